@@ -1,0 +1,3 @@
+#include "support/test_support.h"
+
+int main(int argc, char** argv) { return testsupport::run_all(argc, argv, true); }

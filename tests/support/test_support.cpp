@@ -1,0 +1,53 @@
+#include "test_support.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+namespace {
+
+std::vector<std::function<void()>>& finish_steps() {
+  static std::vector<std::function<void()>> steps;
+  return steps;
+}
+
+QTemporaryDir& home_dir() {
+  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ridoda-test-XXXXXX"));
+  return dir;
+}
+
+}  // namespace
+
+void at_finish(std::function<void()> step) { finish_steps().push_back(std::move(step)); }
+
+void finish() {
+  auto& steps = finish_steps();
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) (*it)();
+  steps.clear();
+}
+
+QString temporary_home() { return home_dir().path(); }
+
+int run_all(int argc, char** argv, bool widgets) {
+  // HOME must point at a throw-away folder before anything reads the data folder.
+  qputenv("HOME", temporary_home().toUtf8());
+  if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  std::unique_ptr<QCoreApplication> app;
+  if (widgets)
+    app = std::make_unique<QApplication>(argc, argv);
+  else
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  const int rc = RUN_ALL_TESTS();
+  finish();
+  return rc;
+}
+
+}  // namespace testsupport
