@@ -1,0 +1,194 @@
+#include "modules/stock/stock_rules.h"
+
+#include "core/errors.h"
+
+#include <QUuid>
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace stock {
+
+QString normalize_item_key(const QVariant& value) {
+  QString text = (value.isNull() || !value.isValid()) ? QString() : value.toString();
+  text = text.trimmed();
+  if (text.isEmpty()) return QString();
+
+  icu::UnicodeString folded(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+  folded.foldCase(U_FOLD_CASE_DEFAULT);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+  icu::UnicodeString decomposed;
+  if (U_SUCCESS(status)) decomposed = nfkd->normalize(folded, status);
+  if (U_FAILURE(status)) decomposed = folded;
+
+  QString out;
+  out.reserve(decomposed.length());
+  bool in_space = false;
+  for (int32_t i = 0; i < decomposed.length();) {
+    const UChar32 cp = decomposed.char32At(i);
+    i += U16_LENGTH(cp);
+    if (u_getCombiningClass(cp) != 0) continue;
+    if (u_isUWhiteSpace(cp)) {
+      if (!in_space) out.append(QLatin1Char(' '));
+      in_space = true;
+      continue;
+    }
+    in_space = false;
+    if (QChar::requiresSurrogates(static_cast<char32_t>(cp))) {
+      out.append(QChar(QChar::highSurrogate(static_cast<char32_t>(cp))));
+      out.append(QChar(QChar::lowSurrogate(static_cast<char32_t>(cp))));
+    } else {
+      out.append(QChar(static_cast<char16_t>(cp)));
+    }
+  }
+  return out;
+}
+
+QString shortest_double_text(double value) {
+  if (value != value) return QStringLiteral("nan");
+  if (value == std::numeric_limits<double>::infinity()) return QStringLiteral("inf");
+  if (value == -std::numeric_limits<double>::infinity()) return QStringLiteral("-inf");
+
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const std::string sci(buf, res.ptr);
+  // "-d.ddde+XX": split into sign, digits and the decimal exponent.
+  std::size_t pos = 0;
+  std::string sign;
+  if (sci[0] == '-') {
+    sign = "-";
+    pos = 1;
+  }
+  const std::size_t e_pos = sci.find('e');
+  std::string digits;
+  for (std::size_t i = pos; i < e_pos; ++i)
+    if (sci[i] != '.') digits.push_back(sci[i]);
+  const int exp = std::atoi(sci.c_str() + e_pos + 1);
+
+  std::string out;
+  if (exp >= -4 && exp < 16) {
+    if (exp >= 0) {
+      std::string whole = digits.substr(0, std::min<std::size_t>(digits.size(), exp + 1));
+      while (whole.size() < static_cast<std::size_t>(exp + 1)) whole.push_back('0');
+      std::string frac = digits.size() > static_cast<std::size_t>(exp + 1) ? digits.substr(exp + 1) : "0";
+      out = sign + whole + "." + frac;
+    } else {
+      out = sign + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+    }
+  } else {
+    std::string mantissa = digits.substr(0, 1);
+    if (digits.size() > 1) mantissa += "." + digits.substr(1);
+    const int mag = std::abs(exp);
+    std::string exp_text = std::to_string(mag);
+    if (exp_text.size() < 2) exp_text = "0" + exp_text;
+    out = sign + mantissa + "e" + (exp < 0 ? "-" : "+") + exp_text;
+  }
+  return QString::fromStdString(out);
+}
+
+QString shortage_message(double requested, std::optional<double> available) {
+  return QStringLiteral("Yetersiz stok! İstenen: ") + shortest_double_text(requested) + QStringLiteral(", Mevcut: ") +
+         (available ? shortest_double_text(*available) : QStringLiteral("0"));
+}
+
+FifoPlan plan_fifo_walk(const std::vector<FifoRow>& rows, double quantity) {
+  double available = 0.0;
+  for (const FifoRow& row : rows) available += row.quantity;
+  if (available < quantity)
+    throw core::ValidationError(shortage_message(quantity, rows.empty() ? std::nullopt : std::optional(available)));
+
+  FifoPlan plan;
+  double remainder = quantity;
+  for (const FifoRow& row : rows) {
+    if (remainder <= kWalkStopThreshold) break;
+    FifoStep step;
+    step.id = row.id;
+    if (row.quantity > remainder) {
+      step.new_quantity = row.quantity - remainder;
+      step.taken = remainder;
+      remainder = 0.0;
+    } else {
+      step.to_zero = true;
+      step.taken = row.quantity;
+      remainder -= row.quantity;
+    }
+    plan.total_cost += step.taken * row.unit_price;
+    plan.steps.push_back(step);
+  }
+  return plan;
+}
+
+QString escape_like(const QString& text, QChar escape) {
+  QString out;
+  out.reserve(text.size() * 2);
+  for (const QChar c : text) {
+    if (c == escape || c == QLatin1Char('%') || c == QLatin1Char('_')) out.append(escape);
+    out.append(c);
+  }
+  return out;
+}
+
+namespace {
+
+bool all_ascii_digits(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+// Digit strings without leading zeros ("0" for zero), compared and added exactly.
+QString strip_zeros(const QString& digits) {
+  qsizetype i = 0;
+  while (i + 1 < digits.size() && digits[i] == QLatin1Char('0')) ++i;
+  return digits.mid(i);
+}
+
+bool greater(const QString& a, const QString& b) {
+  if (a.size() != b.size()) return a.size() > b.size();
+  return a > b;
+}
+
+QString add(const QString& digits, int addend) {
+  QString out = digits;
+  int carry = addend;
+  for (qsizetype i = out.size() - 1; i >= 0 && carry > 0; --i) {
+    const int sum = (out[i].unicode() - '0') + carry;
+    out[i] = QLatin1Char(static_cast<char>('0' + sum % 10));
+    carry = sum / 10;
+  }
+  if (carry > 0) out.prepend(QString::number(carry));
+  return out;
+}
+
+}  // namespace
+
+QStringList next_bulk_codes(const QString& prefix, const QStringList& stored_codes, int quantity) {
+  QString highest = QStringLiteral("0");
+  for (const QString& code : stored_codes) {
+    const QStringList parts = code.split(QLatin1Char('/'));
+    if (parts.size() > 1 && all_ascii_digits(parts.last())) {
+      const QString number = strip_zeros(parts.last());
+      if (greater(number, highest)) highest = number;
+    }
+  }
+  QStringList codes;
+  for (int i = 1; i <= quantity; ++i) {
+    QString number = add(highest, i);
+    while (number.size() < 3) number.prepend(QLatin1Char('0'));
+    codes << prefix + QLatin1Char('/') + number;
+  }
+  return codes;
+}
+
+QString draw_system_barcode() {
+  return QStringLiteral("SYS-") + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+}
+
+}  // namespace stock
