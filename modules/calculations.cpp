@@ -1,0 +1,196 @@
+#include "modules/calculations.h"
+
+#include "core/errors.h"
+
+#include <QMetaType>
+
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+
+namespace calculations {
+
+using core::Decimal;
+
+namespace {
+
+bool is_integer_type(int type_id) {
+  switch (type_id) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<Decimal> text_to_decimal(const QString& raw, const std::optional<Decimal>& default_value) {
+  QString text = raw.trimmed();
+  if (text.isEmpty()) return default_value;
+  // "1e3" would read as a thousand: a typed amount must say what it means.
+  if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+    throw core::ValidationError(std::string("Scientific notation is not allowed."));
+  const bool has_comma = text.contains(QLatin1Char(','));
+  const bool has_dot = text.contains(QLatin1Char('.'));
+  if (has_comma && has_dot) {
+    if (text.lastIndexOf(QLatin1Char(',')) > text.lastIndexOf(QLatin1Char('.'))) {
+      text.remove(QLatin1Char('.'));
+      text.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else {
+      text.remove(QLatin1Char(','));
+    }
+  } else {
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+  }
+  auto parsed = Decimal::parse(text);
+  if (!parsed) return default_value;
+  return parsed;
+}
+
+}  // namespace
+
+std::optional<Decimal> _to_decimal(const QVariant& value, const std::optional<Decimal>& default_value) {
+  if (!value.isValid() || value.isNull()) {
+    // A null QString still carries its type; only a typeless or null non-text value is "no value".
+    if (value.typeId() != QMetaType::QString) return default_value;
+  }
+  const int type_id = value.typeId();
+  if (value.metaType() == QMetaType::fromType<Decimal>()) return value.value<Decimal>();
+  if (is_integer_type(type_id)) {
+    if (type_id == QMetaType::ULongLong || type_id == QMetaType::ULong)
+      return Decimal::from_string(QString::number(value.toULongLong()));
+    return Decimal(static_cast<long long>(value.toLongLong()));
+  }
+  if (type_id == QMetaType::Double || type_id == QMetaType::Float)
+    return Decimal::from_double(value.toDouble());
+  if (type_id == QMetaType::QString) return text_to_decimal(value.toString(), default_value);
+  if (type_id == QMetaType::QByteArray)
+    return text_to_decimal(QString::fromUtf8(value.toByteArray()), default_value);
+  try {
+    const QString text = value.toString();
+    if (text.isEmpty()) return default_value;
+    auto parsed = Decimal::parse(text);
+    return parsed ? parsed : default_value;
+  } catch (const std::exception&) {
+    return default_value;
+  }
+}
+
+Decimal _to_decimal(const QVariant& value) { return *_to_decimal(value, Decimal(0)); }
+
+Decimal _money(const Decimal& value) { return value.quantize(2, core::Rounding::HalfUp); }
+
+Decimal _normalize_rate(const QVariant& rate) {
+  const Decimal raw = _to_decimal(rate);
+  if (raw < Decimal(0)) return Decimal(0);
+  if (raw > Decimal(1)) return raw / Decimal(100);
+  return raw;
+}
+
+double LineResult::at(const QString& key) const {
+  if (key == QLatin1String("miktar")) return miktar;
+  if (key == QLatin1String("fiyat")) return fiyat;
+  if (key == QLatin1String("net")) return net;
+  if (key == QLatin1String("vergi")) return vergi;
+  if (key == QLatin1String("iskonto")) return iskonto;
+  if (key == QLatin1String("toplam")) return toplam;
+  throw std::out_of_range("hesapla: unknown key " + key.toStdString());
+}
+
+nlohmann::ordered_json LineResult::to_json() const {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["miktar"] = miktar;
+  out["fiyat"] = fiyat;
+  out["net"] = net;
+  out["vergi"] = vergi;
+  out["iskonto"] = iskonto;
+  out["toplam"] = toplam;
+  return out;
+}
+
+LineResult hesapla(const QVariant& miktar, const QVariant& fiyat, const QVariant& vergi,
+                   const QVariant& iskonto) {
+  const Decimal qty = _to_decimal(miktar);
+  const Decimal unit = _to_decimal(fiyat);
+  const Decimal tax_rate = _normalize_rate(vergi);
+  const Decimal discount_rate = _normalize_rate(iskonto);
+
+  const Decimal net = qty * unit;
+  const Decimal tax_amount = net * tax_rate;
+  const Decimal discount_amount = net * discount_rate;
+  const Decimal total = net + tax_amount - discount_amount;
+
+  const Decimal net_m = _money(net);
+  const Decimal tax_m = _money(tax_amount);
+  const Decimal discount_m = _money(discount_amount);
+  const Decimal total_m = _money(total);
+
+  LineResult result;
+  result.miktar = qty.to_double();
+  result.fiyat = _money(unit).to_double();
+  result.net = net_m.to_double();
+  result.vergi = tax_m.to_double();
+  result.iskonto = discount_m.to_double();
+  result.toplam = total_m.to_double();
+  return result;
+}
+
+nlohmann::ordered_json grid_to_json(const nlohmann::ordered_json& rows) {
+  nlohmann::ordered_json result = nlohmann::ordered_json::array();
+  if (!rows.is_array()) return result;
+  for (const auto& row : rows) {
+    if (!row.is_object() || row.empty()) continue;
+    result.push_back(row);
+  }
+  return result;
+}
+
+double parse_decimal_input(const QString& raw_text, bool allow_zero) {
+  const double value = _to_decimal(QVariant(raw_text)).to_double();
+  if (!allow_zero && value <= 0) throw core::ValidationError(std::string("Value must be greater than zero."));
+  if (value < 0) throw core::ValidationError(std::string("Negative values are not allowed."));
+  if (value > 999999999) throw core::ValidationError(std::string("Value is too large."));
+  return value;
+}
+
+QString _text_form(const QVariant& value) {
+  if (!value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString))
+    return QStringLiteral("None");
+  if (value.metaType() == QMetaType::fromType<Decimal>()) return value.value<Decimal>().to_string();
+  const int type_id = value.typeId();
+  if (type_id == QMetaType::Bool) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  if (type_id == QMetaType::Double || type_id == QMetaType::Float) {
+    const double d = value.toDouble();
+    char buffer[64];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, d);
+    QString text = QString::fromLatin1(buffer, static_cast<int>(res.ptr - buffer));
+    // Whole doubles keep their ".0" so a quantity reads as a number of its own kind.
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+        !text.contains(QLatin1Char('n')))
+      text += QStringLiteral(".0");
+    return text;
+  }
+  return value.toString();
+}
+
+void log_islem(const QVariant& tip, const QVariant& miktar, const QVariant& tutar,
+               const QVariant& vergi, const QVariant& net) {
+  const QString line = QStringLiteral("İşlem: %1 %2 %3 %4 %5\n")
+                           .arg(_text_form(tip), _text_form(miktar), _text_form(tutar),
+                                _text_form(vergi), _text_form(net));
+  const QByteArray bytes = line.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace calculations
