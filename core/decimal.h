@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <compare>
+#include <iosfwd>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +24,9 @@ enum class Rounding {
 };
 
 // Exact base-10 number: an integer coefficient and a decimal exponent, so it keeps its scale
-// ("12.5000") like a DECIMAL column. Arithmetic that would overflow raises std::overflow_error.
+// ("12.5000") like a DECIMAL column. Sums, differences and products are exact up to 28 significant
+// digits; a longer result is rounded half-even to 28 digits, as a 28-digit decimal context does.
+// A value that cannot be held (quantize or to_int64 out of range) raises std::overflow_error.
 class Decimal {
  public:
   Decimal() = default;
@@ -82,6 +85,13 @@ class Decimal {
   int128_t coef_ = 0;
   int exp_ = 0;
 };
+
+// Lets GoogleTest print values.
+void PrintTo(const Decimal& value, std::ostream* os);
+
+// Registers the QVariant type with its converters to QString (to_string) and double. Runs by
+// itself when the program loads; calling it again does nothing.
+void register_decimal_metatype();
 
 }  // namespace core
 

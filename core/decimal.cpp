@@ -1,0 +1,387 @@
+#include "core/decimal.h"
+
+#include <QVariant>
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+
+namespace core {
+namespace {
+
+using big = boost::multiprecision::cpp_int;
+__extension__ typedef unsigned __int128 uint128_t;
+
+// Results of + - * carry at most this many significant digits, as a 28-digit decimal context
+// would give them; the 128-bit coefficient holds 38, so no stored value is ever at its limit.
+constexpr int kContextDigits = 28;
+// Exponent differences beyond this would need absurd intermediate numbers; nothing real needs them.
+constexpr int kMaxAlign = 400;
+
+const int128_t kInt128Max = static_cast<int128_t>((~static_cast<uint128_t>(0)) >> 1);
+
+big to_big(int128_t v) {
+  const bool neg = v < 0;
+  uint128_t mag = neg ? static_cast<uint128_t>(0) - static_cast<uint128_t>(v)
+                              : static_cast<uint128_t>(v);
+  big out = static_cast<std::uint64_t>(mag >> 64);
+  out <<= 64;
+  out += static_cast<std::uint64_t>(mag);
+  return neg ? big(-out) : out;
+}
+
+int128_t from_big(const big& v) {
+  const big mag = boost::multiprecision::abs(v);
+  if (mag > to_big(kInt128Max)) throw std::overflow_error("Decimal coefficient out of range");
+  const auto hi = static_cast<std::uint64_t>(mag >> 64);
+  const auto lo = static_cast<std::uint64_t>(mag & big(std::numeric_limits<std::uint64_t>::max()));
+  const auto m = static_cast<int128_t>((static_cast<uint128_t>(hi) << 64) | lo);
+  return v < 0 ? -m : m;
+}
+
+big pow10_big(int n) {
+  big out = 1;
+  for (int i = 0; i < n; ++i) out *= 10;
+  return out;
+}
+
+int digit_count(const big& v) {
+  big mag = boost::multiprecision::abs(v);
+  if (mag == 0) return 1;
+  return static_cast<int>(mag.str().size());
+}
+
+int digit_count(int128_t v) {
+  uint128_t mag = v < 0 ? static_cast<uint128_t>(0) - static_cast<uint128_t>(v)
+                                : static_cast<uint128_t>(v);
+  int n = 1;
+  while (mag >= 10) {
+    mag /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// Drops the last `drop` digits of `coef`, rounding by `mode`. `sticky` says that something non-zero
+// lies below the digits given (a division remainder), which breaks a tie upwards.
+big round_drop(const big& coef, int drop, Rounding mode, bool sticky = false) {
+  if (drop <= 0 && !sticky) return coef;
+  const big p = pow10_big(drop > 0 ? drop : 0);
+  big q = coef / p;  // truncates toward zero
+  const big rem = boost::multiprecision::abs(coef % p);
+  const bool negative = coef < 0;
+  if (rem == 0 && !sticky) return q;
+  const big twice = rem * 2;
+  int half_cmp;  // the dropped part against one half of the last kept digit
+  if (twice < p)
+    half_cmp = -1;
+  else if (twice > p)
+    half_cmp = 1;
+  else
+    half_cmp = sticky ? 1 : 0;
+  if (drop <= 0) half_cmp = -1;  // only a sticky remainder below the units: less than a half
+  bool away = false;
+  switch (mode) {
+    case Rounding::HalfUp:
+      away = half_cmp >= 0;
+      break;
+    case Rounding::HalfEven:
+      away = half_cmp > 0 || (half_cmp == 0 && (q % 2) != 0);
+      break;
+    case Rounding::Down:
+      away = false;
+      break;
+    case Rounding::Up:
+      away = true;
+      break;
+    case Rounding::Floor:
+      away = negative;
+      break;
+    case Rounding::Ceiling:
+      away = !negative;
+      break;
+  }
+  if (away) q += negative ? -1 : 1;
+  return q;
+}
+
+// Brings an exact result into the 28-digit context (ties to even) and into the stored type.
+Decimal fit(big coef, int exp) {
+  const int digits = digit_count(coef);
+  if (digits > kContextDigits) {
+    const int drop = digits - kContextDigits;
+    coef = round_drop(coef, drop, Rounding::HalfEven);
+    exp += drop;
+    if (digit_count(coef) > kContextDigits) {  // 999.. rounded up to 1000..
+      coef /= 10;
+      exp += 1;
+    }
+  }
+  return Decimal::from_parts(from_big(coef), exp);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+Decimal::Decimal(int value) : coef_(value) {}
+Decimal::Decimal(long value) : coef_(value) {}
+Decimal::Decimal(long long value) : coef_(value) {}
+
+Decimal Decimal::from_parts(int128_t coefficient, int exponent) {
+  Decimal d;
+  d.coef_ = coefficient;
+  d.exp_ = exponent;
+  return d;
+}
+
+std::optional<Decimal> Decimal::parse(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && is_blank(text[b])) ++b;
+  while (e > b && is_blank(text[e - 1])) --e;
+  if (b == e) return std::nullopt;
+  std::size_t i = b;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') {
+    negative = text[i] == '-';
+    ++i;
+  }
+  big coef = 0;
+  int digits = 0, frac_digits = 0;
+  bool point = false;
+  for (; i < e; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      coef = coef * 10 + (c - '0');
+      ++digits;
+      if (point) ++frac_digits;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  long long exponent = 0;
+  if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < e && (text[i] == '+' || text[i] == '-')) {
+      exp_negative = text[i] == '-';
+      ++i;
+    }
+    if (i == e) return std::nullopt;
+    for (; i < e; ++i) {
+      const char c = text[i];
+      if (c < '0' || c > '9') return std::nullopt;
+      exponent = exponent * 10 + (c - '0');
+      if (exponent > 100000000) return std::nullopt;
+    }
+    if (exp_negative) exponent = -exponent;
+  }
+  if (i != e) return std::nullopt;
+  exponent -= frac_digits;
+  if (exponent > 100000000 || exponent < -100000000) return std::nullopt;
+  if (negative) coef = -coef;
+  // Text that does not fit the coefficient cannot be held exactly: absent rather than rounded.
+  if (boost::multiprecision::abs(coef) > to_big(kInt128Max)) return std::nullopt;
+  return from_parts(from_big(coef), static_cast<int>(exponent));
+}
+
+std::optional<Decimal> Decimal::parse(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+Decimal Decimal::from_string(const QString& text) {
+  auto d = parse(text);
+  if (!d) throw std::invalid_argument("not a decimal number: " + text.toStdString());
+  return *d;
+}
+
+Decimal Decimal::from_double(double value) {
+  if (!std::isfinite(value)) throw std::invalid_argument("Decimal from a non-finite double");
+  std::array<char, 64> buf{};
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  if (res.ec != std::errc()) throw std::invalid_argument("Decimal from double failed");
+  auto d = parse(std::string_view(buf.data(), static_cast<std::size_t>(res.ptr - buf.data())));
+  if (!d) throw std::overflow_error("Decimal from double out of range");
+  return *d;
+}
+
+std::string Decimal::to_std_string() const {
+  const bool negative = coef_ < 0;
+  std::string digits = big(boost::multiprecision::abs(to_big(coef_))).str();
+  std::string out;
+  if (exp_ >= 0) {
+    out = digits;
+    if (coef_ != 0) out.append(static_cast<std::size_t>(exp_), '0');
+  } else {
+    const auto scale = static_cast<std::size_t>(-static_cast<long long>(exp_));
+    if (digits.size() <= scale) digits.insert(0, scale - digits.size() + 1, '0');
+    out = digits.substr(0, digits.size() - scale) + "." + digits.substr(digits.size() - scale);
+  }
+  return negative ? "-" + out : out;
+}
+
+QString Decimal::to_string() const { return QString::fromStdString(to_std_string()); }
+
+double Decimal::to_double() const {
+  // Scientific text keeps huge exponents short; strtod rounds it correctly.
+  const std::string text = big(boost::multiprecision::abs(to_big(coef_))).str() + "e" + std::to_string(exp_);
+  const double mag = std::strtod(text.c_str(), nullptr);
+  return coef_ < 0 ? -mag : mag;
+}
+
+std::int64_t Decimal::to_int64() const {
+  big whole = to_big(coef_);
+  if (exp_ > 0) {
+    if (exp_ > 40 && coef_ != 0) throw std::overflow_error("Decimal out of int64 range");
+    whole *= pow10_big(exp_);
+  } else if (exp_ < 0) {
+    whole = -exp_ > 40 ? big(0) : big(whole / pow10_big(-exp_));
+  }
+  if (whole > std::numeric_limits<std::int64_t>::max() || whole < std::numeric_limits<std::int64_t>::min())
+    throw std::overflow_error("Decimal out of int64 range");
+  return static_cast<std::int64_t>(whole);
+}
+
+int Decimal::scale() const { return exp_ < 0 ? -exp_ : 0; }
+bool Decimal::is_zero() const { return coef_ == 0; }
+bool Decimal::is_negative() const { return coef_ < 0; }
+int Decimal::sign() const { return coef_ < 0 ? -1 : (coef_ > 0 ? 1 : 0); }
+
+Decimal Decimal::operator-() const { return from_parts(-coef_, exp_); }
+Decimal Decimal::abs() const { return coef_ < 0 ? -*this : *this; }
+
+Decimal Decimal::operator+(const Decimal& other) const {
+  const int e = std::min(exp_, other.exp_);
+  if (exp_ - e > kMaxAlign || other.exp_ - e > kMaxAlign) {
+    // One operand lies far below the other's last digit; the context would round it away.
+    if (coef_ == 0) return other;
+    if (other.coef_ == 0) return *this;
+    throw std::overflow_error("Decimal exponents too far apart");
+  }
+  const big a = to_big(coef_) * pow10_big(exp_ - e);
+  const big b = to_big(other.coef_) * pow10_big(other.exp_ - e);
+  return fit(a + b, e);
+}
+
+Decimal Decimal::operator-(const Decimal& other) const { return *this + (-other); }
+
+Decimal Decimal::operator*(const Decimal& other) const {
+  const long long e = static_cast<long long>(exp_) + other.exp_;
+  if (e > std::numeric_limits<int>::max() / 2 || e < std::numeric_limits<int>::min() / 2)
+    throw std::overflow_error("Decimal exponent out of range");
+  return fit(to_big(coef_) * to_big(other.coef_), static_cast<int>(e));
+}
+
+Decimal Decimal::divide(const Decimal& divisor, int significant_digits) const {
+  if (divisor.coef_ == 0) throw std::domain_error("Decimal division by zero");
+  if (significant_digits < kContextDigits) significant_digits = kContextDigits;
+  if (significant_digits > 38) significant_digits = 38;  // what the coefficient can hold
+  const int ideal = exp_ - divisor.exp_;
+  if (coef_ == 0) return from_parts(0, ideal);
+  const big a = boost::multiprecision::abs(to_big(coef_));
+  const big b = boost::multiprecision::abs(to_big(divisor.coef_));
+  // Scale the dividend so that the integer quotient has more digits than asked for.
+  int shift = significant_digits + 1 - (digit_count(a) - digit_count(b));
+  if (shift < 0) shift = 0;
+  const big q = a * pow10_big(shift) / b;
+  const big r = a * pow10_big(shift) % b;
+  int exp = ideal - shift;
+  big coef = q;
+  const int digits = digit_count(coef);
+  if (digits > significant_digits) {
+    const int drop = digits - significant_digits;
+    coef = round_drop(coef, drop, Rounding::HalfEven, r != 0);
+    exp += drop;
+    if (digit_count(coef) > significant_digits) {
+      coef /= 10;
+      exp += 1;
+    }
+  }
+  if (r == 0) {
+    // An exact quotient drops its trailing zeros, but never below the ideal exponent.
+    while (exp < ideal && coef % 10 == 0) {
+      coef /= 10;
+      ++exp;
+    }
+  }
+  const bool negative = (coef_ < 0) != (divisor.coef_ < 0);
+  if (negative) coef = -coef;
+  return from_parts(from_big(coef), exp);
+}
+
+Decimal Decimal::quantize(int places, Rounding rounding) const {
+  const int target = -places;
+  if (exp_ == target) return *this;
+  if (exp_ > target) {
+    if (exp_ - target > 40 && coef_ != 0) throw std::overflow_error("Decimal quantize out of range");
+    if (coef_ == 0) return from_parts(0, target);
+    return from_parts(from_big(to_big(coef_) * pow10_big(exp_ - target)), target);
+  }
+  const int drop = target - exp_;
+  if (drop > 45) {
+    // Every digit is dropped; only the rounding direction of a non-zero value matters.
+    const big c = round_drop(big(coef_ == 0 ? 0 : (coef_ < 0 ? -1 : 1)), 1, rounding, false);
+    return from_parts(from_big(c), target);
+  }
+  return from_parts(from_big(round_drop(to_big(coef_), drop, rounding)), target);
+}
+
+Decimal Decimal::normalized() const {
+  if (coef_ == 0) return from_parts(0, exp_ < 0 ? 0 : exp_);
+  int128_t c = coef_;
+  int e = exp_;
+  while (e < 0 && c % 10 == 0) {
+    c /= 10;
+    ++e;
+  }
+  return from_parts(c, e);
+}
+
+std::strong_ordering Decimal::operator<=>(const Decimal& other) const {
+  const int sa = sign(), sb = other.sign();
+  if (sa != sb) return sa <=> sb;
+  if (sa == 0) return std::strong_ordering::equal;
+  // Same sign: compare the position of the leading digit first, then the aligned coefficients.
+  const long long adj_a = static_cast<long long>(digit_count(coef_)) + exp_;
+  const long long adj_b = static_cast<long long>(digit_count(other.coef_)) + other.exp_;
+  if (adj_a != adj_b) return sa > 0 ? adj_a <=> adj_b : adj_b <=> adj_a;
+  const int e = std::min(exp_, other.exp_);
+  const big a = to_big(coef_) * pow10_big(exp_ - e);
+  const big b = to_big(other.coef_) * pow10_big(other.exp_ - e);
+  if (a < b) return std::strong_ordering::less;
+  if (a > b) return std::strong_ordering::greater;
+  return std::strong_ordering::equal;
+}
+
+bool Decimal::operator==(const Decimal& other) const { return (*this <=> other) == 0; }
+
+void PrintTo(const Decimal& value, std::ostream* os) { *os << value.to_std_string(); }
+
+void register_decimal_metatype() {
+  static const bool done = [] {
+    qRegisterMetaType<Decimal>("core::Decimal");
+    QMetaType::registerConverter<Decimal, QString>([](const Decimal& d) { return d.to_string(); });
+    QMetaType::registerConverter<Decimal, double>([](const Decimal& d) { return d.to_double(); });
+    return true;
+  }();
+  (void)done;
+}
+
+namespace {
+// Rows hold decimals in QVariants from the first query on; registering at load makes toString()
+// and toDouble() work on them without any set-up call.
+const bool kRegistered = (register_decimal_metatype(), true);
+}  // namespace
+
+}  // namespace core

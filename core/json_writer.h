@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/errors.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+// The one JSON writer of the program. Every form writes non-ASCII characters as themselves and
+// floating-point numbers in their shortest round-trip form ("1.0", "0.1", "1e-05", "1e+16").
+namespace core::json {
+
+using ordered_json = nlohmann::ordered_json;
+
+// A value that JSON has no type for.
+class EncodingError : public RidodaError {
+ public:
+  using RidodaError::RidodaError;
+};
+
+// One line, ", " between items and ": " after keys, member order kept.
+std::string dumps_compact(const ordered_json& value);
+// Indented by four spaces per level, "," at line ends, ": " after keys; no final line break.
+std::string dumps_indented(const ordered_json& value);
+// Keys sorted by code point at every level, no white space: the form checksums are taken over.
+std::string dumps_canonical(const ordered_json& value);
+
+// JSON text with only '"', '\\', the five named control escapes and \u00XX for other control
+// characters escaped; with `ensure_ascii` every non-ASCII character becomes \uXXXX as well.
+std::string quote(const std::string& utf8, bool ensure_ascii = false);
+// Shortest round-trip text of a double as JSON writes it; NaN and infinities as NaN/Infinity.
+std::string format_double(double value);
+
+// QVariant conversions: maps, lists, texts, integers, doubles, booleans and null; a Decimal
+// becomes its text, QDate "YYYY-MM-DD", QDateTime "YYYY-MM-DDTHH:MM:SS[.ffffff]".
+// Other types raise EncodingError.
+ordered_json from_variant(const QVariant& value);
+// Objects become QVariantMap, arrays QVariantList, integers qint64 (quint64 above its range).
+QVariant to_variant(const ordered_json& value);
+
+// Parses UTF-8 JSON text; raises EncodingError on invalid text (a leading byte-order mark is
+// invalid too).
+ordered_json parse(const QByteArray& utf8);
+ordered_json parse(const std::string& utf8);
+
+inline QString to_qstring(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace core::json

@@ -1,0 +1,189 @@
+#include "core/decimal.h"
+
+#include <QVariant>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using core::Decimal;
+using core::Rounding;
+
+namespace {
+
+Decimal D(const char* text) { return Decimal::from_string(QString::fromUtf8(text)); }
+
+struct ParseCase {
+  const char* text;
+  const char* expected;  // nullptr: absent
+};
+
+TEST(DecimalTest, ParseTable) {
+  const std::vector<ParseCase> cases = {
+      {"12.50", "12.50"},   {"-0.001", "-0.001"},  {"+3", "3"},          {"1e-5", "0.00001"},
+      {"1.2E3", "1200"},    {"  7.25 ", "7.25"},   {"0", "0"},           {"0.00000000", "0.00000000"},
+      {".5", "0.5"},        {"5.", "5"},           {"-0.50", "-0.50"},   {"12.5000", "12.5000"},
+      {"1E+2", "100"},      {"123456789012345678901234567890.12", "123456789012345678901234567890.12"},
+      {"", nullptr},        {"   ", nullptr},      {"nan", nullptr},     {"inf", nullptr},
+      {"-Infinity", nullptr}, {"1,5", nullptr},    {"1,000.00", nullptr}, {"1 000", nullptr},
+      {"abc", nullptr},     {"1e", nullptr},       {"e5", nullptr},      {"--1", nullptr},
+      {"1.2.3", nullptr},   {".", nullptr},        {"+", nullptr},       {"0x10", nullptr},
+      {"1" "000000000000000000000000000000000000000000", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto got = Decimal::parse(std::string_view(c.text));
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(got.has_value()) << "'" << c.text << "' parsed as " << got->to_std_string();
+    } else {
+      ASSERT_TRUE(got.has_value()) << "'" << c.text << "'";
+      EXPECT_EQ(got->to_std_string(), c.expected) << "'" << c.text << "'";
+    }
+  }
+  EXPECT_THROW(Decimal::from_string(QStringLiteral("x")), std::invalid_argument);
+  EXPECT_EQ(Decimal::parse(QStringLiteral(" 3.10 "))->to_string(), QStringLiteral("3.10"));
+}
+
+TEST(DecimalTest, ScaleIsKept) {
+  EXPECT_EQ(D("12.5000").scale(), 4);
+  EXPECT_EQ(D("12").scale(), 0);
+  EXPECT_EQ((D("1.10") + D("2.205")).to_std_string(), "3.305");
+  EXPECT_EQ((D("1.50") + D("2.50")).to_std_string(), "4.00");
+  EXPECT_EQ((D("1.5") * D("2.00")).to_std_string(), "3.000");
+  EXPECT_EQ((D("5.00") - D("5")).to_std_string(), "0.00");
+  EXPECT_EQ(D("1.500").normalized().to_std_string(), "1.5");
+  EXPECT_EQ(D("100").normalized().to_std_string(), "100");
+  EXPECT_EQ(D("0.000").normalized().to_std_string(), "0");
+  EXPECT_EQ(Decimal(42).to_std_string(), "42");
+  EXPECT_EQ(Decimal(-7LL).to_std_string(), "-7");
+}
+
+TEST(DecimalTest, ExactArithmetic) {
+  EXPECT_EQ((D("0.1") + D("0.2")).to_std_string(), "0.3");
+  EXPECT_EQ((D("0.1") + D("0.2")), D("0.3"));
+  EXPECT_EQ((D("-3.75") * D("4")).to_std_string(), "-15.00");
+  EXPECT_EQ((D("1000000.01") * D("1000000.01")).to_std_string(), "1000000020000.0001");
+  EXPECT_EQ((D("1") - D("0.0001")).to_std_string(), "0.9999");
+  EXPECT_EQ((-D("2.5")).to_std_string(), "-2.5");
+  EXPECT_EQ(D("-2.5").abs().to_std_string(), "2.5");
+  Decimal acc = D("0");
+  for (int i = 0; i < 10; ++i) acc += D("0.1");
+  EXPECT_EQ(acc, Decimal(1));
+  EXPECT_EQ(acc.to_std_string(), "1.0");
+}
+
+TEST(DecimalTest, LongResultsRoundToTwentyEightDigits) {
+  // 29 nines plus a tiny amount: a 28-digit context rounds the sum half-even.
+  const Decimal third = Decimal(1).divide(Decimal(3));
+  EXPECT_EQ(third.to_std_string(), "0.3333333333333333333333333333");
+  EXPECT_EQ((third * Decimal(3)).to_std_string(), "0.9999999999999999999999999999");
+  const Decimal big = D("1234567890123456789012345678.9");
+  EXPECT_EQ((big + Decimal(0)).to_std_string(), "1234567890123456789012345679");
+}
+
+struct DivideCase {
+  const char* a;
+  const char* b;
+  const char* expected;
+};
+
+TEST(DecimalTest, DivideTable) {
+  const std::vector<DivideCase> cases = {
+      {"1", "4", "0.25"},
+      {"1.00", "4", "0.25"},
+      {"10", "4", "2.5"},
+      {"100", "4", "25"},
+      {"1.000", "1", "1.000"},
+      {"2", "3", "0.6666666666666666666666666667"},
+      {"-2", "3", "-0.6666666666666666666666666667"},
+      {"1", "7", "0.1428571428571428571428571429"},
+      {"100", "3", "33.33333333333333333333333333"},
+      {"0", "5", "0"},
+      {"0.00", "5", "0.00"},
+      {"12.5", "-0.5", "-25"},
+      {"2450.75", "24.5075", "100"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ((D(c.a) / D(c.b)).to_std_string(), c.expected) << c.a << " / " << c.b;
+  EXPECT_THROW(D("1") / D("0.00"), std::domain_error);
+  // More digits when asked for.
+  EXPECT_EQ(Decimal(1).divide(Decimal(3), 34).to_std_string(), "0.3333333333333333333333333333333333");
+}
+
+struct QuantizeCase {
+  const char* value;
+  int places;
+  Rounding rounding;
+  const char* expected;
+};
+
+TEST(DecimalTest, QuantizeTable) {
+  const std::vector<QuantizeCase> cases = {
+      {"2.675", 2, Rounding::HalfUp, "2.68"},     {"-2.675", 2, Rounding::HalfUp, "-2.68"},
+      {"1.005", 2, Rounding::HalfUp, "1.01"},     {"-1.005", 2, Rounding::HalfUp, "-1.01"},
+      {"0.125", 2, Rounding::HalfUp, "0.13"},     {"-0.125", 2, Rounding::HalfUp, "-0.13"},
+      {"0.1249", 2, Rounding::HalfUp, "0.12"},    {"2.5", 0, Rounding::HalfUp, "3"},
+      {"2.675", 2, Rounding::HalfEven, "2.68"},   {"2.665", 2, Rounding::HalfEven, "2.66"},
+      {"-2.665", 2, Rounding::HalfEven, "-2.66"}, {"2.5", 0, Rounding::HalfEven, "2"},
+      {"3.5", 0, Rounding::HalfEven, "4"},        {"1.239", 2, Rounding::Down, "1.23"},
+      {"-1.239", 2, Rounding::Down, "-1.23"},     {"1.231", 2, Rounding::Up, "1.24"},
+      {"-1.231", 2, Rounding::Up, "-1.24"},       {"1.239", 2, Rounding::Floor, "1.23"},
+      {"-1.231", 2, Rounding::Floor, "-1.24"},    {"1.231", 2, Rounding::Ceiling, "1.24"},
+      {"-1.239", 2, Rounding::Ceiling, "-1.23"},  {"5", 2, Rounding::HalfUp, "5.00"},
+      {"12.5", 4, Rounding::HalfUp, "12.5000"},   {"0", 3, Rounding::HalfUp, "0.000"},
+      {"1250", -2, Rounding::HalfUp, "1300"},     {"0.004", 2, Rounding::HalfUp, "0.00"},
+      {"0.995", 2, Rounding::HalfUp, "1.00"},     {"-0.995", 2, Rounding::HalfUp, "-1.00"},
+      {"1e-60", 2, Rounding::Up, "0.01"},         {"1e-60", 2, Rounding::HalfUp, "0.00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(D(c.value).quantize(c.places, c.rounding).to_std_string(), c.expected)
+        << c.value << " to " << c.places;
+  EXPECT_EQ(D("2.675").quantize(2).to_std_string(), "2.68");  // half-up is the default
+  EXPECT_THROW(D("1e30").quantize(20), std::overflow_error);
+}
+
+TEST(DecimalTest, ComparisonsAreNumeric) {
+  EXPECT_EQ(D("1.0"), D("1.00"));
+  EXPECT_EQ(D("0"), D("-0.000"));
+  EXPECT_LT(D("-2"), D("-1.5"));
+  EXPECT_LT(D("0.09"), D("0.1"));
+  EXPECT_GT(D("100"), D("99.999"));
+  EXPECT_GT(D("1e3"), D("999"));
+  EXPECT_LT(D("-1e3"), D("-999"));
+  EXPECT_EQ(D("12.50").sign(), 1);
+  EXPECT_EQ(D("-0.01").sign(), -1);
+  EXPECT_TRUE(D("0.00").is_zero());
+  EXPECT_TRUE(D("-0.01").is_negative());
+}
+
+TEST(DecimalTest, Conversions) {
+  EXPECT_EQ(Decimal::from_double(0.1).to_std_string(), "0.1");
+  EXPECT_EQ(Decimal::from_double(2.675).to_std_string(), "2.675");
+  EXPECT_EQ(Decimal::from_double(1e-05).to_std_string(), "0.00001");
+  EXPECT_EQ(Decimal::from_double(1234.0).to_std_string(), "1234");
+  EXPECT_EQ(Decimal::from_double(-0.5).to_std_string(), "-0.5");
+  EXPECT_THROW(Decimal::from_double(std::numeric_limits<double>::quiet_NaN()), std::invalid_argument);
+  EXPECT_THROW(Decimal::from_double(std::numeric_limits<double>::infinity()), std::invalid_argument);
+  EXPECT_DOUBLE_EQ(D("12.345").to_double(), 12.345);
+  EXPECT_DOUBLE_EQ(D("-0.001").to_double(), -0.001);
+  EXPECT_DOUBLE_EQ(D("1e20").to_double(), 1e20);
+  EXPECT_EQ(D("-12.99").to_int64(), -12);
+  EXPECT_EQ(D("12.99").to_int64(), 12);
+  EXPECT_EQ(D("3e2").to_int64(), 300);
+  EXPECT_THROW(D("1e19").to_int64(), std::overflow_error);
+}
+
+TEST(DecimalTest, VariantRoundTripAndComparison) {
+  const QVariant a = QVariant::fromValue(D("12.50"));
+  const QVariant b = QVariant::fromValue(D("12.5"));
+  const QVariant c = QVariant::fromValue(D("3"));
+  EXPECT_TRUE(a.canConvert<Decimal>());
+  EXPECT_EQ(a.value<Decimal>().to_std_string(), "12.50");
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == c);
+  EXPECT_EQ(QVariant::compare(c, a), QPartialOrdering::Less);
+  EXPECT_EQ(a.toString(), QStringLiteral("12.50"));
+  EXPECT_DOUBLE_EQ(a.toDouble(), 12.5);
+}
+
+}  // namespace
