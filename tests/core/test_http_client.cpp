@@ -1,0 +1,329 @@
+#include "core/http_client.h"
+
+#include "cloud_standin/loopback_server.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+
+namespace hc = core::http_client;
+
+namespace {
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<QByteArray>& value) : name_(name) {
+    if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
+    if (value)
+      qputenv(name, *value);
+    else
+      qunsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      qputenv(name_, *old_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<QByteArray> old_;
+};
+
+class ScopedSystemName {
+ public:
+  explicit ScopedSystemName(const QString& name) { hc::_set_system_name_for_tests(name); }
+  ~ScopedSystemName() { hc::_set_system_name_for_tests(std::nullopt); }
+};
+
+QUrl url_of(const cloud_standin::LoopbackServer& server, const char* path) {
+  return QUrl(QString::fromStdString(server.base_url()) + QString::fromUtf8(path));
+}
+
+}  // namespace
+
+TEST(HttpClientSettings, SslVerifyVariableIsReadAsWords) {
+  struct Case {
+    std::optional<QByteArray> value;
+    bool disable;
+  };
+  const Case cases[] = {
+      {std::nullopt, false}, {"", false},       {"   ", false},  {"1", false},     {"true", false},
+      {"TRUE", false},       {"yes", false},    {"on", false},   {"0", true},      {"false", true},
+      {"No", true},          {" OFF ", true},   {"\toff\n", true}, {"2", false},   {"disable", false},
+      {"offf", false},       {"n", false},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env("RIDODA_SSL_VERIFY", c.value);
+    const QString shown = c.value ? QString::fromUtf8(*c.value) : QStringLiteral("<unset>");
+    EXPECT_EQ(hc::should_disable_ssl_verification(), c.disable) << shown.toStdString();
+    EXPECT_EQ(hc::requests_verify(), !c.disable) << shown.toStdString();
+    EXPECT_EQ(hc::request_options().verify, !c.disable) << shown.toStdString();
+  }
+}
+
+TEST(HttpClientSettings, WordListsIgnoreCaseAndBlanks) {
+  EXPECT_TRUE(hc::_truthy(QStringLiteral(" Yes ")));
+  EXPECT_FALSE(hc::_truthy(QString()));
+  EXPECT_FALSE(hc::_falsy(QString()));
+  EXPECT_TRUE(hc::_falsy(QStringLiteral("FALSE")));
+  EXPECT_FALSE(hc::_falsy(QStringLiteral("true")));
+}
+
+TEST(HttpClientSettings, TimeoutWorkedValues) {
+  struct Case {
+    QVariant seconds;
+    int elsewhere;
+    int mac;
+  };
+  const Case cases[] = {
+      {10, 10, 25}, {0, 10, 25},   {0.5, 1, 25}, {-5, 1, 25}, {40, 40, 40}, {QVariant(), 10, 25},
+      {QString(), 10, 25}, {QStringLiteral(" 12 "), 12, 25}, {9.99, 9, 25}, {30.7, 30, 30},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hc::request_timeout(c.seconds), c.elsewhere) << c.seconds.toString().toStdString();
+    ScopedSystemName mac(QStringLiteral(" Darwin "));
+    EXPECT_EQ(hc::request_timeout(c.seconds), c.mac) << c.seconds.toString().toStdString();
+  }
+  EXPECT_THROW(hc::request_timeout(QStringLiteral("abc")), core::ValidationError);
+  EXPECT_THROW(hc::request_timeout(QStringLiteral("1.5")), core::ValidationError);
+  EXPECT_EQ(hc::request_options().timeout, 10);
+}
+
+TEST(HttpClientSettings, HeadersAreCopiedAndGetBrowserAgentOnlyOnMac) {
+  const hc::Headers empty;
+  EXPECT_TRUE(hc::request_headers().isEmpty());
+  EXPECT_TRUE(hc::request_headers(empty).isEmpty());
+
+  ScopedSystemName mac(QStringLiteral("darwin"));
+  const hc::Headers only_agent = hc::request_headers();
+  ASSERT_EQ(only_agent.size(), 1);
+  EXPECT_EQ(only_agent.value(QStringLiteral("User-Agent")), hc::kBrowserUserAgent);
+
+  const hc::Headers given{{QStringLiteral("User-Agent"), QStringLiteral("mine")},
+                          {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+  const hc::Headers result = hc::request_headers(given);
+  EXPECT_EQ(result.value(QStringLiteral("User-Agent")), QStringLiteral("mine"));
+  EXPECT_EQ(result.size(), 2);
+
+  // A key spelled otherwise does not count as the browser header.
+  hc::Headers lower{{QStringLiteral("user-agent"), QStringLiteral("x")}};
+  const hc::Headers with_both = hc::request_headers(lower);
+  EXPECT_EQ(with_both.size(), 2);
+  EXPECT_EQ(lower.size(), 1);  // the caller's map is untouched
+}
+
+TEST(HttpClientSettings, ConfigureChangesNothingWhileVerificationIsOn) {
+  ScopedEnv env("RIDODA_SSL_VERIFY", std::nullopt);
+  hc::configure_ssl_for_platform();
+  EXPECT_FALSE(hc::_requests_patched());
+}
+
+TEST(HttpClientRequests, RedirectIsReturnedNotFollowed) {
+  cloud_standin::LoopbackServer server;
+  std::atomic<int> target_hits{0};
+  server.server().Post("/start", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", "  /target  ");
+    res.set_content("moved", "text/plain");
+  });
+  server.server().Post("/target", [&](const httplib::Request&, httplib::Response& res) {
+    ++target_hits;
+    res.set_content("{}", "application/json");
+  });
+  server.start();
+
+  const auto response = hc::post_json(url_of(server, "/start"), "{\"a\": 1}", hc::request_options());
+  EXPECT_EQ(response.status, 302);
+  EXPECT_EQ(response.location, QStringLiteral("/target"));
+  EXPECT_EQ(response.reason, QStringLiteral("Found"));
+  EXPECT_EQ(response.body, QByteArray("moved"));
+  EXPECT_EQ(target_hits.load(), 0);
+}
+
+TEST(HttpClientRequests, JsonAndFormBodiesArriveAsSent) {
+  cloud_standin::LoopbackServer server;
+  server.server().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    QJsonObject echo;
+    echo[QStringLiteral("content_type")] = QString::fromStdString(req.get_header_value("Content-Type"));
+    echo[QStringLiteral("authorization")] = QString::fromStdString(req.get_header_value("Authorization"));
+    echo[QStringLiteral("body")] = QString::fromUtf8(req.body.data(), static_cast<qsizetype>(req.body.size()));
+    res.status = 201;
+    res.set_content(QJsonDocument(echo).toJson().toStdString(), "application/json");
+  });
+  server.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("nope", "text/plain");
+  });
+  server.start();
+
+  const hc::Headers auth{{QStringLiteral("Authorization"), QStringLiteral("Bearer t0k")}};
+  const QByteArray json = QStringLiteral("{\"ad\": \"Çeyrek altın\"}").toUtf8();
+  auto response = hc::post_json(url_of(server, "/echo"), json, hc::request_options(auth));
+  ASSERT_EQ(response.status, 201);
+  QJsonObject echo = QJsonDocument::fromJson(response.body).object();
+  EXPECT_EQ(echo[QStringLiteral("content_type")].toString(), QStringLiteral("application/json"));
+  EXPECT_EQ(echo[QStringLiteral("authorization")].toString(), QStringLiteral("Bearer t0k"));
+  EXPECT_EQ(echo[QStringLiteral("body")].toString().toUtf8(), json);
+
+  const QList<QPair<QString, QString>> fields = {
+      {QStringLiteral("username"), QStringLiteral("ayşe")},
+      {QStringLiteral("password"), QStringLiteral("  a&b=c+d %  ")},
+      {QStringLiteral("device_name"), QStringLiteral("Kasa 1")},
+  };
+  response = hc::post_form(url_of(server, "/echo"), fields, hc::request_options());
+  echo = QJsonDocument::fromJson(response.body).object();
+  EXPECT_EQ(echo[QStringLiteral("content_type")].toString(), QStringLiteral("application/x-www-form-urlencoded"));
+  const QString body = echo[QStringLiteral("body")].toString();
+  EXPECT_TRUE(body.startsWith(QStringLiteral("username="))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("&password="))) << body.toStdString();
+  const QUrlQuery query(body);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded), QStringLiteral("ayşe"));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded), QStringLiteral("  a&b=c+d %  "));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("device_name"), QUrl::FullyDecoded), QStringLiteral("Kasa 1"));
+
+  response = hc::get(url_of(server, "/missing"), hc::request_options());
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(hc::status_error_text(response), QStringLiteral("HTTP 404 Not Found"));
+}
+
+TEST(HttpClientRequests, NoAnswerRaisesHttpError) {
+  int closed_port = 0;
+  {
+    cloud_standin::LoopbackServer server;
+    closed_port = server.start();
+  }
+  const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(closed_port));
+  EXPECT_THROW(hc::get(url, hc::request_options({}, 2)), hc::HttpError);
+  EXPECT_THROW(hc::get(QUrl(QStringLiteral("file:///etc/passwd")), hc::request_options()), hc::HttpError);
+}
+
+TEST(HttpClientRequests, SlowServerHitsTheTimeout) {
+  cloud_standin::LoopbackServer server;
+  server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    res.set_content("late", "text/plain");
+  });
+  server.start();
+  EXPECT_THROW(hc::get(url_of(server, "/slow"), hc::request_options({}, 1)), hc::HttpError);
+}
+
+TEST(HttpClientRedirects, OnlySameOriginOrUpgradeIsSafe) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"https://cloud.example/api/login.php", "https://cloud.example/api/v2/login.php", true},
+      {"https://cloud.example/api/login.php", "https://CLOUD.example:443/x", true},
+      {"http://cloud.example/api/login.php", "https://cloud.example/api/login.php", true},
+      {"https://cloud.example/api/login.php", "http://cloud.example/api/login.php", false},
+      {"https://cloud.example/api/login.php", "https://evil.example/api/login.php", false},
+      {"https://cloud.example/api/login.php", "https://cloud.example.evil.example/", false},
+      {"https://cloud.example/api/login.php", "https://cloud.example:8443/x", false},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:9090/a", false},
+      {"https://cloud.example/a", "ftp://cloud.example/a", false},
+      {"https://cloud.example/a", "javascript:alert(1)", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hc::is_safe_redirect(QUrl(QString::fromUtf8(c.from)), QUrl(QString::fromUtf8(c.to))), c.safe)
+        << c.from << " -> " << c.to;
+  }
+}
+
+TEST(HttpClientRedirects, LocationResolvesAsRelativeReference) {
+  const QUrl base(QStringLiteral("https://cloud.example/api/login.php"));
+  EXPECT_EQ(hc::resolve_location(base, QStringLiteral("/v2/login.php")).toString(),
+            QStringLiteral("https://cloud.example/v2/login.php"));
+  EXPECT_EQ(hc::resolve_location(base, QStringLiteral("login2.php")).toString(),
+            QStringLiteral("https://cloud.example/api/login2.php"));
+  EXPECT_EQ(hc::resolve_location(base, QStringLiteral(" https://other.example/x ")).toString(),
+            QStringLiteral("https://other.example/x"));
+  for (int status : {301, 302, 303, 307, 308}) EXPECT_TRUE(hc::is_redirect_status(status));
+  for (int status : {200, 300, 304, 305, 400}) EXPECT_FALSE(hc::is_redirect_status(status));
+}
+
+namespace {
+
+// A throw-away self-signed certificate for 127.0.0.1, made in memory.
+struct SelfSigned {
+  EVP_PKEY* key = nullptr;
+  X509* cert = nullptr;
+  SelfSigned() {
+    key = EVP_RSA_gen(2048);
+    cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+  }
+  ~SelfSigned() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+};
+
+std::unique_ptr<cloud_standin::LoopbackServer> tls_server(const SelfSigned& identity) {
+  auto server = std::make_unique<cloud_standin::LoopbackServer>(
+      std::make_unique<httplib::SSLServer>(identity.cert, identity.key), "https");
+  server->server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{\"status\": \"ok\"}", "application/json");
+  });
+  server->start();
+  return server;
+}
+
+}  // namespace
+
+TEST(HttpClientTls, CertificatesAreCheckedUnlessSwitchedOff) {
+  const SelfSigned identity;
+  auto server = tls_server(identity);
+  const QUrl url = url_of(*server, "/");
+  {
+    ScopedEnv env("RIDODA_SSL_VERIFY", std::nullopt);
+    EXPECT_THROW(hc::get(url, hc::request_options()), hc::HttpError);
+  }
+  {
+    ScopedEnv env("RIDODA_SSL_VERIFY", QByteArray("off"));
+    EXPECT_EQ(hc::get(url, hc::request_options()).status, 200);
+  }
+}
+
+TEST(HttpClientTls, ProcessWideSwitchOverridesVerifyTrue) {
+  // The switch can never be undone in a process, so it is thrown in a child.
+  EXPECT_EXIT(
+      {
+        const SelfSigned identity;
+        auto server = tls_server(identity);
+        qputenv("RIDODA_SSL_VERIFY", "no");
+        hc::configure_ssl_for_platform();
+        hc::configure_ssl_for_platform();
+        qunsetenv("RIDODA_SSL_VERIFY");
+        hc::RequestOptions options = hc::request_options();
+        bool ok = hc::_requests_patched() && options.verify;
+        try {
+          ok = ok && hc::get(url_of(*server, "/"), options).status == 200;
+        } catch (const std::exception&) {
+          ok = false;
+        }
+        server->stop();
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
