@@ -3,6 +3,7 @@
 // Change capture: every write of a profile's row queues one event in local_sync_queue through the
 // writer's own cursor, so the row and its event commit or roll back together.
 
+#include "core/db/sync_support.h"
 #include "core/db_adapters.h"
 
 #include <QString>

@@ -18,7 +18,7 @@ class DataManager {
  public:
   // Opens the live profile named by `profile_file_path` ("Merkez", "Merkez.json" and
   // "C:\\profiles\\Merkez.json" all name Merkez). No name: no profile, empty profile_id.
-  // Throws std::invalid_argument "Profile not found: <name>" for a missing or deleted profile.
+  // Throws core::ValidationError "Profile not found: <name>" for a missing or deleted profile.
   explicit DataManager(const std::optional<QString>& profile_file_path = std::nullopt);
   // Same, over a given adapter (tests, tools).
   DataManager(BaseDBAdapter& adapter, const std::optional<QString>& profile_file_path);
