@@ -1,0 +1,49 @@
+#include "modules/crm/customer_history_manager.h"
+
+#include "core/errors.h"
+
+namespace crm {
+
+CustomerHistoryManager::CustomerHistoryManager(core::db::DataManager& data_manager)
+    : BaseManager(data_manager, QStringLiteral("customer_history")) {}
+
+CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_by_person(const QString& person_name) {
+  return _records_from_rows(db.fetch_all(
+      QStringLiteral("SELECT * FROM customer_history_events WHERE profile_id = %s "
+                     "AND person_full_name = %s ORDER BY event_date ASC, created_at ASC"),
+      {profile_id, person_name}));
+}
+
+CustomerHistoryManager::RecordList CustomerHistoryManager::get_history_filtered(
+    const QString& person_name, const QDate& start_date, const QDate& end_date) {
+  if (!start_date.isValid() || !end_date.isValid()) {
+    throw core::ValidationError(QStringLiteral("Geçersiz tarih aralığı"));
+  }
+  const QString start_bound = start_date.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString end_bound = end_date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+  return _records_from_rows(db.fetch_all(
+      QStringLiteral("SELECT * FROM customer_history_events WHERE profile_id = %s "
+                     "AND person_full_name = %s AND event_date >= %s AND event_date <= %s "
+                     "ORDER BY event_date DESC, created_at DESC"),
+      {profile_id, person_name, start_bound, end_bound}));
+}
+
+QMap<QString, double> CustomerHistoryManager::get_person_balance_sql(const QString& person_name) {
+  const core::Rows rows = db.fetch_all(
+      QStringLiteral("SELECT currency, SUM(debt_original - credit_original) AS net_balance "
+                     "FROM customer_history_events WHERE profile_id = %s AND person_full_name = %s "
+                     "AND currency IS NOT NULL AND currency != 'Karma' GROUP BY currency"),
+      {profile_id, person_name});
+  QMap<QString, double> balances;
+  for (const core::Row& row : rows) {
+    const QString currency = row.value(QStringLiteral("currency")).toString();
+    if (currency.isEmpty()) continue;
+    const QVariant net = row.value(QStringLiteral("net_balance"));
+    double value = 0.0;
+    if (!net.isNull()) core::db::variant_to_value(net, value, "net_balance");
+    balances.insert(currency, value);
+  }
+  return balances;
+}
+
+}  // namespace crm

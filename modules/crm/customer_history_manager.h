@@ -1,0 +1,30 @@
+#pragma once
+
+// The customer ledger: one line per business event on a person's account.
+
+#include "core/db/base_manager.h"
+#include "core/db/records_people.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+
+namespace crm {
+
+class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHistoryEvent> {
+ public:
+  explicit CustomerHistoryManager(core::db::DataManager& data_manager);
+
+  // Every line of the person (name compared as the database's collation does), oldest first.
+  RecordList get_all_by_person(const QString& person_name);
+  // The person's lines from the start of `start_date` to the last second of `end_date`, newest
+  // first. Throws core::ValidationError for an invalid date.
+  RecordList get_history_filtered(const QString& person_name, const QDate& start_date,
+                                  const QDate& end_date);
+  // Net (debt - credit) per currency summed by the database. Lines without a currency and
+  // "Karma" lines, whose value lives in their description, are left out; a currency without
+  // lines reads as 0.0 through QMap::value.
+  QMap<QString, double> get_person_balance_sql(const QString& person_name);
+};
+
+}  // namespace crm

@@ -1,0 +1,85 @@
+#include "modules/crm/person_manager.h"
+
+#include "modules/crm/person_names.h"
+#include "modules/crm/text_rules.h"
+
+#include <algorithm>
+
+namespace crm {
+
+using core::db::Person;
+
+PersonManager::PersonManager(core::db::DataManager& data_manager)
+    : BaseManager(data_manager, QStringLiteral("persons")) {}
+
+QString PersonManager::_clean_person_name(const QVariant& value) { return clean_person_name(value); }
+
+QString PersonManager::_person_lookup_key(const QVariant& value) { return person_lookup_key(value); }
+
+bool PersonManager::_is_prefix_match(const QVariant& raw_value, const QVariant& candidate_name) {
+  return is_prefix_match(raw_value, candidate_name);
+}
+
+std::optional<Person> PersonManager::find_by_attribute(const QString& attr_name, const QVariant& value) {
+  if (attr_name != QLatin1String("full_name")) return BaseManager::find_by_attribute(attr_name, value);
+
+  const QString cleaned_value = clean_person_name(value);
+  const QString lookup_key = person_lookup_key(cleaned_value);
+  if (lookup_key.isEmpty()) return std::nullopt;
+
+  // One query settles the usual case: the name typed as stored, up to case and edge blanks.
+  const std::optional<core::Row> exact = db.fetch_one(
+      QStringLiteral("SELECT * FROM persons WHERE profile_id = %s AND is_deleted = 0 "
+                     "AND LOWER(TRIM(full_name)) = %s LIMIT 1"),
+      {profile_id, case_fold(cleaned_value)});
+  if (exact) return _map_sql_to_dataclass(*exact);
+
+  const core::Rows rows = db.fetch_all(
+      QStringLiteral("SELECT * FROM persons WHERE profile_id = %s AND is_deleted = 0"), {profile_id});
+  struct Candidate {
+    qsizetype key_length;
+    const core::Row* row;
+  };
+  std::vector<Candidate> prefix_matches;
+  for (const core::Row& row : rows) {
+    const QVariant candidate_name = row.value(QStringLiteral("full_name"));
+    const QString candidate_key = person_lookup_key(candidate_name);
+    if (candidate_key == lookup_key) return _map_sql_to_dataclass(row);
+    if (is_prefix_match(cleaned_value, candidate_name)) {
+      prefix_matches.push_back({code_point_count(candidate_key), &row});
+    }
+  }
+  if (prefix_matches.empty()) return std::nullopt;
+  std::stable_sort(prefix_matches.begin(), prefix_matches.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.key_length > b.key_length; });
+  return _map_sql_to_dataclass(*prefix_matches.front().row);
+}
+
+std::optional<QString> PersonManager::resolve_person_name(const QVariant& value) {
+  const std::optional<Person> person = find_by_attribute(QStringLiteral("full_name"), value);
+  if (!person) return std::nullopt;
+  return clean_person_name(person->full_name);
+}
+
+QStringList PersonManager::get_person_names() {
+  const core::Rows rows = db.fetch_all(
+      QStringLiteral("SELECT full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 "
+                     "ORDER BY full_name ASC"),
+      {profile_id});
+  QStringList names;
+  names.reserve(rows.size());
+  for (const core::Row& row : rows) names << row.value(QStringLiteral("full_name")).toString();
+  return names;
+}
+
+PersonManager::RecordList PersonManager::search_persons(const QString& query_str) {
+  if (query_str.isEmpty()) return {};
+  const QString search_pattern = QLatin1Char('%') + query_str + QLatin1Char('%');
+  const core::Rows rows = db.fetch_all(
+      QStringLiteral("SELECT * FROM persons WHERE profile_id = %s AND is_deleted = 0 "
+                     "AND (full_name LIKE %s OR phone_number LIKE %s) ORDER BY full_name ASC LIMIT 50"),
+      {profile_id, search_pattern, search_pattern});
+  return _records_from_rows(rows);
+}
+
+}  // namespace crm
