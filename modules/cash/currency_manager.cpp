@@ -1,0 +1,344 @@
+#include "modules/cash/currency_manager.h"
+
+#include "core/errors.h"
+#include "core/http_client.h"
+#include "core/logging.h"
+#include "core/config.h"
+#include "core/json_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaType>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <string>
+
+namespace cash {
+
+namespace {
+
+const QString kFallbackPath = QStringLiteral("/today.json");
+
+// Only digits, points and minus signs survive in a price text.
+const QRegularExpression& price_pattern() {
+  static const QRegularExpression re(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+  return re;
+}
+
+const std::array<const char*, 4> kBuyKeys = {"buy", "alis", "buying", "bid"};
+const std::array<const char*, 4> kSellKeys = {"ask", "satis", "selling", "sell"};
+const std::array<const char*, 3> kBuyPrefixes = {"al", "buy", "bid"};
+const std::array<const char*, 3> kSellPrefixes = {"sat", "sel", "ask"};
+
+template <std::size_t N>
+bool is_one_of(const QString& key, const std::array<const char*, N>& set) {
+  for (const char* s : set)
+    if (key == QLatin1String(s)) return true;
+  return false;
+}
+
+template <std::size_t N>
+bool starts_with_any(const QString& key, const std::array<const char*, N>& prefixes) {
+  for (const char* p : prefixes)
+    if (key.startsWith(QLatin1String(p))) return true;
+  return false;
+}
+
+QString json_text_form(const nlohmann::ordered_json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  return QString::fromStdString(value.dump());
+}
+
+QString env_or(const char* name, const QString& fallback) {
+  const QString value = qEnvironmentVariable(name).trimmed();
+  return value.isEmpty() ? fallback : value;
+}
+
+}  // namespace
+
+CurrencyManager::CurrencyManager(Clock clock)
+    : clock_(std::move(clock)),
+      cache_file_(QDir(core::get_app_data_directory()).filePath(QStringLiteral("rates_cache.json"))),
+      rates_(std::make_shared<const RatesDocument>(RatesDocument::object())) {
+  _load_rates_from_disk();
+}
+
+QDateTime CurrencyManager::now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
+QString CurrencyManager::rates_api_url() {
+  return core::RATES_API_URL();
+}
+
+QString CurrencyManager::rates_fallback_url() {
+  return env_or("RIDODA_RATES_FALLBACK_URL", QStringLiteral("https://finans.ridoda.example") + kFallbackPath);
+}
+
+std::shared_ptr<const RatesDocument> CurrencyManager::rates_cache() const {
+  std::lock_guard lock(mutex_);
+  return rates_;
+}
+
+std::optional<QDateTime> CurrencyManager::last_fetch_time() const {
+  std::lock_guard lock(mutex_);
+  return last_fetch_time_;
+}
+
+void CurrencyManager::set_rates(std::shared_ptr<const RatesDocument> document) {
+  std::lock_guard lock(mutex_);
+  rates_ = std::move(document);
+}
+
+void CurrencyManager::_load_rates_from_disk() {
+  QFile file(cache_file_);
+  if (!file.exists()) return;
+  try {
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    auto document = core::json::parse(bytes);
+    // Only a hand-edited file can hold anything else, and every reader expects an object.
+    if (!document.is_object()) throw std::runtime_error("top-level value is not a JSON object");
+    set_rates(std::make_shared<const RatesDocument>(std::move(document)));
+    qCInfo(lc_config).noquote() << "Kurlar disk önbelleğinden yüklendi.";
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << "Önbellek okuma hatası: " + QString::fromUtf8(e.what());
+  }
+}
+
+void CurrencyManager::_save_rates_to_disk() {
+  const auto document = rates_cache();
+  try {
+    // Written beside the target and renamed over it: a cut write never leaves a broken cache.
+    QSaveFile file(cache_file_);
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
+    const std::string text = core::json::dumps_indented(*document);
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+      throw std::runtime_error(file.errorString().toStdString());
+    if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << "Önbellek yazma hatası: " + QString::fromUtf8(e.what());
+  }
+}
+
+double CurrencyManager::_parse_rate(const nlohmann::ordered_json& value) {
+  if (value.is_null()) return 0.0;
+  if (value.is_number()) return value.get<double>();
+  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
+  QString cleaned = json_text_form(value).trimmed();
+  if (cleaned.isEmpty()) return 0.0;
+  cleaned.remove(QLatin1Char('%'));
+  cleaned.replace(QChar(0x2212), QLatin1Char('-'));
+  cleaned.remove(QLatin1Char(' '));
+  const bool has_comma = cleaned.contains(QLatin1Char(','));
+  if (has_comma && cleaned.contains(QLatin1Char('.'))) {
+    if (cleaned.lastIndexOf(QLatin1Char(',')) > cleaned.lastIndexOf(QLatin1Char('.'))) {
+      cleaned.remove(QLatin1Char('.'));
+      cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else {
+      cleaned.remove(QLatin1Char(','));
+    }
+  } else if (has_comma) {
+    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+  }
+  QString kept;
+  for (const QChar c : cleaned)
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-'))
+      kept += c;
+  if (!price_pattern().match(kept).hasMatch()) return 0.0;
+  bool ok = false;
+  const double result = kept.toDouble(&ok);
+  return ok ? result : 0.0;
+}
+
+QString CurrencyManager::_normalize_rate_key(const nlohmann::ordered_json& key) {
+  QString text;
+  if (key.is_string()) {
+    text = QString::fromStdString(key.get<std::string>());
+  } else if (key.is_number()) {
+    if (key.get<double>() != 0.0) text = json_text_form(key);
+  } else if (key.is_boolean()) {
+    if (key.get<bool>()) text = QStringLiteral("True");
+  } else if (!key.is_null()) {
+    if (!key.empty()) text = json_text_form(key);
+  }
+  text = text.trimmed();
+  if (text.isEmpty()) return {};
+
+  const std::u16string utf16 = text.toStdU16String();
+  icu::UnicodeString u(utf16.data(), static_cast<int32_t>(utf16.size()));
+  u.toLower(icu::Locale::getRoot());
+  // "ı" has no decomposition and would otherwise vanish with the non-ASCII characters.
+  static const std::array<std::pair<char16_t, char16_t>, 12> tr_map = {{
+      {u'ı', u'i'}, {u'İ', u'i'}, {u'ş', u's'}, {u'Ş', u's'}, {u'ğ', u'g'}, {u'Ğ', u'g'},
+      {u'ü', u'u'}, {u'Ü', u'u'}, {u'ö', u'o'}, {u'Ö', u'o'}, {u'ç', u'c'}, {u'Ç', u'c'},
+  }};
+  for (const auto& [from, to] : tr_map) u.findAndReplace(icu::UnicodeString(from), icu::UnicodeString(to));
+
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+  icu::UnicodeString decomposed = U_SUCCESS(status) ? nfkd->normalize(u, status) : u;
+  if (U_FAILURE(status)) decomposed = u;
+
+  QString normalized;
+  for (int32_t i = 0; i < decomposed.length();) {
+    const UChar32 c = decomposed.char32At(i);
+    i += U16_LENGTH(c);
+    if (u_getCombiningClass(c) != 0) continue;
+    if (c > 0x7F) continue;
+    const char a = static_cast<char>(c);
+    if ((a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9'))
+      normalized += QLatin1Char(a);
+  }
+  return normalized;
+}
+
+std::pair<double, double> CurrencyManager::_extract_buy_sell(const nlohmann::ordered_json& rate_item) {
+  if (!rate_item.is_object()) return {0.0, 0.0};
+  std::vector<std::pair<QString, const nlohmann::ordered_json*>> normalized_items;
+  for (auto it = rate_item.begin(); it != rate_item.end(); ++it) {
+    QString nk = _normalize_rate_key(it.key());
+    if (!nk.isEmpty()) normalized_items.emplace_back(std::move(nk), &it.value());
+  }
+  // A null value counts as not found, so the loose pass may still find a price.
+  const nlohmann::ordered_json* buy_raw = nullptr;
+  const nlohmann::ordered_json* sell_raw = nullptr;
+  for (const auto& [nk, value] : normalized_items) {
+    if (!buy_raw && is_one_of(nk, kBuyKeys) && !value->is_null()) buy_raw = value;
+    if (!sell_raw && is_one_of(nk, kSellKeys) && !value->is_null()) sell_raw = value;
+  }
+  if (!buy_raw) {
+    for (const auto& [nk, value] : normalized_items)
+      if (starts_with_any(nk, kBuyPrefixes) && !value->is_null()) {
+        buy_raw = value;
+        break;
+      }
+  }
+  if (!sell_raw) {
+    for (const auto& [nk, value] : normalized_items)
+      if (starts_with_any(nk, kSellPrefixes) && !value->is_null()) {
+        sell_raw = value;
+        break;
+      }
+  }
+  return {buy_raw ? _parse_rate(*buy_raw) : 0.0, sell_raw ? _parse_rate(*sell_raw) : 0.0};
+}
+
+bool CurrencyManager::is_fresh(const QDateTime& current_time) const {
+  std::lock_guard lock(mutex_);
+  if (rates_->empty() || !last_fetch_time_) return false;
+  // A clock set back gives a negative age, which still counts as fresh.
+  const qint64 age_ms = last_fetch_time_->msecsTo(current_time);
+  return age_ms < std::chrono::duration_cast<std::chrono::milliseconds>(cache_duration).count();
+}
+
+std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url) {
+  namespace http = core::http_client;
+  try {
+    http::Headers headers;
+    headers.insert(QStringLiteral("User-Agent"),
+                   QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                                  "(KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36"));
+    headers.insert(QStringLiteral("Accept"), QStringLiteral("application/json"));
+    headers.insert(QStringLiteral("Connection"), QStringLiteral("keep-alive"));
+    http::RequestOptions options = http::request_options(headers, 10);
+    options.headers = headers;
+    const http::HttpResponse response = http::get(QUrl(url), options);
+    if (response.status >= 400) throw std::runtime_error(http::status_error_text(response).toStdString());
+    auto document = core::json::parse(response.body);
+    if (document.is_object() && !document.empty()) return document;
+    qCWarning(lc_config).noquote() << "Kur kaynagi bos yanit döndürdü: " + url;
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << "Kur kaynagi hatasi (" + url + "): " + QString::fromUtf8(e.what());
+  }
+  return std::nullopt;
+}
+
+bool CurrencyManager::_fetch_all_rates() {
+  const QDateTime current_time = now();
+  if (is_fresh(current_time)) return true;
+  for (const QString& url : {rates_api_url(), rates_fallback_url()}) {
+    auto document = fetch_source(url);
+    if (!document) continue;
+    {
+      std::lock_guard lock(mutex_);
+      rates_ = std::make_shared<const RatesDocument>(std::move(*document));
+      last_fetch_time_ = current_time;
+      last_failed_fetch_.reset();
+    }
+    _save_rates_to_disk();
+    qCInfo(lc_config).noquote() << "Kurlar kaynaktan güncellendi: " + url;
+    return true;
+  }
+  std::lock_guard lock(mutex_);
+  last_failed_fetch_ = now();
+  return false;
+}
+
+void CurrencyManager::fetch_for_lookup() {
+  const QDateTime current_time = now();
+  {
+    std::lock_guard lock(mutex_);
+    if (last_failed_fetch_) {
+      const qint64 since = last_failed_fetch_->msecsTo(current_time);
+      if (since >= 0 && since < std::chrono::duration_cast<std::chrono::milliseconds>(failed_fetch_pause).count())
+        return;
+    }
+  }
+  _fetch_all_rates();
+}
+
+std::optional<double> CurrencyManager::get_exchange_rate(const QString& from_currency,
+                                                         const QString& to_currency) {
+  if (from_currency == to_currency) return 1.0;
+  fetch_for_lookup();
+  const auto document = rates_cache();
+  if (!document->is_object() || document->empty()) return std::nullopt;
+
+  const auto price_of = [&](const QString& code, bool source_side) -> std::optional<double> {
+    if (code == QLatin1String("TRY")) return 1.0;
+    const auto it = document->find(code.toStdString());
+    if (it == document->end() || it->is_null() || ((it->is_object() || it->is_array() || it->is_string()) && it->empty()))
+      return std::nullopt;
+    const auto [buy, sell] = _extract_buy_sell(*it);
+    // The market buys the source currency and sells the target one.
+    return source_side ? (buy != 0.0 ? buy : sell) : (sell != 0.0 ? sell : buy);
+  };
+  const auto source = price_of(from_currency, true);
+  if (!source) return std::nullopt;
+  const auto target = price_of(to_currency, false);
+  if (!target) return std::nullopt;
+  if (*target <= 0.0 || *source <= 0.0) return std::nullopt;
+  return *source / *target;
+}
+
+double CurrencyManager::require_exchange_rate(const QString& from_currency, const QString& to_currency) {
+  const auto rate = get_exchange_rate(from_currency, to_currency);
+  if (!rate) throw core::ValidationError(QStringLiteral("Kur bulunamadı: %1 -> %2").arg(from_currency, to_currency));
+  return *rate;
+}
+
+QString CurrencyManager::format_currency(const QVariant& amount, const std::optional<QString>& target_currency,
+                                         bool include_symbol) const {
+  const QString code = target_currency && !target_currency->isEmpty() ? *target_currency
+                                                                      : QString(core::BASE_CURRENCY);
+  const QString suffix = include_symbol ? QStringLiteral(" ") + code : QString();
+  try {
+    return core::format_number(amount) + suffix;
+  } catch (const std::exception&) {
+    return QStringLiteral("0") + suffix;
+  }
+}
+
+double CurrencyManager::_convert_to_display_currency(double amount_base, const QString&) const {
+  return amount_base;
+}
+
+double CurrencyManager::_convert_to_base_currency(double amount, const QString&) const { return amount; }
+
+}  // namespace cash

@@ -1,0 +1,87 @@
+#pragma once
+
+// Live prices of currencies and gold from the rates feed: held in memory for 15 minutes, mirrored
+// to rates_cache.json in the data folder so the last prices survive a restart without network.
+// The rates are informational only: stored amounts are never converted ("Ne Girdiysem O").
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace cash {
+
+using RatesDocument = nlohmann::ordered_json;
+
+class CurrencyManager {
+ public:
+  using Clock = std::function<QDateTime()>;
+
+  // `clock` gives the local time the cache ages by; the real one when left empty.
+  explicit CurrencyManager(Clock clock = {});
+  CurrencyManager(const CurrencyManager&) = delete;
+  CurrencyManager& operator=(const CurrencyManager&) = delete;
+
+  void _load_rates_from_disk();
+  void _save_rates_to_disk();
+  static double _parse_rate(const nlohmann::ordered_json& value);
+  static QString _normalize_rate_key(const nlohmann::ordered_json& key);
+  static std::pair<double, double> _extract_buy_sell(const nlohmann::ordered_json& rate_item);
+
+  // Goes to the network unless the memory cache is fresh; true when a fresh document is held.
+  // The rates timer and explicit refreshes call this: it always tries when the cache is stale.
+  bool _fetch_all_rates();
+
+  // Rate r with amount_in_to = amount_in_from * r, through the TRY prices of the feed. Equal codes
+  // give 1.0; absent when no usable rate is known (no document, no entry, a price of 0).
+  std::optional<double> get_exchange_rate(const QString& from_currency, const QString& to_currency);
+  // As get_exchange_rate, for callers where the amount counts: throws core::ValidationError
+  // "Kur bulunamadı: FROM -> TO" when no usable rate is known.
+  double require_exchange_rate(const QString& from_currency, const QString& to_currency);
+
+  // format_number of the amount, then a space and the code (BASE_CURRENCY when none is given).
+  QString format_currency(const QVariant& amount, const std::optional<QString>& target_currency = std::nullopt,
+                          bool include_symbol = true) const;
+
+  double _convert_to_display_currency(double amount_base, const QString& display_currency) const;
+  double _convert_to_base_currency(double amount, const QString& from_currency) const;
+
+  // The current document, shared and never changed in place: a reader on another thread keeps a
+  // consistent copy however often the GUI thread swaps in a new one.
+  std::shared_ptr<const RatesDocument> rates_cache() const;
+  std::optional<QDateTime> last_fetch_time() const;
+  QString cache_file() const { return cache_file_; }
+
+  static constexpr std::chrono::minutes cache_duration{15};
+  // After a failed fetch, lookups leave the network alone this long so a screen that converts
+  // line by line does not wait on two time-outs per line.
+  static constexpr std::chrono::seconds failed_fetch_pause{60};
+
+  // The two sources, environment over built-in default.
+  static QString rates_api_url();
+  static QString rates_fallback_url();
+
+ private:
+  QDateTime now() const;
+  bool is_fresh(const QDateTime& current_time) const;
+  void set_rates(std::shared_ptr<const RatesDocument> document);
+  // What a lookup does before reading: a fetch, unless the last one failed moments ago.
+  void fetch_for_lookup();
+  std::optional<RatesDocument> fetch_source(const QString& url);
+
+  Clock clock_;
+  QString cache_file_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<const RatesDocument> rates_;
+  std::optional<QDateTime> last_fetch_time_;
+  std::optional<QDateTime> last_failed_fetch_;
+};
+
+}  // namespace cash

@@ -1,0 +1,267 @@
+#include "modules/cash/financial_transaction_manager.h"
+
+#include "core/decimal.h"
+#include "core/db/sync_support.h"
+#include "core/logging.h"
+
+#include <QDateTime>
+#include <QMetaType>
+
+#include <cmath>
+#include <set>
+
+namespace cash {
+
+using core::db::ColumnMap;
+using core::db::FinancialTransaction;
+using core::Row;
+
+namespace {
+
+QString first_present(const std::set<QString>& columns, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (columns.count(QString::fromLatin1(name))) return QString::fromLatin1(name);
+  return {};
+}
+
+bool is_null(const QVariant& value) {
+  return !value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString);
+}
+
+QString text_or_empty(const Row& row, const char* column) {
+  const QVariant value = row.value(QString::fromLatin1(column));
+  return is_null(value) ? QString() : value.toString();
+}
+
+// NULL or anything that is no plain number (a decimal comma included) reads as 0.
+double number_or_zero(const QVariant& value) {
+  if (is_null(value)) return 0.0;
+  if (value.metaType() == QMetaType::fromType<core::Decimal>()) return value.value<core::Decimal>().to_double();
+  if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    return ok ? d : 0.0;
+  }
+  bool ok = false;
+  const double d = value.toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+QString display_date(const QVariant& value) {
+  if (is_null(value)) return {};
+  if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  if (value.typeId() == QMetaType::QDateTime)
+    return value.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+  return value.toString();
+}
+
+QString stamp_text(const QVariant& value) {
+  if (is_null(value)) return {};
+  if (value.typeId() == QMetaType::QDateTime)
+    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return value.toString();
+}
+
+}  // namespace
+
+FinancialTransactionManager::FinancialTransactionManager(core::db::DataManager& data_manager,
+                                                         const QString& data_key)
+    : BaseManager(data_manager, data_key) {
+  if (data_key.contains(QLatin1Char('_'))) account_id = data_key.mid(data_key.lastIndexOf(QLatin1Char('_')) + 1);
+
+  std::set<QString> columns;
+  try {
+    columns = db.get_table_columns(table_name);
+  } catch (const std::exception&) {
+    // Without the column list the manager works with the current schema's names.
+  }
+  _amount_col = first_present(columns, {"amount", "original_amount", "transaction_amount"});
+  if (_amount_col.isEmpty()) _amount_col = QStringLiteral("amount");
+  const QString person = first_present(columns, {"related_person_id", "person_full_name"});
+  if (!person.isEmpty()) _person_col = person;
+  const QString related = first_present(columns, {"related_record_id", "related_id"});
+  if (!related.isEmpty()) _related_record_col = related;
+  _supports_soft_delete = columns.count(QStringLiteral("is_deleted")) > 0;
+}
+
+std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const FinancialTransaction& item,
+                                                                        ColumnMap& sql_data) {
+  (void)item;
+  const QString original = QStringLiteral("original_amount");
+  if (sql_data.contains(original) && _amount_col != original) {
+    sql_data.insert(_amount_col, sql_data.value(original));
+    sql_data.remove(original);
+  }
+
+  const QString person_key = QStringLiteral("person_full_name");
+  const QVariant person_value = sql_data.value(person_key);
+  sql_data.remove(person_key);
+  const QString person_name = is_null(person_value) ? QString() : person_value.toString();
+  if (_person_col == QLatin1String("related_person_id")) {
+    QVariant person_id;
+    if (!person_name.isEmpty()) {
+      const auto found = db.fetch_one(
+          QStringLiteral("SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1"),
+          {person_name, profile_id});
+      if (found) person_id = found->value(QStringLiteral("id"));
+    }
+    sql_data.insert(QStringLiteral("related_person_id"), person_id);
+  } else if (_person_col == QLatin1String("person_full_name")) {
+    const QString trimmed = person_name.trimmed();
+    sql_data.insert(person_key, person_name.isEmpty() ? QVariant() : QVariant(trimmed));
+  }
+
+  const QString related_key = QStringLiteral("related_id");
+  const QVariant related = sql_data.value(related_key);
+  sql_data.remove(related_key);
+  if (_related_record_col) sql_data.insert(*_related_record_col, is_null(related) ? QVariant() : related);
+
+  const QString account_key = QStringLiteral("account_id");
+  if (account_id && (!sql_data.contains(account_key) || sql_data.value(account_key).toString().isEmpty()))
+    sql_data.insert(account_key, *account_id);
+  return sql_data;
+}
+
+std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_from_sql(const Row& row) {
+  std::optional<QString> person_name;
+  const QString stored_name = text_or_empty(row, "person_full_name");
+  if (!stored_name.isEmpty()) person_name = stored_name;
+  const QString person_id = text_or_empty(row, "related_person_id");
+  if (!person_id.isEmpty()) {
+    const auto found = db.fetch_one(
+        QStringLiteral("SELECT full_name FROM persons WHERE id=%s AND profile_id=%s LIMIT 1"),
+        {person_id, profile_id});
+    if (found) {
+      const QString name = found->value(QStringLiteral("full_name")).toString();
+      if (!name.isEmpty()) person_name = name;
+    }
+  }
+
+  QVariant amount;
+  for (const QString& name : {_amount_col, QStringLiteral("amount"), QStringLiteral("original_amount"),
+                              QStringLiteral("transaction_amount")}) {
+    if (row.contains(name)) {
+      amount = row.value(name);
+      break;
+    }
+  }
+
+  std::optional<QString> related;
+  const QString related_record = text_or_empty(row, "related_record_id");
+  if (!related_record.isEmpty()) {
+    related = related_record;
+  } else {
+    const QVariant related_id = row.value(QStringLiteral("related_id"));
+    if (!is_null(related_id)) related = related_id.toString();
+  }
+
+  FinancialTransaction record;
+  record.transaction_date = display_date(row.value(QStringLiteral("transaction_date")));
+  record.transaction_type = text_or_empty(row, "transaction_type");
+  record.original_amount = number_or_zero(amount);
+  record.currency = text_or_empty(row, "currency");
+  record.base_amount = number_or_zero(row.value(QStringLiteral("base_amount")));
+  record.description = text_or_empty(row, "description");
+  record.person_full_name = person_name;
+  record.related_id = related;
+  record.account_id = text_or_empty(row, "account_id");
+  record.id = text_or_empty(row, "id");
+  record.created_at = stamp_text(row.value(QStringLiteral("created_at")));
+  record.updated_at = stamp_text(row.value(QStringLiteral("updated_at")));
+  record.profile_id = text_or_empty(row, "profile_id");
+  return record;
+}
+
+std::optional<std::pair<QString, core::Params>> FinancialTransactionManager::_account_condition() const {
+  core::Params params{*account_id};
+  QString condition;
+  if (data_manager.is_aggregate) {
+    if (data_manager.profile_ids.isEmpty()) return std::nullopt;
+    QStringList marks;
+    for (const QString& id : data_manager.profile_ids) {
+      marks << QStringLiteral("%s");
+      params << id;
+    }
+    condition = QStringLiteral("WHERE account_id = %s AND profile_id IN (") + marks.join(QStringLiteral(", ")) +
+                QStringLiteral(")");
+  } else {
+    condition = QStringLiteral("WHERE account_id = %s AND profile_id = %s");
+    params << profile_id;
+  }
+  // Soft-deleted transactions are neither counted nor listed.
+  if (_supports_soft_delete) condition += QStringLiteral(" AND is_deleted = 0");
+  return std::make_pair(condition, params);
+}
+
+QMap<QString, double> FinancialTransactionManager::calculate_balance(core::Cursor* cursor) {
+  QMap<QString, double> balances;
+  if (!account_id) return balances;
+  const QString column = core::db::is_plain_identifier(_amount_col) ? _amount_col : QStringLiteral("amount");
+  const auto condition = _account_condition();
+  if (!condition) return balances;
+  const QString sql = QStringLiteral("SELECT currency, SUM(CASE WHEN transaction_type = 'Income' THEN `%1` "
+                                     "ELSE -`%1` END) as net_balance FROM financial_transactions ")
+                          .arg(column) +
+                      condition->first + QStringLiteral(" GROUP BY currency");
+  try {
+    core::Rows rows;
+    if (cursor) {
+      cursor->execute(sql, condition->second);
+      rows = cursor->fetchall();
+    } else {
+      rows = db.fetch_all(sql, condition->second);
+    }
+    const core::Decimal threshold = core::Decimal::from_string(QStringLiteral("0.001"));
+    for (const Row& row : rows) {
+      const QVariant net = row.value(QStringLiteral("net_balance"));
+      const QString currency = text_or_empty(row, "currency");
+      // Compared exactly where the server gives a decimal, so 0.001 stays out and 0.0011 is in.
+      if (net.metaType() == QMetaType::fromType<core::Decimal>()) {
+        const core::Decimal exact = net.value<core::Decimal>();
+        if (exact.abs() > threshold) balances.insert(currency, exact.to_double());
+      } else {
+        const double value = number_or_zero(net);
+        if (std::abs(value) > 0.001) balances.insert(currency, value);
+      }
+    }
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("SQL Bakiye hesaplama hatası (") + *account_id +
+                                           QStringLiteral("): ") + QString::fromUtf8(e.what());
+    throw;
+  }
+  return balances;
+}
+
+std::vector<FinancialTransaction> FinancialTransactionManager::get_filtered_transactions(
+    const std::optional<QDate>& start_date, const std::optional<QDate>& end_date) {
+  std::vector<FinancialTransaction> result;
+  if (!account_id) return result;
+  const auto condition = _account_condition();
+  if (!condition) return result;
+  QString sql = QStringLiteral("SELECT * FROM financial_transactions ") + condition->first;
+  core::Params params = condition->second;
+  if (start_date) {
+    sql += QStringLiteral(" AND transaction_date >= %s");
+    params << start_date->toString(QStringLiteral("yyyy-MM-dd"));
+  }
+  if (end_date) {
+    sql += QStringLiteral(" AND transaction_date <= %s");
+    params << end_date->toString(QStringLiteral("yyyy-MM-dd"));
+  }
+  sql += QStringLiteral(" ORDER BY transaction_date DESC, created_at DESC");
+  try {
+    for (const Row& row : db.fetch_all(sql, params)) {
+      if (auto record = _map_sql_to_dataclass(row)) {
+        if (data_manager.is_aggregate) record->_branch_name = _branch_name_for(record->profile_id);
+        result.push_back(std::move(*record));
+      }
+    }
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("SQL Filtreleme hatası (") + *account_id +
+                                           QStringLiteral("): ") + QString::fromUtf8(e.what());
+    throw;
+  }
+  return result;
+}
+
+}  // namespace cash

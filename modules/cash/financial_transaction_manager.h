@@ -1,0 +1,50 @@
+#pragma once
+
+// The transactions of one cash or card account. Balances and date ranges are computed by the
+// database (one grouped query, one filtered query), never by loading every row.
+
+#include "core/db/base_manager.h"
+#include "core/db/records_money.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace cash {
+
+class FinancialTransactionManager : public core::db::BaseManager<core::db::FinancialTransaction> {
+ public:
+  // `data_key` is "cash_transactions_<account id>" or "card_transactions_<account id>".
+  FinancialTransactionManager(core::db::DataManager& data_manager, const QString& data_key);
+
+  std::optional<core::db::ColumnMap> _custom_map_to_sql(const core::db::FinancialTransaction& item,
+                                                        core::db::ColumnMap& sql_data) override;
+  std::optional<core::db::FinancialTransaction> _custom_map_from_sql(const core::Row& row) override;
+
+  // Net balance per currency (Income adds, anything else subtracts); currencies whose net is
+  // within 0.001 of zero are left out. With a cursor it runs inside the caller's transaction.
+  // A failing query is logged and raised: an unknown balance must not read as zero.
+  virtual QMap<QString, double> calculate_balance(core::Cursor* cursor = nullptr);
+
+  // The account's live transactions between two whole days (both inclusive), newest first.
+  // A failing query or mapping is logged and raised, never an empty list.
+  virtual std::vector<core::db::FinancialTransaction> get_filtered_transactions(
+      const std::optional<QDate>& start_date = std::nullopt,
+      const std::optional<QDate>& end_date = std::nullopt);
+
+  std::optional<QString> account_id;
+  QString _amount_col;
+  std::optional<QString> _person_col;
+  std::optional<QString> _related_record_col;
+  bool _supports_soft_delete = false;
+
+ private:
+  // The account and profile condition with its parameters; nullopt when the boss view has no
+  // profiles, in which case there is nothing to read.
+  std::optional<std::pair<QString, core::Params>> _account_condition() const;
+};
+
+}  // namespace cash

@@ -1,0 +1,436 @@
+#include "modules/cash/currency_manager.h"
+
+#include "core/config.h"
+#include "core/decimal.h"
+#include "core/errors.h"
+#include "cloud_standin/loopback_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+using cash::CurrencyManager;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A loopback rates server: each path answers with a scripted status and body, and counts hits.
+class RatesServer {
+ public:
+  struct Reply {
+    int status = 200;
+    std::string body;
+  };
+
+  RatesServer() {
+    for (const char* path : {"/kurlar/kurlar.json", "/today.json"}) {
+      loopback_.server().Get(path, [this, path](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        ++hits_[path];
+        const Reply reply = replies_.count(path) ? replies_[path] : Reply{404, ""};
+        res.status = reply.status;
+        res.set_content(reply.body, "application/json");
+      });
+    }
+    loopback_.start();
+  }
+
+  void reply(const std::string& path, int status, const std::string& body) {
+    std::lock_guard lock(mutex_);
+    replies_[path] = Reply{status, body};
+  }
+  int hits(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return hits_[path];
+  }
+  std::string url(const std::string& path) const {
+    return loopback_.base_url() + path;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, Reply> replies_;
+  std::map<std::string, int> hits_;
+  // Last member: stopped first, before the maps its handlers use go away.
+  cloud_standin::LoopbackServer loopback_;
+};
+
+const char* kPrimary = "/kurlar/kurlar.json";
+const char* kFallback = "/today.json";
+
+const std::string kPrimaryDoc =
+    R"({"USD": {"Alış": "32,10", "Satış": "32,40"}, "EUR": {"Alış": "34,80", "Satış": "35,20"},
+        "gram-altin": {"Alış": "2.450,10", "Satış": "2.460,55", "Değişim": "%0,45"}})";
+const std::string kFallbackDoc = R"({"USD": {"Buying": 30.0, "Selling": 31.0}})";
+
+class CurrencyManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<RatesServer>();
+    qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(server_->url(kPrimary)));
+    qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(server_->url(kFallback)));
+    clock_ = QDateTime(QDate(2026, 1, 31), QTime(10, 0, 0));
+    QDir().mkpath(core::get_app_data_directory());
+    remove_cache();
+  }
+  void TearDown() override {
+    remove_cache();
+    qunsetenv("RIDODA_RATES_URL");
+    qunsetenv("RIDODA_RATES_FALLBACK_URL");
+  }
+
+  std::unique_ptr<CurrencyManager> make_manager() {
+    return std::make_unique<CurrencyManager>([this] { return clock_; });
+  }
+  QString cache_path() {
+    return make_manager()->cache_file();
+  }
+  void remove_cache() {
+    const QString path = CurrencyManager([] { return QDateTime::currentDateTime(); }).cache_file();
+    QFileInfo info(path);
+    if (info.isDir())
+      QDir(path).removeRecursively();
+    else
+      QFile::remove(path);
+  }
+  static void write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  static QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  std::unique_ptr<RatesServer> server_;
+  QDateTime clock_;
+};
+
+}  // namespace
+
+TEST(CurrencyManagerParsing, ParseRateTable) {
+  struct Case {
+    json input;
+    double expected;
+  };
+  const Case cases[] = {
+      {nullptr, 0.0},          {12, 12.0},           {"34,5120", 34.512},     {"1.234,56", 1234.56},
+      {"1,234.56", 1234.56},   {"1.234", 1.234},     {"1,234", 1.234},        {"%1,25", 1.25},
+      {"\u22120,45", -0.45},   {"- 0,45", -0.45},    {"%-0,12", -0.12},       {"USD 32,50", 32.5},
+      {".5", 0.5},             {"", 0.0},            {"abc", 0.0},            {"-", 0.0},
+      {"1.2.3", 0.0},          {"12-34", 0.0},       {"2e3", 23.0},           {32.75, 32.75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.dump());
+    EXPECT_DOUBLE_EQ(CurrencyManager::_parse_rate(c.input), c.expected);
+  }
+}
+
+TEST(CurrencyManagerParsing, NormalizeRateKeyTable) {
+  struct Case {
+    json key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Alış", "alis"},          {"SATIŞ", "satis"},   {"İşlem", "islem"},  {"Buying Price", "buyingprice"},
+      {"ask_price", "askprice"}, {"Değişim", "degisim"}, {"ÇEYREK", "ceyrek"}, {"%", ""},
+      {nullptr, ""},             {12, "12"},           {0, ""},             {" Café ", "cafe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key.dump());
+    EXPECT_EQ(CurrencyManager::_normalize_rate_key(c.key).toStdString(), c.expected);
+  }
+}
+
+TEST(CurrencyManagerParsing, ExtractBuySell) {
+  struct Case {
+    const char* item;
+    double buy, sell;
+  };
+  const Case cases[] = {
+      {R"({"Alış": "34,10", "Satış": "34,20"})", 34.1, 34.2},
+      {R"({"Bid": 10.5, "Ask": "10,75"})", 10.5, 10.75},
+      {R"({"Alış Fiyatı": "1,5", "Satış Fiyatı": "1,6"})", 1.5, 1.6},  // loose passes only
+      {R"({"Satış": "40"})", 0.0, 40.0},
+      {R"({"ALIŞ": "1", "alis": "2", "Satis": "3"})", 1.0, 3.0},      // first of equal keys wins
+      {R"({"buy": "5", "alis": "6", "sell": "7"})", 5.0, 7.0},        // first exact key wins
+      {R"({"Alınan": "9", "Alış": "8", "Satış": "10"})", 8.0, 10.0},  // exact beats loose
+      {R"({"Alış": null, "Alış Fiyatı": "8"})", 8.0, 0.0},
+      {R"("34,10")", 0.0, 0.0},
+      {R"([1, 2])", 0.0, 0.0},
+      {R"(12)", 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const auto [buy, sell] = CurrencyManager::_extract_buy_sell(json::parse(c.item));
+    EXPECT_DOUBLE_EQ(buy, c.buy);
+    EXPECT_DOUBLE_EQ(sell, c.sell);
+  }
+}
+
+TEST_F(CurrencyManagerTest, DiskCopyIsLoadedButNeverFresh) {
+  write_file(cache_path(), QByteArray::fromStdString(kFallbackDoc));
+  server_->reply(kPrimary, 200, kPrimaryDoc);
+  auto manager = make_manager();
+  EXPECT_EQ(*manager->rates_cache(), json::parse(kFallbackDoc));
+  EXPECT_FALSE(manager->last_fetch_time().has_value());
+  EXPECT_TRUE(manager->_fetch_all_rates());
+  EXPECT_EQ(server_->hits(kPrimary), 1);
+  EXPECT_EQ(*manager->rates_cache(), json::parse(kPrimaryDoc));
+}
+
+TEST_F(CurrencyManagerTest, UnusableDiskCopyStartsEmpty) {
+  for (const char* content : {"{\"USD\": ", "[1, 2, 3]", "42", ""}) {
+    SCOPED_TRACE(content);
+    write_file(cache_path(), content);
+    auto manager = make_manager();
+    EXPECT_TRUE(manager->rates_cache()->empty());
+  }
+  remove_cache();
+  EXPECT_TRUE(make_manager()->rates_cache()->empty());
+}
+
+TEST_F(CurrencyManagerTest, FirstSourceWinsAndIsMirroredToDisk) {
+  server_->reply(kPrimary, 200, kPrimaryDoc);
+  server_->reply(kFallback, 200, kFallbackDoc);
+  auto manager = make_manager();
+  ASSERT_TRUE(manager->_fetch_all_rates());
+  EXPECT_EQ(server_->hits(kPrimary), 1);
+  EXPECT_EQ(server_->hits(kFallback), 0);
+  EXPECT_EQ(*manager->rates_cache(), json::parse(kPrimaryDoc));
+  EXPECT_EQ(manager->last_fetch_time(), clock_);
+
+  // The file holds the document as received: four-space indent, Turkish letters as themselves.
+  const QByteArray bytes = read_file(manager->cache_file());
+  EXPECT_EQ(json::parse(bytes.toStdString()), json::parse(kPrimaryDoc));
+  EXPECT_TRUE(bytes.startsWith("{\n    \"USD\": {\n        \"Alış\": \"32,10\","));
+  EXPECT_FALSE(bytes.contains("\\u"));
+  EXPECT_FALSE(QFileInfo::exists(manager->cache_file() + QStringLiteral(".tmp")));
+
+  // A later manager loads what this one fetched.
+  EXPECT_EQ(*make_manager()->rates_cache(), json::parse(kPrimaryDoc));
+}
+
+TEST_F(CurrencyManagerTest, FallbackWhenFirstSourceGivesNothingUsable) {
+  struct Case {
+    int status;
+    const char* body;
+  };
+  const Case cases[] = {{200, "{}"}, {500, kPrimaryDoc.c_str()}, {200, "[{\"USD\": 1}]"},
+                        {200, "{\"USD\": "}, {200, "null"}, {302, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
+    remove_cache();
+    server_ = std::make_unique<RatesServer>();
+    qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(server_->url(kPrimary)));
+    qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(server_->url(kFallback)));
+    server_->reply(kPrimary, c.status, c.body);
+    server_->reply(kFallback, 200, kFallbackDoc);
+    auto manager = make_manager();
+    ASSERT_TRUE(manager->_fetch_all_rates());
+    EXPECT_EQ(server_->hits(kPrimary), 1);
+    EXPECT_EQ(server_->hits(kFallback), 1);
+    EXPECT_EQ(*manager->rates_cache(), json::parse(kFallbackDoc));
+  }
+}
+
+TEST_F(CurrencyManagerTest, BothFailingKeepsTheDiskCopy) {
+  write_file(cache_path(), QByteArray::fromStdString(kPrimaryDoc));
+  server_->reply(kPrimary, 500, "oops");
+  server_->reply(kFallback, 200, "{}");
+  auto manager = make_manager();
+  EXPECT_FALSE(manager->_fetch_all_rates());
+  EXPECT_EQ(*manager->rates_cache(), json::parse(kPrimaryDoc));
+  EXPECT_FALSE(manager->last_fetch_time().has_value());
+  EXPECT_EQ(json::parse(read_file(cache_path()).toStdString()), json::parse(kPrimaryDoc));
+  // An explicit refresh always tries again.
+  EXPECT_FALSE(manager->_fetch_all_rates());
+  EXPECT_EQ(server_->hits(kPrimary), 2);
+  EXPECT_EQ(server_->hits(kFallback), 2);
+}
+
+TEST_F(CurrencyManagerTest, UnreachableSourcesFailQuietly) {
+  qputenv("RIDODA_RATES_URL", "http://127.0.0.1:1/kurlar/kurlar.json");
+  qputenv("RIDODA_RATES_FALLBACK_URL", "not a url");
+  auto manager = make_manager();
+  EXPECT_FALSE(manager->_fetch_all_rates());
+  EXPECT_TRUE(manager->rates_cache()->empty());
+}
+
+TEST_F(CurrencyManagerTest, CacheIsFreshForFifteenMinutes) {
+  server_->reply(kPrimary, 200, kPrimaryDoc);
+  auto manager = make_manager();
+  ASSERT_TRUE(manager->_fetch_all_rates());
+  ASSERT_EQ(server_->hits(kPrimary), 1);
+
+  clock_ = QDateTime(QDate(2026, 1, 31), QTime(10, 14, 59));
+  EXPECT_TRUE(manager->_fetch_all_rates());
+  EXPECT_EQ(server_->hits(kPrimary), 1);
+
+  // A clock set back reads as a negative age: still fresh.
+  clock_ = QDateTime(QDate(2026, 1, 31), QTime(9, 0, 0));
+  EXPECT_TRUE(manager->_fetch_all_rates());
+  EXPECT_EQ(server_->hits(kPrimary), 1);
+
+  clock_ = QDateTime(QDate(2026, 1, 31), QTime(10, 15, 0));
+  EXPECT_TRUE(manager->_fetch_all_rates());
+  EXPECT_EQ(server_->hits(kPrimary), 2);
+  EXPECT_EQ(manager->last_fetch_time(), clock_);
+}
+
+TEST_F(CurrencyManagerTest, FailedWriteStillCountsAsFetched) {
+  QDir().mkpath(cache_path());  // a folder where the file should go: the write must fail
+  server_->reply(kPrimary, 200, kPrimaryDoc);
+  auto manager = make_manager();
+  EXPECT_TRUE(manager->_fetch_all_rates());
+  EXPECT_EQ(*manager->rates_cache(), json::parse(kPrimaryDoc));
+  EXPECT_DOUBLE_EQ(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).value(), 32.10);
+}
+
+TEST_F(CurrencyManagerTest, LookupsPauseAfterAFailedFetch) {
+  server_->reply(kPrimary, 500, "");
+  server_->reply(kFallback, 500, "");
+  auto manager = make_manager();
+  EXPECT_FALSE(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("EUR")).has_value());
+  EXPECT_EQ(server_->hits(kPrimary), 1);
+
+  clock_ = clock_.addSecs(59);
+  EXPECT_FALSE(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("EUR")).has_value());
+  EXPECT_EQ(server_->hits(kPrimary), 1);
+
+  // The timer and an explicit refresh are not held back.
+  EXPECT_FALSE(manager->_fetch_all_rates());
+  EXPECT_EQ(server_->hits(kPrimary), 2);
+
+  server_->reply(kPrimary, 200, kPrimaryDoc);
+  clock_ = clock_.addSecs(61);
+  const auto rate = manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("EUR"));
+  EXPECT_EQ(server_->hits(kPrimary), 3);
+  ASSERT_TRUE(rate.has_value());
+  EXPECT_DOUBLE_EQ(*rate, 32.10 / 35.20);
+}
+
+TEST_F(CurrencyManagerTest, ExchangeRatesThroughLira) {
+  server_->reply(kPrimary, 200,
+                 R"({"USD": {"Alış": "32,10", "Satış": "32,40"}, "EUR": {"Alış": "34,80", "Satış": "35,20"},
+                     "GBP": {"Alış": 0, "Satış": 40}, "CHF": {"Alış": 40, "Satış": 0},
+                     "XAU": {"Alış": 0, "Satış": "abc"}, "BARE": 12, "EMPTY": {}})");
+  auto manager = make_manager();
+  struct Case {
+    const char* from;
+    const char* to;
+    std::optional<double> rate;
+  };
+  const Case cases[] = {
+      {"USD", "EUR", 32.10 / 35.20},
+      {"EUR", "USD", 34.80 / 32.40},
+      {"USD", "TRY", 32.10},
+      {"TRY", "USD", 1.0 / 32.40},
+      {"GBP", "TRY", 40.0},  // no buy price: the sell price stands in
+      {"TRY", "CHF", 1.0 / 40.0},
+      {"USD", "USD", 1.0},
+      {"TRY", "TRY", 1.0},
+      {"JPY", "USD", {}},  // missing from the feed
+      {"USD", "JPY", {}},
+      {"usd", "EUR", {}},  // codes compare exactly
+      {"USD", "XAU", {}},  // both prices unreadable
+      {"XAU", "USD", {}},
+      {"USD", "BARE", {}},
+      {"EMPTY", "USD", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    const auto rate = manager->get_exchange_rate(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+    ASSERT_EQ(rate.has_value(), c.rate.has_value());
+    if (rate) {
+      EXPECT_DOUBLE_EQ(*rate, *c.rate);
+    }
+  }
+  EXPECT_EQ(server_->hits(kPrimary), 1);  // one fetch, then the fresh cache
+}
+
+TEST_F(CurrencyManagerTest, MissingRateIsNeverOne) {
+  server_->reply(kPrimary, 500, "");
+  server_->reply(kFallback, 500, "");
+  auto manager = make_manager();
+  // Equal codes need no rates and no network.
+  EXPECT_EQ(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("USD")), 1.0);
+  EXPECT_EQ(server_->hits(kPrimary), 0);
+  EXPECT_FALSE(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("EUR")).has_value());
+  try {
+    manager->require_exchange_rate(QStringLiteral("GBP"), QStringLiteral("USD"));
+    FAIL() << "no error";
+  } catch (const core::ValidationError& e) {
+    EXPECT_STREQ(e.what(), "Kur bulunamadı: GBP -> USD");
+  }
+  EXPECT_DOUBLE_EQ(manager->require_exchange_rate(QStringLiteral("EUR"), QStringLiteral("EUR")), 1.0);
+}
+
+TEST_F(CurrencyManagerTest, ReadersKeepAWholeDocumentWhileFetchesSwapIt) {
+  server_->reply(kPrimary, 200, kPrimaryDoc);
+  auto manager = make_manager();
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!stop) {
+      const auto doc = manager->rates_cache();
+      const json copy = *doc;
+      if (!(copy.empty() || copy == json::parse(kPrimaryDoc) || copy == json::parse(kFallbackDoc))) ++torn;
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    server_->reply(kPrimary, 200, i % 2 ? kPrimaryDoc : kFallbackDoc);
+    clock_ = clock_.addSecs(16 * 60);
+    manager->_fetch_all_rates();
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
+TEST(CurrencyManagerFormat, Table) {
+  CurrencyManager manager([] { return QDateTime::currentDateTime(); });
+  struct Case {
+    QVariant amount;
+    std::optional<QString> currency;
+    bool symbol;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1234.5, QStringLiteral("USD"), true, "1,234.50 USD"},
+      {1234, QStringLiteral("TRY"), true, "1,234 TRY"},
+      {1234.0, std::nullopt, true, "1,234 EUR"},
+      {1234.004, QStringLiteral("USD"), true, "1,234.00 USD"},
+      {-1500.25, QStringLiteral("EUR"), true, "-1,500.25 EUR"},
+      {0.5, QStringLiteral("GBP"), false, "0.50"},
+      {2.675, QStringLiteral("TRY"), true, "2.67 TRY"},
+      {QVariant::fromValue(core::Decimal::from_string(QStringLiteral("2.675"))), QStringLiteral("TRY"), true,
+       "2.68 TRY"},
+      {QVariant::fromValue(core::Decimal::from_string(QStringLiteral("1234.0000"))), QStringLiteral("TRY"), true,
+       "1,234 TRY"},
+      {QStringLiteral("12"), QStringLiteral("TRY"), true, "0 TRY"},
+      {QVariant(), QStringLiteral("TRY"), true, "0 TRY"},
+      {5, QString(), true, "5 EUR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(manager.format_currency(c.amount, c.currency, c.symbol).toStdString(), c.expected);
+  }
+  EXPECT_EQ(manager.format_currency(1234.5).toStdString(), "1,234.50 EUR");
+}
+
+TEST(CurrencyManagerConvert, IdentityConversions) {
+  CurrencyManager manager([] { return QDateTime::currentDateTime(); });
+  EXPECT_DOUBLE_EQ(manager._convert_to_base_currency(12.5, QStringLiteral("USD")), 12.5);
+  EXPECT_DOUBLE_EQ(manager._convert_to_display_currency(12.5, QStringLiteral("XYZ")), 12.5);
+}
