@@ -1,8 +1,7 @@
 #include "core/db/record.h"
 
 #include "core/decimal.h"
-
-#include <QUuid>
+#include "core/ids.h"
 
 #include <chrono>
 #include <cmath>
@@ -23,7 +22,7 @@ const char* field_kind_name(FieldKind kind) {
   return "?";
 }
 
-QString new_record_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString new_record_id() { return core::new_uuid(); }
 
 QString iso_stamp(const QDateTime& local_time, int microseconds) {
   QString out = local_time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
