@@ -1,0 +1,89 @@
+#include "core/config.h"
+#include "core/errors.h"
+#include "scoped_home.h"
+
+#include <QFile>
+#include <QSize>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GlobalSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { core::initialize_config(); }
+  QString path() const { return core::APP_DATA_DIR() + QStringLiteral("/global_settings.json"); }
+  QByteArray file_bytes() const {
+    QFile f(path());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void write_file(const QByteArray& bytes) const {
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  ScopedHome home_;
+};
+
+TEST_F(GlobalSettingsTest, NoFileGivesDefaultAndFirstWriteCreatesIt) {
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("language"), QStringLiteral("TR")).toString(), QStringLiteral("TR"));
+  EXPECT_FALSE(core::get_global_setting(QStringLiteral("language")).isValid());
+  core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN"));
+  EXPECT_EQ(file_bytes(), QByteArray("{\n    \"language\": \"EN\"\n}"));
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("language"), QStringLiteral("TR")).toString(), QStringLiteral("EN"));
+}
+
+TEST_F(GlobalSettingsTest, OrderKeptAndValuesReplacedInPlace) {
+  core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN"));
+  core::set_global_setting(QStringLiteral("zeta"), 5);
+  core::set_global_setting(QStringLiteral("alpha"), true);
+  core::set_global_setting(QStringLiteral("language"), QStringLiteral("TR"));
+  EXPECT_EQ(file_bytes(), QByteArray("{\n    \"language\": \"TR\",\n    \"zeta\": 5,\n    \"alpha\": true\n}"));
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("zeta")).toLongLong(), 5);
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("alpha")).toBool(), true);
+}
+
+TEST_F(GlobalSettingsTest, TurkishLettersStayRaw) {
+  const QString text = QStringLiteral("çğıöşü ÇĞİÖŞÜ");
+  core::set_global_setting(QStringLiteral("shop"), text);
+  EXPECT_TRUE(file_bytes().contains(text.toUtf8()));
+  EXPECT_FALSE(file_bytes().contains("\\u"));
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("shop")).toString(), text);
+}
+
+TEST_F(GlobalSettingsTest, NestedValuesAndNull) {
+  QVariantMap nested;
+  nested[QStringLiteral("a")] = QVariantList{1, 2.5, QStringLiteral("x")};
+  core::set_global_setting(QStringLiteral("nested"), nested);
+  core::set_global_setting(QStringLiteral("nothing"), QVariant());
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("nested")).toMap(), nested);
+  const QVariant null_value = core::get_global_setting(QStringLiteral("nothing"), QStringLiteral("default"));
+  EXPECT_FALSE(null_value.isValid());  // a stored null, not the default
+}
+
+TEST_F(GlobalSettingsTest, BrokenFileReadsAsEmptyAndNextWriteKeepsOnlyNewKey) {
+  write_file("not json {");
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("language"), QStringLiteral("TR")).toString(), QStringLiteral("TR"));
+  core::set_global_setting(QStringLiteral("theme"), QStringLiteral("Ocean Blue"));
+  EXPECT_EQ(file_bytes(), QByteArray("{\n    \"theme\": \"Ocean Blue\"\n}"));
+}
+
+TEST_F(GlobalSettingsTest, NonObjectTopLevelReadsDefaultAndRefusesWrites) {
+  for (const QByteArray& content : {QByteArray("[1, 2]"), QByteArray("\"text\""), QByteArray("3"),
+                                    QByteArray("true"), QByteArray("null")}) {
+    write_file(content);
+    EXPECT_EQ(core::get_global_setting(QStringLiteral("language"), QStringLiteral("TR")).toString(), QStringLiteral("TR"));
+    EXPECT_THROW(core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN")), core::RidodaError)
+        << content.constData();
+    EXPECT_EQ(file_bytes(), content);
+  }
+}
+
+TEST_F(GlobalSettingsTest, UnwritableValueLeavesFileAsItWas) {
+  core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN"));
+  const QByteArray before = file_bytes();
+  core::set_global_setting(QStringLiteral("bad"), QVariant::fromValue(QSize(1, 1)));
+  EXPECT_EQ(file_bytes(), before);
+}
+
+}  // namespace
