@@ -30,6 +30,9 @@ using Rows = QList<QVariantMap>;
 using Params = QVariantList;
 
 class Connection;
+namespace detail {
+class PooledConnection;
+}
 
 // A cursor on one connection. Map rows unless opened with dictionary=false, where each row maps
 // the column's position ("0", "1", ...) to its value.
@@ -58,6 +61,13 @@ class Connection {
   virtual bool is_connected() = 0;
 };
 
+// Keys of the client drivers in the adapters' preference lists. This build carries only the
+// pooling client (MariaDB Connector/C with the adapter's own pool); the other two are known keys
+// whose probes find nothing.
+inline const QString kPoolingClient = QStringLiteral("pooling-client");
+inline const QString kPlainClient = QStringLiteral("plain-client");
+inline const QString kQmarkClient = QStringLiteral("qmark-client");
+
 class BaseDBAdapter {
  public:
   BaseDBAdapter(QVariantMap config, QString database_name);
@@ -75,6 +85,12 @@ class BaseDBAdapter {
   auto transaction_scope(F&& block) -> std::invoke_result_t<F, Cursor&>;
   void with_connection(const std::function<void(Connection&)>& block);
   void with_cursor(const std::function<void(Cursor&)>& block, bool dictionary = true);
+  // The same scopes under their other names. Neither begins nor commits a transaction: a
+  // connection is reset when handed back, so what the block left uncommitted is discarded.
+  void get_connection(const std::function<void(Connection&)>& block) { with_connection(block); }
+  void get_cursor(const std::function<void(Cursor&)>& block, bool dictionary = true) {
+    with_cursor(block, dictionary);
+  }
 
   qint64 execute(const QString& query, const Params& params = {});
   qint64 execute_non_query(const QString& query, const Params& params = {});
@@ -87,10 +103,34 @@ class BaseDBAdapter {
   qint64 delete_profile(const QString& profile_id);
 
   const QVariantMap& db_config() const;
+  // Entries of the given settings whose key begins with "_"; they never reach a connection.
+  const QVariantMap& runtime_options() const;
+  std::optional<QString> driver_name() const;
+  bool has_pool() const;
+
+  // Sets the driver from the preference list; throws RidodaError on an unknown key or when none
+  // of the listed drivers is present.
+  void _select_driver(const QStringList& preferred);
+  // Named options of a direct (unpooled) connection for the selected driver.
+  QVariantMap _driver_connect_options(bool include_database = true) const;
+  QString _adapt_query(const QString& query) const;
+  static QString _translate_placeholders_to_qmark(const QString& sql);
 
  protected:
   // Opens a transaction on a pooled connection and hands its cursor to `block`.
   void run_transaction(const std::function<void(Cursor&)>& block);
+  // Connects first when needed; throws PoolExhaustedError when all connections are in use.
+  std::unique_ptr<detail::PooledConnection> take_connection();
+
+  // Creates the database when missing (never through the pool), then the pool.
+  void _initialize_backend();
+  void _ensure_database_exists();
+  // Runs on the first direct connection, before anything else is sent: a platform adapter that
+  // started its own server confirms it reached that server.
+  virtual void _verify_server(Cursor& cursor);
+  void set_connected(bool connected);
+  // Guards connect and close against each other (a lazy connect may come from any thread).
+  std::recursive_mutex& connect_mutex();
 
   struct State;
   std::unique_ptr<State> state_;
@@ -108,7 +148,52 @@ auto BaseDBAdapter::transaction_scope(F&& block) -> std::invoke_result_t<F, Curs
   }
 }
 
-// The process-wide adapter, created once (thread-safe) for the detected platform.
+class EmbeddedDBManager;
+
+// Runs the program's own MariaDB server (Windows and Linux): starts it before the first
+// connection, stops it on close.
+class MariaDBAdapter : public BaseDBAdapter {
+ public:
+  using ServerFactory = std::function<std::unique_ptr<EmbeddedDBManager>()>;
+  // `program_folder` only names the server folder in a failure message; `server_factory` builds
+  // the server manager (default: one with the settings' port and server folder).
+  explicit MariaDBAdapter(QString db_name = QStringLiteral("Velmr"), QString program_folder = QString(),
+                          ServerFactory server_factory = {});
+  ~MariaDBAdapter() override;
+
+  void connect() override;
+  void close() override;
+
+  QStringList preferred_drivers() const { return preferred_drivers_; }
+  bool embedded_started() const { return embedded_started_; }
+  EmbeddedDBManager* embedded_db_server() const { return embedded_db_server_.get(); }
+
+ protected:
+  void _verify_server(Cursor& cursor) override;
+
+ private:
+  QStringList preferred_drivers_;
+  QString program_folder_;
+  ServerFactory server_factory_;
+  std::unique_ptr<EmbeddedDBManager> embedded_db_server_;
+  bool embedded_started_ = false;
+};
+
+// Connects to a server that is already running (macOS Homebrew MySQL, the test server); never
+// starts or stops one.
+class MySQLAdapter : public BaseDBAdapter {
+ public:
+  explicit MySQLAdapter(QVariantMap db_config, QString db_name = QStringLiteral("Velmr"));
+  void connect() override;
+  bool _is_cloud_schema_ready();
+  QStringList preferred_drivers() const { return preferred_drivers_; }
+
+ private:
+  QStringList preferred_drivers_;
+};
+
+// The process-wide adapter, created once (thread-safe) for the detected platform; the factory is
+// in core/db_factory.h.
 BaseDBAdapter& get_database_adapter();
 
 }  // namespace core

@@ -1,0 +1,158 @@
+#include "support/test_database.h"
+
+#include "config/database.h"
+#include "core/db_connector.h"
+#include "core/db_embedded.h"
+#include "core/db_factory.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+struct ServerState {
+  std::unique_ptr<QTemporaryDir> folder;
+  std::unique_ptr<core::EmbeddedDBManager> manager;
+  TestServer server;
+};
+
+ServerState& state() {
+  static ServerState s;
+  return s;
+}
+
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+void start_server() {
+  auto& s = state();
+  QString last_error;
+  // A free port can be taken by another process between the probe and the server's bind.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    s.folder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/ridoda-db-XXXXXX"));
+    if (!s.folder->isValid()) throw std::runtime_error("no temporary folder for the test server");
+    core::EmbeddedDBManager::Options options;
+    options.base_path = s.folder->path();
+    options.port = free_port();
+    options.platform = QStringLiteral("linux");
+    options.user = QStringLiteral("root");
+    options.password = config::database_password();
+    options.password_given = true;
+    // Durability is worth nothing in a throw-away server; speed is.
+    options.extra_install_arguments = {QStringLiteral("--innodb-log-file-size=8M")};
+    options.extra_server_arguments = {
+        QStringLiteral("--innodb-log-file-size=8M"), QStringLiteral("--innodb-buffer-pool-size=64M"),
+        QStringLiteral("--innodb-flush-log-at-trx-commit=0"), QStringLiteral("--innodb-doublewrite=0"),
+        QStringLiteral("--skip-name-resolve"), QStringLiteral("--max-connections=500"),
+        QStringLiteral("--log-warnings=0")};
+    options.ready_timeout_seconds = 60;
+    try {
+      s.manager = std::make_unique<core::EmbeddedDBManager>(options);
+      s.manager->start();
+      s.server = TestServer{QStringLiteral("127.0.0.1"), s.manager->port, QStringLiteral("root"),
+                            config::database_password(), s.manager->socket_path()};
+      return;
+    } catch (const std::exception& error) {
+      last_error = QString::fromUtf8(error.what());
+      s.manager.reset();
+      s.folder.reset();
+    }
+  }
+  throw std::runtime_error("test MariaDB server did not start: " + last_error.toStdString());
+}
+
+}  // namespace
+
+const TestServer& test_server() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    start_server();
+    at_finish([] {
+      core::_reset_database_adapter_for_tests();
+      auto& s = state();
+      if (s.manager) s.manager->stop();
+      s.manager.reset();
+      s.folder.reset();
+    });
+  });
+  return state().server;
+}
+
+core::EmbeddedDBManager& test_server_manager() {
+  test_server();
+  return *state().manager;
+}
+
+QVariantMap test_db_config() {
+  const TestServer& server = test_server();
+  QVariantMap config = config::get_unified_db_config_for(QStringLiteral("Linux"), QStringLiteral("x86_64"));
+  config.insert(QStringLiteral("host"), server.host);
+  config.insert(QStringLiteral("port"), server.port);
+  config.insert(QStringLiteral("user"), server.user);
+  config.insert(QStringLiteral("password"), server.password);
+  return config;
+}
+
+QString unique_database_name() {
+  static std::atomic<int> counter{0};
+  return QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+void run_admin_statement(const QString& statement) {
+  const TestServer& server = test_server();
+  core::detail::ConnectOptions options;
+  options.host = server.host;
+  options.port = static_cast<unsigned int>(server.port);
+  options.user = server.user;
+  options.password = server.password;
+  core::detail::DirectConnection connection(options);
+  auto cursor = connection.cursor();
+  cursor->execute(statement);
+  connection.commit();
+}
+
+void drop_database(const QString& name) {
+  run_admin_statement(QStringLiteral("DROP DATABASE IF EXISTS `") + name + u'`');
+}
+
+void DatabaseTest::SetUp() {
+  name_ = unique_database_name();
+  adapter_ = std::make_shared<core::MySQLAdapter>(test_db_config(), name_);
+  adapter_->connect();
+  core::reset_database_adapter(adapter_);
+}
+
+void DatabaseTest::TearDown() {
+  core::_reset_database_adapter_for_tests();
+  if (adapter_) {
+    adapter_->close();
+    adapter_.reset();
+  }
+  if (!name_.isEmpty()) drop_database(name_);
+}
+
+core::BaseDBAdapter& DatabaseTest::db() { return *adapter_; }
+
+}  // namespace testsupport

@@ -1,0 +1,60 @@
+#pragma once
+
+// The MariaDB server of this test process and a fixture that gives every test its own database.
+
+#include "core/db_adapters.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace core {
+class EmbeddedDBManager;
+}
+
+namespace testsupport {
+
+struct TestServer {
+  QString host;
+  int port = 0;
+  QString user;
+  QString password;
+  QString socket;
+};
+
+// Starts the one server of this process on first use (a temporary folder, a free port, through
+// the program's own local-server code); it is stopped when the tests are done. A killed test
+// process takes its server with it.
+const TestServer& test_server();
+core::EmbeddedDBManager& test_server_manager();
+
+// Connection settings for the test server (as get_unified_db_config gives them for the program).
+QVariantMap test_db_config();
+
+// A new database name no other test of any process uses.
+QString unique_database_name();
+void drop_database(const QString& name);
+
+// Runs one statement as the server's superuser on a connection of its own, outside any pool
+// (for tests that must act from a second session, e.g. kill a connection).
+void run_admin_statement(const QString& statement);
+
+// SetUp: a fresh database with the full schema, its adapter connected and installed as the
+// process-wide adapter. TearDown: the adapter closed, the process-wide one cleared, the database
+// dropped.
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  core::BaseDBAdapter& db();
+  std::shared_ptr<core::BaseDBAdapter> db_shared() { return adapter_; }
+  QString database_name() const { return name_; }
+
+ private:
+  std::shared_ptr<core::BaseDBAdapter> adapter_;
+  QString name_;
+};
+
+}  // namespace testsupport
