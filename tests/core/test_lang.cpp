@@ -146,4 +146,18 @@ TEST_F(LangTest, TablesAreNotCached) {
   EXPECT_EQ(core::load_language(QStringLiteral("TR"))[QStringLiteral("k")], QStringLiteral("iki"));
 }
 
+// The shipped Turkish file loads cleanly and agrees with the catalogue labels.
+TEST_F(LangTest, ShippedTurkishFile) {
+  ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"), core::LANG_DIR() + QStringLiteral("/TR.json")));
+  const core::SafeLangDict tr = core::load_language(QStringLiteral("TR"));
+  EXPECT_EQ(log_text(), QString());
+  EXPECT_EQ(tr[QStringLiteral("default_depot_name")], QStringLiteral("Merkez"));
+  EXPECT_EQ(tr[QStringLiteral("default_cash_account_name")], QStringLiteral("Ana Kasa"));
+  for (const auto& [category, codes] : core::SUB_TAB_PERMISSIONS()) {
+    EXPECT_TRUE(tr.contains(category)) << category.toStdString();
+    for (const auto& [code, label] : codes) EXPECT_EQ(tr[code], label) << code.toStdString();
+  }
+  for (const QString& key : tr.keys()) EXPECT_FALSE(tr[key].trimmed().isEmpty()) << key.toStdString();
+}
+
 }  // namespace
