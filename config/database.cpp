@@ -1,5 +1,7 @@
 #include "config/database.h"
 
+#include "core/config.h"
+
 #include <QDir>
 #include <QLoggingCategory>
 #include <QSysInfo>
@@ -7,13 +9,6 @@
 Q_LOGGING_CATEGORY(lc_config_database, "config.database")
 
 namespace config {
-namespace {
-
-QString data_folder() {
-  return QDir::cleanPath(QDir::homePath() + QStringLiteral("/Documents/Ridoda"));
-}
-
-}  // namespace
 
 QString database_password() {
   if (qEnvironmentVariableIsSet("RIDODA_DB_PASSWORD"))
@@ -29,7 +24,7 @@ int database_port() {
 
 QString database_server_dir() {
   const QString dir = qEnvironmentVariable("RIDODA_DB_SERVER_DIR").trimmed();
-  return dir.isEmpty() ? data_folder() : QDir::cleanPath(dir);
+  return dir.isEmpty() ? core::get_app_data_directory() : QDir::cleanPath(dir);
 }
 
 QString current_system_name() {
