@@ -127,6 +127,23 @@ Decimal fit(big coef, int exp) {
   return Decimal::from_parts(from_big(coef), exp);
 }
 
+// Powers of ten that fit the coefficient, for the fast paths that stay in 128 bits.
+constexpr int128_t pow10_small(int n) {
+  int128_t out = 1;
+  for (int i = 0; i < n; ++i) out *= 10;
+  return out;
+}
+
+constexpr int128_t kContextLimit = pow10_small(kContextDigits);  // first value with 29 digits
+
+bool within_context(int128_t v) { return v < kContextLimit && v > -kContextLimit; }
+
+// coef * 10^n without overflow, or false.
+bool scale_up(int128_t coef, int n, int128_t& out) {
+  if (n > 38) return coef == 0 ? (out = 0, true) : false;
+  return !__builtin_mul_overflow(coef, pow10_small(n), &out);
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
@@ -263,6 +280,12 @@ Decimal Decimal::abs() const { return coef_ < 0 ? -*this : *this; }
 
 Decimal Decimal::operator+(const Decimal& other) const {
   const int e = std::min(exp_, other.exp_);
+  {
+    int128_t a = 0, b = 0, sum = 0;
+    if (scale_up(coef_, exp_ - e, a) && scale_up(other.coef_, other.exp_ - e, b) &&
+        !__builtin_add_overflow(a, b, &sum) && within_context(sum))
+      return from_parts(sum, e);
+  }
   if (exp_ - e > kMaxAlign || other.exp_ - e > kMaxAlign) {
     // One operand lies far below the other's last digit; the context would round it away.
     if (coef_ == 0) return other;
@@ -280,6 +303,9 @@ Decimal Decimal::operator*(const Decimal& other) const {
   const long long e = static_cast<long long>(exp_) + other.exp_;
   if (e > std::numeric_limits<int>::max() / 2 || e < std::numeric_limits<int>::min() / 2)
     throw std::overflow_error("Decimal exponent out of range");
+  int128_t product = 0;
+  if (!__builtin_mul_overflow(coef_, other.coef_, &product) && within_context(product))
+    return from_parts(product, static_cast<int>(e));
   return fit(to_big(coef_) * to_big(other.coef_), static_cast<int>(e));
 }
 
@@ -329,6 +355,28 @@ Decimal Decimal::quantize(int places, Rounding rounding) const {
     return from_parts(from_big(to_big(coef_) * pow10_big(exp_ - target)), target);
   }
   const int drop = target - exp_;
+  if (drop <= 38) {
+    // Stays in 128 bits: the quotient only shrinks.
+    const int128_t p = pow10_small(drop);
+    int128_t q = coef_ / p;
+    const int128_t rem = coef_ % p;
+    if (rem == 0) return from_parts(q, target);
+    const int128_t mag = rem < 0 ? -rem : rem;
+    const int128_t half_twice = p - mag;  // compare mag with p - mag instead of 2*mag with p
+    const int half_cmp = mag < half_twice ? -1 : (mag > half_twice ? 1 : 0);
+    const bool negative = coef_ < 0;
+    bool away = false;
+    switch (rounding) {
+      case Rounding::HalfUp: away = half_cmp >= 0; break;
+      case Rounding::HalfEven: away = half_cmp > 0 || (half_cmp == 0 && (q % 2) != 0); break;
+      case Rounding::Down: away = false; break;
+      case Rounding::Up: away = true; break;
+      case Rounding::Floor: away = negative; break;
+      case Rounding::Ceiling: away = !negative; break;
+    }
+    if (away) q += negative ? -1 : 1;
+    return from_parts(q, target);
+  }
   if (drop > 45) {
     // Every digit is dropped; only the rounding direction of a non-zero value matters.
     const big c = round_drop(big(coef_ == 0 ? 0 : (coef_ < 0 ? -1 : 1)), 1, rounding, false);
@@ -357,6 +405,14 @@ std::strong_ordering Decimal::operator<=>(const Decimal& other) const {
   const long long adj_b = static_cast<long long>(digit_count(other.coef_)) + other.exp_;
   if (adj_a != adj_b) return sa > 0 ? adj_a <=> adj_b : adj_b <=> adj_a;
   const int e = std::min(exp_, other.exp_);
+  {
+    int128_t a = 0, b = 0;
+    if (scale_up(coef_, exp_ - e, a) && scale_up(other.coef_, other.exp_ - e, b)) {
+      if (a < b) return std::strong_ordering::less;
+      if (a > b) return std::strong_ordering::greater;
+      return std::strong_ordering::equal;
+    }
+  }
   const big a = to_big(coef_) * pow10_big(exp_ - e);
   const big b = to_big(other.coef_) * pow10_big(other.exp_ - e);
   if (a < b) return std::strong_ordering::less;
