@@ -1,0 +1,292 @@
+#include "modules/stock/barcode_history_manager.h"
+
+#include "core/config.h"
+#include "core/decimal.h"
+#include "core/ids.h"
+#include "core/json_writer.h"
+
+#include <QRegularExpression>
+
+namespace stock {
+
+using core::db::BarcodeHistory;
+using core::db::ColumnMap;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kDisplayFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+
+QString text_of(const core::Row& row, const char* column) {
+  const QVariant v = row.value(QString::fromLatin1(column));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QString stamp_text(const core::Row& row, const char* column) {
+  const QVariant v = row.value(QString::fromLatin1(column));
+  if (v.isNull()) return QString();
+  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return v.toString();
+}
+
+QString display_datetime(const core::Row& row, const char* column) {
+  const QVariant v = row.value(QString::fromLatin1(column));
+  if (v.isNull()) return QString();
+  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().toString(kDisplayFormat);
+  return v.toString();
+}
+
+// A number as a double, or nothing for a value that is no number ("12,5", "abc", NULL).
+std::optional<double> read_number(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.metaType() == QMetaType::fromType<core::Decimal>()) return value.value<core::Decimal>().to_double();
+  switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+      return value.toDouble();
+    default:
+      break;
+  }
+  const std::optional<core::Decimal> parsed = core::Decimal::parse(value.toString().trimmed());
+  if (!parsed) return std::nullopt;
+  return parsed->to_double();
+}
+
+double number_or_zero(const core::Row& row, const char* column) {
+  return read_number(row.value(QString::fromLatin1(column))).value_or(0.0);
+}
+
+double required_number(const QVariant& value, const char* what) {
+  const std::optional<double> number = read_number(value);
+  if (!number) {
+    throw core::ValidationError(QStringLiteral("Geçersiz sayı (") + QString::fromLatin1(what) + QStringLiteral("): ") +
+                                value.toString());
+  }
+  return *number;
+}
+
+QString trimmed_text(const QVariant& value) { return value.isNull() ? QString() : value.toString().trimmed(); }
+
+// movements_json as stored: the movement list, and whether the text was something else.
+std::pair<json, bool> read_movements(const QVariant& stored) {
+  if (stored.isNull()) return {json::array(), false};
+  const QString text = stored.toString();
+  if (text.isEmpty()) return {json::array(), false};
+  try {
+    json parsed = core::json::parse(text.toStdString());
+    if (parsed.is_array()) return {parsed, false};
+    // Any other truthy JSON value is kept as read; only a list can be appended to.
+    const bool empty = parsed.is_null() || (parsed.is_object() && parsed.empty()) ||
+                       (parsed.is_string() && parsed.get<std::string>().empty()) ||
+                       (parsed.is_boolean() && !parsed.get<bool>()) || (parsed.is_number() && parsed == 0);
+    return {empty ? json::array() : parsed, !empty};
+  } catch (const std::exception&) {
+    return {json::array(), true};
+  }
+}
+
+json movement(const QString& date, const QString& from, const QString& to, const QString& desc, const QString& user) {
+  json m = json::object();
+  m["date"] = date.toStdString();
+  m["from"] = from.toStdString();
+  m["to"] = to.toStdString();
+  m["desc"] = desc.toStdString();
+  m["user"] = user.toStdString();
+  return m;
+}
+
+QString now_text() { return QDateTime::currentDateTime().toString(kDisplayFormat); }
+
+}  // namespace
+
+BarcodeHistoryManager::BarcodeHistoryManager(core::db::DataManager& data_manager)
+    : BaseManager(data_manager, QStringLiteral("barcode_history")) {}
+
+std::optional<ColumnMap> BarcodeHistoryManager::_custom_map_to_sql(const BarcodeHistory& item, ColumnMap& sql_data) {
+  if (sql_data.contains(QStringLiteral("movements"))) {
+    const json movements = item.movements.is_null() ? json::array() : item.movements;
+    sql_data.remove(QStringLiteral("movements"));
+    sql_data.insert(QStringLiteral("movements_json"), QVariant::fromValue(movements));
+  }
+  return sql_data;
+}
+
+std::optional<BarcodeHistory> BarcodeHistoryManager::_custom_map_from_sql(const core::Row& row) {
+  BarcodeHistory record{};
+  record.barcode = text_of(row, "barcode");
+  record.product_type = text_of(row, "product_type");
+  record.gram = number_or_zero(row, "gram");
+  record.karat = text_of(row, "karat");
+  record.buy_date = display_datetime(row, "buy_date");
+  record.buy_from = text_of(row, "buy_from");
+  record.buy_price = number_or_zero(row, "buy_price");
+  record.buy_method = text_of(row, "buy_method");
+  record.is_sold = number_or_zero(row, "is_sold") != 0.0;
+  record.sell_date = display_datetime(row, "sell_date");
+  record.sell_to = text_of(row, "sell_to");
+  record.sell_price = number_or_zero(row, "sell_price");
+  record.sell_method = text_of(row, "sell_method");
+  record.movements = read_movements(row.value(QStringLiteral("movements_json"))).first;
+  const QString id = text_of(row, "id");
+  record.id = id.isEmpty() ? core::new_uuid() : id;
+  record.created_at = stamp_text(row, "created_at");
+  record.updated_at = stamp_text(row, "updated_at");
+  record.profile_id = text_of(row, "profile_id");
+  return record;
+}
+
+std::optional<BarcodeHistoryManager::Loaded> BarcodeHistoryManager::_load(const QString& barcode, core::Cursor* cursor) {
+  const QString sql = QStringLiteral("SELECT * FROM barcode_history WHERE profile_id = %s AND barcode = %s");
+  std::optional<core::Row> row;
+  if (cursor) {
+    cursor->execute(sql, {profile_id, barcode});
+    row = cursor->fetchone();
+  } else {
+    row = db.fetch_one(sql, {profile_id, barcode});
+  }
+  if (!row) return std::nullopt;
+  std::optional<BarcodeHistory> record = _map_sql_to_dataclass(*row);
+  if (!record) return std::nullopt;
+  return Loaded{std::move(*record), read_movements(row->value(QStringLiteral("movements_json"))).second};
+}
+
+std::optional<BarcodeHistory> BarcodeHistoryManager::get_history(const QString& barcode, core::Cursor* cursor) {
+  std::optional<Loaded> loaded = _load(barcode, cursor);
+  if (!loaded) return std::nullopt;
+  return std::move(loaded->record);
+}
+
+std::optional<QDateTime> BarcodeHistoryManager::_parse_event_datetime(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime();
+  QString text = value.toString().trimmed();
+  if (text.isEmpty()) return std::nullopt;
+
+  static const QRegularExpression with_seconds(
+      QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s+(\\d{1,2}):(\\d{1,2}):(\\d{1,2})$"));
+  static const QRegularExpression with_minutes(
+      QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s+(\\d{1,2}):(\\d{1,2})$"));
+  static const QRegularExpression date_only(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+
+  auto build = [](const QRegularExpressionMatch& m, bool has_time, bool has_seconds) -> std::optional<QDateTime> {
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!date.isValid()) return std::nullopt;
+    QTime time;
+    if (has_time) {
+      time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), has_seconds ? m.captured(6).toInt() : 0);
+    } else {
+      const QTime now = QTime::currentTime();
+      time = QTime(now.hour(), now.minute(), now.second());
+    }
+    if (!time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
+  };
+  if (auto m = with_seconds.match(text); m.hasMatch()) {
+    if (auto dt = build(m, true, true)) return dt;
+  }
+  if (auto m = with_minutes.match(text); m.hasMatch()) {
+    if (auto dt = build(m, true, false)) return dt;
+  }
+  if (auto m = date_only.match(text); m.hasMatch()) {
+    if (auto dt = build(m, false, false)) return dt;
+  }
+  if (text.contains(QLatin1Char('T')) || text.contains(QLatin1Char(':'))) {
+    text.remove(QLatin1Char('Z'));
+    if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (dt.isValid()) return dt;
+  }
+  return std::nullopt;
+}
+
+QString BarcodeHistoryManager::_format_event_datetime(const QVariant& value) {
+  const std::optional<QDateTime> dt = _parse_event_datetime(value);
+  return (dt ? *dt : QDateTime::currentDateTime()).toString(kDisplayFormat);
+}
+
+void BarcodeHistoryManager::_append_and_update(Loaded& loaded, const json& movement, ColumnMap updates,
+                                               core::Cursor* cursor) {
+  const QString barcode = loaded.record.barcode;
+  if (loaded.movements_unreadable || !loaded.record.movements.is_array()) {
+    throw core::RidodaError(QStringLiteral("Barkod geçmişi okunamadı, kayıt değiştirilmedi: ") + barcode);
+  }
+  json movements = loaded.record.movements;
+  movements.push_back(movement);
+  updates.insert(QStringLiteral("movements"), QVariant::fromValue(movements));
+  if (!update_item(loaded.record.id, updates, cursor)) {
+    throw core::DatabaseError(QStringLiteral("Barkod geçmişi güncellenemedi: ") + barcode);
+  }
+}
+
+void BarcodeHistoryManager::log_movement(const QString& barcode, const QString& from_loc, const QString& to_loc,
+                                         const QString& desc, const QString& user, core::Cursor* cursor) {
+  std::optional<Loaded> loaded = _load(barcode, cursor);
+  if (!loaded) return;
+  _append_and_update(*loaded, movement(now_text(), from_loc, to_loc, desc, user), ColumnMap(), cursor);
+}
+
+void BarcodeHistoryManager::register_buy(const QString& barcode, const QString& p_type, const QVariant& gram,
+                                         const QString& karat, const QString& source, const QVariant& price,
+                                         const QString& method, core::Cursor* cursor) {
+  std::optional<Loaded> loaded = _load(barcode, cursor);
+  const QString now = now_text();
+  if (!loaded) {
+    BarcodeHistory record{};
+    record.barcode = barcode;
+    record.product_type = p_type;
+    record.gram = required_number(gram, "gram");
+    record.karat = karat;
+    record.buy_date = now;
+    record.buy_from = source;
+    record.buy_price = required_number(price, "price");
+    record.buy_method = method;
+    record.movements = json::array({movement(now, source, core::get_default_depot_name(),
+                                             QStringLiteral("İlk Giriş (") + method + QLatin1Char(')'),
+                                             QStringLiteral("Sistem"))});
+    add_item(record, cursor);
+    return;
+  }
+  ColumnMap updates;
+  updates.insert(QStringLiteral("is_sold"), false);
+  updates.insert(QStringLiteral("buy_date"), now);
+  _append_and_update(*loaded,
+                     movement(now, source, QStringLiteral("Depo"),
+                              QStringLiteral("Tekrar Giriş (") + method + QLatin1Char(')'), QStringLiteral("Sistem")),
+                     updates, cursor);
+}
+
+void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant& target, const QVariant& price,
+                                          const QVariant& method, core::Cursor* cursor, const QVariant& depot,
+                                          const QVariant& sold_at, const QString& user) {
+  std::optional<Loaded> loaded = _load(barcode, cursor);
+  if (!loaded) return;
+  const QString sell_dt_text = _format_event_datetime(sold_at);
+  QString source_depot = trimmed_text(depot);
+  if (source_depot.isEmpty()) source_depot = QStringLiteral("Depo");
+  const QString target_name = trimmed_text(target);
+  const QString method_name = trimmed_text(method);
+  const double sell_price = read_number(price).value_or(0.0);
+
+  json sale = movement(sell_dt_text, source_depot, target_name,
+                       QStringLiteral("Satış/Çıkış (") + method_name + QLatin1Char(')'), user);
+  sale["event"] = "sell";
+  sale["depot"] = source_depot.toStdString();
+  sale["target"] = target_name.toStdString();
+  sale["method"] = method_name.toStdString();
+  sale["price"] = sell_price;
+
+  ColumnMap updates;
+  updates.insert(QStringLiteral("is_sold"), true);
+  updates.insert(QStringLiteral("sell_date"), sell_dt_text);
+  updates.insert(QStringLiteral("sell_to"), target_name);
+  updates.insert(QStringLiteral("sell_price"), sell_price);
+  updates.insert(QStringLiteral("sell_method"), method_name);
+  _append_and_update(*loaded, sale, updates, cursor);
+}
+
+}  // namespace stock

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/db/base_manager.h"
+#include "core/db/records_stock.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace stock {
+
+// The profile's depots; building one makes sure the central depot exists.
+class DepotManager : public core::db::BaseManager<core::db::Depot> {
+ public:
+  explicit DepotManager(core::db::DataManager& data_manager);
+
+  QStringList get_depot_names();
+  std::optional<QString> get_id_by_name(const QString& name);
+};
+
+}  // namespace stock

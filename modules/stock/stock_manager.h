@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/constants.h"
+#include "core/db/base_manager.h"
+#include "core/db/records_stock.h"
+#include "modules/stock/depot_manager.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+
+namespace stock {
+
+// The stock rows of one stock type ("Product", "Ziynet" or "Scrap") of the open profile: reads,
+// merging additions, first-in-first-out removal, depot transfers and barcoded removal. Every
+// writer takes an optional cursor: with one it joins the caller's transaction, without one it
+// runs in a transaction of its own. Stock refusals (shortage, unknown depot) are
+// core::ValidationError.
+class StockManager : public core::db::BaseManager<core::db::StockItem> {
+ public:
+  explicit StockManager(core::db::DataManager& data_manager, core::StockType stock_type = core::StockType::PRODUCT);
+  StockManager(core::db::DataManager& data_manager, const QString& stock_type);
+
+  QString stock_type_filter;
+  DepotManager depot_manager;
+
+  QString _stock_type_value() const;
+  static QString _normalize_item_key(const QVariant& value);
+  // The name under which the depot holds live stock of the item (matching "STERLİN" with a
+  // stored "STERLIN"), or `item_type` when there is none or more than one.
+  QString _resolve_item_type_name_for_depot(const QString& item_type, const QString& depot_id,
+                                            core::Cursor* cursor = nullptr);
+
+  RecordList get_all() override;
+  std::pair<RecordList, qint64> get_page(const QVariant& page = 1, const QVariant& page_size = 50,
+                                         const core::db::ColumnMap& filters = core::db::ColumnMap()) override;
+  std::optional<core::db::ColumnMap> _custom_map_to_sql(const core::db::StockItem& item,
+                                                        core::db::ColumnMap& sql_data) override;
+  std::optional<core::db::StockItem> _custom_map_from_sql(const core::Row& row) override;
+  std::optional<core::db::StockItem> find_by_attribute(const QString& attr_name, const QVariant& value) override;
+
+  // Totals of one item in one depot with the average cost per unit of the pricing basis.
+  std::optional<core::db::StockItem> get_stock_by_type_and_depot(const QString& item_type, const QString& depot_name);
+
+  // Merges into the plain row of the same price (within 0.0001) or inserts one. A quantity of 0
+  // adds nothing; a negative quantity or an unknown depot raises core::ValidationError.
+  void add_or_update_stock(const QString& item_type, double quantity, double purchase_price_base,
+                           const QString& depot_name, core::Cursor* cursor = nullptr);
+  void _execute_add_stock_sql(core::Cursor& cursor, const QString& depot_id, const QString& item_type,
+                              double quantity, double purchase_price_base);
+
+  // False when nothing was removed (quantity <= 0, unknown depot, shortage, or a database error
+  // before any row changed). On a caller's cursor a failure after a row changed raises, so the
+  // caller cannot commit half a removal.
+  bool remove_stock(const QString& item_type, double quantity, const QString& depot_name,
+                    core::Cursor* cursor = nullptr);
+  // `wrote` is set once the first row has changed.
+  bool _execute_remove_stock_sql(core::Cursor& cursor, const QString& depot_id, const QString& item_type,
+                                 double quantity, bool* wrote = nullptr);
+
+  // Moves plain (unbarcoded) stock at its carried cost; returns the unit cost given to the
+  // destination.
+  double transfer_stock_bulk(const QString& item_type, double quantity, const QString& source_depot_name,
+                             const QString& dest_depot_name, core::Cursor* cursor = nullptr);
+  double _execute_transfer_stock_sql(core::Cursor& cursor, const QString& source_depot_id,
+                                     const QString& dest_depot_id, const QString& item_type, double quantity);
+
+  // Deletes the live rows carrying the barcodes; raises core::ValidationError when fewer rows
+  // than barcodes were found.
+  bool remove_stock_by_barcodes(const QStringList& barcodes, const QString& depot_name, core::Cursor* cursor = nullptr);
+  void _queue_deleted_rows(core::Cursor& cur, const core::Rows& deleted_rows, const QStringList& column_order);
+
+  // The next free codes "<prefix>/NNN"; nothing is written or reserved.
+  QStringList generate_bulk_barcodes(const QString& main_barcode_prefix, int quantity);
+
+ private:
+  QString _depot_name_for(const QString& depot_id, const QString& row_profile_id);
+  void _queue_stock_update(core::Cursor& cursor, const QString& row_id,
+                           const std::optional<core::db::OrderedRow>& before, const char* source);
+};
+
+}  // namespace stock

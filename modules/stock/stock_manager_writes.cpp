@@ -1,0 +1,279 @@
+// The writing half of StockManager: additions, FIFO removal, transfers and barcoded removal.
+
+#include "core/db/change_capture.h"
+#include "core/errors.h"
+#include "core/ids.h"
+#include "core/logging.h"
+#include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_rules.h"
+
+#include <cmath>
+
+namespace stock {
+
+using core::db::OrderedRow;
+
+namespace {
+
+constexpr const char* kStockTable = "stock_items";
+
+QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+double number_of(const core::Row& row, const char* column) {
+  const QVariant v = row.value(QString::fromLatin1(column));
+  if (v.isNull()) return 0.0;
+  double out = 0.0;
+  core::db::variant_to_value(v, out, column);
+  return out;
+}
+
+OrderedRow source_meta(const char* source) { return OrderedRow{{QStringLiteral("source"), QString::fromLatin1(source)}}; }
+
+// The rows of one item in one depot, oldest first, locked until the transaction ends.
+core::Rows lock_fifo_rows(core::Cursor& cursor, const QString& profile_id, const QString& depot_id,
+                          const QString& item_type, const QString& stock_type, bool plain_only) {
+  QString sql = QStringLiteral(
+      "SELECT id, quantity, purchase_price_base, unique_barcode FROM stock_items "
+      "WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s AND stock_type = %s "
+      "AND quantity > 0 AND is_deleted = 0");
+  if (plain_only) sql += QStringLiteral(" AND (unique_barcode IS NULL OR unique_barcode = '')");
+  sql += QStringLiteral(" ORDER BY created_at ASC, id ASC FOR UPDATE");
+  cursor.execute(sql, {profile_id, depot_id, item_type, stock_type});
+  return cursor.fetchall();
+}
+
+std::vector<FifoRow> fifo_rows(const core::Rows& rows) {
+  std::vector<FifoRow> out;
+  out.reserve(static_cast<size_t>(rows.size()));
+  for (const core::Row& row : rows)
+    out.push_back({row.value(QStringLiteral("id")).toString(), number_of(row, "quantity"),
+                   number_of(row, "purchase_price_base")});
+  return out;
+}
+
+void apply_step(core::Cursor& cursor, const FifoStep& step) {
+  if (step.to_zero) {
+    cursor.execute(QStringLiteral("UPDATE stock_items SET quantity = 0 WHERE id = %s"), {step.id});
+  } else {
+    cursor.execute(QStringLiteral("UPDATE stock_items SET quantity = %s WHERE id = %s"), {step.new_quantity, step.id});
+  }
+}
+
+}  // namespace
+
+void StockManager::_queue_stock_update(core::Cursor& cursor, const QString& row_id,
+                                       const std::optional<OrderedRow>& before, const char* source) {
+  const std::optional<OrderedRow> after =
+      core::db::fetch_row_snapshot_by_id(db, QString::fromLatin1(kStockTable), row_id, profile_id, &cursor);
+  core::db::queue_row_sync_event(db, QString::fromLatin1(kStockTable), profile_id,
+                                 QString::fromLatin1(core::db::SYNC_ACTION_UPDATE), row_id, before, after, &cursor,
+                                 QString(), source_meta(source));
+}
+
+void StockManager::add_or_update_stock(const QString& item_type, double quantity, double purchase_price_base,
+                                       const QString& depot_name, core::Cursor* cursor) {
+  if (!std::isfinite(quantity) || !std::isfinite(purchase_price_base))
+    throw core::ValidationError(QStringLiteral("Geçersiz stok miktarı veya fiyatı."));
+  if (quantity < 0)
+    throw core::ValidationError(QStringLiteral("Stok miktarı negatif olamaz: ") + shortest_double_text(quantity));
+  if (quantity == 0) return;
+
+  // A purchase must never book its money without its goods: an unknown depot fails the caller.
+  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name);
+  if (!depot_id) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Depo bulunamadı: ") + depot_name;
+    throw core::ValidationError(QStringLiteral("Depo bulunamadı: ") + depot_name);
+  }
+  _ensure_write_allowed(QString::fromUtf8(core::db::ADD_REFUSAL));
+
+  try {
+    if (cursor) {
+      _execute_add_stock_sql(*cursor, *depot_id, item_type, quantity, purchase_price_base);
+    } else {
+      db.transaction_scope([&](core::Cursor& cur) {
+        _execute_add_stock_sql(cur, *depot_id, item_type, quantity, purchase_price_base);
+      });
+    }
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Stok ekleme hatası: ") + error_text(e);
+    throw;
+  }
+}
+
+void StockManager::_execute_add_stock_sql(core::Cursor& cursor, const QString& depot_id, const QString& item_type,
+                                          double quantity, double purchase_price_base) {
+  cursor.execute(QStringLiteral("SELECT id FROM stock_items\n"
+                                "WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s\n"
+                                "AND stock_type = %s\n"
+                                "AND ABS(purchase_price_base - %s) < 0.0001\n"
+                                "AND (unique_barcode IS NULL OR unique_barcode = '')\n"
+                                "LIMIT 1\n"
+                                "FOR UPDATE"),
+                 {profile_id, depot_id, item_type, _stock_type_value(), purchase_price_base});
+  const std::optional<core::Row> hit = cursor.fetchone();
+  const QString table = QString::fromLatin1(kStockTable);
+  const char* source = "StockManager._execute_add_stock_sql";
+
+  if (hit) {
+    const QString row_id = hit->value(QStringLiteral("id")).toString();
+    const std::optional<OrderedRow> before = core::db::fetch_row_snapshot_by_id(db, table, row_id, profile_id, &cursor);
+    // The quantity rises in the statement itself, never from a value read earlier.
+    cursor.execute(QStringLiteral("UPDATE stock_items\n"
+                                  "SET quantity = quantity + %s,\n"
+                                  "is_deleted = 0,\n"
+                                  "updated_at = NOW()\n"
+                                  "WHERE id = %s"),
+                   {quantity, row_id});
+    _queue_stock_update(cursor, row_id, before, source);
+    return;
+  }
+
+  const QString new_id = core::new_uuid();
+  cursor.execute(QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, "
+                                "quantity, purchase_price_base, unique_barcode, created_at)\n"
+                                "VALUES (%s, %s, %s, %s, %s, %s, %s, '', NOW())"),
+                 {new_id, profile_id, depot_id, _stock_type_value(), item_type, quantity, purchase_price_base});
+  const std::optional<OrderedRow> after = core::db::fetch_row_snapshot_by_id(db, table, new_id, profile_id, &cursor);
+  core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_ADD), new_id,
+                                 std::nullopt, after, &cursor, QString(), source_meta(source));
+}
+
+bool StockManager::remove_stock(const QString& item_type, double quantity, const QString& depot_name,
+                                core::Cursor* cursor) {
+  if (!(quantity > 0)) return false;
+  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name);
+  if (!depot_id) return false;
+  _ensure_write_allowed(QString::fromUtf8(core::db::UPDATE_REFUSAL));
+
+  bool wrote = false;
+  try {
+    if (cursor) return _execute_remove_stock_sql(*cursor, *depot_id, item_type, quantity, &wrote);
+    return db.transaction_scope(
+        [&](core::Cursor& cur) { return _execute_remove_stock_sql(cur, *depot_id, item_type, quantity, &wrote); });
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Stok düşme hatası: ") + error_text(e);
+    // Rows already lowered on the caller's cursor must not be committed as if nothing happened.
+    if (cursor && wrote) throw;
+    return false;
+  }
+}
+
+bool StockManager::_execute_remove_stock_sql(core::Cursor& cursor, const QString& depot_id, const QString& item_type,
+                                             double quantity, bool* wrote) {
+  const QString name = _resolve_item_type_name_for_depot(item_type, depot_id, &cursor);
+  const core::Rows rows = lock_fifo_rows(cursor, profile_id, depot_id, name, _stock_type_value(), false);
+  const FifoPlan plan = plan_fifo_walk(fifo_rows(rows), quantity);
+  const QString table = QString::fromLatin1(kStockTable);
+
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    const FifoStep& step = plan.steps[i];
+    const QString barcode = rows[static_cast<qsizetype>(i)].value(QStringLiteral("unique_barcode")).toString();
+    if (!barcode.isEmpty()) {
+      qCWarning(lc_config).noquote() << QStringLiteral("FIFO stok düşümü barkodlu parçaya ulaştı: ") + barcode +
+                                            QStringLiteral(" (") + name + QLatin1Char(')');
+    }
+    const std::optional<OrderedRow> before = core::db::fetch_row_snapshot_by_id(db, table, step.id, profile_id, &cursor);
+    apply_step(cursor, step);
+    if (wrote) *wrote = true;
+    _queue_stock_update(cursor, step.id, before, "StockManager._execute_remove_stock_sql");
+  }
+  return true;
+}
+
+double StockManager::transfer_stock_bulk(const QString& item_type, double quantity, const QString& source_depot_name,
+                                         const QString& dest_depot_name, core::Cursor* cursor) {
+  if (!(quantity > 0)) return 0.0;
+  const std::optional<QString> source_id = depot_manager.get_id_by_name(source_depot_name);
+  const std::optional<QString> dest_id = depot_manager.get_id_by_name(dest_depot_name);
+  if (!source_id || !dest_id) throw core::ValidationError(QStringLiteral("Depo bulunamadı."));
+  _ensure_write_allowed(QString::fromUtf8(core::db::UPDATE_REFUSAL));
+
+  if (cursor) return _execute_transfer_stock_sql(*cursor, *source_id, *dest_id, item_type, quantity);
+  return db.transaction_scope(
+      [&](core::Cursor& cur) { return _execute_transfer_stock_sql(cur, *source_id, *dest_id, item_type, quantity); });
+}
+
+double StockManager::_execute_transfer_stock_sql(core::Cursor& cursor, const QString& source_depot_id,
+                                                 const QString& dest_depot_id, const QString& item_type,
+                                                 double quantity) {
+  // Barcoded pieces move row by row elsewhere; a bulk transfer never merges one into a plain row.
+  const core::Rows rows = lock_fifo_rows(cursor, profile_id, source_depot_id, item_type, _stock_type_value(), true);
+  const FifoPlan plan = plan_fifo_walk(fifo_rows(rows), quantity);
+  const QString table = QString::fromLatin1(kStockTable);
+  for (const FifoStep& step : plan.steps) {
+    const std::optional<OrderedRow> before = core::db::fetch_row_snapshot_by_id(db, table, step.id, profile_id, &cursor);
+    apply_step(cursor, step);
+    _queue_stock_update(cursor, step.id, before, "StockManager._execute_transfer_stock_sql");
+  }
+  const double unit_cost = quantity > 0 ? plan.total_cost / quantity : 0.0;
+  _execute_add_stock_sql(cursor, dest_depot_id, item_type, quantity, unit_cost);
+  return unit_cost;
+}
+
+bool StockManager::remove_stock_by_barcodes(const QStringList& barcodes, const QString& depot_name,
+                                            core::Cursor* cursor) {
+  if (barcodes.isEmpty()) return false;
+  const std::optional<QString> depot_id = depot_manager.get_id_by_name(depot_name);
+  if (!depot_id) return false;
+  _ensure_write_allowed(QString::fromUtf8(core::db::DELETE_REFUSAL));
+
+  QStringList marks;
+  core::Params params{profile_id, *depot_id, _stock_type_value()};
+  for (const QString& barcode : barcodes) {
+    marks << QStringLiteral("%s");
+    params << barcode;
+  }
+  // Only pieces still in stock count: a deleted or emptied row cannot be sold again.
+  const QString where = QStringLiteral(
+                            " WHERE profile_id = %s AND depot_id = %s AND stock_type = %s"
+                            " AND is_deleted = 0 AND quantity > 0 AND unique_barcode IN (") +
+                        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+
+  auto work = [&](core::Cursor& cur) {
+    cur.execute(QStringLiteral("SELECT * FROM stock_items") + where + QStringLiteral(" FOR UPDATE"), params);
+    const core::Rows locked = cur.fetchall();
+    const QStringList columns = cur.column_names();
+    cur.execute(QStringLiteral("DELETE FROM stock_items") + where, params);
+    const qint64 deleted = std::max<qint64>(cur.rowcount(), 0);
+    if (deleted < barcodes.size()) {
+      throw core::ValidationError(QStringLiteral("Barkod stok düşümü eksik: istenen=%1, düşen=%2")
+                                      .arg(barcodes.size())
+                                      .arg(deleted));
+    }
+    _queue_deleted_rows(cur, locked, columns);
+    return true;
+  };
+
+  try {
+    if (cursor) return work(*cursor);
+    return db.transaction_scope(work);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Barkod silme hatası: ") + error_text(e);
+    throw;
+  }
+}
+
+void StockManager::_queue_deleted_rows(core::Cursor& cur, const core::Rows& deleted_rows,
+                                       const QStringList& column_order) {
+  const QString table = QString::fromLatin1(kStockTable);
+  for (const core::Row& row : deleted_rows) {
+    const QString row_id = row.value(QStringLiteral("id")).toString();
+    if (row_id.isEmpty()) continue;
+    core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), row_id,
+                                   OrderedRow::from_row(row, column_order), std::nullopt, &cur, QString(),
+                                   source_meta("StockManager.remove_stock_by_barcodes"));
+  }
+}
+
+QStringList StockManager::generate_bulk_barcodes(const QString& main_barcode_prefix, int quantity) {
+  const core::Rows rows = db.fetch_all(
+      QStringLiteral("SELECT unique_barcode FROM stock_items WHERE profile_id = %s AND stock_type = %s "
+                     "AND unique_barcode LIKE %s ESCAPE '") +
+          kLikeEscape + QLatin1Char('\''),
+      {profile_id, _stock_type_value(), escape_like(main_barcode_prefix) + QStringLiteral("/%")});
+  QStringList stored;
+  for (const core::Row& row : rows) stored << row.value(QStringLiteral("unique_barcode")).toString();
+  return next_bulk_codes(main_barcode_prefix, stored, quantity);
+}
+
+}  // namespace stock

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/db/base_manager.h"
+#include "core/db/records_stock.h"
+
+#include <QString>
+
+namespace stock {
+
+// The stock movement log: append only.
+class StockMovementManager : public core::db::BaseManager<core::db::StockMovement> {
+ public:
+  explicit StockMovementManager(core::db::DataManager& data_manager);
+
+  // One log row; on a caller's cursor it commits or rolls back with the caller's stock change.
+  // A row that cannot be written raises, so the posting around it fails too.
+  void add_log(const QString& item_type, const QString& product_name, const QString& op_type, double qty,
+               const QString& source, const QString& dest, const QString& desc,
+               const QString& user = QStringLiteral("Admin"), core::Cursor* cursor = nullptr);
+};
+
+}  // namespace stock
