@@ -1,5 +1,6 @@
 #include "modules/crm/history_description.h"
 
+#include "core/config.h"
 #include "core/json_writer.h"
 #include "modules/crm/crm_manager.h"
 #include "modules/crm/text_rules.h"
@@ -141,6 +142,108 @@ Json HistoryDescription::tax_snapshot() const {
 
 QString write_history_description(const Json& object) {
   return core::json::to_qstring(core::json::dumps_compact(object));
+}
+
+QString stock_entry_main_desc(double quantity, const QString& product_label, double gross_grams,
+                              double fine_grams, const QString& entered_description) {
+  QString text = core::format_number(quantity, 3) + QLatin1Char(' ') + product_label;
+  if (gross_grams > 0) {
+    text += QStringLiteral(" (") + core::format_number(gross_grams, 3) + QStringLiteral(" Brüt gr");
+    if (fine_grams > 0) text += QStringLiteral(" / ") + core::format_number(fine_grams, 3) + QStringLiteral(" Has gr");
+    text += QLatin1Char(')');
+  }
+  if (!entered_description.isEmpty()) text += QStringLiteral(" - ") + entered_description;
+  return text;
+}
+
+QString transfer_main_desc(bool sender_line, const QString& other_person) {
+  return (sender_line ? QStringLiteral("VİRMAN ÇIKIŞ -> ") : QStringLiteral("VİRMAN GİRİŞ <- ")) + other_person;
+}
+
+QString cash_sale_main_desc(const QVariant& quantity, const QString& product, bool outgoing) {
+  return value_text(quantity) + QLatin1Char(' ') + product +
+         (outgoing ? QStringLiteral(" (Satış) - Peşin") : QStringLiteral(" (Alış) - Peşin"));
+}
+
+QString fine_gold_entry_description(const QString& entered_text, double amount,
+                                    const QString& currency, double rate, double fine_grams) {
+  QString text;
+  if (!entered_text.isEmpty()) text = entered_text + QStringLiteral(" | ");
+  return text + core::format_number(amount, 2) + QLatin1Char(' ') + currency + QStringLiteral(" / ") +
+         core::format_number(rate, 4) + QLatin1Char(' ') + currency + QStringLiteral(" = ") +
+         core::format_number(fine_grams, 3) + QStringLiteral(" gr Has");
+}
+
+Json stock_entry_description(const QString& main_desc, const Json& exchange_items, const QString& mode,
+                             const QString& main_product, double main_qty, const QString& main_depot,
+                             const Json& pieces) {
+  double total_gram = 0.0;
+  QStringList karats;
+  Json barcodes = Json::array();
+  if (pieces.is_array()) {
+    for (const Json& piece : pieces) {
+      total_gram += json_member_number(piece, "gram");
+      const QString karat = json_member_text(piece, "karat").trimmed();
+      if (!karat.isEmpty() && !karats.contains(karat)) karats << karat;
+      barcodes.push_back(json_member_text(piece, "barcode").toStdString());
+    }
+  }
+  karats.sort();
+  Json karat_list = Json::array();
+  for (const QString& karat : karats) karat_list.push_back(karat.toStdString());
+
+  Json object = Json::object();
+  object["main_desc"] = main_desc.toStdString();
+  object["exchange_items"] = exchange_items.is_array() ? exchange_items : Json::array();
+  object["mode"] = mode.toStdString();
+  object["main_product"] = main_product.toStdString();
+  object["main_qty"] = main_qty;
+  object["main_depot"] = main_depot.toStdString();
+  object["main_total_gram"] = total_gram;
+  object["main_karats"] = std::move(karat_list);
+  object["barcodes"] = std::move(barcodes);
+  return object;
+}
+
+Json transfer_description(const QString& main_desc, const QString& mode, const QString& asset_type,
+                          double amount, double gram, const QString& karat, const QString& direction,
+                          const QString& source_person, const QString& target_person) {
+  Json object = Json::object();
+  object["main_desc"] = main_desc.toStdString();
+  object["mode"] = mode.toStdString();
+  object["asset_type"] = asset_type.toStdString();
+  object["amount"] = amount;
+  object["gram"] = gram;
+  object["karat"] = karat.toStdString();
+  object["direction"] = direction.toStdString();
+  object["source_person"] = source_person.toStdString();
+  object["target_person"] = target_person.toStdString();
+  return object;
+}
+
+Json exchange_description(const QString& main_desc, const Json& source_leg, const Json& dest_leg,
+                          const QString& mode) {
+  Json object = Json::object();
+  object["main_desc"] = main_desc.toStdString();
+  object["exchange_items"] = Json::array({source_leg, dest_leg});
+  object["mode"] = mode.toStdString();
+  return object;
+}
+
+Json cash_sale_description(const QString& main_desc, const QString& mode, const QString& main_product,
+                           double main_qty, const QString& main_depot, const QStringList& barcodes,
+                           const std::optional<Json>& tax_snapshot) {
+  Json codes = Json::array();
+  for (const QString& code : barcodes) codes.push_back(code.toStdString());
+  Json object = Json::object();
+  object["main_desc"] = main_desc.toStdString();
+  object["mode"] = mode.toStdString();
+  object["main_product"] = main_product.toStdString();
+  object["main_qty"] = main_qty;
+  object["main_depot"] = main_depot.toStdString();
+  object["barcodes"] = std::move(codes);
+  if (tax_snapshot) object["tax_snapshot"] = *tax_snapshot;
+  return object;
 }
 
 bool is_outgoing_mode(const QString& mode) {

@@ -8,8 +8,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 namespace crm {
 
@@ -73,6 +76,45 @@ QStringList json_text_list(const nlohmann::ordered_json& value);
 // The stored form of a description object: compact, members in insertion order, ", " and ": "
 // as separators, characters outside ASCII written as themselves.
 QString write_history_description(const nlohmann::ordered_json& object);
+
+// ---- What the writers put into a description ----
+
+// Quick stock entry: "<qty, 3 decimals> <label>[ (<gross> Brüt gr[ / <fine> Has gr])][ - <text>]".
+QString stock_entry_main_desc(double quantity, const QString& product_label, double gross_grams,
+                              double fine_grams, const QString& entered_description);
+// Transfer: "VİRMAN ÇIKIŞ -> <receiver>" on the sender's line, "VİRMAN GİRİŞ <- <sender>" on the
+// receiver's.
+QString transfer_main_desc(bool sender_line, const QString& other_person);
+// Cash sale or purchase on the customer screen: "<qty as given> <product> (Satış|Alış) - Peşin".
+QString cash_sale_main_desc(const QVariant& quantity, const QString& product, bool outgoing);
+// Plain description of a quick cash entry kept in fine gold:
+// "[<text> | ]<amount> <cur> / <rate> <cur> = <grams> gr Has".
+QString fine_gold_entry_description(const QString& entered_text, double amount,
+                                    const QString& currency, double rate, double fine_grams);
+
+// Description objects, with the keys in the order each writer writes them.
+// Quick stock entry: main_total_gram, main_karats (sorted, distinct, non-empty) and barcodes are
+// taken from the pieces the gold entry dialog returned (maps with gram, karat and barcode).
+nlohmann::ordered_json stock_entry_description(const QString& main_desc,
+                                               const nlohmann::ordered_json& exchange_items,
+                                               const QString& mode, const QString& main_product,
+                                               double main_qty, const QString& main_depot,
+                                               const nlohmann::ordered_json& pieces);
+nlohmann::ordered_json transfer_description(const QString& main_desc, const QString& mode,
+                                            const QString& asset_type, double amount, double gram,
+                                            const QString& karat, const QString& direction,
+                                            const QString& source_person,
+                                            const QString& target_person);
+// Exchange: the "source" leg, then the "dest" leg.
+nlohmann::ordered_json exchange_description(const QString& main_desc,
+                                            const nlohmann::ordered_json& source_leg,
+                                            const nlohmann::ordered_json& dest_leg,
+                                            const QString& mode);
+// Cash sale or purchase on the customer screen; tax_snapshot only when given.
+nlohmann::ordered_json cash_sale_description(
+    const QString& main_desc, const QString& mode, const QString& main_product, double main_qty,
+    const QString& main_depot, const QStringList& barcodes,
+    const std::optional<nlohmann::ordered_json>& tax_snapshot = std::nullopt);
 
 // Mode vocabulary of the ledger descriptions.
 bool is_outgoing_mode(const QString& mode);  // contains "Out" or "Sale"

@@ -258,6 +258,61 @@ TEST(CrmHistoryDescription, WrittenFormKeepsOrderAndTurkishLetters) {
   EXPECT_TRUE(back.exchange_items().isEmpty());
 }
 
+TEST(CrmHistoryDescription, WritersTextsAndKeyOrder) {
+  EXPECT_EQ(crm::stock_entry_main_desc(2, "22 Ayar", 10.5, 9.6, "Düğün"),
+            QString::fromUtf8("2.000 22 Ayar (10.500 Brüt gr / 9.600 Has gr) - Düğün"));
+  EXPECT_EQ(crm::stock_entry_main_desc(1250, "Çeyrek", 0, 0, ""), QString::fromUtf8("1,250.000 Çeyrek"));
+  EXPECT_EQ(crm::stock_entry_main_desc(1, "Hurda", 3.25, 0, ""), QString::fromUtf8("1.000 Hurda (3.250 Brüt gr)"));
+  EXPECT_EQ(crm::transfer_main_desc(true, "Ayşe Kaya"), QString::fromUtf8("VİRMAN ÇIKIŞ -> Ayşe Kaya"));
+  EXPECT_EQ(crm::transfer_main_desc(false, "Ali Veli"), QString::fromUtf8("VİRMAN GİRİŞ <- Ali Veli"));
+  EXPECT_EQ(crm::cash_sale_main_desc(2, "Bilezik", true), QString::fromUtf8("2 Bilezik (Satış) - Peşin"));
+  EXPECT_EQ(crm::cash_sale_main_desc(1.5, "Hurda", false), QString::fromUtf8("1.5 Hurda (Alış) - Peşin"));
+  EXPECT_EQ(crm::fine_gold_entry_description("Emanet", 1000, "TRY", 2500, 0.4),
+            QString::fromUtf8("Emanet | 1,000 TRY / 2,500.0000 TRY = 0.400 gr Has"));
+  EXPECT_EQ(crm::fine_gold_entry_description("", 1234.5, "USD", 76.12346, 16.2176),
+            QString::fromUtf8("1,234.50 USD / 76.1235 USD = 16.218 gr Has"));
+
+  const auto pieces = nlohmann::ordered_json::parse(
+      R"([{"gram": 5.5, "karat": "22", "barcode": "SYS-1"}, {"gram": "4,5", "karat": " 14 ", "barcode": "SYS-2"},)"
+      R"( {"gram": 1, "karat": 22, "barcode": "SYS-3"}, {"gram": 0, "karat": "  "}])");
+  const QString stock = crm::write_history_description(crm::stock_entry_description(
+      "3.000 Bilezik", nlohmann::ordered_json::array(), "ProductOut", "Bilezik", 3, "Merkez", pieces));
+  EXPECT_EQ(stock, QString::fromUtf8(
+                       "{\"main_desc\": \"3.000 Bilezik\", \"exchange_items\": [], \"mode\": \"ProductOut\", "
+                       "\"main_product\": \"Bilezik\", \"main_qty\": 3.0, \"main_depot\": \"Merkez\", "
+                       "\"main_total_gram\": 11.0, \"main_karats\": [\"14\", \"22\"], "
+                       "\"barcodes\": [\"SYS-1\", \"SYS-2\", \"SYS-3\", \"\"]}"));
+
+  const QString transfer = crm::write_history_description(crm::transfer_description(
+      "VİRMAN GİRİŞ <- Ali", "VirmanPayable", "Bilezik", 2, 10, "22", "incoming_virman", "Ali", "Ayşe"));
+  EXPECT_EQ(transfer, QString::fromUtf8(
+                          "{\"main_desc\": \"VİRMAN GİRİŞ <- Ali\", \"mode\": \"VirmanPayable\", "
+                          "\"asset_type\": \"Bilezik\", \"amount\": 2.0, \"gram\": 10.0, \"karat\": \"22\", "
+                          "\"direction\": \"incoming_virman\", \"source_person\": \"Ali\", \"target_person\": \"Ayşe\"}"));
+
+  const auto source_leg = nlohmann::ordered_json::parse(R"({"amount": 100.0, "type": "USD", "account": null, "side": "source"})");
+  const auto dest_leg = nlohmann::ordered_json::parse(R"({"amount": 1.0, "type": "Çeyrek", "account": null, "side": "dest"})");
+  const QString exchange = crm::write_history_description(
+      crm::exchange_description("Dolar bozdurma", source_leg, dest_leg, "ExchangeReceivable"));
+  EXPECT_EQ(exchange, QString::fromUtf8(
+                          "{\"main_desc\": \"Dolar bozdurma\", \"exchange_items\": [{\"amount\": 100.0, "
+                          "\"type\": \"USD\", \"account\": null, \"side\": \"source\"}, {\"amount\": 1.0, "
+                          "\"type\": \"Çeyrek\", \"account\": null, \"side\": \"dest\"}], \"mode\": \"ExchangeReceivable\"}"));
+  const auto read_back = crm::HistoryDescription::read(exchange);
+  ASSERT_EQ(read_back.exchange_items().size(), 2);
+  EXPECT_EQ(crm::json_member_text(read_back.exchange_items()[0], "side"), "source");
+
+  const QString sale = crm::write_history_description(
+      crm::cash_sale_description("1 Bilezik (Satış) - Peşin", "ProductOut", "Bilezik", 1, "Merkez", {"SYS-9"}));
+  EXPECT_EQ(sale, QString::fromUtf8(
+                      "{\"main_desc\": \"1 Bilezik (Satış) - Peşin\", \"mode\": \"ProductOut\", "
+                      "\"main_product\": \"Bilezik\", \"main_qty\": 1.0, \"main_depot\": \"Merkez\", "
+                      "\"barcodes\": [\"SYS-9\"]}"));
+  const auto taxed = crm::cash_sale_description("x", "ProductOut", "Bilezik", 1, "Merkez", {},
+                                                nlohmann::ordered_json::parse(R"({"total": 1.5})"));
+  EXPECT_EQ(std::string(taxed.back().dump()), R"({"total":1.5})");
+}
+
 TEST(CrmHistoryDescription, ModeVocabulary) {
   EXPECT_TRUE(crm::is_outgoing_mode("ZiynetOut"));
   EXPECT_TRUE(crm::is_outgoing_mode("ProductSale (POS)"));
