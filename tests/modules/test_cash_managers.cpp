@@ -26,6 +26,26 @@ namespace {
 
 QString new_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
+// The log lines written while it lives.
+QStringList* captured_lines = nullptr;
+class LogCapture {
+ public:
+  LogCapture() {
+    captured_lines = &lines;
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+      if (captured_lines) captured_lines->append(message);
+    });
+  }
+  ~LogCapture() {
+    qInstallMessageHandler(previous_);
+    captured_lines = nullptr;
+  }
+  QStringList lines;
+
+ private:
+  QtMessageHandler previous_ = nullptr;
+};
+
 class CashManagersTest : public testsupport::DatabaseTest {
  protected:
   void SetUp() override {
@@ -129,6 +149,8 @@ TEST_F(CashManagersTest, SoftDeletedTransactionStopsCounting) {
   const auto gone = transaction(QStringLiteral("11.01.2026"), QStringLiteral("Income"), 120, QStringLiteral("TRY"));
   manager_->add_item(gone);
   EXPECT_DOUBLE_EQ(manager_->calculate_balance().value(QStringLiteral("TRY")), 620.0);
+  ASSERT_TRUE(manager_->update_item(gone.id, {{QStringLiteral("original_amount"), 150.5}}));
+  EXPECT_DOUBLE_EQ(manager_->calculate_balance().value(QStringLiteral("TRY")), 650.5);
   ASSERT_TRUE(manager_->delete_item(gone.id));
   EXPECT_DOUBLE_EQ(manager_->calculate_balance().value(QStringLiteral("TRY")), 500.0);
   EXPECT_EQ(manager_->get_all().size(), 1u);
@@ -151,7 +173,13 @@ TEST_F(CashManagersTest, FailuresReachTheCaller) {
   // A query the server refuses must not read as an account without money.
   manager_->add_item(transaction(QStringLiteral("10.01.2026"), QStringLiteral("Income"), 100, QStringLiteral("EUR")));
   manager_->_amount_col = QStringLiteral("no_such_column");
-  EXPECT_THROW(manager_->calculate_balance(), core::DatabaseError);
+  {
+    LogCapture log;
+    EXPECT_THROW(manager_->calculate_balance(), core::DatabaseError);
+    const QString prefix = QStringLiteral("SQL Bakiye hesaplama hatası (") + account_id_ + QStringLiteral("): ");
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(), [&](const QString& l) { return l.startsWith(prefix); }), 1)
+        << log.lines.join(QLatin1Char('\n')).toStdString();
+  }
 
   FinancialTransactionManager lister(*dm_, QStringLiteral("cash_transactions_") + account_id_);
   db().execute_non_query(QStringLiteral("ALTER TABLE financial_transactions CHANGE transaction_date tx_date DATE"));
@@ -328,4 +356,42 @@ TEST_F(CashManagersTest, PendingScheduledTransactions) {
   EXPECT_EQ(list[0].due_date, QStringLiteral("01.02.2026"));
   EXPECT_DOUBLE_EQ(list[0].amount, 250.0);
   EXPECT_EQ(list[0].target, account_id_);
+}
+
+TEST_F(CashManagersTest, OlderColumnNamesAreFollowed) {
+  // A table of an older installation: the amount, the person and the related record under their
+  // former names, and no soft-delete column.
+  for (const char* statement : {
+           "ALTER TABLE financial_transactions CHANGE amount original_amount DECIMAL(19, 4) DEFAULT 0",
+           "ALTER TABLE financial_transactions DROP COLUMN related_person_id",
+           "ALTER TABLE financial_transactions ADD COLUMN person_full_name VARCHAR(150)",
+           "ALTER TABLE financial_transactions CHANGE related_record_id related_id CHAR(36)",
+           "ALTER TABLE financial_transactions DROP COLUMN is_deleted"})
+    db().execute_non_query(QString::fromLatin1(statement));
+  db().invalidate_table_columns_cache(QStringLiteral("financial_transactions"));
+
+  FinancialTransactionManager old(*dm_, QStringLiteral("cash_transactions_") + account_id_);
+  EXPECT_EQ(old._amount_col, QStringLiteral("original_amount"));
+  EXPECT_EQ(old._person_col, QStringLiteral("person_full_name"));
+  EXPECT_EQ(old._related_record_col, QStringLiteral("related_id"));
+  EXPECT_FALSE(old._supports_soft_delete);
+
+  auto t = transaction(QStringLiteral("03.02.2026"), QStringLiteral("Income"), 42.5, QStringLiteral("EUR"));
+  t.person_full_name = QStringLiteral("  Mehmet Öz ");
+  t.related_id = QStringLiteral("rec-9");
+  old.add_item(t);
+  old.add_item(transaction(QStringLiteral("04.02.2026"), QStringLiteral("Expense"), 2.5, QStringLiteral("EUR")));
+
+  const auto row = db().fetch_one(QStringLiteral("SELECT * FROM financial_transactions WHERE id = %s"), {t.id});
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->value(QStringLiteral("person_full_name")).toString(), QStringLiteral("Mehmet Öz"));
+  EXPECT_EQ(row->value(QStringLiteral("related_id")).toString(), QStringLiteral("rec-9"));
+  EXPECT_EQ(row->value(QStringLiteral("original_amount")).value<core::Decimal>(), core::Decimal::from_string(QStringLiteral("42.5")));
+
+  EXPECT_DOUBLE_EQ(old.calculate_balance().value(QStringLiteral("EUR")), 40.0);
+  const auto listed = old.get_filtered_transactions();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1].person_full_name, QStringLiteral("Mehmet Öz"));
+  EXPECT_EQ(listed[1].related_id, QStringLiteral("rec-9"));
+  EXPECT_DOUBLE_EQ(listed[1].original_amount, 42.5);
 }
