@@ -33,9 +33,11 @@ class RatesServer {
 
   RatesServer() {
     for (const char* path : {"/kurlar/kurlar.json", "/today.json"}) {
-      loopback_.server().Get(path, [this, path](const httplib::Request&, httplib::Response& res) {
+      loopback_.server().Get(path, [this, path](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         ++hits_[path];
+        last_headers_.clear();
+        for (const auto& [name, value] : req.headers) last_headers_[name] = value;
         const Reply reply = replies_.count(path) ? replies_[path] : Reply{404, ""};
         res.status = reply.status;
         res.set_content(reply.body, "application/json");
@@ -52,6 +54,10 @@ class RatesServer {
     std::lock_guard lock(mutex_);
     return hits_[path];
   }
+  std::string header(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    return last_headers_.count(name) ? last_headers_[name] : std::string("<absent>");
+  }
   std::string url(const std::string& path) const {
     return loopback_.base_url() + path;
   }
@@ -60,6 +66,7 @@ class RatesServer {
   std::mutex mutex_;
   std::map<std::string, Reply> replies_;
   std::map<std::string, int> hits_;
+  std::map<std::string, std::string> last_headers_;
   // Last member: stopped first, before the maps its handlers use go away.
   cloud_standin::LoopbackServer loopback_;
 };
@@ -129,6 +136,7 @@ TEST(CurrencyManagerParsing, ParseRateTable) {
       {"\u22120,45", -0.45},   {"- 0,45", -0.45},    {"%-0,12", -0.12},       {"USD 32,50", 32.5},
       {".5", 0.5},             {"", 0.0},            {"abc", 0.0},            {"-", 0.0},
       {"1.2.3", 0.0},          {"12-34", 0.0},       {"2e3", 23.0},           {32.75, 32.75},
+      {"5.", 5.0},             {"-.5", -0.5},        {"-.", 0.0},             {true, 1.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.dump());
@@ -209,6 +217,11 @@ TEST_F(CurrencyManagerTest, FirstSourceWinsAndIsMirroredToDisk) {
   EXPECT_EQ(server_->hits(kFallback), 0);
   EXPECT_EQ(*manager->rates_cache(), json::parse(kPrimaryDoc));
   EXPECT_EQ(manager->last_fetch_time(), clock_);
+  EXPECT_EQ(server_->header("User-Agent"),
+            "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+            "Chrome/120.0.0.0 Safari/537.36");
+  EXPECT_EQ(server_->header("Accept"), "application/json");
+  EXPECT_EQ(server_->header("Connection"), "keep-alive");
 
   // The file holds the document as received: four-space indent, Turkish letters as themselves.
   const QByteArray bytes = read_file(manager->cache_file());
