@@ -1,6 +1,7 @@
 #include "core/tenant_manager.h"
 
 #include "core/account_store.h"
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/http_client.h"
 #include "core/ids.h"
@@ -23,7 +24,7 @@ const QStringList kMachineIdFiles = {QStringLiteral("/etc/machine-id"), QStringL
 
 constexpr int kLogoutTimeoutSeconds = 15;
 
-QString data_folder() { return QDir::homePath() + QStringLiteral("/Documents/Ridoda"); }
+QString data_folder() { return get_app_data_directory(); }
 
 AccountStore account_store() { return AccountStore(data_folder()); }
 

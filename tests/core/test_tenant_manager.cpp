@@ -1,6 +1,7 @@
 #include "core/tenant_manager.h"
 
 #include "core/account_store.h"
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/http_client.h"
 
@@ -55,7 +56,7 @@ QByteArray file_bytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-core::AccountStore store() { return core::AccountStore(QDir::homePath() + QStringLiteral("/Documents/Ridoda")); }
+core::AccountStore store() { return core::AccountStore(core::get_app_data_directory()); }
 
 json record_with(const char* api_token, const char* api_expiry, const char* desktop_token = "",
                  const char* desktop_expiry = "") {
