@@ -151,6 +151,18 @@ TEST_F(CrmDatabaseTest, FindByFullNameTurkishCapitalsAndScope) {
   EXPECT_TRUE(branch_persons.find_by_attribute(QStringLiteral("full_name"), QStringLiteral("zeynep ak.")));
 }
 
+TEST_F(CrmDatabaseTest, ExactQueryFollowsTheCollation) {
+  // The single-row query compares as the column's collation does (ı, i and İ equal, ş equal to
+  // s); only the scan applies the folding rules, so what the query lets through stands.
+  add_person(QStringLiteral("ALİ VELİ"));
+  add_person(QStringLiteral("IŞIK"));
+  EXPECT_EQ(found_name(QStringLiteral("Ali Veli")), QStringLiteral("ALİ VELİ"));
+  EXPECT_EQ(found_name(QStringLiteral("isik")), QStringLiteral("IŞIK"));
+  // With a full stop the query misses, and the scan's keys tell the names apart.
+  EXPECT_FALSE(found_name(QStringLiteral("isik.")).has_value());
+  EXPECT_EQ(found_name(QStringLiteral("işik.")), QStringLiteral("IŞIK"));
+}
+
 TEST_F(CrmDatabaseTest, OtherAttributesUseThePlainLookup) {
   add_person(QStringLiteral("Ali Veli"), QStringLiteral("0532 111 22 33"));
   const auto by_phone = persons_->find_by_attribute(QStringLiteral("phone_number"), QStringLiteral("0532 111 22 33"));
@@ -329,6 +341,11 @@ TEST_F(CrmDatabaseTest, HistoryWrittenThroughTheManagerReadsBack) {
   EXPECT_DOUBLE_EQ(lines[0].credit_original, 400.0);
   EXPECT_EQ(lines[0].currency, QStringLiteral("TRY"));
   EXPECT_FALSE(lines[0].related_id.has_value());
+
+  // The ledger has no soft delete: removing a line removes its row.
+  ASSERT_TRUE(history_->delete_item(event.id));
+  EXPECT_FALSE(db().fetch_one(QStringLiteral("SELECT id FROM customer_history_events WHERE id = %s"), {event.id}));
+  EXPECT_TRUE(history_->get_all_by_person(QStringLiteral("Ali Veli")).empty());
 }
 
 TEST_F(CrmDatabaseTest, HistoryFilteredByWholeDays) {
