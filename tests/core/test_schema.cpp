@@ -676,6 +676,35 @@ TEST_F(SchemaTest, ProfileWithoutUpdateStampTakesItsCreationStamp) {
   EXPECT_EQ(stamp("p3"), "2024-05-06 07:08:09");
 }
 
+TEST_F(SchemaTest, StockTypeCopyThatWouldCollideRollsBothBackfillsBack) {
+  db().execute("INSERT INTO profiles (id, name, created_at, updated_at) VALUES "
+               "('p1', 'A', '2023-01-02 03:04:05', NULL)");
+  db().execute("INSERT INTO product_definitions (id, profile_id, stock_type, name) VALUES "
+               "('d1', 'p1', 'Ziynet', 'Çeyrek')");
+  // s1 would become s2 under idx_unique_stock.
+  db().execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, unique_barcode) "
+               "VALUES ('s1', 'p1', 'dp', 'Product', 'Çeyrek', ''), ('s2', 'p1', 'dp', 'Ziynet', 'Çeyrek', '')");
+  core::init_schema(db());
+  EXPECT_EQ(db().fetch_one("SELECT stock_type FROM stock_items WHERE id = 's1'")->value("stock_type").toString(),
+            QString("Product"));
+  EXPECT_TRUE(db().fetch_one("SELECT updated_at FROM profiles WHERE id = 'p1'")->value("updated_at").isNull());
+}
+
+TEST_F(SchemaTest, IndexRebuildThatRowsWouldBreakLeavesTheOldIndex) {
+  db().execute("ALTER TABLE stock_items DROP INDEX idx_unique_stock, "
+               "ADD UNIQUE KEY idx_unique_stock (profile_id, depot_id, stock_type, item_type_name, "
+               "purchase_price_base, unique_barcode, quantity)");
+  db().execute("INSERT INTO profiles (id, name) VALUES ('p1', 'A')");
+  db().execute("INSERT INTO stock_items (id, profile_id, depot_id, item_type_name, unique_barcode, quantity) "
+               "VALUES ('s1', 'p1', 'dp', 'X', '', 1), ('s2', 'p1', 'dp', 'X', '', 2)");
+  core::init_schema(db());
+  const Rows rows = db().fetch_all("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.STATISTICS WHERE "
+                                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'stock_items' AND "
+                                   "INDEX_NAME = 'idx_unique_stock'");
+  EXPECT_EQ(rows.size(), 7);
+  EXPECT_EQ(db().fetch_one("SELECT COUNT(*) AS n FROM stock_items")->value("n").toLongLong(), 2);
+}
+
 TEST_F(SchemaTest, DeviceRowWithNullIdIsLeftAlone) {
   db().execute("DELETE FROM sync_state");
   db().execute("INSERT INTO sync_state (last_pulled_event_id, device_id) VALUES (5, NULL)");
