@@ -188,6 +188,29 @@ void SafeLangDict::update(const SafeLangDict& other) {
   for (const QString& k : other.keys_) insert(k, other.values_.value(k));
 }
 
+QString fill_placeholders(const QString& text, const QVariantMap& values) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (text[i] == QLatin1Char('{')) {
+      const qsizetype close = text.indexOf(QLatin1Char('}'), i + 1);
+      if (close > i) {
+        const QString name = text.mid(i + 1, close - i - 1);
+        const auto it = values.constFind(name);
+        if (it != values.constEnd()) {
+          out += lang_value_text(it.value());
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+    ++i;
+  }
+  return out;
+}
+
 QStringList get_available_languages() {
   QStringList codes;
   const QDir dir(LANG_DIR());

@@ -85,6 +85,11 @@ class SafeLangDict {
 // Text form of a language value as lookups give it.
 QString lang_value_text(const QVariant& value);
 
+// Puts values into a language text's named placeholders: every "{name}" whose name is a key of
+// `values` becomes that value's text; any other brace text stays as written. Inserted values are
+// not scanned again.
+QString fill_placeholders(const QString& text, const QVariantMap& values);
+
 QStringList get_available_languages();
 SafeLangDict load_language(const QString& lang_code);
 QString get_active_language_code();

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Each test gets an empty data folder and an app.log of its own to read the error lines from.
@@ -144,6 +146,30 @@ TEST_F(LangTest, TablesAreNotCached) {
   write_lang(QStringLiteral("TR"), R"({"k": "iki"})");
   EXPECT_EQ(held[QStringLiteral("k")], QStringLiteral("bir"));
   EXPECT_EQ(core::load_language(QStringLiteral("TR"))[QStringLiteral("k")], QStringLiteral("iki"));
+}
+
+TEST(LangPlaceholdersTest, PlainReplacement) {
+  QVariantMap values;
+  values[QStringLiteral("name")] = QStringLiteral("Ayşe");
+  values[QStringLiteral("count")] = 3;
+  values[QStringLiteral("loop")] = QStringLiteral("{name}");
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"Merhaba {name}", "Merhaba Ayşe"},
+      {"{count} kayıt, {name}!", "3 kayıt, Ayşe!"},
+      {"{unknown} kalır", "{unknown} kalır"},
+      {"{name} {name}", "Ayşe Ayşe"},
+      {"{loop}", "{name}"},  // an inserted value is not filled again
+      {"açık { parantez", "açık { parantez"},
+      {"{}", "{}"},
+      {"{{name}}", "{Ayşe}"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(core::fill_placeholders(QString::fromUtf8(c.text), values), QString::fromUtf8(c.expected)) << c.text;
 }
 
 // The shipped Turkish file loads cleanly and agrees with the catalogue labels.
