@@ -105,15 +105,6 @@ bool is_white_space(char32_t code_point) {
   }
 }
 
-QString strip_white_space(const QString& text) {
-  const std::u32string cps = text.toStdU32String();
-  std::size_t begin = 0;
-  std::size_t end = cps.size();
-  while (begin < end && is_white_space(cps[begin])) ++begin;
-  while (end > begin && is_white_space(cps[end - 1])) --end;
-  return QString::fromStdU32String(cps.substr(begin, end - begin));
-}
-
 QString case_fold(const QString& text) {
   icu::UnicodeString u = to_icu(text);
   u.foldCase(U_FOLD_CASE_DEFAULT);

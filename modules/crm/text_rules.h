@@ -20,9 +20,6 @@ bool is_empty_value(const QVariant& value);
 // (tab, line feed, carriage return and the no-break space among them).
 bool is_white_space(char32_t code_point);
 
-// Leading and trailing white space removed.
-QString strip_white_space(const QString& text);
-
 // Full Unicode default case folding, not tied to any language: "İ" -> "i" + U+0307, "ß" -> "ss",
 // "ı" stays.
 QString case_fold(const QString& text);
