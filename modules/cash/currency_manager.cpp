@@ -1,10 +1,10 @@
 #include "modules/cash/currency_manager.h"
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/http_client.h"
-#include "core/logging.h"
-#include "core/config.h"
 #include "core/json_writer.h"
+#include "core/logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ namespace {
 
 const QString kFallbackPath = QStringLiteral("/today.json");
 
-// Only digits, points and minus signs survive in a price text.
+// What is left of a price text must be one plain number ("1.2.3" and "12-34" are not).
 const QRegularExpression& price_pattern() {
   static const QRegularExpression re(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
   return re;
@@ -303,8 +303,7 @@ std::optional<double> CurrencyManager::get_exchange_rate(const QString& from_cur
   const auto price_of = [&](const QString& code, bool source_side) -> std::optional<double> {
     if (code == QLatin1String("TRY")) return 1.0;
     const auto it = document->find(code.toStdString());
-    if (it == document->end() || it->is_null() || ((it->is_object() || it->is_array() || it->is_string()) && it->empty()))
-      return std::nullopt;
+    if (it == document->end()) return std::nullopt;
     const auto [buy, sell] = _extract_buy_sell(*it);
     // The market buys the source currency and sells the target one.
     return source_side ? (buy != 0.0 ? buy : sell) : (sell != 0.0 ? sell : buy);
