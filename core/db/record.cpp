@@ -106,6 +106,15 @@ void variant_to_value(const QVariant& in, QString& out, const char* field) {
     out = in.value<Decimal>().to_string();
     return;
   }
+  // Stamps read back from DATETIME columns (created_at, updated_at) keep the database's form.
+  if (id == QMetaType::QDateTime) {
+    out = in.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return;
+  }
+  if (id == QMetaType::QDate) {
+    out = in.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return;
+  }
   if (!in.canConvert<QString>()) raise_conversion(field, in, "metin");
   out = in.toString();
 }

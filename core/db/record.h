@@ -96,6 +96,8 @@ QVariant value_to_variant(bool v);
 QVariant value_to_variant(const QStringList& v);
 QVariant value_to_variant(const nlohmann::ordered_json& v);  // QVariant holding ordered_json
 
+// Text: texts and numbers as text, Decimal with its scale, QDateTime "YYYY-MM-DD HH:MM:SS" and
+// QDate "YYYY-MM-DD" (stamps read back from the database); lists and maps are refused.
 void variant_to_value(const QVariant& in, QString& out, const char* field);
 void variant_to_value(const QVariant& in, std::optional<QString>& out, const char* field);
 // Accepts double, integers, core::Decimal, bool and number text ("12.5"); NULL gives 0.

@@ -273,6 +273,12 @@ TEST(RecordFields, FromMapConvertsRowValues) {
   EXPECT_THROW(from_map<TaxDefinition>({{"name", "KDV"}, {"rate", "1,5"}, {"type", "x"}}),
                core::ValidationError);
 
+  const auto depot = from_map<Depot>({{"name", "Merkez"},
+                                      {"created_at", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 120))},
+                                      {"updated_at", QDate(2024, 3, 6)}});
+  EXPECT_EQ(depot.created_at, "2024-03-05 14:07:09");
+  EXPECT_EQ(depot.updated_at, "2024-03-06");
+
   const auto hist = from_map<BarcodeHistory>({{"barcode", "1"}, {"product_type", "p"}, {"gram", 1},
                                               {"karat", "22"},
                                               {"movements", R"([{"type": "IN", "qty": 1}])"}});
