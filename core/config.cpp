@@ -106,6 +106,8 @@ void set_global_setting(const QString& key, const QVariant& value) {
   } catch (const std::exception&) {
     return;  // a value JSON cannot hold: the file stays as it was
   }
+  // The data folder normally exists from start-up; code run without it still gets its file.
+  QDir().mkpath(APP_DATA_DIR());
   // Through a temporary file and a rename, so a cut write never leaves half a file.
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly)) return;

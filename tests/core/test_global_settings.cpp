@@ -3,6 +3,7 @@
 #include "scoped_home.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSize>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -84,6 +85,22 @@ TEST_F(GlobalSettingsTest, UnwritableValueLeavesFileAsItWas) {
   const QByteArray before = file_bytes();
   core::set_global_setting(QStringLiteral("bad"), QVariant::fromValue(QSize(1, 1)));
   EXPECT_EQ(file_bytes(), before);
+}
+
+TEST(GlobalSettingsNoFolderTest, FirstWriteMakesTheDataFolder) {
+  ScopedHome home;
+  core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN"));
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("language")).toString(), QStringLiteral("EN"));
+}
+
+TEST(GlobalSettingsNoFolderTest, UnwritableFolderIsDropped) {
+  ScopedHome home;
+  core::initialize_config();
+  QFile::setPermissions(core::APP_DATA_DIR(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  if (QFileInfo(core::APP_DATA_DIR()).isWritable()) GTEST_SKIP() << "running as root: permissions do not bind";
+  EXPECT_NO_THROW(core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN")));
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("language"), QStringLiteral("TR")).toString(), QStringLiteral("TR"));
+  QFile::setPermissions(core::APP_DATA_DIR(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace
