@@ -57,6 +57,27 @@ std::optional<Decimal> text_to_decimal(const QString& raw, const std::optional<D
   return parsed;
 }
 
+// What log_islem writes for one value: doubles in shortest form with ".0" kept, None for no value.
+QString _text_form(const QVariant& value) {
+  if (!value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString))
+    return QStringLiteral("None");
+  if (value.metaType() == QMetaType::fromType<Decimal>()) return value.value<Decimal>().to_string();
+  const int type_id = value.typeId();
+  if (type_id == QMetaType::Bool) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  if (type_id == QMetaType::Double || type_id == QMetaType::Float) {
+    const double d = value.toDouble();
+    char buffer[64];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, d);
+    QString text = QString::fromLatin1(buffer, static_cast<int>(res.ptr - buffer));
+    // Whole doubles keep their ".0" so a quantity reads as a number of its own kind.
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+        !text.contains(QLatin1Char('n')))
+      text += QStringLiteral(".0");
+    return text;
+  }
+  return value.toString();
+}
+
 }  // namespace
 
 std::optional<Decimal> _to_decimal(const QVariant& value, const std::optional<Decimal>& default_value) {
@@ -161,26 +182,6 @@ double parse_decimal_input(const QString& raw_text, bool allow_zero) {
   if (value < 0) throw core::ValidationError(std::string("Negative values are not allowed."));
   if (value > 999999999) throw core::ValidationError(std::string("Value is too large."));
   return value;
-}
-
-QString _text_form(const QVariant& value) {
-  if (!value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString))
-    return QStringLiteral("None");
-  if (value.metaType() == QMetaType::fromType<Decimal>()) return value.value<Decimal>().to_string();
-  const int type_id = value.typeId();
-  if (type_id == QMetaType::Bool) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-  if (type_id == QMetaType::Double || type_id == QMetaType::Float) {
-    const double d = value.toDouble();
-    char buffer[64];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, d);
-    QString text = QString::fromLatin1(buffer, static_cast<int>(res.ptr - buffer));
-    // Whole doubles keep their ".0" so a quantity reads as a number of its own kind.
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
-        !text.contains(QLatin1Char('n')))
-      text += QStringLiteral(".0");
-    return text;
-  }
-  return value.toString();
 }
 
 void log_islem(const QVariant& tip, const QVariant& miktar, const QVariant& tutar,

@@ -55,7 +55,4 @@ double parse_decimal_input(const QString& raw_text, bool allow_zero = true);
 void log_islem(const QVariant& tip, const QVariant& miktar, const QVariant& tutar,
                const QVariant& vergi, const QVariant& net);
 
-// The text form log_islem writes for one value (doubles in shortest form with ".0" kept).
-QString _text_form(const QVariant& value);
-
 }  // namespace calculations
