@@ -94,6 +94,11 @@ qint64 AccountRecord::customer_id() const {
   return ok ? id : 0;
 }
 
+TenantManager::TenantManager() {
+  static const bool configured = (http_client::configure_ssl_for_platform(), true);
+  (void)configured;
+}
+
 QString TenantManager::DEFAULT_VPS_HOST() {
   const QString host = qEnvironmentVariable("RIDODA_VPS_HOST").trimmed();
   return host.isEmpty() ? kDefaultVpsHost : host;

@@ -45,7 +45,8 @@ class AccountRecord {
 // number of instances on any thread see a new sign-in at once.
 class TenantManager {
  public:
-  TenantManager() = default;
+  // Applies the process-wide certificate setting once, as every cloud module does when it loads.
+  TenantManager();
 
   // RIDODA_VPS_HOST, else the built-in default database host of an account.
   static QString DEFAULT_VPS_HOST();
