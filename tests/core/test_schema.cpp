@@ -967,3 +967,20 @@ TEST_F(RepositoryTest, DeleteProfileRemovesEveryRowUsersLast) {
   EXPECT_EQ(r.delete_profile("unknown"), 0);
   EXPECT_THROW(r.delete_profile(""), core::ValidationError);
 }
+
+TEST_F(RepositoryTest, FailedColumnLookupIsNotCached) {
+  auto& r = repo();
+  std::set<QString> while_exhausted;
+  // Hold every pooled connection so the lookup's own query cannot get one.
+  std::function<void(int)> hold = [&](int depth) {
+    if (depth == 10) {
+      while_exhausted = r.get_table_columns("stock_items");
+      return;
+    }
+    r.get_connection([&](core::Connection&) { hold(depth + 1); });
+  };
+  hold(0);
+  EXPECT_TRUE(while_exhausted.empty());
+  EXPECT_TRUE(r.has_column("stock_items", "unique_barcode"));
+  EXPECT_TRUE(r.has_column("stock_items", "is_deleted"));
+}
