@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -156,13 +157,17 @@ QByteArray AccountStore::key_for_writing() const {
 std::optional<QByteArray> AccountStore::read() const {
   bool missing = false;
   const auto sealed = read_private_file(record_path(), &missing);
+  // Every cloud pass reads the record; a lasting fault is logged once, not every few seconds.
+  static std::atomic<bool> warned{false};
   if (!sealed) {
-    if (!missing) qCWarning(lc_config) << "Cloud account record could not be read:" << errno_text();
+    if (!missing && !warned.exchange(true))
+      qCWarning(lc_config) << "Cloud account record could not be read:" << errno_text();
     return std::nullopt;
   }
   const auto key = read_key();
   std::optional<QByteArray> plain = key ? _open(*key, *sealed) : std::nullopt;
-  if (!plain) qCWarning(lc_config) << "Cloud account record could not be decrypted; treated as signed out.";
+  if (!plain && !warned.exchange(true))
+    qCWarning(lc_config) << "Cloud account record could not be decrypted; treated as signed out.";
   return plain;
 }
 
