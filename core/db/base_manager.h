@@ -115,6 +115,9 @@ class BaseManager : public BaseManagerBase {
   BaseManager(DataManager& data_manager, const QString& data_key)
       : BaseManagerBase(data_manager, data_key) {}
 
+  // Empty after construction; the generic operations neither read nor fill it.
+  RecordList data;
+
   // One page and the number of all matching rows. `page`/`page_size` accept numbers or number
   // text; anything unusable gives 1 and 50. Rows are ordered by id so pages never overlap.
   virtual std::pair<RecordList, qint64> get_page(const QVariant& page = 1,
@@ -128,8 +131,10 @@ class BaseManager : public BaseManagerBase {
   // `new_data`: field name -> new value; id and profile_id never change, unknown names are ignored.
   virtual bool update_item(const QString& item_id, const ColumnMap& new_data, Cursor* cursor = nullptr);
 
-  ColumnMap _map_dataclass_to_sql_fields(const R& item);
-  std::optional<R> _map_sql_to_dataclass(const Row& row);
+  // Virtual like every member a derived manager may specialise: queries and writes call the
+  // derived version.
+  virtual ColumnMap _map_dataclass_to_sql_fields(const R& item);
+  virtual std::optional<R> _map_sql_to_dataclass(const Row& row);
 
   // Hook of record -> row: may change `current_sql_data` in place or return a replacement; an
   // empty or absent result keeps the working map.

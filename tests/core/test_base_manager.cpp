@@ -767,3 +767,25 @@ TEST_F(BaseManagerDb, AccountManagerSeesOnlyItsAccount) {
   BaseManager<FinancialTransaction> plain(*dm, QStringLiteral("cash_transactions"));
   EXPECT_FALSE(plain.filter_account_id.has_value());
 }
+
+TEST_F(BaseManagerDb, FailingUpdateOrDeleteGivesFalseOrRaisesOnTheCallersCursor) {
+  DepotManager depots(*dm);
+  Depot d{.name = QStringLiteral("A")};
+  depots.add_item(d);
+  const ColumnMap too_long{{"name", QString(300, QLatin1Char('x'))}};  // VARCHAR(100)
+
+  managertest::LogCapture log;
+  EXPECT_FALSE(depots.update_item(d.id, too_long));
+  EXPECT_EQ(log.count_containing(QStringLiteral("Update Item Error in depots: ")), 1);
+
+  Depot other{.name = QStringLiteral("B")};
+  EXPECT_THROW(db().transaction_scope([&](core::Cursor& cur) {
+    depots.add_item(other, &cur);
+    depots.update_item(d.id, too_long, &cur);
+  }),
+               core::DatabaseError);
+  EXPECT_EQ(log.count_containing(QStringLiteral("Update Item Error in depots: ")), 2);
+  EXPECT_FALSE(depots.find_by_id(other.id));
+  EXPECT_EQ(depots.find_by_id(d.id)->name, QStringLiteral("A"));
+  EXPECT_EQ(events(db()).size(), 1);
+}
