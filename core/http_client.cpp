@@ -214,6 +214,14 @@ HttpResponse send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, verify ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, verify ? 2L : 0L);
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  // A proxy set in the environment never sees loopback traffic (the stand-in, tests).
+  QByteArray no_proxy = qgetenv("no_proxy");
+  if (no_proxy.isEmpty()) no_proxy = qgetenv("NO_PROXY");
+  if (no_proxy.trimmed() != "*") {
+    if (!no_proxy.isEmpty()) no_proxy += ',';
+    no_proxy += "localhost,127.0.0.1,::1";
+  }
+  curl_easy_setopt(handle, CURLOPT_NOPROXY, no_proxy.constData());
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);

@@ -197,6 +197,15 @@ TEST(HttpClientRequests, JsonAndFormBodiesArriveAsSent) {
   EXPECT_EQ(hc::status_error_text(response), QStringLiteral("HTTP 404 Not Found"));
 }
 
+TEST(HttpClientRequests, LoopbackBypassesAnyProxy) {
+  cloud_standin::LoopbackServer server;
+  server.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+  server.start();
+  ScopedEnv proxy("http_proxy", QByteArray("http://127.0.0.1:9"));
+  ScopedEnv other("no_proxy", QByteArray("intranet.example"));
+  EXPECT_EQ(hc::get(url_of(server, "/"), hc::request_options()).body, QByteArray("ok"));
+}
+
 TEST(HttpClientRequests, NoAnswerRaisesHttpError) {
   int closed_port = 0;
   {
