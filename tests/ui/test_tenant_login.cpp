@@ -193,7 +193,10 @@ TEST(TenantLoginDialogUi, CancelAndEscapeReject) {
   }
   {
     TenantLoginDialog dialog(&tm);
-    QTimer::singleShot(0, &dialog, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      QWidget* modal = QApplication::activeModalWidget();
+      QTest::keyClick(modal ? modal : &dialog, Qt::Key_Escape);
+    });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   }
 }
@@ -210,6 +213,7 @@ TEST_F(TenantLoginTest, DemoAccountSignsInThroughTheStandin) {
   QTimer::singleShot(0, &dialog, [&] {
     sign_in(dialog, QStringLiteral("  ") + QString::fromStdString(settings.username),
             QString::fromStdString(settings.password));
+    if (dialog.isVisible()) dialog.reject();  // a failed sign-in must not leave exec() waiting
   });
   ASSERT_EQ(dialog.exec(), QDialog::Accepted) << dialog.status_label->text().toStdString();
 
