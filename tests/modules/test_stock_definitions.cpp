@@ -1,0 +1,157 @@
+#include "core/db/data_manager.h"
+#include "core/errors.h"
+#include "modules/stock/category_manager.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/stock/stock_movement_manager.h"
+#include "support/test_database.h"
+#include "tests/core/test_manager_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using core::db::ProductDefinition;
+using stock::ProductDefinitionManager;
+
+namespace {
+
+class StockDefinitionsDb : public testsupport::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    managertest::add_profile(db(), pid, QStringLiteral("Dükkan"));
+    dm = std::make_unique<core::db::DataManager>(db(), QStringLiteral("Dükkan"));
+    products = std::make_unique<ProductDefinitionManager>(*dm, core::StockType::PRODUCT);
+  }
+  void TearDown() override {
+    products.reset();
+    dm.reset();
+    DatabaseTest::TearDown();
+  }
+
+  static ProductDefinition definition(const QString& name, const QString& category = QString()) {
+    ProductDefinition d{.product_name = name};
+    d.category = category;
+    return d;
+  }
+
+  const QString pid = QStringLiteral("11111111-1111-4111-8111-111111111111");
+  std::unique_ptr<core::db::DataManager> dm;
+  std::unique_ptr<ProductDefinitionManager> products;
+};
+
+TEST_F(StockDefinitionsDb, EachManagerSeesOnlyItsStockType) {
+  ProductDefinitionManager scrap(*dm, QStringLiteral("Scrap"));
+  ProductDefinition d = definition(QStringLiteral("Bilezik"));
+  d.stock_type = QStringLiteral("Scrap");
+  d.workmanship_currency = QString();
+  products->add_item(d);
+  const auto row = db().fetch_one(QStringLiteral("SELECT stock_type, workmanship_currency, category_id FROM "
+                                                 "product_definitions WHERE id = %s"),
+                                  {d.id});
+  EXPECT_EQ(row->value(QStringLiteral("stock_type")).toString(), QStringLiteral("Product"));
+  EXPECT_EQ(row->value(QStringLiteral("workmanship_currency")).toString(), QStringLiteral("TRY"));
+  EXPECT_TRUE(row->value(QStringLiteral("category_id")).isNull());
+
+  EXPECT_TRUE(products->find_by_id(d.id));
+  EXPECT_FALSE(scrap.find_by_id(d.id));
+  EXPECT_FALSE(scrap.find_by_attribute(QStringLiteral("product_name"), QStringLiteral("bilezik")));
+  EXPECT_TRUE(products->find_by_attribute(QStringLiteral("product_name"), QStringLiteral("bilezik")));
+  EXPECT_TRUE(scrap.get_all().empty());
+  EXPECT_FALSE(scrap.update_item(d.id, {{QStringLiteral("product_name"), QStringLiteral("Yeni")}}));
+  // A definition without a category reads back with the default category name.
+  EXPECT_EQ(products->find_by_id(d.id)->category, QStringLiteral("Altın"));
+}
+
+TEST_F(StockDefinitionsDb, MissingCategoryJoinsTheCallersTransaction) {
+  // Rolled back with the caller: neither the category nor its event stays.
+  EXPECT_THROW(db().transaction_scope([&](core::Cursor& cur) {
+    products->add_item(definition(QStringLiteral("Kolye"), QStringLiteral("  Gümüş  ")), &cur);
+    throw core::RidodaError(QStringLiteral("iptal"));
+  }),
+               core::RidodaError);
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("categories")), 0);
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("local_sync_queue")), 0);
+
+  ProductDefinition d = definition(QStringLiteral("Kolye"), QStringLiteral("  Gümüş  "));
+  db().transaction_scope([&](core::Cursor& cur) { products->add_item(d, &cur); });
+  const core::Rows cats = db().fetch_all(QStringLiteral("SELECT id, name FROM categories"));
+  ASSERT_EQ(cats.size(), 1);
+  EXPECT_EQ(cats[0].value(QStringLiteral("name")).toString(), QStringLiteral("Gümüş"));
+  const core::Rows events = db().fetch_all(QStringLiteral("SELECT table_name, action_type FROM local_sync_queue ORDER BY id"));
+  ASSERT_EQ(events.size(), 2);
+  EXPECT_EQ(events[0].value(QStringLiteral("table_name")).toString(), QStringLiteral("categories"));
+  EXPECT_EQ(events[1].value(QStringLiteral("table_name")).toString(), QStringLiteral("product_definitions"));
+  EXPECT_EQ(products->find_by_id(d.id)->category, QStringLiteral("Gümüş"));
+
+  // The next definition finds the category instead of adding another.
+  products->add_item(definition(QStringLiteral("Yüzük"), QStringLiteral("gümüş")));
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("categories")), 1);
+
+  // An update naming a new category creates it inside the update's own transaction.
+  EXPECT_TRUE(products->update_item(d.id, {{QStringLiteral("category"), QStringLiteral("Pırlanta")},
+                                           {QStringLiteral("category_id"), QVariant()}}));
+  EXPECT_EQ(products->find_by_id(d.id)->category, QStringLiteral("Pırlanta"));
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("categories")), 2);
+}
+
+TEST_F(StockDefinitionsDb, NamesSortByCodePointAndRowsReadWithDefaults) {
+  for (const char* name : {"ayar", "Bilezik", "Yarım", "Çeyrek"}) products->add_item(definition(QString::fromUtf8(name)));
+  ProductDefinition inactive = definition(QStringLiteral("Eski"));
+  inactive.is_active = false;
+  products->add_item(inactive);
+  EXPECT_EQ(products->get_product_names(), (QStringList{QStringLiteral("Bilezik"), QStringLiteral("Yarım"),
+                                                        QStringLiteral("ayar"), QStringLiteral("Çeyrek")}));
+  EXPECT_EQ(products->get_all().size(), 5u);
+
+  db().execute_non_query(QStringLiteral("UPDATE product_definitions SET purchase_milyem = NULL, sale_milyem = 0, "
+                                        "is_active = NULL, workmanship_currency = '' WHERE id = %s"),
+                         {inactive.id});
+  const auto back = products->find_by_id(inactive.id);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->purchase_milyem, 1.0);
+  EXPECT_EQ(back->sale_milyem, 0.0);
+  EXPECT_FALSE(back->is_active);
+  EXPECT_EQ(back->workmanship_currency, QStringLiteral("TRY"));
+  EXPECT_EQ(back->created_at.size(), 19);
+
+  EXPECT_EQ(ProductDefinitionManager::to_float(QStringLiteral("12,5"), 7.0), 7.0);
+  EXPECT_EQ(ProductDefinitionManager::to_float(QStringLiteral(" 12.5 ")), 12.5);
+  EXPECT_EQ(ProductDefinitionManager::to_float(QString(), 1.0), 1.0);
+  EXPECT_EQ(ProductDefinitionManager::to_float(QVariant(), 1.0), 1.0);
+}
+
+TEST_F(StockDefinitionsDb, MovementLogFollowsTheCallersTransaction) {
+  stock::StockMovementManager log(*dm);
+  EXPECT_THROW(db().transaction_scope([&](core::Cursor& cur) {
+    log.add_log(QStringLiteral("Product"), QStringLiteral("Bilezik"), QStringLiteral("Satış"), 2, QStringLiteral("Merkez"),
+                QStringLiteral("Müşteri"), QStringLiteral("POS"), QStringLiteral("Admin"), &cur);
+    throw core::RidodaError(QStringLiteral("iptal"));
+  }),
+               core::RidodaError);
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("stock_movements")), 0);
+
+  log.add_log(QStringLiteral("Product"), QStringLiteral("Bilezik"), QStringLiteral("Alış"), 1.5, QStringLiteral("Tedarikçi"),
+              QStringLiteral("Merkez"), QStringLiteral("açıklama"));
+  const auto row = db().fetch_one(QStringLiteral("SELECT * FROM stock_movements"));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->value(QStringLiteral("user")).toString(), QStringLiteral("Admin"));
+  EXPECT_EQ(row->value(QStringLiteral("operation_type")).toString(), QStringLiteral("Alış"));
+  EXPECT_LE(qAbs(row->value(QStringLiteral("date")).toDateTime().secsTo(QDateTime::currentDateTime())), 5);
+
+  // A row that cannot be written fails its caller, with its own log line.
+  managertest::LogCapture lines;
+  EXPECT_THROW(log.add_log(QStringLiteral("Product"), QString(60, QLatin1Char('x')), QStringLiteral("Alış"), 1,
+                           QString(200, QLatin1Char('y')), QStringLiteral("Merkez"), QString()),
+               core::DatabaseError);
+  EXPECT_EQ(lines.count_containing(QStringLiteral("Stok hareketi loglanamadı: ")), 1);
+}
+
+TEST_F(StockDefinitionsDb, BossViewRefusesDefinitionWrites) {
+  core::db::AggregateDataManager boss(db(), {pid}, {});
+  ProductDefinitionManager boss_products(boss, QStringLiteral("Product"));
+  EXPECT_THROW(boss_products.add_item(definition(QStringLiteral("X"), QStringLiteral("Yeni"))), core::ReadOnlyError);
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("categories")), 0);
+}
+
+}  // namespace
