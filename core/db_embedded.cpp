@@ -87,7 +87,15 @@ QByteArray option_value(const QString& value) {
   return out + "\"";
 }
 
-bool process_alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+bool process_alive(pid_t pid) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) return false;
+  // A zombie waiting for a parent that never reaps it counts as gone.
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const qsizetype close_paren = line.lastIndexOf(')');
+  return close_paren < 0 || close_paren + 2 >= line.size() || line.at(close_paren + 2) != 'Z';
+}
 
 QString native(const QString& path, bool windows) {
   return windows ? QDir::toNativeSeparators(path).replace(u'/', u'\\') : path;
@@ -179,7 +187,6 @@ void EmbeddedDBManager::resolve_linux_binaries() {
   mysqld_exe = find({QStringLiteral("mariadbd"), QStringLiteral("mysqld")});
   bin_dir = QFileInfo(mysqld_exe).absolutePath();
   install_db_exe = find({QStringLiteral("mariadb-install-db"), QStringLiteral("mysql_install_db")});
-  admin_exe_ = find({QStringLiteral("mysqladmin"), QStringLiteral("mariadb-admin")});
 }
 
 bool EmbeddedDBManager::_runtime_layout_ready(const QString& base_dir) const {
@@ -214,10 +221,15 @@ void EmbeddedDBManager::_copy_runtime_layout(const QString& source_dir) {
   for (const QString& part : {QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share")}) {
     const QString from = source_dir + u'/' + part;
     if (!QFileInfo(from).isDir()) continue;
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDir().mkpath(mariadb_dir + u'/' + part);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString file = it.next();
       const QString target = mariadb_dir + u'/' + part + u'/' + QDir(from).relativeFilePath(file);
+      if (it.fileInfo().isDir()) {
+        QDir().mkpath(target);
+        continue;
+      }
       QDir().mkpath(QFileInfo(target).absolutePath());
       QFile::remove(target);
       if (!QFile::copy(file, target)) throw RidodaError(QStringLiteral("Kopyalanamadi: ") + file);
@@ -456,12 +468,59 @@ void EmbeddedDBManager::secure_root_accounts() {
 }
 
 QString EmbeddedDBManager::admin_tool() const {
-  if (linux_layout()) return options_.probe->exists(admin_exe_) ? admin_exe_ : QString();
   for (const QString& name : {QStringLiteral("mysqladmin.exe"), QStringLiteral("mariadb-admin.exe")}) {
     const QString path = bin_dir + u'/' + name;
     if (options_.probe->exists(path)) return path;
   }
   return QString();
+}
+
+bool EmbeddedDBManager::shutdown_over_socket() {
+  // Our own child, reached through our own socket: the statement cannot reach another server.
+  if (!process_->is_running()) return false;
+  try {
+    detail::ConnectOptions connect;
+    connect.unix_socket = socket_path_;
+    connect.user = options_.user;
+    connect.password = options_.password;
+    connect.connect_timeout_seconds = 5;
+    detail::DirectConnection connection(connect);
+    connection.cursor()->execute(QStringLiteral("SHUTDOWN"));
+    return true;
+  } catch (const std::exception& error) {
+    qCWarning(lc_db_embedded).noquote() << QStringLiteral("MariaDB graceful shutdown basarisiz, zorla kapatilacak: ") +
+                                               QString::fromUtf8(error.what());
+    return false;
+  }
+}
+
+bool EmbeddedDBManager::shutdown_with_admin_tool() {
+  try {
+    const QString admin = admin_tool();
+    if (admin.isEmpty() || !process_->is_running()) return false;
+    // The password goes through an owner-only option file, never the command line.
+    const QString option_file = mariadb_dir + QStringLiteral("/admin.cnf");
+    const QByteArray content = "[client]\nuser=" + option_value(options_.user) + "\npassword=" +
+                               option_value(options_.password) + "\n";
+    const QStringList args{QStringLiteral("--defaults-file=") + native(option_file, true),
+                           QStringLiteral("--host=127.0.0.1"), QStringLiteral("--port=") + QString::number(port),
+                           QStringLiteral("shutdown")};
+    if (!write_private_file(option_file, content)) {
+      qCWarning(lc_db_embedded) << "MariaDB graceful shutdown basarisiz, zorla kapatilacak: secenek dosyasi yazilamadi";
+      return false;
+    }
+    const ProcessResult result = options_.runner->run(native(admin, true), args, mariadb_dir, 10000);
+    QFile::remove(option_file);
+    if (!result.started || result.timed_out) {
+      qCWarning(lc_db_embedded).noquote()
+          << QStringLiteral("MariaDB graceful shutdown basarisiz, zorla kapatilacak: ") +
+                 (result.timed_out ? QStringLiteral("10 saniyelik sure doldu") : result.error_text);
+      return false;
+    }
+    return result.exit_code == 0;
+  } catch (...) {
+    return false;
+  }
 }
 
 void EmbeddedDBManager::stop() {
@@ -471,35 +530,10 @@ void EmbeddedDBManager::stop() {
   }
   qCInfo(lc_db_embedded) << "MariaDB sunucusu durduruluyor...";
   bool graceful = false;
-  try {
-    const QString admin = admin_tool();
-    if (!admin.isEmpty() && process_->is_running()) {
-      // The password goes through an owner-only option file, never the command line.
-      const QString option_file = mariadb_dir + QStringLiteral("/admin.cnf");
-      QByteArray content = "[client]\nuser=" + option_value(options_.user) + "\npassword=" +
-                           option_value(options_.password) + "\n";
-      QStringList args{QStringLiteral("--defaults-file=") + native(option_file, !linux_layout())};
-      if (linux_layout()) {
-        args << QStringLiteral("--protocol=socket") << QStringLiteral("--socket=") + socket_path_;
-      } else {
-        args << QStringLiteral("--host=127.0.0.1") << QStringLiteral("--port=") + QString::number(port);
-      }
-      args << QStringLiteral("shutdown");
-      if (!write_private_file(option_file, content)) {
-        qCWarning(lc_db_embedded) << "MariaDB graceful shutdown basarisiz, zorla kapatilacak: secenek dosyasi yazilamadi";
-      } else {
-        const ProcessResult result = options_.runner->run(native(admin, !linux_layout()), args, mariadb_dir, 10000);
-        QFile::remove(option_file);
-        if (!result.started || result.timed_out) {
-          qCWarning(lc_db_embedded).noquote()
-              << QStringLiteral("MariaDB graceful shutdown basarisiz, zorla kapatilacak: ") +
-                     (result.timed_out ? QStringLiteral("10 saniyelik sure doldu") : result.error_text);
-        } else {
-          graceful = result.exit_code == 0;
-        }
-      }
-    }
-  } catch (...) {
+  if (linux_layout()) {
+    graceful = shutdown_over_socket();
+  } else {
+    graceful = shutdown_with_admin_tool();
   }
   try {
     // A server that took the shutdown command gets time to flush its files.

@@ -75,7 +75,7 @@ class EmbeddedDBManager {
   bool _wait_for_ready(int timeout_seconds = 30);
   QStringList server_arguments() const;
   QStringList install_arguments(const QString& extra_file) const;
-  QString admin_tool() const;
+  QString admin_tool() const;  // Windows: the tool `stop` shuts the server down with
   static QString _get_runtime_base_path();
   // Windows: the password hash on every root row of a fresh data directory.
   void secure_root_accounts();
@@ -88,6 +88,8 @@ class EmbeddedDBManager {
   void resolve_linux_binaries();
   void stop_stale_server();
   bool our_server_answers();
+  bool shutdown_over_socket();
+  bool shutdown_with_admin_tool();
   QString read_error_output() const;
 
   Options options_;
@@ -96,7 +98,6 @@ class EmbeddedDBManager {
   QString socket_path_;
   QString error_file_;
   qint64 error_offset_ = 0;
-  QString admin_exe_;
 };
 
 }  // namespace core

@@ -7,7 +7,12 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -31,7 +36,9 @@ ServerState& state() {
   return s;
 }
 
-int free_port() {
+}  // namespace
+
+int free_tcp_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -46,6 +53,67 @@ int free_port() {
   return port;
 }
 
+QStringList fast_install_arguments() { return {QStringLiteral("--innodb-log-file-size=8M")}; }
+
+QStringList fast_server_arguments() {
+  return {QStringLiteral("--innodb-log-file-size=8M"),        QStringLiteral("--innodb-buffer-pool-size=64M"),
+          QStringLiteral("--innodb-flush-log-at-trx-commit=0"), QStringLiteral("--innodb-doublewrite=0"),
+          QStringLiteral("--skip-name-resolve"),               QStringLiteral("--max-connections=500"),
+          QStringLiteral("--log-warnings=0")};
+}
+
+namespace {
+
+bool copy_tree(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString source = it.next();
+    const QString target = to + u'/' + QDir(from).relativeFilePath(source);
+    if (it.fileInfo().isDir()) {
+      if (!QDir().mkpath(target)) return false;
+    } else if (!QFile::copy(source, target)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The installed system tables, made once per build folder and copied into each process's server
+// folder: the install tool takes seconds, a copy a few milliseconds.
+QString template_data_dir() {
+  const QString root = QCoreApplication::applicationDirPath() + QStringLiteral("/test-db-template");
+  QDir().mkpath(root);
+  const QFileInfo server(QStringLiteral("/usr/sbin/mariadbd"));
+  const QByteArray key =
+      QCryptographicHash::hash(core::EmbeddedDBManager::native_password_hash(config::database_password()).toUtf8() +
+                                   QByteArray::number(server.size()) +
+                                   QByteArray::number(server.lastModified().toSecsSinceEpoch()) +
+                                   fast_install_arguments().join(u' ').toUtf8(),
+                               QCryptographicHash::Sha1)
+          .toHex()
+          .left(12);
+  const QString data = root + u'/' + QString::fromLatin1(key) + QStringLiteral("/data");
+  if (QFileInfo::exists(data + QStringLiteral("/mysql"))) return data;
+  QLockFile lock(root + QStringLiteral("/create.lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.lock()) return QString();
+  if (QFileInfo::exists(data + QStringLiteral("/mysql"))) return data;
+  QTemporaryDir stage(root + QStringLiteral("/stage-XXXXXX"));
+  core::EmbeddedDBManager::Options options;
+  options.base_path = stage.path();
+  options.platform = QStringLiteral("linux");
+  options.user = QStringLiteral("root");
+  options.password = config::database_password();
+  options.password_given = true;
+  options.extra_install_arguments = fast_install_arguments();
+  core::EmbeddedDBManager installer(options);
+  installer.initialize_db();
+  QDir().mkpath(QFileInfo(data).absolutePath());
+  if (!QDir().rename(installer.data_dir, data)) return QString();
+  return data;
+}
+
 void start_server() {
   auto& s = state();
   QString last_error;
@@ -55,18 +123,15 @@ void start_server() {
     if (!s.folder->isValid()) throw std::runtime_error("no temporary folder for the test server");
     core::EmbeddedDBManager::Options options;
     options.base_path = s.folder->path();
-    options.port = free_port();
+    seed_server_folder(s.folder->path());
+    options.port = free_tcp_port();
     options.platform = QStringLiteral("linux");
     options.user = QStringLiteral("root");
     options.password = config::database_password();
     options.password_given = true;
     // Durability is worth nothing in a throw-away server; speed is.
-    options.extra_install_arguments = {QStringLiteral("--innodb-log-file-size=8M")};
-    options.extra_server_arguments = {
-        QStringLiteral("--innodb-log-file-size=8M"), QStringLiteral("--innodb-buffer-pool-size=64M"),
-        QStringLiteral("--innodb-flush-log-at-trx-commit=0"), QStringLiteral("--innodb-doublewrite=0"),
-        QStringLiteral("--skip-name-resolve"), QStringLiteral("--max-connections=500"),
-        QStringLiteral("--log-warnings=0")};
+    options.extra_install_arguments = fast_install_arguments();
+    options.extra_server_arguments = fast_server_arguments();
     options.ready_timeout_seconds = 60;
     try {
       s.manager = std::make_unique<core::EmbeddedDBManager>(options);
@@ -84,6 +149,11 @@ void start_server() {
 }
 
 }  // namespace
+
+bool seed_server_folder(const QString& base_path) {
+  const QString prepared = template_data_dir();
+  return !prepared.isEmpty() && copy_tree(prepared, base_path + QStringLiteral("/mariadb/data"));
+}
 
 const TestServer& test_server() {
   static std::once_flag once;

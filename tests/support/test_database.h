@@ -32,6 +32,17 @@ core::EmbeddedDBManager& test_server_manager();
 // Connection settings for the test server (as get_unified_db_config gives them for the program).
 QVariantMap test_db_config();
 
+// A TCP port on 127.0.0.1 that nothing listened on a moment ago.
+int free_tcp_port();
+
+// Server arguments that trade durability for speed in throw-away servers.
+QStringList fast_server_arguments();
+QStringList fast_install_arguments();
+
+// Copies the prepared system tables into `base_path`'s server folder, so a server started there
+// needs no install run. False when no prepared copy could be made.
+bool seed_server_folder(const QString& base_path);
+
 // A new database name no other test of any process uses.
 QString unique_database_name();
 void drop_database(const QString& name);
