@@ -789,3 +789,16 @@ TEST_F(BaseManagerDb, FailingUpdateOrDeleteGivesFalseOrRaisesOnTheCallersCursor)
   EXPECT_EQ(depots.find_by_id(d.id)->name, QStringLiteral("A"));
   EXPECT_EQ(events(db()).size(), 1);
 }
+
+TEST_F(BaseManagerDb, RecordWithEmptyIdIsQueuedWithItsMappedColumns) {
+  BaseManager<Category> categories(*dm, QStringLiteral("categories"));
+  Category c{.name = QStringLiteral("Boş"), .id = QString()};
+  categories.add_item(c);
+  const auto ev = events(db());
+  ASSERT_EQ(ev.size(), 1);
+  EXPECT_EQ(ev[0].value("record_id"), QStringLiteral(""));
+  EXPECT_EQ(ev[0].value("payload_json").toString(),
+            QStringLiteral("{\"profile_id\": \"") + p1 + "\", \"before\": null, \"after\": {\"name\": \"Boş\", " +
+                "\"profile_id\": \"" + p1 + "\", \"id\": \"\"}, \"meta\": {\"source\": \"BaseManager.add_item\"}}");
+  EXPECT_EQ(managertest::count(db(), "categories"), 1);
+}
