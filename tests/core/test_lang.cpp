@@ -42,7 +42,7 @@ TEST_F(LangTest, EmptyFolder) {
   EXPECT_EQ(core::get_default_depot_name(), QStringLiteral("Merkez"));
   EXPECT_EQ(core::get_default_cash_account_name(), QStringLiteral("Ana Kasa"));
   EXPECT_EQ(core::get_language_text(QStringLiteral("x"), QStringLiteral("Yedek")), QStringLiteral("Yedek"));
-  EXPECT_EQ(log_text(), QString());  // a missing file is not an error
+  EXPECT_FALSE(log_text().contains(QStringLiteral("Dil dosyası")));  // a missing file is not an error
 }
 
 TEST_F(LangTest, AvailableLanguagesSortedByCodePoint) {
@@ -176,7 +176,7 @@ TEST(LangPlaceholdersTest, PlainReplacement) {
 TEST_F(LangTest, ShippedTurkishFile) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"), core::LANG_DIR() + QStringLiteral("/TR.json")));
   const core::SafeLangDict tr = core::load_language(QStringLiteral("TR"));
-  EXPECT_EQ(log_text(), QString());
+  EXPECT_FALSE(log_text().contains(QStringLiteral("Dil dosyası")));
   EXPECT_EQ(tr[QStringLiteral("default_depot_name")], QStringLiteral("Merkez"));
   EXPECT_EQ(tr[QStringLiteral("default_cash_account_name")], QStringLiteral("Ana Kasa"));
   for (const auto& [category, codes] : core::SUB_TAB_PERMISSIONS()) {

@@ -18,12 +18,17 @@ namespace {
 
 QString log_dir() { return QDir::homePath() + QStringLiteral("/Documents/ReridarOduLogs"); }
 
-QStringList read_log_lines() {
+// Lines of app.log that carry `marker`: other threads of the process (the test database server's
+// output reader among them) may log at the same time.
+QStringList read_log_lines(const QString& marker) {
   QFile f(core::log_file_path());
   if (!f.open(QIODevice::ReadOnly)) return {};
   QString text = QString::fromUtf8(f.readAll());
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
+  QStringList out;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (line.contains(marker)) out.append(line);
+  return out;
 }
 
 // Each test that looks at app.log makes the folder itself and takes it away afterwards, so the
@@ -64,29 +69,30 @@ TEST(LoggingTest, NoFolderNoFile) {
 }
 
 TEST_F(LoggingFileTest, LevelsNamesAndDebugFiltered) {
-  qCDebug(lc_config) << "hidden";
-  qCInfo(lc_config).noquote() << "Dil dosyası yüklendi";
-  qCWarning(lc_test_sync).noquote() << "uyarı";
-  qCCritical(lc_config).noquote() << "hata";
-  core::write_log("core.auth", core::LogLevel::Critical, QStringLiteral("kritik"));
-  const QStringList lines = read_log_lines();
+  qCDebug(lc_config) << "hidden #lv";
+  core::write_log("core.auth", core::LogLevel::Debug, QStringLiteral("hidden too #lv"));
+  qCInfo(lc_config).noquote() << "Dil dosyası yüklendi #lv";
+  qCWarning(lc_test_sync).noquote() << "uyarı #lv";
+  qCCritical(lc_config).noquote() << "hata #lv";
+  core::write_log("core.auth", core::LogLevel::Critical, QStringLiteral("kritik #lv"));
+  const QStringList lines = read_log_lines(QStringLiteral("#lv"));
   ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
   const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - "));
   for (const QString& line : lines) EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
-  EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - core.config - INFO - Dil dosyası yüklendi")));
-  EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" - core.sync_test - WARNING - uyarı")));
-  EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" - core.config - ERROR - hata")));
-  EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" - core.auth - CRITICAL - kritik")));
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - core.config - INFO - Dil dosyası yüklendi #lv")));
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" - core.sync_test - WARNING - uyarı #lv")));
+  EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" - core.config - ERROR - hata #lv")));
+  EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" - core.auth - CRITICAL - kritik #lv")));
 }
 
 TEST_F(LoggingFileTest, EarlierLinesStay) {
-  qCInfo(lc_config) << "first";
+  qCInfo(lc_config) << "first #ap";
   core::reopen_log_file();  // a new run appends
-  qCInfo(lc_config) << "second";
-  const QStringList lines = read_log_lines();
+  qCInfo(lc_config) << "second #ap";
+  const QStringList lines = read_log_lines(QStringLiteral("#ap"));
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("first")));
-  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("second")));
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("first #ap")));
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("second #ap")));
 }
 
 TEST_F(LoggingFileTest, WholeLinesFromFourThreads) {
@@ -96,14 +102,15 @@ TEST_F(LoggingFileTest, WholeLinesFromFourThreads) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &filler] {
-      for (int i = 0; i < kLines; ++i) qCInfo(lc_config).noquote() << QStringLiteral("t%1 n%2 %3").arg(t).arg(i).arg(filler);
+      for (int i = 0; i < kLines; ++i) qCInfo(lc_config).noquote() << QStringLiteral("#th t%1 n%2 %3").arg(t).arg(i).arg(filler);
     });
   }
   for (auto& th : threads) th.join();
-  const QStringList lines = read_log_lines();
+  // Interleaved writes would merge or split lines: the count or the pattern would fail.
+  const QStringList lines = read_log_lines(QStringLiteral("#th"));
   ASSERT_EQ(lines.size(), kThreads * kLines);
   const QRegularExpression whole(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - core\\.config - INFO - "
-                                                "t(\\d) n(\\d+) x{200}$"));
+                                                "#th t(\\d) n(\\d+) x{200}$"));
   QSet<QString> seen;
   for (const QString& line : lines) {
     const auto m = whole.match(line);
