@@ -2,47 +2,13 @@
 #include "core/db_factory.h"
 #include "core/errors.h"
 #include "core/runtime_platform.h"
+#include "test_db_log_capture.h"
 
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace {
-
-// Collects the messages of one logging category while alive.
-class LogCapture {
- public:
-  explicit LogCapture(const char* category) : category_(category) {
-    instance() = this;
-    previous_ = qInstallMessageHandler(&LogCapture::handle);
-  }
-  ~LogCapture() {
-    qInstallMessageHandler(previous_);
-    instance() = nullptr;
-  }
-  QStringList warnings() const {
-    const std::lock_guard lock(mutex_);
-    return warnings_;
-  }
-
- private:
-  static LogCapture*& instance() {
-    static LogCapture* current = nullptr;
-    return current;
-  }
-  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    LogCapture* self = instance();
-    if (self && context.category && self->category_ == context.category && type == QtWarningMsg) {
-      const std::lock_guard lock(self->mutex_);
-      self->warnings_ << message;
-    }
-  }
-  QByteArray category_;
-  QtMessageHandler previous_ = nullptr;
-  mutable std::mutex mutex_;
-  QStringList warnings_;
-};
 
 QStringList sorted_keys(const QVariantMap& map) {
   QStringList keys = map.keys();
@@ -69,7 +35,7 @@ TEST_P(UnifiedDbConfig, PlatformTable) {
   const auto& row = GetParam();
   qunsetenv("RIDODA_DB_PASSWORD");
   qunsetenv("RIDODA_DB_PORT");
-  LogCapture capture("config.database");
+  dbtest::LogCapture capture("config.database");
   const std::optional<QString> socket =
       row.socket ? std::optional<QString>(QString::fromUtf8(row.socket)) : std::nullopt;
   const QVariantMap config =
@@ -100,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformRow{"FreeBSD", "amd64", nullptr, {}, 0, "qzvx", 1}));
 
 TEST(UnifiedDbConfigTest, UnknownSystemWarningNamesIt) {
-  LogCapture capture("config.database");
+  dbtest::LogCapture capture("config.database");
   config::get_unified_db_config_for("FreeBSD", "amd64");
   ASSERT_EQ(capture.warnings().size(), 1);
   EXPECT_EQ(capture.warnings().first(), "Desteklenmeyen isletim sistemi: FreeBSD. Varsayilan ayarlar kullaniliyor.");

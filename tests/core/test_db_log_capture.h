@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <mutex>
+
+namespace dbtest {
+
+// Collects the messages of one logging category while alive.
+class LogCapture {
+ public:
+  explicit LogCapture(const char* category) : category_(category) {
+    instance() = this;
+    previous_ = qInstallMessageHandler(&LogCapture::handle);
+  }
+  ~LogCapture() {
+    qInstallMessageHandler(previous_);
+    instance() = nullptr;
+  }
+  QStringList warnings() const {
+    const std::lock_guard lock(mutex_);
+    return warnings_;
+  }
+
+ private:
+  static LogCapture*& instance() {
+    static LogCapture* current = nullptr;
+    return current;
+  }
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    LogCapture* self = instance();
+    if (self && context.category && self->category_ == context.category && type == QtWarningMsg) {
+      const std::lock_guard lock(self->mutex_);
+      self->warnings_ << message;
+    }
+  }
+  QByteArray category_;
+  QtMessageHandler previous_ = nullptr;
+  mutable std::mutex mutex_;
+  QStringList warnings_;
+};
+
+}  // namespace dbtest
