@@ -1,0 +1,164 @@
+// The stock ledger on a shop with 100,000 stock rows: FIFO removal and the paged stock list,
+// each against the plain indexed SELECT of the same rows measured in the same run.
+
+#include "core/db/data_manager.h"
+#include "core/db_adapters.h"
+#include "core/db_factory.h"
+#include "core/ids.h"
+#include "modules/stock/stock_manager.h"
+#include "support/test_database.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kDepots = 10;
+constexpr int kItems = 1000;
+constexpr int kPriceLevels = 10;  // rows per item and depot: 10 x 1000 x 10 = 100,000
+
+struct Shop {
+  std::shared_ptr<core::BaseDBAdapter> adapter;
+  QString database;
+  std::unique_ptr<core::db::DataManager> dm;
+  std::unique_ptr<stock::StockManager> stock;
+  QStringList depot_ids;
+  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000001");
+};
+
+Shop* shop = nullptr;
+
+QString item_name(int i) { return QStringLiteral("Ürün %1").arg(i, 4, 10, QLatin1Char('0')); }
+QString depot_name(int d) { return d == 0 ? QStringLiteral("Merkez") : QStringLiteral("Depo %1").arg(d); }
+
+void seed() {
+  shop = new Shop;
+  shop->database = testsupport::unique_database_name();
+  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
+  shop->adapter->connect();
+  core::reset_database_adapter(shop->adapter);
+  core::BaseDBAdapter& db = *shop->adapter;
+  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name) VALUES (%s, 'Kuyumcu')"), {shop->profile_id});
+  shop->dm = std::make_unique<core::db::DataManager>(db, QStringLiteral("Kuyumcu"));
+  shop->stock = std::make_unique<stock::StockManager>(*shop->dm);
+  for (int d = 1; d < kDepots; ++d)
+    shop->stock->depot_manager.add_item(core::db::Depot{.name = depot_name(d)});
+  for (int d = 0; d < kDepots; ++d) shop->depot_ids << *shop->stock->depot_manager.get_id_by_name(depot_name(d));
+
+  // Rows go in a thousand at a time; each item's price levels are a day apart in age.
+  for (int d = 0; d < kDepots; ++d) {
+    for (int first = 0; first < kItems; first += 100) {
+      QStringList values;
+      core::Params params;
+      for (int i = first; i < first + 100; ++i) {
+        for (int p = 0; p < kPriceLevels; ++p) {
+          values << QStringLiteral("(%s, %s, %s, 'Product', %s, 1000000, %s, '', NOW() - INTERVAL %s DAY)");
+          params << core::new_uuid() << shop->profile_id << shop->depot_ids[d] << item_name(i) << 100.0 + p
+                 << kPriceLevels - p;
+        }
+      }
+      db.execute_non_query(QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, "
+                                          "item_type_name, quantity, purchase_price_base, unique_barcode, "
+                                          "created_at) VALUES ") +
+                               values.join(QStringLiteral(", ")),
+                           params);
+    }
+  }
+}
+
+void teardown() {
+  if (!shop) return;
+  shop->stock.reset();
+  shop->dm.reset();
+  core::_reset_database_adapter_for_tests();
+  shop->adapter->close();
+  testsupport::drop_database(shop->database);
+  delete shop;
+  shop = nullptr;
+}
+
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each removal takes half a unit from the oldest of the item's ten rows in one depot; the locked
+// read still takes all ten.
+void BM_FifoRemoval(benchmark::State& state) {
+  core::BaseDBAdapter& db = *shop->adapter;
+  double ledger = 0.0;
+  double floor = 0.0;
+  int n = 0;
+  for (auto _ : state) {
+    const int d = n % kDepots;
+    const QString item = item_name((n * 7) % kItems);
+    ++n;
+    auto start = Clock::now();
+    const core::Rows rows = db.fetch_all(
+        QStringLiteral("SELECT id, quantity FROM stock_items WHERE profile_id = %s AND depot_id = %s AND "
+                       "item_type_name = %s AND stock_type = 'Product' AND quantity > 0 AND is_deleted = 0 "
+                       "ORDER BY created_at"),
+        {shop->profile_id, shop->depot_ids[d], item});
+    benchmark::DoNotOptimize(rows);
+    floor += seconds_since(start);
+    start = Clock::now();
+    const bool removed = shop->stock->remove_stock(item, 0.5, depot_name(d));
+    const double took = seconds_since(start);
+    ledger += took;
+    if (!removed) state.SkipWithError("removal failed");
+    state.SetIterationTime(took);
+  }
+  state.counters["floor_ms"] = floor / n * 1000.0;
+  state.counters["ratio_to_select"] = floor > 0 ? ledger / floor : 0.0;
+}
+
+void BM_PagedStockList(benchmark::State& state) {
+  core::BaseDBAdapter& db = *shop->adapter;
+  const int pages = kDepots * kItems * kPriceLevels / 50;
+  double ledger = 0.0;
+  double floor = 0.0;
+  int n = 0;
+  for (auto _ : state) {
+    const int page = 1 + (n * 97) % pages;
+    ++n;
+    auto start = Clock::now();
+    const core::Rows rows = db.fetch_all(
+        QStringLiteral("SELECT * FROM stock_items WHERE profile_id = %s AND is_deleted = 0 AND stock_type = 'Product' "
+                       "ORDER BY id LIMIT 50 OFFSET %s"),
+        {shop->profile_id, (page - 1) * 50});
+    benchmark::DoNotOptimize(rows);
+    floor += seconds_since(start);
+    start = Clock::now();
+    auto result = shop->stock->get_page(page, 50);
+    const double took = seconds_since(start);
+    benchmark::DoNotOptimize(result);
+    ledger += took;
+    if (result.first.size() != 50) state.SkipWithError("short page");
+    state.SetIterationTime(took);
+  }
+  state.counters["floor_ms"] = floor / n * 1000.0;
+  state.counters["ratio_to_select"] = floor > 0 ? ledger / floor : 0.0;
+}
+
+BENCHMARK(BM_FifoRemoval)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PagedStockList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("HOME", testsupport::temporary_home().toUtf8());
+  QCoreApplication app(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ncore.config.info=false"));
+  benchmark::Initialize(&argc, argv);
+  seed();
+  benchmark::RunSpecifiedBenchmarks();
+  teardown();
+  testsupport::finish();
+  benchmark::Shutdown();
+  return 0;
+}
