@@ -1,6 +1,7 @@
 #include "modules/stock/stock_rules.h"
 
 #include "core/errors.h"
+#include "core/json_writer.h"
 
 #include <QUuid>
 
@@ -8,9 +9,6 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <charconv>
-#include <cstdlib>
-#include <limits>
 
 namespace stock {
 
@@ -50,47 +48,7 @@ QString normalize_item_key(const QVariant& value) {
   return out;
 }
 
-QString shortest_double_text(double value) {
-  if (value != value) return QStringLiteral("nan");
-  if (value == std::numeric_limits<double>::infinity()) return QStringLiteral("inf");
-  if (value == -std::numeric_limits<double>::infinity()) return QStringLiteral("-inf");
-
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  const std::string sci(buf, res.ptr);
-  // "-d.ddde+XX": split into sign, digits and the decimal exponent.
-  std::size_t pos = 0;
-  std::string sign;
-  if (sci[0] == '-') {
-    sign = "-";
-    pos = 1;
-  }
-  const std::size_t e_pos = sci.find('e');
-  std::string digits;
-  for (std::size_t i = pos; i < e_pos; ++i)
-    if (sci[i] != '.') digits.push_back(sci[i]);
-  const int exp = std::atoi(sci.c_str() + e_pos + 1);
-
-  std::string out;
-  if (exp >= -4 && exp < 16) {
-    if (exp >= 0) {
-      std::string whole = digits.substr(0, std::min<std::size_t>(digits.size(), exp + 1));
-      while (whole.size() < static_cast<std::size_t>(exp + 1)) whole.push_back('0');
-      std::string frac = digits.size() > static_cast<std::size_t>(exp + 1) ? digits.substr(exp + 1) : "0";
-      out = sign + whole + "." + frac;
-    } else {
-      out = sign + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
-    }
-  } else {
-    std::string mantissa = digits.substr(0, 1);
-    if (digits.size() > 1) mantissa += "." + digits.substr(1);
-    const int mag = std::abs(exp);
-    std::string exp_text = std::to_string(mag);
-    if (exp_text.size() < 2) exp_text = "0" + exp_text;
-    out = sign + mantissa + "e" + (exp < 0 ? "-" : "+") + exp_text;
-  }
-  return QString::fromStdString(out);
-}
+QString shortest_double_text(double value) { return QString::fromStdString(core::json::format_double(value)); }
 
 QString shortage_message(double requested, std::optional<double> available) {
   return QStringLiteral("Yetersiz stok! İstenen: ") + shortest_double_text(requested) + QStringLiteral(", Mevcut: ") +
