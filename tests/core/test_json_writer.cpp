@@ -108,6 +108,9 @@ TEST(JsonWriterTest, VariantToJson) {
             "{\"amount\":\"12.50\",\"at\":\"2024-03-05T14:30:00.250000\",\"count\":3,\"day\":\"2024-03-05\","
             "\"name\":\"Çeyrek\",\"none\":null,\"ok\":true,\"rate\":1.0,\"tags\":[1,\"x\"]}");
   EXPECT_THROW(json::from_variant(QVariant::fromValue(QSize(1, 2))), json::EncodingError);
+  EXPECT_EQ(json::dumps_compact(json::from_variant(QVariant(QString()))), "\"\"");  // a null text is still text
+  EXPECT_EQ(json::dumps_compact(json::from_variant(QVariantList{-5, quint64(18446744073709551615ULL), 2.5f})),
+            "[-5, 18446744073709551615, 2.5]");
 }
 
 TEST(JsonWriterTest, JsonToVariantAndParse) {
