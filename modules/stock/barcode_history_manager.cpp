@@ -1,9 +1,9 @@
 #include "modules/stock/barcode_history_manager.h"
 
 #include "core/config.h"
-#include "core/decimal.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
+#include "modules/stock/row_values.h"
 
 #include <QRegularExpression>
 
@@ -17,18 +17,6 @@ namespace {
 
 const QString kDisplayFormat = QStringLiteral("dd.MM.yyyy HH:mm");
 
-QString text_of(const core::Row& row, const char* column) {
-  const QVariant v = row.value(QString::fromLatin1(column));
-  return v.isNull() ? QString() : v.toString();
-}
-
-QString stamp_text(const core::Row& row, const char* column) {
-  const QVariant v = row.value(QString::fromLatin1(column));
-  if (v.isNull()) return QString();
-  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return v.toString();
-}
-
 QString display_datetime(const core::Row& row, const char* column) {
   const QVariant v = row.value(QString::fromLatin1(column));
   if (v.isNull()) return QString();
@@ -36,33 +24,12 @@ QString display_datetime(const core::Row& row, const char* column) {
   return v.toString();
 }
 
-// A number as a double, or nothing for a value that is no number ("12,5", "abc", NULL).
-std::optional<double> read_number(const QVariant& value) {
-  if (!value.isValid() || value.isNull()) return std::nullopt;
-  if (value.metaType() == QMetaType::fromType<core::Decimal>()) return value.value<core::Decimal>().to_double();
-  switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-      return value.toDouble();
-    default:
-      break;
-  }
-  const std::optional<core::Decimal> parsed = core::Decimal::parse(value.toString().trimmed());
-  if (!parsed) return std::nullopt;
-  return parsed->to_double();
-}
-
 double number_or_zero(const core::Row& row, const char* column) {
-  return read_number(row.value(QString::fromLatin1(column))).value_or(0.0);
+  return strict_number(row.value(QString::fromLatin1(column))).value_or(0.0);
 }
 
 double required_number(const QVariant& value, const char* what) {
-  const std::optional<double> number = read_number(value);
+  const std::optional<double> number = strict_number(value);
   if (!number) {
     throw core::ValidationError(QStringLiteral("Geçersiz sayı (") + QString::fromLatin1(what) + QStringLiteral("): ") +
                                 value.toString());
@@ -118,25 +85,25 @@ std::optional<ColumnMap> BarcodeHistoryManager::_custom_map_to_sql(const Barcode
 
 std::optional<BarcodeHistory> BarcodeHistoryManager::_custom_map_from_sql(const core::Row& row) {
   BarcodeHistory record{};
-  record.barcode = text_of(row, "barcode");
-  record.product_type = text_of(row, "product_type");
+  record.barcode = row_text(row, "barcode");
+  record.product_type = row_text(row, "product_type");
   record.gram = number_or_zero(row, "gram");
-  record.karat = text_of(row, "karat");
+  record.karat = row_text(row, "karat");
   record.buy_date = display_datetime(row, "buy_date");
-  record.buy_from = text_of(row, "buy_from");
+  record.buy_from = row_text(row, "buy_from");
   record.buy_price = number_or_zero(row, "buy_price");
-  record.buy_method = text_of(row, "buy_method");
+  record.buy_method = row_text(row, "buy_method");
   record.is_sold = number_or_zero(row, "is_sold") != 0.0;
   record.sell_date = display_datetime(row, "sell_date");
-  record.sell_to = text_of(row, "sell_to");
+  record.sell_to = row_text(row, "sell_to");
   record.sell_price = number_or_zero(row, "sell_price");
-  record.sell_method = text_of(row, "sell_method");
+  record.sell_method = row_text(row, "sell_method");
   record.movements = read_movements(row.value(QStringLiteral("movements_json"))).first;
-  const QString id = text_of(row, "id");
+  const QString id = row_text(row, "id");
   record.id = id.isEmpty() ? core::new_uuid() : id;
-  record.created_at = stamp_text(row, "created_at");
-  record.updated_at = stamp_text(row, "updated_at");
-  record.profile_id = text_of(row, "profile_id");
+  record.created_at = row_stamp_text(row, "created_at");
+  record.updated_at = row_stamp_text(row, "updated_at");
+  record.profile_id = row_text(row, "profile_id");
   return record;
 }
 
@@ -270,7 +237,7 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   if (source_depot.isEmpty()) source_depot = QStringLiteral("Depo");
   const QString target_name = trimmed_text(target);
   const QString method_name = trimmed_text(method);
-  const double sell_price = read_number(price).value_or(0.0);
+  const double sell_price = strict_number(price).value_or(0.0);
 
   json sale = movement(sell_dt_text, source_depot, target_name,
                        QStringLiteral("Satış/Çıkış (") + method_name + QLatin1Char(')'), user);

@@ -1,12 +1,11 @@
 #include "modules/stock/product_definition_manager.h"
 
 #include "core/config.h"
-#include "core/decimal.h"
 #include "core/ids.h"
 #include "core/logging.h"
 #include "modules/stock/builtin_defaults.h"
+#include "modules/stock/row_values.h"
 
-#include <QDateTime>
 
 namespace stock {
 
@@ -30,21 +29,9 @@ class WriteCursorScope {
   core::Cursor* previous_;
 };
 
-QString text_of(const core::Row& row, const char* column) {
-  const QVariant v = row.value(QString::fromLatin1(column));
-  return v.isNull() ? QString() : v.toString();
-}
-
 QString text_or(const core::Row& row, const char* column, const QString& fallback) {
-  const QString text = text_of(row, column);
+  const QString text = row_text(row, column);
   return text.isEmpty() ? fallback : text;
-}
-
-QString stamp_text(const core::Row& row, const char* column) {
-  const QVariant v = row.value(QString::fromLatin1(column));
-  if (v.isNull()) return QString();
-  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return v.toString();
 }
 
 }  // namespace
@@ -58,22 +45,7 @@ ProductDefinitionManager::ProductDefinitionManager(core::db::DataManager& data_m
 QString ProductDefinitionManager::_stock_type_value() const { return stock_type_filter; }
 
 double ProductDefinitionManager::to_float(const QVariant& value, double default_value) {
-  if (!value.isValid() || value.isNull()) return default_value;
-  if (value.metaType() == QMetaType::fromType<core::Decimal>()) return value.value<core::Decimal>().to_double();
-  switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-      return value.toDouble();
-    default:
-      break;
-  }
-  const std::optional<core::Decimal> parsed = core::Decimal::parse(value.toString().trimmed());
-  return parsed ? parsed->to_double() : default_value;
+  return strict_number(value).value_or(default_value);
 }
 
 std::optional<ColumnMap> ProductDefinitionManager::_custom_map_to_sql(const ProductDefinition& item,
@@ -110,20 +82,20 @@ std::optional<ColumnMap> ProductDefinitionManager::_custom_map_to_sql(const Prod
 
 std::optional<ProductDefinition> ProductDefinitionManager::_custom_map_from_sql(const core::Row& row) {
   QString category = core::get_language_text(QStringLiteral("default_category_gold"), QStringLiteral("Altın"));
-  const QString category_id = text_of(row, "category_id");
+  const QString category_id = row_text(row, "category_id");
   if (!category_id.isEmpty()) {
     const std::optional<core::Row> found = db.fetch_one(
         QStringLiteral("SELECT name FROM categories WHERE id=%s AND profile_id=%s LIMIT 1"), {category_id, profile_id});
     if (found) {
-      const QString name = text_of(*found, "name");
+      const QString name = row_text(*found, "name");
       if (!name.isEmpty()) category = name;
     }
   }
 
-  ProductDefinition record{.product_name = text_of(row, "name")};
+  ProductDefinition record{.product_name = row_text(row, "name")};
   record.category = category;
-  record.barcode = text_of(row, "barcode_header");
-  record.karat_purity = text_of(row, "karat_purity");
+  record.barcode = row_text(row, "barcode_header");
+  record.karat_purity = row_text(row, "karat_purity");
   record.workmanship_fee = to_float(row.value(QStringLiteral("workmanship_fee")));
   record.workmanship_currency = text_or(row, "workmanship_currency", QStringLiteral("TRY"));
   record.default_purchase_price = to_float(row.value(QStringLiteral("default_purchase_price")));
@@ -141,9 +113,9 @@ std::optional<ProductDefinition> ProductDefinitionManager::_custom_map_from_sql(
   record.default_weight_gr = to_float(row.value(QStringLiteral("default_weight_gr")));
   record.stock_type = text_or(row, "stock_type", QStringLiteral("Product"));
   record.id = text_or(row, "id", core::new_uuid());
-  record.created_at = stamp_text(row, "created_at");
-  record.updated_at = stamp_text(row, "updated_at");
-  record.profile_id = text_of(row, "profile_id");
+  record.created_at = row_stamp_text(row, "created_at");
+  record.updated_at = row_stamp_text(row, "updated_at");
+  record.profile_id = row_text(row, "profile_id");
   if (category_id.isEmpty()) {
     record.category_id = row.value(QStringLiteral("category_id")).isNull() ? std::nullopt : std::optional(category_id);
   } else {

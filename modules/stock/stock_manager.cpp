@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/logging.h"
+#include "modules/stock/row_values.h"
 #include "modules/stock/stock_rules.h"
 
 #include <QDateTime>
@@ -13,14 +14,6 @@ using core::db::ColumnMap;
 using core::db::StockItem;
 
 namespace {
-
-double number_of(const core::Row& row, const char* column) {
-  const QVariant v = row.value(QString::fromLatin1(column));
-  if (v.isNull()) return 0.0;
-  double out = 0.0;
-  core::db::variant_to_value(v, out, column);
-  return out;
-}
 
 // Depot names already read during one listing on this thread, keyed by profile and depot id:
 // a page of rows from a handful of depots then costs a handful of reads, not one per row.
@@ -156,14 +149,11 @@ std::optional<StockItem> StockManager::_custom_map_from_sql(const core::Row& row
   const QString stored_type = row.value(QStringLiteral("stock_type")).toString();
   item.stock_type = stored_type.isEmpty() ? _stock_type_value() : stored_type;
   item.unique_barcode = row.value(QStringLiteral("unique_barcode")).toString();
-  item.quantity = number_of(row, "quantity");
-  item.quantity_gr = number_of(row, "quantity_gr");
-  item.purchase_price_base = number_of(row, "purchase_price_base");
+  item.quantity = row_double(row, "quantity");
+  item.quantity_gr = row_double(row, "quantity_gr");
+  item.purchase_price_base = row_double(row, "purchase_price_base");
   item.id = row.value(QStringLiteral("id")).toString();
-  const QVariant created = row.value(QStringLiteral("created_at"));
-  item.created_at = created.metaType().id() == QMetaType::QDateTime
-                        ? created.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                        : created.toString();
+  item.created_at = row_stamp_text(row, "created_at");
   item.profile_id = row.value(QStringLiteral("profile_id")).toString();
   const QString depot_id = row.value(QStringLiteral("depot_id")).toString();
   item.depot_name = depot_id.isEmpty() ? core::get_default_depot_name() : _depot_name_for(depot_id, item.profile_id);
@@ -196,15 +186,15 @@ std::optional<StockItem> StockManager::get_stock_by_type_and_depot(const QString
                      "WHERE item_type_name = %s AND depot_id = %s AND profile_id = %s AND is_deleted = 0 AND stock_type = %s"),
       {name, *depot_id, profile_id, _stock_type_value()});
   const core::Row totals = row.value_or(core::Row());
-  const double total_qty = number_of(totals, "total_qty");
+  const double total_qty = row_double(totals, "total_qty");
   if (!(total_qty > 0)) return std::nullopt;
-  const double total_val = number_of(totals, "total_val");
-  const double total_basis = number_of(totals, "total_basis_qty");
+  const double total_val = row_double(totals, "total_val");
+  const double total_basis = row_double(totals, "total_basis_qty");
 
   StockItem summary;
   summary.item_type = name;
   summary.quantity = total_qty;
-  summary.quantity_gr = number_of(totals, "total_gram");
+  summary.quantity_gr = row_double(totals, "total_gram");
   summary.depot_name = depot_name;
   summary.purchase_price_base = total_basis > 1e-09 ? total_val / total_basis : 0.0;
   return summary;

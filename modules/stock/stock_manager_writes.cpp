@@ -5,6 +5,7 @@
 #include "core/ids.h"
 #include "core/logging.h"
 #include "modules/stock/stock_manager.h"
+#include "modules/stock/row_values.h"
 #include "modules/stock/stock_rules.h"
 
 #include <cmath>
@@ -18,14 +19,6 @@ namespace {
 constexpr const char* kStockTable = "stock_items";
 
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-double number_of(const core::Row& row, const char* column) {
-  const QVariant v = row.value(QString::fromLatin1(column));
-  if (v.isNull()) return 0.0;
-  double out = 0.0;
-  core::db::variant_to_value(v, out, column);
-  return out;
-}
 
 OrderedRow source_meta(const char* source) { return OrderedRow{{QStringLiteral("source"), QString::fromLatin1(source)}}; }
 
@@ -46,8 +39,8 @@ std::vector<FifoRow> fifo_rows(const core::Rows& rows) {
   std::vector<FifoRow> out;
   out.reserve(static_cast<size_t>(rows.size()));
   for (const core::Row& row : rows)
-    out.push_back({row.value(QStringLiteral("id")).toString(), number_of(row, "quantity"),
-                   number_of(row, "purchase_price_base")});
+    out.push_back({row.value(QStringLiteral("id")).toString(), row_double(row, "quantity"),
+                   row_double(row, "purchase_price_base")});
   return out;
 }
 

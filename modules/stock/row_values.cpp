@@ -1,0 +1,50 @@
+#include "modules/stock/row_values.h"
+
+#include "core/db/record.h"
+#include "core/decimal.h"
+
+#include <QDateTime>
+
+namespace stock {
+
+QString row_text(const core::Row& row, const char* column) {
+  const QVariant v = row.value(QString::fromLatin1(column));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QString row_stamp_text(const core::Row& row, const char* column) {
+  const QVariant v = row.value(QString::fromLatin1(column));
+  if (v.isNull()) return QString();
+  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return v.toString();
+}
+
+double row_double(const core::Row& row, const char* column) {
+  const QVariant v = row.value(QString::fromLatin1(column));
+  if (v.isNull()) return 0.0;
+  double out = 0.0;
+  core::db::variant_to_value(v, out, column);
+  return out;
+}
+
+std::optional<double> strict_number(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.metaType() == QMetaType::fromType<core::Decimal>()) return value.value<core::Decimal>().to_double();
+  switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+      return value.toDouble();
+    default:
+      break;
+  }
+  const std::optional<core::Decimal> parsed = core::Decimal::parse(value.toString().trimmed());
+  if (!parsed) return std::nullopt;
+  return parsed->to_double();
+}
+
+}  // namespace stock
