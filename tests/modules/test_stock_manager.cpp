@@ -235,6 +235,10 @@ TEST_F(StockDb, FifoRemovalOverSeveralRows) {
   const QString deleted = put_row(QStringLiteral("Gram"), 9, 12, QStringLiteral("Merkez"), 9);
   db().execute_non_query(QStringLiteral("UPDATE stock_items SET is_deleted = 1 WHERE id = %s"), {deleted});
 
+  // At or below the walk's stop threshold nothing changes, yet the removal counts as done.
+  EXPECT_TRUE(stock->remove_stock(QStringLiteral("Gram"), 0.0001, QStringLiteral("Merkez")));
+  EXPECT_TRUE(stock_events().isEmpty());
+
   EXPECT_TRUE(stock->remove_stock(QStringLiteral("Gram"), 4, QStringLiteral("Merkez")));
   EXPECT_EQ(qty(a), 0.0);
   EXPECT_EQ(qty(b), 1.0);
