@@ -1,6 +1,3 @@
-#include <QApplication>
+#include "ui/app_startup.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
-}
+int main(int argc, char** argv) { return ui::startup::run_program(argc, argv); }

@@ -1,0 +1,211 @@
+#include "ui/profile_dialog.h"
+
+#include "core/auth/auth_repository.h"
+#include "core/db_adapters.h"
+#include "core/profile_sync_service.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core::BaseDBAdapter& db_, QWidget* parent)
+    : QDialog(parent), lang(lang_), db(db_) {
+  setWindowTitle(lang[QStringLiteral("profile_management")]);
+  setMinimumWidth(450);
+  setMinimumHeight(450);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(15);
+
+  auto* heading = new QLabel(
+      lang.get(QStringLiteral("select_profile_to_work"), QStringLiteral("Select the store profile you want to work with:")),
+      this);
+  heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #555;"));
+  layout->addWidget(heading);
+
+  list_widget = new QListWidget(this);
+  list_widget->setStyleSheet(QStringLiteral(
+      "QListWidget { font-size: 14px; padding: 5px; border: 1px solid #ccc; border-radius: 4px; }"
+      "QListWidget::item { padding: 8px; }"
+      "QListWidget::item:selected { background-color: #3498db; color: white; border-radius: 3px; }"));
+  connect(list_widget, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+  layout->addWidget(list_widget);
+
+  auto* row = new QHBoxLayout();
+  auto* new_button = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), lang[QStringLiteral("new_profile")], this);
+  new_button->setMinimumHeight(45);
+  new_button->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  connect(new_button, &QPushButton::clicked, this, &ProfileManagerDialog::create_new_profile);
+  row->addWidget(new_button);
+
+  auto* boss_button =
+      new QPushButton(lang.get(QStringLiteral("boss_mode_login"), QStringLiteral("Boss Login (View All)")), this);
+  boss_button->setMinimumHeight(45);
+  boss_button->setStyleSheet(
+      QStringLiteral("background-color: #D4AF37; color: black; font-weight: bold; border-radius: 4px;"));
+  connect(boss_button, &QPushButton::clicked, this, &ProfileManagerDialog::start_boss_mode);
+  row->addWidget(boss_button);
+  row->addStretch();
+
+  auto* delete_button =
+      new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), lang[QStringLiteral("delete_profile")], this);
+  delete_button->setObjectName(QStringLiteral("dangerButton"));
+  delete_button->setStyleSheet(
+      QStringLiteral("background-color: #e74c3c; color: white; font-weight: bold; border-radius: 4px;"));
+  delete_button->setMinimumHeight(45);
+  connect(delete_button, &QPushButton::clicked, this, &ProfileManagerDialog::delete_selected_profile);
+  row->addWidget(delete_button);
+  layout->addLayout(row);
+
+  buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(lang.get(QStringLiteral("start_profile"), QStringLiteral("Start Profile")));
+  buttons->button(QDialogButtonBox::Cancel)->setText(lang.get(QStringLiteral("exit"), QStringLiteral("Exit")));
+  connect(buttons, &QDialogButtonBox::accepted, this, &ProfileManagerDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &ProfileManagerDialog::reject);
+  layout->addWidget(buttons);
+
+  load_profiles_list();
+}
+
+void ProfileManagerDialog::load_profiles_list() {
+  list_widget->clear();
+  try {
+    const core::Rows rows = db.fetch_all(
+        QStringLiteral("SELECT id, name FROM profiles WHERE is_active = 1 AND COALESCE(is_deleted, 0) = 0 "
+                       "ORDER BY name ASC"));
+    for (const core::Row& profile : rows) {
+      auto* item = new QListWidgetItem(QIcon::fromTheme(QStringLiteral("folder")),
+                                       profile.value(QStringLiteral("name")).toString());
+      item->setData(Qt::UserRole, profile.value(QStringLiteral("id")).toString());
+      list_widget->addItem(item);
+    }
+    if (list_widget->count() > 0) list_widget->setCurrentRow(0);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(list_widget->count() > 0);
+  } catch (const std::exception& error) {
+    qCCritical(lc_config).noquote() << "Profil listesi yüklenemedi: " + QString::fromUtf8(error.what());
+    QMessageBox::warning(this, QStringLiteral("Hata"), QStringLiteral("Profiller yüklenirken bir sorun oluştu."));
+  }
+}
+
+void ProfileManagerDialog::create_new_profile() {
+  bool ok = false;
+  const QString typed = QInputDialog::getText(this, lang[QStringLiteral("new_profile")],
+                                              lang[QStringLiteral("enter_profile_name")], QLineEdit::Normal, QString(), &ok);
+  const QString name = typed.trimmed();
+  if (!ok || name.isEmpty()) return;
+  try {
+    core::ProfileSyncService service(db);
+    service.create_local_profile(name, QStringLiteral("main.ProfileManagerDialog.create_new_profile"));
+    load_profiles_list();
+    const auto matches = list_widget->findItems(name, Qt::MatchExactly);
+    if (!matches.isEmpty()) list_widget->setCurrentItem(matches.first());
+    QMessageBox::information(this, lang[QStringLiteral("success")],
+                             QStringLiteral("'%1' profili başarıyla oluşturuldu.").arg(name));
+  } catch (const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    qCCritical(lc_config).noquote() << "Profil oluşturma hatası: " + text;
+    QMessageBox::critical(this, lang[QStringLiteral("error")], text);
+  }
+}
+
+bool ProfileManagerDialog::_confirm_profile_password(const QString& profile_id, const QString& name) {
+  core::auth::AuthRepository repo(db, profile_id);
+  if (!repo.has_admin_password(profile_id)) return true;
+  bool ok = false;
+  const QString typed = QInputDialog::getText(
+      this, QStringLiteral("Profil Şifresi"),
+      QStringLiteral("'%1' profili şifreli. Silmek için profil şifresini girin:").arg(name), QLineEdit::Password,
+      QString(), &ok);
+  if (!ok) return false;
+  if (!repo.verify_profile_password(typed, profile_id)) {
+    QMessageBox::critical(this, QStringLiteral("Hata"),
+                          QStringLiteral("'%1' profili için şifre yanlış. Profil silinmedi.").arg(name));
+    return false;
+  }
+  return true;
+}
+
+void ProfileManagerDialog::delete_selected_profile() {
+  QListWidgetItem* item = list_widget->currentItem();
+  if (!item) return;
+  const QString profile_id = item->data(Qt::UserRole).toString();
+  const QString name = item->text();
+  const auto answer = QMessageBox::question(
+      this, lang[QStringLiteral("delete_profile")],
+      QStringLiteral("'%1' profilini gerçekten silmek istiyor musunuz?\nBu işlem geri alınamaz.").arg(name),
+      QMessageBox::Yes | QMessageBox::No);
+  if (answer != QMessageBox::Yes) return;
+  try {
+    // A profile with a password is deleted only by someone who knows it.
+    if (!_confirm_profile_password(profile_id, name)) return;
+    core::ProfileSyncService service(db);
+    service.delete_local_profile(profile_id, name, QStringLiteral("main.delete_selected_profile"));
+    delete list_widget->takeItem(list_widget->row(item));
+    QMessageBox::information(
+        this, QStringLiteral("Başarılı"),
+        QStringLiteral("'%1' silindi. İnternet bağlandığında buluttan da silinecek.").arg(name));
+  } catch (const std::exception& error) {
+    QMessageBox::critical(this, QStringLiteral("Hata"),
+                          QStringLiteral("Silinemedi: %1").arg(QString::fromUtf8(error.what())));
+  }
+}
+
+void ProfileManagerDialog::start_boss_mode() {
+  QList<std::pair<QString, QString>> branches;
+  for (int i = 0; i < list_widget->count(); ++i) {
+    const QListWidgetItem* item = list_widget->item(i);
+    branches.append({item->data(Qt::UserRole).toString(), item->text()});
+  }
+  if (branches.isEmpty()) {
+    QMessageBox::warning(this, QStringLiteral("Hata"), QStringLiteral("Görüntülenecek şube bulunamadı."));
+    return;
+  }
+  QStringList ids;
+  QVariantMap names;
+  try {
+    for (const auto& [id, name] : branches) {
+      core::auth::AuthRepository repo(db, id);
+      if (repo.has_admin_password(id)) {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(
+            this, QStringLiteral("Patron Güvenlik Onayı"),
+            QStringLiteral("'%1' şubesi kilitli. Lütfen şifresini girin:").arg(name), QLineEdit::Password, QString(),
+            &ok);
+        if (!ok) return;
+        if (!repo.verify_profile_password(typed, id)) {
+          QMessageBox::critical(
+              this, QStringLiteral("Hata"),
+              QStringLiteral("'%1' şubesi için şifre yanlış. Patron moduna girilemiyor.").arg(name));
+          return;
+        }
+      }
+      ids.append(id);
+      names.insert(id, name);
+    }
+  } catch (const std::exception& error) {
+    // Nothing is stored until every branch passed, so the dialog stays usable.
+    QMessageBox::critical(this, QStringLiteral("Hata"), QString::fromUtf8(error.what()));
+    return;
+  }
+  selected_profile_id = ids;
+  selected_profile_name = names;
+  QDialog::accept();
+}
+
+void ProfileManagerDialog::accept() {
+  QListWidgetItem* item = list_widget->currentItem();
+  if (!item) {
+    QMessageBox::warning(this, lang[QStringLiteral("warning")], lang[QStringLiteral("select_profile")]);
+    return;
+  }
+  selected_profile_id = item->data(Qt::UserRole).toString();
+  selected_profile_name = item->text();
+  QDialog::accept();
+}
