@@ -46,6 +46,8 @@ void MariaDBAdapter::connect() {
                                                   : QStringLiteral("Windows"));
       embedded_db_server_->start();
       embedded_started_ = true;
+      // Connect where the server really listens, whatever built it.
+      state_->db_config.insert(QStringLiteral("port"), embedded_db_server_->port);
     } catch (const std::exception& error) {
       const QString folder = embedded_db_server_ ? embedded_db_server_->mariadb_dir
                                                  : QDir(program_folder_).filePath(QStringLiteral("mariadb"));
@@ -97,7 +99,8 @@ void MariaDBAdapter::_verify_server(Cursor& cursor) {
   // Whatever answers on the port must be the server on our own data directory.
   cursor.execute(QStringLiteral("SELECT @@datadir AS datadir"));
   const auto row = cursor.fetchone();
-  const QString reported = row ? row->value(QStringLiteral("datadir")).toString() : QString();
+  const QString reported =
+      QDir::fromNativeSeparators(row ? row->value(QStringLiteral("datadir")).toString() : QString());
   const QString expected = embedded_db_server_->expected_datadir();
   if (QDir::cleanPath(reported) != QDir::cleanPath(expected))
     throw DatabaseError(QStringLiteral("Baglanilan sunucu bizim MariaDB sunucumuz degil (veri klasoru: ") + reported +

@@ -421,7 +421,12 @@ void EmbeddedDBManager::start() {
   SpawnOptions spawn;
   spawn.working_directory = mariadb_dir;
   error_file_ = mariadb_dir + QStringLiteral("/server.err");
-  error_offset_ = QFileInfo(error_file_).size();
+  {
+    // Only this run's output is kept: it is what a failed start reports.
+    QFile truncate(error_file_);
+    if (truncate.open(QIODevice::WriteOnly | QIODevice::Truncate)) truncate.close();
+  }
+  error_offset_ = 0;
   spawn.standard_error_file = error_file_;
   try {
     process_ = options_.runner->spawn(native(mysqld_exe, !linux_layout()), server_arguments(), spawn);

@@ -179,10 +179,14 @@ TEST(LocalServer, SecondInstanceOnTheSameFolderIsRefusedAndAStaleServerIsReplace
   ASSERT_EQ(posix_spawn(&stale_pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
   QElapsedTimer timer;
   timer.start();
+  // Fully up, as a server left by a killed run would be.
   while (timer.elapsed() < 20000) {
-    QFile pid_file(first.pid_file());
-    if (pid_file.open(QIODevice::ReadOnly) && pid_file.readAll().trimmed().toLongLong() == stale_pid) break;
-    QThread::msleep(50);
+    try {
+      core::detail::DirectConnection probe(tcp_login(first.port, config::database_password()));
+      break;
+    } catch (const core::DatabaseError&) {
+      QThread::msleep(50);
+    }
   }
   ASSERT_GT(stale_pid, 0);
   EmbeddedDBManager third(options);
@@ -218,7 +222,9 @@ TEST(LocalServer, LinuxCommandLines) {
   EXPECT_EQ(install.mid(0, 5), QStringList({QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + server.data_dir,
                                             QStringLiteral("--auth-root-authentication-method=normal"),
                                             QStringLiteral("--skip-test-db"), QStringLiteral("--extra-file=/x/init.sql")}));
-  if (geteuid() == 0) EXPECT_TRUE(args.contains(QStringLiteral("--user=root")));
+  if (geteuid() == 0) {
+    EXPECT_TRUE(args.contains(QStringLiteral("--user=root")));
+  }
   EXPECT_EQ(EmbeddedDBManager::native_password_hash(QStringLiteral("qzvx")),
             QStringLiteral("*831E0EB7FB24D536B6F4FA07C1075C48292A3650"));
 }
