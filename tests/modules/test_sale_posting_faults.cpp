@@ -1,0 +1,256 @@
+#include "core/errors.h"
+#include "test_sale_posting_fixture.h"
+
+#include <QDate>
+
+#include <cmath>
+#include <limits>
+
+using saletest::cash_part;
+using saletest::card_part;
+using saletest::credit_part;
+using saletest::Json;
+using saletest::PosDb;
+
+namespace {
+
+// Writes its row and its change event, then fails: the last write of a sale.
+class FailingTaxApplicationManager : public tax::TaxApplicationManager {
+ public:
+  using TaxApplicationManager::TaxApplicationManager;
+  void add_item(const core::db::TaxApplication& item, core::Cursor* cursor = nullptr) override {
+    TaxApplicationManager::add_item(item, cursor);
+    throw core::DatabaseError(QStringLiteral("disk dolu"));
+  }
+};
+
+class SaleFaults : public PosDb {
+ protected:
+  void SetUp() override {
+    PosDb::SetUp();
+    stock_mgr->add_or_update_stock(QStringLiteral("Yüzük"), 5, 750, QStringLiteral("Merkez"));
+    put_piece(QStringLiteral("Bilezik"), QStringLiteral("B-100"), 10.5, 2000);
+  }
+
+  static Json line(const char* type, double qty, double subtotal, const Json& barcodes = Json()) {
+    Json l{{"type", type}, {"quantity", qty}, {"unit_price", subtotal / qty}, {"subtotal", subtotal},
+           {"currency", "TRY"}, {"depot_name", "Merkez"}};
+    if (!barcodes.is_null()) l["unique_barcode"] = barcodes;
+    return l;
+  }
+
+  Json context(const Json& lines, const Json& parts, bool is_sale = true) {
+    return Json{{"cart", lines},          {"person_name", "Ayşe Yılmaz"}, {"stock_type", "Product"},
+                {"is_sale", is_sale},     {"payment_breakdown", parts},   {"products_sold_data", lines},
+                {"display_currency", "TRY"}};
+  }
+
+  Json ring_sale() {
+    return context(Json::array({line("Yüzük", 2, 2000), line("Bilezik", 1, 2500, Json::array({"B-100"}))}),
+                   Json::array({cash_part(cash_id, 2500), card_part(card_id, 2000)}));
+  }
+
+  // Runs the posting, expects it to fail with `message` and to leave every table as it was.
+  void expect_refused(sales::TransactionService& service, const Json& ctx, const QString& message) {
+    const QMap<QString, qint64> before = counts();
+    const double rings = stock_qty(QStringLiteral("Yüzük"));
+    try {
+      service.process_pos_transaction(ctx);
+      ADD_FAILURE() << "posting succeeded";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), message);
+    }
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), rings);
+    EXPECT_EQ(db().fetch_one(QStringLiteral("SELECT is_sold FROM barcode_history WHERE barcode = 'B-100'"))
+                  ->value(QStringLiteral("is_sold")).toLongLong(),
+              0);
+  }
+};
+
+TEST_F(SaleFaults, FailureAtTheLastWriteLeavesNothingBehind) {
+  sales::PosManagers m = all_managers();
+  FailingTaxApplicationManager failing(*dm);
+  m.tax_application_manager = &failing;
+  expect_refused(make_service(m), ring_sale(), QStringLiteral("disk dolu"));
+  // The same posting goes through once the last write works.
+  make_service().process_pos_transaction(ring_sale());
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("tax_applications")), 1);
+}
+
+TEST_F(SaleFaults, PaymentAccountWithoutTransactionManagerFailsThePosting) {
+  Json ctx = ring_sale();
+  ctx["payment_breakdown"][1] = card_part(QStringLiteral("unknown-card"), 2000, "Eski Kart");
+  expect_refused(make_service(), ctx, QStringLiteral("Ödeme hesabı bulunamadı: Eski Kart"));
+}
+
+TEST_F(SaleFaults, MissingStockFailsWithTheLedgerText) {
+  expect_refused(make_service(),
+                 context(Json::array({line("Yüzük", 9, 9000)}), Json::array({cash_part(cash_id, 9000)})),
+                 QStringLiteral("Stok düşümü yapılamadı: Yüzük / Merkez / 9.0"));
+  expect_refused(make_service(),
+                 context(Json::array({line("Bilezik", 1, 2500, Json::array({"B-999"}))}),
+                         Json::array({cash_part(cash_id, 2500)})),
+                 QStringLiteral("Barkodlu stok düşümü yapılamadı: B-999 / Merkez"));
+  Json elsewhere = line("Bilezik", 1, 2500, Json("B-100"));
+  elsewhere["depot_name"] = "Vitrin";
+  expect_refused(make_service(), context(Json::array({elsewhere}), Json::array({cash_part(cash_id, 2500)})),
+                 QStringLiteral("Barkodlu stok düşümü yapılamadı: B-100 / Vitrin"));
+}
+
+TEST_F(SaleFaults, FailedStockAddFailsThePurchase) {
+  Json nowhere = line("Yüzük", 3, 2400);
+  nowhere["depot_name"] = "Olmayan Depo";
+  const QMap<QString, qint64> before = counts();
+  EXPECT_THROW(make_service().process_pos_transaction(
+                   context(Json::array({nowhere}), Json::array({cash_part(cash_id, 2400)}), false)),
+               core::ValidationError);
+  EXPECT_EQ(counts(), before);
+
+  Json pieces = line("Kolye", 1, 900, Json::array({"K-1"}));
+  pieces["depot_name"] = "Olmayan Depo";
+  expect_refused(make_service(), context(Json::array({pieces}), Json::array({cash_part(cash_id, 900)}), false),
+                 QStringLiteral("Depo bulunamadı: Olmayan Depo"));
+  expect_refused(make_service(),
+                 context(Json::array({line("Yüzük", 0.0, 0.0)}), Json::array({cash_part(cash_id, 1)}), false),
+                 QStringLiteral("Stok eklenemedi: Yüzük / Merkez / 0.0"));
+}
+
+TEST_F(SaleFaults, UnwritableMovementLogFailsThePosting) {
+  db().execute_non_query(QStringLiteral(
+      "CREATE TRIGGER refuse_moves BEFORE INSERT ON stock_movements FOR EACH ROW "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'log kapalı'"));
+  const QMap<QString, qint64> before = counts();
+  EXPECT_THROW(make_service().process_pos_transaction(ring_sale()), core::DatabaseError);
+  EXPECT_EQ(counts(), before);
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 5.0);
+}
+
+TEST_F(SaleFaults, TradeInPieceWithoutBarcodeOrWeightIsRefusedBeforePosting) {
+  core::db::ProductDefinition gold{.product_name = QStringLiteral("Hurda")};
+  products->add_item(gold);
+  for (const Json& piece : {Json{{"barcode", "T-1"}, {"gram", 0}}, Json{{"barcode", " "}, {"gram", 2.5}}}) {
+    Json ctx = ring_sale();
+    ctx["payment_breakdown"].push_back(Json{{"method_type", "product"},
+                                            {"account_id", "Hurda"},
+                                            {"amount", 2},
+                                            {"amount_base", 1000},
+                                            {"gold_details", Json::array({Json{{"barcode", "T-9"}, {"gram", 3.5}}, piece})}});
+    expect_refused(make_service(), ctx,
+                   QStringLiteral("Takas altın parçası geçersiz (barkod veya gram eksik): Hurda"));
+  }
+}
+
+TEST_F(SaleFaults, SaleNeedsTheTaxApplicationManagerButAPurchaseDoesNot) {
+  sales::PosManagers m = all_managers();
+  m.tax_application_manager = nullptr;
+  expect_refused(make_service(m), ring_sale(), QStringLiteral("tax_application_manager is required for POS sales."));
+  const Json bought = make_service(m).process_pos_transaction(
+      context(Json::array({line("Yüzük", 1, 700)}), Json::array({cash_part(cash_id, 700)}), false));
+  EXPECT_EQ(bought, Json({{"generated_barcodes", Json::array()}}));
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 6.0);
+}
+
+TEST_F(SaleFaults, MissingKeysAreNamedInQuotes) {
+  for (const char* key : {"cart", "person_name", "stock_type", "is_sale", "payment_breakdown", "products_sold_data",
+                          "display_currency"}) {
+    Json ctx = ring_sale();
+    ctx.erase(key);
+    expect_refused(make_service(), ctx, QLatin1Char('\'') + QString::fromLatin1(key) + QLatin1Char('\''));
+  }
+  sales::PosManagers m = all_managers();
+  m.customer_history_manager = nullptr;
+  expect_refused(make_service(m), ring_sale(), QStringLiteral("'customer_history_manager'"));
+  m = all_managers();
+  m.card_managers.reset();
+  expect_refused(make_service(m), ring_sale(), QStringLiteral("'card_managers'"));
+  m = all_managers();
+  m.ziynet_manager = nullptr;
+  Json coins = ring_sale();
+  coins["stock_type"] = "Ziynet";
+  expect_refused(make_service(m), coins, QStringLiteral("'ziynet_manager'"));
+}
+
+TEST_F(SaleFaults, MixedCurrencyCartWithoutARateIsRefused) {
+  Json ctx = ring_sale();
+  ctx["cart"][0]["currency"] = "USD";
+  expect_refused(make_service(), ctx, QStringLiteral("Kur bulunamadı: USD -> TRY"));
+}
+
+// The amount left on the account, through the ledger line of postings without stock lines.
+TEST_F(SaleFaults, OutstandingAmountTable) {
+  struct Case {
+    double grand_total;
+    Json parts;
+    double debt;
+  };
+  Json goods{{"method_type", "product"}, {"account_id", "Ürün"}, {"amount", 1}, {"amount_base", 1000}};
+  const Case cases[] = {
+      {1000, Json::array({cash_part(cash_id, 1000)}), 0.0},
+      {1000, Json::array({goods}), 0.0},
+      {1000, Json::array({cash_part(cash_id, 600), credit_part(400)}), 400.0},
+      {1000, Json::array({cash_part(cash_id, 995.5)}), 4.5},
+      {1000.005, Json::array({cash_part(cash_id, 1000)}), 0.0},
+      {1000, Json::array({cash_part(cash_id, 0), credit_part(1000)}), 1000.0},
+  };
+  for (const Case& c : cases) {
+    Json ctx = context(Json::array({Json{{"type", "Hizmet"}, {"quantity", 1}, {"subtotal", c.grand_total}}}), c.parts);
+    ctx["products_sold_data"] = Json::array();
+    make_service().process_pos_transaction(ctx);
+  }
+  // Queue order is posting order.
+  const core::Rows events = db().fetch_all(QStringLiteral(
+      "SELECT e.debt_original FROM customer_history_events e JOIN local_sync_queue q ON q.record_id = e.id "
+      "AND q.table_name = 'customer_history_events' ORDER BY q.id"));
+  ASSERT_EQ(events.size(), static_cast<qsizetype>(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(dec(events[static_cast<qsizetype>(i)].value(QStringLiteral("debt_original"))), cases[i].debt) << i;
+  }
+}
+
+TEST_F(SaleFaults, LongProductSummaryIsCut) {
+  // "Bilezik, " x5 + "Yüzükk" joins to 51 characters; 50 would be taken whole.
+  Json lines = Json::array();
+  for (int i = 0; i < 5; ++i) lines.push_back(Json{{"type", "Bilezik"}, {"subtotal", 0}});
+  lines.push_back(Json{{"type", "Yüzükk"}, {"subtotal", 0}});
+  Json ctx = context(lines, Json::array());
+  ctx["products_sold_data"] = Json::array();
+  ctx["is_sale"] = false;
+  make_service().process_pos_transaction(ctx);
+  const auto ev = db().fetch_one(QStringLiteral("SELECT description FROM customer_history_events"));
+  const Json desc = core::json::parse(ev->value(QStringLiteral("description")).toString().toStdString());
+  EXPECT_EQ(desc["main_product"], "Bilezik, Bilezik, Bilezik, Bilezik, Bilezik, Yü...");
+  EXPECT_EQ(desc["mode"], "ProductPurchase (POS)");
+  EXPECT_FALSE(desc.contains("exchange_items"));
+  EXPECT_FALSE(desc.contains("tax_snapshot"));
+}
+
+TEST(SaleReaders, NumberReaderTable) {
+  struct Case {
+    Json input;
+    double def;
+    double expected;
+  };
+  const Case cases[] = {
+      {Json("1.234,56"), 0.0, 1234.56}, {Json("1,234.56"), 0.0, 1234.56}, {Json("12,5"), 0.0, 12.5},
+      {Json("1,234,5"), 0.0, 0.0},      {Json("   "), 0.0, 0.0},         {Json(), 0.0, 0.0},
+      {Json("abc"), 7.0, 7.0},          {Json(3), 0.0, 3.0},             {Json(" -2.5 "), 0.0, -2.5},
+      {Json(false), 9.0, 0.0},          {Json("1e400"), 5.0, 5.0},       {Json::array(), 4.0, 4.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sales::TransactionService::_to_float(c.input, c.def), c.expected) << c.input.dump();
+  }
+}
+
+TEST(SaleReaders, BarcodeListReader) {
+  using sales::TransactionService;
+  EXPECT_EQ(TransactionService::_to_barcode_list(Json("  A1 ")), QStringList({QStringLiteral("A1")}));
+  EXPECT_EQ(TransactionService::_to_barcode_list(Json("A1,A2")), QStringList({QStringLiteral("A1,A2")}));
+  EXPECT_EQ(TransactionService::_to_barcode_list(Json::array({"A1", "", "  B2 ", "A1"})),
+            QStringList({QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("A1")}));
+  EXPECT_TRUE(TransactionService::_to_barcode_list(Json(5)).isEmpty());
+  EXPECT_TRUE(TransactionService::_to_barcode_list(Json("   ")).isEmpty());
+}
+
+}  // namespace
