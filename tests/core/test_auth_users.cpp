@@ -300,3 +300,39 @@ TEST_F(AuthUsersDb, AccessRowsPublishedOncePerRun) {
   AuthRepository second(db(), fresh);
   for (const Event& e : events()) EXPECT_NE(e.source(), "AuthRepository._publish_existing_user_access_state_once");
 }
+
+TEST_F(AuthDb, PublicationsThatFailAreRetried) {
+  // A profile whose rows were written before any store of this run saw it.
+  add_user("admin", "Yönetici", "admin", "x");
+  const QString staff = add_user("ayse", "Ayşe", "employee", "y");
+  db().execute_non_query(QStringLiteral("INSERT INTO user_permissions (user_id, permission_code) VALUES (%s, 'a')"),
+                         {staff});
+  store_setting("password_enabled", "1", "bool");
+  store_setting("password_hash", "x");
+
+  // The outbox is away: both publications fail, silently, and record nothing.
+  db().execute_non_query(QStringLiteral("RENAME TABLE local_sync_queue TO local_sync_queue_off"));
+  EXPECT_NO_THROW(AuthRepository(db(), pid));
+  EXPECT_FALSE(_USER_ACCESS_SYNC_PUBLISHED().contains(pid));
+  EXPECT_FALSE(_PROFILE_PASSWORD_SYNC_PUBLISHED().contains(pid + ":1:x"));
+  db().execute_non_query(QStringLiteral("RENAME TABLE local_sync_queue_off TO local_sync_queue"));
+
+  AuthRepository again(db(), pid);
+  std::vector<std::string> sources;
+  for (const Event& e : events()) sources.push_back(e.source());
+  EXPECT_EQ(sources, (std::vector<std::string>{"AuthRepository._publish_current_profile_password_settings_once",
+                                               "AuthRepository._publish_current_profile_password_settings_once",
+                                               "AuthRepository._publish_existing_user_access_state_once"}));
+  EXPECT_TRUE(_USER_ACCESS_SYNC_PUBLISHED().contains(pid));
+  EXPECT_TRUE(_PROFILE_PASSWORD_SYNC_PUBLISHED().contains(pid + ":1:x"));
+}
+
+TEST_F(AuthDb, MirrorCountsOnlyChangedAdmins) {
+  AuthRepository repo(db(), pid);
+  add_user("mudur", "Müdür", "admin", "h");
+  clear_events();
+  EXPECT_EQ(repo._update_admin_users_password_hash("h"), 1);  // "admin" changed, "mudur" already had it
+  EXPECT_EQ(events().size(), 1u);
+  EXPECT_EQ(repo._update_admin_users_password_hash("h"), 0);
+  EXPECT_EQ(events().size(), 1u);
+}
