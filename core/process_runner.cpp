@@ -70,6 +70,13 @@ class QtProcessRunner : public ProcessRunner {
     process.setArguments(arguments);
     if (!working_directory.isEmpty()) process.setWorkingDirectory(working_directory);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A tool still running when the program is killed goes with it (the caller's thread waits
+    // for it, so that thread outlives the run).
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(127);
+    });
     process.start();
     if (!process.waitForStarted(30000)) {
       result.error_text = process.errorString();

@@ -1,4 +1,5 @@
 #include "core/db_adapters.h"
+#include "core/db_connector.h"
 #include "core/errors.h"
 #include "support/test_database.h"
 #include "test_db_log_capture.h"
@@ -100,6 +101,49 @@ TEST_F(DbDeleteProfileTest, EmptyIdAndOddTableNamesFailWithNothingDeleted) {
   EXPECT_EQ(rows_of(QStringLiteral("financial_transactions"), QStringLiteral("p1")), 1);
   EXPECT_EQ(rows_of(QStringLiteral("profile-notes"), QStringLiteral("p1")), 1);
   EXPECT_TRUE(db().fetch_one(QStringLiteral("SELECT id FROM profiles WHERE id = 'p1'")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DbCloudMode, FastStartOnlyWhenTheFourTablesExist) {
+  const QString name = testsupport::unique_database_name();
+  {
+    core::MySQLAdapter full(testsupport::test_db_config(), name);
+    full.connect();
+    full.close();
+  }
+  {
+    const auto& server = testsupport::test_server();
+    core::detail::ConnectOptions options;
+    options.host = server.host;
+    options.port = static_cast<unsigned int>(server.port);
+    options.user = server.user;
+    options.password = server.password;
+    core::detail::DirectConnection admin(options);
+    auto cursor = admin.cursor();
+    cursor->execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    cursor->execute(QStringLiteral("DROP TABLE `%1`.stock_items").arg(name));
+  }
+  QVariantMap settings = testsupport::test_db_config();
+  settings.insert(QStringLiteral("_cloud_mode"), true);
+  {
+    dbtest::LogCapture capture("core.config");
+    core::MySQLAdapter three(settings, name);
+    three.connect();
+    EXPECT_TRUE(three.has_column(QStringLiteral("stock_items"), QStringLiteral("profile_id")));  // the schema ran
+    EXPECT_FALSE(capture.infos().join(u'|').contains(QStringLiteral("Bulut semasi")));
+    three.close();
+  }
+  {
+    dbtest::LogCapture capture("core.config");
+    core::MySQLAdapter four(settings, name);
+    four.connect();
+    EXPECT_TRUE(capture.infos().contains(QStringLiteral("[DB] Bulut semasi tespit edildi. Hizli baslatma devrede.")));
+    four.close();
+  }
+  testsupport::drop_database(name);
 }
 
 }  // namespace

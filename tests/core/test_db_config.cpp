@@ -50,7 +50,11 @@ TEST_P(UnifiedDbConfig, PlatformTable) {
   EXPECT_FALSE(config.value("autocommit").toBool());
   EXPECT_FALSE(config.value("allow_local_infile").toBool());
   EXPECT_EQ(config.value("password").toString(), QString::fromUtf8(row.password));
-  if (row.port) EXPECT_EQ(config.value("port").toInt(), row.port);
+  if (row.port) {
+    EXPECT_EQ(config.value("port").toInt(), row.port);
+  } else {
+    EXPECT_FALSE(config.contains("port"));
+  }
   EXPECT_EQ(capture.warnings().size(), row.warnings) << capture.warnings().join('|').toStdString();
 }
 

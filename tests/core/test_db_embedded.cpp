@@ -67,6 +67,10 @@ TEST(LocalServer, ProgramConnectsWithNothingSetUpAndLeavesNoServerBehind) {
   const int port = testsupport::free_tcp_port();
   qputenv("RIDODA_DB_PORT", QByteArray::number(port));
   qputenv("RIDODA_DB_SERVER_DIR", folder.path().toUtf8());
+  const std::shared_ptr<void> unset(nullptr, [](void*) {
+    qunsetenv("RIDODA_DB_PORT");
+    qunsetenv("RIDODA_DB_SERVER_DIR");
+  });
   qint64 server_pid = 0;
   {
     core::MariaDBAdapter adapter;
@@ -109,8 +113,35 @@ TEST(LocalServer, ProgramConnectsWithNothingSetUpAndLeavesNoServerBehind) {
     EXPECT_FALSE(adapter.embedded_started());
     EXPECT_TRUE(wait_gone(server_pid, 1000));
   }
-  qunsetenv("RIDODA_DB_PORT");
-  qunsetenv("RIDODA_DB_SERVER_DIR");
+}
+
+TEST(LocalServer, FailedConnectAfterTheServerStartedStopsIt) {
+  QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
+  EmbeddedDBManager::Options options = fast_options(folder.path());
+  qint64 server_pid = 0;
+  core::MariaDBAdapter adapter(QStringLiteral("Velmr"), QString(), [&] {
+    auto server = std::make_unique<EmbeddedDBManager>(options);
+    return server;
+  });
+  // The adapter signs in with another password than the server's: the pool cannot be made.
+  qputenv("RIDODA_DB_PASSWORD", "not-the-server-password");
+  const std::shared_ptr<void> unset(nullptr, [](void*) { qunsetenv("RIDODA_DB_PASSWORD"); });
+  core::MariaDBAdapter wrong_password(QStringLiteral("Velmr"), QString(), [&] {
+    auto server = std::make_unique<EmbeddedDBManager>(options);
+    return server;
+  });
+  qunsetenv("RIDODA_DB_PASSWORD");
+  EXPECT_THROW(wrong_password.connect(), core::DatabaseError);
+  EXPECT_FALSE(wrong_password.embedded_started());
+  EXPECT_EQ(wrong_password.embedded_db_server(), nullptr);
+  EXPECT_FALSE(wrong_password.is_connected());
+  // Its server is gone: the same folder and port serve the next adapter.
+  adapter.connect();
+  server_pid = adapter.embedded_db_server()->child_pid();
+  adapter.connect();  // connected: nothing happens
+  EXPECT_EQ(adapter.embedded_db_server()->child_pid(), server_pid);
+  adapter.close();
+  EXPECT_TRUE(wait_gone(server_pid, 1000));
 }
 
 TEST(LocalServer, PoolReconnectsAfterServerRestartAndFailsWhileItIsDown) {

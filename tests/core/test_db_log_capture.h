@@ -22,6 +22,10 @@ class LogCapture {
     const std::lock_guard lock(mutex_);
     return warnings_;
   }
+  QStringList infos() const {
+    const std::lock_guard lock(mutex_);
+    return infos_;
+  }
 
  private:
   static LogCapture*& instance() {
@@ -30,15 +34,17 @@ class LogCapture {
   }
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     LogCapture* self = instance();
-    if (self && context.category && self->category_ == context.category && type == QtWarningMsg) {
+    if (self && context.category && self->category_ == context.category) {
       const std::lock_guard lock(self->mutex_);
-      self->warnings_ << message;
+      if (type == QtWarningMsg) self->warnings_ << message;
+      if (type == QtInfoMsg) self->infos_ << message;
     }
   }
   QByteArray category_;
   QtMessageHandler previous_ = nullptr;
   mutable std::mutex mutex_;
   QStringList warnings_;
+  QStringList infos_;
 };
 
 }  // namespace dbtest
