@@ -109,6 +109,19 @@ TEST_F(StockDb, DefaultsAreCreatedOnceAndNotInTheBossView) {
   EXPECT_EQ(managertest::count(db(), QStringLiteral("local_sync_queue")), events_before);
 }
 
+TEST_F(StockDb, BossViewRefusesStockWrites) {
+  put_row(QStringLiteral("Gram"), 5, 10);
+  core::db::AggregateDataManager boss(db(), {pid}, {});
+  StockManager boss_stock(boss);
+  EXPECT_THROW(boss_stock.add_or_update_stock(QStringLiteral("Gram"), 1, 10, QStringLiteral("Merkez")),
+               core::ReadOnlyError);
+  EXPECT_THROW(boss_stock.remove_stock(QStringLiteral("Gram"), 1, QStringLiteral("Merkez")), core::ReadOnlyError);
+  EXPECT_THROW(boss_stock.transfer_stock_bulk(QStringLiteral("Gram"), 1, QStringLiteral("Merkez"), QStringLiteral("Vitrin")),
+               core::ReadOnlyError);
+  EXPECT_EQ(boss_stock.get_stock_by_type_and_depot(QStringLiteral("Gram"), QStringLiteral("Merkez"))->quantity, 5.0);
+  EXPECT_TRUE(stock_events().isEmpty());
+}
+
 TEST_F(StockDb, TotalsWorkedExample) {
   put_row(QStringLiteral("Bilezik"), 2, 100);
   put_row(QStringLiteral("Bilezik"), 1, 50, QStringLiteral("Merkez"), 0, QStringLiteral("BLZ/001"), 10);
