@@ -295,3 +295,19 @@ TEST(LoginDialogThemes, CustomThemeFileForms) {
             QStringLiteral("#101010"));
   QFile::remove(path);
 }
+
+TEST_F(LoginDialogDb, DatabaseFailureKeepsDialogOpen) {
+  auto d = dialog();
+  testsupport::drop_database(database_name());
+  managertest::LogCapture log;
+  d->pass_edit->setText(QStringLiteral("gizli"));
+  BoxCloser closer;
+  QTest::mouseClick(d->login_button, Qt::LeftButton);
+  ASSERT_TRUE(closer.seen());
+  EXPECT_EQ(closer.title(), QStringLiteral("Hata"));
+  EXPECT_FALSE(closer.text().contains(QStringLiteral("gizli")));
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_NE(d->result(), QDialog::Accepted);
+  EXPECT_EQ(log.count_containing(QStringLiteral("Giris dogrulanamadi: ")), 1);
+  for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("gizli")));
+}
