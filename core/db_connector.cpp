@@ -182,9 +182,9 @@ bool is_connection_error(unsigned int server_errno) {
 QByteArray bind_placeholders(MYSQL* mysql, const QString& sql, const Params& params) {
   qsizetype next = 0;
   int seen = 0;
-  const QString out = scan_placeholders(sql, [&](QString& piece) {
+  const QString out = scan_placeholders(sql, [&](QString& text) {
     ++seen;
-    if (next < params.size()) piece += QString::fromUtf8(literal(mysql, params.at(next)));
+    if (next < params.size()) text += QString::fromUtf8(literal(mysql, params.at(next)));
     ++next;
   });
   if (seen != params.size())

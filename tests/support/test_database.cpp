@@ -114,7 +114,27 @@ QString template_data_dir() {
   return data;
 }
 
+// Folders of test processes that were killed: their lock is free (its owner is gone).
+void remove_abandoned_server_folders() {
+  const QDir tmp(QStringLiteral("/tmp"));
+  for (const QFileInfo& entry : tmp.entryInfoList({QStringLiteral("ridoda-db-*"), QStringLiteral("ridoda-ls-*")},
+                                                  QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString lock_path = entry.filePath() + QStringLiteral("/mariadb/server.lock");
+    bool abandoned = false;
+    if (QFileInfo::exists(lock_path)) {
+      QLockFile lock(lock_path);
+      lock.setStaleLockTime(0);
+      abandoned = lock.tryLock(0);
+      if (abandoned) lock.unlock();
+    } else {
+      abandoned = entry.lastModified().secsTo(QDateTime::currentDateTime()) > 3600;
+    }
+    if (abandoned) QDir(entry.filePath()).removeRecursively();
+  }
+}
+
 void start_server() {
+  remove_abandoned_server_folders();
   auto& s = state();
   QString last_error;
   // A free port can be taken by another process between the probe and the server's bind.

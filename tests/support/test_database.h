@@ -24,8 +24,8 @@ struct TestServer {
 };
 
 // Starts the one server of this process on first use (a temporary folder, a free port, through
-// the program's own local-server code); it is stopped when the tests are done. A killed test
-// process takes its server with it.
+// the program's own local-server code, from any thread); it is stopped when the tests are done.
+// A killed test process takes its server with it, and the next test process removes the folder.
 const TestServer& test_server();
 core::EmbeddedDBManager& test_server_manager();
 
