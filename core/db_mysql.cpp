@@ -105,6 +105,7 @@ void SchemaManager<Db>::init_schema() {
   }
   _ensure_stock_items_unique_index();
   _ensure_history_currency_width();
+  _ensure_listing_indexes();
 
   for (const char* table : {"product_definitions", "stock_items", "customer_history_events"}) {
     try {
@@ -183,6 +184,16 @@ void SchemaManager<Db>::_ensure_stock_items_unique_index() {
     db.execute_non_query(statement);
   } catch (const std::exception& error) {
     qCWarning(lc_db_mysql).noquote() << "stock_items unique index migration skipped: " + error_text(error);
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_ensure_listing_indexes() {
+  try {
+    db.execute_non_query(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_stock_items_listing ON stock_items (profile_id, stock_type, is_deleted)"));
+  } catch (const std::exception& error) {
+    qCWarning(lc_db_mysql).noquote() << "stock_items listing index migration skipped: " + error_text(error);
   }
 }
 

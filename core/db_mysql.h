@@ -60,6 +60,8 @@ class SchemaManager {
   void _ensure_stock_items_unique_index();
   // customer_history_events.currency carries product names too: at least VARCHAR(150).
   void _ensure_history_currency_width();
+  // Indexes for the large listings (stock pages of one type); none changes what a query returns.
+  void _ensure_listing_indexes();
   // Throws DatabaseError naming every table of the schema that does not exist.
   void _verify_tables();
 

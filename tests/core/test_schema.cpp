@@ -401,6 +401,7 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"local_sync_queue", "idx_local_sync_queue_created_at", false, "created_at"},
     {"deleted_profiles", "idx_deleted_profiles_deleted_at", false, "deleted_at"},
     {"stock_items", "idx_unique_stock", true, "profile_id,depot_id,stock_type,item_type_name,purchase_price_base,unique_barcode"},
+    {"stock_items", "idx_stock_items_listing", false, "profile_id,stock_type,is_deleted"},
     {"taxes", "idx_taxes_profile", false, "profile_id"},
     {"tax_profiles", "idx_tax_profiles_profile", false, "profile_id"},
     {"tax_profile_items", "uniq_profile_tax", true, "tax_profile_id,tax_id"},
