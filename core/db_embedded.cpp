@@ -403,7 +403,9 @@ void EmbeddedDBManager::start() {
   _ensure_runtime_layout();
   if (linux_layout()) {
     QDir().mkpath(mariadb_dir);
-    QDir().mkpath(QFileInfo(socket_path_).absolutePath());
+    const QString socket_dir = QFileInfo(socket_path_).absolutePath();
+    if (socket_dir != mariadb_dir && QDir().mkpath(socket_dir))
+      QFile::setPermissions(socket_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!lock_) {
       // One program per server folder; a lock left by a killed run is taken over.
       auto lock = std::make_unique<QLockFile>(mariadb_dir + QStringLiteral("/server.lock"));

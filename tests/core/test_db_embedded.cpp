@@ -305,3 +305,26 @@ TEST(LocalServer, KilledTestProcessLeavesNoServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LocalServer, DeepDataFolderGetsAShortSocketAndStillStarts) {
+  QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
+  const QString deep = folder.path() + QStringLiteral("/") + QString(90, u'k');
+  ASSERT_TRUE(QDir().mkpath(deep));
+  EmbeddedDBManager server(fast_options(deep));
+  ASSERT_NE(QFileInfo(server.socket_path()).absolutePath(), server.mariadb_dir);
+  server.start();
+  EXPECT_TRUE(QFileInfo::exists(server.socket_path()));
+  core::detail::ConnectOptions over_socket;
+  over_socket.unix_socket = server.socket_path();
+  over_socket.user = QStringLiteral("root");
+  over_socket.password = config::database_password();
+  core::detail::DirectConnection connection(over_socket);
+  auto cursor = connection.cursor();
+  cursor->execute(QStringLiteral("SELECT @@datadir AS d"));
+  EXPECT_EQ(cursor->fetchone()->value(QStringLiteral("d")).toString(), server.expected_datadir());
+  server.stop();
+}
+
+}  // namespace
