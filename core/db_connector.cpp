@@ -263,7 +263,9 @@ void NativeConnection::query(const QByteArray& statement) {
 
 void NativeConnection::set_session_options() {
   const QByteArray charset = options_.charset.isEmpty() ? QByteArrayLiteral("utf8mb4") : options_.charset.toUtf8();
-  query(QByteArrayLiteral("SET autocommit=0, NAMES ") + charset);
+  // One round trip; plain variables rather than NAMES so every MySQL-protocol server takes it.
+  query("SET autocommit=0, character_set_client=" + charset + ", character_set_connection=" + charset +
+        ", character_set_results=" + charset);
 }
 
 void NativeConnection::reset_session() {

@@ -146,6 +146,13 @@ TEST_F(DbAdapterTest, UncommittedWorkOfCursorAndConnectionScopesIsDiscarded) {
   EXPECT_EQ(count_items(), 0);
   EXPECT_EQ(db().fetch_one(QStringLiteral("SELECT @left_over AS v"))->value(QStringLiteral("v")), QVariant());
   EXPECT_EQ(db().fetch_one(QStringLiteral("SELECT @@autocommit AS a"))->value(QStringLiteral("a")).toLongLong(), 0);
+  // The session options come back after every reset.
+  const auto session = db().fetch_one(
+      QStringLiteral("SELECT @@character_set_client AS c, @@character_set_results AS r, %s AS echo"),
+      {QStringLiteral("İşçi 💍")});
+  EXPECT_EQ(session->value(QStringLiteral("c")).toString(), QStringLiteral("utf8mb4"));
+  EXPECT_EQ(session->value(QStringLiteral("r")).toString(), QStringLiteral("utf8mb4"));
+  EXPECT_EQ(session->value(QStringLiteral("echo")).toString(), QStringLiteral("İşçi 💍"));
   // A caller that commits on the connection keeps its row.
   db().get_connection([](core::Connection& connection) {
     connection.cursor()->execute(QStringLiteral("INSERT INTO t_items (name) VALUES ('e')"));
