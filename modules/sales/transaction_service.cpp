@@ -7,12 +7,11 @@
 #include "core/json_writer.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/crm_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/sales/sale_manager.h"
 #include "modules/sales/transaction_service_internal.h"
 #include "modules/tax/tax_managers.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -94,26 +93,8 @@ TransactionService::TransactionService(core::db::DataManager& data_manager, PosM
 double TransactionService::_to_float(const Json& value, double default_value) {
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
   if (value.is_number()) return value.get<double>();
-  QString t = truthy(value) ? text(value).trimmed() : QString();
-  if (t.isEmpty()) return default_value;
-  const bool has_comma = t.contains(QLatin1Char(','));
-  const bool has_point = t.contains(QLatin1Char('.'));
-  if (has_comma && has_point) {
-    if (t.lastIndexOf(QLatin1Char(',')) > t.lastIndexOf(QLatin1Char('.'))) {
-      t.remove(QLatin1Char('.'));
-      t.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else {
-      t.remove(QLatin1Char(','));
-    }
-  } else if (has_comma) {
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-  }
-  static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-  if (!number.match(t).hasMatch()) return default_value;
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  // An amount that overflows to infinity is no amount.
-  return ok && std::isfinite(d) ? d : default_value;
+  // Texts follow the one tolerant rule of the customer screens.
+  return crm::CRMManager::_safe_to_float(truthy(value) ? QVariant(text(value)) : QVariant(), default_value);
 }
 
 QStringList TransactionService::_to_barcode_list(const Json& raw) {
