@@ -1,0 +1,173 @@
+#include "support/window_fixture.h"
+
+#include "cloud_standin/demo_rates.h"
+#include "cloud_standin/loopback_server.h"
+#include "core/config.h"
+#include "core/db/record.h"
+#include "ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTimer>
+#include <httplib.h>
+
+namespace testsupport {
+namespace {
+
+void write_language_file() {
+  QDir().mkpath(core::LANG_DIR());
+  QFile file(core::LANG_DIR() + QStringLiteral("/TR.json"));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  file.write(QStringLiteral(R"({
+    "app_title": "%1",
+    "warning": "Uyarı",
+    "missing_info": "Eksik Bilgi",
+    "error": "Hata",
+    "invalid_value": "Geçersiz Değer",
+    "invalid_format": "Geçersiz Biçim",
+    "yes": "Evet",
+    "no": "Hayır",
+    "default_cash_account_name": "Ana Kasa",
+    "default_depot_name": "Merkez"
+})")
+                 .arg(QString::fromUtf8(TEST_APP_TITLE))
+                 .toUtf8());
+}
+
+QMutex log_mutex;
+QStringList* log_sink = nullptr;
+QtMessageHandler previous_handler = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const char* level = "DEBUG";
+  switch (type) {
+    case QtInfoMsg: level = "INFO"; break;
+    case QtWarningMsg: level = "WARNING"; break;
+    case QtCriticalMsg: level = "ERROR"; break;
+    case QtFatalMsg: level = "CRITICAL"; break;
+    default: break;
+  }
+  QMutexLocker lock(&log_mutex);
+  if (log_sink)
+    log_sink->append(QString::fromUtf8(context.category ? context.category : "default") + QStringLiteral(" - ") +
+                     QString::fromLatin1(level) + QStringLiteral(" - ") + message);
+}
+
+}  // namespace
+
+LogLines::LogLines() {
+  QMutexLocker lock(&log_mutex);
+  log_sink = new QStringList;
+  previous_handler = qInstallMessageHandler(&capture);
+}
+
+LogLines::~LogLines() {
+  qInstallMessageHandler(previous_handler);
+  QMutexLocker lock(&log_mutex);
+  delete log_sink;
+  log_sink = nullptr;
+}
+
+QStringList LogLines::lines() const {
+  QMutexLocker lock(&log_mutex);
+  return log_sink ? *log_sink : QStringList();
+}
+
+int LogLines::count_containing(const QString& text) const {
+  int n = 0;
+  for (const QString& line : lines()) n += line.contains(text) ? 1 : 0;
+  return n;
+}
+
+WindowTest::WindowTest() = default;
+WindowTest::~WindowTest() = default;
+
+void WindowTest::SetUp() {
+  DatabaseTest::SetUp();
+  set_window_runtime_services_enabled(false);
+  write_language_file();
+  // A cache left by an earlier test would make the first rates refresh skip the network.
+  QFile::remove(core::get_app_data_directory() + QStringLiteral("/rates_cache.json"));
+
+  rates_server_ = std::make_unique<cloud_standin::LoopbackServer>();
+  auto hits = rates_hits_;
+  rates_server_->server().Get(".*", [hits](const httplib::Request& req, httplib::Response& res) {
+    ++*hits;
+    const bool fallback = req.path.find("fallback") != std::string::npos;
+    res.set_content((fallback ? cloud_standin::demo_fallback_rates_document() : cloud_standin::demo_rates_document()).dump(),
+                    "application/json");
+  });
+  rates_server_->start();
+  cloud_server_ = std::make_unique<cloud_standin::LoopbackServer>();
+  cloud_server_->start();
+  qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(rates_server_->base_url() + "/kurlar.json"));
+  qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(rates_server_->base_url() + "/fallback.json"));
+  qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(cloud_server_->base_url()));
+
+  profile_id = add_profile(QStringLiteral("Merkez"));
+}
+
+void WindowTest::TearDown() {
+  QApplication::processEvents();
+  if (rates_server_) rates_server_->stop();
+  if (cloud_server_) cloud_server_->stop();
+  qunsetenv("RIDODA_RATES_URL");
+  qunsetenv("RIDODA_RATES_FALLBACK_URL");
+  qunsetenv("RIDODA_CLOUD_URL");
+  DatabaseTest::TearDown();
+}
+
+QString WindowTest::add_profile(const QString& name) {
+  const QString id = core::db::new_record_id();
+  db().execute_non_query(QStringLiteral("INSERT INTO profiles (id, name, is_active) VALUES (%s, %s, 1)"), {id, name});
+  return id;
+}
+
+std::unique_ptr<ZivazezEdovaRaz> WindowTest::open_window(const std::optional<QVariantMap>& user,
+                                                         const QString& profile_name) {
+  return std::make_unique<ZivazezEdovaRaz>(profile_name, profile_name, user);
+}
+
+std::shared_ptr<QString> on_next_modal(std::function<void(QWidget*)> act, int timeout_ms) {
+  auto seen = std::make_shared<QString>();
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [seen, clock, act, poll, timeout_ms]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      if (clock->elapsed() < timeout_ms) QTimer::singleShot(20, *poll);
+      return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+      *seen = box->text();
+    else
+      *seen = modal->windowTitle();
+    act(modal);
+  };
+  QTimer::singleShot(0, *poll);
+  return seen;
+}
+
+std::shared_ptr<QString> answer_next_message_box(const QString& button_text) {
+  return on_next_modal([button_text](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      for (QAbstractButton* button : box->buttons()) {
+        if (button_text.isEmpty() || button->text() == button_text) {
+          button->click();
+          return;
+        }
+      }
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+}
+
+}  // namespace testsupport

@@ -1,0 +1,366 @@
+// The window on a fixture profile: what construction builds, its timers, its log lines, the
+// container's managers and the access filters.
+
+#include "ui/main_window.h"
+
+#include "core/db/settings_manager.h"
+#include "modules/cash/account_managers.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/person_manager.h"
+#include "core/db/records_people.h"
+#include "modules/container.h"
+#include "modules/crm/crm_manager.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "support/window_fixture.h"
+#include "ui/main_window_workers.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::WindowTest;
+
+QString title_for(const QString& user_name) {
+  return QString::fromUtf8(testsupport::TEST_APP_TITLE) + QStringLiteral(" - [Merkez] - ") + user_name;
+}
+
+class MainWindow : public WindowTest {};
+
+TEST_F(MainWindow, ConstructionBuildsManagersTimersAndTitle) {
+  testsupport::LogLines log;
+  auto win = open_window();
+
+  EXPECT_EQ(win->windowTitle(), title_for(QStringLiteral("Admin")));
+  EXPECT_EQ(win->current_user.value("role").toString(), "admin");
+  EXPECT_EQ(win->current_user.value("permissions").toString(), "ALL");
+  EXPECT_EQ(win->display_currency, "TRY");
+  EXPECT_EQ(win->current_lang_code, "TR");
+  EXPECT_EQ(core::get_global_setting("language").toString(), "TR");
+
+  struct Timer {
+    QTimer* timer;
+    int interval;
+  };
+  for (const Timer& t : {Timer{win->datetime_timer, 1000}, Timer{win->rates_timer, 1800000},
+                         Timer{win->dashboard_data_timer, 15000}, Timer{win->conflict_check_timer, 15000}}) {
+    ASSERT_NE(t.timer, nullptr);
+    EXPECT_EQ(t.timer->interval(), t.interval);
+    EXPECT_TRUE(t.timer->isActive());
+    EXPECT_FALSE(t.timer->isSingleShot());
+    EXPECT_EQ(t.timer->parent(), win.get());
+  }
+
+  // The window and the container hold the same objects.
+  container::ServiceContainer& c = *win->container;
+  EXPECT_EQ(win->cash_managers, &c.cash_managers);
+  EXPECT_EQ(win->card_managers, &c.card_managers);
+  EXPECT_EQ(win->data_manager, c.data_manager);
+  EXPECT_EQ(win->settings_manager, c.settings_manager);
+  EXPECT_EQ(win->currency_manager, c.currency_manager);
+  EXPECT_EQ(win->transaction_service, c.transaction_service.get());
+  EXPECT_EQ(win->tax_engine, c.tax_engine.get());
+  EXPECT_EQ(c.calendar_manager, nullptr);
+  EXPECT_EQ(c.service_manager, nullptr);
+  EXPECT_EQ(c.repair_manager, nullptr);
+  ASSERT_TRUE(win->transaction_service->current_user.has_value());
+  EXPECT_EQ(*win->transaction_service->current_user, win->current_user);
+  ASSERT_NE(win->crm_manager, nullptr);
+  EXPECT_EQ(win->crm_manager->person_manager, win->person_manager);
+  EXPECT_EQ(win->crm_manager->main_app, win.get());
+
+  const auto cash = c.cash_account_manager->get_all();
+  ASSERT_EQ(cash.size(), 1u);
+  EXPECT_EQ(cash[0].name, "Ana Kasa");
+  ASSERT_EQ(c.cash_managers.size(), 1);
+  EXPECT_TRUE(c.cash_managers.contains(cash[0].id));
+  EXPECT_EQ(*c.cash_managers.value(cash[0].id)->account_id, cash[0].id);
+  EXPECT_TRUE(c.card_managers.isEmpty());
+
+  EXPECT_EQ(log.count_containing("core.container - INFO - ServiceContainer başarıyla başlatıldı."), 1);
+  EXPECT_EQ(log.count_containing("core.config - INFO - ServiceContainer entegrasyonu tamamlandı."), 1);
+  EXPECT_EQ(log.count_containing("core.config - INFO - Uygulama başlatıldı. Kullanıcı: Admin, Profil: Merkez"), 1);
+
+  // Admin window: dashboard, six categories, settings; no account session, no assistant tab.
+  EXPECT_EQ(win->tabs->count(), 8);
+  EXPECT_EQ(win->tabs->tabText(1), "Alışveriş");
+  EXPECT_EQ(win->tabs->tabText(7), "Ayarlar");
+  EXPECT_EQ(win->tabs->currentIndex(), 0);
+  EXPECT_TRUE(win->_startup_phase);
+  QTest::qWait(120);
+  EXPECT_FALSE(win->_startup_phase);
+
+  win.reset();
+  auto second = open_window();
+  EXPECT_EQ(second->container->cash_account_manager->get_all().size(), 1u);
+  EXPECT_EQ(second->container->cash_managers.size(), 1);
+}
+
+TEST_F(MainWindow, FirstRatesRefreshComesAfterOneAndAHalfSeconds) {
+  auto win = open_window();
+  QTest::qWait(1100);
+  EXPECT_EQ(rates_requests(), 0);
+  QTest::qWait(1200);
+  EXPECT_GE(rates_requests(), 1);
+  ASSERT_TRUE(win->currency_manager->last_fetch_time().has_value());
+}
+
+TEST_F(MainWindow, EmployeeWindowHasNoSettingsTabAndUserNameInTitle) {
+  auto win = open_window(QVariantMap{{"name", "Ayşe"}, {"role", "employee"}, {"permissions", QVariantList{}}});
+  EXPECT_EQ(win->windowTitle(), title_for(QStringLiteral("Ayşe")));
+  EXPECT_EQ(win->tabs->count(), 7);
+}
+
+TEST_F(MainWindow, UserWithoutNameFailsConstruction) {
+  EXPECT_THROW(open_window(QVariantMap{{"role", "admin"}}), std::exception);
+}
+
+TEST_F(MainWindow, ProfileLanguageIsTrimmedAndWrittenBack) {
+  {
+    auto win = open_window();
+    win->settings_manager->set_setting("language", "  TR  ");
+  }
+  auto win = open_window();
+  EXPECT_EQ(win->current_lang_code, "TR");
+  EXPECT_EQ(core::get_global_setting("language").toString(), "TR");
+}
+
+TEST_F(MainWindow, BlankProfileLanguageFallsBackToGlobalSetting) {
+  {
+    auto win = open_window();
+    win->settings_manager->set_setting("language", "   ");
+  }
+  core::set_global_setting("language", "EN");
+  auto win = open_window();
+  EXPECT_EQ(win->current_lang_code, "EN");
+  core::set_global_setting("language", "TR");
+}
+
+TEST_F(MainWindow, HasPermissionTable) {
+  auto win = open_window();
+  struct Case {
+    QVariantMap user;
+    QString perm;
+    bool expected;
+  };
+  const QVariantList granted{QStringLiteral("perm_add_income")};
+  const std::vector<Case> cases{
+      {{{"role", "admin"}, {"permissions", QVariantList{}}}, "perm_add_income", true},
+      {{{"role", "employee"}, {"permissions", "ALL"}}, "perm_anything", true},
+      {{{"role", "employee"}, {"permissions", granted}}, "perm_add_income", true},
+      {{{"role", "employee"}, {"permissions", granted}}, "perm_add_expense", false},
+      {{{"role", "employee"}, {"permissions", granted}}, "PERM_ADD_INCOME", false},
+      {{{"role", "employee"}, {"permissions", QStringList{"perm_depots"}}}, "perm_depots", true},
+      // A single code as text grants nothing, not even that code.
+      {{{"role", "employee"}, {"permissions", "perm_add_income"}}, "perm_add_income", false},
+      {{{"role", "employee"}}, "perm_add_income", false},
+      {{}, "perm_add_income", false},
+      {{{"role", "Admin"}, {"permissions", QVariantList{}}}, "perm_add_income", false},
+      {{{"role", "employee"}, {"permissions", 5}}, "perm_add_income", false},
+  };
+  for (const Case& c : cases) {
+    win->current_user = c.user;
+    EXPECT_EQ(win->has_permission(c.perm), c.expected) << c.perm.toStdString() << " "
+                                                        << c.user.value("permissions").toString().toStdString();
+  }
+}
+
+TEST_F(MainWindow, AccessibleAccountsFollowRoleAndAllowedLists) {
+  auto win = open_window();
+  container::ServiceContainer& c = *win->container;
+  const QString main_cash = c.cash_account_manager->get_all().at(0).id;
+  core::db::CashAccount second;
+  second.name = "İkinci Kasa";
+  c.cash_account_manager->add_item(second);
+  core::db::CardAccount card;
+  card.name = "Banka";
+  c.card_account_manager->add_item(card);
+
+  auto ids = [](const auto& accounts) {
+    QStringList out;
+    for (const auto& a : accounts) out << a.id;
+    return out;
+  };
+  win->current_user = {{"role", "admin"}, {"name", "A"}, {"allowed_cash_accounts", QStringList{}}};
+  EXPECT_EQ(win->_get_accessible_cash_accounts().size(), 2u);
+  EXPECT_EQ(win->_get_accessible_card_accounts().size(), 1u);
+
+  for (const QString& role : {QStringLiteral("Admin"), QStringLiteral("employee")}) {
+    win->current_user = {{"role", role}, {"allowed_cash_accounts", QStringList{second.id, second.id, "missing"}}};
+    EXPECT_EQ(ids(win->_get_accessible_cash_accounts()), QStringList{second.id}) << role.toStdString();
+    EXPECT_TRUE(win->_get_accessible_card_accounts().empty());
+  }
+  win->current_user = {{"role", "employee"}, {"allowed_cash_accounts", QStringList{second.id, main_cash}}};
+  // The manager's order, not the allowed list's.
+  EXPECT_EQ(ids(win->_get_accessible_cash_accounts()), ids(c.cash_account_manager->get_all()));
+  win->current_user = {{"role", "employee"}, {"allowed_cash_accounts", QVariant()}};
+  EXPECT_TRUE(win->_get_accessible_cash_accounts().empty());
+  win->current_user = {{"role", "employee"}, {"allowed_card_accounts", QStringList{card.id}}};
+  EXPECT_TRUE(win->_get_accessible_cash_accounts().empty());
+  EXPECT_EQ(ids(win->_get_accessible_card_accounts()), QStringList{card.id});
+}
+
+TEST_F(MainWindow, AccessibleDepotsFollowRoleAndScope) {
+  auto win = open_window();
+  stock::DepotManager& depots = *win->depot_manager;
+  for (const auto& d : depots.get_all()) depots.delete_item(d.id);
+  win->current_user = {{"role", "admin"}, {"name", "A"}};
+  EXPECT_EQ(win->_get_accessible_depots(), QStringList{"Merkez"});
+  win->current_user = {{"role", "employee"}, {"allowed_depots", QStringList{"x"}}};
+  EXPECT_TRUE(win->_get_accessible_depots().isEmpty());
+
+  core::db::Depot a, b, c, twin;
+  a.name = "Şube";
+  b.name = "depo";
+  c.name = "Merkez";
+  twin.name = "depo";
+  for (const auto& d : {a, b, c, twin}) depots.add_item(d);
+  win->current_user = {{"role", "admin"}, {"name", "A"}};
+  EXPECT_EQ(win->_get_accessible_depots(), (QStringList{"Merkez", "depo", "depo", "Şube"}));
+  win->current_user = {{"role", "employee"}, {"allowed_depots", QStringList{b.id, a.id}}};
+  EXPECT_EQ(win->_get_accessible_depots(), (QStringList{"depo", "Şube"}));
+  win->current_user = {{"role", "employee"}};
+  EXPECT_TRUE(win->_get_accessible_depots().isEmpty());
+  depots.delete_item(a.id);
+  win->current_user = {{"role", "employee"}, {"allowed_depots", QStringList{a.id}}};
+  EXPECT_TRUE(win->_get_accessible_depots().isEmpty());
+}
+
+TEST_F(MainWindow, ShutdownStopsTimersAndWaitsForARunningWorker) {
+  auto win = open_window();
+  // A worker that is still busy when shutdown asks: shutdown waits for it instead of killing it.
+  class SlowWorker : public QThread {
+   protected:
+    void run() override {
+      for (int i = 0; i < 40 && !isInterruptionRequested(); ++i) msleep(10);
+      finished_work = true;
+    }
+
+   public:
+    std::atomic<bool> finished_work{false};
+  };
+  SlowWorker worker;
+  win->_sync_worker = &worker;
+  worker.start();
+  win->_shutdown_runtime_services();
+  EXPECT_FALSE(worker.isRunning());
+  EXPECT_TRUE(worker.finished_work);
+  for (QTimer* t : {win->datetime_timer, win->rates_timer, win->dashboard_data_timer, win->conflict_check_timer})
+    EXPECT_FALSE(t->isActive());
+}
+
+// ---- container ----
+
+class Container : public WindowTest {};
+
+TEST_F(Container, CardAccountsWithoutCashGetOneDefaultCashAccount) {
+  core::db::DataManager dm(QStringLiteral("Merkez"));
+  {
+    cash::CardAccountManager cards(dm);
+    for (int i = 0; i < 3; ++i) {
+      core::db::CardAccount card;
+      card.name = QStringLiteral("Aynı");
+      cards.add_item(card);
+    }
+  }
+  container::ServiceContainer c(QStringLiteral("Merkez"), &dm);
+  EXPECT_EQ(c.data_manager, &dm);
+  EXPECT_EQ(c.profile_id, profile_id);
+  EXPECT_EQ(c.cash_account_manager->get_all().size(), 1u);
+  EXPECT_EQ(c.card_account_manager->get_all().size(), 3u);
+  EXPECT_EQ(c.card_managers.size(), 3);
+  for (auto it = c.card_managers.cbegin(); it != c.card_managers.cend(); ++it)
+    EXPECT_EQ(*it.value()->account_id, it.key());
+
+  const sales::PosManagers& m = c.transaction_service->managers;
+  EXPECT_EQ(m.stock_manager, c.stock_manager.get());
+  EXPECT_EQ(m.ziynet_stock_manager, c.ziynet_stock_manager.get());
+  EXPECT_EQ(m.scrap_manager, c.scrap_manager.get());
+  EXPECT_EQ(m.tax_application_manager, c.tax_application_manager.get());
+  EXPECT_EQ(m.sale_manager, c.sale_manager.get());
+  ASSERT_TRUE(m.cash_managers && m.card_managers);
+  EXPECT_EQ(*m.cash_managers, c.cash_managers);
+  EXPECT_EQ(*m.card_managers, c.card_managers);
+  EXPECT_FALSE(c.transaction_service->current_user.has_value());
+}
+
+TEST_F(Container, RefreshDropsRemovedAccountsForEveryHolder) {
+  auto win = open_window();
+  container::ServiceContainer& c = *win->container;
+  core::db::CardAccount card;
+  card.name = "Banka";
+  c.card_account_manager->add_item(card);
+  c.refresh_financial_managers();
+  EXPECT_TRUE(win->card_managers->contains(card.id));
+  EXPECT_TRUE(c.transaction_service->managers.card_managers->contains(card.id));
+
+  db().execute_non_query("DELETE FROM financial_accounts WHERE id = %s", {card.id});
+  c.refresh_financial_managers();
+  EXPECT_FALSE(win->card_managers->contains(card.id));
+  EXPECT_FALSE(c.transaction_service->managers.card_managers->contains(card.id));
+  EXPECT_EQ(win->cash_managers->size(), 1);
+}
+
+TEST_F(Container, JewelryStockReadsTheCoinStock) {
+  auto win = open_window();
+  container::ServiceContainer& c = *win->container;
+  const QString depot = c.depot_manager->get_depot_names().value(0);
+  c.ziynet_stock_manager->add_or_update_stock("Çeyrek", 2, 1000, depot);
+  c.stock_manager->add_or_update_stock("Yüzük", 1, 500, depot);
+  const auto coins = c.get_jewelry_stock();
+  ASSERT_EQ(coins.size(), 1u);
+  EXPECT_EQ(coins[0].item_type, "Çeyrek");
+  ASSERT_EQ(c.get_gold_stock().size(), 1u);
+  EXPECT_EQ(c.get_gold_stock()[0].item_type, "Yüzük");
+  EXPECT_TRUE(c.get_scrap_stock().empty());
+}
+
+// ---- copying customers to another profile ----
+
+class CustomerCopyDialog : public WindowTest {};
+
+TEST_F(CustomerCopyDialog, SingleProfileWarnsWithoutAsking) {
+  auto win = open_window();
+  auto seen = testsupport::answer_next_message_box();
+  win->crm_manager->_transfer_customers_to_another_profile();
+  EXPECT_EQ(*seen, "Aktarım yapılacak başka bir profil bulunamadı.");
+}
+
+TEST_F(CustomerCopyDialog, CancelInThePickerChangesNothing) {
+  add_profile("Şube");
+  auto win = open_window();
+  auto seen = testsupport::on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  win->crm_manager->_transfer_customers_to_another_profile();
+  EXPECT_EQ(*seen, "Profil Seç");
+  QTest::qWait(100);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(CustomerCopyDialog, CopiesAndShowsTheSummary) {
+  add_profile("Şube");
+  auto win = open_window();
+  core::db::Person p;
+  p.full_name = "Ali Veli";
+  win->person_manager->add_item(p);
+  QStringList offered;
+  std::shared_ptr<QString> summary;
+  testsupport::on_next_modal([&offered, &summary](QWidget* modal) {
+    auto* dialog = qobject_cast<QInputDialog*>(modal);
+    offered = dialog->comboBoxItems();
+    // The summary box comes after the picker.
+    summary = testsupport::answer_next_message_box();
+    dialog->accept();
+  });
+  win->crm_manager->_transfer_customers_to_another_profile();
+  EXPECT_EQ(offered, QStringList{"Şube"});
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(*summary, "İşlem Tamamlandı.\n\nHedef Profil: Şube\nEklenen Müşteri: 1\nAtlanan (Zaten Var): 0");
+}
+
+}  // namespace

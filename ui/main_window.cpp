@@ -1,0 +1,246 @@
+// Construction of the main window, its timers and its shutdown.
+
+#include "ui/main_window.h"
+
+#include "core/auth/auth_repository.h"
+#include "core/db/data_manager.h"
+#include "core/db/settings_manager.h"
+#include "core/errors.h"
+#include "core/logging.h"
+#include "core/tenant_manager.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/container.h"
+#include "modules/crm/crm_manager.h"
+#include "ui/main_window_workers.h"
+#include "ui/shortcuts.h"
+#include "ui/ui_builder.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+
+namespace {
+
+std::atomic<bool>& runtime_services_flag() {
+  static std::atomic<bool> enabled{true};
+  return enabled;
+}
+
+QVariantMap builtin_admin() {
+  return QVariantMap{{QStringLiteral("role"), QStringLiteral("admin")},
+                     {QStringLiteral("name"), QStringLiteral("Admin")},
+                     {QStringLiteral("permissions"), QStringLiteral("ALL")}};
+}
+
+// How long shutdown waits for a worker before it says so in the log; it then keeps waiting, since
+// every worker ends on its own (a stop request, or its queries' own time-outs).
+constexpr unsigned long kWorkerWaitMs = 5000;
+
+void wait_for_worker(QThread* worker, const char* name) {
+  if (!worker || !worker->isRunning()) return;
+  if (!worker->wait(kWorkerWaitMs)) {
+    qCWarning(lc_config, "%s did not stop within 5 seconds; waiting for it to finish", name);
+    worker->wait();
+  }
+}
+
+}  // namespace
+
+void set_window_runtime_services_enabled(bool enabled) { runtime_services_flag() = enabled; }
+bool window_runtime_services_enabled() { return runtime_services_flag(); }
+
+ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QString& profile_name_in,
+                                 const std::optional<QVariantMap>& user_data, core::db::DataManager* data_manager_in,
+                                 core::db::SettingsManager* settings_manager_in,
+                                 core::TenantManager* tenant_manager_in, bool is_boss_mode_in,
+                                 StartupSplash* startup_splash)
+    : QMainWindow(nullptr) {
+  setStyleSheet(QStringLiteral("QMainWindow { background-color: #2d2d2d; color: white; }"));
+
+  profile_file_path = profile_file_path_in;
+  profile_name = profile_name_in;
+  is_boss_mode = is_boss_mode_in;
+  current_user = (user_data && !user_data->isEmpty()) ? *user_data : builtin_admin();
+
+  if (tenant_manager_in) {
+    tenant_manager = tenant_manager_in;
+  } else {
+    own_tenant_manager_ = std::make_unique<core::TenantManager>();
+    tenant_manager = own_tenant_manager_.get();
+  }
+  if (data_manager_in) {
+    data_manager = data_manager_in;
+  } else {
+    own_data_manager_ = std::make_unique<core::db::DataManager>(profile_file_path);
+    data_manager = own_data_manager_.get();
+  }
+  own_currency_manager_ = std::make_unique<cash::CurrencyManager>();
+  currency_manager = own_currency_manager_.get();
+  if (settings_manager_in) {
+    settings_manager = settings_manager_in;
+  } else {
+    own_settings_manager_ = std::make_unique<core::db::SettingsManager>(*data_manager);
+    settings_manager = own_settings_manager_.get();
+  }
+
+  _load_profile_custom_themes();
+
+  QString code = settings_manager->get_setting(QStringLiteral("language"), QString()).toString().trimmed();
+  if (code.isEmpty()) {
+    code = core::get_global_setting(QStringLiteral("language"), QStringLiteral("TR")).toString().trimmed();
+    if (code.isEmpty()) code = QStringLiteral("TR");
+  }
+  current_lang_code = code;
+  core::set_global_setting(QStringLiteral("language"), current_lang_code);
+  lang = core::load_language(current_lang_code);
+
+  display_currency = settings_manager->get_setting(QStringLiteral("display_currency"), QStringLiteral("TRY")).toString();
+  base_currency = QString(core::BASE_CURRENCY);
+
+  all_themes = core::APP_THEMES();
+
+  _startup_phase = true;
+  _startup_splash = startup_splash;
+
+  _initialize_managers();
+
+  crm_manager = std::make_unique<crm::CRMManager>(*this);
+
+  if (!current_user.contains(QStringLiteral("name")))
+    throw core::ValidationError(std::string("Kullanıcı kaydında 'name' yok."));
+  setWindowTitle(lang[QStringLiteral("app_title")] + QStringLiteral(" - [") + profile_name + QStringLiteral("] - ") +
+                 current_user.value(QStringLiteral("name")).toString());
+  setGeometry(100, 100, 1600, 950);
+  setFont(QFont(QStringLiteral("Segoe UI"), 10));
+
+  for (const char* key : {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale",
+                          "Ziynet_Purchase"})
+    pos_carts.insert(QString::fromLatin1(key), QVariantList());
+  for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
+
+  shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);
+
+  _create_ui();
+
+  connect(this, &ZivazezEdovaRaz::data_changed, this, &ZivazezEdovaRaz::_on_data_changed);
+  connect(this, &ZivazezEdovaRaz::transaction_complete, this, &ZivazezEdovaRaz::_on_transaction_complete);
+
+  _create_shortcuts();
+
+  _loading_dialog = nullptr;
+  _loading_depth = 0;
+  _loading_owns_dialog = false;
+  _dashboard_worker = nullptr;
+  _tx_worker = nullptr;
+  _dashboard_refresh_pending = false;
+  _is_logging_out = false;
+  _is_switching_profile = false;
+  _sync_worker = nullptr;
+  _sync_deferred_notice_shown = false;
+  _pending_profile_switch = QVariant();
+  _profile_switch_splash = nullptr;
+
+  qCInfo(lc_config).noquote() << QStringLiteral("Uygulama başlatıldı. Kullanıcı: ") +
+                                     current_user.value(QStringLiteral("name")).toString() +
+                                     QStringLiteral(", Profil: ") + profile_name;
+
+  datetime_timer = new QTimer(this);
+  connect(datetime_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_update_dashboard_datetime);
+  datetime_timer->start(1000);
+
+  const auto fetch_rates = [this] {
+    try {
+      currency_manager->_fetch_all_rates();
+    } catch (const std::exception& e) {
+      qCWarning(lc_config).noquote() << QStringLiteral("Kur güncelleme hatası: ") + QString::fromUtf8(e.what());
+    }
+  };
+  rates_timer = new QTimer(this);
+  connect(rates_timer, &QTimer::timeout, this, fetch_rates);
+  rates_timer->start(1800000);
+
+  dashboard_data_timer = new QTimer(this);
+  connect(dashboard_data_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
+  dashboard_data_timer->start(15000);
+
+  conflict_check_timer = new QTimer(this);
+  connect(conflict_check_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_check_conflict_logs);
+  conflict_check_timer->start(15000);
+
+  _start_sync_worker();
+  _schedule_auto_backup();
+
+  _update_dashboard_datetime();
+
+  QTimer::singleShot(1500, this, fetch_rates);
+  QTimer::singleShot(300, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
+}
+
+ZivazezEdovaRaz::~ZivazezEdovaRaz() {
+  _shutdown_runtime_services();
+  // The controllers read the container's managers: they go first.
+  crm_manager.reset();
+  ui_builder.reset();
+}
+
+void ZivazezEdovaRaz::_initialize_managers() {
+  container = std::make_unique<container::ServiceContainer>(profile_file_path, data_manager, settings_manager,
+                                                            currency_manager);
+  container::ServiceContainer& c = *container;
+  data_manager = c.data_manager;
+  settings_manager = c.settings_manager;
+  currency_manager = c.currency_manager;
+  auth_repo = c.auth_repo.get();
+  person_manager = c.person_manager.get();
+  product_manager = c.product_manager.get();
+  stock_manager = c.stock_manager.get();
+  scrap_manager = c.scrap_manager.get();
+  scrap_stock_manager = c.scrap_stock_manager.get();
+  ziynet_manager = c.ziynet_manager.get();
+  ziynet_stock_manager = c.ziynet_stock_manager.get();
+  debt_manager = c.debt_manager.get();
+  repair_manager = c.repair_manager;
+  sale_manager = c.sale_manager.get();
+  calendar_manager = c.calendar_manager;
+  customer_history_manager = c.customer_history_manager.get();
+  depot_manager = c.depot_manager.get();
+  scheduled_transaction_manager = c.scheduled_transaction_manager.get();
+  stock_movement_manager = c.stock_movement_manager.get();
+  barcode_history_manager = c.barcode_history_manager.get();
+  category_manager = c.category_manager.get();
+  tax_definition_manager = c.tax_definition_manager.get();
+  tax_application_manager = c.tax_application_manager.get();
+  tax_engine = c.tax_engine.get();
+  cash_account_manager = c.cash_account_manager.get();
+  card_account_manager = c.card_account_manager.get();
+  cash_managers = &c.cash_managers;
+  card_managers = &c.card_managers;
+  transaction_service = c.transaction_service.get();
+
+  transaction_service->current_user = current_user;
+
+  // The report writers and the zakat calculator come with their screens.
+  qCInfo(lc_config).noquote() << "ServiceContainer entegrasyonu tamamlandı.";
+}
+
+void ZivazezEdovaRaz::_shutdown_runtime_services() {
+  if (runtime_services_stopped_) return;
+  runtime_services_stopped_ = true;
+  for (QTimer* timer : {datetime_timer, rates_timer, dashboard_data_timer, conflict_check_timer})
+    if (timer) timer->stop();
+  if (_dashboard_worker) _dashboard_worker->requestInterruption();
+  if (_sync_worker) _sync_worker->requestInterruption();
+  wait_for_worker(_dashboard_worker.data(), "Dashboard worker");
+  wait_for_worker(_sync_worker.data(), "Sync worker");
+  wait_for_worker(_tx_worker.data(), "Transaction worker");
+}
+
+void ZivazezEdovaRaz::closeEvent(QCloseEvent* event) {
+  _shutdown_runtime_services();
+  QMainWindow::closeEvent(event);
+}
+
+void ZivazezEdovaRaz::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }

@@ -1,0 +1,346 @@
+#pragma once
+
+// The main window: the hub every screen reaches the managers, the widgets and the shared helper
+// calls through. One class; its member functions live in ui/main_window_*.cpp grouped by screen.
+
+#include "core/config.h"
+#include "core/constants.h"
+#include "core/db/records_money.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QBoxLayout;
+class QCloseEvent;
+class QResizeEvent;
+class QThread;
+class QComboBox;
+class QDateEdit;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRegularExpressionValidator;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QVBoxLayout;
+
+class DashboardWorker;
+class InterfaceBuilder;
+class ShortcutManager;
+class StartupSplash;
+class TransactionWorker;
+
+namespace core {
+class TenantManager;
+class BaseDBAdapter;
+namespace auth {
+class AuthRepository;
+}
+namespace db {
+class DataManager;
+class SettingsManager;
+}  // namespace db
+}  // namespace core
+namespace container {
+class ServiceContainer;
+}
+namespace cash {
+class CurrencyManager;
+class CashAccountManager;
+class CardAccountManager;
+class FinancialTransactionManager;
+class ScheduledTransactionManager;
+}  // namespace cash
+namespace crm {
+class CRMManager;
+class CustomerHistoryManager;
+class DebtManager;
+class PersonManager;
+}  // namespace crm
+namespace stock {
+class BarcodeHistoryManager;
+class CategoryManager;
+class DepotManager;
+class ProductDefinitionManager;
+class StockManager;
+class StockMovementManager;
+}  // namespace stock
+namespace sales {
+class SaleManager;
+class TransactionService;
+}  // namespace sales
+namespace tax {
+class TaxApplicationManager;
+class TaxDefinitionManager;
+class TaxEngine;
+}  // namespace tax
+namespace utils {
+class CalendarManager;
+}
+namespace repair {
+class RepairManager;
+}
+
+// Widget tests switch the window's runtime services off (sync worker, automatic backup, network
+// probes, pop-ups on start); the program leaves them on.
+void set_window_runtime_services_enabled(bool enabled);
+bool window_runtime_services_enabled();
+
+// The accounts of `all` that `user` may use: everything for the role "admin" (exact text), else
+// those whose id is in the user's list under `allowed_key`; nothing when that list is missing or
+// empty. Workers call it with their own copy of the user record.
+template <class Account>
+std::vector<Account> filter_accessible_accounts(std::vector<Account> all, const QVariantMap& user,
+                                                const QString& allowed_key) {
+  if (user.value(QStringLiteral("role")).toString() == QLatin1String("admin")) return all;
+  const QStringList allowed = user.value(allowed_key).toStringList();
+  std::vector<Account> out;
+  if (allowed.isEmpty()) return out;
+  for (auto& account : all)
+    if (allowed.contains(account.id)) out.push_back(std::move(account));
+  return out;
+}
+
+class ZivazezEdovaRaz : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  using TransactionManagers = QMap<QString, cash::FinancialTransactionManager*>;
+
+  // Nothing is caught: a failure anywhere leaves no window.
+  ZivazezEdovaRaz(const QString& profile_file_path, const QString& profile_name,
+                  const std::optional<QVariantMap>& user_data = std::nullopt,
+                  core::db::DataManager* data_manager = nullptr, core::db::SettingsManager* settings_manager = nullptr,
+                  core::TenantManager* tenant_manager = nullptr, bool is_boss_mode = false,
+                  StartupSplash* startup_splash = nullptr);
+  ~ZivazezEdovaRaz() override;
+
+  // ---- identity and session ----
+  QString profile_file_path;
+  QString profile_name;
+  bool is_boss_mode = false;
+  QVariantMap current_user;
+
+  // ---- data access and managers ----
+  core::TenantManager* tenant_manager = nullptr;
+  core::db::DataManager* data_manager = nullptr;
+  cash::CurrencyManager* currency_manager = nullptr;
+  core::db::SettingsManager* settings_manager = nullptr;
+  QObject* document_service = nullptr;       // not built in this version
+  QObject* custom_theme_manager = nullptr;   // not built in this version
+  QString current_lang_code;
+  core::SafeLangDict lang;
+  QString display_currency;
+  QString base_currency;
+  core::OrderedMap<core::ColourMap> all_themes;
+  bool _startup_phase = true;
+  StartupSplash* _startup_splash = nullptr;
+
+  std::unique_ptr<container::ServiceContainer> container;
+  core::auth::AuthRepository* auth_repo = nullptr;
+  crm::PersonManager* person_manager = nullptr;
+  stock::ProductDefinitionManager* product_manager = nullptr;
+  stock::StockManager* stock_manager = nullptr;
+  stock::ProductDefinitionManager* scrap_manager = nullptr;
+  stock::StockManager* scrap_stock_manager = nullptr;
+  stock::ProductDefinitionManager* ziynet_manager = nullptr;
+  stock::StockManager* ziynet_stock_manager = nullptr;
+  crm::DebtManager* debt_manager = nullptr;
+  repair::RepairManager* repair_manager = nullptr;
+  sales::SaleManager* sale_manager = nullptr;
+  utils::CalendarManager* calendar_manager = nullptr;
+  crm::CustomerHistoryManager* customer_history_manager = nullptr;
+  stock::DepotManager* depot_manager = nullptr;
+  cash::ScheduledTransactionManager* scheduled_transaction_manager = nullptr;
+  stock::StockMovementManager* stock_movement_manager = nullptr;
+  stock::BarcodeHistoryManager* barcode_history_manager = nullptr;
+  stock::CategoryManager* category_manager = nullptr;
+  tax::TaxDefinitionManager* tax_definition_manager = nullptr;
+  tax::TaxApplicationManager* tax_application_manager = nullptr;
+  tax::TaxEngine* tax_engine = nullptr;
+  cash::CashAccountManager* cash_account_manager = nullptr;
+  cash::CardAccountManager* card_account_manager = nullptr;
+  // The container's own maps (one object each for container and window).
+  TransactionManagers* cash_managers = nullptr;
+  TransactionManagers* card_managers = nullptr;
+  sales::TransactionService* transaction_service = nullptr;
+  // Report writers, zakat calculator and the screen controllers of later screens; not built in
+  // this version.
+  QObject* pdf_report_generator = nullptr;
+  QObject* excel_report_generator = nullptr;
+  QObject* zakat_calculator = nullptr;
+  QObject* report_manager = nullptr;
+  std::unique_ptr<crm::CRMManager> crm_manager;
+  QObject* finance_manager = nullptr;
+  QObject* admin_manager = nullptr;
+  QObject* utility_manager = nullptr;
+  QObject* theme_manager = nullptr;
+
+  QHash<QString, QVariantList> pos_carts;
+  QHash<QString, QVariantMap> stock_widgets;
+  std::unique_ptr<ShortcutManager> shortcut_manager;
+
+  // ---- interface ----
+  std::unique_ptr<InterfaceBuilder> ui_builder;
+  QBoxLayout* main_layout = nullptr;
+  QWidget* sidebar_container = nullptr;
+  QVBoxLayout* sidebar_layout = nullptr;
+  QTabWidget* tabs = nullptr;
+  // Main tab pages, each under both of its names.
+  QPointer<QWidget> dashboard_tab_widget;
+  QPointer<QWidget> shopping_tab_widget, trading_tab_widget;
+  QPointer<QWidget> finance_tab_widget, cash_tab_widget;
+  QPointer<QWidget> stocks_tab_widget;
+  QPointer<QWidget> contacts_tab_widget, customers_tab_widget;
+  QPointer<QWidget> services_tab_widget, repair_tab_widget;
+  QPointer<QWidget> tools_tab_widget;
+  QPointer<QTabWidget> settings_tabs_widget;
+  QPointer<QWidget> staff_settings_tab;
+  QPointer<QComboBox> transfer_target_profile_combo;
+  QPointer<QWidget> calc_display;
+  // The menu bar of the "Üst 2"/"Alt 2" layouts with its label and main-tab buttons.
+  QPointer<QWidget> mac_menu_bar_widget;
+  QPointer<QLabel> mac_current_screen_label;
+  QList<QPointer<QPushButton>> mac_menu_buttons;
+
+  // ---- run-time flags ----
+  QPointer<QWidget> _loading_dialog;
+  int _loading_depth = 0;
+  bool _loading_owns_dialog = false;
+  QPointer<DashboardWorker> _dashboard_worker;
+  QPointer<TransactionWorker> _tx_worker;
+  bool _dashboard_refresh_pending = false;
+  bool _is_logging_out = false;
+  bool _is_switching_profile = false;
+  QPointer<QThread> _sync_worker;
+  bool _sync_deferred_notice_shown = false;
+  QVariant _pending_profile_switch;
+  QPointer<QWidget> _profile_switch_splash;
+
+  QTimer* datetime_timer = nullptr;
+  QTimer* rates_timer = nullptr;
+  QTimer* dashboard_data_timer = nullptr;
+  QTimer* conflict_check_timer = nullptr;
+
+  // ---- construction, interface, permissions ----
+  void _initialize_managers();
+  bool has_permission(const QString& perm_id) const;
+  void _create_ui();
+
+  // ---- layout ----
+  QString _normalized_tab_position() const;
+  static QString normalize_tab_position(const QVariant& value);
+  void _apply_tab_position();
+  void _update_sidebar_buttons();
+  QTabWidget* _resolve_sub_tab_widget(QWidget* widget = nullptr) const;
+  void _update_current_screen_label(std::optional<int> main_idx = std::nullopt);
+  void _on_settings_tabs_changed(int index);
+
+  // ---- navigation ----
+  void _switch_sub_tab(int index);
+  void _navigate_direct(int main_idx, std::optional<int> sub_idx, const QString& screen_name);
+  void _on_tab_changed(int index);
+  void go_home();
+  void switch_to_tab(int index);
+  void _safe_navigate_to_tab(const QString& widget_attr_name);
+  void _open_stocks_subtab_by_object_name(const QString& object_name);
+  void _open_stock_definitions(const QString& stock_type);
+  void _open_stock_definitions(core::StockType stock_type);
+  void _open_depots_tab();
+  void _navigate_to_tab_by_name(const QString& widget_attr_name);
+  static QString _normalize_stock_type(const QString& stock_type);
+  static QString _normalize_stock_type(core::StockType stock_type);
+  stock::StockManager* _get_stock_manager(const QString& stock_type) const;
+  stock::StockManager* _get_stock_manager(core::StockType stock_type) const;
+  stock::ProductDefinitionManager* _get_definition_manager(const QString& stock_type) const;
+  stock::ProductDefinitionManager* _get_definition_manager(core::StockType stock_type) const;
+  // The page attribute of that name; nullptr when the window has no such attribute.
+  QPointer<QWidget>* _page_attribute(const QString& widget_attr_name);
+
+  void _show_empty_combo_prompt(const QString& page_label, std::function<void()> open_callback = {});
+
+  // ---- keys ----
+  void _create_shortcuts();
+  // The calculator button text of a key, when the key is in the calculator's map.
+  static std::optional<QString> calculator_button_for_key(int key);
+
+  // ---- entry parsing and small dialogs ----
+  QIcon _get_icon(const QString& icon_name) const;
+  void _copy_text_to_clipboard(const QString& text);
+  static QRegularExpressionValidator* _create_float_validator(int precision = 2);
+  static QRegularExpressionValidator* _create_date_validator();
+  bool _show_confirm_dialog(const QString& title, const QString& message);
+  std::optional<double> get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
+                                             bool allow_zero = true, std::optional<int> precision = std::nullopt);
+  std::optional<QString> get_date_from_entry(QWidget* line_edit_widget, const QString& field_name,
+                                             bool is_optional = false);
+  static QString _get_selected_row_id(QTableWidget* table);
+  void _show_status_message(const QString& message, int timeout = 3000);
+  // The amount a text stands for under the entry rules, or nothing when it is not a valid amount.
+  static std::optional<double> parse_entry_amount(const QString& raw_text, bool allow_zero,
+                                                  std::optional<int> precision);
+  static bool is_valid_entry_date(const QString& text);
+
+  // ---- accessible depots and accounts ----
+  QStringList _get_accessible_depots();
+  std::vector<core::db::CashAccount> _get_accessible_cash_accounts();
+  std::vector<core::db::CardAccount> _get_accessible_card_accounts();
+
+  // ---- refresh contract and runtime services (filled by their own screens) ----
+  void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap());
+  void _on_data_changed(const QString& key, const QVariantMap& payload);
+  void dispatch_transaction_complete(const QString& source = QStringLiteral("unknown"),
+                                     const QVariantMap& payload = QVariantMap());
+  void _on_transaction_complete(const QString& source, const QVariantMap& payload);
+  void _set_startup_splash_message(const QString& message);
+  void _close_startup_splash();
+  void _load_initial_data();
+  void update_all_displays(bool show_loading = true);
+  void refresh_dashboard_cards();
+  void refresh_account_balances();
+  void _refresh_dashboard_if_visible();
+  void _load_profile_custom_themes();
+  void _update_dashboard_datetime();
+  void _refresh_dashboard_widgets();
+  void _check_conflict_logs();
+  void _start_sync_worker();
+  void _schedule_auto_backup();
+  void _populate_transfer_tab_combos();
+  bool _apply_staff_creation_guard(bool show_dialog = false);
+  // Stops the four timers, asks every worker to stop and waits for each; never kills a thread.
+  void _shutdown_runtime_services();
+
+ signals:
+  void data_changed(const QString& key, const QVariantMap& payload);
+  void transaction_complete(const QString& source, const QVariantMap& payload);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Hands a key to the calculator screen's controller; no such controller in this version.
+  void _press_calculator_button(const QString& button_text);
+
+  std::unique_ptr<core::TenantManager> own_tenant_manager_;
+  std::unique_ptr<core::db::DataManager> own_data_manager_;
+  std::unique_ptr<cash::CurrencyManager> own_currency_manager_;
+  std::unique_ptr<core::db::SettingsManager> own_settings_manager_;
+  bool runtime_services_stopped_ = false;
+};

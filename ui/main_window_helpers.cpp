@@ -1,0 +1,233 @@
+// Amount and date readers, the small dialogs, the status bar and the access filters.
+
+#include "ui/main_window.h"
+
+#include "core/decimal.h"
+#include "core/errors.h"
+#include "core/logging.h"
+#include "modules/calculations.h"
+#include "modules/cash/account_managers.h"
+#include "modules/stock/depot_manager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+// Whether the decimal's General Decimal Arithmetic scientific string uses exponent notation: a
+// positive exponent, or an adjusted exponent below -6. Typed amounts so written are refused.
+bool needs_exponent(const core::Decimal& value) {
+  QString digits = value.to_string();
+  if (digits.startsWith(QLatin1Char('-'))) digits.remove(0, 1);
+  digits.remove(QLatin1Char('.'));
+  while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+  const int adjusted = static_cast<int>(digits.size()) - 1 - value.scale();
+  return adjusted < -6;
+}
+
+// Rounds to `places` decimals on the double's exact binary value, ties to the even digit.
+double round_half_even(double value, int places) {
+  if (places < 0) places = 0;
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%.*f", places, value);
+  return std::strtod(buffer, nullptr);
+}
+
+QString missing_text(const core::SafeLangDict& lang, const QString& field_name) {
+  return QLatin1Char('\'') + field_name + QStringLiteral("' ") + lang[QStringLiteral("missing_info")].toLower() +
+         QLatin1Char('.');
+}
+
+}  // namespace
+
+QRegularExpressionValidator* ZivazezEdovaRaz::_create_float_validator(int precision) {
+  // [0-9] rather than \d: Qt's expressions match every script's digits with \d.
+  const QString pattern = precision <= 0 ? QStringLiteral("^[0-9]*$")
+                                         : QStringLiteral("^$|^[0-9]+([.,][0-9]{0,") + QString::number(precision) +
+                                               QStringLiteral("})?$");
+  return new QRegularExpressionValidator(QRegularExpression(pattern));
+}
+
+QRegularExpressionValidator* ZivazezEdovaRaz::_create_date_validator() {
+  return new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^(0[1-9]|[12][0-9]|3[01])\\.(0[1-9]|1[012])\\.[0-9]{4}$")));
+}
+
+std::optional<double> ZivazezEdovaRaz::parse_entry_amount(const QString& raw_text, bool allow_zero,
+                                                          std::optional<int> precision) {
+  try {
+    QString normalized = raw_text;
+    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
+    std::optional<core::Decimal> value = calculations::_to_decimal(QVariant(normalized), std::nullopt);
+    if (!value) value = calculations::_to_decimal(QVariant(raw_text), std::nullopt);
+    if (!value || needs_exponent(*value)) return std::nullopt;
+    double result = calculations::parse_decimal_input(value->to_string(), allow_zero);
+    if (precision) result = round_half_even(result, *precision);
+    return result;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<double> ZivazezEdovaRaz::get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
+                                                            bool allow_zero, std::optional<int> precision) {
+  const QString raw = line_edit_widget->text().trimmed();
+  if (raw.isEmpty()) {
+    if (!field_name.isEmpty()) {
+      QMessageBox::warning(this, lang[QStringLiteral("missing_info")], missing_text(lang, field_name));
+      line_edit_widget->setFocus();
+    }
+    return std::nullopt;
+  }
+  if (const auto value = parse_entry_amount(raw, allow_zero, precision)) return value;
+  QMessageBox::critical(this, lang[QStringLiteral("error")],
+                        QLatin1Char('\'') + field_name + QStringLiteral("' ") +
+                            lang[QStringLiteral("invalid_value")].toLower() + QStringLiteral(". Geçerli bir sayı giriniz.") +
+                            QLatin1Char('\n') + QStringLiteral("(Girdiğiniz: ") + raw + QLatin1Char(')'));
+  line_edit_widget->setFocus();
+  return std::nullopt;
+}
+
+bool ZivazezEdovaRaz::is_valid_entry_date(const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
+  const QRegularExpressionMatch m = form.match(text);
+  if (!m.hasMatch()) return false;
+  const int year = m.captured(3).toInt();
+  if (year < 1) return false;
+  return QDate::isValid(year, m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+std::optional<QString> ZivazezEdovaRaz::get_date_from_entry(QWidget* line_edit_widget, const QString& field_name,
+                                                            bool is_optional) {
+  QString text;
+  if (auto* date_edit = qobject_cast<QDateEdit*>(line_edit_widget))
+    text = date_edit->date().toString(QStringLiteral("dd.MM.yyyy"));
+  else if (auto* line_edit = qobject_cast<QLineEdit*>(line_edit_widget))
+    text = line_edit->text().trimmed();
+  if (text.isEmpty()) {
+    if (is_optional) return QString();
+    QMessageBox::warning(this, lang[QStringLiteral("missing_info")], missing_text(lang, field_name));
+    if (line_edit_widget) line_edit_widget->setFocus();
+    return std::nullopt;
+  }
+  if (is_valid_entry_date(text)) return text;
+  QMessageBox::critical(this, lang[QStringLiteral("invalid_format")],
+                        QLatin1Char('\'') + field_name + QStringLiteral("' ") +
+                            lang[QStringLiteral("invalid_format")].toLower() + QStringLiteral(". Expected DD.MM.YYYY."));
+  if (line_edit_widget) line_edit_widget->setFocus();
+  return std::nullopt;
+}
+
+bool ZivazezEdovaRaz::_show_confirm_dialog(const QString& title, const QString& message) {
+  QMessageBox box(this);
+  box.setWindowTitle(title);
+  box.setText(message);
+  box.setIcon(QMessageBox::Question);
+  QPushButton* yes = box.addButton(lang[QStringLiteral("yes")], QMessageBox::YesRole);
+  box.addButton(lang[QStringLiteral("no")], QMessageBox::NoRole);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+QString ZivazezEdovaRaz::_get_selected_row_id(QTableWidget* table) {
+  if (!table) return QString();
+  const QList<QTableWidgetItem*> selected = table->selectedItems();
+  if (selected.isEmpty()) return QString();
+  const QTableWidgetItem* key_cell = table->item(selected.first()->row(), 0);
+  if (!key_cell) return QString();
+  const QVariant data = key_cell->data(Qt::UserRole);
+  if (!data.isValid() || data.isNull()) return QString();
+  return data.toString().trimmed();
+}
+
+void ZivazezEdovaRaz::_copy_text_to_clipboard(const QString& text) {
+  if (text.isEmpty()) return;
+  QApplication::clipboard()->setText(text);
+  _show_status_message(QStringLiteral("Metin kopyalandı!"), 2000);
+}
+
+void ZivazezEdovaRaz::_show_status_message(const QString& message, int timeout) {
+  statusBar()->showMessage(message, timeout);
+  qCInfo(lc_config).noquote() << QStringLiteral("Status message: ") + message;
+}
+
+QIcon ZivazezEdovaRaz::_get_icon(const QString& icon_name) const {
+  for (const QString& folder : {core::RESOURCES_DIR(), QStringLiteral("Resources")}) {
+    const QString path = folder + QLatin1Char('/') + icon_name + QStringLiteral(".png");
+    if (QFileInfo::exists(path)) return QIcon(path);
+  }
+  static const QHash<QString, QStyle::StandardPixmap> mapped{
+      {QStringLiteral("dashboard"), QStyle::SP_TitleBarMenuButton},
+      {QStringLiteral("home"), QStyle::SP_ComputerIcon},
+      {QStringLiteral("transaction"), QStyle::SP_FileDialogDetailedView},
+      {QStringLiteral("stock"), QStyle::SP_FileDialogListView},
+      {QStringLiteral("repair"), QStyle::SP_ToolBarHorizontalExtensionButton},
+      {QStringLiteral("transactions"), QStyle::SP_FileLinkIcon},
+      {QStringLiteral("cash"), QStyle::SP_DriveHDIcon},
+      {QStringLiteral("card"), QStyle::SP_DriveNetIcon},
+      {QStringLiteral("depot"), QStyle::SP_DirHomeIcon},
+      {QStringLiteral("contacts"), QStyle::SP_DesktopIcon},
+      {QStringLiteral("accounts"), QStyle::SP_DirLinkIcon},
+      {QStringLiteral("exchange"), QStyle::SP_BrowserReload},
+      {QStringLiteral("report"), QStyle::SP_DialogApplyButton},
+      {QStringLiteral("agenda"), QStyle::SP_FileDialogDetailedView},
+      {QStringLiteral("search"), QStyle::SP_FileDialogStart},
+      {QStringLiteral("calculator"), QStyle::SP_CommandLink},
+      {QStringLiteral("settings"), QStyle::SP_DirOpenIcon},
+  };
+  if (mapped.contains(icon_name)) return style()->standardIcon(mapped.value(icon_name));
+  if (icon_name.startsWith(QLatin1String("SP_"))) {
+    const QMetaEnum pixmaps = QMetaEnum::fromType<QStyle::StandardPixmap>();
+    bool ok = false;
+    const int value = pixmaps.keyToValue(icon_name.toLatin1().constData(), &ok);
+    if (ok) return style()->standardIcon(static_cast<QStyle::StandardPixmap>(value));
+  }
+  return QIcon();
+}
+
+QStringList ZivazezEdovaRaz::_get_accessible_depots() {
+  const QStringList names = depot_manager->get_depot_names();
+  const bool is_admin = current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin");
+  if (names.isEmpty() && is_admin) return {core::get_default_depot_name()};
+  if (is_admin) return names;
+  const QStringList allowed = current_user.value(QStringLiteral("allowed_depots")).toStringList();
+  if (allowed.isEmpty()) return {};
+  QStringList allowed_names;
+  for (const auto& depot : depot_manager->get_all())
+    if (allowed.contains(depot.id)) allowed_names.append(depot.name);
+  // Each allowed depot gives its name once, in the order of the name list.
+  QStringList out;
+  for (const QString& name : names) {
+    const qsizetype i = allowed_names.indexOf(name);
+    if (i < 0) continue;
+    out.append(name);
+    allowed_names.removeAt(i);
+  }
+  return out;
+}
+
+std::vector<core::db::CashAccount> ZivazezEdovaRaz::_get_accessible_cash_accounts() {
+  return filter_accessible_accounts(cash_account_manager->get_all(), current_user,
+                                    QStringLiteral("allowed_cash_accounts"));
+}
+
+std::vector<core::db::CardAccount> ZivazezEdovaRaz::_get_accessible_card_accounts() {
+  return filter_accessible_accounts(card_account_manager->get_all(), current_user,
+                                    QStringLiteral("allowed_card_accounts"));
+}

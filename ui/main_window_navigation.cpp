@@ -1,0 +1,313 @@
+// Moving between main tabs and sub-tabs, the empty-list prompt, and the keyboard.
+
+#include "ui/main_window.h"
+
+#include "core/logging.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <exception>
+
+void ZivazezEdovaRaz::switch_to_tab(int index) { tabs->setCurrentIndex(index); }
+
+void ZivazezEdovaRaz::go_home() { tabs->setCurrentIndex(0); }
+
+void ZivazezEdovaRaz::_switch_sub_tab(int index) {
+  QTabWidget* sub_tabs = _resolve_sub_tab_widget();
+  if (!sub_tabs || index < 0 || index >= sub_tabs->count()) return;
+  sub_tabs->setCurrentIndex(index);
+  _update_current_screen_label();
+}
+
+void ZivazezEdovaRaz::_navigate_direct(int main_idx, std::optional<int> sub_idx, const QString& screen_name) {
+  Q_UNUSED(screen_name);
+  tabs->setCurrentIndex(main_idx);
+  if (sub_idx) {
+    QTabWidget* sub_tabs = _resolve_sub_tab_widget(tabs->currentWidget());
+    if (sub_tabs && *sub_idx >= 0 && *sub_idx < sub_tabs->count()) sub_tabs->setCurrentIndex(*sub_idx);
+  }
+  _update_current_screen_label(main_idx);
+}
+
+QPointer<QWidget>* ZivazezEdovaRaz::_page_attribute(const QString& name) {
+  const QHash<QString, QPointer<QWidget>*> pages{
+      {QStringLiteral("dashboard_tab_widget"), &dashboard_tab_widget},
+      {QStringLiteral("shopping_tab_widget"), &shopping_tab_widget},
+      {QStringLiteral("trading_tab_widget"), &trading_tab_widget},
+      {QStringLiteral("finance_tab_widget"), &finance_tab_widget},
+      {QStringLiteral("cash_tab_widget"), &cash_tab_widget},
+      {QStringLiteral("stocks_tab_widget"), &stocks_tab_widget},
+      {QStringLiteral("contacts_tab_widget"), &contacts_tab_widget},
+      {QStringLiteral("customers_tab_widget"), &customers_tab_widget},
+      {QStringLiteral("services_tab_widget"), &services_tab_widget},
+      {QStringLiteral("repair_tab_widget"), &repair_tab_widget},
+      {QStringLiteral("tools_tab_widget"), &tools_tab_widget},
+      {QStringLiteral("staff_settings_tab"), &staff_settings_tab},
+      {QStringLiteral("calc_display"), &calc_display},
+  };
+  return pages.value(name, nullptr);
+}
+
+void ZivazezEdovaRaz::_safe_navigate_to_tab(const QString& widget_attr_name) {
+  try {
+    QPointer<QWidget>* attribute = _page_attribute(widget_attr_name);
+    if (!attribute) {
+      qCWarning(lc_config).noquote() << QStringLiteral("Widget attribute ") + widget_attr_name +
+                                            QStringLiteral(" does not exist");
+    } else if (!*attribute) {
+      qCWarning(lc_config).noquote() << QStringLiteral("Widget attribute ") + widget_attr_name + QStringLiteral(" is None");
+    } else {
+      const int index = tabs->indexOf(*attribute);
+      if (index != -1) {
+        tabs->setCurrentIndex(index);
+        return;
+      }
+      qCWarning(lc_config).noquote() << QStringLiteral("Tab found but index is -1 for ") + widget_attr_name;
+    }
+    QMessageBox::warning(this, lang[QStringLiteral("warning")],
+                         QStringLiteral("Bu sekmeye erişiminiz yoktur veya modül yüklenemedi."));
+  } catch (const std::exception& e) {
+    const QString text = QString::fromUtf8(e.what());
+    qCCritical(lc_config).noquote() << QStringLiteral("Tab navigation error: ") + text;
+    QMessageBox::critical(this, QStringLiteral("Hata"), QStringLiteral("Sekme geçişinde hata oluştu: ") + text);
+  }
+}
+
+void ZivazezEdovaRaz::_navigate_to_tab_by_name(const QString& widget_attr_name) {
+  const QString title = lang[QStringLiteral("warning")];
+  if (widget_attr_name == QLatin1String("cards_tab_widget")) {
+    QWidget* finance = finance_tab_widget.data();
+    const int index = finance ? tabs->indexOf(finance) : -1;
+    if (index != -1) {
+      tabs->setCurrentIndex(index);
+      if (auto* sub_tabs = qobject_cast<QTabWidget*>(finance)) {
+        if (sub_tabs->count() > 5) sub_tabs->setCurrentIndex(5);
+      }
+      return;
+    }
+    QMessageBox::warning(this, title, QStringLiteral("Para işlemleri sekmesi bulunamadı."));
+    return;
+  }
+  QPointer<QWidget>* attribute = _page_attribute(widget_attr_name);
+  QWidget* widget = attribute ? attribute->data() : nullptr;
+  if (!widget) {
+    QMessageBox::warning(this, title, QStringLiteral("Bu modül aktif değil (Yetkiniz yok veya kapalı)."));
+  } else if (tabs->indexOf(widget) == -1) {
+    QMessageBox::warning(this, title, QStringLiteral("Bu modül şu anda yüklenemedi veya devre dışı."));
+  } else {
+    tabs->setCurrentWidget(widget);
+  }
+}
+
+void ZivazezEdovaRaz::_open_stocks_subtab_by_object_name(const QString& object_name) {
+  if (object_name.isEmpty()) return;
+  _safe_navigate_to_tab(QStringLiteral("stocks_tab_widget"));
+  auto* stocks = qobject_cast<QTabWidget*>(stocks_tab_widget.data());
+  if (!stocks) return;
+  for (int i = 0; i < stocks->count(); ++i) {
+    QWidget* page = stocks->widget(i);
+    if (page && page->objectName() == object_name) {
+      stocks->setCurrentIndex(i);
+      return;
+    }
+  }
+}
+
+void ZivazezEdovaRaz::_open_stock_definitions(const QString& stock_type) {
+  _open_stocks_subtab_by_object_name(QStringLiteral("product_definitions_") + _normalize_stock_type(stock_type));
+}
+
+void ZivazezEdovaRaz::_open_stock_definitions(core::StockType stock_type) {
+  _open_stock_definitions(_normalize_stock_type(stock_type));
+}
+
+void ZivazezEdovaRaz::_open_depots_tab() { _open_stocks_subtab_by_object_name(QStringLiteral("depots_tab")); }
+
+void ZivazezEdovaRaz::_on_tab_changed(int index) {
+  if (_startup_phase) return;
+  const QString pos_str = _normalized_tab_position();
+  if (mac_current_screen_label) {
+    _update_current_screen_label(index);
+    for (const QPointer<QPushButton>& button : mac_menu_buttons) {
+      if (!button) continue;
+      const QVariant main_idx = button->property("main_idx");
+      button->setProperty("active", main_idx.isValid() && main_idx.toInt() == index);
+      button->style()->unpolish(button);
+      button->style()->polish(button);
+    }
+  }
+  if (pos_str == QLatin1String("Sol") || pos_str == QStringLiteral("Sağ")) {
+    tabs->tabBar()->hide();
+    _update_sidebar_buttons();
+  } else if (pos_str == QStringLiteral("Üst 2") || pos_str == QLatin1String("Alt 2")) {
+    sidebar_container->hide();
+    tabs->tabBar()->hide();
+  } else {
+    sidebar_container->hide();
+    tabs->tabBar()->show();
+  }
+  QTimer::singleShot(50, this, [this] { update_all_displays(false); });
+}
+
+QString ZivazezEdovaRaz::_normalize_stock_type(const QString& stock_type) { return stock_type; }
+
+QString ZivazezEdovaRaz::_normalize_stock_type(core::StockType stock_type) { return core::value(stock_type); }
+
+stock::StockManager* ZivazezEdovaRaz::_get_stock_manager(const QString& stock_type) const {
+  const QString type = _normalize_stock_type(stock_type);
+  if (type == QLatin1String("Product") || type == QStringLiteral("Altın")) return stock_manager;
+  if (type == QLatin1String("Ziynet")) return ziynet_stock_manager;
+  return scrap_stock_manager;
+}
+
+stock::StockManager* ZivazezEdovaRaz::_get_stock_manager(core::StockType stock_type) const {
+  return _get_stock_manager(_normalize_stock_type(stock_type));
+}
+
+stock::ProductDefinitionManager* ZivazezEdovaRaz::_get_definition_manager(const QString& stock_type) const {
+  const QString type = _normalize_stock_type(stock_type);
+  if (type == QLatin1String("Product") || type == QStringLiteral("Altın")) return product_manager;
+  if (type == QLatin1String("Ziynet")) return ziynet_manager;
+  return scrap_manager;
+}
+
+stock::ProductDefinitionManager* ZivazezEdovaRaz::_get_definition_manager(core::StockType stock_type) const {
+  return _get_definition_manager(_normalize_stock_type(stock_type));
+}
+
+void ZivazezEdovaRaz::_show_empty_combo_prompt(const QString& page_label, std::function<void()> open_callback) {
+  const QString template_text = lang.get(
+      QStringLiteral("empty_combo_prompt"),
+      QStringLiteral("This list is empty.\nIf you want to predefine items, please open \"{page}\"."));
+  QString message;
+  {
+    // Fills {page} and reads {{ }} as literal braces; any other placeholder or a lone brace leaves
+    // the template as written.
+    bool ok = true;
+    for (int i = 0; i < template_text.size() && ok; ++i) {
+      const QChar c = template_text.at(i);
+      if (c == QLatin1Char('{')) {
+        if (i + 1 < template_text.size() && template_text.at(i + 1) == QLatin1Char('{')) {
+          message += QLatin1Char('{');
+          ++i;
+        } else if (template_text.mid(i, 6) == QLatin1String("{page}")) {
+          message += page_label;
+          i += 5;
+        } else {
+          ok = false;
+        }
+      } else if (c == QLatin1Char('}')) {
+        if (i + 1 < template_text.size() && template_text.at(i + 1) == QLatin1Char('}')) {
+          message += QLatin1Char('}');
+          ++i;
+        } else {
+          ok = false;
+        }
+      } else {
+        message += c;
+      }
+    }
+    if (!ok) message = template_text;
+  }
+
+  QMessageBox box(this);
+  box.setIcon(QMessageBox::Warning);
+  box.setWindowTitle(lang.get(QStringLiteral("info"), QStringLiteral("Info")));
+  box.setText(message);
+  QPushButton* open_button = nullptr;
+  if (open_callback)
+    open_button = box.addButton(lang.get(QStringLiteral("open_page"), QStringLiteral("Open Page")), QMessageBox::ActionRole);
+  QPushButton* ok_button = box.addButton(lang.get(QStringLiteral("ok"), QStringLiteral("OK")), QMessageBox::RejectRole);
+  box.setEscapeButton(ok_button);
+  box.exec();
+  if (!open_button || box.clickedButton() != open_button) return;
+  try {
+    open_callback();
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Empty combo navigation failed: ") + QString::fromUtf8(e.what());
+  }
+}
+
+void ZivazezEdovaRaz::_create_shortcuts() {
+  for (int index = 0; index < 12; ++index) {
+    auto* action = new QAction(QStringLiteral("Go to Tab ") + QString::number(index + 1), this);
+    action->setShortcut(QKeySequence(Qt::Key_F1 + index));
+    connect(action, &QAction::triggered, this, [this, index] { tabs->setCurrentIndex(index); });
+    addAction(action);
+  }
+  for (int i = 0; i < 9; ++i) {
+    auto* action = new QAction(QStringLiteral("Go to Sub-Tab ") + QString::number(i + 1), this);
+    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QString::number(i + 1)));
+    connect(action, &QAction::triggered, this, [this, i] { _switch_sub_tab(i); });
+    addAction(action);
+  }
+}
+
+std::optional<QString> ZivazezEdovaRaz::calculator_button_for_key(int key) {
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return QString(QChar(QLatin1Char('0' + (key - Qt::Key_0))));
+  switch (key) {
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+      return QStringLiteral("=");
+    case Qt::Key_Backspace:
+      return QStringLiteral("<-");
+    case Qt::Key_Delete:
+      return QStringLiteral("C");
+    case Qt::Key_Plus:
+      return QStringLiteral("+");
+    case Qt::Key_Minus:
+      return QStringLiteral("-");
+    case Qt::Key_Asterisk:
+      return QStringLiteral("*");
+    case Qt::Key_Slash:
+      return QStringLiteral("/");
+    case Qt::Key_Period:
+    case Qt::Key_Comma:
+      return QStringLiteral(".");
+    case Qt::Key_ParenLeft:
+      return QStringLiteral("(");
+    case Qt::Key_ParenRight:
+      return QStringLiteral(")");
+    default:
+      return std::nullopt;
+  }
+}
+
+void ZivazezEdovaRaz::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (tabs->currentIndex() == 0) {
+    if (key >= Qt::Key_1 && key <= Qt::Key_6) {
+      tabs->setCurrentIndex(key - Qt::Key_0);
+      event->accept();
+      return;
+    }
+    if (key == Qt::Key_Escape) {
+      event->accept();
+      return;
+    }
+  }
+  if (tools_tab_widget && tabs->currentWidget() == tools_tab_widget.data()) {
+    auto* tools = qobject_cast<QTabWidget*>(tools_tab_widget.data());
+    QWidget* page = tools ? tools->currentWidget() : nullptr;
+    if (page && calc_display && (calc_display.data() == page || page->isAncestorOf(calc_display))) {
+      if (const auto button = calculator_button_for_key(key)) {
+        _press_calculator_button(*button);
+        event->accept();
+        return;
+      }
+    }
+  }
+  if (key == Qt::Key_Escape) {
+    tabs->setCurrentIndex(0);
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
