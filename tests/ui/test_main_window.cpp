@@ -17,6 +17,8 @@
 #include "ui/main_window_workers.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QTabBar>
 #include <QInputDialog>
 #include <QTabWidget>
 #include <QTest>
@@ -253,6 +255,74 @@ TEST_F(MainWindow, ShutdownStopsTimersAndWaitsForARunningWorker) {
   EXPECT_TRUE(worker.finished_work);
   for (QTimer* t : {win->datetime_timer, win->rates_timer, win->dashboard_data_timer, win->conflict_check_timer})
     EXPECT_FALSE(t->isActive());
+}
+
+TEST_F(MainWindow, OpensOnScreenWithTheSidebarLayout) {
+  auto win = open_window();
+  win->showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+  QTest::qWait(150);
+  EXPECT_TRUE(win->sidebar_container->isVisible());
+  EXPECT_TRUE(win->tabs->isVisible());
+  EXPECT_FALSE(win->tabs->tabBar()->isVisible());
+  const QPixmap shot = win->grab();
+  EXPECT_FALSE(shot.isNull());
+  // For looking at the window by eye: RIDODA_WINDOW_SCREENSHOT=<file.png>.
+  const QString path = qEnvironmentVariable("RIDODA_WINDOW_SCREENSHOT");
+  if (!path.isEmpty()) shot.save(path);
+}
+
+TEST_F(MainWindow, TabChangesDuringStartUpAreIgnored) {
+  auto win = open_window();
+  ASSERT_TRUE(win->_startup_phase);
+  win->tabs->tabBar()->show();
+  win->tabs->setCurrentIndex(2);
+  EXPECT_FALSE(win->tabs->tabBar()->isHidden());
+  QTest::qWait(100);
+  ASSERT_FALSE(win->_startup_phase);
+  // After start-up a change re-asserts the sidebar layout.
+  win->tabs->setCurrentIndex(3);
+  EXPECT_TRUE(win->tabs->tabBar()->isHidden());
+}
+
+TEST_F(MainWindow, WorkersKeepTheirOwnCopies) {
+  auto win = open_window();
+  DashboardWorker dashboard(win.get());
+  const QString cash_id = win->cash_managers->firstKey();
+  win->current_user.insert("role", "employee");
+  win->cash_managers->clear();
+  EXPECT_EQ(dashboard.inputs.current_user.value("role").toString(), "admin");
+  EXPECT_TRUE(dashboard.inputs.cash_managers.contains(cash_id));
+
+  TransactionWorker tx(*win->transaction_service, sales::Json::object());
+  win->transaction_service->current_user = QVariantMap{{"name", "Başkası"}};
+  EXPECT_EQ(tx.service.current_user->value("name").toString(), "Admin");
+  EXPECT_TRUE(tx.service.managers.cash_managers->contains(cash_id));
+}
+
+TEST_F(MainWindow, FailingPostingReportsOnlyTheError) {
+  auto win = open_window();
+  TransactionWorker tx(*win->transaction_service, sales::Json::object());
+  QStringList errors;
+  int successes = 0;
+  QObject::connect(&tx, &TransactionWorker::error_occurred, [&errors](const QString& e) { errors << e; });
+  QObject::connect(&tx, &TransactionWorker::finished_success, [&successes](const QVariantMap&) { ++successes; });
+  tx.start();
+  ASSERT_TRUE(tx.wait(10000));
+  QTest::qWait(50);
+  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(successes, 0);
+}
+
+TEST(TransactionWorkerResult, MapsAndOtherResults) {
+  const QVariantMap map = TransactionWorker::result_map(
+      sales::Json::parse(R"({"generated_barcodes": ["A1"], "sale_id": "s"})"));
+  EXPECT_EQ(map.value("sale_id").toString(), "s");
+  EXPECT_EQ(map.value("generated_barcodes").toStringList(), QStringList{"A1"});
+  for (const sales::Json& empty : {sales::Json(), sales::Json::array(), sales::Json("")})
+    EXPECT_EQ(TransactionWorker::result_map(empty), (QVariantMap{{"generated_barcodes", QVariantList{}}}));
+  EXPECT_EQ(TransactionWorker::result_map(sales::Json::array({"B1", "B2"})).value("generated_barcodes").toStringList(),
+            (QStringList{"B1", "B2"}));
 }
 
 // ---- container ----
