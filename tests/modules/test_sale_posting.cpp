@@ -255,6 +255,24 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
                          QStringLiteral("barcode_history UPDATE"), QStringLiteral("stock_movements ADD"),
                          QStringLiteral("sales ADD"), QStringLiteral("tax_applications ADD")}));
 
+  // Each event names its row, and carries the row as committed.
+  const core::Rows queued = db().fetch_all(
+      QStringLiteral("SELECT table_name, record_id, payload_json FROM local_sync_queue WHERE id > %s AND "
+                     "table_name IN ('customer_history_events', 'sales', 'tax_applications') ORDER BY id"),
+      {before_sale});
+  ASSERT_EQ(queued.size(), 3);
+  const QString ids[] = {event_id, sale_id, app_id};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(queued[i].value(QStringLiteral("record_id")).toString(), ids[i]);
+    const Json payload = core::json::parse(queued[i].value(QStringLiteral("payload_json")).toString().toStdString());
+    EXPECT_EQ(payload["profile_id"], pid.toStdString());
+    EXPECT_TRUE(payload["before"].is_null());
+    EXPECT_EQ(payload["after"]["id"], ids[i].toStdString());
+  }
+  EXPECT_EQ(core::json::parse(queued[2].value(QStringLiteral("payload_json")).toString().toStdString())["after"]
+                ["snapshot_json"],
+            expected.toStdString());
+
   // The purchase: the supplier is paid partly in cash and partly with the piece just taken in.
   const qint64 before_purchase = last_event_id();
   const Json bought = make_service().process_pos_transaction(purchase_context());
