@@ -260,14 +260,15 @@ void TransactionService::_prepare(Posting& p, const Json& context) {
     }
   }
 
-  const QString default_depot = core::get_default_depot_name();
   double main_qty = 0.0;
   for (const Json& line : p.cart) {
     const Json* q = get(line, "quantity");
     main_qty += q ? _to_float(*q) : 0.0;
   }
-  QString main_depot = default_depot;
-  if (!p.cart.empty() && get(p.cart.front(), "depot_name")) main_depot = text_of(p.cart.front(), "depot_name");
+  // The language lookup behind the default name reads the settings file, so only when needed.
+  const QString main_depot = !p.cart.empty() && get(p.cart.front(), "depot_name")
+                                 ? text_of(p.cart.front(), "depot_name")
+                                 : core::get_default_depot_name();
 
   p.json_desc = Json::object();
   p.json_desc["main_desc"] = p.desc.toStdString();
