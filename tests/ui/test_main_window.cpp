@@ -9,6 +9,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/person_manager.h"
 #include "core/db/records_people.h"
+#include "core/db/record.h"
 #include "modules/container.h"
 #include "modules/crm/crm_manager.h"
 #include "modules/stock/depot_manager.h"
@@ -431,6 +432,41 @@ TEST_F(CustomerCopyDialog, CopiesAndShowsTheSummary) {
   EXPECT_EQ(offered, QStringList{"Şube"});
   ASSERT_TRUE(summary);
   EXPECT_EQ(*summary, "İşlem Tamamlandı.\n\nHedef Profil: Şube\nEklenen Müşteri: 1\nAtlanan (Zaten Var): 0");
+}
+
+TEST_F(CustomerCopyDialog, ProfileWithoutPersonsWarnsAfterThePick) {
+  add_profile("Depo");
+  auto win = open_window();
+  std::shared_ptr<QString> warning;
+  QStringList offered;
+  testsupport::on_next_modal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QInputDialog*>(modal);
+    offered = dialog->comboBoxItems();
+    warning = testsupport::answer_next_message_box();
+    dialog->accept();
+  });
+  win->crm_manager->_transfer_customers_to_another_profile();
+  QTest::qWait(50);
+  EXPECT_EQ(offered, QStringList{"Depo"});
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(*warning, "Bu profilde kopyalanacak müşteri yok.");
+}
+
+TEST_F(CustomerCopyDialog, TargetThatCannotBeOpenedShowsTheError) {
+  db().execute_non_query("INSERT INTO profiles (id, name, is_active, is_deleted) VALUES (%s, %s, 1, 1)",
+                         {core::db::new_record_id(), QStringLiteral("Silinmiş")});
+  auto win = open_window();
+  testsupport::LogLines log;
+  std::shared_ptr<QString> error;
+  testsupport::on_next_modal([&](QWidget* modal) {
+    error = testsupport::answer_next_message_box();
+    qobject_cast<QDialog*>(modal)->accept();
+  });
+  win->crm_manager->_transfer_customers_to_another_profile();
+  QTest::qWait(50);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "İşlem sırasında hata oluştu: Profile not found: Silinmiş");
+  EXPECT_EQ(log.count_containing("modules.crm - ERROR - Müşteri aktarım hatası: Profile not found: Silinmiş"), 1);
 }
 
 }  // namespace

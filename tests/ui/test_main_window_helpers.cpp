@@ -337,6 +337,52 @@ TEST_F(WindowHelpers, EmptyComboPrompt) {
   EXPECT_EQ(buttons, 1);
 }
 
+TEST_F(WindowHelpers, EmptyComboPromptTemplates) {
+  struct Case {
+    QString template_text;
+    QString expected;
+  };
+  const std::vector<Case> cases{
+      {"Liste boş, \"{page}\" açın.", "Liste boş, \"Depolar\" açın."},
+      {"Liste boş.", "Liste boş."},
+      {"{page} / {{page}}", "Depolar / {page}"},
+      {"{page} {name}", "{page} {name}"},
+      {"{page} {", "{page} {"},
+  };
+  for (const Case& c : cases) {
+    win->lang.insert("empty_combo_prompt", c.template_text);
+    auto seen = testsupport::answer_next_message_box();
+    win->_show_empty_combo_prompt("Depolar");
+    EXPECT_EQ(*seen, c.expected) << c.template_text.toStdString();
+  }
+}
+
+TEST_F(WindowHelpers, FunctionKeysWorkWhileALineEditHasTheFocus) {
+  auto* tools = qobject_cast<QTabWidget*>(win->tools_tab_widget.data());
+  auto* page = new QWidget;
+  auto* edit = new QLineEdit(page);
+  tools->addTab(page, "Arama");
+  tools->addTab(new QWidget, "Ajanda");
+  win->show();
+  QApplication::setActiveWindow(win.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+  win->tabs->setCurrentWidget(tools);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(tools->currentIndex(), 1);
+  tools->setCurrentIndex(0);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_5);
+  EXPECT_EQ(edit->text(), "5");
+  EXPECT_EQ(win->tabs->currentWidget(), tools);
+  QTest::keyClick(edit, Qt::Key_F1);
+  EXPECT_EQ(win->tabs->currentIndex(), 0);
+  QTest::keyClick(win.get(), Qt::Key_F4);
+  EXPECT_EQ(win->tabs->currentIndex(), 3);
+  QTest::keyClick(win.get(), Qt::Key_F12);
+  EXPECT_EQ(win->tabs->currentIndex(), 3);
+}
+
 TEST_F(WindowHelpers, TabPositionLayouts) {
   // A new profile opens with the sidebar on the left.
   EXPECT_EQ(win->_normalized_tab_position(), "Sol");
