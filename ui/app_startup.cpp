@@ -11,13 +11,12 @@
 #include "core/tenant_manager.h"
 #include "ui/busy_dialog.h"
 #include "ui/login_dialog.h"
+#include "ui/main_window.h"
 #include "ui/profile_dialog.h"
 #include "ui/tenant_login.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
@@ -39,35 +38,33 @@ QString error_text(const std::exception& error) { return QString::fromUtf8(error
 
 bool is_empty_value(const QVariant& value) { return value.isNull() || value.toString().isEmpty(); }
 
-// The window the program shows until the real main window is wired in.
-class PlaceholderWindow : public ProfileWindow {
+// The main window as the profile loop drives it.
+class MainWindowAdapter : public ProfileWindow {
  public:
-  explicit PlaceholderWindow(const WindowArguments& arguments) : splash_(arguments.startup_splash) {
-    window_ = new QMainWindow();
-    window_->setWindowTitle(QStringLiteral("Ridoda - ") + arguments.profile_name);
-    auto* label = new QLabel(QStringLiteral("%1\n%2").arg(arguments.profile_name,
-                                                          arguments.user_data.value(QStringLiteral("name")).toString()),
-                             window_);
-    label->setAlignment(Qt::AlignCenter);
-    window_->setCentralWidget(label);
+  explicit MainWindowAdapter(const WindowArguments& arguments) {
+    window_ = new ZivazezEdovaRaz(arguments.profile_file_path, arguments.profile_name, arguments.user_data,
+                                  arguments.data_manager, arguments.settings_manager, arguments.tenant_manager,
+                                  arguments.is_boss_mode, arguments.startup_splash.data());
   }
-  ~PlaceholderWindow() override {
+  ~MainWindowAdapter() override {
     if (window_) window_->deleteLater();
   }
   QWidget* widget() override { return window_; }
-  int exec_window() override {
-    window_->showMaximized();
-    // The window releases the start-up splash once it is up, as the main window does.
-    if (splash_) {
-      splash_->close();
-      splash_->deleteLater();
-    }
-    return QApplication::exec();
+  void apply_theme() override {
+    if (window_ && window_->theme_manager)
+      QMetaObject::invokeMethod(window_->theme_manager, "apply_theme", Qt::DirectConnection);
+  }
+  QVariant pending_profile_switch() const override {
+    return window_ ? window_->_pending_profile_switch : QVariant();
+  }
+  void close_profile_switch_splash() override {
+    if (!window_ || !window_->_profile_switch_splash) return;
+    window_->_profile_switch_splash->close();
+    window_->_profile_switch_splash->deleteLater();
   }
 
  private:
-  QPointer<QMainWindow> window_;
-  QPointer<StartupSplash> splash_;
+  QPointer<ZivazezEdovaRaz> window_;
 };
 
 class Road {
@@ -358,7 +355,7 @@ QVariantMap passwordless_admin_user_data(const QVariant& username, const QVarian
 }
 
 std::unique_ptr<ProfileWindow> default_window_factory(const WindowArguments& arguments) {
-  return std::make_unique<PlaceholderWindow>(arguments);
+  return std::make_unique<MainWindowAdapter>(arguments);
 }
 
 std::optional<ProfileChoice> default_choose_profile(const core::SafeLangDict& lang, core::BaseDBAdapter& db) {

@@ -1,0 +1,404 @@
+#include "ui/app_startup.h"
+
+#include "core/auth/auth_repository.h"
+#include "core/db/data_manager.h"
+#include "core/db/settings_manager.h"
+#include "core/db_adapters.h"
+#include "core/errors.h"
+#include "core/profile_sync_service.h"
+#include "core/tenant_manager.h"
+#include "support/test_database.h"
+#include "test_startup_modal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace ui::startup;
+using startuptest::ConfigLog;
+using startuptest::ModalScript;
+
+namespace {
+
+QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+
+// What the window of one turn does: the code it ends the event loop with and the switch it leaves.
+struct Turn {
+  int code = 0;
+  QVariant pending;
+};
+
+// A stand-in main window: once shown it releases the start-up splash, as the real window does at
+// the end of its start-up, and ends the event loop with its code.
+class ScriptedWindow : public ProfileWindow {
+ public:
+  ScriptedWindow(Turn turn, QPointer<StartupSplash> splash) : turn_(std::move(turn)), splash_(splash) {
+    widget_ = new QWidget();
+  }
+  ~ScriptedWindow() override {
+    if (widget_) widget_->deleteLater();
+  }
+  QWidget* widget() override { return widget_; }
+  int exec_window() override {
+    const int code = turn_.code;
+    QPointer<StartupSplash> splash = splash_;
+    QTimer::singleShot(0, [code, splash] {
+      if (splash) {
+        splash->close();
+        splash->deleteLater();
+      }
+      QCoreApplication::exit(code);
+    });
+    return ProfileWindow::exec_window();  // the program's own: show maximised, run the loop
+  }
+  QVariant pending_profile_switch() const override { return turn_.pending; }
+
+ private:
+  Turn turn_;
+  QPointer<StartupSplash> splash_;
+  QPointer<QWidget> widget_;
+};
+
+struct WindowSeen {
+  QString profile_name;
+  QString profile_file_path;
+  QVariantMap user_data;
+  bool is_boss_mode = false;
+  bool had_splash = false;
+  QString data_manager_profile_id;
+};
+
+QVariantMap pending(const QString& id, const QString& name) {
+  return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
+}
+
+}  // namespace
+
+class StartupRoad : public testsupport::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    core::TenantManager().clear_account_record();
+    core::ProfileSyncService service(db());
+    a_id = service.create_local_profile(QStringLiteral("Merkez")).value("id").toString();
+    b_id = service.create_local_profile(QStringLiteral("Şube")).value("id").toString();
+  }
+  void TearDown() override {
+    core::TenantManager().clear_account_record();
+    DatabaseTest::TearDown();
+  }
+
+  // Steps that never show a dialog of their own; each test replaces what it drives.
+  StartupSteps steps() {
+    StartupSteps s;
+    s.database = [this] {
+      ++database_requests;
+      return db_shared();
+    };
+    s.cloud_sign_in = [this](core::TenantManager&, const core::SafeLangDict&) {
+      ++cloud_sign_ins;
+      return true;
+    };
+    s.profile_bootstrap = [this](core::BaseDBAdapter&, core::TenantManager&) { ++bootstraps; };
+    s.choose_profile = [this](const core::SafeLangDict&, core::BaseDBAdapter&) -> std::optional<ProfileChoice> {
+      ++profile_dialogs;
+      if (choices.empty()) return std::nullopt;
+      ProfileChoice next = choices.front();
+      choices.pop_front();
+      return next;
+    };
+    s.user_sign_in = [this](core::db::SettingsManager&, const core::SafeLangDict&) -> std::optional<QVariantMap> {
+      ++user_sign_ins;
+      return std::nullopt;
+    };
+    s.window_factory = [this](const WindowArguments& arguments) -> std::unique_ptr<ProfileWindow> {
+      windows.push_back({arguments.profile_name, arguments.profile_file_path, arguments.user_data,
+                         arguments.is_boss_mode, !arguments.startup_splash.isNull(),
+                         arguments.data_manager ? arguments.data_manager->profile_id : QString()});
+      EXPECT_FALSE(turns.empty()) << "a window nobody scripted";
+      Turn turn = turns.empty() ? Turn{0, {}} : turns.front();
+      if (!turns.empty()) turns.pop_front();
+      return std::make_unique<ScriptedWindow>(turn, arguments.startup_splash);
+    };
+    s.desktop_sign_out = [this](core::TenantManager&) { order << QStringLiteral("sign_out"); };
+    s.start_process = [this](const QString& program, const QStringList& arguments, const QString& folder) {
+      order << QStringLiteral("start_process");
+      restarted_with = {program, arguments.join('|'), folder};
+      db_connected_at_restart = db().is_connected();
+      closing_logged_at_restart = log.count(QString::fromUtf8(CLOSING_LOG_LINE)) == 1;
+      account_empty_at_restart = core::TenantManager().load_account_record().empty();
+      return true;
+    };
+    return s;
+  }
+  ProfileChoice one(const QString& name) { return {name == "Merkez" ? a_id : b_id, name}; }
+  QStringList window_names() const {
+    QStringList out;
+    for (const auto& w : windows) out << w.profile_name;
+    return out;
+  }
+  void store_account(const QString& token) {
+    core::TenantManager().save_account_record(core::AccountRecord(
+        nlohmann::ordered_json{{"customer_username", "demo"}, {"api_token", token.toStdString()}}));
+  }
+
+  QString a_id, b_id;
+  ConfigLog log;
+  std::deque<ProfileChoice> choices;
+  std::deque<Turn> turns;
+  std::vector<WindowSeen> windows;
+  int database_requests = 0, cloud_sign_ins = 0, bootstraps = 0, profile_dialogs = 0, user_sign_ins = 0;
+  QStringList order;
+  QStringList restarted_with;
+  bool db_connected_at_restart = true, closing_logged_at_restart = false, account_empty_at_restart = false;
+};
+
+TEST_F(StartupRoad, ExitCodesDriveTheProfileLoop) {
+  // 2 shows the dialog even with a switch left behind; 5 opens the switch without a dialog; 5 with a
+  // switch that is no map shows the dialog; any other code ends the program with it.
+  choices = {one("Merkez"), one("Merkez"), one("Şube")};
+  turns = {{2, pending(b_id, "Şube")}, {5, pending(b_id, "Şube")}, {5, QStringLiteral("Şube")}, {7, {}}};
+  const int status = run_startup(application(), steps());
+
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(profile_dialogs, 3);
+  EXPECT_EQ(window_names(), (QStringList{"Merkez", "Merkez", "Şube", "Şube"}));
+  EXPECT_EQ(windows[2].data_manager_profile_id, b_id);
+  EXPECT_TRUE(turns.empty());
+  // The first window releases the splash; the later ones get none.
+  EXPECT_TRUE(windows[0].had_splash);
+  EXPECT_FALSE(windows[1].had_splash);
+  // Every profile's only user is the passwordless administrator: no sign-in dialog.
+  EXPECT_EQ(user_sign_ins, 0);
+  EXPECT_EQ(windows[0].user_data.value("username").toString(), QStringLiteral("admin"));
+  EXPECT_EQ(windows[0].user_data.value("name").toString(), QStringLiteral("Yönetici"));
+  EXPECT_EQ(windows[0].user_data.value("permissions").toString(), QStringLiteral("ALL"));
+  EXPECT_EQ(windows[0].user_data.keys().size(), 7);
+  EXPECT_FALSE(windows[0].is_boss_mode);
+  EXPECT_EQ(windows[0].profile_file_path, QStringLiteral("Merkez"));
+
+  EXPECT_EQ(log.count(QString::fromUtf8(CLOSING_LOG_LINE)), 1);
+  EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
+  EXPECT_FALSE(db().is_connected());
+  EXPECT_TRUE(order.isEmpty());
+}
+
+TEST_F(StartupRoad, OrdinaryCloseEndsWithZero) {
+  choices = {one("Merkez")};
+  turns = {{0, {}}};
+  EXPECT_EQ(run_startup(application(), steps()), 0);
+  EXPECT_EQ(log.count(QString::fromUtf8(CLOSING_LOG_LINE)), 1);
+}
+
+TEST_F(StartupRoad, SignOutRestartsOnlyAfterTheDatabaseIsClosed) {
+  store_account(QStringLiteral("tok"));
+  choices = {one("Merkez")};
+  turns = {{4, {}}};
+  StartupSteps s = steps();
+  s.desktop_sign_out = [this](core::TenantManager&) {
+    order << QStringLiteral("sign_out");
+    throw core::RidodaError(QStringLiteral("sunucu yok"));
+  };
+  EXPECT_EQ(run_startup(application(), s), 0);
+
+  EXPECT_EQ(order, (QStringList{"sign_out", "start_process"}));
+  EXPECT_TRUE(log.any_starts_with(
+      QStringLiteral("Ana kullanıcı çıkışında uzak masaüstü oturumu kapatılamadı: sunucu yok"), QtWarningMsg));
+  // The new copy starts once this one has closed its database (and so stopped its server).
+  EXPECT_FALSE(db_connected_at_restart);
+  EXPECT_TRUE(closing_logged_at_restart);
+  // The new copy starts at the cloud sign-in.
+  EXPECT_TRUE(account_empty_at_restart);
+  EXPECT_EQ(restarted_with,
+            (QStringList{QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1).join('|'),
+                         QDir::currentPath()}));
+  EXPECT_EQ(cloud_sign_ins, 0);
+  EXPECT_EQ(bootstraps, 1);
+}
+
+TEST_F(StartupRoad, AFailedRestartIsLoggedAndStillEndsWithZero) {
+  choices = {one("Merkez")};
+  turns = {{4, {}}};
+  StartupSteps s = steps();
+  s.start_process = [](const QString&, const QStringList&, const QString&) { return false; };
+  EXPECT_EQ(run_startup(application(), s), 0);
+  EXPECT_TRUE(log.any_starts_with(QStringLiteral("Uygulama yeniden başlatılamadı: "), QtCriticalMsg));
+}
+
+TEST_F(StartupRoad, DatabaseFailureShowsTheBoxAndEndsWithOneWithoutTheClosingLine) {
+  QVariantMap config = testsupport::test_db_config();
+  config.insert(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+  config.insert(QStringLiteral("port"), testsupport::free_tcp_port());
+  config.remove(QStringLiteral("unix_socket"));
+  config.remove(QStringLiteral("socket"));
+  auto broken = std::make_shared<core::MySQLAdapter>(config, QStringLiteral("yok"));
+  StartupSteps s = steps();
+  s.database = [broken] { return broken; };
+  ModalScript modals;
+  modals.then(ModalScript::press());
+
+  EXPECT_EQ(run_startup(application(), s), 1);
+  ASSERT_EQ(modals.seen().size(), 1);
+  EXPECT_EQ(modals.seen()[0].title, QStringLiteral("Başlatma Hatası"));
+  EXPECT_TRUE(modals.seen()[0].text.startsWith(QStringLiteral("Kritik Hata: Veritabanı başlatılamadı!\n\nDetay: ")))
+      << modals.seen()[0].text.toStdString();
+  EXPECT_EQ(log.count(QString::fromUtf8(CLOSING_LOG_LINE)), 0);
+  EXPECT_EQ(profile_dialogs, 0);
+}
+
+TEST_F(StartupRoad, CancelInTheProfileDialogEndsWithZeroAfterTheClosingLine) {
+  StartupSteps s = steps();
+  s.choose_profile = default_choose_profile;  // the real dialog
+  ModalScript modals;
+  modals.then(ModalScript::reject_it());
+
+  EXPECT_EQ(run_startup(application(), s), 0);
+  ASSERT_EQ(modals.seen().size(), 1);
+  EXPECT_EQ(modals.seen()[0].class_name, QStringLiteral("ProfileManagerDialog"));
+  EXPECT_TRUE(windows.empty());
+  EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
+  EXPECT_TRUE(log.messages().contains(QStringLiteral("Veritabanı bağlantısı başlatılıyor...")));
+  EXPECT_FALSE(db().is_connected());
+}
+
+TEST_F(StartupRoad, WithoutAnAccountRecordTheCloudSignInComesFirst) {
+  StartupSteps s = steps();
+  s.cloud_sign_in = [this](core::TenantManager&, const core::SafeLangDict&) {
+    ++cloud_sign_ins;
+    return false;
+  };
+  EXPECT_EQ(run_startup(application(), s), 0);
+  EXPECT_EQ(cloud_sign_ins, 1);
+  EXPECT_EQ(database_requests, 0);
+  EXPECT_EQ(log.count(QString::fromUtf8(CLOSING_LOG_LINE)), 0);
+
+  // Accepted without a session: the program goes on offline and no bootstrap runs.
+  choices.clear();
+  EXPECT_EQ(run_startup(application(), steps()), 0);
+  EXPECT_EQ(cloud_sign_ins, 2);
+  EXPECT_EQ(bootstraps, 0);
+  EXPECT_EQ(log.count(QStringLiteral(
+                "Cloud session is unavailable. App will continue in offline mode and sync will be deferred.")),
+            1);
+}
+
+TEST_F(StartupRoad, WithASessionTheBootstrapRunsAndItsFailureOnlyWarns) {
+  store_account(QStringLiteral("tok"));
+  StartupSteps s = steps();
+  s.profile_bootstrap = [this](core::BaseDBAdapter&, core::TenantManager&) {
+    ++bootstraps;
+    throw core::RidodaError(QStringLiteral("bulut kapalı"));
+  };
+  choices = {one("Merkez")};
+  turns = {{0, {}}};
+  EXPECT_EQ(run_startup(application(), s), 0);
+  EXPECT_EQ(cloud_sign_ins, 0);
+  EXPECT_EQ(bootstraps, 1);
+  EXPECT_EQ(log.count(QStringLiteral("Profile bootstrap skipped: bulut kapalı")), 1);
+  EXPECT_EQ(window_names(), QStringList{"Merkez"});
+  for (const QString& line : log.messages()) EXPECT_FALSE(line.contains(QStringLiteral("offline mode")));
+}
+
+TEST_F(StartupRoad, EmptyNameAsksAgainAndAMissingProfileShowsTheBoxThenTheDialog) {
+  choices = {ProfileChoice{QString(), QString()}, one("Merkez")};
+  turns = {{5, pending(QStringLiteral("x"), QStringLiteral("Yok"))}};
+  ModalScript modals;
+  modals.then(ModalScript::press());
+  EXPECT_EQ(run_startup(application(), steps()), 0);
+  EXPECT_EQ(profile_dialogs, 3);  // empty name, Merkez, then cancel after the missing profile
+  ASSERT_EQ(modals.seen().size(), 1);
+  EXPECT_EQ(modals.seen()[0].title, QStringLiteral("Profil Bulunamadı"));
+  EXPECT_EQ(modals.seen()[0].text, QStringLiteral("Profile not found: Yok"));
+  EXPECT_TRUE(log.any_starts_with(QStringLiteral("Seçilen profil yüklenemedi: Profile not found: Yok"), QtWarningMsg));
+}
+
+TEST_F(StartupRoad, BossViewOpensWithoutSignIn) {
+  choices = {ProfileChoice{QStringList{a_id, b_id}, QVariantMap{{a_id, "Merkez"}, {b_id, "Şube"}}}};
+  turns = {{0, {}}};
+  EXPECT_EQ(run_startup(application(), steps()), 0);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].profile_name, QStringLiteral("Patron Görünümü (Tüm Şubeler)"));
+  EXPECT_EQ(windows[0].profile_file_path, QStringLiteral("Patron Görünümü (Tüm Şubeler)"));
+  EXPECT_TRUE(windows[0].is_boss_mode);
+  EXPECT_EQ(windows[0].user_data, boss_user_data());
+  EXPECT_EQ(user_sign_ins, 0);
+}
+
+TEST_F(StartupRoad, AProfileWithAPasswordAsksAndCancelEndsWithZero) {
+  core::auth::AuthRepository(db(), a_id).set_profile_password(QStringLiteral("1234"));
+  choices = {one("Merkez")};
+  EXPECT_EQ(run_startup(application(), steps()), 0);
+  EXPECT_EQ(user_sign_ins, 1);
+  EXPECT_TRUE(windows.empty());
+  EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
+}
+
+TEST_F(StartupRoad, TheRealSignInDialogIsShownForAProfileWithAPassword) {
+  core::auth::AuthRepository(db(), a_id).set_profile_password(QStringLiteral("1234"));
+  choices = {one("Merkez")};
+  StartupSteps s = steps();
+  s.user_sign_in = nullptr;  // the program's own dialog
+  ModalScript modals;
+  modals.then(ModalScript::reject_it());
+  EXPECT_EQ(run_startup(application(), s), 0);
+  ASSERT_EQ(modals.seen().size(), 1);
+  EXPECT_EQ(modals.seen()[0].class_name, QStringLiteral("UserLoginDialog"));
+  EXPECT_TRUE(windows.empty());
+}
+
+TEST_F(StartupRoad, ASignedInUserReachesTheWindow) {
+  core::auth::AuthRepository(db(), a_id).set_profile_password(QStringLiteral("1234"));
+  choices = {one("Merkez")};
+  turns = {{0, {}}};
+  const QVariantMap staff{{"username", "ali"},           {"role", "employee"},
+                          {"name", "Ali"},                {"permissions", QStringList{"perm_x"}},
+                          {"allowed_depots", QStringList{"d1"}}, {"allowed_cash_accounts", QStringList()},
+                          {"allowed_card_accounts", QStringList()}};
+  StartupSteps s = steps();
+  s.user_sign_in = [&](core::db::SettingsManager& sm, const core::SafeLangDict&) -> std::optional<QVariantMap> {
+    EXPECT_EQ(sm.profile_id, a_id);
+    return staff;
+  };
+  EXPECT_EQ(run_startup(application(), s), 0);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].user_data, staff);
+}
+
+TEST_F(StartupRoad, AnUnexpectedErrorShowsKritikHataAndEndsWithOne) {
+  choices = {one("Merkez")};
+  StartupSteps s = steps();
+  s.window_factory = [](const WindowArguments&) -> std::unique_ptr<ProfileWindow> {
+    throw core::RidodaError(QStringLiteral("pencere kurulamadı"));
+  };
+  ModalScript modals;
+  modals.then(ModalScript::press());
+  EXPECT_EQ(run_startup(application(), s), 1);
+  ASSERT_EQ(modals.seen().size(), 1);
+  EXPECT_EQ(modals.seen()[0].title, QStringLiteral("Kritik Hata"));
+  EXPECT_EQ(modals.seen()[0].text,
+            QStringLiteral("Beklenmeyen bir hata oluştu ve program kapatılıyor:\npencere kurulamadı"));
+  EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
+  EXPECT_FALSE(db().is_connected());
+}
+
+TEST(StartupUserRecords, PasswordlessAdministratorFallbacks) {
+  struct Case {
+    QVariant username, full_name;
+    QString want_user, want_name;
+  } cases[] = {
+      {QString("patron"), QString("Ayşe"), "patron", "Ayşe"},
+      {QString("patron"), QString(), "patron", "patron"},
+      {QString(), QString(), "admin", "Yönetici"},
+      {QVariant(), QVariant(), "admin", "Yönetici"},
+      {QString(), QString("Ayşe"), "admin", "Ayşe"},
+  };
+  for (const auto& c : cases) {
+    const QVariantMap record = passwordless_admin_user_data(c.username, c.full_name);
+    EXPECT_EQ(record.value("username").toString(), c.want_user);
+    EXPECT_EQ(record.value("name").toString(), c.want_name);
+    EXPECT_EQ(record.value("role").toString(), QStringLiteral("admin"));
+    EXPECT_EQ(record.value("permissions").toString(), QStringLiteral("ALL"));
+    EXPECT_TRUE(record.value("allowed_depots").isNull());
+  }
+}

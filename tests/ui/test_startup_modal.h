@@ -1,0 +1,161 @@
+#pragma once
+
+// Helpers of the start-up and profile dialog tests: a closer that answers each modal window as it
+// appears, in order, and a capture of the configuration logger's lines.
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace startuptest {
+
+struct SeenModal {
+  QString class_name;
+  QString title;
+  QString text;  // a message box's text, or an input dialog's label
+};
+
+// Answers modal windows one after another: the n-th modal that appears gets the n-th action.
+// Without a scripted action left, a modal is rejected so no test can hang on it.
+class ModalScript {
+ public:
+  using Action = std::function<void(QWidget*)>;
+
+  ModalScript() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start();
+  }
+  ModalScript& then(Action action) {
+    actions_.push_back(std::move(action));
+    return *this;
+  }
+  // Message boxes: presses the given standard button (or the default/escape one).
+  static Action press(QMessageBox::StandardButton which = QMessageBox::NoButton) {
+    return [which](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) {
+        reject(w);
+        return;
+      }
+      QAbstractButton* button = which == QMessageBox::NoButton ? nullptr : box->button(which);
+      if (!button) button = box->defaultButton() ? box->defaultButton() : box->escapeButton();
+      if (button)
+        button->click();
+      else
+        box->done(0);
+    };
+  }
+  static Action type(const QString& text) {
+    return [text](QWidget* w) {
+      if (auto* input = qobject_cast<QInputDialog*>(w)) {
+        input->setTextValue(text);
+        input->accept();
+      } else {
+        reject(w);
+      }
+    };
+  }
+  static Action reject_it() { return [](QWidget* w) { reject(w); }; }
+  static Action accept_it() {
+    return [](QWidget* w) {
+      if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->accept();
+    };
+  }
+
+  const QList<SeenModal>& seen() const { return seen_; }
+  QStringList titles() const {
+    QStringList out;
+    for (const auto& s : seen_) out << s.title;
+    return out;
+  }
+
+ private:
+  static void reject(QWidget* w) {
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+      dialog->reject();
+    else
+      w->close();
+  }
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    // Pointers, not addresses: a new dialog may be built where a handled one was.
+    for (const auto& done : handled_)
+      if (done == modal) return;
+    handled_.append(modal);
+    SeenModal seen{QString::fromUtf8(modal->metaObject()->className()), modal->windowTitle(), QString()};
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) seen.text = box->text();
+    if (auto* input = qobject_cast<QInputDialog*>(modal)) seen.text = input->labelText();
+    seen_.append(seen);
+    Action action = actions_.empty() ? reject_it() : actions_.front();
+    if (!actions_.empty()) actions_.pop_front();
+    action(modal);
+  }
+
+  QTimer timer_;
+  std::deque<Action> actions_;
+  QList<QPointer<QWidget>> handled_;
+  QList<SeenModal> seen_;
+};
+
+// Lines written through the configuration logger ("core.config") while alive.
+class ConfigLog {
+ public:
+  struct Line {
+    QtMsgType type;
+    QString message;
+  };
+  ConfigLog() {
+    instance() = this;
+    previous_ = qInstallMessageHandler(&ConfigLog::handle);
+  }
+  ~ConfigLog() {
+    qInstallMessageHandler(previous_);
+    instance() = nullptr;
+  }
+  QList<Line> lines() const {
+    const std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  QStringList messages() const {
+    QStringList out;
+    for (const auto& l : lines()) out << l.message;
+    return out;
+  }
+  int count(const QString& message) const { return messages().count(message); }
+  bool any_starts_with(const QString& prefix, QtMsgType type) const {
+    for (const auto& l : lines())
+      if (l.type == type && l.message.startsWith(prefix)) return true;
+    return false;
+  }
+
+ private:
+  static ConfigLog*& instance() {
+    static ConfigLog* current = nullptr;
+    return current;
+  }
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    ConfigLog* self = instance();
+    if (self && context.category && qstrcmp(context.category, "core.config") == 0) {
+      const std::lock_guard lock(self->mutex_);
+      self->lines_.append({type, message});
+    }
+    if (self && self->previous_) self->previous_(type, context, message);
+  }
+  QtMessageHandler previous_ = nullptr;
+  mutable std::mutex mutex_;
+  QList<Line> lines_;
+};
+
+}  // namespace startuptest
