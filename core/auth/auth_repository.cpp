@@ -4,9 +4,7 @@
 #include "core/auth/password_hash.h"
 #include "core/db/sync_support.h"
 #include "core/ids.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "core/text_case.h"
 
 #include <set>
 #include <utility>
@@ -16,18 +14,6 @@ namespace core::auth {
 using core::db::queue_row_sync_event;
 using core::db::SYNC_ACTION_ADD;
 using core::db::SYNC_ACTION_UPDATE;
-
-namespace detail {
-
-QString full_lower(const QString& text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text.toStdString());
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return QString::fromStdString(out);
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -100,8 +86,8 @@ Rows AuthRepository::_get_unique_active_users(const QString& pid) {
   Rows out;
   std::set<std::pair<QString, QString>> seen;
   for (const Row& row : _get_active_users(pid)) {
-    const std::pair<QString, QString> key{detail::full_lower(text_of(row, "username").trimmed()),
-                                          detail::full_lower(text_of(row, "role").trimmed())};
+    const std::pair<QString, QString> key{core::unicode_lower(text_of(row, "username").trimmed()),
+                                          core::unicode_lower(text_of(row, "role").trimmed())};
     if (!seen.insert(key).second) continue;
     out.append(row);
   }

@@ -2,13 +2,11 @@
 
 #include "core/db/record.h"
 #include "core/json_writer.h"
+#include "core/text_case.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QTime>
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <string>
@@ -69,23 +67,6 @@ bool OrderedRow::operator==(const OrderedRow& other) const {
 
 namespace {
 
-// Python-style full Unicode case mappings (İ -> i + U+0307, ß -> SS), which Qt does not do.
-QString full_lower(const QString& text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text.toStdString());
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return QString::fromStdString(out);
-}
-
-QString full_upper(const QString& text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text.toStdString());
-  u.toUpper(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return QString::fromStdString(out);
-}
-
 QString quoted_table(const QString& table_name) { return QLatin1Char('`') + table_name + QLatin1Char('`'); }
 
 OrderedRow read_one(BaseDBAdapter& db, Cursor* cursor, const QString& sql, const Params& params,
@@ -124,7 +105,7 @@ std::optional<QString> enqueue_sync_event(BaseDBAdapter& db, const QString& tabl
                                           Cursor* cursor, const QString& transaction_uuid) {
   if (is_sync_replay_mode()) return std::nullopt;
   if (!_is_safe_identifier(table_name)) return std::nullopt;
-  const QString action = full_upper(action_type).trimmed();
+  const QString action = unicode_upper(action_type).trimmed();
   if (!_SYNC_ACTIONS().contains(action)) return std::nullopt;
 
   const QString tx = transaction_uuid.isEmpty() ? new_record_id() : transaction_uuid;
@@ -220,7 +201,7 @@ std::map<QString, OrderedRow> fetch_rows_by_ids(BaseDBAdapter& db, const QString
 }
 
 QString setting_record_id(const QString& profile_id, const QString& setting_key) {
-  const QString seed = full_lower(profile_id.trimmed()) + QLatin1Char(':') + full_lower(setting_key.trimmed());
+  const QString seed = unicode_lower(profile_id.trimmed()) + QLatin1Char(':') + unicode_lower(setting_key.trimmed());
   const QByteArray hex =
       QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Sha1).toHex().left(32);
   const QString h = QString::fromLatin1(hex);

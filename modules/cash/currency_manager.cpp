@@ -5,6 +5,7 @@
 #include "core/http_client.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
+#include "core/text_case.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -170,9 +170,8 @@ QString CurrencyManager::_normalize_rate_key(const nlohmann::ordered_json& key) 
   text = text.trimmed();
   if (text.isEmpty()) return {};
 
-  const std::u16string utf16 = text.toStdU16String();
-  icu::UnicodeString u(utf16.data(), static_cast<int32_t>(utf16.size()));
-  u.toLower(icu::Locale::getRoot());
+  const QString lowered = core::unicode_lower(text);
+  icu::UnicodeString u(reinterpret_cast<const UChar*>(lowered.utf16()), static_cast<int32_t>(lowered.size()));
   // "ı" has no decomposition and would otherwise vanish with the non-ASCII characters.
   static const std::array<std::pair<char16_t, char16_t>, 12> tr_map = {{
       {u'ı', u'i'}, {u'İ', u'i'}, {u'ş', u's'}, {u'Ş', u's'}, {u'ğ', u'g'}, {u'Ğ', u'g'},

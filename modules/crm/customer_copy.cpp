@@ -1,8 +1,8 @@
 #include "modules/crm/customer_copy.h"
 
 #include "core/db/data_manager.h"
+#include "core/text_case.h"
 #include "modules/crm/person_manager.h"
-#include "modules/crm/text_rules.h"
 
 #include <QSet>
 
@@ -30,14 +30,14 @@ std::optional<CustomerCopyResult> copy_persons_to_profile(PersonManager& source,
   // Names the target held before the copy; names written during it are not added, so two source
   // persons equal after lower-casing are both copied into a target that had neither.
   QSet<QString> existing_names_in_target;
-  for (const Person& person : target.get_all()) existing_names_in_target.insert(default_lower(person.full_name));
+  for (const Person& person : target.get_all()) existing_names_in_target.insert(core::unicode_lower(person.full_name));
 
   const PersonManager::RecordList persons = source.get_all();
   if (persons.empty()) return std::nullopt;
 
   CustomerCopyResult result;
   for (const Person& person : persons) {
-    if (existing_names_in_target.contains(default_lower(person.full_name))) {
+    if (existing_names_in_target.contains(core::unicode_lower(person.full_name))) {
       ++result.skipped_count;
       continue;
     }

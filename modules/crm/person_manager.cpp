@@ -1,5 +1,6 @@
 #include "modules/crm/person_manager.h"
 
+#include "core/text_case.h"
 #include "modules/crm/person_names.h"
 #include "modules/crm/text_rules.h"
 
@@ -31,7 +32,7 @@ std::optional<Person> PersonManager::find_by_attribute(const QString& attr_name,
   const std::optional<core::Row> exact = db.fetch_one(
       QStringLiteral("SELECT * FROM persons WHERE profile_id = %s AND is_deleted = 0 "
                      "AND LOWER(TRIM(full_name)) = %s LIMIT 1"),
-      {profile_id, case_fold(cleaned_value)});
+      {profile_id, core::unicode_casefold(cleaned_value)});
   if (exact) return _map_sql_to_dataclass(*exact);
 
   const core::Rows rows = db.fetch_all(

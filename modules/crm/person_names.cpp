@@ -1,5 +1,6 @@
 #include "modules/crm/person_names.h"
 
+#include "core/text_case.h"
 #include "modules/crm/text_rules.h"
 
 #include <QStringList>
@@ -50,11 +51,11 @@ QString person_lookup_key(const QVariant& value) {
   qsizetype end = cleaned.size();
   while (begin < end && is_name_separator(cleaned[begin])) ++begin;
   while (end > begin && is_name_separator(cleaned[end - 1])) --end;
-  return case_fold(cleaned.mid(begin, end - begin));
+  return core::unicode_casefold(cleaned.mid(begin, end - begin));
 }
 
 bool is_prefix_match(const QVariant& raw_value, const QVariant& candidate_name) {
-  const QString raw = case_fold(clean_person_name(raw_value));
+  const QString raw = core::unicode_casefold(clean_person_name(raw_value));
   const QString key = person_lookup_key(candidate_name);
   if (raw.isEmpty() || key.isEmpty()) return false;
   if (!raw.startsWith(key)) return false;

@@ -8,23 +8,9 @@
 #include <QTime>
 
 #include <unicode/uchar.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 
 namespace crm {
-namespace {
-
-icu::UnicodeString to_icu(const QString& text) {
-  return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()),
-                            static_cast<int32_t>(text.size()));
-}
-
-QString from_icu(const icu::UnicodeString& text) {
-  return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
-}  // namespace
 
 bool is_empty_value(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return true;
@@ -103,18 +89,6 @@ bool is_white_space(char32_t code_point) {
     default:
       return false;
   }
-}
-
-QString case_fold(const QString& text) {
-  icu::UnicodeString u = to_icu(text);
-  u.foldCase(U_FOLD_CASE_DEFAULT);
-  return from_icu(u);
-}
-
-QString default_lower(const QString& text) {
-  icu::UnicodeString u = to_icu(text);
-  u.toLower(icu::Locale::getRoot());
-  return from_icu(u);
 }
 
 qsizetype code_point_count(const QString& text) {

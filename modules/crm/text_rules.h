@@ -20,13 +20,6 @@ bool is_empty_value(const QVariant& value);
 // (tab, line feed, carriage return and the no-break space among them).
 bool is_white_space(char32_t code_point);
 
-// Full Unicode default case folding, not tied to any language: "İ" -> "i" + U+0307, "ß" -> "ss",
-// "ı" stays.
-QString case_fold(const QString& text);
-
-// The Unicode default full lower-case mapping (root locale): "İ" -> "i" + U+0307, "I" -> "i".
-QString default_lower(const QString& text);
-
 // Number of Unicode code points of a text.
 qsizetype code_point_count(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json_writer.h"
+#include "core/text_case.h"
 
 #include <QUuid>
 
@@ -17,8 +18,9 @@ QString normalize_item_key(const QVariant& value) {
   text = text.trimmed();
   if (text.isEmpty()) return QString();
 
-  icu::UnicodeString folded(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
-  folded.foldCase(U_FOLD_CASE_DEFAULT);
+  const QString folded_text = core::unicode_casefold(text);
+  const icu::UnicodeString folded(reinterpret_cast<const UChar*>(folded_text.utf16()),
+                                  static_cast<int32_t>(folded_text.size()));
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
   icu::UnicodeString decomposed;

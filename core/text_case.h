@@ -1,0 +1,19 @@
+#pragma once
+
+// Full Unicode case mappings, not tied to any language. Qt's toLower/toCaseFolded map one code
+// unit to one, so "İ" and "ß" come out wrong for keys that must match across sources.
+
+#include <QString>
+
+namespace core {
+
+// Default full lower-case mapping (root locale): "İ" -> "i" + U+0307, "I" -> "i", "ı" stays.
+QString unicode_lower(const QString& text);
+
+// Default full upper-case mapping (root locale): "ß" -> "SS", "i" -> "I".
+QString unicode_upper(const QString& text);
+
+// Default full case folding (not the Turkic one): "İ" -> "i" + U+0307, "ß" -> "ss", "ı" stays.
+QString unicode_casefold(const QString& text);
+
+}  // namespace core
