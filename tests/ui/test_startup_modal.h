@@ -31,11 +31,17 @@ class ModalScript {
  public:
   using Action = std::function<void(QWidget*)>;
 
-  ModalScript() {
+  // The newest script answers; an older one in the same test waits until it is gone.
+  ModalScript() : previous_(current()) {
+    current() = this;
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
     timer_.start();
   }
+  ~ModalScript() { current() = previous_; }
+  ModalScript(const ModalScript&) = delete;
+  ModalScript& operator=(const ModalScript&) = delete;
+
   ModalScript& then(Action action) {
     actions_.push_back(std::move(action));
     return *this;
@@ -87,7 +93,12 @@ class ModalScript {
     else
       w->close();
   }
+  static ModalScript*& current() {
+    static ModalScript* script = nullptr;
+    return script;
+  }
   void poll() {
+    if (current() != this) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
     // Pointers, not addresses: a new dialog may be built where a handled one was.
@@ -103,6 +114,7 @@ class ModalScript {
     action(modal);
   }
 
+  ModalScript* previous_ = nullptr;
   QTimer timer_;
   std::deque<Action> actions_;
   QList<QPointer<QWidget>> handled_;
