@@ -3,7 +3,9 @@
 
 #include "ui/main_window.h"
 
+#include "core/db/data_manager.h"
 #include "core/db/settings_manager.h"
+#include "core/errors.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
@@ -359,6 +361,24 @@ TEST_F(Container, CardAccountsWithoutCashGetOneDefaultCashAccount) {
   EXPECT_EQ(*m.cash_managers, c.cash_managers);
   EXPECT_EQ(*m.card_managers, c.card_managers);
   EXPECT_FALSE(c.transaction_service->current_user.has_value());
+}
+
+TEST_F(Container, BossViewGetsOneManagerPerAccountOfEveryProfile) {
+  const QString other_id = add_profile("Şube");
+  // Each profile's own first start makes its default records.
+  open_window();
+  open_window(std::nullopt, "Şube");
+  core::db::AggregateDataManager boss({profile_id, other_id}, {{profile_id, "Merkez"}, {other_id, "Şube"}});
+  container::ServiceContainer c(QString(), &boss);
+  EXPECT_EQ(c.cash_managers.size(), 2);
+  EXPECT_EQ(c.cash_account_manager->get_all().size(), 2u);
+}
+
+TEST_F(Container, BossViewWithoutAnyCashAccountCannotBeBuilt) {
+  open_window();
+  db().execute_non_query("DELETE FROM financial_accounts");
+  core::db::AggregateDataManager boss({profile_id}, {{profile_id, "Merkez"}});
+  EXPECT_THROW(container::ServiceContainer(QString(), &boss), core::ReadOnlyError);
 }
 
 TEST_F(Container, RefreshDropsRemovedAccountsForEveryHolder) {
