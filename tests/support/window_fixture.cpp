@@ -130,6 +130,24 @@ QString WindowTest::add_profile(const QString& name) {
   return id;
 }
 
+QVariantMap WindowTest::admin_user(const QString& name) {
+  return QVariantMap{{"username", "admin"},         {"role", "admin"},
+                     {"name", name},                {"permissions", "ALL"},
+                     {"allowed_depots", QVariant()}, {"allowed_cash_accounts", QVariant()},
+                     {"allowed_card_accounts", QVariant()}};
+}
+
+QVariantMap WindowTest::employee_user(const QString& name, const QStringList& permissions, const QStringList& depots,
+                                      const QStringList& cash_accounts, const QStringList& card_accounts) {
+  return QVariantMap{{"username", name.toLower()},
+                     {"role", "employee"},
+                     {"name", name},
+                     {"permissions", QVariant(permissions).toList()},
+                     {"allowed_depots", QVariant(depots).toList()},
+                     {"allowed_cash_accounts", QVariant(cash_accounts).toList()},
+                     {"allowed_card_accounts", QVariant(card_accounts).toList()}};
+}
+
 std::unique_ptr<ZivazezEdovaRaz> WindowTest::open_window(const std::optional<QVariantMap>& user,
                                                          const QString& profile_name) {
   return std::make_unique<ZivazezEdovaRaz>(profile_name, profile_name, user);

@@ -38,6 +38,12 @@ class WindowTest : public DatabaseTest {
                                                const QString& profile_name = QStringLiteral("Merkez"));
   QString add_profile(const QString& name);
 
+  // Session user records as the sign-in hands them to the window (all seven keys).
+  static QVariantMap admin_user(const QString& name = QStringLiteral("Yönetici"));
+  static QVariantMap employee_user(const QString& name, const QStringList& permissions,
+                                   const QStringList& depots = {}, const QStringList& cash_accounts = {},
+                                   const QStringList& card_accounts = {});
+
   // Requests the rates feeds received.
   int rates_requests() const { return rates_hits_->load(); }
 

@@ -117,9 +117,18 @@ TEST_F(MainWindow, FirstRatesRefreshComesAfterOneAndAHalfSeconds) {
 }
 
 TEST_F(MainWindow, EmployeeWindowHasNoSettingsTabAndUserNameInTitle) {
-  auto win = open_window(QVariantMap{{"name", "Ayşe"}, {"role", "employee"}, {"permissions", QVariantList{}}});
+  auto win = open_window(employee_user("Ayşe", {"perm_add_income"}));
   EXPECT_EQ(win->windowTitle(), title_for(QStringLiteral("Ayşe")));
   EXPECT_EQ(win->tabs->count(), 7);
+  EXPECT_TRUE(win->has_permission("perm_add_income"));
+  EXPECT_FALSE(win->has_permission("perm_add_expense"));
+  EXPECT_TRUE(win->_get_accessible_cash_accounts().empty());
+  EXPECT_TRUE(win->_get_accessible_depots().isEmpty());
+  EXPECT_EQ(win->transaction_service->current_user->value("username").toString(), "ayşe");
+
+  auto admin = open_window(admin_user());
+  EXPECT_EQ(admin->windowTitle(), title_for(QStringLiteral("Yönetici")));
+  EXPECT_EQ(admin->_get_accessible_cash_accounts().size(), 1u);
 }
 
 TEST_F(MainWindow, UserWithoutNameFailsConstruction) {
