@@ -11,6 +11,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/container.h"
 #include "modules/crm/crm_manager.h"
+#include "modules/utils/utility_manager.h"
 #include "ui/main_window_workers.h"
 #include "ui/shortcuts.h"
 #include "ui/ui_builder.h"
@@ -108,6 +109,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _initialize_managers();
 
   crm_manager = std::make_unique<crm::CRMManager>(*this);
+  utility_manager = std::make_unique<utils::UtilityManager>(*this);
 
   if (!current_user.contains(QStringLiteral("name")))
     throw core::ValidationError(std::string("Kullanıcı kaydında 'name' yok."));

@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/constants.h"
 #include "core/db/records_money.h"
+#include "core/errors.h"
 
 #include <QHash>
 #include <QIcon>
@@ -30,6 +31,7 @@ class QThread;
 class QComboBox;
 class QDateEdit;
 class QKeyEvent;
+class LoadingDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -91,7 +93,8 @@ class TaxEngine;
 }  // namespace tax
 namespace utils {
 class CalendarManager;
-}
+class UtilityManager;
+}  // namespace utils
 namespace repair {
 class RepairManager;
 }
@@ -188,7 +191,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   std::unique_ptr<crm::CRMManager> crm_manager;
   QObject* finance_manager = nullptr;
   QObject* admin_manager = nullptr;
-  QObject* utility_manager = nullptr;
+  std::unique_ptr<utils::UtilityManager> utility_manager;
   QObject* theme_manager = nullptr;
 
   QHash<QString, QVariantList> pos_carts;
@@ -307,13 +310,13 @@ class ZivazezEdovaRaz : public QMainWindow {
   void dispatch_transaction_complete(const QString& source = QStringLiteral("unknown"),
                                      const QVariantMap& payload = QVariantMap());
   void _on_transaction_complete(const QString& source, const QVariantMap& payload);
-  void _set_startup_splash_message(const QString& message);
+  bool _set_startup_splash_message(const QString& message);
   void _close_startup_splash();
   void _load_initial_data();
   void update_all_displays(bool show_loading = true);
   void refresh_dashboard_cards();
   void refresh_account_balances();
-  void _refresh_dashboard_if_visible();
+  virtual void _refresh_dashboard_if_visible();
   void _load_profile_custom_themes();
   void _update_dashboard_datetime();
   void _refresh_dashboard_widgets();
@@ -324,6 +327,99 @@ class ZivazezEdovaRaz : public QMainWindow {
   bool _apply_staff_creation_guard(bool show_dialog = false);
   // Stops the four timers, asks every worker to stop and waits for each; never kills a thread.
   void _shutdown_runtime_services();
+
+  // ---- refresh layer: guarded calls, loading overlay, area refreshes, fillers, button states ----
+  // A call on a widget whose Qt object is gone: harmless, dropped without a log line.
+  class WidgetDestroyedError : public core::RidodaError {
+   public:
+    using RidodaError::RidodaError;
+  };
+  // A manager, widget or method this window does not have (a screen not built for this user).
+  class MissingMemberError : public core::RidodaError {
+   public:
+    using RidodaError::RidodaError;
+  };
+  // Shows the loading overlay for its lifetime; a failed show leaves nothing to hide.
+  class LoadingScope {
+   public:
+    LoadingScope(ZivazezEdovaRaz& window, const QString& message);
+    ~LoadingScope();
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+   private:
+    ZivazezEdovaRaz& window_;
+  };
+
+  // Calls `fn` with `args`; a destroyed widget is dropped silently, any other failure is logged
+  // once under `name` and never reaches the caller.
+  template <class Fn, class... Args>
+  void _safe_ui_call(const QString& name, Fn&& fn, Args&&... args) {
+    try {
+      std::invoke(std::forward<Fn>(fn), std::forward<Args>(args)...);
+    } catch (const WidgetDestroyedError&) {
+    } catch (const std::exception& e) {
+      _log_ui_call_failure(name, QString::fromUtf8(e.what()));
+    } catch (...) {
+      _log_ui_call_failure(name, QStringLiteral("unknown error"));
+    }
+  }
+  void _log_ui_call_failure(const QString& name, const QString& text);
+  void _safe_repaint(QWidget* widget);
+  void _pulse_ui();
+
+  void _show_loading(const QString& message = QStringLiteral("Veriler okunuyor..."));
+  void _hide_loading();
+  [[nodiscard]] LoadingScope _loading_scope(const QString& message = QStringLiteral("Veriler okunuyor..."));
+  LoadingDialog* _find_visible_loading_dialog();
+  void _run_startup_checks();
+
+  void refresh_current_account_table();
+  void refresh_cash_table();
+  void refresh_staff_table();
+  void refresh_definition_tables();
+  void reload_definition_tables();
+  void reload_related_combos();
+  void _refresh_crm_ui();
+  void _refresh_finance_ui();
+  void _refresh_repairs_ui();
+  void _refresh_services_ui(const QString& key, const QVariant& payload);
+  void _refresh_staff_ui();
+  void _refresh_stock_ops_ui();
+  void _reload_product_definition_models(const std::optional<QString>& stock_type = std::nullopt);
+  void rebuild_shopping_category_tab();
+  void rebuild_customer_category_tab();
+
+  void update_product_comboboxes(bool force = false);
+  void _fill_combo_preserve_selection(QComboBox* combo, const QStringList& items);
+  void update_transaction_list_display(QTableWidget* table, cash::FinancialTransactionManager* manager);
+
+  void _update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn, QTableWidget* table);
+  void _update_stock_button_states(const QString& stock_type);
+  void _update_product_def_button_states(const QString& stock_type);
+  void _update_repair_button_states();
+  void _update_scheduled_transaction_button_states();
+
+  // The stock screens register their widgets in `stock_widgets` through registry_value, which
+  // keeps a guarded pointer: a destroyed widget then reads as nullptr, never as a dangling one.
+  static QVariant registry_value(QObject* widget);
+  static QObject* registry_object(const QVariantMap& entry, const QString& key);
+  template <class W>
+  static W* registry_widget(const QVariantMap& entry, const QString& key) {
+    return qobject_cast<W*>(registry_object(entry, key));
+  }
+
+  // Tables, lists and selectors the refreshes read; each screen sets its own when it builds it.
+  QPointer<QComboBox> acc_search_combo;
+  QPointer<QTableWidget> person_table;
+  QPointer<QTableWidget> cash_transaction_table, card_transaction_table;
+  QPointer<QTableWidget> scheduled_transactions_table;
+  QPointer<QPushButton> st_complete_btn, st_edit_btn, st_delete_btn;
+  QPointer<QTableWidget> repair_table;
+  QPointer<QPushButton> repair_change_status_btn, repair_deliver_collect_btn, repair_delete_btn;
+  QPointer<QWidget> emp_list;
+  QPointer<QTableWidget> depot_content_table;
+  // ---- end of the refresh layer ----
 
  signals:
   void data_changed(const QString& key, const QVariantMap& payload);

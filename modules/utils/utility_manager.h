@@ -1,0 +1,49 @@
+#pragma once
+
+// The window's small tools and the batched table filler that long lists go through.
+
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTableWidget;
+class ZivazezEdovaRaz;
+
+namespace cash {
+class CurrencyManager;
+}
+
+namespace utils {
+
+class UtilityManager {
+ public:
+  // Keeps the window (not owned) and its currency manager as they are now.
+  explicit UtilityManager(ZivazezEdovaRaz& main_app);
+
+  ZivazezEdovaRaz* main_app = nullptr;
+  cash::CurrencyManager* currency_manager = nullptr;
+
+  static constexpr int BATCH_SIZE = 100;
+
+  // Sizes `table` to `data_list` and fills BATCH_SIZE rows per event-loop turn: the first batch
+  // before returning, each further one from a zero-delay timer. A fill ends quietly when the
+  // table is destroyed or its row count no longer matches (a newer fill started). A failing row
+  // is logged and skipped.
+  template <class T>
+  void _populate_table_in_batches(QTableWidget* table, std::vector<T> data_list,
+                                  std::function<void(int, const T&)> row_filler_func) {
+    auto items = std::make_shared<const std::vector<T>>(std::move(data_list));
+    const int total = static_cast<int>(items->size());
+    _start_batched_fill(table, total, [items, filler = std::move(row_filler_func)](int row) {
+      filler(row, (*items)[static_cast<std::size_t>(row)]);
+    });
+  }
+
+ private:
+  static void _start_batched_fill(QTableWidget* table, int total_rows, std::function<void(int)> fill_row);
+};
+
+}  // namespace utils

@@ -1,0 +1,743 @@
+// The window's refresh layer: change signals, guarded UI calls, the nesting loading overlay, the
+// start-up load, the area refreshes every writer calls, the full refresh and category rebuilds,
+// the combo box and transaction list fillers and the selection-driven button states.
+//
+// A refresh calls the screens this window has. Screens of later versions add their own calls at
+// the step where they belong; until then that step has nothing to refresh.
+
+#include "ui/main_window.h"
+
+#include "core/config.h"
+#include "core/db/settings_manager.h"
+#include "core/logging.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/crm_manager.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/stock/category_manager.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/utils/utility_manager.h"
+#include "ui/busy_dialog.h"
+#include "ui/ui_builder.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace {
+
+const QStringList& stock_types_in_refresh_order() {
+  static const QStringList types{QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")};
+  return types;
+}
+
+QString failure_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// Duck typing for screens that announce their refreshers through Qt's meta-object system: an
+// invokable method without arguments of that name.
+bool has_invokable(QObject* object, const char* name) {
+  if (!object) return false;
+  const QMetaObject* meta = object->metaObject();
+  for (int i = 0; i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.parameterCount() == 0 && method.name() == name) return true;
+  }
+  return false;
+}
+
+// A member object: the property of that name, else a direct child with that object name.
+QObject* member_object(QObject* object, const char* name) {
+  if (!object) return nullptr;
+  const QVariant value = object->property(name);
+  if (value.isValid()) return ZivazezEdovaRaz::registry_object(QVariantMap{{QString::fromLatin1(name), value}},
+                                                               QString::fromLatin1(name));
+  return object->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+void invoke(QObject* object, const char* name) {
+  if (!QMetaObject::invokeMethod(object, name, Qt::DirectConnection))
+    throw ZivazezEdovaRaz::MissingMemberError(QStringLiteral("no invokable ") + QString::fromLatin1(name));
+}
+
+bool is_menu_bar_layout(const QString& position) {
+  return position == QStringLiteral("Üst 2") || position == QLatin1String("Alt 2");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Change signals and guarded calls
+
+void ZivazezEdovaRaz::_emit_data_changed(const QString& key, const QVariantMap& payload) {
+  try {
+    emit data_changed(key, payload.isEmpty() ? QVariantMap() : payload);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Failed to emit data_changed (") + key + QStringLiteral("): ") +
+                                           failure_text(e);
+  }
+}
+
+void ZivazezEdovaRaz::dispatch_transaction_complete(const QString& source, const QVariantMap& payload) {
+  try {
+    emit transaction_complete(source, payload.isEmpty() ? QVariantMap() : payload);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Failed to emit transaction_complete (") + source +
+                                           QStringLiteral("): ") + failure_text(e);
+  }
+}
+
+void ZivazezEdovaRaz::_on_data_changed(const QString& key, const QVariantMap& payload) {
+  try {
+    if (key != QLatin1String("product_definitions")) return;
+    std::optional<QString> stock_type;
+    if (payload.contains(QStringLiteral("stock_type"))) stock_type = payload.value(QStringLiteral("stock_type")).toString();
+    _reload_product_definition_models(stock_type);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("data_changed handler failed (") + key + QStringLiteral("): ") +
+                                           failure_text(e);
+  } catch (...) {
+    qCCritical(lc_config).noquote() << QStringLiteral("data_changed handler failed (") + key +
+                                           QStringLiteral("): unknown error");
+  }
+}
+
+void ZivazezEdovaRaz::_on_transaction_complete(const QString& source, const QVariantMap& payload) {
+  Q_UNUSED(payload);
+  try {
+    if (!tabs || tabs->currentIndex() != 0) return;
+    // The refresh runs once the code that fired the signal has returned to the event loop.
+    QTimer::singleShot(0, this, [this] { _refresh_dashboard_if_visible(); });
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("transaction_complete handler failed (") + source +
+                                           QStringLiteral("): ") + failure_text(e);
+  }
+}
+
+void ZivazezEdovaRaz::_log_ui_call_failure(const QString& name, const QString& text) {
+  qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name + QStringLiteral("): ") + text;
+}
+
+void ZivazezEdovaRaz::_safe_repaint(QWidget* widget) {
+  if (!widget) return;
+  try {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+      area->viewport()->update();
+    else
+      widget->update();
+  } catch (...) {
+  }
+}
+
+void ZivazezEdovaRaz::_pulse_ui() {
+  try {
+    QApplication::processEvents();
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading overlay and start-up splash
+
+ZivazezEdovaRaz::LoadingScope::LoadingScope(ZivazezEdovaRaz& window, const QString& message) : window_(window) {
+  window_._show_loading(message);
+}
+
+ZivazezEdovaRaz::LoadingScope::~LoadingScope() { window_._hide_loading(); }
+
+ZivazezEdovaRaz::LoadingScope ZivazezEdovaRaz::_loading_scope(const QString& message) {
+  return LoadingScope(*this, message);
+}
+
+LoadingDialog* ZivazezEdovaRaz::_find_visible_loading_dialog() {
+  try {
+    for (LoadingDialog* dialog : findChildren<LoadingDialog*>())
+      if (dialog->isVisible()) return dialog;
+  } catch (...) {
+  }
+  return nullptr;
+}
+
+void ZivazezEdovaRaz::_show_loading(const QString& message) {
+  _loading_depth += 1;
+  if (_loading_depth > 1) {
+    if (auto* dialog = qobject_cast<LoadingDialog*>(_loading_dialog.data())) {
+      try {
+        dialog->set_message(message);
+      } catch (...) {
+      }
+    }
+    _pulse_ui();
+    return;
+  }
+  if (LoadingDialog* found = _find_visible_loading_dialog()) {
+    // Another flow's dialog: it gets our message, and its owner closes it.
+    _loading_dialog = found;
+    _loading_owns_dialog = false;
+    try {
+      found->set_message(message);
+    } catch (...) {
+    }
+  } else {
+    LoadingDialog* dialog = nullptr;
+    try {
+      dialog = new LoadingDialog(message, this);
+    } catch (...) {
+      // Without a dialog the overlay is not open; a later show must try again.
+      _loading_depth -= 1;
+      throw;
+    }
+    _loading_dialog = dialog;
+    _loading_owns_dialog = true;
+    try {
+      dialog->show();
+      dialog->raise();
+      dialog->activateWindow();
+    } catch (...) {
+    }
+  }
+  _pulse_ui();
+}
+
+void ZivazezEdovaRaz::_hide_loading() {
+  if (_loading_depth <= 0) {
+    _loading_depth = 0;
+    return;
+  }
+  _loading_depth -= 1;
+  if (_loading_depth > 0) {
+    _pulse_ui();
+    return;
+  }
+  // Cleared before the dialog is touched, so that events run by close() see a closed overlay.
+  const QPointer<QWidget> dialog = _loading_dialog;
+  const bool owned = _loading_owns_dialog;
+  _loading_dialog = nullptr;
+  _loading_owns_dialog = false;
+  if (owned && dialog) {
+    try {
+      dialog->close();
+      dialog->deleteLater();
+    } catch (...) {
+    }
+  }
+  _pulse_ui();
+}
+
+bool ZivazezEdovaRaz::_set_startup_splash_message(const QString& message) {
+  if (!_startup_splash) return false;
+  try {
+    _startup_splash->set_message(message);
+    _startup_splash->show_now();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void ZivazezEdovaRaz::_close_startup_splash() {
+  StartupSplash* splash = _startup_splash;
+  _startup_splash = nullptr;
+  if (!splash) return;
+  try {
+    splash->close();
+    splash->deleteLater();
+    QApplication::processEvents();
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up load
+
+namespace {
+
+const QString kOldCashLabel = QStringLiteral("NAKiT iŞLEMi");
+const QString kCashInLabel = QStringLiteral("NAKiT GiRiŞi");
+const QString kCashOutLabel = QStringLiteral("NAKiT çIKIŞI");
+const QString kHistoryFixDone = QStringLiteral("startup_history_fix_done_v1");
+
+}  // namespace
+
+void ZivazezEdovaRaz::_load_initial_data() {
+  const bool use_splash = _set_startup_splash_message(QStringLiteral("Baslangic verileri hazirlaniyor..."));
+  if (!use_splash) _show_loading(QStringLiteral("Başlangıç verileri hazırlanıyor..."));
+
+  // Only a missing screen or a destroyed widget lets the load go on; anything else ends it.
+  const auto safe_ui_call = [](const std::function<void()>& fn, const QString& label) {
+    try {
+      fn();
+    } catch (const WidgetDestroyedError& e) {
+      qCCritical(lc_config).noquote() << QStringLiteral("Post-login UI call skipped (") + label + QStringLiteral("): ") +
+                                             failure_text(e);
+    } catch (const MissingMemberError& e) {
+      qCCritical(lc_config).noquote() << QStringLiteral("Post-login UI call skipped (") + label + QStringLiteral("): ") +
+                                             failure_text(e);
+    }
+  };
+
+  try {
+    const QString fix_done = settings_manager->get_setting(kHistoryFixDone, QStringLiteral("0")).toString();
+    if (fix_done != QLatin1String("1") && customer_history_manager) {
+      bool changed = false;
+      const auto events = customer_history_manager->get_all();
+      for (std::size_t i = 0; i < events.size(); ++i) {
+        const core::db::CustomerHistoryEvent& event = events[i];
+        if (event.event_type == kOldCashLabel) {
+          QString label;
+          if (event.credit_original > 0)
+            label = kCashInLabel;
+          else if (event.debt_original > 0)
+            label = kCashOutLabel;
+          if (!label.isEmpty()) {
+            try {
+              if (customer_history_manager->update_item(
+                      event.id, core::db::ColumnMap{{QStringLiteral("event_type"), label}}))
+                changed = true;
+            } catch (const std::exception& e) {
+              qCCritical(lc_config).noquote() << QStringLiteral("Customer history oto-onarım başarısız (id=") + event.id +
+                                                     QStringLiteral("): ") + failure_text(e);
+            }
+          }
+        }
+        if (i % 25 == 0) _pulse_ui();
+      }
+      // Written even when some renames failed: the repair is not tried again.
+      settings_manager->set_setting(kHistoryFixDone, QStringLiteral("1"));
+      if (changed) qCInfo(lc_config).noquote() << "Eski 'NAKiT iŞLEMi' kayıtları otomatik olarak düzeltildi.";
+    }
+
+    safe_ui_call([this] { update_product_comboboxes(); }, QStringLiteral("update_product_comboboxes"));
+    _pulse_ui();
+
+    if (use_splash) _set_startup_splash_message(QStringLiteral("Ekranlar hazirlaniyor..."));
+
+    safe_ui_call([this] { update_all_displays(false); }, QStringLiteral("update_all_displays"));
+    _pulse_ui();
+
+    QTimer::singleShot(500, this, [this, safe_ui_call] {
+      try {
+        safe_ui_call([this] { _run_startup_checks(); }, QStringLiteral("_run_startup_checks"));
+      } catch (const std::exception& e) {
+        qCCritical(lc_config).noquote() << QStringLiteral("Start-up checks failed: ") + failure_text(e);
+      } catch (...) {
+        qCCritical(lc_config).noquote() << QStringLiteral("Start-up checks failed: unknown error");
+      }
+    });
+  } catch (const std::exception& e) {
+    // Nothing above a timer callback could handle it; the window stays usable.
+    qCCritical(lc_config).noquote() << QStringLiteral("Post-login data load failed: ") + failure_text(e);
+  } catch (...) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Post-login data load failed: unknown error");
+  }
+
+  _startup_phase = false;
+  if (use_splash)
+    _close_startup_splash();
+  else
+    _hide_loading();
+}
+
+void ZivazezEdovaRaz::_run_startup_checks() {
+  // The due scheduled transactions and the reminders are checked here once their screens exist.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Area refreshes
+
+void ZivazezEdovaRaz::refresh_current_account_table() { _refresh_crm_ui(); }
+void ZivazezEdovaRaz::refresh_cash_table() { _refresh_finance_ui(); }
+void ZivazezEdovaRaz::refresh_staff_table() { _refresh_staff_ui(); }
+
+void ZivazezEdovaRaz::refresh_definition_tables() {
+  reload_related_combos();
+  _refresh_services_ui(QStringLiteral("service_definitions"), QVariantMap());
+  _refresh_staff_ui();
+}
+
+void ZivazezEdovaRaz::reload_definition_tables() { refresh_definition_tables(); }
+
+void ZivazezEdovaRaz::reload_related_combos() {
+  _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
+}
+
+void ZivazezEdovaRaz::refresh_dashboard_cards() {
+  dispatch_transaction_complete(QStringLiteral("refresh_dashboard_cards"), QVariantMap());
+}
+
+void ZivazezEdovaRaz::refresh_account_balances() {
+  // The cash and card displays and the customer statement refresh here once their screens exist.
+}
+
+void ZivazezEdovaRaz::_refresh_dashboard_if_visible() {
+  if (!tabs || tabs->currentIndex() != 0) return;
+  _safe_ui_call(QStringLiteral("_refresh_dashboard_widgets"), &ZivazezEdovaRaz::_refresh_dashboard_widgets, this);
+}
+
+void ZivazezEdovaRaz::_refresh_crm_ui() {
+  if (!crm_manager) return;
+  _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
+  _safe_repaint(person_table);
+}
+
+void ZivazezEdovaRaz::_refresh_finance_ui() {
+  if (!finance_manager) return;
+  _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
+  _safe_repaint(cash_transaction_table);
+  _safe_repaint(card_transaction_table);
+  _safe_repaint(scheduled_transactions_table);
+}
+
+void ZivazezEdovaRaz::_refresh_repairs_ui() { _safe_repaint(repair_table); }
+
+void ZivazezEdovaRaz::_refresh_services_ui(const QString& key, const QVariant& payload) {
+  Q_UNUSED(payload);
+  auto* page = qobject_cast<QTabWidget*>(services_tab_widget.data());
+  if (!page) return;
+  QObject* services = nullptr;
+  for (int i = 0; i < page->count(); ++i) {
+    QWidget* candidate = page->widget(i);
+    if (has_invokable(candidate, "_refresh_tabs") && member_object(candidate, "tabs")) {
+      services = candidate;
+      break;
+    }
+  }
+  if (!services) return;
+
+  if (key == QLatin1String("service_definitions")) {
+    _safe_ui_call(QStringLiteral("_refresh_tabs"), invoke, services, "_refresh_tabs");
+  } else if (auto* type_tabs = qobject_cast<QTabWidget*>(member_object(services, "tabs"))) {
+    for (int i = 0; i < type_tabs->count(); ++i) {
+      QWidget* service_tab = type_tabs->widget(i);
+      if (has_invokable(service_tab, "_refresh_customers"))
+        _safe_ui_call(QStringLiteral("_refresh_customers"), invoke, service_tab, "_refresh_customers");
+      if (has_invokable(service_tab, "_load_data"))
+        _safe_ui_call(QStringLiteral("_load_data"), invoke, service_tab, "_load_data");
+    }
+  }
+
+  try {
+    if (auto* type_tabs = qobject_cast<QTabWidget*>(member_object(services, "tabs")))
+      if (QWidget* current = type_tabs->currentWidget())
+        _safe_repaint(qobject_cast<QWidget*>(member_object(current, "table")));
+  } catch (...) {
+  }
+}
+
+void ZivazezEdovaRaz::_refresh_staff_ui() { _safe_repaint(emp_list); }
+
+void ZivazezEdovaRaz::_refresh_stock_ops_ui() {
+  _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
+  for (const QString& type : stock_types_in_refresh_order()) {
+    try {
+      const QVariantMap entry = stock_widgets.value(type);
+      _safe_repaint(registry_widget<QWidget>(entry, QStringLiteral("stock_table")));
+      _safe_repaint(registry_widget<QWidget>(entry, QStringLiteral("movement_table")));
+    } catch (...) {
+    }
+  }
+  _safe_repaint(depot_content_table);
+}
+
+void ZivazezEdovaRaz::_reload_product_definition_models(const std::optional<QString>& stock_type) {
+  const QStringList& all = stock_types_in_refresh_order();
+  const QStringList types = (stock_type && all.contains(*stock_type)) ? QStringList{*stock_type} : all;
+  for (const QString& type : types) {
+    if (stock_widgets.contains(type) && stock_widgets.value(type).contains(QStringLiteral("def_form")))
+      _update_product_def_button_states(type);
+  }
+  update_product_comboboxes();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Full refresh and category rebuilds
+
+void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
+  qCInfo(lc_config).noquote() << "Updating all application displays (Safe Mode).";
+  if (show_loading) _show_loading(QStringLiteral("Veriler okunuyor..."));
+  try {
+    _pulse_ui();  // person selectors
+    _pulse_ui();  // account selectors
+    update_product_comboboxes();
+    _pulse_ui();
+    const int index = tabs ? tabs->currentIndex() : -1;
+    if (index == 0) {
+      _refresh_dashboard_if_visible();
+      _pulse_ui();
+    }
+  } catch (const std::exception& e) {
+    // A committed write is never reported failed because the refresh after it failed.
+    if (show_loading) _hide_loading();
+    _log_ui_call_failure(QStringLiteral("update_all_displays"), failure_text(e));
+    return;
+  } catch (...) {
+    if (show_loading) _hide_loading();
+    _log_ui_call_failure(QStringLiteral("update_all_displays"), QStringLiteral("unknown error"));
+    return;
+  }
+  if (show_loading) _hide_loading();
+}
+
+namespace {
+
+struct CategoryRebuild {
+  QPointer<QWidget>* page_attribute;
+  QWidget* (InterfaceBuilder::*build)();
+  const char* label_key;
+  const char* label_default;
+};
+
+bool rebuild_category(ZivazezEdovaRaz& w, const CategoryRebuild& how, const std::function<void()>& before_build) {
+  if (!w.tabs || !w.ui_builder) return false;
+  auto* old_page = qobject_cast<QTabWidget*>(how.page_attribute->data());
+  if (!old_page) return false;
+  const int page_index = w.tabs->indexOf(old_page);
+  if (page_index < 0) return false;
+  const int main_index = w.tabs->currentIndex();
+  const int inner_index = old_page->currentIndex();
+  if (before_build) before_build();
+
+  // Built before the old page goes, so that a failing builder leaves the old page in place.
+  QWidget* new_page = ((*w.ui_builder).*how.build)();
+  w.tabs->removeTab(page_index);
+  old_page->deleteLater();
+  w.tabs->insertTab(page_index, new_page,
+                    w.lang.get(QString::fromUtf8(how.label_key), QString::fromUtf8(how.label_default)));
+
+  if (auto* inner = qobject_cast<QTabWidget*>(new_page); inner && inner->count() > 0) {
+    inner->setCurrentIndex(std::max(0, std::min(inner_index, inner->count() - 1)));
+    inner->tabBar()->setVisible(!is_menu_bar_layout(w._normalized_tab_position()));
+  }
+  if (main_index >= 0 && main_index < w.tabs->count()) w.tabs->setCurrentIndex(main_index);
+  return true;
+}
+
+}  // namespace
+
+void ZivazezEdovaRaz::rebuild_shopping_category_tab() {
+  try {
+    rebuild_category(*this, {&shopping_tab_widget, &InterfaceBuilder::build_shopping_category, "cat_shopping", "Alışveriş"},
+                     {});
+  } catch (const std::exception& e) {
+    _log_ui_call_failure(QStringLiteral("rebuild_shopping_category_tab"), failure_text(e));
+  }
+}
+
+void ZivazezEdovaRaz::rebuild_customer_category_tab() {
+  try {
+    QString person;
+    const bool rebuilt = rebuild_category(
+        *this,
+        {&contacts_tab_widget, &InterfaceBuilder::build_customer_category, "cat_customers", "Müşteri işlemleri"},
+        [this, &person] {
+          try {
+            if (acc_search_combo) person = acc_search_combo->currentText().trimmed();
+          } catch (...) {
+            person.clear();
+          }
+        });
+    if (!rebuilt || person.isEmpty() || !acc_search_combo) return;
+    const int found = acc_search_combo->findText(person);
+    if (found >= 0)
+      acc_search_combo->setCurrentIndex(found);
+    else if (QLineEdit* edit = acc_search_combo->lineEdit())
+      edit->setText(person);
+    // The statement of that person is shown again here once the statement screen exists.
+  } catch (const std::exception& e) {
+    _log_ui_call_failure(QStringLiteral("rebuild_customer_category_tab"), failure_text(e));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fillers
+
+QVariant ZivazezEdovaRaz::registry_value(QObject* widget) { return QVariant::fromValue(QPointer<QObject>(widget)); }
+
+QObject* ZivazezEdovaRaz::registry_object(const QVariantMap& entry, const QString& key) {
+  const QVariant value = entry.value(key);
+  if (!value.isValid()) return nullptr;
+  if (value.metaType() == QMetaType::fromType<QPointer<QObject>>()) return value.value<QPointer<QObject>>().data();
+  if (value.metaType() == QMetaType::fromType<QPointer<QWidget>>()) return value.value<QPointer<QWidget>>().data();
+  return value.value<QObject*>();
+}
+
+void ZivazezEdovaRaz::update_product_comboboxes(bool force) {
+  if (!force && tabs) {
+    const int index = tabs->currentIndex();
+    if (index != 1 && index != 3) return;
+  }
+  const QStringList& types = stock_types_in_refresh_order();
+
+  if (category_manager) {
+    const QStringList names = category_manager->get_category_names();
+    for (const QString& type : types) {
+      if (!stock_widgets.contains(type)) continue;
+      const QVariantMap def_form = stock_widgets.value(type).value(QStringLiteral("def_form")).toMap();
+      QComboBox* combo = registry_widget<QComboBox>(def_form, QStringLiteral("category"));
+      if (!combo) continue;
+      const QString remembered = combo->currentText();
+      const QSignalBlocker blocker(combo);
+      combo->clear();
+      combo->addItems(names);
+      if (names.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
+    }
+  }
+
+  for (const QString& type : types) {
+    if (!stock_widgets.contains(type)) continue;
+    const QVariantMap entry = stock_widgets.value(type);
+    stock::ProductDefinitionManager* manager = _get_definition_manager(type);
+    if (!manager) manager = product_manager;
+    if (!manager) continue;
+    const QStringList names = manager->get_product_names();
+
+    // A destroyed combo box reads as nullptr from the registry and is skipped.
+    if (QComboBox* filter = registry_widget<QComboBox>(entry, QStringLiteral("type_filter_combo"))) {
+      const QVariant remembered = filter->currentData();
+      const QSignalBlocker blocker(filter);
+      filter->clear();
+      filter->addItem(QStringLiteral("Tümü"));
+      for (const QString& name : names) filter->addItem(name, name);
+      const int found = remembered.isValid() ? filter->findData(remembered) : -1;
+      filter->setCurrentIndex(found != -1 ? found : 0);
+    }
+    for (const QString& direction : {QStringLiteral("Sale"), QStringLiteral("Purchase")}) {
+      const QVariantMap cart = entry.value(direction).toMap();
+      QComboBox* combo = registry_widget<QComboBox>(cart, QStringLiteral("product_combo"));
+      if (!combo) continue;
+      const QString remembered = combo->currentText();
+      const QSignalBlocker blocker(combo);
+      combo->clear();
+      combo->addItem(QString());
+      combo->addItems(names);
+      if (names.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
+    }
+  }
+}
+
+void ZivazezEdovaRaz::_fill_combo_preserve_selection(QComboBox* combo, const QStringList& items) {
+  if (!combo) return;
+  const QString remembered = combo->currentText();
+  combo->clear();
+  combo->addItems(items);
+  if (items.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
+}
+
+void ZivazezEdovaRaz::update_transaction_list_display(QTableWidget* table, cash::FinancialTransactionManager* manager) {
+  if (!table || !manager) return;
+  using Transaction = core::db::FinancialTransaction;
+  std::vector<Transaction> records = manager->get_all();
+
+  // Keys computed once per record; an unreadable date sorts below every real one.
+  struct Keyed {
+    qint64 day;
+    std::size_t index;
+  };
+  std::vector<Keyed> keys;
+  keys.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::optional<QDateTime> parsed = core::parse_date_from_display(records[i].transaction_date);
+    keys.push_back({parsed && parsed->isValid() ? parsed->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [&records](const Keyed& a, const Keyed& b) {
+    if (a.day != b.day) return a.day > b.day;
+    return records[a.index].created_at > records[b.index].created_at;
+  });
+  std::vector<Transaction> sorted;
+  sorted.reserve(records.size());
+  for (const Keyed& key : keys) sorted.push_back(std::move(records[key.index]));
+
+  const core::SafeLangDict texts = lang;
+  cash::CurrencyManager* currency = currency_manager;
+  const QPointer<QTableWidget> target(table);
+  utility_manager->_populate_table_in_batches<Transaction>(
+      table, std::move(sorted), [texts, currency, target](int row, const Transaction& record) {
+        QTableWidget* t = target.data();
+        if (!t) return;
+        auto* check = new QTableWidgetItem();
+        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        check->setCheckState(Qt::Unchecked);
+        t->setItem(row, 0, check);
+
+        auto* date = new QTableWidgetItem(record.transaction_date);
+        date->setData(Qt::UserRole, record.id);
+        t->setItem(row, 1, date);
+
+        t->setItem(row, 2, new QTableWidgetItem(texts.get(record.transaction_type.toLower(), record.transaction_type)));
+
+        auto* amount = new QTableWidgetItem(currency->format_currency(record.original_amount, record.currency));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setForeground(QColor(record.transaction_type == QLatin1String("Income") ? QStringLiteral("green")
+                                                                                         : QStringLiteral("red")));
+        t->setItem(row, 3, amount);
+
+        t->setItem(row, 4, new QTableWidgetItem(record.description));
+      });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection-driven button states
+
+namespace {
+
+bool has_selection(QTableWidget* table) { return table && !table->selectedItems().isEmpty(); }
+
+void set_enabled(QPushButton* button, bool enabled) {
+  if (button) button->setEnabled(enabled);
+}
+
+}  // namespace
+
+void ZivazezEdovaRaz::_update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn,
+                                                        QTableWidget* table) {
+  const bool selected = has_selection(table);
+  set_enabled(edit_btn, selected);
+  set_enabled(delete_btn, selected);
+}
+
+void ZivazezEdovaRaz::_update_stock_button_states(const QString& stock_type) {
+  const QVariantMap entry = stock_widgets.value(stock_type);
+  const bool selected = has_selection(registry_widget<QTableWidget>(entry, QStringLiteral("stock_table")));
+  set_enabled(registry_widget<QPushButton>(entry, QStringLiteral("delete_stock_btn")), selected);
+  set_enabled(registry_widget<QPushButton>(entry, QStringLiteral("update_price_btn")), selected);
+}
+
+void ZivazezEdovaRaz::_update_product_def_button_states(const QString& stock_type) {
+  const QVariantMap def_form = stock_widgets.value(stock_type).value(QStringLiteral("def_form")).toMap();
+  const bool selected = has_selection(registry_widget<QTableWidget>(def_form, QStringLiteral("table")));
+  set_enabled(registry_widget<QPushButton>(def_form, QStringLiteral("update_btn")), selected);
+  set_enabled(registry_widget<QPushButton>(def_form, QStringLiteral("delete_btn")), selected);
+}
+
+void ZivazezEdovaRaz::_update_repair_button_states() {
+  const bool selected = has_selection(repair_table);
+  set_enabled(repair_change_status_btn, selected);
+  set_enabled(repair_deliver_collect_btn, selected);
+  set_enabled(repair_delete_btn, selected);
+  // The repair form follows the selection here once the repair screen exists.
+}
+
+void ZivazezEdovaRaz::_update_scheduled_transaction_button_states() {
+  QTableWidget* table = scheduled_transactions_table;
+  const bool selected = has_selection(table);
+  set_enabled(st_edit_btn, selected);
+  set_enabled(st_delete_btn, selected);
+  bool pending = false;
+  if (selected) {
+    const QTableWidgetItem* status = table->item(table->currentRow(), 6);
+    pending = status && status->text() == lang[QStringLiteral("status_pending")];
+  }
+  set_enabled(st_complete_btn, selected && pending);
+}
