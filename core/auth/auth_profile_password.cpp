@@ -11,7 +11,7 @@ namespace core::auth {
 
 using core::db::queue_row_sync_event;
 using core::db::setting_record_id;
-using core::db::SYNC_ACTION_ADD;
+using core::db::upsert_app_setting;
 using core::db::SYNC_ACTION_UPDATE;
 
 namespace {
@@ -20,15 +20,6 @@ const QStringList& setting_columns() {
   static const QStringList cols{QStringLiteral("profile_id"), QStringLiteral("setting_key"),
                                 QStringLiteral("setting_value"), QStringLiteral("setting_type")};
   return cols;
-}
-
-std::optional<OrderedRow> read_setting_row(Cursor& cur, const QString& pid, const QString& key) {
-  cur.execute(QStringLiteral("SELECT profile_id, setting_key, setting_value, setting_type FROM app_settings "
-                             "WHERE profile_id = %s AND setting_key = %s LIMIT 1"),
-              Params{pid, key});
-  const std::optional<Row> row = cur.fetchone();
-  if (!row || row->isEmpty()) return std::nullopt;
-  return OrderedRow::from_row(*row, setting_columns());
 }
 
 const QString& admins_query() {
@@ -61,17 +52,9 @@ bool AuthRepository::has_admin_password(const QString& given_pid) {
 
 void AuthRepository::_upsert_app_setting_on(Cursor& cur, const QString& pid, const QString& key, const QString& value,
                                             const QString& setting_type, const QString& transaction_uuid) {
-  const std::optional<OrderedRow> before = read_setting_row(cur, pid, key);
-  cur.execute(QStringLiteral("INSERT INTO app_settings (profile_id, setting_key, setting_value, setting_type) "
-                             "VALUES (%s, %s, %s, %s) ON DUPLICATE KEY UPDATE "
-                             "setting_value = VALUES(setting_value), setting_type = VALUES(setting_type)"),
-              Params{pid, key, value, setting_type});
-  const std::optional<OrderedRow> after = read_setting_row(cur, pid, key);
-  queue_row_sync_event(db, QStringLiteral("app_settings"), pid,
-                       QString::fromLatin1(before ? SYNC_ACTION_UPDATE : SYNC_ACTION_ADD), setting_record_id(pid, key),
-                       before, after, &cur, transaction_uuid.isEmpty() ? new_uuid() : transaction_uuid,
-                       OrderedRow{{QStringLiteral("source"), QStringLiteral("AuthRepository._upsert_app_setting")},
-                                  {QStringLiteral("setting_key"), key}});
+  upsert_app_setting(db, cur, pid, key, value, setting_type,
+                     transaction_uuid.isEmpty() ? new_uuid() : transaction_uuid,
+                     QStringLiteral("AuthRepository._upsert_app_setting"));
 }
 
 void AuthRepository::_upsert_app_setting(const QString& pid, const QString& key, const QString& value,

@@ -200,6 +200,34 @@ std::map<QString, OrderedRow> fetch_rows_by_ids(BaseDBAdapter& db, const QString
   return out;
 }
 
+namespace {
+
+std::optional<OrderedRow> read_setting_row(Cursor& cur, const QString& profile_id, const QString& key) {
+  cur.execute(QStringLiteral("SELECT profile_id, setting_key, setting_value, setting_type FROM app_settings "
+                             "WHERE profile_id = %s AND setting_key = %s LIMIT 1"),
+              Params{profile_id, key});
+  const std::optional<Row> row = cur.fetchone();
+  if (!row || row->isEmpty()) return std::nullopt;
+  return OrderedRow::from_row(*row, cur.column_names());
+}
+
+}  // namespace
+
+void upsert_app_setting(BaseDBAdapter& db, Cursor& cur, const QString& profile_id, const QString& key,
+                        const QString& value, const QString& setting_type, const QString& transaction_uuid,
+                        const QString& source) {
+  const std::optional<OrderedRow> before = read_setting_row(cur, profile_id, key);
+  cur.execute(QStringLiteral("INSERT INTO app_settings (profile_id, setting_key, setting_value, setting_type) "
+                             "VALUES (%s, %s, %s, %s) ON DUPLICATE KEY UPDATE "
+                             "setting_value = VALUES(setting_value), setting_type = VALUES(setting_type)"),
+              Params{profile_id, key, value, setting_type});
+  const std::optional<OrderedRow> after = read_setting_row(cur, profile_id, key);
+  queue_row_sync_event(db, QStringLiteral("app_settings"), profile_id,
+                       QString::fromLatin1(before ? SYNC_ACTION_UPDATE : SYNC_ACTION_ADD),
+                       setting_record_id(profile_id, key), before, after, &cur, transaction_uuid,
+                       OrderedRow{{QStringLiteral("source"), source}, {QStringLiteral("setting_key"), key}});
+}
+
 QString setting_record_id(const QString& profile_id, const QString& setting_key) {
   const QString seed = unicode_lower(profile_id.trimmed()) + QLatin1Char(':') + unicode_lower(setting_key.trimmed());
   const QByteArray hex =

@@ -89,6 +89,13 @@ std::map<QString, OrderedRow> fetch_rows_by_ids(BaseDBAdapter& db, const QString
                                                 const QStringList& record_ids,
                                                 Cursor* cursor = nullptr);
 
+// Writes one app_settings row on `cur` (inserted, or updated in place) and queues its ADD or
+// UPDATE event with the row before and after, in the cursor's transaction; `source` names the
+// writer in the event's meta.
+void upsert_app_setting(BaseDBAdapter& db, Cursor& cur, const QString& profile_id, const QString& key,
+                        const QString& value, const QString& setting_type, const QString& transaction_uuid,
+                        const QString& source);
+
 // Deterministic 36-character record id of rows without an id column (settings, agenda notes,
 // permission and scope rows): SHA-1 of "owner:key", both trimmed and lower-cased.
 QString setting_record_id(const QString& profile_id, const QString& setting_key);

@@ -15,15 +15,6 @@ namespace core::db {
 
 namespace {
 
-std::optional<OrderedRow> read_setting(Cursor& cur, const QString& profile_id, const QString& key) {
-  cur.execute(QStringLiteral("SELECT profile_id, setting_key, setting_value, setting_type FROM app_settings "
-                             "WHERE profile_id = %s AND setting_key = %s LIMIT 1"),
-              Params{profile_id, key});
-  std::optional<Row> row = cur.fetchone();
-  if (!row || row->isEmpty()) return std::nullopt;
-  return OrderedRow::from_row(*row, cur.column_names());
-}
-
 // The value as the company block reads it: no value, false, zero and empty containers are empty.
 QString setting_text(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return QString();
@@ -166,17 +157,8 @@ void SettingsManager::save_settings(const std::optional<QString>& specific_key, 
   const QString text = SyncJSONEncoder::dumps_q(specific_value);
   const QString type = setting_type_name(specific_value);
   db.transaction_scope([&](Cursor& cur) {
-    std::optional<OrderedRow> before = read_setting(cur, profile_id, key);
-    cur.execute(QStringLiteral("INSERT INTO app_settings (profile_id, setting_key, setting_value, setting_type) "
-                               "VALUES (%s, %s, %s, %s) ON DUPLICATE KEY UPDATE "
-                               "setting_value = VALUES(setting_value), setting_type = VALUES(setting_type)"),
-                Params{profile_id, key, text, type});
-    std::optional<OrderedRow> after = read_setting(cur, profile_id, key);
-    queue_row_sync_event(db, QStringLiteral("app_settings"), profile_id,
-                         QString::fromLatin1(before ? SYNC_ACTION_UPDATE : SYNC_ACTION_ADD),
-                         setting_record_id(profile_id, key), before, after, &cur, new_record_id(),
-                         OrderedRow{{QStringLiteral("source"), QStringLiteral("SettingsManager.save_settings")},
-                                    {QStringLiteral("setting_key"), key}});
+    upsert_app_setting(db, cur, profile_id, key, text, type, new_record_id(),
+                       QStringLiteral("SettingsManager.save_settings"));
   });
 }
 
