@@ -12,7 +12,12 @@
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayoutItem>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
@@ -381,6 +386,85 @@ TEST_F(WindowHelpers, FunctionKeysWorkWhileALineEditHasTheFocus) {
   EXPECT_EQ(win->tabs->currentIndex(), 3);
   QTest::keyClick(win.get(), Qt::Key_F12);
   EXPECT_EQ(win->tabs->currentIndex(), 3);
+}
+
+TEST_F(WindowHelpers, SidebarButtonFollowsTheCurrentTab) {
+  // A sidebar as the builder makes it: checkable buttons carrying their tab index.
+  while (QLayoutItem* item = win->sidebar_layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  auto* area = new QScrollArea;
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  QList<QPushButton*> buttons;
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new QPushButton(QString::number(i));
+    b->setCheckable(true);
+    if (i < 3) b->setProperty("tab_index", i * 2);
+    layout->addWidget(b);
+    buttons << b;
+  }
+  area->setWidget(content);
+  win->sidebar_layout->addWidget(area);
+  buttons[3]->setChecked(true);
+  win->tabs->setCurrentIndex(2);
+  EXPECT_FALSE(buttons[0]->isChecked());
+  EXPECT_TRUE(buttons[1]->isChecked());
+  EXPECT_FALSE(buttons[2]->isChecked());
+  EXPECT_FALSE(buttons[3]->isChecked());
+  // Hidden sidebar: nothing changes.
+  win->sidebar_container->hide();
+  win->tabs->setCurrentIndex(4);
+  EXPECT_TRUE(buttons[1]->isChecked());
+}
+
+TEST_F(WindowHelpers, MenuBarLabelAndButtonsFollowTheScreen) {
+  QLabel label;
+  win->mac_current_screen_label = &label;
+  QList<QPushButton*> owned;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new QPushButton;
+    b->setProperty("main_idx", i);
+    owned << b;
+    win->mac_menu_buttons << b;
+  }
+  win->tabs->setCurrentIndex(2);
+  EXPECT_EQ(label.text(), "📍 Para işlemleri");
+  EXPECT_EQ(label.styleSheet(), "color: rgba(255,255,255,0.7); font-size: 11px; background: transparent; padding: 5px;");
+  EXPECT_FALSE(owned[0]->property("active").toBool());
+  EXPECT_TRUE(owned[2]->property("active").toBool());
+
+  auto* money = qobject_cast<QTabWidget*>(win->finance_tab_widget.data());
+  money->addTab(new QWidget, "Kasa");
+  money->addTab(new QWidget, "Kart");
+  money->setCurrentIndex(1);
+  win->_update_current_screen_label();
+  EXPECT_EQ(label.text(), "📍 Para işlemleri > Kart");
+  win->_switch_sub_tab(0);
+  EXPECT_EQ(label.text(), "📍 Para işlemleri > Kasa");
+  win->_update_current_screen_label(99);
+  EXPECT_EQ(label.text(), "📍 Para işlemleri > Kasa");
+
+  // Rebuilding the layout forgets the bar's label and buttons.
+  win->_apply_tab_position();
+  EXPECT_FALSE(win->mac_current_screen_label);
+  EXPECT_TRUE(win->mac_menu_buttons.isEmpty());
+  qDeleteAll(owned);
+}
+
+TEST_F(WindowHelpers, SubTabWidgetOfAWrapperPage) {
+  QWidget wrapper;
+  auto* first = new QTabWidget(&wrapper);
+  auto* named = new QTabWidget(&wrapper);
+  EXPECT_EQ(win->_resolve_sub_tab_widget(&wrapper), first);
+  wrapper.setProperty("tabs", QVariant::fromValue<QObject*>(named));
+  EXPECT_EQ(win->_resolve_sub_tab_widget(&wrapper), named);
+  wrapper.setProperty("_inner_tab_widget", QVariant::fromValue<QObject*>(first));
+  EXPECT_EQ(win->_resolve_sub_tab_widget(&wrapper), first);
+  QWidget plain;
+  EXPECT_EQ(win->_resolve_sub_tab_widget(&plain), nullptr);
+  EXPECT_EQ(win->_resolve_sub_tab_widget(), nullptr);  // the dashboard has none
 }
 
 TEST_F(WindowHelpers, TabPositionLayouts) {
