@@ -47,6 +47,15 @@ void guarded(BaseDBAdapter& db, const char* prefix, F&& body) {
   }
 }
 
+// Every row of a query run on `cur`, each in the column order the query gives.
+QList<OrderedRow> ordered_rows(Cursor& cur, const QString& sql, const Params& params) {
+  cur.execute(sql, params);
+  const QStringList cols = cur.column_names();
+  QList<OrderedRow> out;
+  for (const Row& row : cur.fetchall()) out.append(OrderedRow::from_row(row, cols));
+  return out;
+}
+
 }  // namespace
 
 QString AuthRepository::_permission_record_id(const QString& user_id, const QString& permission_code) {
@@ -58,23 +67,17 @@ QString AuthRepository::_scope_record_id(const QString& user_id, const QString& 
 }
 
 QList<OrderedRow> AuthRepository::_fetch_user_permissions_rows(Cursor& cur, const QString& user_id) {
-  cur.execute(QStringLiteral("SELECT user_id, permission_code FROM user_permissions WHERE user_id = %s "
-                             "ORDER BY permission_code ASC"),
-              Params{user_id});
-  const QStringList cols = cur.column_names();
-  QList<OrderedRow> out;
-  for (const Row& row : cur.fetchall()) out.append(OrderedRow::from_row(row, cols));
-  return out;
+  return ordered_rows(cur,
+                      QStringLiteral("SELECT user_id, permission_code FROM user_permissions WHERE user_id = %s "
+                                     "ORDER BY permission_code ASC"),
+                      Params{user_id});
 }
 
 QList<OrderedRow> AuthRepository::_fetch_user_scope_rows(Cursor& cur, const QString& user_id) {
-  cur.execute(QStringLiteral("SELECT user_id, scope_type, target_id FROM user_access_scopes WHERE user_id = %s "
-                             "ORDER BY scope_type ASC, target_id ASC"),
-              Params{user_id});
-  const QStringList cols = cur.column_names();
-  QList<OrderedRow> out;
-  for (const Row& row : cur.fetchall()) out.append(OrderedRow::from_row(row, cols));
-  return out;
+  return ordered_rows(cur,
+                      QStringLiteral("SELECT user_id, scope_type, target_id FROM user_access_scopes WHERE user_id = %s "
+                                     "ORDER BY scope_type ASC, target_id ASC"),
+                      Params{user_id});
 }
 
 QString AuthRepository::create_staff(const QVariantMap& user_data) {
