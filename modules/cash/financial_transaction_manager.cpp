@@ -1,5 +1,6 @@
 #include "modules/cash/financial_transaction_manager.h"
 
+#include "core/db/cursor_reads.h"
 #include "core/decimal.h"
 #include "core/db/sync_support.h"
 #include "core/logging.h"
@@ -204,13 +205,7 @@ QMap<QString, double> FinancialTransactionManager::calculate_balance(core::Curso
                           .arg(column) +
                       condition->first + QStringLiteral(" GROUP BY currency");
   try {
-    core::Rows rows;
-    if (cursor) {
-      cursor->execute(sql, condition->second);
-      rows = cursor->fetchall();
-    } else {
-      rows = db.fetch_all(sql, condition->second);
-    }
+    const core::Rows rows = core::db::fetch_all_on(db, cursor, sql, condition->second);
     const core::Decimal threshold = core::Decimal::from_string(QStringLiteral("0.001"));
     for (const Row& row : rows) {
       const QVariant net = row.value(QStringLiteral("net_balance"));

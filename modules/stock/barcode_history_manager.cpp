@@ -1,6 +1,7 @@
 #include "modules/stock/barcode_history_manager.h"
 
 #include "core/config.h"
+#include "core/db/cursor_reads.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
 #include "modules/stock/row_values.h"
@@ -109,13 +110,7 @@ std::optional<BarcodeHistory> BarcodeHistoryManager::_custom_map_from_sql(const 
 
 std::optional<BarcodeHistoryManager::Loaded> BarcodeHistoryManager::_load(const QString& barcode, core::Cursor* cursor) {
   const QString sql = QStringLiteral("SELECT * FROM barcode_history WHERE profile_id = %s AND barcode = %s");
-  std::optional<core::Row> row;
-  if (cursor) {
-    cursor->execute(sql, {profile_id, barcode});
-    row = cursor->fetchone();
-  } else {
-    row = db.fetch_one(sql, {profile_id, barcode});
-  }
+  const std::optional<core::Row> row = core::db::fetch_one_on(db, cursor, sql, {profile_id, barcode});
   if (!row) return std::nullopt;
   std::optional<BarcodeHistory> record = _map_sql_to_dataclass(*row);
   if (!record) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "modules/stock/product_definition_manager.h"
 
 #include "core/config.h"
+#include "core/db/cursor_reads.h"
 #include "core/ids.h"
 #include "core/logging.h"
 #include "modules/stock/builtin_defaults.h"
@@ -59,13 +60,8 @@ std::optional<ColumnMap> ProductDefinitionManager::_custom_map_to_sql(const Prod
   const QString category_name = item.category.trimmed();
   if (category_id.isEmpty() && !category_name.isEmpty()) {
     const QString lookup = QStringLiteral("SELECT id FROM categories WHERE name=%s AND profile_id=%s LIMIT 1");
-    std::optional<core::Row> found;
-    if (t_write_cursor) {
-      t_write_cursor->execute(lookup, {category_name, profile_id});
-      found = t_write_cursor->fetchone();
-    } else {
-      found = db.fetch_one(lookup, {category_name, profile_id});
-    }
+    const std::optional<core::Row> found =
+        core::db::fetch_one_on(db, t_write_cursor, lookup, {category_name, profile_id});
     if (found) {
       category_id = found->value(QStringLiteral("id")).toString();
     } else {

@@ -1,6 +1,7 @@
 #include "modules/stock/stock_manager.h"
 
 #include "core/config.h"
+#include "core/db/cursor_reads.h"
 #include "core/logging.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_rules.h"
@@ -54,13 +55,7 @@ QString StockManager::_resolve_item_type_name_for_depot(const QString& item_type
       "AND is_deleted = 0 AND stock_type = %s AND quantity > 0\n"
       "LIMIT 1");
   const core::Params exact_params{profile_id, depot_id, item_type, _stock_type_value()};
-  std::optional<core::Row> hit;
-  if (cursor) {
-    cursor->execute(exact, exact_params);
-    hit = cursor->fetchone();
-  } else {
-    hit = db.fetch_one(exact, exact_params);
-  }
+  const std::optional<core::Row> hit = core::db::fetch_one_on(db, cursor, exact, exact_params);
   if (hit) {
     const QString stored = hit->value(QStringLiteral("item_type_name")).toString();
     if (!stored.isEmpty()) return stored;
@@ -75,13 +70,7 @@ QString StockManager::_resolve_item_type_name_for_depot(const QString& item_type
       "WHERE profile_id = %s AND depot_id = %s\n"
       "AND is_deleted = 0 AND stock_type = %s AND quantity > 0");
   const core::Params candidate_params{profile_id, depot_id, _stock_type_value()};
-  core::Rows candidates;
-  if (cursor) {
-    cursor->execute(candidates_sql, candidate_params);
-    candidates = cursor->fetchall();
-  } else {
-    candidates = db.fetch_all(candidates_sql, candidate_params);
-  }
+  const core::Rows candidates = core::db::fetch_all_on(db, cursor, candidates_sql, candidate_params);
   QStringList matches;
   for (const core::Row& row : candidates) {
     const QVariant v = row.value(QStringLiteral("item_type_name"));

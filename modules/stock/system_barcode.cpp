@@ -1,5 +1,6 @@
 #include "modules/stock/system_barcode.h"
 
+#include "core/db/cursor_reads.h"
 #include "core/errors.h"
 #include "modules/stock/stock_rules.h"
 
@@ -12,11 +13,7 @@ bool code_in_use(core::BaseDBAdapter& db, const QString& profile_id, const QStri
       "SELECT 1 AS hit FROM stock_items WHERE profile_id = %s AND unique_barcode = %s "
       "UNION ALL SELECT 1 AS hit FROM barcode_history WHERE profile_id = %s AND barcode = %s LIMIT 1");
   const core::Params params{profile_id, code, profile_id, code};
-  if (cursor) {
-    cursor->execute(sql, params);
-    return cursor->fetchone().has_value();
-  }
-  return db.fetch_one(sql, params).has_value();
+  return core::db::fetch_one_on(db, cursor, sql, params).has_value();
 }
 
 }  // namespace
