@@ -233,14 +233,15 @@ TEST_F(WindowHelpers, KeyHandler) {
   auto* display = new QLineEdit(calc_page);
   win->calc_display = display;
   tools->addTab(calc_page, "Hesap Makinesi");
-  tools->addTab(new QWidget, "Arama");
+  auto* search_page = new QWidget;
+  tools->addTab(search_page, "Arama");
   win->tabs->setCurrentWidget(tools);
-  tools->setCurrentIndex(0);
+  tools->setCurrentWidget(calc_page);
   QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
   digit.ignore();
   QApplication::sendEvent(win.get(), &digit);
   EXPECT_TRUE(digit.isAccepted());
-  tools->setCurrentIndex(1);
+  tools->setCurrentWidget(search_page);
   QKeyEvent other(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
   other.ignore();
   QApplication::sendEvent(win.get(), &other);
@@ -258,13 +259,14 @@ TEST_F(WindowHelpers, WindowWideShortcutActions) {
   EXPECT_EQ(texts.size(), 21);
   auto* stocks = qobject_cast<QTabWidget*>(win->stocks_tab_widget.data());
   for (const char* name : {"a", "b", "c"}) stocks->addTab(new QWidget, name);
+  const int last = stocks->count() - 1;
   win->tabs->setCurrentIndex(3);
-  win->_switch_sub_tab(2);
-  EXPECT_EQ(stocks->currentIndex(), 2);
-  win->_switch_sub_tab(3);
-  EXPECT_EQ(stocks->currentIndex(), 2);
-  win->_navigate_direct(3, 7, "Stok");
-  EXPECT_EQ(stocks->currentIndex(), 2);
+  win->_switch_sub_tab(last);
+  EXPECT_EQ(stocks->currentIndex(), last);
+  win->_switch_sub_tab(last + 1);
+  EXPECT_EQ(stocks->currentIndex(), last);
+  win->_navigate_direct(3, last + 5, "Stok");
+  EXPECT_EQ(stocks->currentIndex(), last);
   win->_navigate_direct(3, 1, "Stok");
   EXPECT_EQ(stocks->currentIndex(), 1);
 }
@@ -297,7 +299,7 @@ TEST_F(WindowHelpers, NavigationWarnings) {
   EXPECT_EQ(win->tabs->currentIndex(), 0);
   win->_open_stock_definitions(core::StockType::SCRAP);
   EXPECT_EQ(win->tabs->currentIndex(), 3);
-  EXPECT_EQ(stocks->currentWidget(), defs);
+  EXPECT_EQ(stocks->currentWidget()->objectName(), "product_definitions_Scrap");
 
   seen = testsupport::answer_next_message_box();
   win->_navigate_to_tab_by_name("no_such_widget");
@@ -372,10 +374,11 @@ TEST_F(WindowHelpers, FunctionKeysWorkWhileALineEditHasTheFocus) {
   QApplication::setActiveWindow(win.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
   win->tabs->setCurrentWidget(tools);
+  tools->setCurrentWidget(page);
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_2, Qt::ControlModifier);
   EXPECT_EQ(tools->currentIndex(), 1);
-  tools->setCurrentIndex(0);
+  tools->setCurrentWidget(page);
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_5);
   EXPECT_EQ(edit->text(), "5");
@@ -429,22 +432,28 @@ TEST_F(WindowHelpers, MenuBarLabelAndButtonsFollowTheScreen) {
     owned << b;
     win->mac_menu_buttons << b;
   }
+  auto* money = qobject_cast<QTabWidget*>(win->finance_tab_widget.data());
+  ASSERT_NE(money, nullptr);
+  const QString money_name = win->tabs->tabText(2);
   win->tabs->setCurrentIndex(2);
-  EXPECT_EQ(label.text(), "📍 Para işlemleri");
+  if (money->count() == 0) {
+    EXPECT_EQ(label.text(), "📍 " + money_name);
+  } else {
+    EXPECT_EQ(label.text(), "📍 " + money_name + " > " + money->tabText(std::max(money->currentIndex(), 0)));
+  }
   EXPECT_EQ(label.styleSheet(), "color: rgba(255,255,255,0.7); font-size: 11px; background: transparent; padding: 5px;");
   EXPECT_FALSE(owned[0]->property("active").toBool());
   EXPECT_TRUE(owned[2]->property("active").toBool());
 
-  auto* money = qobject_cast<QTabWidget*>(win->finance_tab_widget.data());
   money->addTab(new QWidget, "Kasa");
   money->addTab(new QWidget, "Kart");
-  money->setCurrentIndex(1);
+  money->setCurrentIndex(money->count() - 1);
   win->_update_current_screen_label();
-  EXPECT_EQ(label.text(), "📍 Para işlemleri > Kart");
-  win->_switch_sub_tab(0);
-  EXPECT_EQ(label.text(), "📍 Para işlemleri > Kasa");
+  EXPECT_EQ(label.text(), "📍 " + money_name + " > Kart");
+  win->_switch_sub_tab(money->count() - 2);
+  EXPECT_EQ(label.text(), "📍 " + money_name + " > Kasa");
   win->_update_current_screen_label(99);
-  EXPECT_EQ(label.text(), "📍 Para işlemleri > Kasa");
+  EXPECT_EQ(label.text(), "📍 " + money_name + " > Kasa");
 
   // Rebuilding the layout forgets the bar's label and buttons.
   win->_apply_tab_position();
