@@ -1,0 +1,182 @@
+// The cash transaction table of an account with 100,000 transactions: how long until the first
+// batch is painted, and the longest stretch in which the event loop handled nothing while the
+// whole list went in. The floor is the plain SELECT of the same rows in the same run.
+
+#include "core/config.h"
+#include "core/db/data_manager.h"
+#include "core/db_adapters.h"
+#include "core/db_factory.h"
+#include "core/ids.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "support/test_database.h"
+#include "support/test_support.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QTableWidget>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kTransactions = 100000;
+
+struct Shop {
+  std::shared_ptr<core::BaseDBAdapter> adapter;
+  QString database;
+  std::unique_ptr<ZivazezEdovaRaz> window;
+  cash::FinancialTransactionManager* manager = nullptr;
+  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000002");
+};
+
+Shop* shop = nullptr;
+
+void seed() {
+  shop = new Shop;
+  shop->database = testsupport::unique_database_name();
+  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
+  shop->adapter->connect();
+  core::reset_database_adapter(shop->adapter);
+  core::BaseDBAdapter& db = *shop->adapter;
+  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name, is_active) VALUES (%s, 'Kuyumcu', 1)"),
+                       {shop->profile_id});
+
+  set_window_runtime_services_enabled(false);
+  shop->window = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Kuyumcu"), QStringLiteral("Kuyumcu"));
+  // The window's own start-up load runs first, outside the measurement.
+  QElapsedTimer wait;
+  wait.start();
+  while (shop->window->_startup_phase && wait.elapsed() < 10000) QApplication::processEvents();
+  shop->manager = shop->window->cash_managers->first();
+  const QString account_id = *shop->manager->account_id;
+
+  // A year of days, several entries a day, both directions, four currencies.
+  const char* currencies[] = {"TRY", "USD", "EUR", "GBP"};
+  for (int first = 0; first < kTransactions; first += 1000) {
+    QStringList values;
+    core::Params params;
+    for (int i = first; i < first + 1000; ++i) {
+      values << QStringLiteral("(%s, %s, %s, DATE('2026-01-01') + INTERVAL %s DAY, %s, %s, %s, %s, %s, "
+                               "TIMESTAMP('2026-01-01 08:00:00') + INTERVAL %s SECOND)");
+      params << core::new_uuid() << shop->profile_id << account_id << (i % 365)
+             << QString::fromLatin1(i % 3 == 0 ? "Expense" : "Income") << 10.0 + (i % 997) << QString::fromLatin1(currencies[i % 4])
+             << 10.0 + (i % 997) << QStringLiteral("Satış %1").arg(i) << i;
+    }
+    db.execute_non_query(QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, "
+                                        "transaction_date, transaction_type, amount, currency, base_amount, "
+                                        "description, created_at) VALUES ") +
+                             values.join(QStringLiteral(", ")),
+                         params);
+  }
+}
+
+void teardown() {
+  if (!shop) return;
+  shop->window.reset();
+  core::_reset_database_adapter_for_tests();
+  shop->adapter->close();
+  testsupport::drop_database(shop->database);
+  delete shop;
+  shop = nullptr;
+}
+
+// Notes the first paint of the table's viewport.
+class PaintProbe : public QObject {
+ public:
+  qint64 first_paint_ns = -1;
+  QElapsedTimer* clock = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && first_paint_ns < 0) first_paint_ns = clock->nsecsElapsed();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void BM_TransactionListFill(benchmark::State& state) {
+  core::BaseDBAdapter& db = *shop->adapter;
+  double floor_ms = 0, first_paint_ms = 0, longest_step_ms = 0, whole_fill_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer raw;
+    raw.start();
+    const core::Rows rows = db.fetch_all(
+        QStringLiteral("SELECT * FROM financial_transactions WHERE profile_id = %s AND account_id = %s"),
+        {shop->profile_id, *shop->manager->account_id});
+    benchmark::DoNotOptimize(rows);
+    floor_ms += raw.nsecsElapsed() / 1e6;
+    if (static_cast<int>(rows.size()) != kTransactions) state.SkipWithError("seed incomplete");
+
+    QTableWidget table(0, 5);
+    table.resize(900, 600);
+    table.show();
+    QApplication::processEvents();
+
+    QElapsedTimer clock;
+    PaintProbe probe;
+    probe.clock = &clock;
+    table.viewport()->installEventFilter(&probe);
+
+    // A zero-delay heartbeat: the widest gap between two of its ticks is the longest stretch in
+    // which the event loop ran nothing.
+    qint64 last_tick = 0, widest_gap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      widest_gap = std::max(widest_gap, now - last_tick);
+      last_tick = now;
+    });
+
+    clock.start();
+    heartbeat.start();
+    last_tick = clock.nsecsElapsed();
+    shop->window->update_transaction_list_display(&table, shop->manager);
+    while (!table.item(kTransactions - 1, 4) || probe.first_paint_ns < 0) QApplication::processEvents();
+    const qint64 filled = clock.nsecsElapsed();
+    QApplication::processEvents();
+    heartbeat.stop();
+    widest_gap = std::max(widest_gap, filled - last_tick);
+
+    first_paint_ms += probe.first_paint_ns / 1e6;
+    longest_step_ms += widest_gap / 1e6;
+    whole_fill_ms += filled / 1e6;
+    state.SetIterationTime(filled / 1e9);
+    table.viewport()->removeEventFilter(&probe);
+  }
+  state.counters["select_floor_ms"] = floor_ms / n;
+  state.counters["first_paint_ms"] = first_paint_ms / n;
+  state.counters["longest_step_ms"] = longest_step_ms / n;
+  state.counters["whole_fill_ms"] = whole_fill_ms / n;
+  state.counters["first_paint_to_select"] = floor_ms > 0 ? first_paint_ms / floor_ms : 0.0;
+  state.counters["longest_step_to_select"] = floor_ms > 0 ? longest_step_ms / floor_ms : 0.0;
+}
+
+BENCHMARK(BM_TransactionListFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("HOME", testsupport::temporary_home().toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window's rates refresh and cloud calls go to a closed loopback port.
+  qputenv("RIDODA_RATES_URL", "http://127.0.0.1:9/kurlar.json");
+  qputenv("RIDODA_RATES_FALLBACK_URL", "http://127.0.0.1:9/fallback.json");
+  qputenv("RIDODA_CLOUD_URL", "http://127.0.0.1:9");
+  QApplication app(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+  benchmark::Initialize(&argc, argv);
+  seed();
+  benchmark::RunSpecifiedBenchmarks();
+  teardown();
+  testsupport::finish();
+  benchmark::Shutdown();
+  return 0;
+}
