@@ -7,6 +7,7 @@
 #include "core/db_adapters.h"
 #include "core/db_factory.h"
 #include "core/errors.h"
+#include "core/http_client.h"
 #include "core/logging.h"
 #include "core/tenant_manager.h"
 #include "ui/busy_dialog.h"
@@ -46,9 +47,9 @@ class MainWindowAdapter : public ProfileWindow {
                                   arguments.data_manager, arguments.settings_manager, arguments.tenant_manager,
                                   arguments.is_boss_mode, arguments.startup_splash.data());
   }
-  ~MainWindowAdapter() override {
-    if (window_) window_->deleteLater();
-  }
+  // Released at once, not later: the window points at the turn's data and settings managers, which
+  // end with the turn, so it must not outlive them. Its event loop has ended, so nothing of it runs.
+  ~MainWindowAdapter() override { delete window_.data(); }
   QWidget* widget() override { return window_; }
   void apply_theme() override {
     if (window_ && window_->theme_manager)
@@ -415,6 +416,7 @@ int run_startup(QApplication& app, StartupSteps steps) {
 
 int run_program(int argc, char** argv) {
   try {
+    core::http_client::configure_ssl_for_platform();
     core::initialize_config();
     prepare_process();
     QApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include "core/tenant_manager.h"
 #include "support/test_database.h"
 #include "test_startup_modal.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -401,4 +402,28 @@ TEST(StartupUserRecords, PasswordlessAdministratorFallbacks) {
     EXPECT_EQ(record.value("permissions").toString(), QStringLiteral("ALL"));
     EXPECT_TRUE(record.value("allowed_depots").isNull());
   }
+}
+
+TEST_F(StartupRoad, TheProgramsOwnWindowOpensAndClosingItEndsWithZero) {
+  set_window_runtime_services_enabled(false);
+  choices = {one("Merkez")};
+  StartupSteps s = steps();
+  s.window_factory = nullptr;  // the program's own main window
+  QString title;
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->inherits("ZivazezEdovaRaz") && top->isVisible()) {
+        title = top->windowTitle();
+        top->close();
+      }
+  });
+  closer.start();
+  const int status = run_startup(application(), s);
+  set_window_runtime_services_enabled(true);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(title.contains(QStringLiteral("Merkez"))) << title.toStdString();
+  EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
+  for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->inherits("ZivazezEdovaRaz"));
 }
