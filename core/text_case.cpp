@@ -1,6 +1,7 @@
 #include "core/text_case.h"
 
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -34,6 +35,30 @@ QString unicode_casefold(const QString& text) {
   icu::UnicodeString u = to_icu(text);
   u.foldCase(U_FOLD_CASE_DEFAULT);
   return from_icu(u);
+}
+
+QString unicode_strip_marks(const QString& text) {
+  const icu::UnicodeString source = to_icu(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+  icu::UnicodeString decomposed;
+  if (U_SUCCESS(status)) decomposed = nfkd->normalize(source, status);
+  if (U_FAILURE(status)) decomposed = source;
+
+  QString out;
+  out.reserve(decomposed.length());
+  for (int32_t i = 0; i < decomposed.length();) {
+    const UChar32 cp = decomposed.char32At(i);
+    i += U16_LENGTH(cp);
+    if (u_getCombiningClass(cp) != 0) continue;
+    if (QChar::requiresSurrogates(static_cast<char32_t>(cp))) {
+      out.append(QChar(QChar::highSurrogate(static_cast<char32_t>(cp))));
+      out.append(QChar(QChar::lowSurrogate(static_cast<char32_t>(cp))));
+    } else {
+      out.append(QChar(static_cast<char16_t>(cp)));
+    }
+  }
+  return out;
 }
 
 }  // namespace core

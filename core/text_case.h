@@ -1,6 +1,6 @@
 #pragma once
 
-// Full Unicode case mappings, not tied to any language. Qt's toLower/toCaseFolded map one code
+// Full Unicode case mappings, not tied to any language, and accent stripping. Qt's toLower/toCaseFolded map one code
 // unit to one, so "İ" and "ß" come out wrong for keys that must match across sources.
 
 #include <QString>
@@ -15,5 +15,9 @@ QString unicode_upper(const QString& text);
 
 // Default full case folding (not the Turkic one): "İ" -> "i" + U+0307, "ß" -> "ss", "ı" stays.
 QString unicode_casefold(const QString& text);
+
+// Compatibility decomposition (NFKD) with every combining mark dropped: "ç" -> "c", "ü" -> "u",
+// "ﬁ" -> "fi"; "ı" has no decomposition and stays. Keys compared without accents start here.
+QString unicode_strip_marks(const QString& text);
 
 }  // namespace core

@@ -13,10 +13,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <array>
 #include <string>
 
@@ -170,29 +166,19 @@ QString CurrencyManager::_normalize_rate_key(const nlohmann::ordered_json& key) 
   text = text.trimmed();
   if (text.isEmpty()) return {};
 
-  const QString lowered = core::unicode_lower(text);
-  icu::UnicodeString u(reinterpret_cast<const UChar*>(lowered.utf16()), static_cast<int32_t>(lowered.size()));
+  QString lowered = core::unicode_lower(text);
   // "ı" has no decomposition and would otherwise vanish with the non-ASCII characters.
   static const std::array<std::pair<char16_t, char16_t>, 12> tr_map = {{
       {u'ı', u'i'}, {u'İ', u'i'}, {u'ş', u's'}, {u'Ş', u's'}, {u'ğ', u'g'}, {u'Ğ', u'g'},
       {u'ü', u'u'}, {u'Ü', u'u'}, {u'ö', u'o'}, {u'Ö', u'o'}, {u'ç', u'c'}, {u'Ç', u'c'},
   }};
-  for (const auto& [from, to] : tr_map) u.findAndReplace(icu::UnicodeString(from), icu::UnicodeString(to));
-
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
-  icu::UnicodeString decomposed = U_SUCCESS(status) ? nfkd->normalize(u, status) : u;
-  if (U_FAILURE(status)) decomposed = u;
+  for (const auto& [from, to] : tr_map) lowered.replace(QChar(from), QChar(to));
 
   QString normalized;
-  for (int32_t i = 0; i < decomposed.length();) {
-    const UChar32 c = decomposed.char32At(i);
-    i += U16_LENGTH(c);
-    if (u_getCombiningClass(c) != 0) continue;
-    if (c > 0x7F) continue;
-    const char a = static_cast<char>(c);
-    if ((a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9'))
-      normalized += QLatin1Char(a);
+  for (const QChar c : core::unicode_strip_marks(lowered)) {
+    const char16_t a = c.unicode();
+    if ((a >= u'a' && a <= u'z') || (a >= u'A' && a <= u'Z') || (a >= u'0' && a <= u'9'))
+      normalized += c;
   }
   return normalized;
 }

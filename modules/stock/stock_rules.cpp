@@ -6,9 +6,7 @@
 
 #include <QUuid>
 
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 
 namespace stock {
@@ -18,34 +16,19 @@ QString normalize_item_key(const QVariant& value) {
   text = text.trimmed();
   if (text.isEmpty()) return QString();
 
-  const QString folded_text = core::unicode_casefold(text);
-  const icu::UnicodeString folded(reinterpret_cast<const UChar*>(folded_text.utf16()),
-                                  static_cast<int32_t>(folded_text.size()));
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
-  icu::UnicodeString decomposed;
-  if (U_SUCCESS(status)) decomposed = nfkd->normalize(folded, status);
-  if (U_FAILURE(status)) decomposed = folded;
-
+  const QString bare = core::unicode_strip_marks(core::unicode_casefold(text));
   QString out;
-  out.reserve(decomposed.length());
+  out.reserve(bare.size());
   bool in_space = false;
-  for (int32_t i = 0; i < decomposed.length();) {
-    const UChar32 cp = decomposed.char32At(i);
-    i += U16_LENGTH(cp);
-    if (u_getCombiningClass(cp) != 0) continue;
-    if (u_isUWhiteSpace(cp)) {
+  // Per code unit: every white-space character lies in the basic plane.
+  for (const QChar c : bare) {
+    if (u_isUWhiteSpace(c.unicode())) {
       if (!in_space) out.append(QLatin1Char(' '));
       in_space = true;
       continue;
     }
     in_space = false;
-    if (QChar::requiresSurrogates(static_cast<char32_t>(cp))) {
-      out.append(QChar(QChar::highSurrogate(static_cast<char32_t>(cp))));
-      out.append(QChar(QChar::lowSurrogate(static_cast<char32_t>(cp))));
-    } else {
-      out.append(QChar(static_cast<char16_t>(cp)));
-    }
+    out.append(c);
   }
   return out;
 }

@@ -44,4 +44,19 @@ TEST(TextCase, LoneSurrogateIsKept) {
   EXPECT_EQ(core::unicode_casefold(broken), QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
 }
 
+TEST(TextCase, StripMarksDecomposesAndDropsCombiningMarks) {
+  const struct {
+    QString in;
+    QString out;
+  } cases[] = {
+      {"Çeyrek Gümüş", "Ceyrek Gumus"},
+      {"i" + kDotAbove, "i"},
+      {"ı", "ı"},                   // no decomposition: stays
+      {QString(QChar(0xFB01)), "fi"},  // compatibility ligature
+      {QString(QChar(0x00A0)), " "},   // no-break space decomposes to a space
+      {"e" + QString(QChar(0x0301)) + QString(QChar(0x0327)), "e"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::unicode_strip_marks(c.in), c.out) << c.in.toStdString();
+}
+
 }  // namespace
