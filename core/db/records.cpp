@@ -138,8 +138,11 @@ const FieldTable<BarcodeHistory>& BarcodeHistory::fields() {
   return table;
 }
 
-const FieldTable<CashAccount>& CashAccount::fields() {
-  using R = CashAccount;
+namespace {
+
+// Both kinds of money account are rows of financial_accounts with the same fields.
+template <class R>
+const FieldTable<R>& financial_account_fields() {
   static const FieldTable<R> table{
       f("name", &R::name, Required),
       f("type", &R::type),
@@ -151,18 +154,11 @@ const FieldTable<CashAccount>& CashAccount::fields() {
   return table;
 }
 
-const FieldTable<CardAccount>& CardAccount::fields() {
-  using R = CardAccount;
-  static const FieldTable<R> table{
-      f("name", &R::name, Required),
-      f("type", &R::type),
-      f("id", &R::id),
-      f("created_at", &R::created_at),
-      f("updated_at", &R::updated_at),
-      f("profile_id", &R::profile_id),
-  };
-  return table;
-}
+}  // namespace
+
+const FieldTable<CashAccount>& CashAccount::fields() { return financial_account_fields<CashAccount>(); }
+
+const FieldTable<CardAccount>& CardAccount::fields() { return financial_account_fields<CardAccount>(); }
 
 const FieldTable<FinancialTransaction>& FinancialTransaction::fields() {
   using R = FinancialTransaction;
