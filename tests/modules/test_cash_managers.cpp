@@ -5,10 +5,11 @@
 #include "core/db/records_money.h"
 #include "core/decimal.h"
 #include "core/errors.h"
+#include "core/ids.h"
 #include "support/test_database.h"
+#include "tests/core/test_manager_helpers.h"
 
 #include <QDate>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,28 +24,6 @@ using core::db::FinancialTransaction;
 using core::db::ScheduledTransaction;
 
 namespace {
-
-QString new_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-// The log lines written while it lives.
-QStringList* captured_lines = nullptr;
-class LogCapture {
- public:
-  LogCapture() {
-    captured_lines = &lines;
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-      if (captured_lines) captured_lines->append(message);
-    });
-  }
-  ~LogCapture() {
-    qInstallMessageHandler(previous_);
-    captured_lines = nullptr;
-  }
-  QStringList lines;
-
- private:
-  QtMessageHandler previous_ = nullptr;
-};
 
 class CashManagersTest : public testsupport::DatabaseTest {
  protected:
@@ -64,14 +43,10 @@ class CashManagersTest : public testsupport::DatabaseTest {
     DatabaseTest::TearDown();
   }
 
-  QString add_profile(const QString& name) {
-    const QString id = new_id();
-    db().execute_non_query(QStringLiteral("INSERT INTO profiles (id, name) VALUES (%s, %s)"), {id, name});
-    return id;
-  }
+  QString add_profile(const QString& name) { return managertest::add_profile(db(), core::new_uuid(), name); }
   // `type` null writes NULL.
   QString add_account(const QString& profile, const QString& name, const QVariant& type) {
-    const QString id = new_id();
+    const QString id = core::new_uuid();
     db().execute_non_query(QStringLiteral("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, %s, %s)"),
                            {id, profile, name, type});
     return id;
@@ -80,7 +55,7 @@ class CashManagersTest : public testsupport::DatabaseTest {
   QString add_raw_transaction(const QString& profile, const QString& account, const QString& date,
                               const QVariant& type, const char* amount, const QString& currency,
                               int is_deleted = 0) {
-    const QString id = new_id();
+    const QString id = core::new_uuid();
     db().execute_non_query(
         QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
                        "transaction_type, amount, currency, base_amount, is_deleted) "
@@ -174,11 +149,12 @@ TEST_F(CashManagersTest, FailuresReachTheCaller) {
   manager_->add_item(transaction(QStringLiteral("10.01.2026"), QStringLiteral("Income"), 100, QStringLiteral("EUR")));
   manager_->_amount_col = QStringLiteral("no_such_column");
   {
-    LogCapture log;
+    managertest::LogCapture log;
     EXPECT_THROW(manager_->calculate_balance(), core::DatabaseError);
     const QString prefix = QStringLiteral("SQL Bakiye hesaplama hatası (") + account_id_ + QStringLiteral("): ");
-    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(), [&](const QString& l) { return l.startsWith(prefix); }), 1)
-        << log.lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); }), 1)
+        << lines.join(QLatin1Char('\n')).toStdString();
   }
 
   FinancialTransactionManager lister(*dm_, QStringLiteral("cash_transactions_") + account_id_);
@@ -238,7 +214,7 @@ TEST_F(CashManagersTest, DateRangeIsInclusiveAndNewestFirst) {
 }
 
 TEST_F(CashManagersTest, RecordsRoundTripThroughTheRenamedColumns) {
-  const QString person = new_id();
+  const QString person = core::new_uuid();
   db().execute_non_query(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s)"),
                          {person, profile_id_, QStringLiteral("Ayşe Yılmaz")});
 
@@ -348,7 +324,7 @@ TEST_F(CashManagersTest, PendingScheduledTransactions) {
   ASSERT_TRUE(scheduled.delete_item(removed.id));
   db().execute_non_query(
       QStringLiteral("INSERT INTO scheduled_transactions (id, profile_id, due_date, status) VALUES (%s, %s, '2026-02-01', 'Pending')"),
-      {new_id(), other_profile_id_});
+      {core::new_uuid(), other_profile_id_});
 
   const auto list = scheduled.get_pending_transactions();
   ASSERT_EQ(list.size(), 1u);

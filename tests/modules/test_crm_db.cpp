@@ -29,7 +29,7 @@ class CrmDatabaseTest : public testsupport::DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     add_profile(QStringLiteral("Merkez"));
-    add_profile(QStringLiteral("Şube"));
+    branch_id_ = add_profile(QStringLiteral("Şube"));
     data_ = std::make_unique<DataManager>(db(), QStringLiteral("Merkez"));
     persons_ = std::make_unique<crm::PersonManager>(*data_);
     debts_ = std::make_unique<crm::DebtManager>(*data_);
@@ -77,6 +77,7 @@ class CrmDatabaseTest : public testsupport::DatabaseTest {
                   QVariant::fromValue(core::Decimal::from_string(credit)), currency, created_at});
   }
 
+  QString branch_id_;  // the second profile, "Şube"
   std::unique_ptr<DataManager> data_;
   std::unique_ptr<crm::PersonManager> persons_;
   std::unique_ptr<crm::DebtManager> debts_;
@@ -349,8 +350,7 @@ TEST_F(CrmDatabaseTest, HistoryWrittenThroughTheManagerReadsBack) {
 }
 
 TEST_F(CrmDatabaseTest, HistoryFilteredByWholeDays) {
-  const QString other_profile = db().fetch_one(QStringLiteral("SELECT id FROM profiles WHERE name = %s"),
-                                               {QStringLiteral("Şube")})->value("id").toString();
+  const QString other_profile = branch_id_;
   add_history_row("Ali Veli", "2024-03-06 23:59:59", "2024-03-06 23:59:59", "TRY", "1", "0");
   add_history_row("Ali Veli", "2024-03-07 00:00:00", "2024-03-07 00:00:01", "TRY", "1", "0");
   add_history_row("Ali Veli", "2024-03-07 12:00:00", "2024-03-07 12:00:02", "TRY", "1", "0");
@@ -383,8 +383,7 @@ TEST_F(CrmDatabaseTest, HistoryFilteredByWholeDays) {
 }
 
 TEST_F(CrmDatabaseTest, BalanceSqlLeavesOutKarmaAndLinesWithoutCurrency) {
-  const QString other_profile = db().fetch_one(QStringLiteral("SELECT id FROM profiles WHERE name = %s"),
-                                               {QStringLiteral("Şube")})->value("id").toString();
+  const QString other_profile = branch_id_;
   add_history_row("Ali Veli", "2024-03-01 10:00:00", "2024-03-01 10:00:00", "TRY", "1000.0000", "0");
   add_history_row("Ali Veli", "2024-03-02 10:00:00", "2024-03-02 10:00:00", "TRY", "0", "400.0000");
   add_history_row("Ali Veli", "2024-03-03 10:00:00", "2024-03-03 10:00:00", "USD", "0", "25.5000");
