@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <httplib.h>
 
+#include <chrono>
+
 namespace testsupport {
 namespace {
 
@@ -98,7 +100,11 @@ void WindowTest::SetUp() {
 
   rates_server_ = std::make_unique<cloud_standin::LoopbackServer>();
   auto hits = rates_hits_;
-  rates_server_->server().Get(".*", [hits](const httplib::Request& req, httplib::Response& res) {
+  auto first_hit = first_rates_hit_ns_;
+  rates_server_->server().Get(".*", [hits, first_hit](const httplib::Request& req, httplib::Response& res) {
+    long long none = 0;
+    first_hit->compare_exchange_strong(
+        none, std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
     ++*hits;
     const bool fallback = req.path.find("fallback") != std::string::npos;
     res.set_content((fallback ? cloud_standin::demo_fallback_rates_document() : cloud_standin::demo_rates_document()).dump(),

@@ -46,6 +46,8 @@ class WindowTest : public DatabaseTest {
 
   // Requests the rates feeds received.
   int rates_requests() const { return rates_hits_->load(); }
+  // steady_clock nanoseconds of the first rates request, 0 before it.
+  long long first_rates_request_ns() const { return first_rates_hit_ns_->load(); }
 
   QString profile_id;
 
@@ -53,6 +55,7 @@ class WindowTest : public DatabaseTest {
   std::unique_ptr<cloud_standin::LoopbackServer> rates_server_;
   std::unique_ptr<cloud_standin::LoopbackServer> cloud_server_;
   std::shared_ptr<std::atomic<int>> rates_hits_ = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<long long>> first_rates_hit_ns_ = std::make_shared<std::atomic<long long>>(0);
 };
 
 // Collects "logger - LEVEL - message" for every log line written while it lives (levels as the

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using testsupport::WindowTest;
@@ -109,10 +111,10 @@ TEST_F(MainWindow, ConstructionBuildsManagersTimersAndTitle) {
 
 TEST_F(MainWindow, FirstRatesRefreshComesAfterOneAndAHalfSeconds) {
   auto win = open_window();
-  QTest::qWait(1100);
-  EXPECT_EQ(rates_requests(), 0);
-  QTest::qWait(1200);
-  EXPECT_GE(rates_requests(), 1);
+  const long long built_ns = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
+  for (int i = 0; i < 160 && rates_requests() == 0; ++i) QTest::qWait(50);
+  ASSERT_GE(rates_requests(), 1);
+  EXPECT_GE(first_rates_request_ns() - built_ns, 1450LL * 1000 * 1000);
   ASSERT_TRUE(win->currency_manager->last_fetch_time().has_value());
 }
 
