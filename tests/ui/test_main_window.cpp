@@ -286,6 +286,23 @@ TEST_F(MainWindow, OpensOnScreenWithTheSidebarLayout) {
   if (!path.isEmpty()) shot.save(path);
 }
 
+TEST_F(MainWindow, CustomerControllerNeedsEveryManagerItReads) {
+  auto win = open_window();
+  const crm::CRMManager& crm = *win->crm_manager;
+  EXPECT_EQ(crm.debt_manager, win->debt_manager);
+  EXPECT_EQ(crm.currency_manager, win->currency_manager);
+  EXPECT_EQ(crm.customer_history_manager, win->customer_history_manager);
+  EXPECT_EQ(crm.stock_manager, win->stock_manager);
+  EXPECT_EQ(crm.product_manager, win->product_manager);
+  EXPECT_EQ(crm.depot_manager, win->depot_manager);
+  EXPECT_EQ(crm.cash_account_manager, win->cash_account_manager);
+  EXPECT_EQ(crm.card_account_manager, win->card_account_manager);
+  auto* debts = win->debt_manager;
+  win->debt_manager = nullptr;
+  EXPECT_THROW(crm::CRMManager{*win}, core::RidodaError);
+  win->debt_manager = debts;
+}
+
 TEST_F(MainWindow, TabChangesDuringStartUpAreIgnored) {
   auto win = open_window();
   ASSERT_TRUE(win->_startup_phase);
