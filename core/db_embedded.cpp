@@ -265,6 +265,8 @@ bool EmbeddedDBManager::is_initialized() { return options_.probe->exists(data_di
 
 QString EmbeddedDBManager::pid_file() const { return data_dir + QStringLiteral("/mariadbd.pid"); }
 
+QString EmbeddedDBManager::tmp_dir() const { return mariadb_dir + QStringLiteral("/tmp"); }
+
 qint64 EmbeddedDBManager::child_pid() const { return process_ ? process_->pid() : 0; }
 
 bool EmbeddedDBManager::is_running() { return process_ && process_->is_running(); }
@@ -333,7 +335,8 @@ QStringList EmbeddedDBManager::server_arguments() const {
     // --no-defaults must come first; basedir, message and plug-in folders stay compiled-in.
     args << QStringLiteral("--no-defaults") << QStringLiteral("--datadir=") + data_dir
          << QStringLiteral("--port=") + QString::number(port) << QStringLiteral("--bind-address=127.0.0.1")
-         << QStringLiteral("--socket=") + socket_path_ << QStringLiteral("--pid-file=") + pid_file();
+         << QStringLiteral("--socket=") + socket_path_ << QStringLiteral("--pid-file=") + pid_file()
+         << QStringLiteral("--tmpdir=") + tmp_dir();
     if (geteuid() == 0) args << QStringLiteral("--user=") + current_user_name();
   } else {
     args << QStringLiteral("--no-defaults") << QStringLiteral("--console")
@@ -403,6 +406,8 @@ void EmbeddedDBManager::start() {
   _ensure_runtime_layout();
   if (linux_layout()) {
     QDir().mkpath(mariadb_dir);
+    // Its own temporary folder: a shared /tmp is cleaned by others while the server uses it.
+    QDir().mkpath(tmp_dir());
     const QString socket_dir = QFileInfo(socket_path_).absolutePath();
     if (socket_dir != mariadb_dir && QDir().mkpath(socket_dir))
       QFile::setPermissions(socket_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -61,6 +61,7 @@ class EmbeddedDBManager {
   const QString& platform() const { return options_.platform; }
   QString socket_path() const { return socket_path_; }  // Linux: the server's Unix socket
   QString pid_file() const;
+  QString tmp_dir() const;  // Linux: the server's temporary tables
   QString user() const { return options_.user; }
   qint64 child_pid() const;
   // The data directory as the server reports it in @@datadir (absolute, canonical, ending in "/").

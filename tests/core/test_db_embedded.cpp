@@ -240,6 +240,7 @@ TEST(LocalServer, LinuxCommandLines) {
   EXPECT_TRUE(args.contains(QStringLiteral("--bind-address=127.0.0.1")));
   EXPECT_TRUE(args.contains(QStringLiteral("--port=3399")));
   EXPECT_TRUE(args.contains(QStringLiteral("--pid-file=") + server.data_dir + QStringLiteral("/mariadbd.pid")));
+  EXPECT_TRUE(args.contains(QStringLiteral("--tmpdir=") + server.mariadb_dir + QStringLiteral("/tmp")));
   for (const QString& arg : args) {
     EXPECT_FALSE(arg.startsWith(QStringLiteral("--basedir")) || arg.startsWith(QStringLiteral("--plugin-dir")) ||
                  arg.startsWith(QStringLiteral("--lc-messages-dir")) || arg == QStringLiteral("--enable-named-pipe"))
