@@ -43,6 +43,14 @@ QString person_creation_stamp() {
   return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString stamp_text(const QVariant& value) {
+  if (value.isNull()) return QString();
+  if (value.metaType().id() == QMetaType::QDateTime) {
+    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  return value.toString();
+}
+
 QString today_display_date() {
   return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }

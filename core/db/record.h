@@ -84,6 +84,9 @@ QString person_creation_stamp();      // local "YYYY-MM-DD HH:MM:SS"
 QString today_display_date();         // local "DD.MM.YYYY"
 // The ISO form for a given moment (microseconds 0..999999); the fraction is left out when zero.
 QString iso_stamp(const QDateTime& local_time, int microseconds);
+// A stamp read back from a row: a DATETIME as "YYYY-MM-DD HH:MM:SS", no value as "", anything
+// else as its text.
+QString stamp_text(const QVariant& value);
 
 inline constexpr const char* BRANCH_NAME_KEY = "_branch_name";
 

@@ -15,6 +15,7 @@ namespace cash {
 
 using core::db::ColumnMap;
 using core::db::FinancialTransaction;
+using core::db::stamp_text;
 using core::Row;
 
 namespace {
@@ -53,13 +54,6 @@ QString display_date(const QVariant& value) {
   if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
   if (value.typeId() == QMetaType::QDateTime)
     return value.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
-  return value.toString();
-}
-
-QString stamp_text(const QVariant& value) {
-  if (is_null(value)) return {};
-  if (value.typeId() == QMetaType::QDateTime)
-    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   return value.toString();
 }
 

@@ -10,6 +10,7 @@ namespace sales {
 
 using core::db::ColumnMap;
 using core::db::Sale;
+using core::db::stamp_text;
 
 namespace {
 
@@ -65,14 +66,6 @@ QString fmt_date(const QVariant& value) {
   if (value.metaType().id() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
   if (value.metaType().id() == QMetaType::QDateTime) {
     return value.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
-  }
-  return value.toString();
-}
-
-QString stamp_text(const QVariant& value) {
-  if (value.isNull() || !value.isValid()) return QString();
-  if (value.metaType().id() == QMetaType::QDateTime) {
-    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   }
   return value.toString();
 }

@@ -13,10 +13,7 @@ QString row_text(const core::Row& row, const char* column) {
 }
 
 QString row_stamp_text(const core::Row& row, const char* column) {
-  const QVariant v = row.value(QString::fromLatin1(column));
-  if (v.isNull()) return QString();
-  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return v.toString();
+  return core::db::stamp_text(row.value(QString::fromLatin1(column)));
 }
 
 double row_double(const core::Row& row, const char* column) {
