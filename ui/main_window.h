@@ -220,6 +220,14 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QWidget> mac_menu_bar_widget;
   QPointer<QLabel> mac_current_screen_label;
   QList<QPointer<QPushButton>> mac_menu_buttons;
+  // ---- navigation and dashboard (filled by the interface builder) ----
+  QString mac_btn_style;
+  // The settings category page while the window holds one; the sidebar's settings button opens it.
+  QPointer<QWidget> settings_category_widget;
+  // The builder that draws the dashboard; the dashboard refresh renders through it.
+  InterfaceBuilder* dashboard_ui_helper = nullptr;
+  QPointer<QLabel> dashboard_date_label;
+  QPointer<QLabel> dashboard_logo_label;
 
   // ---- run-time flags ----
   QPointer<QWidget> _loading_dialog;

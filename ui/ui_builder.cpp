@@ -1,88 +1,193 @@
+// The builder itself: the main tab configuration, the assistant page and the category pages with
+// the sub-tabs the signed-in user may open.
+
 #include "ui/ui_builder.h"
 
+#include "core/config.h"
+#include "core/db/settings_manager.h"
+#include "core/tenant_manager.h"
 #include "ui/main_window.h"
 
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
-#include <QVBoxLayout>
+#include <QWidget>
+
+#include <clocale>
 
 namespace {
 
-QTabWidget* category_page(const char* object_name) {
-  auto* page = new QTabWidget;
-  page->setObjectName(QString::fromLatin1(object_name));
+// Dates on the pages read in Turkish where the system has the locale; elsewhere the current one
+// stays, silently.
+[[maybe_unused]] const bool time_locale_set = std::setlocale(LC_TIME, "tr_TR.UTF-8") != nullptr;
+
+}  // namespace
+
+InterfaceBuilder::InterfaceBuilder(ZivazezEdovaRaz& app) : main_app(app) {}
+
+InterfaceBuilder::MainTabsConfig InterfaceBuilder::get_main_tabs_config() {
+  const bool boss = main_app.is_boss_mode;
+  const core::SafeLangDict& lang = main_app.lang;
+  MainTabsConfig config;
+  if (!boss) config.append({1, lang.get(QStringLiteral("cat_shopping"), QStringLiteral("Alışveriş"))});
+  config.append({2, lang.get(QStringLiteral("cat_money"), QStringLiteral("Para İşlemleri"))});
+  config.append({3, lang.get(QStringLiteral("cat_stocks"), QStringLiteral("Stok İşlemleri"))});
+  if (!boss) config.append({4, lang.get(QStringLiteral("cat_customers"), QStringLiteral("Müşteri İşlemleri"))});
+  if (!boss) config.append({5, lang.get(QStringLiteral("cat_services"), QStringLiteral("Hizmetler"))});
+  config.append({6, lang.get(QStringLiteral("cat_tools"), QStringLiteral("Araçlar"))});
+  const std::optional<QString> token = main_app.tenant_manager->get_api_token();
+  if (token && !token->isEmpty()) config.append({7, QStringLiteral("AI Asistan")});
+  return config;
+}
+
+// The assistant screen is not part of this version; its page stands empty.
+QWidget* InterfaceBuilder::create_ai_tab() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("ai_tab"));
   return page;
+}
+
+// The screens of the sub-tabs come with their own subsystems; until then each sub-tab holds an
+// empty page under the object name navigation looks for.
+QWidget* InterfaceBuilder::sub_tab_page(const QString& object_name) {
+  auto* page = new QWidget;
+  page->setObjectName(object_name);
+  return page;
+}
+
+namespace {
+
+struct SubTab {
+  const char* key;
+  const char* default_text;
+  const char* permission;
+  QString object_name;
+};
+
+void add_allowed(ZivazezEdovaRaz& app, QTabWidget* container, const SubTab& tab,
+                 const std::function<QWidget*(const QString&)>& make_page, bool also_requires = true) {
+  if (!also_requires) return;
+  if (!app.has_permission(QString::fromLatin1(tab.permission))) return;
+  container->addTab(make_page(tab.object_name),
+                    app.lang.get(QString::fromLatin1(tab.key), QString::fromUtf8(tab.default_text)));
 }
 
 }  // namespace
 
-InterfaceBuilder::InterfaceBuilder(ZivazezEdovaRaz& app) : app_(app) {}
-
-QWidget* InterfaceBuilder::create_dashboard_tab() { return new QWidget; }
-
 QWidget* InterfaceBuilder::build_shopping_category() {
-  QTabWidget* page = category_page("shopping_category");
-  app_.shopping_tab_widget = page;
-  app_.trading_tab_widget = page;
-  return page;
+  auto* container = new QTabWidget;
+  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  const SubTab tabs[] = {
+      {"gold_purchase_pos", "Gold Purchase (POS)", "perm_product_purchase", QStringLiteral("pos_Product_Purchase")},
+      {"gold_sale_pos", "Gold Sale (POS)", "perm_product_sale", QStringLiteral("pos_Product_Sale")},
+      {"scrap_purchase", "Scrap Purchase", "perm_scrap_purchase", QStringLiteral("pos_Scrap_Purchase")},
+      {"scrap_sale", "Scrap Sale", "perm_scrap_sale", QStringLiteral("pos_Scrap_Sale")},
+      {"ziynet_purchase", "Ziynet Purchase", "perm_ziynet_purchase", QStringLiteral("pos_Ziynet_Purchase")},
+      {"ziynet_sale", "Ziynet Sale", "perm_ziynet_sale", QStringLiteral("pos_Ziynet_Sale")},
+  };
+  for (const SubTab& tab : tabs) add_allowed(main_app, container, tab, make);
+  main_app.shopping_tab_widget = container;
+  main_app.trading_tab_widget = container;
+  return container;
 }
 
 QWidget* InterfaceBuilder::build_finance_category() {
-  QTabWidget* page = category_page("finance_category");
-  app_.finance_tab_widget = page;
-  app_.cash_tab_widget = page;
-  return page;
+  const bool boss = main_app.is_boss_mode;
+  auto* container = new QTabWidget;
+  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  // In the boss view only the account views stay; the posting pages are not even asked about.
+  add_allowed(main_app, container, {"tab_add_income", "Add Income", "perm_add_income", QStringLiteral("income_tab")}, make, !boss);
+  add_allowed(main_app, container, {"tab_add_expense", "Add Expense", "perm_add_expense", QStringLiteral("expense_tab")}, make, !boss);
+  add_allowed(main_app, container,
+              {"tab_account_transfer", "Inter-Account Transfer", "perm_transfer", QStringLiteral("account_transfer_tab")}, make, !boss);
+  add_allowed(main_app, container,
+              {"tab_scheduled_transactions", "Scheduled Transactions", "perm_scheduled", QStringLiteral("scheduled_transactions_tab")},
+              make, !boss);
+  add_allowed(main_app, container, {"tab_cash_accounts", "Cash Accounts", "perm_cash_view", QStringLiteral("cash_accounts_tab")}, make);
+  add_allowed(main_app, container, {"tab_card_accounts", "Card Accounts", "perm_card_view", QStringLiteral("card_accounts_tab")}, make);
+  add_allowed(main_app, container,
+              {"tab_currency_exchange", "Currency Exchange", "perm_exchange", QStringLiteral("currency_exchange_tab")}, make, !boss);
+  main_app.finance_tab_widget = container;
+  main_app.cash_tab_widget = container;
+  return container;
 }
 
 QWidget* InterfaceBuilder::build_stock_category() {
-  QTabWidget* page = category_page("stock_category");
-  app_.stocks_tab_widget = page;
-  return page;
+  auto* container = new QTabWidget;
+  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  const SubTab tabs[] = {
+      {"product_status_tab", "Gold Stock", "perm_stock_product", QStringLiteral("stock_status_Product")},
+      {"product_def_tab", "Gold Definitions", "perm_def_product", QStringLiteral("product_definitions_Product")},
+      {"scrap_status_tab", "Scrap Stock", "perm_stock_scrap", QStringLiteral("stock_status_Scrap")},
+      {"scrap_def_tab", "Scrap Definitions", "perm_def_scrap", QStringLiteral("product_definitions_Scrap")},
+      {"ziynet_status_tab", "Ziynet Stock", "perm_stock_ziynet", QStringLiteral("stock_status_Ziynet")},
+      {"ziynet_def_tab", "Ziynet Definitions", "perm_def_ziynet", QStringLiteral("product_definitions_Ziynet")},
+      {"manage_depots", "Depots", "perm_depots", QStringLiteral("depots_tab")},
+      // Categories have no code of their own: whoever defines gold products manages them.
+      {"categories_tab", "Categories", "perm_def_product", QStringLiteral("categories_tab")},
+  };
+  for (const SubTab& tab : tabs) add_allowed(main_app, container, tab, make);
+  container->setCurrentIndex(0);
+  main_app.stocks_tab_widget = container;
+  return container;
 }
 
 QWidget* InterfaceBuilder::build_customer_category() {
-  QTabWidget* page = category_page("customer_category");
-  app_.contacts_tab_widget = page;
-  app_.customers_tab_widget = page;
-  return page;
+  auto* container = new QTabWidget;
+  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  add_allowed(main_app, container,
+              {"tab_current_accounts", "Current Accounts", "perm_accounts", QStringLiteral("accounts_tab")}, make);
+  add_allowed(main_app, container,
+              {"tab_customer_management", "Customer Management", "perm_contacts", QStringLiteral("contacts_manage_tab")}, make);
+  main_app.contacts_tab_widget = container;
+  main_app.customers_tab_widget = container;
+  return container;
 }
 
 QWidget* InterfaceBuilder::build_services_category() {
-  QTabWidget* page = category_page("services_category");
-  app_.services_tab_widget = page;
-  app_.repair_tab_widget = page;
-  return page;
+  auto* container = new QTabWidget;
+  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  add_allowed(main_app, container,
+              {"tab_repair_tracking", "Repair Tracking (Legacy)", "perm_repair", QStringLiteral("repair_tab")}, make);
+  add_allowed(main_app, container,
+              {"tab_services_operations", "Services & Operations", "perm_services", QStringLiteral("services_operations_tab")},
+              make);
+  main_app.services_tab_widget = container;
+  main_app.repair_tab_widget = container;
+  return container;
 }
 
 QWidget* InterfaceBuilder::build_tools_category() {
-  QTabWidget* page = category_page("tools_category");
-  app_.tools_tab_widget = page;
+  auto* container = new QTabWidget;
+  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  const SubTab tabs[] = {
+      {"tab_reporting", "Reporting", "perm_reports", QStringLiteral("report_tab")},
+      {"tab_agenda", "Agenda", "perm_agenda", QStringLiteral("agenda_tab")},
+      {"tab_search", "Search", "perm_search", QStringLiteral("search_tab")},
+      {"tab_calculator", "Calculator", "perm_calculator", QStringLiteral("calculator_tab")},
+      // The customer calculation inside the zakat page has its own code; the page needs the store one.
+      {"tab_zakat_calculator", "Zakat Calculator", "perm_zakat", QStringLiteral("zakat_tab")},
+  };
+  for (const SubTab& tab : tabs) add_allowed(main_app, container, tab, make);
+  main_app.tools_tab_widget = container;
+  return container;
+}
+
+QWidget* InterfaceBuilder::build_settings_category() {
+  auto* page = new QTabWidget;
+  page->setObjectName(QStringLiteral("settings_category"));
+  // The sidebar's settings button looks the page up by this name.
+  main_app.settings_category_widget = page;
   return page;
 }
 
-QWidget* InterfaceBuilder::create_ai_tab() { return new QWidget; }
-
-QWidget* InterfaceBuilder::build_settings_category() { return category_page("settings_category"); }
-
-QVariantList InterfaceBuilder::get_main_tabs_config() { return {}; }
-
-QScrollArea* InterfaceBuilder::create_sidebar_widget(const QVariantList& buttons_config) {
-  auto* area = new QScrollArea;
-  area->setWidgetResizable(true);
-  auto* content = new QWidget;
-  auto* layout = new QVBoxLayout(content);
-  for (const QVariant& entry : buttons_config) {
-    const QVariantMap config = entry.toMap();
-    auto* button = new QPushButton(config.value(QStringLiteral("text")).toString(), content);
-    button->setCheckable(true);
-    if (config.contains(QStringLiteral("tab_index")))
-      button->setProperty("tab_index", config.value(QStringLiteral("tab_index")).toInt());
-    layout->addWidget(button);
-  }
-  layout->addStretch(1);
-  area->setWidget(content);
-  return area;
+QMap<QString, QString> InterfaceBuilder::current_theme_colours(bool fall_back_to_first) const {
+  const QString theme_name =
+      main_app.settings_manager->get_setting(QStringLiteral("theme_name"), QStringLiteral("Green Harmony")).toString();
+  const core::OrderedMap<core::ColourMap>* catalogue = &main_app.all_themes;
+  if (fall_back_to_first && catalogue->size() == 0) catalogue = &core::APP_THEMES();
+  const core::ColourMap* record = catalogue->find(theme_name);
+  if (!record && fall_back_to_first && catalogue->size() > 0) record = &catalogue->begin()->second;
+  QMap<QString, QString> colours;
+  if (record)
+    for (const auto& [key, value] : *record) colours.insert(key, value);
+  return colours;
 }
-
-QWidget* InterfaceBuilder::create_mac_style_menubar() { return new QWidget; }

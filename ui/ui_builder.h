@@ -1,37 +1,117 @@
 #pragma once
 
-// Builds the window's pages. This version gives the dashboard and every category an empty page
-// (each category an empty sub-tab widget, registered on the window under its page names), an
-// empty sidebar and an empty menu bar; the screens fill them as they come.
+// Builds the main window's pages: the dashboard, the category pages with the sub-tabs the user may
+// open, the sidebar and the thin menu bar. It keeps no business state; everything is read through
+// the window, and every widget a handler needs later is handed back to the window or kept here
+// under its own name.
 
-#include <QVariantList>
+#include <QList>
+#include <QMap>
+#include <QMenu>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 
+#include <functional>
+
+class QEvent;
+class QFrame;
+class QGridLayout;
+class QMouseEvent;
+class QPushButton;
 class QScrollArea;
 class QTabWidget;
+class QTableWidget;
 class QWidget;
 class ZivazezEdovaRaz;
 
+// Opens a menu bar button's menu as soon as the pointer enters the button.
+class HoverFilter : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// A menu bar menu that hands over to the neighbouring button's menu when the pointer moves onto
+// that button while this one is open.
+class MacStyleMenu : public QMenu {
+  Q_OBJECT
+
+ public:
+  using ButtonsProvider = std::function<QList<QPushButton*>()>;
+  MacStyleMenu(const QString& title, QPushButton* parent_btn, ButtonsProvider get_all_buttons_cb);
+
+  QPointer<QPushButton> parent_btn;
+  ButtonsProvider get_all_buttons_cb;
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+};
+
 class InterfaceBuilder {
  public:
+  // (position in the main tab widget, label)
+  using MainTabsConfig = QList<QPair<int, QString>>;
+
   explicit InterfaceBuilder(ZivazezEdovaRaz& app);
 
-  QWidget* create_dashboard_tab();
+  ZivazezEdovaRaz& main_app;
+
+  // ---- main tabs ----
+  MainTabsConfig get_main_tabs_config();
+  QWidget* create_ai_tab();
+
+  // ---- sidebar and menu bar ----
+  QScrollArea* create_sidebar_widget(const MainTabsConfig& buttons_config);
+  QFrame* create_mac_style_menubar();
+
+  // ---- categories ----
   QWidget* build_shopping_category();
   QWidget* build_finance_category();
   QWidget* build_stock_category();
   QWidget* build_customer_category();
   QWidget* build_services_category();
   QWidget* build_tools_category();
-  QWidget* create_ai_tab();
   QWidget* build_settings_category();
 
-  // One map per sidebar button: "tab_index", "text", "icon".
-  QVariantList get_main_tabs_config();
-  // A scroll area whose content widget holds one checkable button per entry, each carrying its
-  // "tab_index" property.
-  QScrollArea* create_sidebar_widget(const QVariantList& buttons_config);
-  QWidget* create_mac_style_menubar();
+  // ---- dashboard ----
+  QWidget* create_dashboard_tab();
+  void _update_or_create_card(const QString& card_id, const QString& title, const QString& subtitle,
+                              const QString& value, int row, int col);
+  // The page has nothing a theme change restyles; cards take the theme at the next render.
+  void refresh_dashboard_theme(QWidget* dashboard_widget);
+  // Collects a snapshot on the calling thread and renders it.
+  void update_dashboard_data();
+  // The collection step of update_dashboard_data on its own.
+  QVariantMap collect_dashboard_snapshot();
+  void render_dashboard_snapshot(const QVariant& snapshot);
+
+  QMap<QString, QPointer<QFrame>> dashboard_widgets;
+  QPointer<QWidget> cards_area;
+  QPointer<QGridLayout> cards_layout;
+  QPointer<QTableWidget> dash_trans_table;
+  QPointer<QTableWidget> dash_rates_table;
+
+  // ---- pure pieces of the dashboard, shared with its worker ----
+  // The card value: "1,500 TRY | -250.50 EUR", "0.00" when nothing is above 0.01.
+  static QString dashboard_value_text(const QVariant& balances);
+  // "HH:MM" of an ISO created-at text, "-" when it does not read.
+  static QString dashboard_time_text(const QString& created_at);
+  // "gram-altin" -> "Gram Altin", "usd" -> "USD".
+  static QString dashboard_rate_row_name(const QString& code);
+  // The codes of the rates table, in its order.
+  static const QStringList& dashboard_rate_codes();
+  // The value text of a card whose balance could not be read.
+  static QString unknown_balance_text();
 
  private:
-  ZivazezEdovaRaz& app_;
+  // The window's theme record named by the profile's theme_name (empty when unknown).
+  QMap<QString, QString> current_theme_colours(bool fall_back_to_first) const;
+  QWidget* sub_tab_page(const QString& object_name);
 };

@@ -1,0 +1,129 @@
+// The dashboard's synchronous collection over 10 cash accounts holding 1,000,000 transactions,
+// against the two raw queries that give the same figures: the balances grouped per account and
+// currency, and the newest 15 rows. One run each; the ratios are what to watch.
+
+#include "core/db/record.h"
+#include "core/db_adapters.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "support/window_fixture.h"
+#include "support/test_support.h"
+#include "ui/main_window.h"
+#include "ui/ui_builder.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr int kAccounts = 10;
+constexpr int kRowsPerAccount = 100000;
+
+class Shop : public testsupport::WindowTest {
+ public:
+  void TestBody() override {}
+  using WindowTest::SetUp;
+  using WindowTest::TearDown;
+  using WindowTest::open_window;
+  using DatabaseTest::db;
+  using WindowTest::profile_id;
+};
+
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void seed(Shop& shop) {
+  core::BaseDBAdapter& db = shop.db();
+  const auto start = Clock::now();
+  // Ten accounts exist before the window opens, so it builds a manager for each and adds no default one.
+  for (int a = 0; a < kAccounts; ++a) {
+    const QString account_id = core::db::new_record_id();
+    db.execute_non_query(QStringLiteral("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, %s, 'cash')"),
+                         {account_id, shop.profile_id, QStringLiteral("Kasa %1").arg(a + 1)});
+    // One INSERT ... SELECT per account over a generated sequence; stamps a few seconds apart so
+    // the newest rows are spread over the accounts.
+    db.execute_non_query(
+        QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
+                       "amount, currency, base_amount, description, created_at) "
+                       "SELECT UUID(), %s, %s, DATE('2024-01-01') + INTERVAL (seq % 365) DAY, "
+                       "IF(seq % 3 = 0, 'Expense', 'Income'), (seq % 1000) + 0.25, ELT(1 + seq % 3, 'TRY', 'USD', 'EUR'), "
+                       "(seq % 1000) + 0.25, CONCAT('İşlem ', seq), "
+                       "TIMESTAMP('2024-01-01 00:00:00') + INTERVAL (seq * %s + %s) SECOND "
+                       "FROM seq_1_to_%s"),
+        {shop.profile_id, account_id, kAccounts, a, kRowsPerAccount});
+  }
+  std::printf("seeded %d accounts x %d transactions in %.1f s\n", kAccounts, kRowsPerAccount, seconds_since(start));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("HOME", testsupport::temporary_home().toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+  {
+    Shop shop;
+    shop.SetUp();
+    seed(shop);
+    auto win = shop.open_window();
+    core::BaseDBAdapter& db = shop.db();
+
+    auto start = Clock::now();
+    const QVariantMap snapshot = win->ui_builder->collect_dashboard_snapshot();
+    const double collection = seconds_since(start);
+
+    start = Clock::now();
+    const core::Rows grouped = db.fetch_all(
+        QStringLiteral("SELECT account_id, currency, SUM(CASE WHEN transaction_type = 'Income' THEN amount ELSE -amount END) "
+                       "FROM financial_transactions WHERE profile_id = %s AND is_deleted = 0 GROUP BY account_id, currency"),
+        {shop.profile_id});
+    const double grouped_time = seconds_since(start);
+
+    start = Clock::now();
+    const core::Rows newest = db.fetch_all(
+        QStringLiteral("SELECT * FROM financial_transactions WHERE profile_id = %s AND is_deleted = 0 "
+                       "ORDER BY created_at DESC LIMIT 15"),
+        {shop.profile_id});
+    const double newest_time = seconds_since(start);
+
+    // Where the collection's time goes: the balances alone, then the full reads alone.
+    start = Clock::now();
+    for (cash::FinancialTransactionManager* manager : *win->cash_managers) manager->calculate_balance();
+    const double balances_time = seconds_since(start);
+    start = Clock::now();
+    size_t rows_read = 0;
+    for (cash::FinancialTransactionManager* manager : *win->cash_managers) rows_read += manager->get_all().size();
+    const double get_all_time = seconds_since(start);
+
+    start = Clock::now();
+    win->ui_builder->render_dashboard_snapshot(snapshot);
+    const double render = seconds_since(start);
+
+    const QVariantList cards = snapshot.value(QStringLiteral("cards")).toList();
+    const QVariantList recent = snapshot.value(QStringLiteral("recent_transactions")).toList();
+    std::printf("cards %lld, recent %lld (raw: %lld balance rows, %lld newest)\n", static_cast<long long>(cards.size()),
+                static_cast<long long>(recent.size()), static_cast<long long>(grouped.size()),
+                static_cast<long long>(newest.size()));
+    if (!recent.isEmpty() && !newest.isEmpty())
+      std::printf("newest stamp: collection %s, raw %s\n",
+                  recent.first().toMap().value(QStringLiteral("created_at")).toString().toUtf8().constData(),
+                  newest.first().value(QStringLiteral("created_at")).toString().toUtf8().constData());
+    std::printf("collection (update_dashboard_data without drawing): %9.3f s\n", collection);
+    std::printf("raw grouped balance query:                        %9.3f s   ratio %.1f\n", grouped_time,
+                collection / grouped_time);
+    std::printf("raw newest-15 query:                              %9.3f s   ratio %.1f\n", newest_time,
+                collection / newest_time);
+    std::printf("both raw queries:                                 %9.3f s   ratio %.1f\n", grouped_time + newest_time,
+                collection / (grouped_time + newest_time));
+    std::printf("  of which the 10 balance queries:                %9.3f s\n", balances_time);
+    std::printf("  of which the 10 full reads (%zu records):   %9.3f s\n", rows_read, get_all_time);
+    std::printf("render of the snapshot:                           %9.3f s\n", render);
+    win.reset();
+    shop.TearDown();
+  }
+  testsupport::finish();
+  return 0;
+}

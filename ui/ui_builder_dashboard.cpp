@@ -1,0 +1,462 @@
+// The dashboard page: title and clock line, balance cards, logo, recent transactions and rates;
+// the snapshot it is drawn from and the drawing itself.
+
+#include "ui/ui_builder.h"
+
+#include "core/config.h"
+#include "core/db/settings_manager.h"
+#include "core/decimal.h"
+#include "core/errors.h"
+#include "core/json_writer.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "ui/main_window.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lc_dashboard, "ui.interface_builder")
+
+QWidget* InterfaceBuilder::create_dashboard_tab() {
+  auto* page = new QWidget;
+  auto* main_layout = new QVBoxLayout(page);
+  main_layout->setContentsMargins(20, 20, 20, 20);
+  main_layout->setSpacing(0);
+
+  main_app.dashboard_ui_helper = this;
+  dashboard_widgets.clear();
+
+  auto* top_half_widget = new QWidget(page);
+  auto* bottom_half_widget = new QWidget(page);
+  main_layout->addWidget(top_half_widget, 50);
+  main_layout->addWidget(bottom_half_widget, 50);
+  auto* top_layout = new QHBoxLayout(top_half_widget);
+
+  auto* left_panel = new QWidget(top_half_widget);
+  auto* left_panel_layout = new QVBoxLayout(left_panel);
+  auto* shop_info_layout = new QVBoxLayout;
+
+  const QString shop_name =
+      main_app.settings_manager->get_setting(QStringLiteral("shop_name"), QStringLiteral("RIDODA KUYUMCU MUHASEBE PROGRAMI"))
+          .toString();
+  const QString title_colour = current_theme_colours(false).value(QStringLiteral("primary"), QStringLiteral("#2c3e50"));
+
+  auto* lbl_shop = new QLabel(shop_name, left_panel);
+  lbl_shop->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: bold; color: ") + title_colour + QStringLiteral(";"));
+  auto* date_label = new QLabel(left_panel);
+  date_label->setStyleSheet(QStringLiteral("font-size: 16px; color: #7f8c8d;"));
+  main_app.dashboard_date_label = date_label;
+  shop_info_layout->addWidget(lbl_shop);
+  shop_info_layout->addWidget(date_label);
+  left_panel_layout->addLayout(shop_info_layout);
+
+  auto* scroll_area = new QScrollArea(left_panel);
+  scroll_area->setWidgetResizable(true);
+  scroll_area->setFrameShape(QFrame::NoFrame);
+  scroll_area->setStyleSheet(QStringLiteral("background: transparent;"));
+  cards_area = new QWidget;
+  cards_area->setStyleSheet(QStringLiteral("background: transparent;"));
+  auto* grid = new QGridLayout(cards_area);
+  grid->setSpacing(20);
+  cards_layout = grid;
+  scroll_area->setWidget(cards_area);
+  left_panel_layout->addWidget(scroll_area);
+
+  auto* logo_label = new QLabel(top_half_widget);
+  main_app.dashboard_logo_label = logo_label;
+  const QString logo_path = QDir(core::RESOURCES_DIR()).filePath(QStringLiteral("ridoda.png"));
+  if (QFileInfo::exists(logo_path)) {
+    const QPixmap pixmap(logo_path);
+    logo_label->setPixmap(pixmap.scaledToWidth(350, Qt::SmoothTransformation));
+    logo_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  top_layout->addWidget(left_panel, 65);
+  top_layout->addWidget(logo_label, 35);
+
+  auto* bottom_layout = new QHBoxLayout(bottom_half_widget);
+  const core::SafeLangDict& lang = main_app.lang;
+  auto* trans_group = new QGroupBox(lang.get(QStringLiteral("recent_transactions_live"), QStringLiteral("Recent Transactions (Live)")),
+                                    bottom_half_widget);
+  auto* trans_layout = new QVBoxLayout(trans_group);
+  auto* trans_table = new QTableWidget(0, 4, trans_group);
+  trans_table->setHorizontalHeaderLabels({lang.get(QStringLiteral("time_col"), QStringLiteral("Time")),
+                                          lang.get(QStringLiteral("type_col"), QStringLiteral("Type")),
+                                          lang.get(QStringLiteral("amount_col"), QStringLiteral("Amount")),
+                                          lang.get(QStringLiteral("description_col"), QStringLiteral("Description"))});
+  QHeaderView* header = trans_table->horizontalHeader();
+  const int widths[] = {60, 110, 130};
+  for (int column = 0; column < 3; ++column) {
+    header->setSectionResizeMode(column, QHeaderView::Fixed);
+    trans_table->setColumnWidth(column, widths[column]);
+  }
+  header->setSectionResizeMode(3, QHeaderView::Stretch);
+  trans_table->verticalHeader()->setVisible(false);
+  trans_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  trans_table->setSelectionMode(QAbstractItemView::NoSelection);
+  trans_table->setAlternatingRowColors(true);
+  dash_trans_table = trans_table;
+  trans_layout->addWidget(trans_table);
+
+  auto* rates_group = new QGroupBox(lang.get(QStringLiteral("market_rates"), QStringLiteral("Market / Exchange Rates")),
+                                    bottom_half_widget);
+  auto* rates_layout = new QVBoxLayout(rates_group);
+  auto* rates_table = new QTableWidget(0, 3, rates_group);
+  rates_table->setHorizontalHeaderLabels({lang.get(QStringLiteral("unit_col"), QStringLiteral("Unit")),
+                                          lang.get(QStringLiteral("buy_rate"), QStringLiteral("Buy")),
+                                          lang.get(QStringLiteral("sell_rate"), QStringLiteral("Sell"))});
+  rates_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  rates_table->verticalHeader()->setVisible(false);
+  rates_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  dash_rates_table = rates_table;
+  rates_layout->addWidget(rates_table);
+  bottom_layout->addWidget(trans_group, 65);
+  bottom_layout->addWidget(rates_group, 35);
+
+  // The window always has its background refresh, so nothing is read while the page is built.
+  ZivazezEdovaRaz* app = &main_app;
+  QTimer::singleShot(0, app, [app] { app->_refresh_dashboard_widgets(); });
+  return page;
+}
+
+void InterfaceBuilder::_update_or_create_card(const QString& card_id, const QString& title, const QString& subtitle,
+                                              const QString& value, int row, int col) {
+  const QMap<QString, QString> theme = current_theme_colours(false);
+  const QString theme_key = card_id.contains(QLatin1String("cash")) ? QStringLiteral("primary") : QStringLiteral("secondary");
+  const QColor base(theme.value(theme_key, QStringLiteral("#285430")));
+  const QColor darker = base.darker(140);
+
+  auto* card = new QFrame;
+  card->setMinimumHeight(110);
+  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  card->setStyleSheet(QStringLiteral("QFrame { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ") + base.name() +
+                      QStringLiteral(", stop:1 ") + darker.name() +
+                      QStringLiteral("); border-radius: 12px; color: white; }\n"
+                                     "QLabel { color: white; background: transparent; }"));
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(15, 15, 15, 15);
+  auto* lbl_title = new QLabel(title, card);
+  lbl_title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
+  auto* lbl_sub = new QLabel(subtitle, card);
+  lbl_sub->setStyleSheet(QStringLiteral("font-size: 11px; opacity: 0.8;"));
+  auto* lbl_val = new QLabel(value, card);
+  lbl_val->setObjectName(QStringLiteral("val"));
+  lbl_val->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+  lbl_val->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+  lbl_val->setWordWrap(true);
+  layout->addWidget(lbl_title);
+  layout->addWidget(lbl_sub);
+  layout->addStretch();
+  layout->addWidget(lbl_val);
+
+  cards_layout->addWidget(card, row, col);
+  dashboard_widgets.insert(card_id, card);
+}
+
+void InterfaceBuilder::refresh_dashboard_theme(QWidget* dashboard_widget) { Q_UNUSED(dashboard_widget); }
+
+// ---------------------------------------------------------------------------------------------
+// Collecting
+
+namespace {
+
+QString text_of(const QVariant& value) { return value.isValid() && !value.isNull() ? value.toString() : QString(); }
+
+struct TransactionRef {
+  const core::db::FinancialTransaction* record;
+  qsizetype sequence;
+};
+
+struct RankedTransaction {
+  core::db::FinancialTransaction record;
+  qsizetype sequence;
+};
+
+}  // namespace
+
+QVariantMap InterfaceBuilder::collect_dashboard_snapshot() {
+  QVariantMap snapshot;
+  QVariantMap rates;
+  if (main_app.currency_manager) {
+    const auto document = main_app.currency_manager->rates_cache();
+    if (document && document->is_object() && !document->empty()) rates = core::json::to_variant(*document).toMap();
+  }
+  snapshot.insert(QStringLiteral("rates"), rates);
+  snapshot.insert(QStringLiteral("display_currency"), main_app.display_currency);
+
+  const QString cash_text = main_app.lang.get(QStringLiteral("cash"), QStringLiteral("Nakit"));
+  const QString card_text = main_app.lang.get(QStringLiteral("card"), QStringLiteral("Kart"));
+
+  QVariantList cards;
+  std::vector<cash::FinancialTransactionManager*> managers;
+  const auto add_card = [&](const QString& prefix, const QString& id, const QString& name, const QString& subtitle,
+                            ZivazezEdovaRaz::TransactionManagers* map) {
+    cash::FinancialTransactionManager* manager = map ? map->value(id, nullptr) : nullptr;
+    QVariantMap card{{QStringLiteral("id"), prefix + id},
+                     {QStringLiteral("title"), name},
+                     {QStringLiteral("subtitle"), subtitle}};
+    QVariantMap balances;
+    if (manager) {
+      managers.push_back(manager);
+      try {
+        const QMap<QString, double> result = manager->calculate_balance();
+        for (auto it = result.cbegin(); it != result.cend(); ++it) balances.insert(it.key(), it.value());
+      } catch (const std::exception&) {
+        // The manager logged it; an unknown balance must not read as zero, and the other accounts
+        // still show.
+        card.insert(QStringLiteral("balance_error"), true);
+      }
+    }
+    card.insert(QStringLiteral("balances"), balances);
+    cards.append(card);
+  };
+  for (const core::db::CashAccount& account : main_app._get_accessible_cash_accounts())
+    add_card(QStringLiteral("cash_"), account.id, account.name, cash_text, main_app.cash_managers);
+  for (const core::db::CardAccount& account : main_app._get_accessible_card_accounts())
+    add_card(QStringLiteral("card_"), account.id, account.name, card_text, main_app.card_managers);
+  snapshot.insert(QStringLiteral("cards"), cards);
+
+  // Newest first; equal stamps keep their collection order (cash accounts before card accounts).
+  // Only the best 15 so far are kept between accounts, so one account's rows are in memory at a time.
+  const auto newer = [](const TransactionRef& a, const TransactionRef& b) {
+    if (a.record->created_at != b.record->created_at) return a.record->created_at > b.record->created_at;
+    return a.sequence < b.sequence;
+  };
+  std::vector<RankedTransaction> top;
+  qsizetype sequence = 0;
+  for (cash::FinancialTransactionManager* manager : managers) {
+    std::vector<core::db::FinancialTransaction> batch;
+    try {
+      batch = manager->get_all();
+    } catch (const std::exception& e) {
+      qCWarning(lc_dashboard).noquote() << QStringLiteral("Dashboard: transactions of an account could not be read: ") +
+                                               QString::fromUtf8(e.what());
+      continue;
+    }
+    std::vector<TransactionRef> refs;
+    refs.reserve(top.size() + batch.size());
+    for (const RankedTransaction& kept : top) refs.push_back({&kept.record, kept.sequence});
+    for (const auto& record : batch) refs.push_back({&record, sequence++});
+    const size_t keep = std::min<size_t>(15, refs.size());
+    std::partial_sort(refs.begin(), refs.begin() + static_cast<std::ptrdiff_t>(keep), refs.end(), newer);
+    std::vector<RankedTransaction> next;
+    next.reserve(keep);
+    for (size_t i = 0; i < keep; ++i) next.push_back({*refs[i].record, refs[i].sequence});
+    top = std::move(next);
+  }
+  QVariantList recent;
+  for (const RankedTransaction& ranked : top) {
+    const core::db::FinancialTransaction& t = ranked.record;
+    recent.append(QVariantMap{{QStringLiteral("created_at"), t.created_at},
+                              {QStringLiteral("transaction_type"), t.transaction_type},
+                              {QStringLiteral("original_amount"), t.original_amount},
+                              {QStringLiteral("currency"), t.currency},
+                              {QStringLiteral("description"), t.description}});
+  }
+  snapshot.insert(QStringLiteral("recent_transactions"), recent);
+  return snapshot;
+}
+
+void InterfaceBuilder::update_dashboard_data() { render_dashboard_snapshot(collect_dashboard_snapshot()); }
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+namespace {
+
+// A number from a snapshot value: absent or empty counts as 0; text that is no number gives none.
+std::optional<double> number_of(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return 0.0;
+  if (value.typeId() == qMetaTypeId<core::Decimal>()) return value.value<core::Decimal>().to_double();
+  if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return 0.0;
+  bool ok = false;
+  const double number = value.toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+QString InterfaceBuilder::unknown_balance_text() { return QStringLiteral("—"); }
+
+QString InterfaceBuilder::dashboard_value_text(const QVariant& balances) {
+  // A map reads in key order; a list of (code, amount) pairs keeps the order it was given in.
+  QList<QPair<QString, QVariant>> entries;
+  if (balances.typeId() == QMetaType::QVariantMap) {
+    const QVariantMap map = balances.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) entries.append({it.key(), it.value()});
+  } else if (balances.typeId() == QMetaType::QVariantList) {
+    for (const QVariant& pair : balances.toList()) {
+      const QVariantList parts = pair.toList();
+      if (parts.size() == 2) entries.append({parts.at(0).toString(), parts.at(1)});
+    }
+  }
+  QStringList parts;
+  for (const auto& [currency, value] : entries) {
+    const std::optional<double> amount = number_of(value);
+    if (!amount) continue;
+    if (std::fabs(*amount) > 0.01) parts << core::format_number(*amount) + QStringLiteral(" ") + currency;
+  }
+  return parts.isEmpty() ? QStringLiteral("0.00") : parts.join(QStringLiteral(" | "));
+}
+
+QString InterfaceBuilder::dashboard_time_text(const QString& created_at) {
+  static const QRegularExpression iso(QStringLiteral(
+      R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.\d{1,9})?)?(?:[+-]\d{2}(?::?\d{2})?)?)?$)"));
+  QString text = created_at;
+  text.remove(QLatin1Char('Z'));
+  const QRegularExpressionMatch match = iso.match(text);
+  if (!match.hasMatch()) return QStringLiteral("-");
+  const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+  if (!date.isValid()) return QStringLiteral("-");
+  if (match.captured(4).isEmpty()) return QStringLiteral("00:00");
+  const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                   match.captured(6).isEmpty() ? 0 : match.captured(6).toInt());
+  if (!time.isValid()) return QStringLiteral("-");
+  return time.toString(QStringLiteral("HH:mm"));
+}
+
+const QStringList& InterfaceBuilder::dashboard_rate_codes() {
+  static const QStringList codes{QStringLiteral("USD"),         QStringLiteral("EUR"),          QStringLiteral("GBP"),
+                                 QStringLiteral("gram-altin"),  QStringLiteral("ceyrek-altin"), QStringLiteral("yarim-altin"),
+                                 QStringLiteral("tam-altin"),   QStringLiteral("cumhuriyet-altini"),
+                                 QStringLiteral("22-ayar-bilezik")};
+  return codes;
+}
+
+QString InterfaceBuilder::dashboard_rate_row_name(const QString& code) {
+  QStringList words = QString(code).replace(QLatin1Char('-'), QLatin1Char(' ')).split(QLatin1Char(' '));
+  for (QString& word : words)
+    if (!word.isEmpty()) word = word.left(1).toUpper() + word.mid(1).toLower();
+  QString name = words.join(QLatin1Char(' '));
+  name.replace(QLatin1String("Usd"), QLatin1String("USD"));
+  name.replace(QLatin1String("Eur"), QLatin1String("EUR"));
+  name.replace(QLatin1String("Gbp"), QLatin1String("GBP"));
+  return name;
+}
+
+void InterfaceBuilder::render_dashboard_snapshot(const QVariant& snapshot_value) {
+  const bool is_map = snapshot_value.typeId() == QMetaType::QVariantMap;
+  const QVariantMap snapshot = is_map ? snapshot_value.toMap() : QVariantMap();
+
+  if (cards_layout) {
+    while (cards_layout->count() > 0) {
+      QLayoutItem* item = cards_layout->takeAt(0);
+      if (QWidget* widget = item->widget()) widget->deleteLater();
+      delete item;
+    }
+  }
+  dashboard_widgets.clear();
+
+  int row = 0;
+  int col = 0;
+  for (const QVariant& entry_value : snapshot.value(QStringLiteral("cards")).toList()) {
+    if (entry_value.typeId() != QMetaType::QVariantMap) throw core::ValidationError(QStringLiteral("Dashboard card is not a map"));
+    const QVariantMap entry = entry_value.toMap();
+    const QString value_text = entry.value(QStringLiteral("balance_error")).toBool()
+                                   ? unknown_balance_text()
+                                   : dashboard_value_text(entry.value(QStringLiteral("balances")));
+    _update_or_create_card(text_of(entry.value(QStringLiteral("id"))), text_of(entry.value(QStringLiteral("title"))),
+                           text_of(entry.value(QStringLiteral("subtitle"))), value_text, row, col);
+    if (++col == 2) {
+      col = 0;
+      ++row;
+    }
+  }
+
+  const core::SafeLangDict& lang = main_app.lang;
+  if (dash_trans_table) {
+    const QVariantList transactions = snapshot.value(QStringLiteral("recent_transactions")).toList();
+    dash_trans_table->setRowCount(static_cast<int>(transactions.size()));
+    QFont type_font(QStringLiteral("Segoe UI"), 9);
+    type_font.setBold(true);
+    for (int i = 0; i < transactions.size(); ++i) {
+      if (transactions.at(i).typeId() != QMetaType::QVariantMap)
+        throw core::ValidationError(QStringLiteral("Dashboard transaction is not a map"));
+      const QVariantMap t = transactions.at(i).toMap();
+      auto* time_item = new QTableWidgetItem(dashboard_time_text(text_of(t.value(QStringLiteral("created_at")))));
+      const bool income = text_of(t.value(QStringLiteral("transaction_type"))) == QLatin1String("Income");
+      auto* type_item = new QTableWidgetItem(income ? lang.get(QStringLiteral("entry_income"), QStringLiteral("Entry"))
+                                                    : lang.get(QStringLiteral("exit_expense"), QStringLiteral("Exit")));
+      type_item->setForeground(QColor(income ? QStringLiteral("green") : QStringLiteral("#D32F2F")));
+      type_item->setFont(type_font);
+      const std::optional<double> amount = number_of(t.value(QStringLiteral("original_amount")));
+      if (!amount) {
+        delete time_item;
+        delete type_item;
+        throw core::ValidationError(QStringLiteral("Dashboard transaction amount is not a number"));
+      }
+      auto* amount_item =
+          new QTableWidgetItem(core::format_number(*amount) + QStringLiteral(" ") + text_of(t.value(QStringLiteral("currency"))));
+      amount_item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      auto* description_item = new QTableWidgetItem(text_of(t.value(QStringLiteral("description"))));
+      dash_trans_table->setItem(i, 0, time_item);
+      dash_trans_table->setItem(i, 1, type_item);
+      dash_trans_table->setItem(i, 2, amount_item);
+      dash_trans_table->setItem(i, 3, description_item);
+    }
+  }
+
+  const QVariantMap rates = snapshot.value(QStringLiteral("rates")).toMap();
+  if (!dash_rates_table) return;
+  dash_rates_table->setRowCount(0);
+  if (rates.isEmpty()) return;
+
+  QString target = text_of(snapshot.value(QStringLiteral("display_currency")));
+  if (target.isEmpty()) target = main_app.display_currency;
+  double target_rate = 1.0;
+  if (target != QLatin1String("TRY")) {
+    const QVariant record = rates.value(target);
+    if (record.typeId() == QMetaType::QVariantMap && !record.toMap().isEmpty()) {
+      try {
+        const auto [buy, sell] = cash::CurrencyManager::_extract_buy_sell(core::json::from_variant(record));
+        target_rate = buy != 0.0 ? buy : (sell != 0.0 ? sell : 1.0);
+      } catch (const std::exception&) {
+        target_rate = 1.0;
+      }
+    }
+  }
+  if (target_rate == 0.0) target_rate = 1.0;
+
+  dash_rates_table->setHorizontalHeaderLabels(
+      {lang.get(QStringLiteral("unit_col"), QStringLiteral("Unit")) + QStringLiteral(" (") + target + QStringLiteral(")"),
+       lang.get(QStringLiteral("buy_rate"), QStringLiteral("Buy")), lang.get(QStringLiteral("sell_rate"), QStringLiteral("Sell"))});
+
+  int row_index = 0;
+  for (const QString& code : dashboard_rate_codes()) {
+    if (code == target) continue;
+    const QVariant record = rates.value(code);
+    if (record.typeId() != QMetaType::QVariantMap) continue;
+    try {
+      const auto [buy, sell] = cash::CurrencyManager::_extract_buy_sell(core::json::from_variant(record));
+      const QString buy_text = core::format_number(buy / target_rate);
+      const QString sell_text = core::format_number(sell / target_rate);
+      dash_rates_table->insertRow(row_index);
+      dash_rates_table->setItem(row_index, 0, new QTableWidgetItem(dashboard_rate_row_name(code)));
+      dash_rates_table->setItem(row_index, 1, new QTableWidgetItem(buy_text));
+      dash_rates_table->setItem(row_index, 2, new QTableWidgetItem(sell_text));
+      ++row_index;
+    } catch (const std::exception&) {
+      // A record whose prices cannot be read gets no row; the next code takes its place.
+    }
+  }
+}
