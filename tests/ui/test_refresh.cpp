@@ -648,4 +648,93 @@ TEST_F(Refresh, RebuildingTheShoppingPageKeepsTheChosenCounter) {
   EXPECT_EQ(w->shopping_tab_widget.data(), stray);
 }
 
+
+// ---- services page ----
+
+class FakeServiceTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  FakeServiceTab(const QString& name, QStringList* calls, bool failing = false) : calls_(calls), failing_(failing) {
+    setObjectName(name);
+  }
+  Q_INVOKABLE void _refresh_customers() { *calls_ << objectName() + ":customers"; }
+  Q_INVOKABLE void _load_data() {
+    *calls_ << objectName() + ":jobs";
+    if (failing_) throw std::runtime_error("iş listesi okunamadı");
+  }
+
+ private:
+  QStringList* calls_;
+  bool failing_;
+};
+
+class FakeServices : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FakeServices(QStringList* calls) : calls_(calls) {
+    auto* inner = new QTabWidget(this);
+    inner->setObjectName(QStringLiteral("tabs"));
+    inner->addTab(new FakeServiceTab(QStringLiteral("tamir"), calls, true), QStringLiteral("Tamir"));
+    inner->addTab(new FakeServiceTab(QStringLiteral("temizlik"), calls), QStringLiteral("Temizlik"));
+  }
+  Q_INVOKABLE void _refresh_tabs() { *calls_ << QStringLiteral("tabs"); }
+
+ private:
+  QStringList* calls_;
+};
+
+TEST_F(Refresh, ServicesRefreshRebuildsTypeTabsOrReloadsEachTypesJobs) {
+  auto w = settled_window();
+  QStringList calls;
+  auto* page = new QTabWidget(w.get());
+  page->addTab(new QWidget, QStringLiteral("Tamir Takibi"));
+  page->addTab(new FakeServices(&calls), QStringLiteral("Hizmetler"));
+  w->services_tab_widget = page;
+
+  w->_refresh_services_ui(QStringLiteral("service_definitions"), QVariantMap());
+  EXPECT_EQ(calls, QStringList({"tabs"}));
+
+  calls.clear();
+  testsupport::LogLines log;
+  w->_refresh_services_ui(QStringLiteral("services"), QVariantMap());
+  EXPECT_EQ(calls, QStringList({"tamir:customers", "tamir:jobs", "temizlik:customers", "temizlik:jobs"}));
+  EXPECT_EQ(log.count_containing("ERROR - UI refresh call failed (_load_data): iş listesi okunamadı"), 1);
+
+  // A page without the services widget: nothing to do.
+  calls.clear();
+  auto* bare = new QTabWidget(w.get());
+  bare->addTab(new QWidget, QStringLiteral("Tamir Takibi"));
+  w->services_tab_widget = bare;
+  w->refresh_definition_tables();
+  EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(Refresh, RebuildingTheCustomerPagePutsTheChosenPersonBack) {
+  auto w = settled_window();
+  auto* old_page = qobject_cast<QTabWidget*>(w->contacts_tab_widget.data());
+  ASSERT_NE(old_page, nullptr);
+  const int page_index = w->tabs->indexOf(old_page);
+  auto* selector = new QComboBox(w.get());
+  selector->setEditable(true);
+  selector->addItems({QStringLiteral("Ali Kaya")});
+  selector->setEditText(QStringLiteral("  Veli Demir "));
+  w->acc_search_combo = selector;
+
+  w->rebuild_customer_category_tab();
+  EXPECT_NE(w->contacts_tab_widget.data(), old_page);
+  EXPECT_EQ(w->tabs->indexOf(w->contacts_tab_widget.data()), page_index);
+  EXPECT_EQ(w->tabs->tabText(page_index), "Müşteri işlemleri");
+  EXPECT_EQ(selector->currentText(), "Veli Demir");
+
+  selector->setEditText(QStringLiteral("Ali Kaya"));
+  selector->setCurrentIndex(-1);
+  selector->setEditText(QStringLiteral("Ali Kaya"));
+  w->rebuild_customer_category_tab();
+  EXPECT_EQ(selector->currentIndex(), 0);
+}
+
 }  // namespace
+
+#include "test_refresh.moc"
