@@ -451,6 +451,19 @@ TEST_F(UiBuilder, MenuSwitchesToTheButtonUnderThePointer) {
   QTest::qWait(20);
   move_to(home);  // no menu there: the open one just closes
   EXPECT_FALSE(money_menu->isVisible());
+
+  // The pointer entering a button with a menu opens it at once; the dashboard button has none.
+  bool seen_open = false;
+  QTimer::singleShot(50, [stock, &seen_open] {
+    seen_open = stock->menu()->isVisible();
+    stock->menu()->hide();
+  });
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(stock, &enter);
+  EXPECT_TRUE(seen_open);
+  QEvent enter_home(QEvent::Enter);
+  QApplication::sendEvent(home, &enter_home);
+  EXPECT_EQ(home->menu(), nullptr);
 }
 
 // Run by hand under a virtual X screen with RIDODA_SCREENSHOT_DIR set and QT_QPA_PLATFORM=xcb:
@@ -466,7 +479,7 @@ TEST_F(UiBuilder, DISABLED_Screenshots) {
   QVariantList cards;
   const QList<QPair<QString, QVariantList>> accounts{
       {"cash_1", {QVariantList{"TRY", 1500.0}, QVariantList{"USD", 0.004}, QVariantList{"EUR", -250.5}}},
-      {"card_2", {QVariantList{"TRY", 48250.75}}},
+      {"card_2", QVariantList{QVariant(QVariantList{"TRY", 48250.75})}},
       {"cash_3", {}},
       {"card_4", {QVariantList{"USD", 1200}, QVariantList{"GBP", 75.5}}},
   };
