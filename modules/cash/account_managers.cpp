@@ -35,66 +35,50 @@ List filtered(List records, Pred is_kind) {
 
 }  // namespace
 
-CashAccountManager::CashAccountManager(core::db::DataManager& data_manager)
-    : BaseManager(data_manager, QStringLiteral("cash_accounts")) {}
-
-bool CashAccountManager::_is_cash_type(const QVariant& type) {
+bool is_cash_account_type(const QVariant& type) {
   const QString text = type_text(type);
   return text.isEmpty() || text == QLatin1String("cash");
 }
 
-std::optional<CashAccount> CashAccountManager::_map_sql_to_dataclass(const Row& row) {
-  if (!_is_cash_type(row.value(QStringLiteral("type")))) return std::nullopt;
-  return BaseManager::_map_sql_to_dataclass(row);
+bool is_card_account_type(const QVariant& type) { return type_text(type) == QLatin1String("card"); }
+
+template <class R, bool (*is_kind)(const QVariant&)>
+std::optional<R> AccountKindManager<R, is_kind>::_map_sql_to_dataclass(const Row& row) {
+  if (!is_kind(row.value(QStringLiteral("type")))) return std::nullopt;
+  return Base::_map_sql_to_dataclass(row);
 }
 
-std::pair<CashAccountManager::RecordList, qint64> CashAccountManager::get_page(const QVariant& page,
-                                                                               const QVariant& page_size,
-                                                                               const core::db::ColumnMap& filters) {
-  auto [records, total] = BaseManager::get_page(page, page_size, filters);
-  return {filtered(std::move(records), _is_cash_type), total};
+template <class R, bool (*is_kind)(const QVariant&)>
+auto AccountKindManager<R, is_kind>::get_page(const QVariant& page, const QVariant& page_size,
+                                              const core::db::ColumnMap& filters)
+    -> std::pair<RecordList, qint64> {
+  auto [records, total] = Base::get_page(page, page_size, filters);
+  return {filtered(std::move(records), is_kind), total};
 }
 
-CashAccountManager::RecordList CashAccountManager::get_all() {
-  return filtered(BaseManager::get_all(), _is_cash_type);
+template <class R, bool (*is_kind)(const QVariant&)>
+auto AccountKindManager<R, is_kind>::get_all() -> RecordList {
+  return filtered(Base::get_all(), is_kind);
 }
 
-std::optional<CashAccount> CashAccountManager::find_by_id(const QString& item_id, core::Cursor* cursor) {
-  return keep_if(BaseManager::find_by_id(item_id, cursor), _is_cash_type);
+template <class R, bool (*is_kind)(const QVariant&)>
+std::optional<R> AccountKindManager<R, is_kind>::find_by_id(const QString& item_id, core::Cursor* cursor) {
+  return keep_if(Base::find_by_id(item_id, cursor), is_kind);
 }
 
-std::optional<CashAccount> CashAccountManager::find_by_attribute(const QString& attr_name, const QVariant& value) {
-  return keep_if(BaseManager::find_by_attribute(attr_name, value), _is_cash_type);
+template <class R, bool (*is_kind)(const QVariant&)>
+std::optional<R> AccountKindManager<R, is_kind>::find_by_attribute(const QString& attr_name, const QVariant& value) {
+  return keep_if(Base::find_by_attribute(attr_name, value), is_kind);
 }
+
+template class AccountKindManager<CashAccount, &is_cash_account_type>;
+template class AccountKindManager<CardAccount, &is_card_account_type>;
+
+CashAccountManager::CashAccountManager(core::db::DataManager& data_manager)
+    : AccountKindManager(data_manager, QStringLiteral("cash_accounts")) {}
 
 CardAccountManager::CardAccountManager(core::db::DataManager& data_manager)
-    : BaseManager(data_manager, QStringLiteral("card_accounts")) {}
-
-bool CardAccountManager::_is_card_type(const QVariant& type) { return type_text(type) == QLatin1String("card"); }
-
-std::optional<CardAccount> CardAccountManager::_map_sql_to_dataclass(const Row& row) {
-  if (!_is_card_type(row.value(QStringLiteral("type")))) return std::nullopt;
-  return BaseManager::_map_sql_to_dataclass(row);
-}
-
-std::pair<CardAccountManager::RecordList, qint64> CardAccountManager::get_page(const QVariant& page,
-                                                                               const QVariant& page_size,
-                                                                               const core::db::ColumnMap& filters) {
-  auto [records, total] = BaseManager::get_page(page, page_size, filters);
-  return {filtered(std::move(records), _is_card_type), total};
-}
-
-CardAccountManager::RecordList CardAccountManager::get_all() {
-  return filtered(BaseManager::get_all(), _is_card_type);
-}
-
-std::optional<CardAccount> CardAccountManager::find_by_id(const QString& item_id, core::Cursor* cursor) {
-  return keep_if(BaseManager::find_by_id(item_id, cursor), _is_card_type);
-}
-
-std::optional<CardAccount> CardAccountManager::find_by_attribute(const QString& attr_name, const QVariant& value) {
-  return keep_if(BaseManager::find_by_attribute(attr_name, value), _is_card_type);
-}
+    : AccountKindManager(data_manager, QStringLiteral("card_accounts")) {}
 
 ScheduledTransactionManager::ScheduledTransactionManager(core::db::DataManager& data_manager)
     : BaseManager(data_manager, QStringLiteral("scheduled_transactions")) {}
