@@ -3,8 +3,7 @@
 #include "core/json_writer.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/system_barcode.h"
-#include "support/test_database.h"
-#include "tests/core/test_manager_helpers.h"
+#include "test_profile_db.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -15,18 +14,16 @@ using stock::BarcodeHistoryManager;
 
 namespace {
 
-class BarcodeHistoryDb : public testsupport::DatabaseTest {
+class BarcodeHistoryDb : public managertest::ProfileDb {
  protected:
+  BarcodeHistoryDb() : ProfileDb(QStringLiteral("11111111-1111-4111-8111-111111111111"), QStringLiteral("Dükkan")) {}
   void SetUp() override {
-    DatabaseTest::SetUp();
-    managertest::add_profile(db(), pid, QStringLiteral("Dükkan"));
-    dm = std::make_unique<core::db::DataManager>(db(), QStringLiteral("Dükkan"));
+    ProfileDb::SetUp();
     history = std::make_unique<BarcodeHistoryManager>(*dm);
   }
   void TearDown() override {
     history.reset();
-    dm.reset();
-    DatabaseTest::TearDown();
+    ProfileDb::TearDown();
   }
 
   core::Row stored(const QString& barcode) {
@@ -37,8 +34,6 @@ class BarcodeHistoryDb : public testsupport::DatabaseTest {
         "SELECT action_type, payload_json FROM local_sync_queue WHERE table_name = 'barcode_history' ORDER BY id"));
   }
 
-  const QString pid = QStringLiteral("11111111-1111-4111-8111-111111111111");
-  std::unique_ptr<core::db::DataManager> dm;
   std::unique_ptr<BarcodeHistoryManager> history;
 };
 

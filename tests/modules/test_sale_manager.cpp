@@ -2,8 +2,7 @@
 #include "core/decimal.h"
 #include "core/json_writer.h"
 #include "modules/sales/sale_manager.h"
-#include "support/test_database.h"
-#include "tests/core/test_manager_helpers.h"
+#include "test_profile_db.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -19,18 +18,16 @@ nlohmann::ordered_json tax_json_lines() {
       {{{"type", "Bilezik"}, {"urun", "22 Ayar Çeşme"}, {"quantity", 1}, {"unique_barcode", "B-1"}}});
 }
 
-class SaleDb : public testsupport::DatabaseTest {
+class SaleDb : public managertest::ProfileDb {
  protected:
+  SaleDb() : ProfileDb(QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Merkez Şube")) {}
   void SetUp() override {
-    DatabaseTest::SetUp();
-    managertest::add_profile(db(), pid, QStringLiteral("Merkez Şube"));
-    dm = std::make_unique<core::db::DataManager>(db(), QStringLiteral("Merkez Şube"));
+    ProfileDb::SetUp();
     sales = std::make_unique<sales::SaleManager>(*dm);
   }
   void TearDown() override {
     sales.reset();
-    dm.reset();
-    DatabaseTest::TearDown();
+    ProfileDb::TearDown();
   }
   core::Row row_of(const QString& id) {
     return db().fetch_one(QStringLiteral("SELECT * FROM sales WHERE id = %s"), {id}).value_or(core::Row());
@@ -43,8 +40,6 @@ class SaleDb : public testsupport::DatabaseTest {
                            {id, pid, date, name, total, summary, products});
   }
 
-  const QString pid = QStringLiteral("33333333-3333-4333-8333-333333333333");
-  std::unique_ptr<core::db::DataManager> dm;
   std::unique_ptr<sales::SaleManager> sales;
 };
 

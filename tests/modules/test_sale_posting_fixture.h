@@ -16,8 +16,7 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/tax/tax_managers.h"
-#include "support/test_database.h"
-#include "tests/core/test_manager_helpers.h"
+#include "test_profile_db.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -37,12 +36,11 @@ inline const QStringList& posting_tables() {
   return tables;
 }
 
-class PosDb : public testsupport::DatabaseTest {
+class PosDb : public managertest::ProfileDb {
  protected:
+  PosDb() : ProfileDb(QStringLiteral("44444444-4444-4444-8444-444444444444"), QStringLiteral("Kuyumcu")) {}
   void SetUp() override {
-    DatabaseTest::SetUp();
-    managertest::add_profile(db(), pid, QStringLiteral("Kuyumcu"));
-    dm = std::make_unique<core::db::DataManager>(db(), QStringLiteral("Kuyumcu"));
+    ProfileDb::SetUp();
     depots = std::make_unique<stock::DepotManager>(*dm);
     stock_mgr = std::make_unique<stock::StockManager>(*dm, QStringLiteral("Product"));
     ziynet_stock = std::make_unique<stock::StockManager>(*dm, QStringLiteral("Ziynet"));
@@ -84,8 +82,7 @@ class PosDb : public testsupport::DatabaseTest {
     ziynet_stock.reset();
     stock_mgr.reset();
     depots.reset();
-    dm.reset();
-    DatabaseTest::TearDown();
+    ProfileDb::TearDown();
   }
 
   sales::PosManagers all_managers() {
@@ -158,13 +155,11 @@ class PosDb : public testsupport::DatabaseTest {
 
   static double dec(const QVariant& v) { return v.value<core::Decimal>().to_double(); }
 
-  const QString pid = QStringLiteral("44444444-4444-4444-8444-444444444444");
   const QString cash_id = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
   const QString card_id = QStringLiteral("cccccccc-0000-4000-8000-00000000000c");
   const QString customer_id = QStringLiteral("bbbbbbbb-0000-4000-8000-0000000000b1");
   const QString supplier_id = QStringLiteral("bbbbbbbb-0000-4000-8000-0000000000b2");
 
-  std::unique_ptr<core::db::DataManager> dm;
   std::unique_ptr<stock::DepotManager> depots;
   std::unique_ptr<stock::StockManager> stock_mgr, ziynet_stock, scrap_stock;
   std::unique_ptr<stock::ProductDefinitionManager> products, ziynets, scraps;

@@ -3,8 +3,7 @@
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_movement_manager.h"
-#include "support/test_database.h"
-#include "tests/core/test_manager_helpers.h"
+#include "test_profile_db.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +14,17 @@ using stock::ProductDefinitionManager;
 
 namespace {
 
-class StockDefinitionsDb : public testsupport::DatabaseTest {
+class StockDefinitionsDb : public managertest::ProfileDb {
  protected:
+  StockDefinitionsDb()
+      : ProfileDb(QStringLiteral("11111111-1111-4111-8111-111111111111"), QStringLiteral("Dükkan")) {}
   void SetUp() override {
-    DatabaseTest::SetUp();
-    managertest::add_profile(db(), pid, QStringLiteral("Dükkan"));
-    dm = std::make_unique<core::db::DataManager>(db(), QStringLiteral("Dükkan"));
+    ProfileDb::SetUp();
     products = std::make_unique<ProductDefinitionManager>(*dm, core::StockType::PRODUCT);
   }
   void TearDown() override {
     products.reset();
-    dm.reset();
-    DatabaseTest::TearDown();
+    ProfileDb::TearDown();
   }
 
   static ProductDefinition definition(const QString& name, const QString& category = QString()) {
@@ -35,8 +33,6 @@ class StockDefinitionsDb : public testsupport::DatabaseTest {
     return d;
   }
 
-  const QString pid = QStringLiteral("11111111-1111-4111-8111-111111111111");
-  std::unique_ptr<core::db::DataManager> dm;
   std::unique_ptr<ProductDefinitionManager> products;
 };
 

@@ -6,8 +6,7 @@
 #include "modules/stock/category_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "support/test_database.h"
-#include "tests/core/test_manager_helpers.h"
+#include "test_profile_db.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -24,12 +23,11 @@ using stock::StockManager;
 
 namespace {
 
-class StockDb : public testsupport::DatabaseTest {
+class StockDb : public managertest::ProfileDb {
  protected:
+  StockDb() : ProfileDb(QStringLiteral("11111111-1111-4111-8111-111111111111"), QStringLiteral("Dükkan")) {}
   void SetUp() override {
-    DatabaseTest::SetUp();
-    managertest::add_profile(db(), pid, QStringLiteral("Dükkan"));
-    dm = std::make_unique<core::db::DataManager>(db(), QStringLiteral("Dükkan"));
+    ProfileDb::SetUp();
     stock = std::make_unique<StockManager>(*dm);
     depots = std::make_unique<stock::DepotManager>(*dm);
     depots->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
@@ -37,8 +35,7 @@ class StockDb : public testsupport::DatabaseTest {
   void TearDown() override {
     depots.reset();
     stock.reset();
-    dm.reset();
-    DatabaseTest::TearDown();
+    ProfileDb::TearDown();
   }
 
   QString depot_id(const QString& name) { return depots->get_id_by_name(name).value_or(QString()); }
@@ -70,8 +67,6 @@ class StockDb : public testsupport::DatabaseTest {
     return core::json::parse(event.value(QStringLiteral("payload_json")).toString().toStdString());
   }
 
-  const QString pid = QStringLiteral("11111111-1111-4111-8111-111111111111");
-  std::unique_ptr<core::db::DataManager> dm;
   std::unique_ptr<StockManager> stock;
   std::unique_ptr<stock::DepotManager> depots;
 };

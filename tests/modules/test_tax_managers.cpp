@@ -3,8 +3,7 @@
 #include "core/json_writer.h"
 #include "modules/tax/tax_engine.h"
 #include "modules/tax/tax_managers.h"
-#include "support/test_database.h"
-#include "tests/core/test_manager_helpers.h"
+#include "test_profile_db.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -17,19 +16,9 @@ using tax::Json;
 
 namespace {
 
-class TaxDb : public testsupport::DatabaseTest {
+class TaxDb : public managertest::ProfileDb {
  protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    managertest::add_profile(db(), pid, QStringLiteral("Şube"));
-    dm = std::make_unique<core::db::DataManager>(db(), QStringLiteral("Şube"));
-  }
-  void TearDown() override {
-    dm.reset();
-    DatabaseTest::TearDown();
-  }
-  const QString pid = QStringLiteral("22222222-2222-4222-8222-222222222222");
-  std::unique_ptr<core::db::DataManager> dm;
+  TaxDb() : ProfileDb(QStringLiteral("22222222-2222-4222-8222-222222222222"), QStringLiteral("Şube")) {}
 };
 
 TEST_F(TaxDb, DefinitionDefaultsAndProfileOnWrite) {
