@@ -1,6 +1,7 @@
 #include "core/config.h"
 #include "core/constants.h"
 #include "core/errors.h"
+#include "scoped_env.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -18,16 +19,13 @@ TEST(CataloguesTest, Currencies) {
 }
 
 TEST(CataloguesTest, RatesAddress) {
-  const QByteArray old = qgetenv("RIDODA_RATES_URL");
-  qunsetenv("RIDODA_RATES_URL");
-  EXPECT_TRUE(core::RATES_API_URL().startsWith(QStringLiteral("https://")));
-  EXPECT_TRUE(core::RATES_API_URL().endsWith(QStringLiteral("/kurlar/kurlar.json")));
-  qputenv("RIDODA_RATES_URL", "http://127.0.0.1:9/kurlar/kurlar.json");
+  {
+    const ScopedEnv unset("RIDODA_RATES_URL");
+    EXPECT_TRUE(core::RATES_API_URL().startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(core::RATES_API_URL().endsWith(QStringLiteral("/kurlar/kurlar.json")));
+  }
+  const ScopedEnv local("RIDODA_RATES_URL", "http://127.0.0.1:9/kurlar/kurlar.json");
   EXPECT_EQ(core::RATES_API_URL(), QStringLiteral("http://127.0.0.1:9/kurlar/kurlar.json"));
-  if (old.isEmpty())
-    qunsetenv("RIDODA_RATES_URL");
-  else
-    qputenv("RIDODA_RATES_URL", old);
 }
 
 TEST(CataloguesTest, Themes) {

@@ -7,6 +7,7 @@
 
 #include "cloud_standin/loopback_server.h"
 #include "cloud_standin/standin_server.h"
+#include "scoped_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,23 +27,10 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-class CloudUrl {
+// Points the program at a cloud base URL for one scope.
+class CloudUrl : public ScopedEnv {
  public:
-  explicit CloudUrl(const std::string& url) {
-    had_ = qEnvironmentVariableIsSet("RIDODA_CLOUD_URL");
-    old_ = qgetenv("RIDODA_CLOUD_URL");
-    qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(url));
-  }
-  ~CloudUrl() {
-    if (had_)
-      qputenv("RIDODA_CLOUD_URL", old_);
-    else
-      qunsetenv("RIDODA_CLOUD_URL");
-  }
-
- private:
-  bool had_ = false;
-  QByteArray old_;
+  explicit CloudUrl(const std::string& url) : ScopedEnv("RIDODA_CLOUD_URL", QByteArray::fromStdString(url)) {}
 };
 
 int file_mode(const QString& path) {
