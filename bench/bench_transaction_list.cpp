@@ -101,7 +101,7 @@ class PaintProbe : public QObject {
 
 void BM_TransactionListFill(benchmark::State& state) {
   core::BaseDBAdapter& db = *shop->adapter;
-  double floor_ms = 0, first_paint_ms = 0, longest_step_ms = 0, whole_fill_ms = 0;
+  double floor_ms = 0, read_ms = 0, first_paint_ms = 0, longest_step_ms = 0, whole_fill_ms = 0;
   int n = 0;
   for (auto _ : state) {
     ++n;
@@ -113,6 +113,11 @@ void BM_TransactionListFill(benchmark::State& state) {
     benchmark::DoNotOptimize(rows);
     floor_ms += raw.nsecsElapsed() / 1e6;
     if (static_cast<int>(rows.size()) != kTransactions) state.SkipWithError("seed incomplete");
+    // The manager's read alone: the part of the first step that is not the table.
+    raw.restart();
+    const auto records = shop->manager->get_all();
+    benchmark::DoNotOptimize(records);
+    read_ms += raw.nsecsElapsed() / 1e6;
 
     QTableWidget table(0, 5);
     table.resize(900, 600);
@@ -152,6 +157,7 @@ void BM_TransactionListFill(benchmark::State& state) {
     table.viewport()->removeEventFilter(&probe);
   }
   state.counters["select_floor_ms"] = floor_ms / n;
+  state.counters["get_all_ms"] = read_ms / n;
   state.counters["first_paint_ms"] = first_paint_ms / n;
   state.counters["longest_step_ms"] = longest_step_ms / n;
   state.counters["whole_fill_ms"] = whole_fill_ms / n;

@@ -645,11 +645,19 @@ void ZivazezEdovaRaz::update_transaction_list_display(QTableWidget* table, cash:
     qint64 day;
     std::size_t index;
   };
+  // An account repeats few date texts; each is read once.
+  QHash<QString, qint64> day_of_text;
   std::vector<Keyed> keys;
   keys.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::optional<QDateTime> parsed = core::parse_date_from_display(records[i].transaction_date);
-    keys.push_back({parsed && parsed->isValid() ? parsed->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
+    const QString& text = records[i].transaction_date;
+    auto found = day_of_text.constFind(text);
+    if (found == day_of_text.cend()) {
+      const std::optional<QDateTime> parsed = core::parse_date_from_display(text);
+      found = day_of_text.insert(
+          text, parsed && parsed->isValid() ? parsed->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+    }
+    keys.push_back({*found, i});
   }
   std::stable_sort(keys.begin(), keys.end(), [&records](const Keyed& a, const Keyed& b) {
     if (a.day != b.day) return a.day > b.day;
@@ -662,10 +670,12 @@ void ZivazezEdovaRaz::update_transaction_list_display(QTableWidget* table, cash:
   const core::SafeLangDict texts = lang;
   cash::CurrencyManager* currency = currency_manager;
   const QPointer<QTableWidget> target(table);
+  // Later steps run from the event loop: the currency manager lives as long as this window.
+  const QPointer<ZivazezEdovaRaz> window(this);
   utility_manager->_populate_table_in_batches<Transaction>(
-      table, std::move(sorted), [texts, currency, target](int row, const Transaction& record) {
+      table, std::move(sorted), [texts, currency, target, window](int row, const Transaction& record) {
         QTableWidget* t = target.data();
-        if (!t) return;
+        if (!t || !window) return;
         auto* check = new QTableWidgetItem();
         check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         check->setCheckState(Qt::Unchecked);
