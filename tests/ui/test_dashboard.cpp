@@ -192,6 +192,18 @@ TEST_F(Dashboard, FailingAccountShowsDashAndTheOthersDraw) {
   EXPECT_EQ(b->dashboard_widgets.value("card_3")->findChild<QLabel*>("val")->text(), "7 USD");
 }
 
+TEST_F(Dashboard, MalformedEntriesEndTheRenderKeepingWhatWasDrawn) {
+  EXPECT_THROW(b->render_dashboard_snapshot(
+                   QVariantMap{{"cards", QVariantList{card("cash_1", QVariantMap{{"TRY", 5.0}}), QString("bozuk")}}}),
+               core::RidodaError);
+  EXPECT_EQ(b->dashboard_widgets.keys(), QStringList{"cash_1"});
+  const QVariantList transactions{
+      QVariantMap{{"created_at", "2024-05-01 14:30:00"}, {"transaction_type", "Income"}, {"original_amount", 1.0}},
+      QVariantMap{{"created_at", "2024-05-01 14:31:00"}, {"original_amount", "on beş"}}};
+  EXPECT_THROW(b->render_dashboard_snapshot(QVariantMap{{"recent_transactions", transactions}}), core::RidodaError);
+  EXPECT_EQ(b->dash_trans_table->item(0, 2)->text(), "1 ");
+}
+
 TEST_F(Dashboard, CardColoursFollowTheTheme) {
   const auto style_of = [&](const QString& id) {
     b->render_dashboard_snapshot(QVariantMap{{"cards", QVariantList{card(id, QVariantMap{})}}});
