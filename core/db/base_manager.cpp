@@ -22,21 +22,7 @@ bool is_text(const QVariant& v) {
   return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
 }
 
-bool is_integer(const QVariant& v) {
-  switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_integer(const QVariant& v) { return is_integer_type(v.metaType().id()); }
 
 bool is_decimal(const QVariant& v) { return v.metaType() == QMetaType::fromType<Decimal>(); }
 bool is_json(const QVariant& v) { return v.metaType() == QMetaType::fromType<nlohmann::ordered_json>(); }

@@ -55,6 +55,12 @@ QString today_display_date() {
   return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+bool is_integer_type(int id) {
+  return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
+         id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong ||
+         id == QMetaType::Short || id == QMetaType::UShort;
+}
+
 namespace {
 
 [[noreturn]] void raise_conversion(const char* field, const QVariant& in, const char* want) {
@@ -66,12 +72,6 @@ namespace {
 bool is_null(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 int type_id(const QVariant& v) { return v.metaType().id(); }
-
-bool is_integer_type(int id) {
-  return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
-         id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong ||
-         id == QMetaType::Short || id == QMetaType::UShort;
-}
 
 bool is_text_type(int id) { return id == QMetaType::QString || id == QMetaType::QByteArray; }
 

@@ -88,6 +88,9 @@ QString iso_stamp(const QDateTime& local_time, int microseconds);
 // else as its text.
 QString stamp_text(const QVariant& value);
 
+// The integer meta types a row or record value comes in (bool and the char types are not).
+bool is_integer_type(int meta_type_id);
+
 inline constexpr const char* BRANCH_NAME_KEY = "_branch_name";
 
 // Value conversions shared by every field; throw ValidationError naming `field` on failure.
