@@ -7,6 +7,7 @@
 #include "core/db/records_stock.h"
 #include "core/db/settings_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/crm_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/window_fixture.h"
@@ -648,6 +649,42 @@ TEST_F(Refresh, RebuildingTheShoppingPageKeepsTheChosenCounter) {
   EXPECT_EQ(w->shopping_tab_widget.data(), stray);
 }
 
+
+// ---- a partly built window ----
+
+TEST_F(Refresh, EveryAreaRefreshReturnsOnAWindowMissingItsScreens) {
+  auto w = settled_window();
+  QTabWidget* tabs = w->tabs;
+  std::unique_ptr<crm::CRMManager> crm = std::move(w->crm_manager);
+  w->tabs = nullptr;
+  w->services_tab_widget = nullptr;
+  const auto widgets = w->stock_widgets;
+  w->stock_widgets.clear();
+  testsupport::LogLines log;
+
+  w->refresh_current_account_table();
+  w->refresh_cash_table();
+  w->refresh_staff_table();
+  w->refresh_definition_tables();
+  w->reload_definition_tables();
+  w->reload_related_combos();
+  w->refresh_account_balances();
+  w->refresh_dashboard_cards();
+  w->_refresh_dashboard_if_visible();
+  w->_refresh_repairs_ui();
+  w->_refresh_services_ui(QStringLiteral("services"), QVariant());
+  w->_refresh_stock_ops_ui();
+  w->update_product_comboboxes();
+  w->update_all_displays(false);
+  w->rebuild_shopping_category_tab();
+  w->rebuild_customer_category_tab();
+  QApplication::processEvents();
+  EXPECT_EQ(log.count_containing("ERROR"), 0) << log.lines().join('\n').toStdString();
+
+  w->tabs = tabs;
+  w->crm_manager = std::move(crm);
+  w->stock_widgets = widgets;
+}
 
 // ---- services page ----
 
