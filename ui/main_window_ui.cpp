@@ -137,7 +137,11 @@ void ZivazezEdovaRaz::_apply_tab_position() {
       const QVariant index = button->property("tab_index");
       if (!index.isValid()) continue;
       const int tab_index = index.toInt();
-      connect(button, &QPushButton::clicked, this, [this, tab_index] { switch_to_tab(tab_index); });
+      // A click on the page already shown changes no tab, so the check marks are set here too.
+      connect(button, &QPushButton::clicked, this, [this, tab_index] {
+        switch_to_tab(tab_index);
+        _update_sidebar_buttons();
+      });
     }
   }
   sidebar_layout->addWidget(sidebar);

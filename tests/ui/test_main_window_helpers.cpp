@@ -422,6 +422,23 @@ TEST_F(WindowHelpers, SidebarButtonFollowsTheCurrentTab) {
   EXPECT_TRUE(buttons[1]->isChecked());
 }
 
+TEST_F(WindowHelpers, ClickingTheCurrentPagesSidebarButtonKeepsItChecked) {
+  ASSERT_FALSE(win->sidebar_container->isHidden());
+  auto* area = qobject_cast<QScrollArea*>(win->sidebar_layout->itemAt(0)->widget());
+  ASSERT_NE(area, nullptr);
+  QPushButton* current = nullptr;
+  for (QPushButton* b : area->widget()->findChildren<QPushButton*>()) {
+    if (b->property("tab_index").isValid() && b->property("tab_index").toInt() == win->tabs->currentIndex())
+      current = b;
+  }
+  ASSERT_NE(current, nullptr);
+  ASSERT_TRUE(current->isCheckable());
+  current->click();
+  EXPECT_TRUE(current->isChecked());
+  current->click();
+  EXPECT_TRUE(current->isChecked());
+}
+
 TEST_F(WindowHelpers, MenuBarLabelAndButtonsFollowTheScreen) {
   QLabel label;
   win->mac_current_screen_label = &label;
