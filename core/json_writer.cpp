@@ -237,6 +237,12 @@ std::string iso_datetime(const QDateTime& dt) {
 
 }  // namespace
 
+QString value_text(const ordered_json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  if (value.is_null()) return QString();
+  return QString::fromStdString(dumps_compact(value));
+}
+
 ordered_json from_variant(const QVariant& value) {
   if (!value.isValid() || value.isNull()) {
     // A null QString is still text; only a truly empty variant is JSON null.

@@ -48,5 +48,7 @@ ordered_json parse(const QByteArray& utf8);
 ordered_json parse(const std::string& utf8);
 
 inline QString to_qstring(const std::string& utf8) { return QString::fromStdString(utf8); }
+// Text form of a JSON value: a string as it is, null as "", anything else in compact JSON.
+QString value_text(const ordered_json& value);
 
 }  // namespace core::json

@@ -30,15 +30,9 @@ const Json* get(const Json& object, const char* key) {
   return &*it;
 }
 
-QString text(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return QString();
-  return QString::fromStdString(core::json::dumps_compact(value));
-}
-
 QString text_of(const Json& object, const char* key) {
   const Json* v = get(object, key);
-  return v ? text(*v) : QString();
+  return v ? value_text(*v) : QString();
 }
 
 bool truthy(const Json& value) {
@@ -94,7 +88,7 @@ double TransactionService::_to_float(const Json& value, double default_value) {
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
   if (value.is_number()) return value.get<double>();
   // Texts follow the one tolerant rule of the customer screens.
-  return crm::CRMManager::_safe_to_float(truthy(value) ? QVariant(text(value)) : QVariant(), default_value);
+  return crm::CRMManager::_safe_to_float(truthy(value) ? QVariant(value_text(value)) : QVariant(), default_value);
 }
 
 QStringList TransactionService::_to_barcode_list(const Json& raw) {
@@ -102,11 +96,11 @@ QStringList TransactionService::_to_barcode_list(const Json& raw) {
   if (raw.is_array()) {
     for (const Json& element : raw) {
       if (element.is_null()) continue;
-      const QString code = text(element).trimmed();
+      const QString code = value_text(element).trimmed();
       if (!code.isEmpty()) out << code;
     }
   } else if (raw.is_string()) {
-    const QString code = text(raw).trimmed();
+    const QString code = value_text(raw).trimmed();
     if (!code.isEmpty()) out << code;
   }
   return out;
@@ -155,12 +149,12 @@ Json TransactionService::process_pos_transaction(const Json& context) {
 
 void TransactionService::_prepare(Posting& p, const Json& context) {
   p.cart = required_list(context, "cart");
-  p.person_name = text(required(context, "person_name"));
-  p.stock_type = text(required(context, "stock_type"));
+  p.person_name = value_text(required(context, "person_name"));
+  p.stock_type = value_text(required(context, "stock_type"));
   p.is_sale = truthy(required(context, "is_sale"));
   p.payment_breakdown = required_list(context, "payment_breakdown");
   p.products_sold_data = required_list(context, "products_sold_data");
-  p.display_currency = text(required(context, "display_currency"));
+  p.display_currency = value_text(required(context, "display_currency"));
   const Json* snapshot = get(context, "tax_snapshot");
   p.tax_snapshot = snapshot && truthy(*snapshot) ? *snapshot : Json::object();
   const Json* details = get(context, "details_json");

@@ -53,8 +53,7 @@ namespace posting {
 
 // The member, or nullptr when it is missing or null ("absent").
 const Json* get(const Json& object, const char* key);
-// Text form: strings as they are, null as empty, other values as compact JSON.
-QString text(const Json& value);
+using core::json::value_text;
 QString text_of(const Json& object, const char* key);
 bool truthy(const Json& value);
 // Names the missing manager key in single quotes, as every missing key fails.

@@ -154,7 +154,7 @@ void TransactionService::_line_step(Posting& p, const Json& line, core::Cursor& 
   if (!line.is_object()) throw core::ValidationError(QStringLiteral("Satılan ürün satırı okunamadı."));
   // A present but empty depot name stays empty; only a missing one takes the default.
   const QString depot = line.contains("depot_name") && !line.at("depot_name").is_null()
-                            ? text(line.at("depot_name"))
+                            ? value_text(line.at("depot_name"))
                             : core::get_default_depot_name();
   const QString product = text_of(line, "type");
   const Json* qty_raw = get(line, "quantity");

@@ -14,14 +14,9 @@
 namespace tax {
 
 using core::Decimal;
+using core::json::value_text;
 
 namespace {
-
-QString text_of(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return QString();
-  return QString::fromStdString(core::json::dumps_compact(value));
-}
 
 const Json* member(const Json& object, const char* key) {
   const auto it = object.find(key);
@@ -44,7 +39,7 @@ double plain_rate(const Json& tax) {
     const std::optional<Decimal> parsed = Decimal::parse(QString::fromStdString(rate->get<std::string>()).trimmed());
     if (parsed) return parsed->to_double();
   }
-  throw core::ValidationError(QStringLiteral("Vergi oranı sayı değil: ") + text_of(*rate));
+  throw core::ValidationError(QStringLiteral("Vergi oranı sayı değil: ") + value_text(*rate));
 }
 
 const Json& list_argument(const Json& value, const char* name) {
@@ -59,7 +54,7 @@ const Json& list_argument(const Json& value, const char* name) {
 void require_map(const Json& value, const char* what) {
   if (!value.is_object()) {
     throw core::ValidationError(QStringLiteral("%1 bir sözlük olmalı: ").arg(QString::fromLatin1(what)) +
-                                text_of(value));
+                                value_text(value));
   }
 }
 
@@ -114,7 +109,7 @@ Json TaxEngine::compute_snapshot(const Json& items, const std::optional<QString>
   Decimal subtotal(0);
   for (const Json& item : list_argument(items, "items")) {
     require_map(item, "Sepet kalemi");
-    const QString name = text_of(member_or_null(item, "name")).trimmed();
+    const QString name = value_text(member_or_null(item, "name")).trimmed();
     const Decimal qty = _to_decimal(member_or_null(item, "qty"));
     const Decimal unit_price = _to_decimal(member_or_null(item, "unit_price"));
     // The line is priced from the unrounded unit price; the rounded one is for display only.
@@ -138,13 +133,13 @@ Json TaxEngine::compute_snapshot(const Json& items, const std::optional<QString>
   std::vector<const Json*> fixed_taxes;
   std::vector<const Json*> percent_taxes;
   for (const Json* t : selection) {
-    const QString type = text_of(member_or_null(*t, "type")).toLower();
+    const QString type = value_text(member_or_null(*t, "type")).toLower();
     (type == QLatin1String("fixed") ? fixed_taxes : percent_taxes).push_back(t);
   }
 
   // Taxes sharing an id share one running total, as the breakdown is keyed by id.
   QMap<QString, Decimal> running;
-  for (const Json* t : percent_taxes) running.insert(text_of(member_or_null(*t, "id")), Decimal(0));
+  for (const Json* t : percent_taxes) running.insert(value_text(member_or_null(*t, "id")), Decimal(0));
   Decimal percent_total(0);
 
   Json line_list = Json::array();
@@ -161,7 +156,7 @@ Json TaxEngine::compute_snapshot(const Json& items, const std::optional<QString>
         ti["amount"] = as_double(amount);
         tax_items.push_back(std::move(ti));
       }
-      running[text_of(member_or_null(*t, "id"))] += amount;
+      running[value_text(member_or_null(*t, "id"))] += amount;
       line_tax += amount;
     }
     percent_total += line_tax;
@@ -195,7 +190,7 @@ Json TaxEngine::compute_snapshot(const Json& items, const std::optional<QString>
     entry["name"] = member_or_null(*t, "name");
     entry["type"] = "percent";
     entry["rate"] = plain_rate(*t);
-    entry["amount"] = as_double(running.value(text_of(member_or_null(*t, "id"))));
+    entry["amount"] = as_double(running.value(value_text(member_or_null(*t, "id"))));
     breakdown.push_back(std::move(entry));
   }
 
@@ -203,7 +198,7 @@ Json TaxEngine::compute_snapshot(const Json& items, const std::optional<QString>
   const Decimal grand_total = subtotal + tax_total;
 
   QStringList names;
-  for (const Json* t : selection) names << text_of(member_or_null(*t, "name"));
+  for (const Json* t : selection) names << value_text(member_or_null(*t, "name"));
 
   Json snapshot = Json::object();
   snapshot["version"] = SNAPSHOT_VERSION;
@@ -226,7 +221,7 @@ core::db::TaxApplication TaxEngine::create_tax_application_payload(
     const std::optional<QString>& tax_application_id) const {
   const Json empty = Json::object();
   const Json& snap = snapshot.is_object() ? snapshot : empty;
-  QString code = text_of(member_or_null(snap, "currency"));
+  QString code = value_text(member_or_null(snap, "currency"));
   if (code.isEmpty()) code = QStringLiteral("TRY");
   auto total = [&](const char* key) { return _to_decimal(member_or_null(snap, key)).to_double(); };
   core::db::TaxApplication app{

@@ -130,4 +130,12 @@ TEST(JsonWriterTest, JsonToVariantAndParse) {
   EXPECT_THROW(json::parse(std::string("{nope")), json::EncodingError);
 }
 
+TEST(JsonWriterTest, ValueText) {
+  EXPECT_EQ(json::value_text(ordered_json("Çeyrek ")), QStringLiteral("Çeyrek "));
+  EXPECT_TRUE(json::value_text(ordered_json()).isEmpty());
+  EXPECT_EQ(json::value_text(ordered_json(1.0)), QStringLiteral("1.0"));
+  EXPECT_EQ(json::value_text(ordered_json(false)), QStringLiteral("false"));
+  EXPECT_EQ(json::value_text(ordered_json::parse(R"({"a": [1, "ş"]})")), QStringLiteral(R"({"a": [1, "ş"]})"));
+}
+
 }  // namespace
