@@ -312,7 +312,9 @@ TEST_F(UiBuilder, SixTabPositions) {
     win->_apply_tab_position();
     QApplication::processEvents();
     EXPECT_EQ(win->tabs->tabBar()->isVisible(), c.tab_bar) << c.value;
-    if (c.tab_bar) EXPECT_EQ(win->tabs->tabPosition(), c.position) << c.value;
+    if (c.tab_bar) {
+      EXPECT_EQ(win->tabs->tabPosition(), c.position) << c.value;
+    }
     EXPECT_EQ(win->sidebar_container->isVisible(), c.sidebar) << c.value;
     EXPECT_EQ(bool(win->mac_menu_bar_widget), c.menu_bar) << c.value;
     if (c.menu_bar) {
@@ -323,7 +325,9 @@ TEST_F(UiBuilder, SixTabPositions) {
     EXPECT_EQ(stocks->tabBar()->isHidden(), c.menu_bar) << c.value;
     EXPECT_EQ(win->main_layout->indexOf(win->tabs), c.tabs_slot) << c.value;
     EXPECT_EQ(win->main_layout->count(), c.sidebar || c.menu_bar ? 2 : 1) << c.value;
-    if (c.sidebar) EXPECT_EQ(win->sidebar_container->width(), 260) << c.value;
+    if (c.sidebar) {
+      EXPECT_EQ(win->sidebar_container->width(), 260) << c.value;
+    }
   }
 }
 
