@@ -3,6 +3,7 @@
 #include "core/auth/auth_internal.h"
 #include "core/auth/auth_repository.h"
 #include "core/db/settings_manager.h"
+#include "core/text_case.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -105,9 +106,8 @@ void UserLoginDialog::_fill_users() {
   core::Rows admins;
   core::Rows others;
   for (const core::Row& row : auth_repo->get_all_users()) {
-    using core::auth::detail::full_lower;
-    const std::pair<QString, QString> key{full_lower(row_text(row, "username").trimmed()),
-                                          full_lower(row_text(row, "role").trimmed())};
+    const std::pair<QString, QString> key{core::unicode_lower(row_text(row, "username").trimmed()),
+                                          core::unicode_lower(row_text(row, "role").trimmed())};
     if (!seen.insert(key).second) continue;
     (row_text(row, "role") == QLatin1String("admin") ? admins : others).append(row);
   }

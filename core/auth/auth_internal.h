@@ -20,7 +20,5 @@ QString value_text(const QVariant& value);
 QString trimmed_text(const QVariant& value);
 // Entries in the order passed, each value once at its first position, compared exactly.
 QVariantList distinct_entries(const QVariant& items);
-// Kept for callers outside core that still use the old name; new code calls core::unicode_lower.
-inline QString full_lower(const QString& text) { return core::unicode_lower(text); }
 
 }  // namespace core::auth::detail
