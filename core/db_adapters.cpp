@@ -240,9 +240,11 @@ std::set<QString> BaseDBAdapter::get_table_columns(const QString& table_name) {
       if (!name.isEmpty()) columns.insert(name);
     }
   } catch (const std::exception& error) {
-    columns.clear();
     qCWarning(lc_config).noquote() << QStringLiteral("Kolon listesi alinamadi (") + table_name +
                                           QStringLiteral("): ") + QString::fromUtf8(error.what());
+    // Not cached: a passing failure must not make a table look column-less until invalidated
+    // (soft deletes would lose their flag check, deleted rows would come back).
+    return {};
   }
   const std::lock_guard lock(state_->cache_mutex);
   state_->table_columns_cache[table_name] = columns;

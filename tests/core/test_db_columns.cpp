@@ -33,16 +33,15 @@ TEST_F(DbColumnsTest, LookupIsCachedUntilInvalidated) {
   EXPECT_EQ(db().get_table_columns(QStringLiteral("no_such_table")), std::set<QString>{QStringLiteral("a")});
 }
 
-TEST(DbColumnsFailure, FailedLookupIsLoggedOnceAndCachedEmpty) {
+TEST(DbColumnsFailure, FailedLookupIsLoggedAndNeverCached) {
   QVariantMap settings = testsupport::test_db_config();
   settings.insert(QStringLiteral("password"), QStringLiteral("not the password"));
   core::MySQLAdapter adapter(settings, testsupport::unique_database_name());
   dbtest::LogCapture capture("core.config");
   EXPECT_FALSE(adapter.has_column(QStringLiteral("stock_items"), QStringLiteral("id")));
-  EXPECT_TRUE(adapter.get_table_columns(QStringLiteral("stock_items")).empty());
   ASSERT_EQ(capture.warnings().size(), 1);
   EXPECT_TRUE(capture.warnings().first().startsWith(QStringLiteral("Kolon listesi alinamadi (stock_items): ")));
-  adapter.invalidate_table_columns_cache(QStringLiteral("stock_items"));
+  // The next question asks the server again instead of reading a cached empty answer.
   EXPECT_TRUE(adapter.get_table_columns(QStringLiteral("stock_items")).empty());
   EXPECT_EQ(capture.warnings().size(), 2);
 }
