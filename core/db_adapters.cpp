@@ -274,35 +274,38 @@ bool is_plain_table_name(const QString& name) {
 
 }  // namespace
 
+QStringList profile_tables_in_delete_order(Cursor& cursor) {
+  cursor.execute(QStringLiteral("SELECT DISTINCT c.TABLE_NAME\n"
+                                "FROM INFORMATION_SCHEMA.COLUMNS c\n"
+                                "JOIN INFORMATION_SCHEMA.TABLES t\n"
+                                "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME\n"
+                                "WHERE c.TABLE_SCHEMA = DATABASE()\n"
+                                "AND c.COLUMN_NAME = 'profile_id'\n"
+                                "AND t.TABLE_TYPE = 'BASE TABLE'"));
+  QStringList listed;
+  for (const Row& row : cursor.fetchall()) {
+    const QString name = row.value(QStringLiteral("TABLE_NAME")).toString();
+    if (name.isEmpty() || name == QLatin1String("profiles") || name == QLatin1String("deleted_profiles")) continue;
+    if (!listed.contains(name)) listed.append(name);
+  }
+  QStringList ordered;
+  const QStringList first = {QStringLiteral("financial_transactions"), QStringLiteral("financial_accounts"),
+                             QStringLiteral("service_jobs"), QStringLiteral("service_definitions")};
+  for (const QString& name : first)
+    if (listed.contains(name)) ordered.append(name);
+  QStringList rest;
+  for (const QString& name : listed)
+    if (!first.contains(name) && name != QLatin1String("users")) rest.append(name);
+  std::sort(rest.begin(), rest.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+  ordered += rest;
+  if (listed.contains(QStringLiteral("users"))) ordered.append(QStringLiteral("users"));
+  return ordered;
+}
+
 qint64 BaseDBAdapter::delete_profile(const QString& profile_id) {
   if (profile_id.isEmpty()) throw ValidationError(QStringLiteral("profile_id gerekli"));
   return transaction_scope([&](Cursor& cursor) -> qint64 {
-    cursor.execute(QStringLiteral("SELECT DISTINCT c.TABLE_NAME\n"
-                                  "FROM INFORMATION_SCHEMA.COLUMNS c\n"
-                                  "JOIN INFORMATION_SCHEMA.TABLES t\n"
-                                  "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME\n"
-                                  "WHERE c.TABLE_SCHEMA = DATABASE()\n"
-                                  "AND c.COLUMN_NAME = 'profile_id'\n"
-                                  "AND t.TABLE_TYPE = 'BASE TABLE'"));
-    QStringList listed;
-    for (const Row& row : cursor.fetchall()) {
-      const QString name = row.value(QStringLiteral("TABLE_NAME")).toString();
-      if (name.isEmpty() || name == QLatin1String("profiles") || name == QLatin1String("deleted_profiles")) continue;
-      if (!listed.contains(name)) listed.append(name);
-    }
-    // Children before parents: the order is what satisfies the foreign keys.
-    QStringList ordered;
-    const QStringList first = {QStringLiteral("financial_transactions"), QStringLiteral("financial_accounts"),
-                               QStringLiteral("service_jobs"), QStringLiteral("service_definitions")};
-    for (const QString& name : first)
-      if (listed.contains(name)) ordered.append(name);
-    QStringList rest;
-    for (const QString& name : listed)
-      if (!first.contains(name) && name != QLatin1String("users")) rest.append(name);
-    std::sort(rest.begin(), rest.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
-    ordered += rest;
-    if (listed.contains(QStringLiteral("users"))) ordered.append(QStringLiteral("users"));
-    for (const QString& name : ordered) {
+    for (const QString& name : profile_tables_in_delete_order(cursor)) {
       if (!is_plain_table_name(name)) throw DatabaseError(QStringLiteral("Beklenmeyen tablo adi: ") + name);
       cursor.execute(QStringLiteral("DELETE FROM `") + name + QStringLiteral("` WHERE profile_id = %s"), {profile_id});
     }

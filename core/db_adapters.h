@@ -192,6 +192,11 @@ class MySQLAdapter : public BaseDBAdapter {
   QStringList preferred_drivers_;
 };
 
+// The tables holding a profile's rows, in the order a profile deletion clears them: children
+// before parents (the order is what satisfies the foreign keys), users last; never "profiles"
+// nor the tombstones of "deleted_profiles".
+QStringList profile_tables_in_delete_order(Cursor& cursor);
+
 // The process-wide adapter, created once (thread-safe) for the detected platform; the factory is
 // in core/db_factory.h.
 BaseDBAdapter& get_database_adapter();

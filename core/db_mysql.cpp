@@ -438,32 +438,7 @@ bool DatabaseRepository::has_column(const QString& table_name, const QString& co
 qint64 DatabaseRepository::delete_profile(const QString& profile_id) {
   if (profile_id.isEmpty()) throw ValidationError(QStringLiteral("profile_id gerekli"));
   return transaction_scope([&](Cursor& cursor) -> qint64 {
-    cursor.execute(QStringLiteral("SELECT DISTINCT c.TABLE_NAME\n"
-                                  "FROM INFORMATION_SCHEMA.COLUMNS c\n"
-                                  "JOIN INFORMATION_SCHEMA.TABLES t\n"
-                                  "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME\n"
-                                  "WHERE c.TABLE_SCHEMA = DATABASE()\n"
-                                  "AND c.COLUMN_NAME = 'profile_id'\n"
-                                  "AND t.TABLE_TYPE = 'BASE TABLE'"));
-    std::set<QString> tables;
-    for (const Row& row : cursor.fetchall()) {
-      const QVariant value = row.value(QStringLiteral("TABLE_NAME"));
-      if (value.metaType().id() != QMetaType::QString) continue;
-      const QString name = value.toString();
-      if (name.isEmpty() || name == QLatin1String("profiles") || name == QLatin1String("deleted_profiles")) {
-        continue;
-      }
-      tables.insert(name);
-    }
-    QStringList ordered;
-    for (const char* first : {"financial_transactions", "financial_accounts", "service_jobs", "service_definitions"}) {
-      if (tables.erase(QString::fromLatin1(first))) ordered << QString::fromLatin1(first);
-    }
-    const bool has_users = tables.erase(QStringLiteral("users")) > 0;
-    for (const QString& name : tables) ordered << name;  // std::set<QString>: code-point order
-    if (has_users) ordered << QStringLiteral("users");
-
-    for (const QString& table : ordered) {
+    for (const QString& table : profile_tables_in_delete_order(cursor)) {
       if (!db::_is_safe_identifier(table)) {
         throw ValidationError(QStringLiteral("Beklenmeyen tablo adı: ") + table);
       }
