@@ -180,32 +180,7 @@ void ProfileSyncService::_clear_local_profile_sync_state(const QString& profile_
 
 void ProfileSyncService::_delete_profile_with_cursor(const QString& profile_id, Cursor& cursor) {
   // Read afresh each time, so a table a later migration adds is covered at once.
-  cursor.execute(QStringLiteral("SELECT DISTINCT c.TABLE_NAME AS TABLE_NAME FROM INFORMATION_SCHEMA.COLUMNS c "
-                                "JOIN INFORMATION_SCHEMA.TABLES t ON t.TABLE_SCHEMA = c.TABLE_SCHEMA "
-                                "AND t.TABLE_NAME = c.TABLE_NAME WHERE c.TABLE_SCHEMA = DATABASE() "
-                                "AND c.COLUMN_NAME = 'profile_id' AND t.TABLE_TYPE = 'BASE TABLE'"));
-  QStringList listed;
-  for (const Row& row : cursor.fetchall()) {
-    const QVariant value = row.value(QStringLiteral("TABLE_NAME"));
-    if (value.typeId() != QMetaType::QString) continue;
-    const QString name = value.toString();
-    if (name.isEmpty() || name == QLatin1String("profiles") || name == QLatin1String("deleted_profiles")) continue;
-    if (!listed.contains(name)) listed.append(name);
-  }
-  static const QStringList first = {QStringLiteral("financial_transactions"), QStringLiteral("financial_accounts"),
-                                    QStringLiteral("service_jobs"), QStringLiteral("service_definitions")};
-  QStringList ordered;
-  for (const QString& name : first)
-    if (listed.contains(name)) ordered.append(name);
-  QStringList rest;
-  for (const QString& name : listed)
-    if (!first.contains(name) && name != QLatin1String("users")) rest.append(name);
-  std::sort(rest.begin(), rest.end(),
-            [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
-  ordered += rest;
-  if (listed.contains(QStringLiteral("users"))) ordered.append(QStringLiteral("users"));
-
-  for (const QString& name : ordered) {
+  for (const QString& name : profile_tables_in_delete_order(cursor)) {
     if (!db::_is_safe_identifier(name))
       throw DatabaseError(QStringLiteral("Unexpected table name during profile delete: ") + name);
     cursor.execute(QStringLiteral("DELETE FROM `") + name + QStringLiteral("` WHERE profile_id = %s"), {profile_id});
