@@ -4,6 +4,7 @@
 
 #include "core/db_adapters.h"
 #include "core/db_connector.h"
+#include "core/table_column_cache.h"
 
 #include <atomic>
 #include <map>
@@ -18,8 +19,7 @@ struct BaseDBAdapter::State {
   std::mutex pool_mutex;
   std::atomic<bool> connected{false};
   std::recursive_mutex connect_mutex;
-  std::mutex cache_mutex;
-  std::map<QString, std::set<QString>> table_columns_cache;
+  TableColumnCache table_columns;
 
   std::shared_ptr<detail::Pool> current_pool() {
     const std::lock_guard lock(pool_mutex);

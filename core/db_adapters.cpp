@@ -223,32 +223,12 @@ std::optional<Row> BaseDBAdapter::fetch_one(const QString& query, const Params& 
 }
 
 std::set<QString> BaseDBAdapter::get_table_columns(const QString& table_name) {
-  if (table_name.isEmpty()) return {};
-  {
-    const std::lock_guard lock(state_->cache_mutex);
-    const auto it = state_->table_columns_cache.find(table_name);
-    if (it != state_->table_columns_cache.end()) return it->second;
-  }
-  std::set<QString> columns;
-  try {
-    const Rows rows = fetch_all(QStringLiteral("SELECT COLUMN_NAME\n"
-                                               "FROM INFORMATION_SCHEMA.COLUMNS\n"
-                                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %s"),
-                                {table_name});
-    for (const Row& row : rows) {
-      const QString name = row.value(QStringLiteral("COLUMN_NAME")).toString();
-      if (!name.isEmpty()) columns.insert(name);
-    }
-  } catch (const std::exception& error) {
-    qCWarning(lc_config).noquote() << QStringLiteral("Kolon listesi alinamadi (") + table_name +
-                                          QStringLiteral("): ") + QString::fromUtf8(error.what());
-    // Not cached: a passing failure must not make a table look column-less until invalidated
-    // (soft deletes would lose their flag check, deleted rows would come back).
-    return {};
-  }
-  const std::lock_guard lock(state_->cache_mutex);
-  state_->table_columns_cache[table_name] = columns;
-  return columns;
+  return state_->table_columns.get(
+      table_name, [this](const QString& query, const Params& params) { return fetch_all(query, params); },
+      [](const QString& table, const std::exception& error) {
+        qCWarning(lc_config).noquote() << QStringLiteral("Kolon listesi alinamadi (") + table + QStringLiteral("): ") +
+                                              QString::fromUtf8(error.what());
+      });
 }
 
 bool BaseDBAdapter::has_column(const QString& table_name, const QString& column_name) {
@@ -256,11 +236,7 @@ bool BaseDBAdapter::has_column(const QString& table_name, const QString& column_
 }
 
 void BaseDBAdapter::invalidate_table_columns_cache(const QString& table_name) {
-  const std::lock_guard lock(state_->cache_mutex);
-  if (table_name.isEmpty())
-    state_->table_columns_cache.clear();
-  else
-    state_->table_columns_cache.erase(table_name);
+  state_->table_columns.invalidate(table_name);
 }
 
 namespace {

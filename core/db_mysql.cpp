@@ -396,39 +396,15 @@ std::optional<Row> DatabaseRepository::fetch_one(const QString& query, const Par
 }
 
 void DatabaseRepository::invalidate_table_columns_cache(const QString& table_name) {
-  const std::lock_guard lock(cache_mutex_);
-  if (table_name.isEmpty()) {
-    table_columns_cache_.clear();
-  } else {
-    table_columns_cache_.erase(table_name);
-  }
+  table_columns_.invalidate(table_name);
 }
 
 std::set<QString> DatabaseRepository::get_table_columns(const QString& table_name) {
-  if (table_name.isEmpty()) return {};
-  {
-    const std::lock_guard lock(cache_mutex_);
-    const auto it = table_columns_cache_.find(table_name);
-    if (it != table_columns_cache_.end()) return it->second;
-  }
-  std::set<QString> columns;
-  try {
-    const Rows rows = fetch_all(QStringLiteral("SELECT COLUMN_NAME\n"
-                                               "FROM INFORMATION_SCHEMA.COLUMNS\n"
-                                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %s"),
-                                {table_name});
-    for (const Row& row : rows) {
-      const QString name = row.value(QStringLiteral("COLUMN_NAME")).toString();
-      if (!name.isEmpty()) columns.insert(name);
-    }
-  } catch (const std::exception& error) {
-    qCWarning(lc_db_mysql).noquote() << "Kolon listesi alınamadı (" + table_name + "): " + error_text(error);
-    // Not cached: a passing failure must not make a table look column-less until invalidated.
-    return {};
-  }
-  const std::lock_guard lock(cache_mutex_);
-  table_columns_cache_[table_name] = columns;
-  return columns;
+  return table_columns_.get(
+      table_name, [this](const QString& query, const Params& params) { return fetch_all(query, params); },
+      [](const QString& table, const std::exception& error) {
+        qCWarning(lc_db_mysql).noquote() << "Kolon listesi alınamadı (" + table + "): " + error_text(error);
+      });
 }
 
 bool DatabaseRepository::has_column(const QString& table_name, const QString& column_name) {

@@ -4,6 +4,7 @@
 // pooled repository.
 
 #include "core/db_adapters.h"
+#include "core/table_column_cache.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,8 +108,7 @@ class DatabaseRepository {
 
   QVariantMap db_config_;
   std::shared_ptr<detail::Pool> pool_;
-  std::mutex cache_mutex_;
-  std::map<QString, std::set<QString>> table_columns_cache_;
+  TableColumnCache table_columns_;
 };
 
 template <class F>
