@@ -5,7 +5,6 @@
 #include "core/errors.h"
 #include "core/logging.h"
 
-#include <QThread>
 
 #include <algorithm>
 
@@ -153,17 +152,7 @@ void BaseDBAdapter::run_transaction(const std::function<void(Cursor&)>& block) {
     detail::NativeConnection& native = connection->native();
     if (native.dead()) {
       // Lost after the pool's check: three tries, a second apart. Nothing has run on it yet.
-      std::optional<DatabaseError> last;
-      for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0) QThread::sleep(1);
-        try {
-          native.reconnect();
-          last.reset();
-          break;
-        } catch (const DatabaseError& error) {
-          last = error;
-        }
-      }
+      const std::optional<DatabaseError> last = native.reconnect_with_retries();
       if (last)
         throw ConnectionLostError(QStringLiteral("Veritabani baglantisi koptu ve yeniden saglanamadi. (") +
                                       last->qmessage() + u')',

@@ -7,6 +7,7 @@
 #include <mysqld_error.h>
 
 #include <QDate>
+#include <QThread>
 #include <QDateTime>
 #include <QTime>
 
@@ -433,6 +434,20 @@ NativeConnection& PooledConnection::native() { return *pool_->slots_[slot_].conn
 
 std::unique_ptr<Cursor> PooledConnection::cursor(bool dictionary) {
   return std::make_unique<NativeCursor>(native(), dictionary);
+}
+
+std::optional<DatabaseError> NativeConnection::reconnect_with_retries(int attempts) {
+  std::optional<DatabaseError> last;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) QThread::sleep(1);
+    try {
+      reconnect();
+      return std::nullopt;
+    } catch (const DatabaseError& error) {
+      last = error;
+    }
+  }
+  return last;
 }
 
 void PooledConnection::commit() { native().commit(); }

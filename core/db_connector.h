@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace core::detail {
@@ -53,6 +54,8 @@ class NativeConnection {
   void open();  // throws DatabaseError
   void close();
   void reconnect() { close(); open(); }
+  // Up to `attempts` reconnects a second apart; the last error when none succeeded.
+  std::optional<DatabaseError> reconnect_with_retries(int attempts = 3);
   // Runs one statement without a result; throws on failure.
   void query(const QByteArray& statement);
   // Session state back to a fresh connection's: open work discarded, options set again.

@@ -8,7 +8,6 @@
 #include "core/logging.h"
 
 #include <QLoggingCategory>
-#include <QThread>
 
 #include <algorithm>
 
@@ -312,17 +311,7 @@ void DatabaseRepository::run_transaction(const std::function<void(Cursor&)>& blo
     detail::NativeConnection& native = connection->native();
     if (!connection->is_connected()) {
       qCWarning(lc_db_mysql).noquote() << "Transaction öncesi bağlantı kopuk, yeniden bağlanılıyor...";
-      std::optional<DatabaseError> last;
-      for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0) QThread::sleep(1);
-        try {
-          native.reconnect();
-          last.reset();
-          break;
-        } catch (const DatabaseError& error) {
-          last = error;
-        }
-      }
+      const std::optional<DatabaseError> last = native.reconnect_with_retries();
       if (last) {
         log_critical(QStringLiteral("Yeniden bağlanma başarısız: ") + last->qmessage());
         throw ConnectionLostError(QStringLiteral("Veritabanı bağlantısı koptu ve yeniden sağlanamadı."));
