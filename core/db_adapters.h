@@ -136,16 +136,28 @@ class BaseDBAdapter {
   std::unique_ptr<State> state_;
 };
 
-template <class F>
-auto BaseDBAdapter::transaction_scope(F&& block) -> std::invoke_result_t<F, Cursor&> {
+namespace detail {
+
+// Runs `block` through a transaction runner that takes a void(Cursor&) step, handing back what the
+// block returns.
+template <class Run, class F>
+auto scope_result(Run&& run, F&& block) -> std::invoke_result_t<F, Cursor&> {
   using R = std::invoke_result_t<F, Cursor&>;
   if constexpr (std::is_void_v<R>) {
-    run_transaction([&](Cursor& cursor) { block(cursor); });
+    run([&](Cursor& cursor) { block(cursor); });
   } else {
     std::optional<R> result;
-    run_transaction([&](Cursor& cursor) { result.emplace(block(cursor)); });
+    run([&](Cursor& cursor) { result.emplace(block(cursor)); });
     return std::move(*result);
   }
+}
+
+}  // namespace detail
+
+template <class F>
+auto BaseDBAdapter::transaction_scope(F&& block) -> std::invoke_result_t<F, Cursor&> {
+  return detail::scope_result([this](const std::function<void(Cursor&)>& step) { run_transaction(step); },
+                              std::forward<F>(block));
 }
 
 class EmbeddedDBManager;

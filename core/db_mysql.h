@@ -113,14 +113,8 @@ class DatabaseRepository {
 
 template <class F>
 auto DatabaseRepository::transaction_scope(F&& block) -> std::invoke_result_t<F, Cursor&> {
-  using R = std::invoke_result_t<F, Cursor&>;
-  if constexpr (std::is_void_v<R>) {
-    run_transaction([&](Cursor& cursor) { block(cursor); });
-  } else {
-    std::optional<R> result;
-    run_transaction([&](Cursor& cursor) { result.emplace(block(cursor)); });
-    return std::move(*result);
-  }
+  return detail::scope_result([this](const std::function<void(Cursor&)>& step) { run_transaction(step); },
+                              std::forward<F>(block));
 }
 
 extern template class SchemaManager<BaseDBAdapter>;
