@@ -2,8 +2,8 @@
 // against the two raw queries that give the same figures: the balances grouped per account and
 // currency, and the newest 15 rows. One run each; the ratios are what to watch.
 
-#include "core/db/record.h"
-#include "core/db_adapters.h"
+#include "core/records/record.h"
+#include "core/database/db_adapters.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "support/window_fixture.h"
 #include "support/test_support.h"

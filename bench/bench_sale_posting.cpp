@@ -3,11 +3,11 @@
 // per posting, on a shop with 100,000 stock rows. Both are measured in the same run; the posting
 // reports its time as a ratio to the floor.
 
-#include "core/db/data_manager.h"
-#include "core/db/records_money.h"
-#include "core/db/records_people.h"
-#include "core/db_adapters.h"
-#include "core/db_factory.h"
+#include "core/records/data_manager.h"
+#include "core/records/records_money.h"
+#include "core/records/records_people.h"
+#include "core/database/db_adapters.h"
+#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"

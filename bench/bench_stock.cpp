@@ -1,9 +1,9 @@
 // The stock ledger on a shop with 100,000 stock rows: FIFO removal and the paged stock list,
 // each against the plain indexed SELECT of the same rows measured in the same run.
 
-#include "core/db/data_manager.h"
-#include "core/db_adapters.h"
-#include "core/db_factory.h"
+#include "core/records/data_manager.h"
+#include "core/database/db_adapters.h"
+#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "modules/stock/stock_manager.h"
 #include "support/test_database.h"

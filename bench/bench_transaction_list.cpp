@@ -3,9 +3,9 @@
 // whole list went in. The floor is the plain SELECT of the same rows in the same run.
 
 #include "core/config.h"
-#include "core/db/data_manager.h"
-#include "core/db_adapters.h"
-#include "core/db_factory.h"
+#include "core/records/data_manager.h"
+#include "core/database/db_adapters.h"
+#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "support/test_database.h"

@@ -1,7 +1,7 @@
 // Cost of one transaction_scope with five small INSERTs against the same INSERTs sent raw through
 // Connector/C on one connection, measured in the same run and printed as a ratio.
 
-#include "core/db_adapters.h"
+#include "core/database/db_adapters.h"
 #include "core/decimal.h"
 #include "support/test_database.h"
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_internal.h"
 #include "core/auth/auth_repository.h"
-#include "core/db/settings_manager.h"
+#include "core/records/settings_manager.h"
 #include "core/text_case.h"
 
 #include <QColor>

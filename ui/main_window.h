@@ -5,7 +5,7 @@
 
 #include "core/config.h"
 #include "core/constants.h"
-#include "core/db/records_money.h"
+#include "core/records/records_money.h"
 #include "core/errors.h"
 
 #include <QHash>

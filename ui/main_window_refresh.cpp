@@ -8,15 +8,15 @@
 #include "ui/main_window.h"
 
 #include "core/config.h"
-#include "core/db/settings_manager.h"
+#include "core/records/settings_manager.h"
 #include "core/logging.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "modules/crm/crm_manager.h"
+#include "ui/customers/crm_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
-#include "modules/utils/utility_manager.h"
+#include "ui/utility_manager.h"
 #include "ui/busy_dialog.h"
 #include "ui/ui_builder.h"
 

@@ -2,8 +2,8 @@
 
 #include "ui/main_window.h"
 
-#include "core/db/settings_manager.h"
-#include "core/tenant_manager.h"
+#include "core/records/settings_manager.h"
+#include "core/account/tenant_manager.h"
 #include "ui/ui_builder.h"
 
 #include <QHBoxLayout>

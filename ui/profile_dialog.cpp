@@ -1,8 +1,8 @@
 #include "ui/profile_dialog.h"
 
 #include "core/auth/auth_repository.h"
-#include "core/db_adapters.h"
-#include "core/profile_sync_service.h"
+#include "core/database/db_adapters.h"
+#include "core/account/profile_sync_service.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

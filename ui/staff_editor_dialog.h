@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/config.h"
-#include "core/db/change_capture.h"
+#include "core/records/change_capture.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/http_client.h"
-#include "core/tenant_manager.h"
+#include "core/account/tenant_manager.h"
 
 #include <QColor>
 #include <QFormLayout>

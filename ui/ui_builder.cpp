@@ -4,8 +4,8 @@
 #include "ui/ui_builder.h"
 
 #include "core/config.h"
-#include "core/db/settings_manager.h"
-#include "core/tenant_manager.h"
+#include "core/records/settings_manager.h"
+#include "core/account/tenant_manager.h"
 #include "ui/main_window.h"
 
 #include <QTabWidget>

@@ -4,7 +4,7 @@
 #include "ui/ui_builder.h"
 
 #include "core/config.h"
-#include "core/db/settings_manager.h"
+#include "core/records/settings_manager.h"
 #include "ui/main_window.h"
 
 #include <QEvent>

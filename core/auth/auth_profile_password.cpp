@@ -2,7 +2,7 @@
 #include "core/auth/auth_repository.h"
 #include "core/auth/password_hash.h"
 
-#include "core/db/sync_support.h"
+#include "core/records/sync_support.h"
 #include "core/ids.h"
 
 #include <map>

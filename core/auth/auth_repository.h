@@ -4,8 +4,8 @@
 // password and the audit log. Every construction repairs and republishes the profile's user state
 // before the store is used. The sign-in and staff dialogs that sit on top of it live in ui/.
 
-#include "core/db/change_capture.h"
-#include "core/db_adapters.h"
+#include "core/records/change_capture.h"
+#include "core/database/db_adapters.h"
 #include "core/errors.h"
 
 #include <QList>

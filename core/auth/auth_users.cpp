@@ -1,7 +1,7 @@
 #include "core/auth/auth_internal.h"
 #include "core/auth/auth_repository.h"
 
-#include "core/db/sync_support.h"
+#include "core/records/sync_support.h"
 #include "core/ids.h"
 
 namespace core::auth {

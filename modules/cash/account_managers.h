@@ -4,8 +4,8 @@
 // financial_accounts and are told apart by its `type`: empty or "cash" (any letter case) is a
 // cash account, "card" a card account, anything else neither.
 
-#include "core/db/base_manager.h"
-#include "core/db/records_money.h"
+#include "core/records/base_manager.h"
+#include "core/records/records_money.h"
 
 #include <QString>
 

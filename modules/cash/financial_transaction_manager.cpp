@@ -1,8 +1,8 @@
 #include "modules/cash/financial_transaction_manager.h"
 
-#include "core/db/cursor_reads.h"
+#include "core/records/cursor_reads.h"
 #include "core/decimal.h"
-#include "core/db/sync_support.h"
+#include "core/records/sync_support.h"
 #include "core/logging.h"
 
 #include <QDateTime>

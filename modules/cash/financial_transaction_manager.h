@@ -3,8 +3,8 @@
 // The transactions of one cash or card account. Balances and date ranges are computed by the
 // database (one grouped query, one filtered query), never by loading every row.
 
-#include "core/db/base_manager.h"
-#include "core/db/records_money.h"
+#include "core/records/base_manager.h"
+#include "core/records/records_money.h"
 
 #include <QDate>
 #include <QMap>

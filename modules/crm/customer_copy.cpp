@@ -1,6 +1,6 @@
 #include "modules/crm/customer_copy.h"
 
-#include "core/db/data_manager.h"
+#include "core/records/data_manager.h"
 #include "core/text_case.h"
 #include "modules/crm/person_manager.h"
 

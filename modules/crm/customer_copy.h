@@ -3,7 +3,7 @@
 // Copying the persons of the open profile into another profile: the part that needs no window.
 // The window's action asks for the target and shows the texts below.
 
-#include "core/db_adapters.h"
+#include "core/database/db_adapters.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 // The customer ledger: one line per business event on a person's account.
 
-#include "core/db/base_manager.h"
-#include "core/db/records_people.h"
+#include "core/records/base_manager.h"
+#include "core/records/records_people.h"
 
 #include <QDate>
 #include <QMap>

@@ -2,8 +2,8 @@
 
 // Receivables and payables of persons, in money or in goods.
 
-#include "core/db/base_manager.h"
-#include "core/db/records_people.h"
+#include "core/records/base_manager.h"
+#include "core/records/records_people.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "core/config.h"
 #include "core/json_writer.h"
-#include "modules/crm/crm_manager.h"
+#include "modules/crm/value_readers.h"
 #include "modules/crm/text_rules.h"
 
 #include <QVariant>
@@ -62,7 +62,7 @@ double json_number(const Json& value, double default_value) {
     case Json::value_t::number_float:
       return value.get<double>();
     case Json::value_t::string:
-      return CRMManager::_safe_to_float(json_text(value), default_value);
+      return _safe_to_float(json_text(value), default_value);
     default:
       return default_value;
   }

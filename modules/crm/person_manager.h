@@ -3,8 +3,8 @@
 // Persons (customers and suppliers) of the open profile, and the lookups that turn a typed name
 // into the stored person.
 
-#include "core/db/base_manager.h"
-#include "core/db/records_people.h"
+#include "core/records/base_manager.h"
+#include "core/records/records_people.h"
 
 #include <QString>
 #include <QStringList>

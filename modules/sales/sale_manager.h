@@ -3,8 +3,8 @@
 // The sales table: one row per counter sale. The record's `products_sold` and `payment_method`
 // are the columns products_json and payment_method_summary; `person_id` has no column.
 
-#include "core/db/base_manager.h"
-#include "core/db/records_money.h"
+#include "core/records/base_manager.h"
+#include "core/records/records_money.h"
 
 namespace sales {
 

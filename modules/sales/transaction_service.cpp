@@ -1,13 +1,13 @@
 #include "modules/sales/transaction_service.h"
 
 #include "core/config.h"
-#include "core/db/data_manager.h"
-#include "core/db/records_people.h"
+#include "core/records/data_manager.h"
+#include "core/records/records_people.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "modules/crm/crm_manager.h"
+#include "modules/crm/value_readers.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/sales/sale_manager.h"
 #include "modules/sales/transaction_service_internal.h"
@@ -88,7 +88,7 @@ double TransactionService::_to_float(const Json& value, double default_value) {
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
   if (value.is_number()) return value.get<double>();
   // Texts follow the one tolerant rule of the customer screens.
-  return crm::CRMManager::_safe_to_float(truthy(value) ? QVariant(value_text(value)) : QVariant(), default_value);
+  return crm::_safe_to_float(truthy(value) ? QVariant(value_text(value)) : QVariant(), default_value);
 }
 
 QStringList TransactionService::_to_barcode_list(const Json& raw) {

@@ -2,7 +2,7 @@
 // barcode history and the movement log. Every call runs on the posting's cursor.
 
 #include "core/config.h"
-#include "core/db/records_stock.h"
+#include "core/records/records_stock.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
 #include "core/logging.h"

@@ -1,7 +1,7 @@
 #include "modules/stock/barcode_history_manager.h"
 
 #include "core/config.h"
-#include "core/db/cursor_reads.h"
+#include "core/records/cursor_reads.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
 #include "modules/stock/row_values.h"

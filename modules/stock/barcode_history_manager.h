@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/db/base_manager.h"
-#include "core/db/records_stock.h"
+#include "core/records/base_manager.h"
+#include "core/records/records_stock.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,7 @@
 // The default check shared by the category and depot managers.
 
 #include "core/config.h"
-#include "core/db/base_manager.h"
+#include "core/records/base_manager.h"
 
 #include <QString>
 

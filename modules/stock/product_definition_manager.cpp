@@ -1,7 +1,7 @@
 #include "modules/stock/product_definition_manager.h"
 
 #include "core/config.h"
-#include "core/db/cursor_reads.h"
+#include "core/records/cursor_reads.h"
 #include "core/ids.h"
 #include "core/logging.h"
 #include "modules/stock/builtin_defaults.h"

@@ -1,6 +1,6 @@
 #include "modules/stock/row_values.h"
 
-#include "core/db/record.h"
+#include "core/records/record.h"
 #include "core/decimal.h"
 
 #include <QDateTime>

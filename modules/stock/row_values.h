@@ -2,7 +2,7 @@
 
 // Reading the ledger's rows: one reader per kind of value, shared by the stock managers.
 
-#include "core/db_adapters.h"
+#include "core/database/db_adapters.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "modules/stock/stock_manager.h"
 
 #include "core/config.h"
-#include "core/db/cursor_reads.h"
+#include "core/records/cursor_reads.h"
 #include "core/logging.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_rules.h"

@@ -1,6 +1,6 @@
 // The writing half of StockManager: additions, FIFO removal, transfers and barcoded removal.
 
-#include "core/db/change_capture.h"
+#include "core/records/change_capture.h"
 #include "core/errors.h"
 #include "core/ids.h"
 #include "core/logging.h"

@@ -1,6 +1,6 @@
 #include "modules/stock/system_barcode.h"
 
-#include "core/db/cursor_reads.h"
+#include "core/records/cursor_reads.h"
 #include "core/errors.h"
 #include "modules/stock/stock_rules.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db_adapters.h"
+#include "core/database/db_adapters.h"
 
 #include <QSet>
 #include <QString>

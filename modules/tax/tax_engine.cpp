@@ -1,6 +1,6 @@
 #include "modules/tax/tax_engine.h"
 
-#include "core/db/data_manager.h"
+#include "core/records/data_manager.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
 

@@ -5,7 +5,7 @@
 // database, no shared state. Stored snapshots are the document's tax record, so the rounding order
 // here decides what invoices print and tax applications keep.
 
-#include "core/db/records_money.h"
+#include "core/records/records_money.h"
 #include "core/decimal.h"
 
 #include <QString>

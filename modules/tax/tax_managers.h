@@ -4,8 +4,8 @@
 // applications that tie a stored snapshot to its document. None of the four adds anything to the
 // generic record manager; they only bind the table and the record type.
 
-#include "core/db/base_manager.h"
-#include "core/db/records_money.h"
+#include "core/records/base_manager.h"
+#include "core/records/records_money.h"
 
 namespace tax {
 

@@ -1,7 +1,7 @@
 #include "core/auth/auth_repository.h"
 #include "core/auth/password_hash.h"
-#include "core/db/data_manager.h"
-#include "core/db/settings_manager.h"
+#include "core/records/data_manager.h"
+#include "core/records/settings_manager.h"
 #include "core/errors.h"
 #include "test_auth_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "core/db/base_manager.h"
-#include "core/db/records.h"
+#include "core/records/base_manager.h"
+#include "core/records/records.h"
 #include "core/decimal.h"
 #include "core/json_writer.h"
 #include "test_manager_helpers.h"

@@ -1,5 +1,5 @@
-#include "core/db/change_capture.h"
-#include "core/db/sync_support.h"
+#include "core/records/change_capture.h"
+#include "core/records/sync_support.h"
 #include "core/decimal.h"
 #include "support/test_database.h"
 #include "test_manager_helpers.h"

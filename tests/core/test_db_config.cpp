@@ -1,7 +1,7 @@
 #include "config/database.h"
-#include "core/db_factory.h"
+#include "core/database/db_factory.h"
 #include "core/errors.h"
-#include "core/runtime_platform.h"
+#include "core/database/runtime_platform.h"
 #include "test_db_log_capture.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "config/database.h"
-#include "core/db_adapters.h"
-#include "core/db_connector.h"
-#include "core/db_embedded.h"
+#include "core/database/db_adapters.h"
+#include "core/database/db_connector.h"
+#include "core/database/db_embedded.h"
 #include "core/errors.h"
 #include "support/test_database.h"
 

@@ -1,5 +1,5 @@
-#include "core/db_adapters.h"
-#include "core/db_embedded.h"
+#include "core/database/db_adapters.h"
+#include "core/database/db_embedded.h"
 #include "core/errors.h"
 
 #include <QDir>

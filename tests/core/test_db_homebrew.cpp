@@ -1,4 +1,4 @@
-#include "core/homebrew_mysql.h"
+#include "core/database/homebrew_mysql.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "core/db_adapters.h"
-#include "core/db_connector.h"
+#include "core/database/db_adapters.h"
+#include "core/database/db_connector.h"
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "support/test_database.h"

@@ -2,7 +2,7 @@
 
 // Small helpers of the record manager and change capture tests.
 
-#include "core/db_adapters.h"
+#include "core/database/db_adapters.h"
 
 #include <QDateTime>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "core/profile_sync_service.h"
+#include "core/account/profile_sync_service.h"
 
-#include "core/db/change_capture.h"
+#include "core/records/change_capture.h"
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/ids.h"

@@ -1,4 +1,4 @@
-#include "core/db/records.h"
+#include "core/records/records.h"
 #include "core/decimal.h"
 
 #include <gtest/gtest.h>

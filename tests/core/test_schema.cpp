@@ -1,6 +1,6 @@
-#include "core/db_mysql.h"
+#include "core/database/db_mysql.h"
 
-#include "core/db_adapters.h"
+#include "core/database/db_adapters.h"
 #include "core/errors.h"
 #include "core/decimal.h"
 #include "support/test_database.h"

@@ -1,4 +1,4 @@
-#include "core/db/sync_support.h"
+#include "core/records/sync_support.h"
 
 #include <gtest/gtest.h>
 

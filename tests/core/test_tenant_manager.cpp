@@ -1,6 +1,6 @@
-#include "core/tenant_manager.h"
+#include "core/account/tenant_manager.h"
 
-#include "core/account_store.h"
+#include "core/account/account_store.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/http_client.h"

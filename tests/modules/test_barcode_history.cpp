@@ -1,4 +1,4 @@
-#include "core/db/data_manager.h"
+#include "core/records/data_manager.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
 #include "modules/stock/barcode_history_manager.h"

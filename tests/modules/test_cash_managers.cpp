@@ -1,8 +1,8 @@
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"
 
-#include "core/db/data_manager.h"
-#include "core/db/records_money.h"
+#include "core/records/data_manager.h"
+#include "core/records/records_money.h"
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/ids.h"

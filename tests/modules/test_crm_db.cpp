@@ -1,7 +1,7 @@
 // Person lookups, debt records, the customer ledger and the customer copy against the real server.
 
-#include "core/db/data_manager.h"
-#include "core/db/records_people.h"
+#include "core/records/data_manager.h"
+#include "core/records/records_people.h"
 #include "core/decimal.h"
 #include "modules/crm/customer_copy.h"
 #include "modules/crm/customer_history_manager.h"

@@ -2,7 +2,7 @@
 
 #include "core/config.h"
 #include "core/decimal.h"
-#include "modules/crm/crm_manager.h"
+#include "modules/crm/value_readers.h"
 #include "modules/crm/debt_dates.h"
 #include "modules/crm/history_description.h"
 #include "modules/crm/person_names.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-using crm::CRMManager;
 
 const QString kDotAbove = QString(QChar(0x0307));
 
@@ -126,7 +125,7 @@ TEST(CrmValueRules, SafeToFloat) {
       {QVariant::fromValue(core::Decimal::from_string("1234.5600")), 1234.56},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(CRMManager::_safe_to_float(c.value), c.expected) << c.value.toString().toStdString();
+    EXPECT_DOUBLE_EQ(crm::_safe_to_float(c.value), c.expected) << c.value.toString().toStdString();
   }
   // Unreadable input gives the default.
   const QList<QVariant> unreadable = {
@@ -134,27 +133,27 @@ TEST(CrmValueRules, SafeToFloat) {
       QString("nan"), QString("inf"), QString("1_000"), QString("12 TL"), QString("-"), QString("."),
   };
   for (const auto& v : unreadable) {
-    EXPECT_DOUBLE_EQ(CRMManager::_safe_to_float(v, -1.0), -1.0) << v.toString().toStdString();
-    EXPECT_FALSE(CRMManager::_safe_to_float(v, std::nullopt).has_value()) << v.toString().toStdString();
+    EXPECT_DOUBLE_EQ(crm::_safe_to_float(v, -1.0), -1.0) << v.toString().toStdString();
+    EXPECT_FALSE(crm::_safe_to_float(v, std::nullopt).has_value()) << v.toString().toStdString();
   }
   // A DECIMAL zero is neither integer nor real: it counts as empty.
-  EXPECT_DOUBLE_EQ(CRMManager::_safe_to_float(QVariant::fromValue(core::Decimal::from_string("0.0000")), 9.0), 9.0);
-  EXPECT_EQ(CRMManager::_safe_to_float(QString("3,25"), std::nullopt), 3.25);
+  EXPECT_DOUBLE_EQ(crm::_safe_to_float(QVariant::fromValue(core::Decimal::from_string("0.0000")), 9.0), 9.0);
+  EXPECT_EQ(crm::_safe_to_float(QString("3,25"), std::nullopt), 3.25);
 }
 
 TEST(CrmValueRules, NormalizeText) {
-  EXPECT_EQ(CRMManager::_normalize_text(QVariant()), "");
-  EXPECT_EQ(CRMManager::_normalize_text(0), "");
-  EXPECT_EQ(CRMManager::_normalize_text(QString()), "");
-  EXPECT_EQ(CRMManager::_normalize_text(QString("Nakit Girişi")), "Nakit Girişi");
-  EXPECT_EQ(CRMManager::_normalize_text(QString("ziynet")), "ziynet");
-  EXPECT_EQ(CRMManager::_normalize_text(12), "12");
-  EXPECT_EQ(CRMManager::_normalize_text(12.0), "12.0");
-  EXPECT_EQ(CRMManager::_normalize_text(0.1), "0.1");
-  EXPECT_EQ(CRMManager::_normalize_text(1e-05), "1e-05");
-  EXPECT_EQ(CRMManager::_normalize_text(1e16), "1e+16");
-  EXPECT_EQ(CRMManager::_normalize_text(-1234.5), "-1234.5");
-  EXPECT_EQ(CRMManager::_normalize_text(QVariant::fromValue(core::Decimal::from_string("12.50"))), "12.50");
+  EXPECT_EQ(crm::_normalize_text(QVariant()), "");
+  EXPECT_EQ(crm::_normalize_text(0), "");
+  EXPECT_EQ(crm::_normalize_text(QString()), "");
+  EXPECT_EQ(crm::_normalize_text(QString("Nakit Girişi")), "Nakit Girişi");
+  EXPECT_EQ(crm::_normalize_text(QString("ziynet")), "ziynet");
+  EXPECT_EQ(crm::_normalize_text(12), "12");
+  EXPECT_EQ(crm::_normalize_text(12.0), "12.0");
+  EXPECT_EQ(crm::_normalize_text(0.1), "0.1");
+  EXPECT_EQ(crm::_normalize_text(1e-05), "1e-05");
+  EXPECT_EQ(crm::_normalize_text(1e16), "1e+16");
+  EXPECT_EQ(crm::_normalize_text(-1234.5), "-1234.5");
+  EXPECT_EQ(crm::_normalize_text(QVariant::fromValue(core::Decimal::from_string("12.50"))), "12.50");
 }
 
 TEST(CrmDebtDates, DisplayForms) {

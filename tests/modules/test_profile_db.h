@@ -2,7 +2,7 @@
 
 // A fresh database holding one shop profile, with that profile's data manager open.
 
-#include "core/db/data_manager.h"
+#include "core/records/data_manager.h"
 #include "support/test_database.h"
 #include "tests/core/test_manager_helpers.h"
 

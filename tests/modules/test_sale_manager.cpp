@@ -1,4 +1,4 @@
-#include "core/db/data_manager.h"
+#include "core/records/data_manager.h"
 #include "core/decimal.h"
 #include "core/json_writer.h"
 #include "modules/sales/sale_manager.h"

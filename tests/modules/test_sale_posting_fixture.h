@@ -2,8 +2,8 @@
 
 // A shop with every manager a counter posting reaches, on a fresh database.
 
-#include "core/db/data_manager.h"
-#include "core/db/records_stock.h"
+#include "core/records/data_manager.h"
+#include "core/records/records_stock.h"
 #include "core/json_writer.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"

@@ -1,4 +1,4 @@
-#include "core/db/data_manager.h"
+#include "core/records/data_manager.h"
 #include "core/errors.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"

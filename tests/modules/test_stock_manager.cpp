@@ -1,5 +1,5 @@
-#include "core/db/change_capture.h"
-#include "core/db/data_manager.h"
+#include "core/records/change_capture.h"
+#include "core/records/data_manager.h"
 #include "core/errors.h"
 #include "core/ids.h"
 #include "core/json_writer.h"

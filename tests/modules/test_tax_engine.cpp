@@ -1,5 +1,5 @@
-#include "core/db/data_manager.h"
-#include "core/db_adapters.h"
+#include "core/records/data_manager.h"
+#include "core/database/db_adapters.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
 #include "modules/tax/tax_engine.h"

@@ -1,9 +1,9 @@
 #include "support/test_database.h"
 
 #include "config/database.h"
-#include "core/db_connector.h"
-#include "core/db_embedded.h"
-#include "core/db_factory.h"
+#include "core/database/db_connector.h"
+#include "core/database/db_embedded.h"
+#include "core/database/db_factory.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 // The MariaDB server of this test process and a fixture that gives every test its own database.
 
-#include "core/db_adapters.h"
+#include "core/database/db_adapters.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "cloud_standin/demo_rates.h"
 #include "cloud_standin/loopback_server.h"
 #include "core/config.h"
-#include "core/db/record.h"
+#include "core/records/record.h"
 #include "ui/main_window.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "ui/ui_builder.h"
 
 #include "core/config.h"
-#include "core/db/settings_manager.h"
+#include "core/records/settings_manager.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "support/window_fixture.h"

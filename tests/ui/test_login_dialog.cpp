@@ -2,8 +2,8 @@
 
 #include "core/auth/auth_repository.h"
 #include "core/config.h"
-#include "core/db/data_manager.h"
-#include "core/db/settings_manager.h"
+#include "core/records/data_manager.h"
+#include "core/records/settings_manager.h"
 #include "core/ids.h"
 #include "core/test_manager_helpers.h"
 #include "support/test_database.h"

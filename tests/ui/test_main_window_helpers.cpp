@@ -2,7 +2,7 @@
 
 #include "ui/main_window.h"
 
-#include "core/db/settings_manager.h"
+#include "core/records/settings_manager.h"
 #include "support/window_fixture.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 #include "ui/profile_dialog.h"
 
 #include "core/auth/auth_repository.h"
-#include "core/db/change_capture.h"
+#include "core/records/change_capture.h"
 #include "core/ids.h"
-#include "core/profile_sync_service.h"
+#include "core/account/profile_sync_service.h"
 #include "support/test_database.h"
 #include "test_startup_modal.h"
 

@@ -3,11 +3,11 @@
 
 #include "ui/main_window.h"
 
-#include "core/db/records_money.h"
-#include "core/db/records_stock.h"
-#include "core/db/settings_manager.h"
+#include "core/records/records_money.h"
+#include "core/records/records_stock.h"
+#include "core/records/settings_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "modules/crm/crm_manager.h"
+#include "ui/customers/crm_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/window_fixture.h"

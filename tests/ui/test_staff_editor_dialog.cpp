@@ -1,7 +1,7 @@
 #include "ui/staff_editor_dialog.h"
 
 #include "core/auth/auth_repository.h"
-#include "core/db/data_manager.h"
+#include "core/records/data_manager.h"
 #include "core/ids.h"
 #include "modules/cash/account_managers.h"
 #include "modules/stock/depot_manager.h"

@@ -1,9 +1,9 @@
 #include "ui/tenant_login.h"
 
-#include "core/account_store.h"
+#include "core/account/account_store.h"
 #include "core/config.h"
 #include "core/http_client.h"
-#include "core/tenant_manager.h"
+#include "core/account/tenant_manager.h"
 
 #include "cloud_standin/loopback_server.h"
 #include "cloud_standin/standin_server.h"

@@ -1,0 +1,148 @@
+#include "config/database.h"
+#include "core/database/db_adapter_state.h"
+#include "core/database/db_adapters.h"
+#include "core/database/db_embedded.h"
+#include "core/database/db_mysql.h"
+#include "core/errors.h"
+#include "core/logging.h"
+
+#include <QDir>
+
+namespace core {
+namespace {
+
+// A failure with the error it came from kept in its text.
+RidodaError with_cause(const QString& message, const std::exception& cause) {
+  return RidodaError(message + QStringLiteral(" (") + QString::fromUtf8(cause.what()) + u')');
+}
+
+}  // namespace
+
+MariaDBAdapter::MariaDBAdapter(QString db_name, QString program_folder, ServerFactory server_factory)
+    : BaseDBAdapter(config::get_unified_db_config(), std::move(db_name)),
+      preferred_drivers_{kPoolingClient, kPlainClient, kQmarkClient},
+      program_folder_(std::move(program_folder)),
+      server_factory_(std::move(server_factory)) {
+  if (program_folder_.isEmpty()) program_folder_ = EmbeddedDBManager::_get_runtime_base_path();
+  if (!server_factory_) server_factory_ = [] { return std::make_unique<EmbeddedDBManager>(); };
+}
+
+MariaDBAdapter::~MariaDBAdapter() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+void MariaDBAdapter::connect() {
+  const std::lock_guard lock(connect_mutex());
+  if (is_connected()) return;
+  if (!embedded_started_) {
+    try {
+      embedded_db_server_ = server_factory_();
+      qCInfo(lc_config).noquote() << QStringLiteral("[DB] Backend: %1 Gomulu MariaDB Baslatiliyor...")
+                                         .arg(embedded_db_server_->platform() == QLatin1String("linux")
+                                                  ? QStringLiteral("Linux")
+                                                  : QStringLiteral("Windows"));
+      embedded_db_server_->start();
+      embedded_started_ = true;
+      // Connect where the server really listens, whatever built it.
+      state_->db_config.insert(QStringLiteral("port"), embedded_db_server_->port);
+    } catch (const std::exception& error) {
+      const QString folder = embedded_db_server_ ? embedded_db_server_->mariadb_dir
+                                                 : QDir(program_folder_).filePath(QStringLiteral("mariadb"));
+      embedded_db_server_.reset();
+      throw with_cause(QStringLiteral("Gomulu MariaDB baslatilamadi. ") + folder +
+                           QStringLiteral(" klasorunu kontrol edin."),
+                       error);
+    }
+  }
+  try {
+    _select_driver(preferred_drivers_);
+    _initialize_backend();
+  } catch (...) {
+    // A server we started is not left running behind a failed start-up.
+    try {
+      close();
+    } catch (...) {
+    }
+    throw;
+  }
+  set_connected(true);
+  try {
+    init_schema(*this);
+  } catch (...) {
+    try {
+      close();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void MariaDBAdapter::close() {
+  const std::lock_guard lock(connect_mutex());
+  std::exception_ptr failure;
+  try {
+    BaseDBAdapter::close();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (embedded_db_server_) embedded_db_server_->stop();
+  embedded_db_server_.reset();
+  embedded_started_ = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void MariaDBAdapter::_verify_server(Cursor& cursor) {
+  if (!embedded_db_server_) return;
+  // Whatever answers on the port must be the server on our own data directory.
+  cursor.execute(QStringLiteral("SELECT @@datadir AS datadir"));
+  const auto row = cursor.fetchone();
+  const QString reported =
+      QDir::fromNativeSeparators(row ? row->value(QStringLiteral("datadir")).toString() : QString());
+  const QString expected = embedded_db_server_->expected_datadir();
+  if (QDir::cleanPath(reported) != QDir::cleanPath(expected))
+    throw DatabaseError(QStringLiteral("Baglanilan sunucu bizim MariaDB sunucumuz degil (veri klasoru: ") + reported +
+                        u')');
+}
+
+MySQLAdapter::MySQLAdapter(QVariantMap db_config, QString db_name)
+    : BaseDBAdapter(std::move(db_config), std::move(db_name)), preferred_drivers_{kPoolingClient, kPlainClient} {}
+
+void MySQLAdapter::connect() {
+  const std::lock_guard lock(connect_mutex());
+  if (is_connected()) return;
+  _select_driver(preferred_drivers_);
+  _initialize_backend();
+  set_connected(true);
+  try {
+    const bool cloud_mode = runtime_options().value(QStringLiteral("_cloud_mode"), false).toBool();
+    if (cloud_mode && _is_cloud_schema_ready()) {
+      qCInfo(lc_config) << "[DB] Bulut semasi tespit edildi. Hizli baslatma devrede.";
+    } else {
+      init_schema(*this);
+    }
+  } catch (...) {
+    try {
+      close();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+bool MySQLAdapter::_is_cloud_schema_ready() {
+  try {
+    const auto row = fetch_one(QStringLiteral("SELECT COUNT(*) AS table_count\n"
+                                              "FROM INFORMATION_SCHEMA.TABLES\n"
+                                              "WHERE TABLE_SCHEMA = DATABASE()\n"
+                                              "AND TABLE_NAME IN ('profiles', 'app_settings', 'users', 'stock_items')"));
+    if (!row) return false;
+    return row->value(QStringLiteral("table_count")).toLongLong() >= 4;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace core

@@ -1,0 +1,457 @@
+#include "core/database/db_connector.h"
+
+#include "core/decimal.h"
+#include "core/errors.h"
+
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include <QDate>
+#include <QThread>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+#include <limits>
+
+namespace core::detail {
+namespace {
+
+constexpr unsigned int kBinaryCharset = 63;
+
+void library_init() {
+  static std::once_flag once;
+  // mysql_init would do this lazily, but not safely from several threads at once.
+  std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+QByteArray escape(MYSQL* mysql, const QByteArray& raw) {
+  QByteArray out;
+  out.resize(raw.size() * 2 + 1);
+  const unsigned long length =
+      mysql_real_escape_string(mysql, out.data(), raw.constData(), static_cast<unsigned long>(raw.size()));
+  out.resize(static_cast<qsizetype>(length));
+  return out;
+}
+
+QByteArray quoted(MYSQL* mysql, const QByteArray& raw) {
+  return QByteArrayLiteral("'") + escape(mysql, raw) + QByteArrayLiteral("'");
+}
+
+QByteArray literal(MYSQL* mysql, const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return QByteArrayLiteral("NULL");
+  const int type = value.typeId();
+  if (type == qMetaTypeId<Decimal>()) return value.value<Decimal>().to_std_string().c_str();
+  switch (type) {
+    case QMetaType::Bool:
+      return value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+      return QByteArray::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+      return QByteArray::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = value.toDouble();
+      if (!std::isfinite(d)) throw DatabaseError(QStringLiteral("Sonlu olmayan sayi baglanamaz"));
+      // The shortest text that reads back as the same double, so the server rounds it as typed.
+      return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QByteArray: {
+      const QByteArray bytes = value.toByteArray();
+      if (bytes.isEmpty()) return QByteArrayLiteral("''");
+      return QByteArrayLiteral("X'") + bytes.toHex() + QByteArrayLiteral("'");
+    }
+    case QMetaType::QDate:
+      return quoted(mysql, value.toDate().toString(Qt::ISODate).toUtf8());
+    case QMetaType::QTime:
+      return quoted(mysql, value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8());
+    case QMetaType::QDateTime: {
+      const QDateTime dt = value.toDateTime();
+      const QString format = dt.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                   : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+      return quoted(mysql, dt.toString(format).toUtf8());
+    }
+    case QMetaType::QString:
+      return quoted(mysql, value.toString().toUtf8());
+    default:
+      break;
+  }
+  if (value.canConvert<QString>()) return quoted(mysql, value.toString().toUtf8());
+  throw DatabaseError(QStringLiteral("Baglanamayan deger turu: ") + QString::fromLatin1(value.typeName()));
+}
+
+QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long length) {
+  if (data == nullptr) return QVariant();
+  const QByteArray raw(data, static_cast<qsizetype>(length));
+  switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR: {
+      if ((field.flags & UNSIGNED_FLAG) && field.type == MYSQL_TYPE_LONGLONG) {
+        const qulonglong u = raw.toULongLong();
+        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return QVariant(u);
+      }
+      return QVariant(raw.toLongLong());
+    }
+    case MYSQL_TYPE_BIT: {
+      qint64 v = 0;
+      for (char c : raw) v = (v << 8) | static_cast<unsigned char>(c);
+      return QVariant(v);
+    }
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: {
+      const auto d = Decimal::parse(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())));
+      if (!d) return QVariant(QString::fromLatin1(raw));
+      return QVariant::fromValue(*d);
+    }
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+      return QVariant(raw.toDouble());
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE: {
+      const QDate date = QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
+      return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: {
+      const QString text = QString::fromLatin1(raw);
+      QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      if (!dt.isValid()) return QVariant();
+      if (text.size() > 20) dt = dt.addMSecs(qRound(text.mid(19).toDouble() * 1000.0));
+      return QVariant(dt);
+    }
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_GEOMETRY:
+      if (field.charsetnr == kBinaryCharset) return QVariant(raw);
+      return QVariant(QString::fromUtf8(raw));
+    default:
+      return QVariant(QString::fromUtf8(raw));
+  }
+}
+
+}  // namespace
+
+ConnectOptions ConnectOptions::from_map(const QVariantMap& options) {
+  ConnectOptions o;
+  o.host = options.value(QStringLiteral("host"), o.host).toString();
+  o.port = options.value(QStringLiteral("port"), 0).toUInt();
+  o.user = options.value(QStringLiteral("user")).toString();
+  o.password = options.value(QStringLiteral("password")).toString();
+  o.database = options.value(QStringLiteral("database")).toString();
+  o.unix_socket = options.value(QStringLiteral("unix_socket")).toString();
+  o.charset = options.value(QStringLiteral("charset"), o.charset).toString();
+  o.auth_plugin = options.value(QStringLiteral("auth_plugin")).toString();
+  o.local_infile = options.value(QStringLiteral("allow_local_infile"), false).toBool();
+  return o;
+}
+
+DatabaseError error_from(MYSQL* mysql) {
+  if (mysql == nullptr) return DatabaseError(QStringLiteral("Veritabani baglantisi yok"), CR_SERVER_GONE_ERROR);
+  const unsigned int number = mysql_errno(mysql);
+  return DatabaseError(QStringLiteral("%1 (%2): %3")
+                           .arg(number)
+                           .arg(QString::fromLatin1(mysql_sqlstate(mysql)),
+                                QString::fromUtf8(mysql_error(mysql))),
+                       number);
+}
+
+bool is_connection_error(unsigned int server_errno) {
+  return server_errno == CR_SERVER_GONE_ERROR || server_errno == CR_SERVER_LOST ||
+         server_errno == CR_CONNECTION_ERROR || server_errno == CR_CONN_HOST_ERROR ||
+         server_errno == ER_CONNECTION_KILLED || server_errno == CR_COMMANDS_OUT_OF_SYNC ||
+         server_errno == ER_SERVER_SHUTDOWN;
+}
+
+QByteArray bind_placeholders(MYSQL* mysql, const QString& sql, const Params& params) {
+  qsizetype next = 0;
+  int seen = 0;
+  const QString out = scan_placeholders(sql, [&](QString& text) {
+    ++seen;
+    if (next < params.size()) text += QString::fromUtf8(literal(mysql, params.at(next)));
+    ++next;
+  });
+  if (seen != params.size())
+    throw DatabaseError(QStringLiteral("Parametre sayisi uyusmuyor: sorguda %1 yer tutucu, %2 parametre")
+                            .arg(seen)
+                            .arg(params.size()));
+  return out.toUtf8();
+}
+
+// --- NativeConnection ---
+
+NativeConnection::NativeConnection(ConnectOptions options) : options_(std::move(options)) {}
+
+NativeConnection::~NativeConnection() { close(); }
+
+void NativeConnection::open() {
+  library_init();
+  close();
+  mysql_ = mysql_init(nullptr);
+  if (mysql_ == nullptr) throw DatabaseError(QStringLiteral("Bellek yetersiz: baglanti kurulamadi"));
+  const my_bool no = 0;
+  const unsigned int timeout = static_cast<unsigned int>(options_.connect_timeout_seconds);
+  const unsigned int infile = options_.local_infile ? 1 : 0;
+  mysql_optionsv(mysql_, MYSQL_OPT_RECONNECT, &no);
+  mysql_optionsv(mysql_, MYSQL_OPT_LOCAL_INFILE, &infile);
+  mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  const QByteArray charset = options_.charset.toUtf8();
+  if (!charset.isEmpty()) mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, charset.constData());
+  const QByteArray plugin = options_.auth_plugin.toUtf8();
+  if (!plugin.isEmpty()) mysql_optionsv(mysql_, MYSQL_DEFAULT_AUTH, plugin.constData());
+  const QByteArray host = options_.host.toUtf8();
+  const QByteArray user = options_.user.toUtf8();
+  const QByteArray password = options_.password.toUtf8();
+  const QByteArray database = options_.database.toUtf8();
+  const QByteArray socket = options_.unix_socket.toUtf8();
+  const bool via_socket = !socket.isEmpty();
+  if (via_socket) {
+    const unsigned int protocol = MYSQL_PROTOCOL_SOCKET;
+    mysql_optionsv(mysql_, MYSQL_OPT_PROTOCOL, &protocol);
+  }
+  // Found rows: an UPDATE that changes nothing still counts the row it matched.
+  if (!mysql_real_connect(mysql_, via_socket ? "localhost" : host.constData(), user.constData(),
+                          password.constData(), database.isEmpty() ? nullptr : database.constData(),
+                          options_.port, via_socket ? socket.constData() : nullptr, CLIENT_FOUND_ROWS)) {
+    DatabaseError error = error_from(mysql_);
+    mysql_close(mysql_);
+    mysql_ = nullptr;
+    throw error;
+  }
+  dead_ = false;
+  if (mysql_autocommit(mysql_, 0) != 0) {
+    DatabaseError error = error_from(mysql_);
+    close();
+    throw error;
+  }
+}
+
+void NativeConnection::close() {
+  if (mysql_ != nullptr) mysql_close(mysql_);
+  mysql_ = nullptr;
+}
+
+void NativeConnection::note_error(unsigned int server_errno) {
+  if (is_connection_error(server_errno)) dead_ = true;
+}
+
+void NativeConnection::query(const QByteArray& statement) {
+  if (mysql_ == nullptr) throw error_from(nullptr);
+  if (mysql_real_query(mysql_, statement.constData(), static_cast<unsigned long>(statement.size())) != 0) {
+    DatabaseError error = error_from(mysql_);
+    note_error(error.server_errno());
+    throw error;
+  }
+  if (MYSQL_RES* result = mysql_store_result(mysql_)) mysql_free_result(result);
+}
+
+void NativeConnection::set_session_options() {
+  const QByteArray charset = options_.charset.isEmpty() ? QByteArrayLiteral("utf8mb4") : options_.charset.toUtf8();
+  // One round trip; plain variables rather than NAMES so every MySQL-protocol server takes it.
+  query("SET autocommit=0, character_set_client=" + charset + ", character_set_connection=" + charset +
+        ", character_set_results=" + charset);
+}
+
+void NativeConnection::reset_session() {
+  if (mysql_ == nullptr) throw error_from(nullptr);
+  if (mysql_reset_connection(mysql_) != 0) {
+    const DatabaseError error = error_from(mysql_);
+    note_error(error.server_errno());
+    if (dead()) throw error;
+    // A server without the reset command: at least nothing open survives.
+    query(QByteArrayLiteral("ROLLBACK"));
+  }
+  set_session_options();
+}
+
+void NativeConnection::commit() {
+  if (mysql_ == nullptr) throw error_from(nullptr);
+  if (mysql_commit(mysql_) != 0) {
+    DatabaseError error = error_from(mysql_);
+    note_error(error.server_errno());
+    throw error;
+  }
+}
+
+void NativeConnection::rollback() {
+  if (mysql_ == nullptr) throw error_from(nullptr);
+  if (mysql_rollback(mysql_) != 0) {
+    DatabaseError error = error_from(mysql_);
+    note_error(error.server_errno());
+    throw error;
+  }
+}
+
+bool NativeConnection::ping() {
+  if (mysql_ == nullptr || dead_) return false;
+  if (mysql_ping(mysql_) != 0) {
+    dead_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool NativeConnection::in_transaction() const {
+  unsigned int status = 0;
+  if (mysql_ == nullptr || mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+    return true;
+  return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+// --- NativeCursor ---
+
+void NativeCursor::execute(const QString& query, const Params& params) {
+  if (closed_) throw DatabaseError(QStringLiteral("Imlec kapali"));
+  MYSQL* mysql = connection_.handle();
+  if (mysql == nullptr) throw error_from(nullptr);
+  rows_.clear();
+  position_ = 0;
+  columns_.clear();
+  rowcount_ = -1;
+  const QByteArray statement = bind_placeholders(mysql, query, params);
+  if (mysql_real_query(mysql, statement.constData(), static_cast<unsigned long>(statement.size())) != 0) {
+    DatabaseError error = error_from(mysql);
+    connection_.note_error(error.server_errno());
+    throw error;
+  }
+  MYSQL_RES* result = mysql_store_result(mysql);
+  if (result == nullptr) {
+    if (mysql_field_count(mysql) != 0) {
+      DatabaseError error = error_from(mysql);
+      connection_.note_error(error.server_errno());
+      throw error;
+    }
+    rowcount_ = static_cast<qint64>(mysql_affected_rows(mysql));
+    return;
+  }
+  const unsigned int count = mysql_num_fields(result);
+  MYSQL_FIELD* fields = mysql_fetch_fields(result);
+  QStringList keys;
+  for (unsigned int i = 0; i < count; ++i) {
+    columns_.append(QString::fromUtf8(fields[i].name, static_cast<qsizetype>(fields[i].name_length)));
+    keys.append(dictionary_ ? columns_.last() : QString::number(i));
+  }
+  rows_.reserve(static_cast<qsizetype>(mysql_num_rows(result)));
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    Row map;
+    for (unsigned int i = 0; i < count; ++i) map.insert(keys.at(i), read_value(fields[i], row[i], lengths[i]));
+    rows_.append(std::move(map));
+  }
+  mysql_free_result(result);
+  rowcount_ = rows_.size();
+}
+
+std::optional<Row> NativeCursor::fetchone() {
+  if (position_ >= rows_.size()) return std::nullopt;
+  return rows_.at(position_++);
+}
+
+Rows NativeCursor::fetchall() {
+  Rows rest = rows_.mid(position_);
+  position_ = rows_.size();
+  return rest;
+}
+
+// --- Pool ---
+
+Pool::Pool(const ConnectOptions& options, int size) {
+  slots_.resize(static_cast<std::size_t>(std::max(size, 1)));
+  for (auto& slot : slots_) slot.connection = std::make_unique<NativeConnection>(options);
+}
+
+std::shared_ptr<Pool> Pool::create(const ConnectOptions& options, int size) {
+  std::shared_ptr<Pool> pool(new Pool(options, size));
+  for (auto& slot : pool->slots_) slot.connection->open();
+  return pool;
+}
+
+std::unique_ptr<PooledConnection> Pool::take() {
+  std::size_t index = 0;
+  bool reuse = false;
+  {
+    const std::lock_guard lock(mutex_);
+    for (; index < slots_.size(); ++index)
+      if (!slots_[index].in_use) break;
+    if (index == slots_.size())
+      throw PoolExhaustedError(QStringLiteral("Veritabani baglanti havuzu tukendi (%1 baglantinin hepsi kullanimda)")
+                                   .arg(slots_.size()));
+    slots_[index].in_use = true;
+    reuse = slots_[index].used;
+    slots_[index].used = true;
+  }
+  auto handle = std::make_unique<PooledConnection>(shared_from_this(), index);
+  NativeConnection& native = *slots_[index].connection;
+  // A handed-back connection is reset before its next user, so whatever a caller left open
+  // (a transaction, variables, temporary tables) never reaches anyone else. The reset doubles
+  // as the liveness check; a dead connection is reconnected once.
+  try {
+    if (native.dead()) native.reconnect();
+    else if (reuse) native.reset_session();
+  } catch (const DatabaseError&) {
+    if (!native.dead()) throw;
+    native.reconnect();
+  }
+  return handle;
+}
+
+void Pool::give_back(std::size_t slot) {
+  NativeConnection& native = *slots_[slot].connection;
+  // Release what a caller left open (row locks) now rather than at the next take.
+  if (!native.dead() && native.in_transaction()) {
+    try {
+      native.rollback();
+    } catch (const DatabaseError&) {
+    }
+  }
+  const std::lock_guard lock(mutex_);
+  slots_[slot].in_use = false;
+}
+
+PooledConnection::PooledConnection(std::shared_ptr<Pool> pool, std::size_t slot)
+    : pool_(std::move(pool)), slot_(slot) {}
+
+PooledConnection::~PooledConnection() { pool_->give_back(slot_); }
+
+NativeConnection& PooledConnection::native() { return *pool_->slots_[slot_].connection; }
+
+std::unique_ptr<Cursor> PooledConnection::cursor(bool dictionary) {
+  return std::make_unique<NativeCursor>(native(), dictionary);
+}
+
+std::optional<DatabaseError> NativeConnection::reconnect_with_retries(int attempts) {
+  std::optional<DatabaseError> last;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) QThread::sleep(1);
+    try {
+      reconnect();
+      return std::nullopt;
+    } catch (const DatabaseError& error) {
+      last = error;
+    }
+  }
+  return last;
+}
+
+void PooledConnection::commit() { native().commit(); }
+void PooledConnection::rollback() { native().rollback(); }
+bool PooledConnection::is_connected() { return native().ping(); }
+
+}  // namespace core::detail

@@ -1,0 +1,567 @@
+#include "core/database/db_embedded.h"
+
+#include "config/database.h"
+#include "core/database/db_connector.h"
+#include "core/errors.h"
+#include "core/database/runtime_platform.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lc_db_embedded, "core.db_embedded")
+
+namespace core {
+namespace {
+
+const char* const kLayoutMissing =
+    "Gomulu MariaDB runtime dosyalari eksik. Derleme ciktisinin yaninda 'mariadb' klasoru bulunmali "
+    "(bin/lib/share alt klasorleri ile birlikte).";
+
+// Unix socket paths must fit sockaddr_un (108 bytes with its terminator on Linux).
+constexpr int kMaxSocketPath = 100;
+
+bool tcp_accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool unix_socket_accepts(const QString& path) {
+  const QByteArray bytes = QFile::encodeName(path);
+  sockaddr_un address{};
+  if (bytes.isEmpty() || static_cast<std::size_t>(bytes.size()) >= sizeof address.sun_path) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+QString current_user_name() {
+  if (const passwd* entry = getpwuid(geteuid())) return QString::fromLocal8Bit(entry->pw_name);
+  return QStringLiteral("root");
+}
+
+bool write_private_file(const QString& path, const QByteArray& content) {
+  QFile::remove(path);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    return false;
+  const bool ok = file.write(content) == content.size();
+  file.close();
+  return ok;
+}
+
+// Quoted option-file value: the password may hold blanks, '#' or quotes.
+QByteArray option_value(const QString& value) {
+  QByteArray out = "\"";
+  for (const char c : value.toUtf8()) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool process_alive(pid_t pid) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) return false;
+  // A zombie waiting for a parent that never reaps it counts as gone.
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const qsizetype close_paren = line.lastIndexOf(')');
+  return close_paren < 0 || close_paren + 2 >= line.size() || line.at(close_paren + 2) != 'Z';
+}
+
+QString native(const QString& path, bool windows) {
+  return windows ? QDir::toNativeSeparators(path).replace(u'/', u'\\') : path;
+}
+
+}  // namespace
+
+EmbeddedDBManager::EmbeddedDBManager() : EmbeddedDBManager(Options{}) {}
+
+EmbeddedDBManager::EmbeddedDBManager(Options options) : options_(std::move(options)) {
+  if (options_.platform.isEmpty()) options_.platform = detect_runtime_platform();
+  if (!options_.runner) options_.runner = default_process_runner();
+  if (!options_.probe) options_.probe = default_file_probe();
+  if (!options_.tcp_probe) options_.tcp_probe = tcp_accepts;
+  if (!options_.secure_root) options_.secure_root = [](EmbeddedDBManager& server) { server.secure_root_accounts(); };
+  if (options_.user.isEmpty() || !options_.password_given) {
+    const QVariantMap defaults = config::get_unified_db_config();
+    if (options_.user.isEmpty()) options_.user = defaults.value(QStringLiteral("user")).toString();
+    if (!options_.password_given) options_.password = defaults.value(QStringLiteral("password")).toString();
+  }
+  if (options_.program_dir.isEmpty()) options_.program_dir = _get_runtime_base_path();
+  if (!options_.base_path.isEmpty())
+    base_path = options_.base_path;
+  else
+    base_path = linux_layout() ? config::database_server_dir() : options_.program_dir;
+  port = options_.port > 0 ? options_.port : config::database_port();
+  mariadb_dir = base_path + QStringLiteral("/mariadb");
+  _refresh_runtime_paths();
+}
+
+EmbeddedDBManager::~EmbeddedDBManager() { stop(); }
+
+QString EmbeddedDBManager::_get_runtime_base_path() {
+  const QStringList args = QCoreApplication::arguments();
+  const QString first = args.isEmpty() ? QString() : args.first().trimmed();
+  if (!first.isEmpty()) {
+    const QString resolved = QFileInfo(first).canonicalFilePath();
+    if (!resolved.isEmpty()) return QFileInfo(resolved).absolutePath();
+  }
+  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  if (!exe.isEmpty()) return QFileInfo(exe).absolutePath();
+  return QCoreApplication::applicationDirPath();
+}
+
+QString EmbeddedDBManager::_pick_existing_path(const QStringList& names) const {
+  for (const QString& name : names) {
+    const QString path = bin_dir + u'/' + name;
+    if (options_.probe->exists(path)) return path;
+  }
+  return bin_dir + u'/' + names.value(0);
+}
+
+void EmbeddedDBManager::_refresh_runtime_paths() {
+  data_dir = mariadb_dir + QStringLiteral("/data");
+  share_dir = mariadb_dir + QStringLiteral("/share");
+  plugin_dir = mariadb_dir + QStringLiteral("/lib/plugin");
+  if (linux_layout()) {
+    resolve_linux_binaries();
+    QString socket = mariadb_dir + QStringLiteral("/mysqld.sock");
+    if (QFile::encodeName(socket).size() >= kMaxSocketPath) {
+      // A deep data folder: a short per-user folder, one socket per data directory.
+      QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+      if (runtime.isEmpty() || runtime.size() > 40)
+        runtime = QStringLiteral("/tmp/ridoda-%1").arg(geteuid());
+      const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(data_dir), QCryptographicHash::Sha1).toHex();
+      socket = runtime + QStringLiteral("/db-") + QString::fromLatin1(digest.left(16)) + QStringLiteral(".sock");
+    }
+    socket_path_ = socket;
+    return;
+  }
+  bin_dir = mariadb_dir + QStringLiteral("/bin");
+  mysqld_exe = _pick_existing_path({QStringLiteral("mariadbd.exe"), QStringLiteral("mysqld.exe")});
+  install_db_exe = _pick_existing_path({QStringLiteral("mariadb-install-db.exe"), QStringLiteral("mysql_install_db.exe")});
+}
+
+void EmbeddedDBManager::resolve_linux_binaries() {
+  // A "mariadb" folder beside the program wins over Debian's binaries.
+  const QString bundled = options_.program_dir + QStringLiteral("/mariadb/bin");
+  QStringList folders;
+  if (options_.probe->exists(bundled + QStringLiteral("/mariadbd")) || options_.probe->exists(bundled + QStringLiteral("/mysqld")))
+    folders << bundled;
+  folders << QStringLiteral("/usr/sbin") << QStringLiteral("/usr/bin");
+  auto find = [&](const QStringList& names) -> QString {
+    for (const QString& folder : folders)
+      for (const QString& name : names)
+        if (options_.probe->exists(folder + u'/' + name)) return folder + u'/' + name;
+    return folders.first() + u'/' + names.first();
+  };
+  mysqld_exe = find({QStringLiteral("mariadbd"), QStringLiteral("mysqld")});
+  bin_dir = QFileInfo(mysqld_exe).absolutePath();
+  install_db_exe = find({QStringLiteral("mariadb-install-db"), QStringLiteral("mysql_install_db")});
+}
+
+bool EmbeddedDBManager::_runtime_layout_ready(const QString& base_dir) const {
+  if (!options_.probe->exists(base_dir + QStringLiteral("/bin/mariadbd.exe")) &&
+      !options_.probe->exists(base_dir + QStringLiteral("/bin/mysqld.exe")))
+    return false;
+  if (!options_.probe->exists(base_dir + QStringLiteral("/share/english/errmsg.sys"))) return false;
+  return options_.probe->exists(base_dir + QStringLiteral("/lib/plugin"));
+}
+
+QStringList EmbeddedDBManager::_iter_bundle_candidates() const {
+  QStringList raw;
+  raw << base_path + QStringLiteral("/mariadb");
+  raw << QCoreApplication::applicationDirPath() + QStringLiteral("/mariadb");
+  raw << options_.program_dir + QStringLiteral("/mariadb");
+  raw << QDir::currentPath() + QStringLiteral("/mariadb");
+  QStringList out;
+  QSet<QString> seen;
+  for (const QString& entry : raw) {
+    const QString canonical = QFileInfo(entry).canonicalFilePath();
+    const QString resolved = canonical.isEmpty() ? QDir::cleanPath(QFileInfo(entry).absoluteFilePath()) : canonical;
+    const QString key = resolved.toLower();
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    out << resolved;
+  }
+  return out;
+}
+
+void EmbeddedDBManager::_copy_runtime_layout(const QString& source_dir) {
+  if (!QDir().mkpath(mariadb_dir)) throw RidodaError(QStringLiteral("Klasor olusturulamadi: ") + mariadb_dir);
+  for (const QString& part : {QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share")}) {
+    const QString from = source_dir + u'/' + part;
+    if (!QFileInfo(from).isDir()) continue;
+    QDir().mkpath(mariadb_dir + u'/' + part);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      const QString target = mariadb_dir + u'/' + part + u'/' + QDir(from).relativeFilePath(file);
+      if (it.fileInfo().isDir()) {
+        QDir().mkpath(target);
+        continue;
+      }
+      QDir().mkpath(QFileInfo(target).absolutePath());
+      QFile::remove(target);
+      if (!QFile::copy(file, target)) throw RidodaError(QStringLiteral("Kopyalanamadi: ") + file);
+      QFile copied(target);
+      if (copied.open(QIODevice::ReadWrite))
+        copied.setFileTime(QFileInfo(file).lastModified(), QFileDevice::FileModificationTime);
+    }
+  }
+}
+
+void EmbeddedDBManager::_ensure_runtime_layout() {
+  if (linux_layout()) {
+    resolve_linux_binaries();
+    if (!options_.probe->exists(mysqld_exe) || !options_.probe->exists(install_db_exe))
+      throw RidodaError(QString::fromUtf8(kLayoutMissing));
+    return;
+  }
+  if (_runtime_layout_ready(mariadb_dir)) {
+    _refresh_runtime_paths();
+    return;
+  }
+  for (const QString& candidate : _iter_bundle_candidates()) {
+    if (!options_.probe->exists(candidate) || !_runtime_layout_ready(candidate)) continue;
+    qCInfo(lc_db_embedded).noquote() << QStringLiteral("Gomulu MariaDB dosyalari paket icinden kopyalaniyor: ") + candidate;
+    _copy_runtime_layout(candidate);
+    _refresh_runtime_paths();
+    if (_runtime_layout_ready(mariadb_dir)) return;
+  }
+  throw RidodaError(QString::fromUtf8(kLayoutMissing));
+}
+
+bool EmbeddedDBManager::is_initialized() { return options_.probe->exists(data_dir + QStringLiteral("/mysql")); }
+
+QString EmbeddedDBManager::pid_file() const { return data_dir + QStringLiteral("/mariadbd.pid"); }
+
+QString EmbeddedDBManager::tmp_dir() const { return mariadb_dir + QStringLiteral("/tmp"); }
+
+qint64 EmbeddedDBManager::child_pid() const { return process_ ? process_->pid() : 0; }
+
+bool EmbeddedDBManager::is_running() { return process_ && process_->is_running(); }
+
+QString EmbeddedDBManager::expected_datadir() const {
+  QString canonical = QFileInfo(data_dir).canonicalFilePath();
+  if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(data_dir).absoluteFilePath());
+  return canonical + u'/';
+}
+
+QString EmbeddedDBManager::native_password_hash(const QString& password) {
+  const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+  return u'*' + QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+QStringList EmbeddedDBManager::install_arguments(const QString& extra_file) const {
+  const bool windows = !linux_layout();
+  QStringList args;
+  if (windows) {
+    args << QStringLiteral("--datadir=") + native(data_dir, true);
+    return args;
+  }
+  // --no-defaults first: Debian's own configuration points pid and socket at a system folder.
+  args << QStringLiteral("--no-defaults") << QStringLiteral("--datadir=") + data_dir
+       << QStringLiteral("--auth-root-authentication-method=normal") << QStringLiteral("--skip-test-db")
+       << QStringLiteral("--extra-file=") + extra_file;
+  if (geteuid() == 0) args << QStringLiteral("--user=") + current_user_name();
+  args << options_.extra_install_arguments;
+  return args;
+}
+
+void EmbeddedDBManager::initialize_db() {
+  _ensure_runtime_layout();
+  if (is_initialized()) return;
+  qCInfo(lc_db_embedded) << "MariaDB data klasoru olusturuluyor...";
+  QDir().mkpath(data_dir);
+  QString extra_file;
+  if (linux_layout()) {
+    // Every root row (localhost, 127.0.0.1, ::1, the host name) gets the password: one left
+    // open would let anyone on this machine in over TCP. The file holds only the hash.
+    extra_file = mariadb_dir + QStringLiteral("/init-root.sql");
+    const QByteArray sql = QByteArrayLiteral(
+                               "UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.plugin', "
+                               "'mysql_native_password', '$.authentication_string', '") +
+                           native_password_hash(options_.password).toLatin1() +
+                           QByteArrayLiteral("') WHERE User = 'root';\n");
+    if (!write_private_file(extra_file, sql))
+      throw RidodaError(QStringLiteral("MariaDB initialize edilemedi: kurulum dosyasi yazilamadi"));
+  }
+  qCInfo(lc_db_embedded) << "Veritabani baslangic dosyalari hazirlaniyor (Bu biraz surebilir)...";
+  const ProcessResult result =
+      options_.runner->run(native(install_db_exe, !linux_layout()), install_arguments(extra_file), mariadb_dir, -1);
+  if (!extra_file.isEmpty()) QFile::remove(extra_file);
+  if (!result.started) throw RidodaError(QStringLiteral("MariaDB kurulum araci calistirilamadi: ") + result.error_text);
+  if (result.exit_code != 0) {
+    const QString description = QStringLiteral("kurulum araci %1 cikis koduyla bitti").arg(result.exit_code);
+    qCCritical(lc_db_embedded).noquote() << QStringLiteral("Veritabani kurulum hatasi: ") + description;
+    throw RidodaError(QStringLiteral("MariaDB initialize edilemedi: ") + description);
+  }
+  qCInfo(lc_db_embedded) << "MariaDB kurulumu basariyla tamamlandi.";
+}
+
+QStringList EmbeddedDBManager::server_arguments() const {
+  QStringList args;
+  if (linux_layout()) {
+    // --no-defaults must come first; basedir, message and plug-in folders stay compiled-in.
+    args << QStringLiteral("--no-defaults") << QStringLiteral("--datadir=") + data_dir
+         << QStringLiteral("--port=") + QString::number(port) << QStringLiteral("--bind-address=127.0.0.1")
+         << QStringLiteral("--socket=") + socket_path_ << QStringLiteral("--pid-file=") + pid_file()
+         << QStringLiteral("--tmpdir=") + tmp_dir();
+    if (geteuid() == 0) args << QStringLiteral("--user=") + current_user_name();
+  } else {
+    args << QStringLiteral("--no-defaults") << QStringLiteral("--console")
+         << QStringLiteral("--basedir=") + native(mariadb_dir, true)
+         << QStringLiteral("--datadir=") + native(data_dir, true)
+         << QStringLiteral("--lc-messages-dir=") + native(share_dir, true)
+         << QStringLiteral("--plugin-dir=") + native(plugin_dir, true)
+         << QStringLiteral("--port=") + QString::number(port) << QStringLiteral("--bind-address=127.0.0.1")
+         << QStringLiteral("--enable-named-pipe");
+  }
+  args << options_.extra_server_arguments;
+  return args;
+}
+
+void EmbeddedDBManager::stop_stale_server() {
+  QFile file(pid_file());
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const pid_t pid = static_cast<pid_t>(file.readAll().trimmed().toLongLong());
+  file.close();
+  if (!process_alive(pid)) return;
+  // Only a server on our data directory counts as ours.
+  QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  if (!cmdline.open(QIODevice::ReadOnly)) return;
+  const QList<QByteArray> args = cmdline.readAll().split('\0');
+  if (!args.contains(QFile::encodeName(QStringLiteral("--datadir=") + data_dir))) return;
+  qCWarning(lc_db_embedded).noquote()
+      << QStringLiteral("Onceki calismadan kalan MariaDB sunucusu kapatiliyor (pid %1)").arg(pid);
+  ::kill(pid, SIGTERM);
+  QElapsedTimer timer;
+  timer.start();
+  while (process_alive(pid) && timer.elapsed() < 30000) QThread::msleep(100);
+  if (process_alive(pid)) ::kill(pid, SIGKILL);
+  while (process_alive(pid) && timer.elapsed() < 35000) QThread::msleep(50);
+}
+
+bool EmbeddedDBManager::our_server_answers() {
+  if (!process_ || !process_->is_running()) return false;
+  QFile file(pid_file());
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (file.readAll().trimmed().toLongLong() != process_->pid()) return false;
+  return unix_socket_accepts(socket_path_);
+}
+
+bool EmbeddedDBManager::_wait_for_ready(int timeout_seconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < static_cast<qint64>(timeout_seconds) * 1000) {
+    if (process_ && !process_->is_running()) return false;
+    // The port alone could belong to another program; on Linux the server only counts as ready
+    // once our child wrote its pid into our data directory and answers on our own socket.
+    if (options_.tcp_probe(port) && (!linux_layout() || our_server_answers())) return true;
+    QThread::msleep(linux_layout() ? 100 : 500);
+  }
+  qCCritical(lc_db_embedded) << "MariaDB baslatilamadi (Timeout). Port dinlenmiyor.";
+  return false;
+}
+
+QString EmbeddedDBManager::read_error_output() const {
+  if (error_file_.isEmpty()) return QStringLiteral("No output");
+  QFile file(error_file_);
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("No output");
+  file.seek(error_offset_);
+  return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+void EmbeddedDBManager::start() {
+  _ensure_runtime_layout();
+  if (linux_layout()) {
+    QDir().mkpath(mariadb_dir);
+    // Its own temporary folder: a shared /tmp is cleaned by others while the server uses it.
+    QDir().mkpath(tmp_dir());
+    const QString socket_dir = QFileInfo(socket_path_).absolutePath();
+    if (socket_dir != mariadb_dir && QDir().mkpath(socket_dir))
+      QFile::setPermissions(socket_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!lock_) {
+      // One program per server folder; a lock left by a killed run is taken over.
+      auto lock = std::make_unique<QLockFile>(mariadb_dir + QStringLiteral("/server.lock"));
+      lock->setStaleLockTime(0);
+      if (!lock->tryLock(0))
+        throw RidodaError(QStringLiteral("Yerel veritabani sunucusu baska bir program kopyasi tarafindan kullaniliyor: ") +
+                          mariadb_dir);
+      lock_ = std::move(lock);
+    }
+    stop_stale_server();
+  }
+  const bool fresh = !is_initialized();
+  if (fresh) initialize_db();
+  qCInfo(lc_db_embedded).noquote() << QStringLiteral("MariaDB sunucusu baslatiliyor (Port: %1)...").arg(port);
+  SpawnOptions spawn;
+  spawn.working_directory = mariadb_dir;
+  error_file_ = mariadb_dir + QStringLiteral("/server.err");
+  {
+    // Only this run's output is kept: it is what a failed start reports.
+    QFile truncate(error_file_);
+    if (truncate.open(QIODevice::WriteOnly | QIODevice::Truncate)) truncate.close();
+  }
+  error_offset_ = 0;
+  spawn.standard_error_file = error_file_;
+  try {
+    process_ = options_.runner->spawn(native(mysqld_exe, !linux_layout()), server_arguments(), spawn);
+  } catch (...) {
+    lock_.reset();
+    throw;
+  }
+  if (!_wait_for_ready(options_.ready_timeout_seconds)) {
+    // Stopping first also ends the output, so reading it never waits.
+    const bool had_child = process_ != nullptr;
+    if (process_) {
+      process_->kill();
+      process_->wait_for_finished(5000);
+    }
+    const QString output = had_child ? read_error_output() : QStringLiteral("No output");
+    qCCritical(lc_db_embedded).noquote() << QStringLiteral("MARIADB BASLATMA HATASI:\n") + output;
+    stop();
+    throw DatabaseError(QStringLiteral("MariaDB baslatilamadi. Detay:\n") + output);
+  }
+  qCInfo(lc_db_embedded) << "MariaDB basariyla ayaga kalkti ve baglantilari kabul ediyor.";
+  if (fresh && !linux_layout() && options_.secure_root) {
+    try {
+      options_.secure_root(*this);
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+}
+
+void EmbeddedDBManager::secure_root_accounts() {
+  detail::ConnectOptions connect;
+  connect.host = QStringLiteral("127.0.0.1");
+  connect.port = static_cast<unsigned int>(port);
+  connect.user = options_.user;
+  detail::DirectConnection connection(connect);
+  auto cursor = connection.cursor();
+  cursor->execute(QStringLiteral("SELECT @@datadir AS d"));
+  cursor->execute(QStringLiteral("UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.plugin', "
+                                 "'mysql_native_password', '$.authentication_string', %s) WHERE User = 'root'"),
+                  {native_password_hash(options_.password)});
+  cursor->execute(QStringLiteral("FLUSH PRIVILEGES"));
+  connection.commit();
+}
+
+QString EmbeddedDBManager::admin_tool() const {
+  for (const QString& name : {QStringLiteral("mysqladmin.exe"), QStringLiteral("mariadb-admin.exe")}) {
+    const QString path = bin_dir + u'/' + name;
+    if (options_.probe->exists(path)) return path;
+  }
+  return QString();
+}
+
+bool EmbeddedDBManager::shutdown_over_socket() {
+  // Our own child, reached through our own socket: the statement cannot reach another server.
+  if (!process_->is_running()) return false;
+  try {
+    detail::ConnectOptions connect;
+    connect.unix_socket = socket_path_;
+    connect.user = options_.user;
+    connect.password = options_.password;
+    connect.connect_timeout_seconds = 5;
+    detail::DirectConnection connection(connect);
+    connection.cursor()->execute(QStringLiteral("SHUTDOWN"));
+    return true;
+  } catch (const std::exception& error) {
+    qCWarning(lc_db_embedded).noquote() << QStringLiteral("MariaDB graceful shutdown basarisiz, zorla kapatilacak: ") +
+                                               QString::fromUtf8(error.what());
+    return false;
+  }
+}
+
+bool EmbeddedDBManager::shutdown_with_admin_tool() {
+  try {
+    const QString admin = admin_tool();
+    if (admin.isEmpty() || !process_->is_running()) return false;
+    // The password goes through an owner-only option file, never the command line.
+    const QString option_file = mariadb_dir + QStringLiteral("/admin.cnf");
+    const QByteArray content = "[client]\nuser=" + option_value(options_.user) + "\npassword=" +
+                               option_value(options_.password) + "\n";
+    const QStringList args{QStringLiteral("--defaults-file=") + native(option_file, true),
+                           QStringLiteral("--host=127.0.0.1"), QStringLiteral("--port=") + QString::number(port),
+                           QStringLiteral("shutdown")};
+    if (!write_private_file(option_file, content)) {
+      qCWarning(lc_db_embedded) << "MariaDB graceful shutdown basarisiz, zorla kapatilacak: secenek dosyasi yazilamadi";
+      return false;
+    }
+    const ProcessResult result = options_.runner->run(native(admin, true), args, mariadb_dir, 10000);
+    QFile::remove(option_file);
+    if (!result.started || result.timed_out) {
+      qCWarning(lc_db_embedded).noquote()
+          << QStringLiteral("MariaDB graceful shutdown basarisiz, zorla kapatilacak: ") +
+                 (result.timed_out ? QStringLiteral("10 saniyelik sure doldu") : result.error_text);
+      return false;
+    }
+    return result.exit_code == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+void EmbeddedDBManager::stop() {
+  if (!process_) {
+    lock_.reset();
+    return;
+  }
+  qCInfo(lc_db_embedded) << "MariaDB sunucusu durduruluyor...";
+  bool graceful = false;
+  if (linux_layout()) {
+    graceful = shutdown_over_socket();
+  } else {
+    graceful = shutdown_with_admin_tool();
+  }
+  try {
+    // A server that took the shutdown command gets time to flush its files.
+    if (graceful) process_->wait_for_finished(30000);
+    if (process_->is_running()) {
+      process_->terminate();
+      if (!process_->wait_for_finished(5000)) {
+        process_->kill();
+        process_->wait_for_finished(2000);
+      }
+    }
+  } catch (...) {
+  }
+  process_.reset();
+  lock_.reset();
+  qCInfo(lc_db_embedded) << "MariaDB tamamen durduruldu.";
+}
+
+}  // namespace core

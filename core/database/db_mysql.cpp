@@ -1,0 +1,418 @@
+#include "core/database/db_mysql.h"
+
+#include "config/database.h"
+#include "core/records/record.h"
+#include "core/records/sync_support.h"
+#include "core/database/db_connector.h"
+#include "core/errors.h"
+#include "core/logging.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lc_db_mysql, "core.db_mysql")
+
+namespace core {
+
+const QStringList& schema_table_names() {
+  static const QStringList names = [] {
+    QStringList out;
+    for (const auto& [table, statement] : schema_table_statements()) out << table;
+    out << QStringLiteral("agenda_notes");
+    return out;
+  }();
+  return names;
+}
+
+const std::vector<ColumnMigration>& schema_column_migrations() {
+  static const std::vector<ColumnMigration> rows = {
+      {"profiles", "updated_at", "DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP"},
+      {"product_definitions", "workmanship_fee", "DECIMAL(19, 4) DEFAULT 0"},
+      {"product_definitions", "workmanship_currency", "VARCHAR(10) DEFAULT 'TRY'"},
+      {"product_definitions", "purchase_currency", "VARCHAR(10) DEFAULT 'TRY'"},
+      {"product_definitions", "sale_currency", "VARCHAR(10) DEFAULT 'TRY'"},
+      {"product_definitions", "purchase_milyem", "DECIMAL(7, 4) DEFAULT 1.0"},
+      {"product_definitions", "sale_milyem", "DECIMAL(7, 4) DEFAULT 1.0"},
+      {"stock_items", "stock_type", "VARCHAR(20) DEFAULT 'Product'"},
+  };
+  return rows;
+}
+
+const QStringList& stock_unique_index_columns() {
+  static const QStringList columns{"profile_id",     "depot_id",           "stock_type",
+                                   "item_type_name", "purchase_price_base", "unique_barcode"};
+  return columns;
+}
+
+namespace {
+
+QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+}  // namespace
+
+template <class Db>
+void SchemaManager<Db>::init_schema() {
+  qCInfo(lc_db_mysql).noquote() << "Veritabanı şeması kontrol ediliyor...";
+
+  // Only this scope's own failure (no connection, failed commit) fails the start-up.
+  db.transaction_scope([&](Cursor& cursor) {
+    try {
+      cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+    } catch (const std::exception&) {
+    }
+    for (const auto& [table, statement] : schema_table_statements()) {
+      try {
+        cursor.execute(statement);
+      } catch (const std::exception& error) {
+        qCWarning(lc_db_mysql).noquote() << "Tablo oluşturma uyarısı: " + error_text(error);
+      }
+    }
+    try {
+      cursor.execute(agenda_notes_statement());
+    } catch (const std::exception&) {
+    }
+    try {
+      cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+    } catch (const std::exception&) {
+    }
+  });
+  qCInfo(lc_db_mysql).noquote() << "Şema yapılandırması tamamlandı.";
+
+  try {
+    db.with_connection([](Connection& connection) {
+      auto cursor = connection.cursor();
+      cursor->execute(QStringLiteral("ALTER TABLE product_definitions DROP COLUMN vat_rate"));
+      connection.commit();
+    });
+  } catch (const std::exception&) {
+    // Already gone on every current database.
+  }
+  try {
+    db.invalidate_table_columns_cache(QStringLiteral("product_definitions"));
+  } catch (const std::exception&) {
+  }
+  try {
+    db.execute_non_query(QStringLiteral(
+        "DELETE FROM app_settings WHERE setting_key IN ('default_vat_rate', 'vat_mode')"));
+  } catch (const std::exception&) {
+  }
+
+  for (const auto& m : schema_column_migrations()) {
+    _ensure_column_exists(QString::fromLatin1(m.table), QString::fromLatin1(m.column),
+                          QString::fromLatin1(m.definition));
+  }
+  _ensure_stock_items_unique_index();
+  _ensure_history_currency_width();
+  _ensure_listing_indexes();
+
+  for (const char* table : {"product_definitions", "stock_items", "customer_history_events"}) {
+    try {
+      db.invalidate_table_columns_cache(QString::fromLatin1(table));
+    } catch (const std::exception&) {
+    }
+  }
+
+  try {
+    db.transaction_scope([](Cursor& cursor) {
+      cursor.execute(QStringLiteral("UPDATE profiles\n"
+                                    "SET updated_at = COALESCE(updated_at, created_at, NOW())\n"
+                                    "WHERE updated_at IS NULL"));
+      cursor.execute(QStringLiteral(
+          "UPDATE stock_items si\n"
+          "JOIN product_definitions pd\n"
+          "ON pd.profile_id = si.profile_id\n"
+          "AND pd.name = si.item_type_name\n"
+          "AND pd.is_deleted = 0\n"
+          "SET si.stock_type = pd.stock_type\n"
+          "WHERE si.profile_id IS NOT NULL\n"
+          "AND (si.stock_type IS NULL OR si.stock_type = '' OR si.stock_type <> pd.stock_type)"));
+    });
+  } catch (const std::exception&) {
+    // Both backfills rolled back; they are tried again at the next connect.
+  }
+
+  try {
+    if (!db.fetch_one(QStringLiteral("SELECT device_id FROM sync_state LIMIT 1"))) {
+      db.execute_non_query(
+          QStringLiteral("INSERT INTO sync_state (last_pulled_event_id, device_id) VALUES (%s, %s)"),
+          {0, db::new_record_id()});
+    }
+  } catch (const std::exception&) {
+  }
+
+  _verify_tables();
+}
+
+template <class Db>
+void SchemaManager<Db>::_ensure_column_exists(const QString& table_name, const QString& column_name,
+                                              const QString& definition) {
+  // No look first: on a current database the duplicate-column error is the expected outcome.
+  try {
+    db.with_connection([&](Connection& connection) {
+      auto cursor = connection.cursor();
+      cursor->execute(QStringLiteral("ALTER TABLE ") + table_name + QStringLiteral(" ADD COLUMN ") +
+                      column_name + u' ' + definition);
+      connection.commit();
+    });
+  } catch (const std::exception&) {
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_ensure_stock_items_unique_index() {
+  try {
+    const Rows rows = db.fetch_all(QStringLiteral("SELECT COLUMN_NAME\n"
+                                                  "FROM INFORMATION_SCHEMA.STATISTICS\n"
+                                                  "WHERE TABLE_SCHEMA = DATABASE()\n"
+                                                  "AND TABLE_NAME = 'stock_items'\n"
+                                                  "AND INDEX_NAME = 'idx_unique_stock'\n"
+                                                  "ORDER BY SEQ_IN_INDEX"));
+    QStringList present;
+    for (const Row& row : rows) {
+      if (row.isEmpty()) continue;
+      const QVariant value = row.value(QStringLiteral("COLUMN_NAME"));
+      present << (value.isNull() ? QString() : value.toString());
+    }
+    if (present == stock_unique_index_columns()) return;
+    QString statement = QStringLiteral("ALTER TABLE stock_items\n");
+    if (!present.isEmpty()) statement += QStringLiteral("DROP INDEX idx_unique_stock, \n");
+    statement += QStringLiteral("ADD UNIQUE KEY idx_unique_stock\n") +
+                 QStringLiteral("(profile_id, depot_id, stock_type, item_type_name, purchase_price_base, "
+                                "unique_barcode)");
+    db.execute_non_query(statement);
+  } catch (const std::exception& error) {
+    qCWarning(lc_db_mysql).noquote() << "stock_items unique index migration skipped: " + error_text(error);
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_ensure_listing_indexes() {
+  try {
+    db.execute_non_query(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_stock_items_listing ON stock_items (profile_id, stock_type, is_deleted)"));
+  } catch (const std::exception& error) {
+    qCWarning(lc_db_mysql).noquote() << "stock_items listing index migration skipped: " + error_text(error);
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_ensure_history_currency_width() {
+  try {
+    const auto row = db.fetch_one(QStringLiteral(
+        "SELECT CHARACTER_MAXIMUM_LENGTH AS len FROM INFORMATION_SCHEMA.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'customer_history_events' "
+        "AND COLUMN_NAME = 'currency'"));
+    if (!row || row->value(QStringLiteral("len")).toLongLong() >= 150) return;
+    db.execute_non_query(
+        QStringLiteral("ALTER TABLE customer_history_events MODIFY COLUMN currency VARCHAR(150)"));
+  } catch (const std::exception& error) {
+    qCWarning(lc_db_mysql).noquote() << "customer_history_events.currency migration skipped: " +
+                                            error_text(error);
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_verify_tables() {
+  const Rows rows = db.fetch_all(QStringLiteral(
+      "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+      "AND TABLE_TYPE = 'BASE TABLE'"));
+  std::set<QString> present;
+  for (const Row& row : rows) present.insert(row.value(QStringLiteral("TABLE_NAME")).toString().toLower());
+  QStringList missing;
+  for (const QString& table : schema_table_names()) {
+    if (!present.count(table)) missing << table;
+  }
+  if (!missing.isEmpty()) {
+    throw DatabaseError(QStringLiteral("Veritabani semasi eksik, su tablolar olusturulamadi: ") +
+                        missing.join(QStringLiteral(", ")));
+  }
+}
+
+template class SchemaManager<BaseDBAdapter>;
+template class SchemaManager<DatabaseRepository>;
+
+void init_schema(BaseDBAdapter& adapter) { SchemaManager<BaseDBAdapter>(adapter).init_schema(); }
+
+// ---------------------------------------------------------------------------------------------
+// DatabaseRepository
+
+namespace {
+
+// Qt's critical level is written as ERROR; CRITICAL lines go through the writer directly.
+void log_critical(const QString& message) { write_log("core.db_mysql", LogLevel::Critical, message); }
+
+const char* kNoPool = "Veritabanı bağlantı havuzu yok (başlatma başarısız oldu).";
+
+}  // namespace
+
+DatabaseRepository::DatabaseRepository(QString db_name, QVariantMap overrides) {
+  db_config_ = {
+      {"host", QStringLiteral("127.0.0.1")},
+      {"user", config::get_unified_db_config().value(QStringLiteral("user"))},
+      {"password", config::database_password()},
+      {"database", db_name},
+      {"port", 3308},
+      {"autocommit", false},
+      {"charset", QStringLiteral("utf8mb4")},
+      {"pool_name", QStringLiteral("ridoda_pool")},
+      {"pool_size", 10},
+      {"pool_reset_session", true},
+      {"auth_plugin", QStringLiteral("mysql_native_password")},
+      {"allow_local_infile", true},
+  };
+  for (auto it = overrides.constBegin(); it != overrides.constEnd(); ++it) db_config_.insert(it.key(), it.value());
+
+  try {
+    _initialize_pool();
+    SchemaManager<DatabaseRepository>(*this).init_schema();
+  } catch (const std::exception& error) {
+    qCWarning(lc_db_mysql).noquote()
+        << "DB Repository init uyarısı (Normal olabilir, server henüz başlamamış olabilir): " +
+               error_text(error);
+    // A repository without its pool or schema is of no use to anyone; say so to the caller.
+    throw DatabaseError(QStringLiteral("DB Repository baslatilamadi: ") + error_text(error));
+  }
+}
+
+DatabaseRepository::~DatabaseRepository() = default;
+
+void DatabaseRepository::_initialize_pool() {
+  const QString database = db_config_.value(QStringLiteral("database")).toString();
+  // The name goes into SQL text: only a plain name may pass.
+  if (!db::_is_safe_identifier(database)) {
+    throw ValidationError(QStringLiteral("Gecersiz veritabani adi: ") + database);
+  }
+  try {
+    QVariantMap direct = db_config_;
+    for (const char* key : {"database", "pool_name", "pool_size", "pool_reset_session"}) {
+      direct.remove(QString::fromLatin1(key));
+    }
+    {
+      detail::DirectConnection connection(detail::ConnectOptions::from_map(direct));
+      auto cursor = connection.cursor();
+      cursor->execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `") + database +
+                      QStringLiteral("` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"));
+    }
+    pool_ = detail::Pool::create(detail::ConnectOptions::from_map(db_config_),
+                                 db_config_.value(QStringLiteral("pool_size")).toInt());
+  } catch (const DatabaseError& error) {
+    log_critical(QStringLiteral("DB Start Error: ") + error.qmessage());
+    throw;
+  }
+  qCInfo(lc_db_mysql).noquote() << "Veritabanı bağlantı havuzu oluşturuldu.";
+}
+
+void DatabaseRepository::run_transaction(const std::function<void(Cursor&)>& block) {
+  std::unique_ptr<detail::PooledConnection> connection;
+  try {
+    if (!pool_) throw DatabaseError(QString::fromUtf8(kNoPool));
+    connection = pool_->take();
+    detail::NativeConnection& native = connection->native();
+    if (!connection->is_connected()) {
+      qCWarning(lc_db_mysql).noquote() << "Transaction öncesi bağlantı kopuk, yeniden bağlanılıyor...";
+      const std::optional<DatabaseError> last = native.reconnect_with_retries();
+      if (last) {
+        log_critical(QStringLiteral("Yeniden bağlanma başarısız: ") + last->qmessage());
+        throw ConnectionLostError(QStringLiteral("Veritabanı bağlantısı koptu ve yeniden sağlanamadı."));
+      }
+    }
+    native.query(QByteArrayLiteral("START TRANSACTION"));
+    auto cursor = connection->cursor(true);
+    try {
+      block(*cursor);
+      native.commit();
+    } catch (const std::exception& error) {
+      try {
+        native.rollback();
+      } catch (...) {
+      }
+      qCCritical(lc_db_mysql).noquote() << "Transaction Rollback (Reason: " + error_text(error) + u')';
+      cursor->close();
+      throw;
+    }
+    cursor->close();
+  } catch (const std::exception& error) {
+    log_critical(QStringLiteral("Kritik Veritabanı Hatası: ") + error_text(error));
+    throw;
+  }
+}
+
+void DatabaseRepository::get_connection(const std::function<void(Connection&)>& block) {
+  if (!pool_) throw DatabaseError(QString::fromUtf8(kNoPool));
+  auto connection = pool_->take();
+  block(*connection);
+}
+
+void DatabaseRepository::get_cursor(const std::function<void(Cursor&)>& block, bool dictionary) {
+  get_connection([&](Connection& connection) {
+    auto cursor = connection.cursor(dictionary);
+    try {
+      block(*cursor);
+    } catch (...) {
+      cursor->close();
+      throw;
+    }
+    cursor->close();
+  });
+}
+
+qint64 DatabaseRepository::execute_non_query(const QString& query, const Params& params) {
+  qint64 count = 0;
+  transaction_scope([&](Cursor& cursor) {
+    cursor.execute(query, params);
+    count = cursor.rowcount();
+  });
+  return count;
+}
+
+Rows DatabaseRepository::fetch_all(const QString& query, const Params& params) {
+  Rows rows;
+  get_cursor([&](Cursor& cursor) {
+    cursor.execute(query, params);
+    rows = cursor.fetchall();
+  });
+  return rows;
+}
+
+std::optional<Row> DatabaseRepository::fetch_one(const QString& query, const Params& params) {
+  std::optional<Row> row;
+  get_cursor([&](Cursor& cursor) {
+    cursor.execute(query, params);
+    row = cursor.fetchone();
+  });
+  return row;
+}
+
+void DatabaseRepository::invalidate_table_columns_cache(const QString& table_name) {
+  table_columns_.invalidate(table_name);
+}
+
+std::set<QString> DatabaseRepository::get_table_columns(const QString& table_name) {
+  return table_columns_.get(
+      table_name, [this](const QString& query, const Params& params) { return fetch_all(query, params); },
+      [](const QString& table, const std::exception& error) {
+        qCWarning(lc_db_mysql).noquote() << "Kolon listesi alınamadı (" + table + "): " + error_text(error);
+      });
+}
+
+bool DatabaseRepository::has_column(const QString& table_name, const QString& column_name) {
+  return get_table_columns(table_name).count(column_name) > 0;
+}
+
+qint64 DatabaseRepository::delete_profile(const QString& profile_id) {
+  if (profile_id.isEmpty()) throw ValidationError(QStringLiteral("profile_id gerekli"));
+  return transaction_scope([&](Cursor& cursor) -> qint64 {
+    for (const QString& table : profile_tables_in_delete_order(cursor)) {
+      if (!db::_is_safe_identifier(table)) {
+        throw ValidationError(QStringLiteral("Beklenmeyen tablo adı: ") + table);
+      }
+      cursor.execute(QStringLiteral("DELETE FROM `") + table + QStringLiteral("` WHERE profile_id = %s"),
+                     {profile_id});
+    }
+    cursor.execute(QStringLiteral("DELETE FROM `profiles` WHERE id = %s"), {profile_id});
+    return cursor.rowcount();
+  });
+}
+
+}  // namespace core

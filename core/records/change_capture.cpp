@@ -1,0 +1,240 @@
+#include "core/records/change_capture.h"
+
+#include "core/records/record.h"
+#include "core/json_writer.h"
+#include "core/text_case.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <string>
+
+namespace core::db {
+
+// ---- OrderedRow ----
+
+OrderedRow::OrderedRow(std::initializer_list<std::pair<QString, QVariant>> entries) {
+  for (const auto& [key, value] : entries) insert(key, value);
+}
+
+OrderedRow OrderedRow::from_row(const Row& row, const QStringList& column_order) {
+  OrderedRow out;
+  for (const QString& column : column_order) {
+    const auto it = row.constFind(column);
+    if (it != row.constEnd()) out.insert(column, it.value());
+  }
+  for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+    if (!out.contains(it.key())) out.insert(it.key(), it.value());
+  }
+  return out;
+}
+
+QVariant OrderedRow::value(const QString& key, const QVariant& fallback) const {
+  const auto it = values_.constFind(key);
+  return it == values_.constEnd() ? fallback : it.value();
+}
+
+void OrderedRow::insert(const QString& key, const QVariant& value) {
+  if (!values_.contains(key)) keys_.append(key);
+  values_.insert(key, value);
+}
+
+bool OrderedRow::remove(const QString& key) {
+  if (!values_.remove(key)) return false;
+  keys_.removeOne(key);
+  return true;
+}
+
+void OrderedRow::clear() {
+  keys_.clear();
+  values_.clear();
+}
+
+QVariantList OrderedRow::values() const {
+  QVariantList out;
+  out.reserve(keys_.size());
+  for (const QString& key : keys_) out.append(values_.value(key));
+  return out;
+}
+
+bool OrderedRow::operator==(const OrderedRow& other) const {
+  return keys_ == other.keys_ && values_ == other.values_;
+}
+
+// ---- payloads ----
+
+namespace {
+
+QString quoted_table(const QString& table_name) { return QLatin1Char('`') + table_name + QLatin1Char('`'); }
+
+OrderedRow read_one(BaseDBAdapter& db, Cursor* cursor, const QString& sql, const Params& params,
+                    bool* found) {
+  std::optional<Row> row;
+  QStringList columns;
+  auto run = [&](Cursor& cur) {
+    cur.execute(sql, params);
+    row = cur.fetchone();
+    columns = cur.column_names();
+  };
+  if (cursor) {
+    run(*cursor);
+  } else {
+    db.with_cursor(run);
+  }
+  *found = row.has_value() && !row->isEmpty();
+  return *found ? OrderedRow::from_row(*row, columns) : OrderedRow();
+}
+
+}  // namespace
+
+nlohmann::ordered_json row_to_json(const OrderedRow& row) {
+  nlohmann::ordered_json obj = nlohmann::ordered_json::object();
+  for (const QString& key : row.keys()) obj[key.toStdString()] = SyncJSONEncoder::encode(row.value(key));
+  return obj;
+}
+
+QString encode_sync_payload(const nlohmann::ordered_json& payload) {
+  return QString::fromStdString(core::json::dumps_compact(payload));
+}
+
+std::optional<QString> enqueue_sync_event(BaseDBAdapter& db, const QString& table_name,
+                                          const QString& action_type, const QString& record_id,
+                                          const std::optional<nlohmann::ordered_json>& payload,
+                                          Cursor* cursor, const QString& transaction_uuid) {
+  if (is_sync_replay_mode()) return std::nullopt;
+  if (!_is_safe_identifier(table_name)) return std::nullopt;
+  const QString action = unicode_upper(action_type).trimmed();
+  if (!_SYNC_ACTIONS().contains(action)) return std::nullopt;
+
+  const QString tx = transaction_uuid.isEmpty() ? new_record_id() : transaction_uuid;
+  const bool empty_payload = !payload || payload->is_null() || payload->empty();
+  const QString payload_text =
+      encode_sync_payload(empty_payload ? nlohmann::ordered_json::object() : *payload);
+  QDateTime now = QDateTime::currentDateTime();
+  now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+
+  const Params params{tx, table_name, action, record_id.isNull() ? QString(QLatin1String("")) : record_id,
+                      payload_text, now};
+  const QString sql = QStringLiteral(
+      "INSERT INTO local_sync_queue (transaction_uuid, table_name, action_type, record_id, "
+      "payload_json, created_at) VALUES (%s, %s, %s, %s, %s, %s)");
+  if (cursor) {
+    cursor->execute(sql, params);
+  } else {
+    db.execute_non_query(sql, params);
+  }
+  return tx;
+}
+
+std::optional<QString> queue_row_sync_event(BaseDBAdapter& db, const QString& table_name,
+                                            const std::optional<QString>& profile_id,
+                                            const QString& action_type, const QString& record_id,
+                                            const std::optional<OrderedRow>& before_row,
+                                            const std::optional<OrderedRow>& after_row, Cursor* cursor,
+                                            const QString& transaction_uuid, const OrderedRow& meta) {
+  nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+  payload["profile_id"] = profile_id ? nlohmann::ordered_json(profile_id->toStdString()) : nullptr;
+  payload["before"] = before_row ? row_to_json(*before_row) : nullptr;
+  payload["after"] = after_row ? row_to_json(*after_row) : nullptr;
+  payload["meta"] = row_to_json(meta);
+  return enqueue_sync_event(db, table_name, action_type, record_id, payload, cursor, transaction_uuid);
+}
+
+std::optional<OrderedRow> fetch_row_snapshot_by_id(BaseDBAdapter& db, const QString& table_name,
+                                                   const QString& record_id, const QString& profile_id,
+                                                   Cursor* cursor) {
+  if (record_id.isEmpty() || !_is_safe_identifier(table_name)) return std::nullopt;
+  QString sql = QStringLiteral("SELECT * FROM ") + quoted_table(table_name);
+  Params params{record_id};
+  if (!profile_id.isEmpty()) {
+    sql += QStringLiteral(" WHERE id = %s AND profile_id = %s LIMIT 1");
+    params.append(profile_id);
+  } else {
+    sql += QStringLiteral(" WHERE id = %s LIMIT 1");
+  }
+  bool found = false;
+  OrderedRow row = read_one(db, cursor, sql, params, &found);
+  if (!found) return std::nullopt;
+  return row;
+}
+
+std::map<QString, OrderedRow> fetch_rows_by_ids(BaseDBAdapter& db, const QString& table_name,
+                                                const std::optional<QString>& profile_id,
+                                                const QStringList& record_ids, Cursor* cursor) {
+  std::map<QString, OrderedRow> out;
+  if (record_ids.isEmpty() || !_is_safe_identifier(table_name)) return out;
+  QStringList ids;
+  for (const QString& id : record_ids) {
+    if (!id.isEmpty() && !ids.contains(id)) ids.append(id);
+  }
+  if (ids.isEmpty()) return out;
+
+  QStringList marks;
+  Params params{profile_id ? QVariant(*profile_id) : QVariant()};
+  for (const QString& id : ids) {
+    marks << QStringLiteral("%s");
+    params.append(id);
+  }
+  const QString sql = QStringLiteral("SELECT * FROM ") + quoted_table(table_name) +
+                      QStringLiteral(" WHERE profile_id = %s AND id IN (") + marks.join(QStringLiteral(", ")) +
+                      QLatin1Char(')');
+  Rows rows;
+  QStringList columns;
+  auto run = [&](Cursor& cur) {
+    cur.execute(sql, params);
+    rows = cur.fetchall();
+    columns = cur.column_names();
+  };
+  if (cursor) {
+    run(*cursor);
+  } else {
+    db.with_cursor(run);
+  }
+  for (const Row& row : rows) {
+    const QString id = row.value(QStringLiteral("id")).toString();
+    if (id.isEmpty()) continue;
+    out[id] = OrderedRow::from_row(row, columns);
+  }
+  return out;
+}
+
+namespace {
+
+std::optional<OrderedRow> read_setting_row(Cursor& cur, const QString& profile_id, const QString& key) {
+  cur.execute(QStringLiteral("SELECT profile_id, setting_key, setting_value, setting_type FROM app_settings "
+                             "WHERE profile_id = %s AND setting_key = %s LIMIT 1"),
+              Params{profile_id, key});
+  const std::optional<Row> row = cur.fetchone();
+  if (!row || row->isEmpty()) return std::nullopt;
+  return OrderedRow::from_row(*row, cur.column_names());
+}
+
+}  // namespace
+
+void upsert_app_setting(BaseDBAdapter& db, Cursor& cur, const QString& profile_id, const QString& key,
+                        const QString& value, const QString& setting_type, const QString& transaction_uuid,
+                        const QString& source) {
+  const std::optional<OrderedRow> before = read_setting_row(cur, profile_id, key);
+  cur.execute(QStringLiteral("INSERT INTO app_settings (profile_id, setting_key, setting_value, setting_type) "
+                             "VALUES (%s, %s, %s, %s) ON DUPLICATE KEY UPDATE "
+                             "setting_value = VALUES(setting_value), setting_type = VALUES(setting_type)"),
+              Params{profile_id, key, value, setting_type});
+  const std::optional<OrderedRow> after = read_setting_row(cur, profile_id, key);
+  queue_row_sync_event(db, QStringLiteral("app_settings"), profile_id,
+                       QString::fromLatin1(before ? SYNC_ACTION_UPDATE : SYNC_ACTION_ADD),
+                       setting_record_id(profile_id, key), before, after, &cur, transaction_uuid,
+                       OrderedRow{{QStringLiteral("source"), source}, {QStringLiteral("setting_key"), key}});
+}
+
+QString setting_record_id(const QString& profile_id, const QString& setting_key) {
+  const QString seed = unicode_lower(profile_id.trimmed()) + QLatin1Char(':') + unicode_lower(setting_key.trimmed());
+  const QByteArray hex =
+      QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Sha1).toHex().left(32);
+  const QString h = QString::fromLatin1(hex);
+  return h.mid(0, 8) + QLatin1Char('-') + h.mid(8, 4) + QLatin1Char('-') + h.mid(12, 4) + QLatin1Char('-') +
+         h.mid(16, 4) + QLatin1Char('-') + h.mid(20, 12);
+}
+
+}  // namespace core::db

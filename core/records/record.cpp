@@ -1,0 +1,311 @@
+#include "core/records/record.h"
+
+#include "core/decimal.h"
+#include "core/ids.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace core::db {
+
+const char* field_kind_name(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Text: return "text";
+    case FieldKind::OptionalText: return "optional text";
+    case FieldKind::Real: return "real";
+    case FieldKind::Integer: return "integer";
+    case FieldKind::Boolean: return "boolean";
+    case FieldKind::TextList: return "list of text";
+    case FieldKind::Json: return "json";
+  }
+  return "?";
+}
+
+QString new_record_id() { return core::new_uuid(); }
+
+QString iso_stamp(const QDateTime& local_time, int microseconds) {
+  QString out = local_time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+  if (microseconds != 0) out += QStringLiteral(".%1").arg(microseconds, 6, 10, QLatin1Char('0'));
+  return out;
+}
+
+QString creation_stamp() {
+  // QDateTime keeps milliseconds only; the stamp carries the clock's microseconds.
+  const auto now = std::chrono::system_clock::now();
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+  const qint64 secs = us / 1000000;
+  const int micro = static_cast<int>(us % 1000000);
+  return iso_stamp(QDateTime::fromSecsSinceEpoch(secs), micro);
+}
+
+QString person_creation_stamp() {
+  return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString stamp_text(const QVariant& value) {
+  if (value.isNull()) return QString();
+  if (value.metaType().id() == QMetaType::QDateTime) {
+    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  return value.toString();
+}
+
+QString today_display_date() {
+  return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+bool is_integer_type(int id) {
+  return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
+         id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong ||
+         id == QMetaType::Short || id == QMetaType::UShort;
+}
+
+namespace {
+
+[[noreturn]] void raise_conversion(const char* field, const QVariant& in, const char* want) {
+  throw ValidationError(QStringLiteral("Alan '%1' icin %2 beklenir, gelen: %3 (%4)")
+                            .arg(QString::fromLatin1(field), QString::fromLatin1(want),
+                                 in.toString(), QString::fromLatin1(in.typeName())));
+}
+
+bool is_null(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+int type_id(const QVariant& v) { return v.metaType().id(); }
+
+bool is_text_type(int id) { return id == QMetaType::QString || id == QMetaType::QByteArray; }
+
+const QMetaType& decimal_type() {
+  static const QMetaType t = QMetaType::fromType<Decimal>();
+  return t;
+}
+
+const QMetaType& json_type() {
+  static const QMetaType t = QMetaType::fromType<nlohmann::ordered_json>();
+  return t;
+}
+
+}  // namespace
+
+QVariant value_to_variant(const QString& v) {
+  // A null QString and "" must bind alike; keep it an empty text.
+  return v.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(v);
+}
+QVariant value_to_variant(const std::optional<QString>& v) {
+  return v ? value_to_variant(*v) : QVariant();
+}
+QVariant value_to_variant(double v) { return QVariant(v); }
+QVariant value_to_variant(int v) { return QVariant(v); }
+QVariant value_to_variant(bool v) { return QVariant(v); }
+QVariant value_to_variant(const QStringList& v) { return QVariant(v); }
+QVariant value_to_variant(const nlohmann::ordered_json& v) { return QVariant::fromValue(v); }
+
+void variant_to_value(const QVariant& in, QString& out, const char* field) {
+  if (is_null(in)) {
+    out = QString(QLatin1String(""));
+    return;
+  }
+  const int id = type_id(in);
+  if (id == QMetaType::QVariantList || id == QMetaType::QVariantMap || id == QMetaType::QStringList ||
+      in.metaType() == json_type()) {
+    raise_conversion(field, in, "metin");
+  }
+  if (in.metaType() == decimal_type()) {
+    out = in.value<Decimal>().to_string();
+    return;
+  }
+  // Stamps read back from DATETIME columns (created_at, updated_at) keep the database's form.
+  if (id == QMetaType::QDateTime) {
+    out = in.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return;
+  }
+  if (id == QMetaType::QDate) {
+    out = in.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return;
+  }
+  if (!in.canConvert<QString>()) raise_conversion(field, in, "metin");
+  out = in.toString();
+}
+
+void variant_to_value(const QVariant& in, std::optional<QString>& out, const char* field) {
+  if (is_null(in)) {
+    out.reset();
+    return;
+  }
+  QString text;
+  variant_to_value(in, text, field);
+  out = text;
+}
+
+void variant_to_value(const QVariant& in, double& out, const char* field) {
+  if (is_null(in)) {
+    out = 0.0;
+    return;
+  }
+  const int id = type_id(in);
+  if (in.metaType() == decimal_type()) {
+    out = in.value<Decimal>().to_double();
+  } else if (id == QMetaType::Double || id == QMetaType::Float || is_integer_type(id) ||
+             id == QMetaType::Bool) {
+    out = in.toDouble();
+  } else if (is_text_type(id)) {
+    bool ok = false;
+    const double v = in.toString().trimmed().toDouble(&ok);
+    if (!ok) raise_conversion(field, in, "sayi");
+    out = v;
+  } else {
+    raise_conversion(field, in, "sayi");
+  }
+}
+
+void variant_to_value(const QVariant& in, int& out, const char* field) {
+  if (is_null(in)) {
+    out = 0;
+    return;
+  }
+  double v = 0.0;
+  const int id = type_id(in);
+  if (is_integer_type(id) || id == QMetaType::Bool) {
+    const qint64 whole = in.toLongLong();
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) {
+      raise_conversion(field, in, "tam sayi");
+    }
+    out = static_cast<int>(whole);
+    return;
+  }
+  variant_to_value(in, v, field);
+  v = std::trunc(v);
+  if (!std::isfinite(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+    raise_conversion(field, in, "tam sayi");
+  }
+  out = static_cast<int>(v);
+}
+
+void variant_to_value(const QVariant& in, bool& out, const char* /*field*/) {
+  if (is_null(in)) {
+    out = false;
+    return;
+  }
+  const int id = type_id(in);
+  if (is_text_type(id)) {
+    static const QStringList truthy{QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("True"),
+                                    QStringLiteral("yes"), QStringLiteral("YES")};
+    out = truthy.contains(in.toString().trimmed());
+  } else if (in.metaType() == decimal_type()) {
+    out = !in.value<Decimal>().is_zero();
+  } else if (id == QMetaType::QVariantList || id == QMetaType::QStringList) {
+    out = !in.toList().isEmpty();
+  } else if (id == QMetaType::QVariantMap) {
+    out = !in.toMap().isEmpty();
+  } else if (in.metaType() == json_type()) {
+    const auto& j = *static_cast<const nlohmann::ordered_json*>(in.constData());
+    out = !(j.is_null() || j.empty() || (j.is_boolean() && !j.get<bool>()));
+  } else {
+    out = in.toDouble() != 0.0 || in.toBool();
+  }
+}
+
+void variant_to_value(const QVariant& in, QStringList& out, const char* field) {
+  if (is_null(in)) {
+    out.clear();
+    return;
+  }
+  nlohmann::ordered_json j;
+  variant_to_value(in, j, field);
+  if (!j.is_array()) raise_conversion(field, in, "metin listesi");
+  QStringList list;
+  for (const auto& item : j) {
+    if (!item.is_string()) raise_conversion(field, in, "metin listesi");
+    list << QString::fromStdString(item.get<std::string>());
+  }
+  out = list;
+}
+
+void variant_to_value(const QVariant& in, nlohmann::ordered_json& out, const char* /*field*/) {
+  if (is_null(in)) {
+    out = nullptr;
+    return;
+  }
+  if (in.metaType() == json_type()) {
+    out = *static_cast<const nlohmann::ordered_json*>(in.constData());
+    return;
+  }
+  if (is_text_type(type_id(in))) {
+    // A text that is no JSON stays text, as the row held it.
+    const std::string text = in.toString().toStdString();
+    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+    out = parsed.is_discarded() ? nlohmann::ordered_json(text) : std::move(parsed);
+    return;
+  }
+  out = variant_to_json(in);
+}
+
+nlohmann::ordered_json variant_to_json(const QVariant& value) {
+  using nlohmann::ordered_json;
+  if (is_null(value)) return nullptr;
+  if (value.metaType() == json_type()) return *static_cast<const ordered_json*>(value.constData());
+  if (value.metaType() == decimal_type()) return value.value<Decimal>().to_std_string();
+  const int id = type_id(value);
+  switch (id) {
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Double:
+    case QMetaType::Float: return value.toDouble();
+    case QMetaType::QVariantMap: {
+      ordered_json obj = ordered_json::object();
+      const QVariantMap map = value.toMap();
+      for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        obj[it.key().toStdString()] = variant_to_json(it.value());
+      }
+      return obj;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+      ordered_json arr = ordered_json::array();
+      for (const QVariant& item : value.toList()) arr.push_back(variant_to_json(item));
+      return arr;
+    }
+    default: break;
+  }
+  if (is_integer_type(id)) {
+    if (id == QMetaType::ULongLong || id == QMetaType::ULong) return value.toULongLong();
+    return value.toLongLong();
+  }
+  return value.toString().toStdString();
+}
+
+QVariant json_to_variant(const nlohmann::ordered_json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null: return QVariant();
+    case nlohmann::json::value_t::boolean: return QVariant(value.get<bool>());
+    case nlohmann::json::value_t::number_integer: return QVariant(qint64(value.get<std::int64_t>()));
+    case nlohmann::json::value_t::number_unsigned: return QVariant(quint64(value.get<std::uint64_t>()));
+    case nlohmann::json::value_t::number_float: return QVariant(value.get<double>());
+    case nlohmann::json::value_t::string:
+      return QVariant(QString::fromStdString(value.get<std::string>()));
+    case nlohmann::json::value_t::array: {
+      QVariantList list;
+      for (const auto& item : value) list << json_to_variant(item);
+      return list;
+    }
+    case nlohmann::json::value_t::object: {
+      QVariantMap map;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        map.insert(QString::fromStdString(it.key()), json_to_variant(it.value()));
+      }
+      return map;
+    }
+    default: return QVariant();
+  }
+}
+
+void raise_unknown_field(const char* type_name, const QString& name) {
+  throw ValidationError(QStringLiteral("%1 kaydinda '%2' adli alan yok")
+                            .arg(QString::fromLatin1(type_name), name));
+}
+
+void raise_missing_field(const char* type_name, const char* field) {
+  throw ValidationError(QStringLiteral("%1 kaydi icin '%2' alani gerekli")
+                            .arg(QString::fromLatin1(type_name), QString::fromLatin1(field)));
+}
+
+}  // namespace core::db

@@ -1,0 +1,69 @@
+#include "modules/crm/value_readers.h"
+
+#include "modules/crm/text_rules.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace crm {
+namespace {
+
+bool is_plain_number(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<double> read_number(const QVariant& value) {
+  if (is_plain_number(value)) return value.toDouble();
+  QString text = value_text(value).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  const bool has_comma = text.contains(QLatin1Char(','));
+  const bool has_dot = text.contains(QLatin1Char('.'));
+  if (has_comma && has_dot) {
+    if (text.lastIndexOf(QLatin1Char(',')) > text.lastIndexOf(QLatin1Char('.'))) {
+      text.remove(QLatin1Char('.'));
+      text.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else {
+      text.remove(QLatin1Char(','));
+    }
+  } else if (has_comma) {
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+  }
+  static const QRegularExpression number_form(
+      QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+  if (!number_form.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double result = text.toDouble(&ok);
+  // An overflowing exponent must not slip into money arithmetic as infinity.
+  if (!ok || !std::isfinite(result)) return std::nullopt;
+  return result;
+}
+
+}  // namespace
+
+double _safe_to_float(const QVariant& value, double default_value) {
+  return read_number(value).value_or(default_value);
+}
+
+std::optional<double> _safe_to_float(const QVariant& value, std::nullopt_t) {
+  return read_number(value);
+}
+
+QString _normalize_text(const QVariant& value) { return value_text(value); }
+
+}  // namespace crm

@@ -1,0 +1,66 @@
+// The customer controller: its set-up from the window and the copy of customers into another
+// profile.
+
+#include "ui/customers/crm_manager.h"
+
+#include "ui/main_window.h"
+
+#include "core/records/settings_manager.h"
+#include "core/errors.h"
+#include "modules/crm/crm_logging.h"
+#include "modules/crm/customer_copy.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace crm {
+namespace {
+
+template <class T>
+T* required(T* manager, const char* name) {
+  if (!manager) throw core::RidodaError(std::string("'ZivazezEdovaRaz' object has no attribute '") + name + "'");
+  return manager;
+}
+
+}  // namespace
+
+CRMManager::CRMManager(ZivazezEdovaRaz& app)
+    : main_app(&app),
+      person_manager(required(app.person_manager, "person_manager")),
+      debt_manager(required(app.debt_manager, "debt_manager")),
+      currency_manager(required(app.currency_manager, "currency_manager")),
+      customer_history_manager(required(app.customer_history_manager, "customer_history_manager")),
+      stock_manager(required(app.stock_manager, "stock_manager")),
+      product_manager(required(app.product_manager, "product_manager")),
+      depot_manager(required(app.depot_manager, "depot_manager")),
+      cash_account_manager(required(app.cash_account_manager, "cash_account_manager")),
+      card_account_manager(required(app.card_account_manager, "card_account_manager")) {}
+
+void CRMManager::_transfer_customers_to_another_profile() {
+  try {
+    const QStringList other_profiles = other_profile_names(main_app->settings_manager->db, main_app->profile_name);
+    if (other_profiles.isEmpty()) {
+      QMessageBox::warning(main_app, QStringLiteral("Uyarı"), QString::fromUtf8(COPY_NO_TARGET));
+      return;
+    }
+    bool ok = false;
+    const QString target_profile_name =
+        QInputDialog::getItem(main_app, QString::fromUtf8(COPY_PICK_TITLE), QString::fromUtf8(COPY_PICK_LABEL),
+                              other_profiles, 0, false, &ok);
+    if (!ok || target_profile_name.isEmpty()) return;
+    const std::optional<CustomerCopyResult> result = copy_persons_to_profile(*person_manager, target_profile_name);
+    if (!result) {
+      QMessageBox::warning(main_app, QStringLiteral("Uyarı"), QString::fromUtf8(COPY_NOTHING_TO_COPY));
+      return;
+    }
+    QMessageBox::information(main_app, QStringLiteral("Başarılı"), customer_copy_summary(target_profile_name, *result));
+  } catch (const std::exception& e) {
+    const QString text = QString::fromUtf8(e.what());
+    qCCritical(lc_crm).noquote() << QString::fromUtf8(COPY_ERROR_LOG_PREFIX) + text;
+    QMessageBox::critical(main_app, QStringLiteral("Hata"), QString::fromUtf8(COPY_ERROR_PREFIX) + text);
+  }
+}
+
+}  // namespace crm
