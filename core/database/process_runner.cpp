@@ -64,12 +64,22 @@ class QtProcessRunner : public ProcessRunner {
  public:
   ProcessResult run(const QString& program, const QStringList& arguments,
                     const QString& working_directory, int timeout_ms) override {
+    return execute(program, arguments, working_directory, timeout_ms, nullptr);
+  }
+
+  ProcessResult run_with_input(const QString& program, const QStringList& arguments,
+                               const QByteArray& standard_input, int timeout_ms) override {
+    return execute(program, arguments, QString(), timeout_ms, &standard_input);
+  }
+
+  static ProcessResult execute(const QString& program, const QStringList& arguments,
+                               const QString& working_directory, int timeout_ms, const QByteArray* input) {
     ProcessResult result;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     if (!working_directory.isEmpty()) process.setWorkingDirectory(working_directory);
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (!input) process.setStandardInputFile(QProcess::nullDevice());
     // A tool still running when the program is killed goes with it (the caller's thread waits
     // for it, so that thread outlives the run).
     const pid_t parent = getpid();
@@ -83,6 +93,10 @@ class QtProcessRunner : public ProcessRunner {
       return result;
     }
     result.started = true;
+    if (input) {
+      process.write(*input);
+      process.closeWriteChannel();
+    }
     if (!process.waitForFinished(timeout_ms < 0 ? -1 : timeout_ms)) {
       if (process.state() != QProcess::NotRunning) {
         result.timed_out = true;
@@ -238,6 +252,12 @@ class RealFileProbe : public FileProbe {
 };
 
 }  // namespace
+
+ProcessResult ProcessRunner::run_with_input(const QString&, const QStringList&, const QByteArray&, int) {
+  ProcessResult result;
+  result.error_text = QStringLiteral("Bu calistirici standart girdi yazamiyor");
+  return result;
+}
 
 std::shared_ptr<ProcessRunner> default_process_runner() {
   static const auto runner = std::make_shared<QtProcessRunner>();

@@ -49,6 +49,10 @@ class ProcessRunner {
   // Runs without a shell and waits; timeout_ms < 0 waits without a limit.
   virtual ProcessResult run(const QString& program, const QStringList& arguments,
                             const QString& working_directory, int timeout_ms) = 0;
+  // As run, with `standard_input` written to the child, whose input is then closed. A runner that
+  // cannot feed a child reports it as not started.
+  virtual ProcessResult run_with_input(const QString& program, const QStringList& arguments,
+                                       const QByteArray& standard_input, int timeout_ms);
   // Starts a long-running child; throws core::RidodaError when it cannot be launched.
   virtual std::unique_ptr<ChildProcess> spawn(const QString& program, const QStringList& arguments,
                                               const SpawnOptions& options) = 0;
