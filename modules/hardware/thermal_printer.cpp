@@ -94,7 +94,8 @@ bool ThermalPrinterManager::print_jewelry_tag(const QString& product_name, const
                                               const QString& language) const {
   const TagFields fields{printed_name(product_name), karat, weight, price, barcode_val};
   const bool zpl = language == QLatin1String("ZPL");
-  if (const auto field = field_ending_early(fields, zpl ? QStringLiteral("^~") : QStringLiteral("\""))) {
+  // A TSPL command also ends at a line break.
+  if (const auto field = field_ending_early(fields, zpl ? QStringLiteral("^~") : QStringLiteral("\"\r\n"))) {
     qCCritical(lc_thermal_printer).noquote()
         << QStringLiteral("Etiket gonderilmedi: ") + *field + QStringLiteral(" alaninda ") +
                (zpl ? QStringLiteral("ZPL") : QStringLiteral("TSPL")) + QStringLiteral(" komut karakteri var.");

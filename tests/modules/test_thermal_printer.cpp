@@ -103,6 +103,8 @@ TEST(ThermalPrinterJobs, ValueThatWouldEndItsFieldIsRefused) {
       {QStringLiteral("TSPL"), QStringLiteral("Kolye\"\nPRINT 9"), ok, ok, ok, ok},
       {QStringLiteral("TSPL"), ok, ok, ok, QStringLiteral("1\""), ok},
       {QStringLiteral("TSPL"), ok, ok, ok, ok, QStringLiteral("1\"2")},
+      {QStringLiteral("TSPL"), ok, QStringLiteral("22\nPRINT 9"), ok, ok, ok},
+      {QStringLiteral("TSPL"), ok, ok, QStringLiteral("5\r"), ok, ok},
       {QStringLiteral("zpl"), ok, QStringLiteral("\""), ok, ok, ok},
   };
   for (const Case& c : cases) {
