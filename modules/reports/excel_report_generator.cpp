@@ -1,0 +1,258 @@
+#include "modules/reports/excel_report_generator.h"
+
+#include "core/decimal.h"
+#include "core/errors.h"
+#include "core/logging.h"
+#include "modules/prompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace reports {
+namespace {
+
+std::atomic<bool>& available_flag() {
+  static std::atomic<bool> available{true};
+  return available;
+}
+
+constexpr qsizetype kSheetTitleChars = 30;
+// What a position a row does not reach, or a null value, counts as when fitting the widths.
+constexpr qsizetype kMissingCellChars = 4;
+
+// The first `count` code points of `text`.
+QString first_code_points(const QString& text, qsizetype count) {
+  qsizetype units = 0;
+  for (qsizetype seen = 0; units < text.size() && seen < count; ++seen)
+    units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+  return text.left(units);
+}
+
+qsizetype code_point_count(const QString& text) {
+  qsizetype n = 0;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (!text.at(i).isLowSurrogate()) ++n;
+  return n;
+}
+
+QString column_name(int column) {
+  char name[16] = {};
+  lxw_col_to_name(name, static_cast<lxw_col_t>(column), 0);
+  return QString::fromLatin1(name);
+}
+
+bool is_number(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return value.metaType() == QMetaType::fromType<core::Decimal>();
+  }
+}
+
+// A value as it goes into its cell: texts cut to the cell limit and checked for control
+// characters the format cannot hold (tab, line feed and carriage return are fine).
+QVariant prepared_value(const QVariant& value, int row, int column) {
+  if (value.isNull() || is_number(value) || value.typeId() == QMetaType::Bool) return value;
+  const QString text = first_code_points(value.toString(), XLSX_MAX_CELL_CHARS);
+  for (const QChar c : text) {
+    const ushort u = c.unicode();
+    if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
+      throw core::RidodaError(QStringLiteral("Hücre ") + column_name(column) + QString::number(row + 1) +
+                              QStringLiteral(" dosyaya yazılamayan bir denetim karakteri içeriyor."));
+  }
+  return text;
+}
+
+void check_sheet_title(const QString& title) {
+  if (title.isEmpty()) throw core::RidodaError(QStringLiteral("Sayfa adı boş olamaz."));
+  for (const QChar c : title)
+    if (QStringLiteral("\\/?*[]:").contains(c))
+      throw core::RidodaError(QStringLiteral("Sayfa adı şu karakterleri içeremez: \\ / ? * [ ] :"));
+}
+
+void check(lxw_error error, const QString& what) {
+  if (error != LXW_NO_ERROR)
+    throw core::RidodaError(what + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(error)));
+}
+
+struct WorkbookCloser {
+  void operator()(lxw_workbook* workbook) const {
+    if (workbook) workbook_close(workbook);
+  }
+};
+
+class SheetWriter {
+ public:
+  explicit SheetWriter(lxw_worksheet* sheet) : sheet_(sheet) {}
+
+  void write(int row, int column, const QVariant& value, lxw_format* format) {
+    lxw_error error = LXW_NO_ERROR;
+    if (value.isNull()) {
+      if (format) error = worksheet_write_blank(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format);
+    } else if (value.typeId() == QMetaType::Bool) {
+      error = worksheet_write_boolean(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value.toBool(),
+                                      format);
+    } else if (is_number(value)) {
+      error = worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                     value.toDouble(), format);
+    } else {
+      // Always a text cell: a text starting with "=" is never taken as a formula.
+      const QByteArray utf8 = value.toString().toUtf8();
+      error = worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                     utf8.constData(), format);
+    }
+    check(error, QStringLiteral("Hücre ") + column_name(column) + QString::number(row + 1) +
+                     QStringLiteral(" yazılamadı"));
+  }
+
+ private:
+  lxw_worksheet* sheet_;
+};
+
+void log_and_show_excel_failure(const core::SafeLangDict& lang, const QString& filename, const QString& error) {
+  core::write_log("core.config", core::LogLevel::Critical,
+                  QStringLiteral("Error generating Excel report '") + filename + QStringLiteral("': ") + error);
+  try {
+    prompts::critical(nullptr, lang[QStringLiteral("error")], QStringLiteral("Excel could not be created: ") + error);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Excel hata mesajı gösterilemedi: ") + QString::fromUtf8(e.what());
+  }
+}
+
+// Writes the workbook next to `filename` and moves it over the target only once it is complete.
+void write_workbook(const QString& sheet_title, const QList<QVariantList>& table, const QList<QVariantList>& summary,
+                    const QList<double>& widths, const QString& filename) {
+  QTemporaryFile temporary(QFileInfo(filename).absolutePath() + QStringLiteral("/.ridoda-XXXXXX.xlsx"));
+  if (!temporary.open())
+    throw core::RidodaError(QStringLiteral("Klasöre yazılamıyor: ") + QFileInfo(filename).absolutePath() +
+                            QStringLiteral(" (") + temporary.errorString() + QLatin1Char(')'));
+  const QString temporary_path = temporary.fileName();
+  // The finished file gets the target's permissions, or the usual ones of a new document.
+  temporary.setPermissions(QFile::exists(filename) ? QFile::permissions(filename)
+                                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                         QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+  temporary.close();
+
+  const QByteArray path = QFile::encodeName(temporary_path);
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(path.constData(), &options));
+  if (!workbook) throw core::RidodaError(QStringLiteral("Çalışma kitabı oluşturulamadı."));
+  const QByteArray title = sheet_title.toUtf8();
+  check(workbook_validate_sheet_name(workbook.get(), title.constData()), QStringLiteral("Sayfa adı kabul edilmedi"));
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), title.constData());
+  if (!sheet) throw core::RidodaError(QStringLiteral("Çalışma sayfası eklenemedi."));
+
+  lxw_format* header_format = workbook_add_format(workbook.get());
+  format_set_bold(header_format);
+  format_set_align(header_format, LXW_ALIGN_CENTER);
+  format_set_align(header_format, LXW_ALIGN_VERTICAL_CENTER);
+  format_set_border(header_format, LXW_BORDER_THIN);
+  lxw_format* bold_format = workbook_add_format(workbook.get());
+  format_set_bold(bold_format);
+
+  for (qsizetype c = 0; c < widths.size(); ++c)
+    check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr),
+          QStringLiteral("Sütun genişliği verilemedi"));
+
+  SheetWriter writer(sheet);
+  int row = 0;
+  for (const QVariantList& values : table) {
+    for (qsizetype c = 0; c < values.size(); ++c)
+      writer.write(row, static_cast<int>(c), values[c], row == 0 ? header_format : nullptr);
+    ++row;
+  }
+  if (!summary.isEmpty()) {
+    ++row;  // one empty row between the table and the summary
+    for (const QVariantList& line : summary) {
+      writer.write(row, 0, line[0], bold_format);
+      writer.write(row, 1, line[1], nullptr);
+      ++row;
+    }
+  }
+
+  const lxw_error closed = workbook_close(workbook.release());
+  check(closed, QStringLiteral("Dosya kaydedilemedi"));
+  // The temporary file removes itself on every way out; after the rename there is nothing left.
+  if (std::rename(path.constData(), QFile::encodeName(filename).constData()) != 0)
+    throw core::RidodaError(QStringLiteral("Dosya yazılamadı: ") + filename);
+}
+
+}  // namespace
+
+bool spreadsheet_writer_available() { return available_flag(); }
+void set_spreadsheet_writer_available(bool available) { available_flag() = available; }
+
+std::optional<QString> ExcelReportGenerator::generate_report(const QString& report_type, const QStringList& headers,
+                                                             const ReportRows& data_rows,
+                                                             const SummaryData& summary_data,
+                                                             const QString& filename) {
+  if (!spreadsheet_writer_available()) {
+    prompts::critical(nullptr, lang[QStringLiteral("error")], lang[QStringLiteral("excel_library_missing")]);
+    return std::nullopt;
+  }
+  try {
+    const QString sheet_title = first_code_points(report_type, kSheetTitleChars);
+    check_sheet_title(sheet_title);
+
+    // Everything is checked before anything is written.
+    QList<QVariantList> table;
+    table.reserve(data_rows.size() + 1);
+    QVariantList header_row;
+    for (qsizetype c = 0; c < headers.size(); ++c) header_row.append(prepared_value(headers[c], 0, static_cast<int>(c)));
+    table.append(header_row);
+    for (qsizetype r = 0; r < data_rows.size(); ++r) {
+      QVariantList values;
+      values.reserve(data_rows[r].size());
+      for (qsizetype c = 0; c < data_rows[r].size(); ++c)
+        values.append(prepared_value(data_rows[r][c], static_cast<int>(r + 1), static_cast<int>(c)));
+      table.append(values);
+    }
+    QList<QVariantList> summary;
+    const int summary_row = static_cast<int>(table.size()) + 1;
+    for (const auto& [label, value] : summary_data) {
+      const int row = summary_row + static_cast<int>(summary.size());
+      summary.append({prepared_value(label, row, 0), prepared_value(value, row, 1)});
+    }
+
+    // Widths are fitted before the summary is written, so the summary never widens a column.
+    qsizetype columns = 0;
+    for (const QVariantList& values : table) columns = std::max(columns, values.size());
+    QList<double> widths(columns, 0.0);
+    for (qsizetype c = 0; c < columns; ++c) {
+      qsizetype longest = 0;
+      for (const QVariantList& values : table) {
+        const qsizetype length = c < values.size() && !values[c].isNull()
+                                     ? code_point_count(values[c].toString())
+                                     : kMissingCellChars;
+        longest = std::max(longest, length);
+      }
+      widths[c] = static_cast<double>(longest + 2);
+    }
+
+    write_workbook(sheet_title, table, summary, widths, filename);
+    _show_created_box(filename);
+    return filename;
+  } catch (const std::exception& e) {
+    log_and_show_excel_failure(lang, filename, QString::fromUtf8(e.what()));
+  } catch (...) {
+    log_and_show_excel_failure(lang, filename, QStringLiteral("Bilinmeyen hata"));
+  }
+  return std::nullopt;
+}
+
+}  // namespace reports
