@@ -27,6 +27,8 @@ std::atomic<bool>& available_flag() {
 constexpr qsizetype kSheetTitleChars = 30;
 // What a position a row does not reach, or a null value, counts as when fitting the widths.
 constexpr qsizetype kMissingCellChars = 4;
+// The widest column the format allows, in characters; wider widths are garbled by the writer.
+constexpr double kMaxColumnWidth = 255;
 
 // The first `count` code points of `text`.
 QString first_code_points(const QString& text, qsizetype count) {
@@ -241,7 +243,7 @@ std::optional<QString> ExcelReportGenerator::generate_report(const QString& repo
                                      : kMissingCellChars;
         longest = std::max(longest, length);
       }
-      widths[c] = static_cast<double>(longest + 2);
+      widths[c] = std::min(static_cast<double>(longest + 2), kMaxColumnWidth);
     }
 
     write_workbook(sheet_title, table, summary, widths, filename);
