@@ -65,18 +65,23 @@ bool is_number(const QVariant& value) {
   }
 }
 
-// A value as it goes into its cell: texts cut to the cell limit and checked for control
-// characters the format cannot hold (tab, line feed and carriage return are fine).
-QVariant prepared_value(const QVariant& value, int row, int column) {
+// A value as it goes into its cell: texts cut to the cell limit.
+QVariant stored_value(const QVariant& value) {
   if (value.isNull() || is_number(value) || value.typeId() == QMetaType::Bool) return value;
-  const QString text = first_code_points(value.toString(), XLSX_MAX_CELL_CHARS);
-  for (const QChar c : text) {
+  return first_code_points(value.toString(), XLSX_MAX_CELL_CHARS);
+}
+
+// Refuses a text holding a control character the format cannot hold (tab, line feed and carriage
+// return are fine).
+void check_storable(const QVariant& value, int row, int column) {
+  const QVariant stored = stored_value(value);
+  if (stored.typeId() != QMetaType::QString) return;
+  for (const QChar c : stored.toString()) {
     const ushort u = c.unicode();
     if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
       throw core::RidodaError(QStringLiteral("Hücre ") + column_name(column) + QString::number(row + 1) +
                               QStringLiteral(" dosyaya yazılamayan bir denetim karakteri içeriyor."));
   }
-  return text;
 }
 
 void check_sheet_title(const QString& title) {
@@ -101,7 +106,8 @@ class SheetWriter {
  public:
   explicit SheetWriter(lxw_worksheet* sheet) : sheet_(sheet) {}
 
-  void write(int row, int column, const QVariant& value, lxw_format* format) {
+  void write(int row, int column, const QVariant& given, lxw_format* format) {
+    const QVariant value = stored_value(given);
     lxw_error error = LXW_NO_ERROR;
     if (value.isNull()) {
       if (format) error = worksheet_write_blank(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format);
@@ -136,8 +142,8 @@ void log_and_show_excel_failure(const core::SafeLangDict& lang, const QString& f
 }
 
 // Writes the workbook next to `filename` and moves it over the target only once it is complete.
-void write_workbook(const QString& sheet_title, const QList<QVariantList>& table, const QList<QVariantList>& summary,
-                    const QList<double>& widths, const QString& filename) {
+void write_workbook(const QString& sheet_title, const QVariantList& header_row, const ReportRows& data_rows,
+                    const SummaryData& summary, const QList<double>& widths, const QString& filename) {
   QTemporaryFile temporary(QFileInfo(filename).absolutePath() + QStringLiteral("/.ridoda-XXXXXX.xlsx"));
   if (!temporary.open())
     throw core::RidodaError(QStringLiteral("Klasöre yazılamıyor: ") + QFileInfo(filename).absolutePath() +
@@ -172,17 +178,17 @@ void write_workbook(const QString& sheet_title, const QList<QVariantList>& table
           QStringLiteral("Sütun genişliği verilemedi"));
 
   SheetWriter writer(sheet);
-  int row = 0;
-  for (const QVariantList& values : table) {
-    for (qsizetype c = 0; c < values.size(); ++c)
-      writer.write(row, static_cast<int>(c), values[c], row == 0 ? header_format : nullptr);
+  for (qsizetype c = 0; c < header_row.size(); ++c) writer.write(0, static_cast<int>(c), header_row[c], header_format);
+  int row = 1;
+  for (const ReportRow& values : data_rows) {
+    for (qsizetype c = 0; c < values.size(); ++c) writer.write(row, static_cast<int>(c), values[c], nullptr);
     ++row;
   }
-  if (!summary.isEmpty()) {
+  if (summary.size() > 0) {
     ++row;  // one empty row between the table and the summary
-    for (const QVariantList& line : summary) {
-      writer.write(row, 0, line[0], bold_format);
-      writer.write(row, 1, line[1], nullptr);
+    for (const auto& [label, value] : summary) {
+      writer.write(row, 0, label, bold_format);
+      writer.write(row, 1, value, nullptr);
       ++row;
     }
   }
@@ -212,41 +218,34 @@ std::optional<QString> ExcelReportGenerator::generate_report(const QString& repo
     check_sheet_title(sheet_title);
 
     // Everything is checked before anything is written.
-    QList<QVariantList> table;
-    table.reserve(data_rows.size() + 1);
     QVariantList header_row;
-    for (qsizetype c = 0; c < headers.size(); ++c) header_row.append(prepared_value(headers[c], 0, static_cast<int>(c)));
-    table.append(header_row);
-    for (qsizetype r = 0; r < data_rows.size(); ++r) {
-      QVariantList values;
-      values.reserve(data_rows[r].size());
+    for (const QString& header : headers) header_row.append(header);
+    for (qsizetype c = 0; c < header_row.size(); ++c) check_storable(header_row[c], 0, static_cast<int>(c));
+    for (qsizetype r = 0; r < data_rows.size(); ++r)
       for (qsizetype c = 0; c < data_rows[r].size(); ++c)
-        values.append(prepared_value(data_rows[r][c], static_cast<int>(r + 1), static_cast<int>(c)));
-      table.append(values);
-    }
-    QList<QVariantList> summary;
-    const int summary_row = static_cast<int>(table.size()) + 1;
+        check_storable(data_rows[r][c], static_cast<int>(r + 1), static_cast<int>(c));
+    int summary_row = static_cast<int>(data_rows.size()) + 2;
     for (const auto& [label, value] : summary_data) {
-      const int row = summary_row + static_cast<int>(summary.size());
-      summary.append({prepared_value(label, row, 0), prepared_value(value, row, 1)});
+      check_storable(label, summary_row, 0);
+      check_storable(value, summary_row, 1);
+      ++summary_row;
     }
 
     // Widths are fitted before the summary is written, so the summary never widens a column.
-    qsizetype columns = 0;
-    for (const QVariantList& values : table) columns = std::max(columns, values.size());
+    qsizetype columns = header_row.size();
+    for (const ReportRow& values : data_rows) columns = std::max(columns, values.size());
     QList<double> widths(columns, 0.0);
+    const auto width_of = [](const QVariantList& values, qsizetype c) {
+      if (c >= values.size() || values[c].isNull()) return kMissingCellChars;
+      return std::min(code_point_count(values[c].toString()), XLSX_MAX_CELL_CHARS);
+    };
     for (qsizetype c = 0; c < columns; ++c) {
-      qsizetype longest = 0;
-      for (const QVariantList& values : table) {
-        const qsizetype length = c < values.size() && !values[c].isNull()
-                                     ? code_point_count(values[c].toString())
-                                     : kMissingCellChars;
-        longest = std::max(longest, length);
-      }
+      qsizetype longest = width_of(header_row, c);
+      for (const ReportRow& values : data_rows) longest = std::max(longest, width_of(values, c));
       widths[c] = std::min(static_cast<double>(longest + 2), kMaxColumnWidth);
     }
 
-    write_workbook(sheet_title, table, summary, widths, filename);
+    write_workbook(sheet_title, header_row, data_rows, summary_data, widths, filename);
     _show_created_box(filename);
     return filename;
   } catch (const std::exception& e) {
