@@ -117,27 +117,38 @@ void raw_xlsx(const reports::ReportRows& rows, const QString& path) {
   workbook_close(workbook);
 }
 
+// Runs our writer and the raw floor once per iteration; the iteration's time is ours.
+void compare(benchmark::State& state, const std::function<bool()>& ours, const std::function<void()>& raw) {
+  double ours_total = 0, floor = 0, ours_mb = 0, floor_mb = 0;
+  for (auto _ : state) {
+    double took = 0;
+    ours_mb = peak_rise_mb([&] {
+      took = seconds([&] {
+        if (!ours()) state.SkipWithError("the report failed");
+      });
+    });
+    floor_mb = peak_rise_mb([&] { floor += seconds(raw); });
+    ours_total += took;
+    state.SetIterationTime(took);
+  }
+  state.counters["ratio_to_raw"] = floor > 0 ? ours_total / floor : 0.0;
+  state.counters["peak_mb"] = ours_mb;
+  state.counters["raw_peak_mb"] = floor_mb;
+}
+
 void BM_PdfReport(benchmark::State& state) {
   QTemporaryDir folder;
   const reports::ReportRows rows = make_rows(5000);
   testsupport::ScriptedPrompts prompts;
   reports::PdfReportGenerator writer(nullptr, nullptr, lang());
-  const QString path = folder.filePath(QStringLiteral("rapor.pdf"));
-  double ours = 0, floor = 0, ours_mb = 0, floor_mb = 0;
-  for (auto _ : state) {
-    double took = 0;
-    ours_mb = peak_rise_mb([&] {
-      took = seconds([&] {
-        if (!writer.generate_report(QStringLiteral("Genel Rapor"), kHeaders, rows, {}, path)) state.SkipWithError("failed");
-      });
-    });
-    floor_mb = peak_rise_mb([&] { floor += seconds([&] { raw_pdf(rows, folder.filePath(QStringLiteral("raw.pdf"))); }); });
-    ours += took;
-    state.SetIterationTime(took);
-  }
-  state.counters["ratio_to_raw"] = floor > 0 ? ours / floor : 0.0;
-  state.counters["peak_mb"] = ours_mb;
-  state.counters["raw_peak_mb"] = floor_mb;
+  compare(
+      state,
+      [&] {
+        return writer
+            .generate_report(QStringLiteral("Genel Rapor"), kHeaders, rows, {}, folder.filePath(QStringLiteral("r.pdf")))
+            .has_value();
+      },
+      [&] { raw_pdf(rows, folder.filePath(QStringLiteral("raw.pdf"))); });
 }
 
 void BM_XlsxReport(benchmark::State& state) {
@@ -145,23 +156,13 @@ void BM_XlsxReport(benchmark::State& state) {
   const reports::ReportRows rows = make_rows(100000);
   testsupport::ScriptedPrompts prompts;
   reports::ExcelReportGenerator writer(nullptr, nullptr, lang());
-  const QString path = folder.filePath(QStringLiteral("rapor.xlsx"));
-  double ours = 0, floor = 0, ours_mb = 0, floor_mb = 0;
-  for (auto _ : state) {
-    double took = 0;
-    ours_mb = peak_rise_mb([&] {
-      took = seconds([&] {
-        if (!writer.generate_report(QStringLiteral("Rapor"), kHeaders, rows, {}, path)) state.SkipWithError("failed");
-      });
-    });
-    floor_mb =
-        peak_rise_mb([&] { floor += seconds([&] { raw_xlsx(rows, folder.filePath(QStringLiteral("raw.xlsx"))); }); });
-    ours += took;
-    state.SetIterationTime(took);
-  }
-  state.counters["ratio_to_raw"] = floor > 0 ? ours / floor : 0.0;
-  state.counters["peak_mb"] = ours_mb;
-  state.counters["raw_peak_mb"] = floor_mb;
+  compare(
+      state,
+      [&] {
+        return writer.generate_report(QStringLiteral("Rapor"), kHeaders, rows, {}, folder.filePath(QStringLiteral("r.xlsx")))
+            .has_value();
+      },
+      [&] { raw_xlsx(rows, folder.filePath(QStringLiteral("raw.xlsx"))); });
 }
 
 BENCHMARK(BM_PdfReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

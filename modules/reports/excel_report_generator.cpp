@@ -2,7 +2,6 @@
 
 #include "core/decimal.h"
 #include "core/errors.h"
-#include "core/logging.h"
 #include "modules/prompts.h"
 
 #include <QFile>
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <exception>
 #include <memory>
 
 namespace reports {
@@ -131,16 +129,6 @@ class SheetWriter {
   lxw_worksheet* sheet_;
 };
 
-void log_and_show_excel_failure(const core::SafeLangDict& lang, const QString& filename, const QString& error) {
-  core::write_log("core.config", core::LogLevel::Critical,
-                  QStringLiteral("Error generating Excel report '") + filename + QStringLiteral("': ") + error);
-  try {
-    prompts::critical(nullptr, lang[QStringLiteral("error")], QStringLiteral("Excel could not be created: ") + error);
-  } catch (const std::exception& e) {
-    qCCritical(lc_config).noquote() << QStringLiteral("Excel hata mesajı gösterilemedi: ") + QString::fromUtf8(e.what());
-  }
-}
-
 // Writes the workbook next to `filename` and moves it over the target only once it is complete.
 void write_workbook(const QString& sheet_title, const QVariantList& header_row, const ReportRows& data_rows,
                     const SummaryData& summary, const QList<double>& widths, const QString& filename) {
@@ -213,7 +201,8 @@ std::optional<QString> ExcelReportGenerator::generate_report(const QString& repo
     prompts::critical(nullptr, lang[QStringLiteral("error")], lang[QStringLiteral("excel_library_missing")]);
     return std::nullopt;
   }
-  try {
+  const auto failure_text = [](const QString& error) { return QStringLiteral("Excel could not be created: ") + error; };
+  return _write_reported(filename, QStringLiteral("Error generating Excel report"), failure_text, [&] {
     const QString sheet_title = first_code_points(report_type, kSheetTitleChars);
     check_sheet_title(sheet_title);
 
@@ -246,14 +235,7 @@ std::optional<QString> ExcelReportGenerator::generate_report(const QString& repo
     }
 
     write_workbook(sheet_title, header_row, data_rows, summary_data, widths, filename);
-    _show_created_box(filename);
-    return filename;
-  } catch (const std::exception& e) {
-    log_and_show_excel_failure(lang, filename, QString::fromUtf8(e.what()));
-  } catch (...) {
-    log_and_show_excel_failure(lang, filename, QStringLiteral("Bilinmeyen hata"));
-  }
-  return std::nullopt;
+  });
 }
 
 }  // namespace reports

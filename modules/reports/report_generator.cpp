@@ -15,18 +15,6 @@ namespace {
 
 constexpr double kEpsilon = 1e-9;
 
-void log_and_show_pdf_failure(const core::SafeLangDict& lang, const QString& filename, const QString& error) {
-  core::write_log("core.config", core::LogLevel::Critical,
-                  QStringLiteral("Error generating PDF report '") + filename + QStringLiteral("': ") + error);
-  try {
-    prompts::critical(nullptr, lang[QStringLiteral("error")],
-                      QStringLiteral("PDF oluşturulurken hata oluştu:\n") + error +
-                          QStringLiteral("\n\nLütfen açık olan PDF dosyalarını kapatıp tekrar deneyin."));
-  } catch (const std::exception& e) {
-    qCCritical(lc_config).noquote() << QStringLiteral("PDF hata mesajı gösterilemedi: ") + QString::fromUtf8(e.what());
-  }
-}
-
 }  // namespace
 
 QString cell_text(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
@@ -35,16 +23,39 @@ ReportGenerator::ReportGenerator(cash::CurrencyManager* currency_manager_in,
                                  core::db::SettingsManager* settings_manager_in, const core::SafeLangDict& lang_in)
     : currency_manager(currency_manager_in), settings_manager(settings_manager_in), lang(lang_in) {}
 
-void ReportGenerator::_show_created_box(const QString& filename) const {
-  prompts::information(nullptr, lang[QStringLiteral("success")],
-                       core::fill_placeholders(lang[QStringLiteral("pdf_created")],
-                                               {{QStringLiteral("filename"), QFileInfo(filename).fileName()}}));
+std::optional<QString> ReportGenerator::_write_reported(const QString& filename, const QString& log_prefix,
+                                                        const std::function<QString(const QString&)>& failure_text,
+                                                        const std::function<void()>& write) const {
+  QString error;
+  try {
+    write();
+    prompts::information(nullptr, lang[QStringLiteral("success")],
+                         core::fill_placeholders(lang[QStringLiteral("pdf_created")],
+                                                 {{QStringLiteral("filename"), QFileInfo(filename).fileName()}}));
+    return filename;
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  } catch (...) {
+    error = QStringLiteral("Bilinmeyen hata");
+  }
+  core::write_log("core.config", core::LogLevel::Critical,
+                  log_prefix + QStringLiteral(" '") + filename + QStringLiteral("': ") + error);
+  try {
+    prompts::critical(nullptr, lang[QStringLiteral("error")], failure_text(error));
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Hata mesajı gösterilemedi: ") + QString::fromUtf8(e.what());
+  }
+  return std::nullopt;
 }
 
 std::optional<QString> PdfReportGenerator::generate_report(const QString& report_type, const QStringList& headers,
                                                            const ReportRows& data_rows,
                                                            const SummaryData& summary_data, const QString& filename) {
-  try {
+  const auto failure_text = [](const QString& error) {
+    return QStringLiteral("PDF oluşturulurken hata oluştu:\n") + error +
+           QStringLiteral("\n\nLütfen açık olan PDF dosyalarını kapatıp tekrar deneyin.");
+  };
+  return _write_reported(filename, QStringLiteral("Error generating PDF report"), failure_text, [&] {
     ReportPDF pdf(report_type, lang);
     pdf.add_font_if_needed();
     pdf.set_auto_page_break(true, 15);
@@ -68,14 +79,7 @@ std::optional<QString> PdfReportGenerator::generate_report(const QString& report
         pdf.cell(0, 6, label + QStringLiteral(": ") + cell_text(value), 0, 1, QStringLiteral("L"));
     }
     pdf.output(filename);
-    _show_created_box(filename);
-    return filename;
-  } catch (const std::exception& e) {
-    log_and_show_pdf_failure(lang, filename, QString::fromUtf8(e.what()));
-  } catch (...) {
-    log_and_show_pdf_failure(lang, filename, QStringLiteral("Bilinmeyen hata"));
-  }
-  return std::nullopt;
+  });
 }
 
 QList<double> PdfReportGenerator::_calculate_column_widths(const QStringList& headers, const ReportRows& data_rows,

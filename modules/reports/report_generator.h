@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace cash {
@@ -43,8 +44,13 @@ class ReportGenerator {
   core::SafeLangDict lang;
 
  protected:
-  // The success box: "success" over "pdf_created" with the file's base name in {filename}.
-  void _show_created_box(const QString& filename) const;
+  // Runs `write`, then shows the success box ("success" over "pdf_created" with the file's base
+  // name in {filename}) and gives `filename`. Any failure on the way is logged as critical,
+  // "<log_prefix> '<filename>': <error>", shown as `failure_text(error)` under the "error" title,
+  // and gives nothing. Never raises.
+  std::optional<QString> _write_reported(const QString& filename, const QString& log_prefix,
+                                         const std::function<QString(const QString&)>& failure_text,
+                                         const std::function<void()>& write) const;
 };
 
 class PdfReportGenerator : public ReportGenerator {

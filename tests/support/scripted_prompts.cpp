@@ -55,10 +55,10 @@ std::optional<QString> ScriptedPrompts::item_choice(QWidget* parent, const QStri
   return next_text(call);
 }
 
-QString ScriptedPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
-                                        const QString& filter) {
+QString ScriptedPrompts::file_name(PromptCall::Kind kind, QWidget* parent, const QString& caption,
+                                   const QString& proposed, const QString& filter) {
   PromptCall call;
-  call.kind = PromptCall::Kind::SaveFile;
+  call.kind = kind;
   call.title = caption;
   call.parent = parent;
   call.proposed = proposed;
@@ -66,15 +66,14 @@ QString ScriptedPrompts::save_file_name(QWidget* parent, const QString& caption,
   return next_text(call).value_or(QString());
 }
 
+QString ScriptedPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
+                                        const QString& filter) {
+  return file_name(PromptCall::Kind::SaveFile, parent, caption, proposed, filter);
+}
+
 QString ScriptedPrompts::open_file_name(QWidget* parent, const QString& caption, const QString& folder,
                                         const QString& filter) {
-  PromptCall call;
-  call.kind = PromptCall::Kind::OpenFile;
-  call.title = caption;
-  call.parent = parent;
-  call.proposed = folder;
-  call.filter = filter;
-  return next_text(call).value_or(QString());
+  return file_name(PromptCall::Kind::OpenFile, parent, caption, folder, filter);
 }
 
 std::optional<QColor> ScriptedPrompts::colour(QWidget* parent, const QColor& initial, const QString& title) {

@@ -55,6 +55,8 @@ class ScriptedPrompts : public prompts::Prompts {
  private:
   QVariant next(const PromptCall& call);
   std::optional<QString> next_text(const PromptCall& call);
+  QString file_name(PromptCall::Kind kind, QWidget* parent, const QString& caption, const QString& proposed,
+                    const QString& filter);
 
   prompts::Prompts* previous_ = nullptr;
   QList<QVariant> answers_;
