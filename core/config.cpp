@@ -46,11 +46,22 @@ void initialize_config() {
   make_folder(RESOURCES_DIR());
 }
 
+namespace {
+
+QString& system_font_folder() {
+  static QString folder = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+  return folder;
+}
+
+}  // namespace
+
+void set_system_font_folder(const QString& folder) { system_font_folder() = folder; }
+
 std::optional<QString> resolve_font_path(bool bold) {
   const QString own = bold ? APP_DATA_DIR() + QStringLiteral("/DejaVuSans-Bold.ttf") : FONT_PATH();
   if (QFileInfo(own).isFile()) return own;
-  const QString system = bold ? QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
-                              : QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const QString system =
+      system_font_folder() + (bold ? QStringLiteral("/DejaVuSans-Bold.ttf") : QStringLiteral("/DejaVuSans.ttf"));
   if (QFileInfo(system).isFile()) return system;
   // Bold falls back to the regular face rather than to no font at all.
   if (bold) return resolve_font_path(false);

@@ -43,6 +43,8 @@ void initialize_config();
 // The font every PDF uses: the data folder's DejaVuSans.ttf, else the system's DejaVu Sans (bold
 // asks for the bold face). Absent when neither exists.
 std::optional<QString> resolve_font_path(bool bold = false);
+// Where the system's DejaVu Sans lies (Debian's fonts-dejavu-core folder unless set; tests move it).
+void set_system_font_folder(const QString& folder);
 // The shop logo: LOGO_PATH, else RESOURCES_DIR/ridoda.png. Absent when neither exists.
 std::optional<QString> resolve_logo_path();
 

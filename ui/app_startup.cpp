@@ -14,6 +14,7 @@
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
 #include "ui/profile_dialog.h"
+#include "ui/qt_prompts.h"
 #include "ui/tenant_login.h"
 
 #include <QApplication>
@@ -421,6 +422,7 @@ int run_program(int argc, char** argv) {
     prepare_process();
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    install_qt_prompts();
     return run_startup(app);
   } catch (const std::exception& error) {
     // Before the profile loop nothing is shown: the error goes to standard error.

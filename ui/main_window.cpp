@@ -10,9 +10,11 @@
 #include "core/account/tenant_manager.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/container.h"
+#include "modules/reports/excel_report_generator.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/utility_manager.h"
 #include "ui/main_window_workers.h"
+#include "ui/reports/report_manager.h"
 #include "ui/shortcuts.h"
 #include "ui/ui_builder.h"
 
@@ -108,6 +110,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   _initialize_managers();
 
+  report_manager = std::make_unique<reports::ReportManager>(*this);
   crm_manager = std::make_unique<crm::CRMManager>(*this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this);
 
@@ -224,7 +227,10 @@ void ZivazezEdovaRaz::_initialize_managers() {
 
   transaction_service->current_user = current_user;
 
-  // The report writers and the zakat calculator come with their screens.
+  pdf_report_generator = std::make_unique<reports::PdfReportGenerator>(currency_manager, settings_manager, lang);
+  excel_report_generator = std::make_unique<reports::ExcelReportGenerator>(currency_manager, settings_manager, lang);
+
+  // The zakat calculator comes with its screen.
   qCInfo(lc_config).noquote() << "ServiceContainer entegrasyonu tamamlandı.";
 }
 

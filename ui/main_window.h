@@ -30,6 +30,7 @@ class QResizeEvent;
 class QThread;
 class QComboBox;
 class QDateEdit;
+class QFrame;
 class QKeyEvent;
 class LoadingDialog;
 class QLabel;
@@ -98,6 +99,11 @@ class UtilityManager;
 namespace repair {
 class RepairManager;
 }
+namespace reports {
+class ExcelReportGenerator;
+class PdfReportGenerator;
+class ReportManager;
+}  // namespace reports
 
 // Widget tests switch the window's runtime services off (sync worker, automatic backup, network
 // probes, pop-ups on start); the program leaves them on.
@@ -182,12 +188,12 @@ class ZivazezEdovaRaz : public QMainWindow {
   TransactionManagers* cash_managers = nullptr;
   TransactionManagers* card_managers = nullptr;
   sales::TransactionService* transaction_service = nullptr;
-  // Report writers, zakat calculator and the screen controllers of later screens; not built in
-  // this version.
-  QObject* pdf_report_generator = nullptr;
-  QObject* excel_report_generator = nullptr;
+  // The report writers, built by _initialize_managers, and the reports tab's controller.
+  std::unique_ptr<reports::PdfReportGenerator> pdf_report_generator;
+  std::unique_ptr<reports::ExcelReportGenerator> excel_report_generator;
+  std::unique_ptr<reports::ReportManager> report_manager;
+  // The zakat calculator and the screen controllers of later screens; not built in this version.
   QObject* zakat_calculator = nullptr;
-  QObject* report_manager = nullptr;
   std::unique_ptr<crm::CRMManager> crm_manager;
   QObject* finance_manager = nullptr;
   QObject* admin_manager = nullptr;
@@ -428,6 +434,12 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QWidget> emp_list;
   QPointer<QTableWidget> depot_content_table;
   // ---- end of the refresh layer ----
+
+  // ---- reports tab (set by its builder) ----
+  QPointer<QComboBox> report_type_combo;
+  QPointer<QDateEdit> report_start_date_entry, report_end_date_entry;
+  QPointer<QTableWidget> report_transactions_table, general_report_transactions_table;
+  QPointer<QFrame> card1, card2, card3;
 
  signals:
   void data_changed(const QString& key, const QVariantMap& payload);

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "modules/calculations.h"
+#include "modules/prompts.h"
 #include "modules/cash/account_managers.h"
 #include "modules/stock/depot_manager.h"
 
@@ -15,8 +16,6 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
@@ -90,16 +89,16 @@ std::optional<double> ZivazezEdovaRaz::get_float_from_entry(QLineEdit* line_edit
   const QString raw = line_edit_widget->text().trimmed();
   if (raw.isEmpty()) {
     if (!field_name.isEmpty()) {
-      QMessageBox::warning(this, lang[QStringLiteral("missing_info")], missing_text(lang, field_name));
+      prompts::warning(this, lang[QStringLiteral("missing_info")], missing_text(lang, field_name));
       line_edit_widget->setFocus();
     }
     return std::nullopt;
   }
   if (const auto value = parse_entry_amount(raw, allow_zero, precision)) return value;
-  QMessageBox::critical(this, lang[QStringLiteral("error")],
-                        QLatin1Char('\'') + field_name + QStringLiteral("' ") +
-                            lang[QStringLiteral("invalid_value")].toLower() + QStringLiteral(". Geçerli bir sayı giriniz.") +
-                            QLatin1Char('\n') + QStringLiteral("(Girdiğiniz: ") + raw + QLatin1Char(')'));
+  prompts::critical(this, lang[QStringLiteral("error")],
+                    QLatin1Char('\'') + field_name + QStringLiteral("' ") +
+                        lang[QStringLiteral("invalid_value")].toLower() + QStringLiteral(". Geçerli bir sayı giriniz.") +
+                        QLatin1Char('\n') + QStringLiteral("(Girdiğiniz: ") + raw + QLatin1Char(')'));
   line_edit_widget->setFocus();
   return std::nullopt;
 }
@@ -122,27 +121,20 @@ std::optional<QString> ZivazezEdovaRaz::get_date_from_entry(QWidget* line_edit_w
     text = line_edit->text().trimmed();
   if (text.isEmpty()) {
     if (is_optional) return QString();
-    QMessageBox::warning(this, lang[QStringLiteral("missing_info")], missing_text(lang, field_name));
+    prompts::warning(this, lang[QStringLiteral("missing_info")], missing_text(lang, field_name));
     if (line_edit_widget) line_edit_widget->setFocus();
     return std::nullopt;
   }
   if (is_valid_entry_date(text)) return text;
-  QMessageBox::critical(this, lang[QStringLiteral("invalid_format")],
-                        QLatin1Char('\'') + field_name + QStringLiteral("' ") +
-                            lang[QStringLiteral("invalid_format")].toLower() + QStringLiteral(". Expected DD.MM.YYYY."));
+  prompts::critical(this, lang[QStringLiteral("invalid_format")],
+                    QLatin1Char('\'') + field_name + QStringLiteral("' ") +
+                        lang[QStringLiteral("invalid_format")].toLower() + QStringLiteral(". Expected DD.MM.YYYY."));
   if (line_edit_widget) line_edit_widget->setFocus();
   return std::nullopt;
 }
 
 bool ZivazezEdovaRaz::_show_confirm_dialog(const QString& title, const QString& message) {
-  QMessageBox box(this);
-  box.setWindowTitle(title);
-  box.setText(message);
-  box.setIcon(QMessageBox::Question);
-  QPushButton* yes = box.addButton(lang[QStringLiteral("yes")], QMessageBox::YesRole);
-  box.addButton(lang[QStringLiteral("no")], QMessageBox::NoRole);
-  box.exec();
-  return box.clickedButton() == yes;
+  return prompts::confirm(this, title, message, lang[QStringLiteral("yes")], lang[QStringLiteral("no")]);
 }
 
 QString ZivazezEdovaRaz::_get_selected_row_id(QTableWidget* table) {

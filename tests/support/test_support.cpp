@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "ui/qt_prompts.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -41,10 +43,13 @@ int run_all(int argc, char** argv, bool widgets) {
   if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<QCoreApplication> app;
-  if (widgets)
+  if (widgets) {
     app = std::make_unique<QApplication>(argc, argv);
-  else
+    // Widget tests see the real dialogs unless a test scripts its own prompts.
+    install_qt_prompts();
+  } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
+  }
   const int rc = RUN_ALL_TESTS();
   finish();
   return rc;

@@ -1,0 +1,335 @@
+#include "modules/reports/pdf_cell_writer.h"
+
+#include "core/errors.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reports {
+namespace {
+
+constexpr int kResolution = 720;  // device units per inch: ten per point
+constexpr double kLineWidth = 0.2;
+constexpr double kEpsilon = 1e-9;
+// How large a font file may be read: DejaVu Sans is under 1 MB.
+constexpr qint64 kMaxFontBytes = 32 * 1024 * 1024;
+
+bool is_standard_family(const QString& family) { return family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0; }
+
+QString font_key(const QString& family, const QString& style) {
+  return family.toLower() + QLatin1Char('|') + style.toUpper();
+}
+
+// Registers the font data once per process (the same bytes under the same Qt family every time).
+QString register_font_data(const QByteArray& data) {
+  static QMutex mutex;
+  static QHash<QByteArray, QString> families;
+  const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+  QMutexLocker lock(&mutex);
+  if (const auto it = families.constFind(digest); it != families.constEnd()) return *it;
+  const int id = QFontDatabase::addApplicationFontFromData(data);
+  const QStringList names = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+  if (names.isEmpty()) return QString();
+  families.insert(digest, names.first());
+  return names.first();
+}
+
+// The code points of `text` with the index each starts at.
+template <class Fn>
+void for_each_code_point(const QString& text, Fn&& fn) {
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+      fn(QChar::surrogateToUcs4(c, text.at(i + 1)), i, qsizetype(2));
+      i += 2;
+    } else {
+      fn(char32_t(c.unicode()), i, qsizetype(1));
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+PdfCellWriter::PdfCellWriter() {
+  buffer_.open(QIODevice::WriteOnly);
+  writer_ = std::make_unique<QPdfWriter>(&buffer_);
+  writer_->setResolution(kResolution);
+  writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  FontChoice standard;
+  standard.family = QStringLiteral("Arial");
+  apply_font(standard);
+}
+
+PdfCellWriter::~PdfCellWriter() {
+  if (painter_ && painter_->isActive()) painter_->end();
+}
+
+double PdfCellWriter::device(double mm) const { return mm * kResolution / 25.4; }
+
+void PdfCellWriter::add_font(const QString& family, const QString& style, const QString& path) {
+  const QString key = font_key(family, style);
+  if (registered_.contains(key)) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw core::RidodaError(QStringLiteral("Yazı tipi dosyası okunamadı: ") + file.errorString());
+  if (file.size() > kMaxFontBytes) throw core::RidodaError(QStringLiteral("Yazı tipi dosyası çok büyük."));
+  const QString qt_family = register_font_data(file.read(kMaxFontBytes));
+  if (qt_family.isEmpty()) throw core::RidodaError(QStringLiteral("Dosya geçerli bir TrueType yazı tipi değil."));
+  registered_.insert(key, qt_family);
+}
+
+void PdfCellWriter::set_font(const QString& family, const QString& style, std::optional<double> size_pt) {
+  FontChoice choice;
+  choice.family = family;
+  choice.style = style.toUpper();
+  choice.size_pt = size_pt.value_or(selected_ ? selected_->size_pt : font_.size_pt);
+  if (!is_standard_family(family) && !registered_.contains(font_key(family, choice.style)))
+    throw core::RidodaError(QStringLiteral("Tanımsız yazı tipi: ") + family + QLatin1Char(' ') + choice.style);
+  selected_ = choice;
+  apply_font(choice);
+}
+
+void PdfCellWriter::apply_font(const FontChoice& choice) {
+  font_ = choice;
+  standard_font_ = is_standard_family(choice.family);
+  const QString key = font_key(choice.family, choice.style);
+  if (standard_font_) {
+    qfont_ = QFont(QStringLiteral("Arial"));
+    qfont_.setStyleHint(QFont::SansSerif);
+    qfont_.setBold(choice.style.contains(QLatin1Char('B')));
+  } else {
+    // Each style draws the outlines of the file it was registered from: a bold style registered
+    // from a regular file looks regular.
+    qfont_ = QFont(registered_.value(key));
+    qfont_.setWeight(QFont::Normal);
+  }
+  qfont_.setPointSizeF(choice.size_pt);
+  qfont_.setKerning(false);  // drawn widths then match the per-character sums the breaking uses
+  widths_ = &width_cache_[key + QLatin1Char('|') + QString::number(choice.size_pt)];
+  if (painter_ && painter_->isActive()) painter_->setFont(qfont_);
+}
+
+void PdfCellWriter::set_auto_page_break(bool on, double margin) {
+  auto_page_break_ = on;
+  bottom_margin_ = margin;
+}
+
+void PdfCellWriter::begin_document() {
+  painter_ = std::make_unique<QPainter>();
+  if (!painter_->begin(writer_.get())) throw core::RidodaError(QStringLiteral("PDF belgesi başlatılamadı."));
+  QPen pen(Qt::black);
+  pen.setWidthF(device(kLineWidth));
+  painter_->setPen(pen);
+  painter_->setBrush(Qt::NoBrush);
+  painter_->setFont(qfont_);
+}
+
+void PdfCellWriter::add_page() {
+  if (closed_) throw core::RidodaError(QStringLiteral("PDF belgesi kapandı."));
+  const std::optional<FontChoice> before = selected_;
+  if (page_ == 0) {
+    begin_document();
+  } else {
+    in_footer_ = true;
+    footer();
+    in_footer_ = false;
+    if (!writer_->newPage()) throw core::RidodaError(QStringLiteral("PDF sayfası eklenemedi."));
+  }
+  ++page_;
+  x_ = kMargin;
+  y_ = kMargin;
+  if (before) apply_font(*before);
+  in_header_ = true;
+  header();
+  in_header_ = false;
+  if (before) {
+    selected_ = before;
+    apply_font(*before);
+  }
+}
+
+double PdfCellWriter::char_width(char32_t code_point) {
+  if (const auto it = widths_->constFind(code_point); it != widths_->constEnd()) return *it;
+  const QFontMetricsF metrics(qfont_, writer_.get());
+  const double mm = metrics.horizontalAdvance(QString::fromUcs4(&code_point, 1)) * 25.4 / kResolution;
+  widths_->insert(code_point, mm);
+  return mm;
+}
+
+void PdfCellWriter::check_encodable(const QString& text) const {
+  if (!standard_font_) return;
+  for_each_code_point(text, [](char32_t cp, qsizetype, qsizetype) {
+    if (cp > 0xFF)
+      throw core::RidodaError(QStringLiteral("'") + QString::fromUcs4(&cp, 1) +
+                              QStringLiteral("' karakteri standart yazı tipiyle yazılamıyor; DejaVuSans.ttf yazı "
+                                             "tipi dosyası gerekli."));
+  });
+}
+
+double PdfCellWriter::get_string_width(const QString& text) {
+  check_encodable(text);
+  double width = 0;
+  for_each_code_point(text, [&](char32_t cp, qsizetype, qsizetype) { width += char_width(cp); });
+  return width;
+}
+
+void PdfCellWriter::cell(double w, double h, const QString& text, int border, int ln, const QString& align) {
+  draw_cell(w, h, text, border == 1 ? QStringLiteral("LTRB") : QString(), ln, align);
+}
+
+void PdfCellWriter::draw_cell(double w, double h, const QString& text, const QString& borders, int ln,
+                              const QString& align) {
+  if (page_ == 0 || closed_) throw core::RidodaError(QStringLiteral("PDF belgesinde açık sayfa yok."));
+  if (w == 0) w = kPageWidth - kMargin - x_;
+  if (auto_page_break_ && !in_header_ && !in_footer_ && y_ + h > page_break_trigger() + kEpsilon) {
+    const double x = x_;
+    add_page();
+    x_ = x;
+  }
+  if (borders == QLatin1String("LTRB")) {
+    painter_->drawRect(QRectF(device(x_), device(y_), device(w), device(h)));
+  } else {
+    if (borders.contains(QLatin1Char('L'))) painter_->drawLine(QPointF(device(x_), device(y_)), QPointF(device(x_), device(y_ + h)));
+    if (borders.contains(QLatin1Char('T')))
+      painter_->drawLine(QPointF(device(x_), device(y_)), QPointF(device(x_ + w), device(y_)));
+    if (borders.contains(QLatin1Char('R')))
+      painter_->drawLine(QPointF(device(x_ + w), device(y_)), QPointF(device(x_ + w), device(y_ + h)));
+    if (borders.contains(QLatin1Char('B')))
+      painter_->drawLine(QPointF(device(x_), device(y_ + h)), QPointF(device(x_ + w), device(y_ + h)));
+  }
+  if (!text.isEmpty()) {
+    const double width = get_string_width(text);
+    double dx = cell_margin();
+    if (align == QLatin1String("C"))
+      dx = (w - width) / 2;
+    else if (align == QLatin1String("R"))
+      dx = w - cell_margin() - width;
+    const double baseline = y_ + 0.5 * h + 0.3 * font_size_mm();
+    painter_->drawText(QPointF(device(x_ + dx), device(baseline)), text);
+  }
+  last_h_ = h;
+  if (ln > 0) {
+    y_ += h;
+    if (ln == 1) x_ = kMargin;
+  } else {
+    x_ += w;
+  }
+}
+
+QStringList PdfCellWriter::multi_cell(double w, double h, const QString& text, int border, const QString& align,
+                                      bool measure_only) {
+  if (w == 0) w = kPageWidth - kMargin - x_;
+  const double max_width = w - 2 * cell_margin();
+  QString s = text;
+  s.remove(QLatin1Char('\r'));
+  if (s.endsWith(QLatin1Char('\n'))) s.chop(1);
+
+  QStringList lines;
+  qsizetype start = 0;
+  qsizetype last_space = -1;
+  double width = 0;
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = s.at(i);
+    if (c == QLatin1Char('\n')) {
+      lines.append(s.mid(start, i - start));
+      ++i;
+      start = i;
+      last_space = -1;
+      width = 0;
+      continue;
+    }
+    const qsizetype units = c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate() ? 2 : 1;
+    if (c == QLatin1Char(' ')) last_space = i;
+    const char32_t cp = units == 2 ? QChar::surrogateToUcs4(c, s.at(i + 1)) : char32_t(c.unicode());
+    if (standard_font_ && cp > 0xFF) check_encodable(s.mid(i, units));
+    width += char_width(cp);
+    if (width > max_width + kEpsilon) {
+      if (last_space < 0) {
+        if (i == start) i += units;  // at least one character per line
+        lines.append(s.mid(start, i - start));
+      } else {
+        lines.append(s.mid(start, last_space - start));
+        i = last_space + 1;
+      }
+      start = i;
+      last_space = -1;
+      width = 0;
+    } else {
+      i += units;
+    }
+  }
+  lines.append(s.mid(start));
+  if (measure_only) return lines;
+
+  const double x = x_;
+  for (qsizetype k = 0; k < lines.size(); ++k) {
+    QString borders;
+    if (border == 1) {
+      borders = QStringLiteral("LR");
+      if (k == 0) borders += QLatin1Char('T');
+      if (k == lines.size() - 1) borders += QLatin1Char('B');
+    }
+    x_ = x;
+    draw_cell(w, h, lines[k], borders, 2, align);
+  }
+  x_ = kMargin;
+  return lines;
+}
+
+void PdfCellWriter::rect(double x, double y, double w, double h) {
+  if (page_ == 0 || closed_) throw core::RidodaError(QStringLiteral("PDF belgesinde açık sayfa yok."));
+  painter_->drawRect(QRectF(device(x), device(y), device(w), device(h)));
+}
+
+void PdfCellWriter::set_x(double x) { x_ = x >= 0 ? x : kPageWidth + x; }
+
+void PdfCellWriter::set_y(double y) {
+  x_ = kMargin;
+  y_ = y >= 0 ? y : kPageHeight + y;
+}
+
+void PdfCellWriter::set_xy(double x, double y) {
+  set_y(y);
+  set_x(x);
+}
+
+void PdfCellWriter::ln(std::optional<double> h) {
+  x_ = kMargin;
+  y_ += h.value_or(last_h_);
+}
+
+void PdfCellWriter::output(const QString& path) {
+  if (closed_) throw core::RidodaError(QStringLiteral("PDF belgesi zaten yazıldı."));
+  if (page_ == 0) add_page();
+  in_footer_ = true;
+  footer();
+  in_footer_ = false;
+  closed_ = true;
+  if (!painter_->end()) throw core::RidodaError(QStringLiteral("PDF belgesi tamamlanamadı."));
+  buffer_.close();
+
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw core::RidodaError(QStringLiteral("Dosya yazılamıyor: ") + path + QStringLiteral(" (") + file.errorString() +
+                            QLatin1Char(')'));
+  if (file.write(buffer_.data()) != buffer_.data().size() || !file.commit())
+    throw core::RidodaError(QStringLiteral("Dosya yazılamadı: ") + path + QStringLiteral(" (") + file.errorString() +
+                            QLatin1Char(')'));
+}
+
+}  // namespace reports

@@ -1,0 +1,129 @@
+#pragma once
+
+// The cell writer: an A4 portrait document in millimetres built of one-line and multi-line cells,
+// with per-page header and footer hooks and an automatic page break. It draws with QPainter on a
+// QPdfWriter into memory and writes the file in one piece at `output`, so a failure on the way
+// leaves an existing file untouched. Positions are measured from the top-left corner of the page.
+//
+// Fonts are selected by family and style ("" regular, "B" bold). A TrueType file registered under
+// a family is embedded; the standard family "Arial" is always there and is drawn with a sans font
+// Qt embeds, but like the PDF standard font it takes Latin-1 text only: any other character makes
+// the drawing or measuring call raise.
+
+#include <QBuffer>
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QPdfWriter;
+
+namespace reports {
+
+class PdfCellWriter {
+ public:
+  PdfCellWriter();
+  virtual ~PdfCellWriter();
+  PdfCellWriter(const PdfCellWriter&) = delete;
+  PdfCellWriter& operator=(const PdfCellWriter&) = delete;
+
+  // Called right after a page is started, and when a page is left (before the next one starts and
+  // when the document is written). The font selected before the header comes back after it.
+  virtual void header() {}
+  virtual void footer() {}
+
+  // Registers the TrueType file as `family`/`style`; a pair already registered is left as it is.
+  // Raises core::RidodaError when the file cannot be read or is no font.
+  void add_font(const QString& family, const QString& style, const QString& path);
+  // Raises core::RidodaError for a family that is neither registered nor standard. A size left
+  // out keeps the current one.
+  void set_font(const QString& family, const QString& style = QString(), std::optional<double> size_pt = std::nullopt);
+  // The break is triggered where a cell's bottom passes the page height less `margin`.
+  void set_auto_page_break(bool on, double margin = 0);
+  // Leaves the current page (footer), opens the next at the top-left margins and calls header.
+  void add_page();
+
+  // One line of text, never wrapped. `w` 0 reaches the right margin; `border` 1 frames the cell;
+  // `ln` 0 moves right of the cell, 1 to the left margin of the next line, 2 below the cell;
+  // `align` "L", "C" or "R".
+  void cell(double w, double h = 0, const QString& text = QString(), int border = 0, int ln = 0,
+            const QString& align = QStringLiteral("L"));
+  // Breaks `text` into lines that fit `w` less the inner margins (at the last space that fits, or
+  // inside a word longer than the line; "\n" starts a new line, one at the very end is dropped).
+  // Unless `measure_only`, draws them one below the other and leaves the position at the left
+  // margin under the last one. Gives the lines either way.
+  QStringList multi_cell(double w, double h, const QString& text, int border = 0,
+                         const QString& align = QStringLiteral("L"), bool measure_only = false);
+  double get_string_width(const QString& text);
+  void rect(double x, double y, double w, double h);
+
+  double get_x() const { return x_; }
+  double get_y() const { return y_; }
+  void set_x(double x);
+  // A negative y counts from the bottom edge; x goes to the left margin.
+  void set_y(double y);
+  void set_xy(double x, double y);
+  // To the left margin, `h` lower (the last cell's height when left out).
+  void ln(std::optional<double> h = std::nullopt);
+
+  int page_no() const { return page_; }
+  double page_width() const { return kPageWidth; }
+  double page_height() const { return kPageHeight; }
+  double page_break_trigger() const { return kPageHeight - bottom_margin_; }
+  double left_margin() const { return kMargin; }
+  double cell_margin() const { return kMargin / 10.0; }
+
+  // Draws the last footer and writes the document to `path` (replacing a file there). Raises
+  // core::RidodaError when the file cannot be written; nothing more can be drawn afterwards.
+  void output(const QString& path);
+
+ private:
+  struct FontChoice {
+    QString family;
+    QString style;
+    double size_pt = 12;
+  };
+
+  void begin_document();
+  void apply_font(const FontChoice& choice);
+  void draw_cell(double w, double h, const QString& text, const QString& borders, int ln, const QString& align);
+  void check_encodable(const QString& text) const;
+  double char_width(char32_t code_point);
+  double font_size_mm() const { return font_.size_pt * 25.4 / 72.0; }
+  double device(double mm) const;
+
+  static constexpr double kPageWidth = 210.0;
+  static constexpr double kPageHeight = 297.0;
+  static constexpr double kMargin = 10.0;
+
+  QBuffer buffer_;
+  std::unique_ptr<QPdfWriter> writer_;
+  std::unique_ptr<QPainter> painter_;
+  bool closed_ = false;
+
+  int page_ = 0;
+  double x_ = kMargin;
+  double y_ = kMargin;
+  double last_h_ = 0;
+  bool auto_page_break_ = true;
+  double bottom_margin_ = 20.0;
+  bool in_header_ = false;
+  bool in_footer_ = false;
+
+  // "family|style" -> Qt family of the registered file.
+  QHash<QString, QString> registered_;
+  std::optional<FontChoice> selected_;
+  FontChoice font_;
+  QFont qfont_;
+  bool standard_font_ = false;
+  // Advance widths in mm of the current font, by code point.
+  QHash<char32_t, double>* widths_ = nullptr;
+  std::map<QString, QHash<char32_t, double>> width_cache_;
+};
+
+}  // namespace reports

@@ -1,0 +1,261 @@
+// The spreadsheet table report read back by unzipping: sheet title, column widths, header style,
+// texts kept as texts, the cell cut, the summary under the table, and the refusals.
+
+#include "modules/reports/excel_report_generator.h"
+#include "support/report_files.h"
+#include "support/scripted_prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::PromptCall;
+using testsupport::ScriptedPrompts;
+using testsupport::xlsx_part;
+
+core::SafeLangDict report_lang() {
+  core::SafeLangDict lang;
+  lang.insert(QStringLiteral("success"), QStringLiteral("Başarılı"));
+  lang.insert(QStringLiteral("pdf_created"), QStringLiteral("{filename} oluşturuldu."));
+  lang.insert(QStringLiteral("error"), QStringLiteral("Hata"));
+  lang.insert(QStringLiteral("excel_library_missing"), QStringLiteral("Excel kütüphanesi yok."));
+  return lang;
+}
+
+// The cells of the sheet: reference ("A1") -> its XML element.
+QMap<QString, QString> cells(const QString& sheet_xml) {
+  QMap<QString, QString> out;
+  static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"[^>]*?(?:/>|>.*?</c>)"));
+  for (auto it = cell.globalMatch(sheet_xml); it.hasNext();) {
+    const auto m = it.next();
+    out.insert(m.captured(1), m.captured(0));
+  }
+  return out;
+}
+
+// The text of a cell, whether inline or from the shared strings.
+QString cell_text(const QString& path, const QString& element) {
+  static const QRegularExpression inline_text(QStringLiteral("<t[^>]*>(.*?)</t>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+  if (element.contains(QStringLiteral("t=\"s\""))) {
+    static const QRegularExpression index(QStringLiteral("<v>([0-9]+)</v>"));
+    const int i = index.match(element).captured(1).toInt();
+    static const QRegularExpression item(QStringLiteral("<si>(.*?)</si>"), QRegularExpression::DotMatchesEverythingOption);
+    int n = 0;
+    for (auto it = item.globalMatch(xlsx_part(path, QStringLiteral("xl/sharedStrings.xml"))); it.hasNext(); ++n) {
+      const auto m = it.next();
+      if (n == i) return inline_text.match(m.captured(1)).captured(1);
+    }
+    return QString();
+  }
+  return inline_text.match(element).captured(1);
+}
+
+int style_index(const QString& element) {
+  static const QRegularExpression s(QStringLiteral(" s=\"([0-9]+)\""));
+  const auto m = s.match(element);
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// The <xf> of cellXfs at `index`.
+QString cell_format(const QString& styles, int index) {
+  const qsizetype from = styles.indexOf(QStringLiteral("<cellXfs"));
+  static const QRegularExpression xf(QStringLiteral("<xf [^>]*?(?:/>|>.*?</xf>)"));
+  int n = 0;
+  for (auto it = xf.globalMatch(styles, from); it.hasNext(); ++n) {
+    const auto m = it.next();
+    if (n == index) return m.captured(0);
+  }
+  return QString();
+}
+
+QString nth_element(const QString& styles, const QString& list, const QString& tag, int index) {
+  const qsizetype from = styles.indexOf(QLatin1Char('<') + list);
+  const QRegularExpression element(QLatin1Char('<') + tag + QStringLiteral("[ >].*?</") + tag + QLatin1Char('>'),
+                                   QRegularExpression::DotMatchesEverythingOption);
+  int n = 0;
+  for (auto it = element.globalMatch(styles, from); it.hasNext(); ++n) {
+    const auto m = it.next();
+    if (n == index) return m.captured(0);
+  }
+  return QString();
+}
+
+int attribute(const QString& element, const QString& name) {
+  const QRegularExpression re(QLatin1Char(' ') + name + QStringLiteral("=\"([0-9]+)\""));
+  return re.match(element).captured(1).toInt();
+}
+
+// Column number (1-based) -> width attribute.
+QMap<int, double> column_widths(const QString& sheet_xml) {
+  QMap<int, double> out;
+  static const QRegularExpression col(QStringLiteral("<col min=\"([0-9]+)\" max=\"([0-9]+)\" width=\"([0-9.]+)\""));
+  for (auto it = col.globalMatch(sheet_xml); it.hasNext();) {
+    const auto m = it.next();
+    for (int c = m.captured(1).toInt(); c <= m.captured(2).toInt(); ++c) out.insert(c, m.captured(3).toDouble());
+  }
+  return out;
+}
+
+class ReportExcelTest : public ::testing::Test {
+ protected:
+  void TearDown() override { reports::set_spreadsheet_writer_available(true); }
+  QString path(const QString& name) const { return folder.filePath(name); }
+  std::optional<QString> generate(const QString& title, const QStringList& headers, const reports::ReportRows& rows,
+                                  const reports::SummaryData& summary, const QString& file) {
+    return writer.generate_report(title, headers, rows, summary, file);
+  }
+  QTemporaryDir folder;
+  ScriptedPrompts prompts;
+  reports::ExcelReportGenerator writer{nullptr, nullptr, report_lang()};
+};
+
+TEST_F(ReportExcelTest, LayoutStylesWidthsAndSummary) {
+  const QString file = path(QStringLiteral("rapor.xlsx"));
+  reports::SummaryData summary;
+  summary.insert(QStringLiteral("ÖZET 1"), QStringLiteral("Toplam Satış: 1.250 TL - uzun bir özet değeri"));
+  summary.insert(QStringLiteral("ÖZET 2"), 42);
+  const QString title = QStringLiteral("Müşteri Hesap Özeti Raporu 2024 Aralık Ayı");  // 42 characters
+  ASSERT_EQ(generate(title, {QStringLiteral("Müşteri"), QStringLiteral("Tutar"), QStringLiteral("Not")},
+                     {{QStringLiteral("Ayşe Yılmaz Çelik"), QStringLiteral("=SUM(A1)"), QStringLiteral("a")},
+                      {QStringLiteral("Ali"), 12.5},
+                      {QStringLiteral("Veli"), QStringLiteral("+90 555"), QString(), QStringLiteral("fazla")}},
+                     summary, file),
+            file);
+  ASSERT_EQ(prompts.calls().size(), 1);
+  EXPECT_EQ(prompts.calls()[0].icon, prompts::Icon::Information);
+  EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Başarılı"));
+  EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("rapor.xlsx oluşturuldu."));
+  EXPECT_EQ(prompts.calls()[0].parent, nullptr);
+
+  EXPECT_TRUE(xlsx_part(file, QStringLiteral("xl/workbook.xml"))
+                  .contains(QStringLiteral("<sheet name=\"") + title.left(30) + QLatin1Char('"')));
+  const QString sheet = xlsx_part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+  const auto c = cells(sheet);
+  EXPECT_EQ(cell_text(file, c.value("A1")), QStringLiteral("Müşteri"));
+  EXPECT_EQ(cell_text(file, c.value("A2")), QStringLiteral("Ayşe Yılmaz Çelik"));
+  // A text that looks like a formula stays a text.
+  EXPECT_EQ(cell_text(file, c.value("B2")), QStringLiteral("=SUM(A1)"));
+  EXPECT_FALSE(sheet.contains(QStringLiteral("<f>")));
+  EXPECT_TRUE(c.value("B3").contains(QStringLiteral("<v>12.5</v>")));
+  EXPECT_FALSE(c.value("B3").contains(QStringLiteral("t=\"")));
+  EXPECT_EQ(cell_text(file, c.value("D4")), QStringLiteral("fazla"));
+  // Data ends on row 4; row 5 is empty; the summary fills rows 6 and 7.
+  EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"A5\"")));
+  EXPECT_EQ(cell_text(file, c.value("A6")), QStringLiteral("ÖZET 1"));
+  EXPECT_EQ(cell_text(file, c.value("B6")), QStringLiteral("Toplam Satış: 1.250 TL - uzun bir özet değeri"));
+  EXPECT_EQ(cell_text(file, c.value("A7")), QStringLiteral("ÖZET 2"));
+  EXPECT_TRUE(c.value("B7").contains(QStringLiteral("<v>42</v>")));
+
+  // Widths: longest text (header included, summary left out) + 2. A position a row does not
+  // reach counts as 4.
+  const QMap<int, double> widths = column_widths(sheet);
+  const double expected[] = {17 + 2, 8 + 2, 4 + 2, 5 + 2};
+  ASSERT_EQ(widths.size(), 4);
+  for (int col = 1; col <= 4; ++col) {
+    EXPECT_GE(widths.value(col), expected[col - 1]) << col;
+    EXPECT_LT(widths.value(col), expected[col - 1] + 1) << col;
+  }
+
+  // Header cells: bold, centred both ways, thin border on all four sides. The summary labels are
+  // bold only; data cells carry no style.
+  const QString styles = xlsx_part(file, QStringLiteral("xl/styles.xml"));
+  for (const char* ref : {"A1", "B1", "C1"}) {
+    const QString xf = cell_format(styles, style_index(c.value(ref)));
+    EXPECT_TRUE(xf.contains(QStringLiteral("horizontal=\"center\""))) << ref;
+    EXPECT_TRUE(xf.contains(QStringLiteral("vertical=\"center\""))) << ref;
+    EXPECT_TRUE(nth_element(styles, QStringLiteral("fonts"), QStringLiteral("font"), attribute(xf, QStringLiteral("fontId")))
+                    .contains(QStringLiteral("<b/>")))
+        << ref;
+    const QString border =
+        nth_element(styles, QStringLiteral("borders"), QStringLiteral("border"), attribute(xf, QStringLiteral("borderId")));
+    for (const char* side : {"left", "right", "top", "bottom"})
+      EXPECT_TRUE(border.contains(QStringLiteral("<%1 style=\"thin\"").arg(QString::fromLatin1(side)))) << ref << side;
+  }
+  const QString label_xf = cell_format(styles, style_index(c.value("A6")));
+  EXPECT_TRUE(nth_element(styles, QStringLiteral("fonts"), QStringLiteral("font"), attribute(label_xf, QStringLiteral("fontId")))
+                  .contains(QStringLiteral("<b/>")));
+  EXPECT_EQ(attribute(label_xf, QStringLiteral("borderId")), 0);
+  EXPECT_EQ(style_index(c.value("A2")), 0);
+  EXPECT_EQ(style_index(c.value("B6")), 0);
+}
+
+TEST_F(ReportExcelTest, LongTextIsCutAndEmptySummaryWritesNothingAfterTheData) {
+  const QString file = path(QStringLiteral("uzun.xlsx"));
+  const QString long_text = QStringLiteral("ş").repeated(40000);
+  ASSERT_EQ(generate(QStringLiteral("Uzun"), {QStringLiteral("Metin")}, {{long_text}}, {}, file), file);
+  const QString sheet = xlsx_part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+  const auto c = cells(sheet);
+  EXPECT_EQ(cell_text(file, c.value("A2")), QStringLiteral("ş").repeated(32767));
+  EXPECT_EQ(c.size(), 2);
+  // The format's widest column, not the 32,769 the rule would give.
+  EXPECT_GE(column_widths(sheet).value(1), 255);
+  EXPECT_LT(column_widths(sheet).value(1), 256);
+}
+
+TEST_F(ReportExcelTest, RefusalsWriteNoFile) {
+  struct Case {
+    const char* name;
+    QString title;
+    reports::ReportRows rows;
+    QString reason;
+  };
+  const QList<Case> cases = {
+      {"empty title", QString(), {{QStringLiteral("a")}}, QStringLiteral("Sayfa adı boş olamaz.")},
+      {"slash in title", QStringLiteral("Alış/Satış"), {{QStringLiteral("a")}}, QStringLiteral("Sayfa adı")},
+      {"control character", QStringLiteral("Rapor"), {{QStringLiteral("a\x01b")}}, QStringLiteral("A2")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
+    const qsizetype before = prompts.calls().size();
+    EXPECT_EQ(generate(c.title, {QStringLiteral("Metin")}, c.rows, {}, file), std::nullopt);
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(prompts.calls().size(), before + 1);
+    const PromptCall& box = prompts.calls().last();
+    EXPECT_EQ(box.icon, prompts::Icon::Critical);
+    EXPECT_EQ(box.title, QStringLiteral("Hata"));
+    EXPECT_EQ(box.parent, nullptr);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Excel could not be created: "))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(c.reason)) << box.text.toStdString();
+  }
+  // A slash past the 30th character is cut away with the rest of the title.
+  const QString file = path(QStringLiteral("kesik.xlsx"));
+  EXPECT_EQ(generate(QStringLiteral("a").repeated(30) + QStringLiteral("/b"), {QStringLiteral("x")}, {}, {}, file), file);
+  // Tab, line feed and carriage return are stored.
+  EXPECT_EQ(generate(QStringLiteral("Rapor"), {QStringLiteral("x")}, {{QStringLiteral("a\tb\nc\rd")}}, {}, file), file);
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).contains(QStringLiteral("kesik.xlsx")));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left
+}
+
+TEST_F(ReportExcelTest, FailureKeepsAnExistingFile) {
+  const QString file = path(QStringLiteral("eski.xlsx"));
+  QFile old(file);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("eski");
+  old.close();
+  EXPECT_EQ(generate(QStringLiteral("a:b"), {QStringLiteral("x")}, {}, {}, file), std::nullopt);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("eski"));
+  old.close();
+  EXPECT_EQ(generate(QStringLiteral("Rapor"), {QStringLiteral("x")}, {}, {}, path(QStringLiteral("yok/rapor.xlsx"))),
+            std::nullopt);
+  EXPECT_TRUE(prompts.calls().last().text.contains(QStringLiteral("Klasöre yazılamıyor")));
+}
+
+TEST_F(ReportExcelTest, MissingWriterRefusesWithItsMessage) {
+  reports::set_spreadsheet_writer_available(false);
+  const QString file = path(QStringLiteral("yok.xlsx"));
+  EXPECT_EQ(generate(QStringLiteral("Rapor"), {QStringLiteral("x")}, {{QStringLiteral("a")}}, {}, file), std::nullopt);
+  EXPECT_FALSE(QFile::exists(file));
+  ASSERT_EQ(prompts.calls().size(), 1);
+  EXPECT_EQ(prompts.calls()[0].icon, prompts::Icon::Critical);
+  EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Hata"));
+  EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("Excel kütüphanesi yok."));
+}
+
+}  // namespace

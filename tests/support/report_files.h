@@ -1,0 +1,33 @@
+#pragma once
+
+// Reading written report files back: PDFs through poppler-utils, XLSX parts through unzip.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Standard output of `program` with `arguments` (empty when it fails to run or exits non-zero).
+QString tool_output(const QString& program, const QStringList& arguments);
+
+int pdf_page_count(const QString& path);
+// The text of one page (1-based), in reading order.
+QString pdf_page_text(const QString& path, int page);
+QString pdf_text(const QString& path);
+// pdffonts' table of the embedded fonts.
+QString pdf_fonts(const QString& path);
+
+// One word of a page with its box in millimetres from the top-left corner.
+struct PdfWord {
+  QString text;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+QList<PdfWord> pdf_words(const QString& path, int page);
+// The first word of the page whose text is `text`; a word with empty text when none is.
+PdfWord pdf_word(const QString& path, int page, const QString& text);
+
+// One part of the XLSX package (e.g. "xl/worksheets/sheet1.xml") as text.
+QString xlsx_part(const QString& path, const QString& part);
+
+}  // namespace testsupport

@@ -1,0 +1,176 @@
+// The prompts layer: the Qt dialogs behind it (driven offscreen), the scripted prompts that record
+// and answer, and the window's small dialogs that go through it.
+
+#include "modules/prompts.h"
+#include "support/scripted_prompts.h"
+#include "support/window_fixture.h"
+#include "ui/main_window.h"
+#include "ui/qt_prompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using testsupport::on_next_modal;
+using testsupport::PromptCall;
+using testsupport::ScriptedPrompts;
+
+void click_button(QWidget* modal, const QString& text) {
+  if (auto* box = qobject_cast<QMessageBox*>(modal))
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == text) button->click();
+}
+
+TEST(QtPromptsTest, MessageGivesTheClickedButtonAndEscapeGivesTheEscapeButton) {
+  QtPrompts qt;
+  QWidget parent;
+  prompts::Message m;
+  m.icon = prompts::Icon::Warning;
+  m.title = QStringLiteral("Stok");
+  m.text = QStringLiteral("Ne yapılsın?");
+  m.parent = &parent;
+  m.buttons = {QStringLiteral("Kaydet"), QStringLiteral("Sayfayı Aç"), QStringLiteral("Vazgeç")};
+
+  QString seen_title;
+  QMessageBox::Icon seen_icon = QMessageBox::NoIcon;
+  QWidget* seen_parent = nullptr;
+  auto text = on_next_modal([&](QWidget* modal) {
+    seen_title = modal->windowTitle();
+    seen_icon = qobject_cast<QMessageBox*>(modal)->icon();
+    seen_parent = modal->parentWidget();
+    click_button(modal, QStringLiteral("Sayfayı Aç"));
+  });
+  EXPECT_EQ(qt.message(m), 1);
+  EXPECT_EQ(*text, QStringLiteral("Ne yapılsın?"));
+  EXPECT_EQ(seen_title, QStringLiteral("Stok"));
+  EXPECT_EQ(seen_icon, QMessageBox::Warning);
+  EXPECT_EQ(seen_parent, &parent);
+
+  on_next_modal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+  EXPECT_EQ(qt.message(m), 2);
+  m.escape_button = 0;
+  on_next_modal([](QWidget* modal) { modal->close(); });
+  EXPECT_EQ(qt.message(m), 0);
+
+  m.buttons.clear();  // the single OK button
+  on_next_modal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+  EXPECT_EQ(qt.message(m), 0);
+}
+
+TEST(QtPromptsTest, InputsAndColourComeBackOrCancel) {
+  QtPrompts qt;
+  on_next_modal([](QWidget* modal) {
+    auto* dialog = qobject_cast<QInputDialog*>(modal);
+    dialog->setTextValue(QStringLiteral("Yeni Şube"));
+    dialog->accept();
+  });
+  EXPECT_EQ(qt.text_input(nullptr, QStringLiteral("Profil"), QStringLiteral("Ad:")), QStringLiteral("Yeni Şube"));
+  on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(qt.text_input(nullptr, QStringLiteral("Profil"), QStringLiteral("Ad:")), std::nullopt);
+
+  bool password = false;
+  on_next_modal([&password](QWidget* modal) {
+    auto* dialog = qobject_cast<QInputDialog*>(modal);
+    password = dialog->textEchoMode() == QLineEdit::Password;
+    dialog->accept();
+  });
+  qt.text_input(nullptr, QStringLiteral("Şifre"), QStringLiteral("Şifre:"), QString(), true);
+  EXPECT_TRUE(password);
+
+  on_next_modal([](QWidget* modal) {
+    auto* dialog = qobject_cast<QInputDialog*>(modal);
+    dialog->setTextValue(QStringLiteral("Depo 2"));
+    dialog->accept();
+  });
+  EXPECT_EQ(qt.item_choice(nullptr, QStringLiteral("Depo"), QStringLiteral("Seçin:"),
+                           {QStringLiteral("Depo 1"), QStringLiteral("Depo 2")}),
+            QStringLiteral("Depo 2"));
+
+  on_next_modal([](QWidget* modal) {
+    auto* dialog = qobject_cast<QColorDialog*>(modal);
+    dialog->setCurrentColor(QColor(QStringLiteral("#ff8000")));
+    dialog->accept();
+  });
+  EXPECT_EQ(qt.colour(nullptr, Qt::white, QStringLiteral("Renk")), QColor(QStringLiteral("#ff8000")));
+  on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(qt.colour(nullptr, Qt::white, QStringLiteral("Renk")), std::nullopt);
+}
+
+TEST(PromptsLayerTest, ScriptedPromptsAnswerInOrderAndRestoreThePrevious) {
+  prompts::Prompts* outer = prompts::install(nullptr);
+  EXPECT_THROW(prompts::active(), std::runtime_error);
+  prompts::install(outer);
+  {
+    ScriptedPrompts scripted;
+    EXPECT_EQ(&prompts::active(), &scripted);
+    scripted.answer(QStringLiteral("Hayır"));
+    scripted.answer(QVariant());
+    scripted.answer(QStringLiteral("/tmp/x.pdf"));
+    EXPECT_FALSE(prompts::confirm(nullptr, QStringLiteral("Sil"), QStringLiteral("Emin misiniz?"), QStringLiteral("Evet"),
+                                  QStringLiteral("Hayır")));
+    EXPECT_EQ(prompts::active().text_input(nullptr, QStringLiteral("Ad"), QStringLiteral("Ad:")), std::nullopt);
+    EXPECT_EQ(prompts::active().save_file_name(nullptr, QStringLiteral("Kaydet"), QStringLiteral("x.pdf"),
+                                               QStringLiteral("PDF Files (*.pdf)")),
+              QStringLiteral("/tmp/x.pdf"));
+    // Nothing scripted: the default button, a cancelled dialog.
+    EXPECT_TRUE(prompts::confirm(nullptr, QStringLiteral("Sil"), QString(), QStringLiteral("Evet"), QStringLiteral("Hayır")));
+    EXPECT_EQ(prompts::active().open_file_name(nullptr, QString(), QString(), QString()), QString());
+    ASSERT_EQ(scripted.calls().size(), 5);
+    EXPECT_EQ(scripted.calls()[0].icon, prompts::Icon::Question);
+    EXPECT_EQ(scripted.calls()[0].options, QStringList({QStringLiteral("Evet"), QStringLiteral("Hayır")}));
+    EXPECT_EQ(scripted.calls()[2].kind, PromptCall::Kind::SaveFile);
+    EXPECT_EQ(scripted.calls()[2].proposed, QStringLiteral("x.pdf"));
+  }
+  EXPECT_EQ(&prompts::active(), outer);
+}
+
+class WindowPromptsTest : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    win = open_window();
+  }
+  void TearDown() override {
+    win.reset();
+    WindowTest::TearDown();
+  }
+  std::unique_ptr<ZivazezEdovaRaz> win;
+};
+
+TEST_F(WindowPromptsTest, ConfirmAndAmountBoxesGoThroughThePrompts) {
+  ScriptedPrompts scripted;
+  scripted.answer(QStringLiteral("Evet"));
+  scripted.answer(1);
+  EXPECT_TRUE(win->_show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
+  EXPECT_FALSE(win->_show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
+  ASSERT_EQ(scripted.calls().size(), 2);
+  const PromptCall& confirm = scripted.calls()[0];
+  EXPECT_EQ(confirm.icon, prompts::Icon::Question);
+  EXPECT_EQ(confirm.title, QStringLiteral("Sil"));
+  EXPECT_EQ(confirm.text, QStringLiteral("Emin misiniz?"));
+  EXPECT_EQ(confirm.options, QStringList({QStringLiteral("Evet"), QStringLiteral("Hayır")}));
+  EXPECT_EQ(confirm.parent, win.get());
+
+  QLineEdit edit(win.get());
+  EXPECT_FALSE(win->get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
+  edit.setText(QStringLiteral("1,2,3"));
+  EXPECT_FALSE(win->get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
+  ASSERT_EQ(scripted.calls().size(), 4);
+  EXPECT_EQ(scripted.calls()[2].icon, prompts::Icon::Warning);
+  EXPECT_EQ(scripted.calls()[2].title, QStringLiteral("Eksik Bilgi"));
+  EXPECT_EQ(scripted.calls()[2].text, QStringLiteral("'Tutar' eksik bilgi."));
+  EXPECT_EQ(scripted.calls()[3].icon, prompts::Icon::Critical);
+  EXPECT_EQ(scripted.calls()[3].title, QStringLiteral("Hata"));
+  EXPECT_EQ(scripted.calls()[3].parent, win.get());
+}
+
+}  // namespace

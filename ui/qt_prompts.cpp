@@ -1,0 +1,88 @@
+#include "ui/qt_prompts.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon qt_icon(prompts::Icon icon) {
+  switch (icon) {
+    case prompts::Icon::Information: return QMessageBox::Information;
+    case prompts::Icon::Warning: return QMessageBox::Warning;
+    case prompts::Icon::Critical: return QMessageBox::Critical;
+    case prompts::Icon::Question: return QMessageBox::Question;
+    case prompts::Icon::NoIcon: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+int QtPrompts::message(const prompts::Message& message) {
+  QMessageBox box(message.parent);
+  box.setIcon(qt_icon(message.icon));
+  box.setWindowTitle(message.title);
+  box.setText(message.text);
+  if (message.buttons.isEmpty()) {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return 0;
+  }
+  const int count = static_cast<int>(message.buttons.size());
+  const int escape = message.escape_button >= 0 && message.escape_button < count ? message.escape_button : count - 1;
+  QList<QPushButton*> buttons;
+  for (int i = 0; i < count; ++i) {
+    const QMessageBox::ButtonRole role = i == escape ? QMessageBox::RejectRole
+                                         : i == message.default_button ? QMessageBox::AcceptRole
+                                                                       : QMessageBox::ActionRole;
+    buttons.append(box.addButton(message.buttons[i], role));
+  }
+  if (message.default_button >= 0 && message.default_button < count) box.setDefaultButton(buttons[message.default_button]);
+  box.setEscapeButton(buttons[escape]);
+  box.exec();
+  const int clicked = static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+  return clicked >= 0 ? clicked : escape;
+}
+
+std::optional<QString> QtPrompts::text_input(QWidget* parent, const QString& title, const QString& label,
+                                             const QString& text, bool password) {
+  bool ok = false;
+  const QString typed =
+      QInputDialog::getText(parent, title, label, password ? QLineEdit::Password : QLineEdit::Normal, text, &ok);
+  if (!ok) return std::nullopt;
+  return typed;
+}
+
+std::optional<QString> QtPrompts::item_choice(QWidget* parent, const QString& title, const QString& label,
+                                              const QStringList& items, int current, bool editable) {
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(parent, title, label, items, current, editable, &ok);
+  if (!ok) return std::nullopt;
+  return chosen;
+}
+
+QString QtPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
+                                  const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+QString QtPrompts::open_file_name(QWidget* parent, const QString& caption, const QString& folder,
+                                  const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+std::optional<QColor> QtPrompts::colour(QWidget* parent, const QColor& initial, const QString& title) {
+  const QColor chosen = QColorDialog::getColor(initial, parent, title);
+  if (!chosen.isValid()) return std::nullopt;
+  return chosen;
+}
+
+void install_qt_prompts() {
+  static QtPrompts qt_prompts;
+  prompts::Prompts* previous = prompts::install(&qt_prompts);
+  if (previous) prompts::install(previous);
+}
