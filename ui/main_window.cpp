@@ -10,6 +10,7 @@
 #include "core/account/tenant_manager.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/container.h"
+#include "ui/app_environment.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/utility_manager.h"
 #include "ui/main_window_workers.h"
@@ -97,6 +98,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   current_lang_code = code;
   core::set_global_setting(QStringLiteral("language"), current_lang_code);
   lang = core::load_language(current_lang_code);
+  ui::apply_qt_translation(current_lang_code);
 
   display_currency = settings_manager->get_setting(QStringLiteral("display_currency"), QStringLiteral("TRY")).toString();
   base_currency = QString(core::BASE_CURRENCY);
