@@ -140,7 +140,8 @@ int Road::run() {
   show_splash(QStringLiteral("Veritabani baglantisi kuruluyor..."));
   qCInfo(lc_config).noquote() << "Veritabanı bağlantısı başlatılıyor...";
   try {
-    db_->connect();
+    // The server may take seconds to start; the splash stays painted meanwhile.
+    run_while_painting([this] { db_->connect(); });
   } catch (const std::exception& error) {
     // The adapter has already stopped any server it started for this attempt.
     const QString message = QStringLiteral("Kritik Hata: Veritabanı başlatılamadı!\n\nDetay: ") + error_text(error);
