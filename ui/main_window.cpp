@@ -19,6 +19,8 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
@@ -118,6 +120,10 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   setWindowTitle(lang[QStringLiteral("app_title")] + QStringLiteral(" - [") + profile_name + QStringLiteral("] - ") +
                  current_user.value(QStringLiteral("name")).toString());
   setGeometry(100, 100, 1600, 950);
+  // On a smaller screen (1024 x 768 at a shop counter) the window starts on it whole, also where
+  // no window manager maximises it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && !screen->availableGeometry().contains(geometry()))
+    setGeometry(screen->availableGeometry());
   setFont(QFont(QStringLiteral("Segoe UI"), 10));
 
   for (const char* key : {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale",

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -71,5 +73,17 @@ TEST_F(WindowFit, TheDashboardWindowFitsA1024By768Screen) {
     ASSERT_TRUE(logo);
     EXPECT_FALSE(logo->pixmap().isNull());
     EXPECT_LE(logo->pixmap().width(), std::min(350, logo->width()));
+  }
+}
+
+TEST_F(WindowFit, TheWindowStartsWholeOnTheScreen) {
+  // The offscreen test screen is smaller than the window's usual 1600 x 950.
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  auto win = open_window();
+  EXPECT_TRUE(available.contains(win->geometry()));
+  if (available.contains(QRect(100, 100, 1600, 950))) {
+    EXPECT_EQ(win->geometry(), QRect(100, 100, 1600, 950));
+  } else {
+    EXPECT_EQ(win->geometry(), available);
   }
 }
