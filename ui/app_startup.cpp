@@ -10,6 +10,7 @@
 #include "core/http_client.h"
 #include "core/logging.h"
 #include "core/account/tenant_manager.h"
+#include "ui/app_environment.h"
 #include "ui/busy_dialog.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
@@ -140,7 +141,8 @@ int Road::run() {
   show_splash(QStringLiteral("Veritabani baglantisi kuruluyor..."));
   qCInfo(lc_config).noquote() << "Veritabanı bağlantısı başlatılıyor...";
   try {
-    db_->connect();
+    // The server may take seconds to start; the splash stays painted meanwhile.
+    run_while_painting([this] { db_->connect(); });
   } catch (const std::exception& error) {
     // The adapter has already stopped any server it started for this attempt.
     const QString message = QStringLiteral("Kritik Hata: Veritabanı başlatılamadı!\n\nDetay: ") + error_text(error);
@@ -407,10 +409,12 @@ void fill_defaults(StartupSteps& steps) {
 void prepare_process() {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "1");
   qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+  ensure_runtime_folder();
 }
 
 int run_startup(QApplication& app, StartupSteps steps) {
   fill_defaults(steps);
+  apply_qt_translation(core::get_active_language_code());
   Road road(app, std::move(steps));
   return road.run();
 }

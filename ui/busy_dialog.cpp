@@ -3,6 +3,8 @@
 #include "core/config.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImage>
@@ -10,7 +12,12 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <exception>
+#include <thread>
 
 LoadingDialog::LoadingDialog(const QString& message, QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
@@ -113,6 +120,13 @@ void StartupSplash::show_now() {
     show();
     raise();
     activateWindow();
+    // A new window is painted only once the display has mapped it; the caller may block next.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 300) {
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      QThread::msleep(5);
+    }
     QApplication::processEvents();
   } catch (...) {
   }
@@ -149,4 +163,21 @@ void StartupSplash::_center_on_screen() {
 void StartupSplash::showEvent(QShowEvent* event) {
   _center_on_screen();
   QDialog::showEvent(event);
+}
+
+void run_while_painting(const std::function<void()>& work) {
+  QEventLoop loop;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Queued: delivered once the loop runs, even when the work ends before it starts.
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -49,3 +51,8 @@ class StartupSplash : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
 };
+
+// Runs `work` on a thread of its own while this thread's event loop keeps the busy windows painted
+// and their animations moving (user input waits until the work is done). What `work` throws is
+// thrown here. The work must not touch widgets.
+void run_while_painting(const std::function<void()>& work);

@@ -4,6 +4,7 @@
 #include "core/auth/auth_repository.h"
 #include "core/records/settings_manager.h"
 #include "core/text_case.h"
+#include "ui/enter_key.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -88,6 +89,7 @@ UserLoginDialog::UserLoginDialog(core::db::SettingsManager& settings_manager, co
   pass_edit->setPlaceholderText(_text("password_optional_ph", "Password (leave blank if not needed)"));
   pass_edit->setMinimumHeight(46);
   connect(pass_edit, &QLineEdit::returnPressed, this, &UserLoginDialog::verify_and_accept);
+  ui::keep_enter_in_field(pass_edit);
   connect(login_button, &QPushButton::clicked, this, &UserLoginDialog::verify_and_accept);
   connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -172,9 +174,10 @@ void UserLoginDialog::verify_and_accept() {
           auth_repo->get_access_scopes(user_id, QString::fromLatin1(core::auth::SCOPE_CARD_ACCOUNT));
     }
   } catch (const std::exception& e) {
-    // A database failure keeps the dialog open; the user may try again or cancel.
+    // A database failure keeps the dialog open; the user may try again or cancel. The server's
+    // own words go to the log only.
     qCCritical(lc_auth, "Giris dogrulanamadi: %s", e.what());
-    QMessageBox::critical(this, QStringLiteral("Hata"), QString::fromUtf8(e.what()));
+    QMessageBox::critical(this, QStringLiteral("Hata"), QString::fromUtf8(SIGN_IN_CHECK_FAILED));
     return;
   }
   accept();

@@ -25,6 +25,10 @@ class AuthRepository;
 }
 }  // namespace core
 
+// Shown when the check itself could not run (the database did not answer).
+inline constexpr const char* SIGN_IN_CHECK_FAILED =
+    "Giriş bilgileri şu anda denetlenemedi. Lütfen biraz sonra tekrar deneyin.";
+
 // The profile's sign-in: the user picks a name and types a password. Accepted only after the
 // checks of the user store passed; the selected_ fields then describe the signed-in user.
 class UserLoginDialog : public QDialog {

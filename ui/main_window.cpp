@@ -11,6 +11,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/container.h"
 #include "modules/reports/excel_report_generator.h"
+#include "ui/app_environment.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/utility_manager.h"
 #include "ui/main_window_workers.h"
@@ -20,6 +21,8 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
@@ -99,6 +102,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   current_lang_code = code;
   core::set_global_setting(QStringLiteral("language"), current_lang_code);
   lang = core::load_language(current_lang_code);
+  ui::apply_qt_translation(current_lang_code);
 
   display_currency = settings_manager->get_setting(QStringLiteral("display_currency"), QStringLiteral("TRY")).toString();
   base_currency = QString(core::BASE_CURRENCY);
@@ -119,6 +123,10 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   setWindowTitle(lang[QStringLiteral("app_title")] + QStringLiteral(" - [") + profile_name + QStringLiteral("] - ") +
                  current_user.value(QStringLiteral("name")).toString());
   setGeometry(100, 100, 1600, 950);
+  // On a smaller screen (1024 x 768 at a shop counter) the window starts on it whole, also where
+  // no window manager maximises it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && !screen->availableGeometry().contains(geometry()))
+    setGeometry(screen->availableGeometry());
   setFont(QFont(QStringLiteral("Segoe UI"), 10));
 
   for (const char* key : {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale",

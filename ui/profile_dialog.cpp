@@ -3,6 +3,7 @@
 #include "core/auth/auth_repository.h"
 #include "core/database/db_adapters.h"
 #include "core/account/profile_sync_service.h"
+#include "core/errors.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -14,6 +15,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// What a box may say about a failure: a refusal of ours is meant for the user; anything else (the
+// database's own words) is logged, and the user reads a Turkish sentence.
+QString failure_text(const std::exception& error, const QString& what_failed) {
+  if (dynamic_cast<const core::ValidationError*>(&error)) return QString::fromUtf8(error.what());
+  qCCritical(lc_config).noquote() << what_failed + QStringLiteral(": ") + QString::fromUtf8(error.what());
+  return what_failed + QStringLiteral(". Veritabanı işlemi tamamlanamadı.");
+}
+
+}  // namespace
 
 ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core::BaseDBAdapter& db_, QWidget* parent)
     : QDialog(parent), lang(lang_), db(db_) {
@@ -109,9 +122,7 @@ void ProfileManagerDialog::create_new_profile() {
     QMessageBox::information(this, lang[QStringLiteral("success")],
                              QStringLiteral("'%1' profili başarıyla oluşturuldu.").arg(name));
   } catch (const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what());
-    qCCritical(lc_config).noquote() << "Profil oluşturma hatası: " + text;
-    QMessageBox::critical(this, lang[QStringLiteral("error")], text);
+    QMessageBox::critical(this, lang[QStringLiteral("error")], failure_text(error, QStringLiteral("Profil oluşturulamadı")));
   }
 }
 
@@ -152,8 +163,7 @@ void ProfileManagerDialog::delete_selected_profile() {
         this, QStringLiteral("Başarılı"),
         QStringLiteral("'%1' silindi. İnternet bağlandığında buluttan da silinecek.").arg(name));
   } catch (const std::exception& error) {
-    QMessageBox::critical(this, QStringLiteral("Hata"),
-                          QStringLiteral("Silinemedi: %1").arg(QString::fromUtf8(error.what())));
+    QMessageBox::critical(this, QStringLiteral("Hata"), failure_text(error, QStringLiteral("Silinemedi")));
   }
 }
 
@@ -191,7 +201,8 @@ void ProfileManagerDialog::start_boss_mode() {
     }
   } catch (const std::exception& error) {
     // Nothing is stored until every branch passed, so the dialog stays usable.
-    QMessageBox::critical(this, QStringLiteral("Hata"), QString::fromUtf8(error.what()));
+    QMessageBox::critical(this, QStringLiteral("Hata"),
+                          failure_text(error, QStringLiteral("Şubelerin şifre durumu okunamadı")));
     return;
   }
   selected_profile_id = ids;

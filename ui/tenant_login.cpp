@@ -3,12 +3,12 @@
 #include "core/errors.h"
 #include "core/http_client.h"
 #include "core/account/tenant_manager.h"
+#include "ui/enter_key.h"
 
 #include <QColor>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +126,8 @@ void TenantLoginDialog::_build_ui() {
 
   connect(username_input, &QLineEdit::returnPressed, this, &TenantLoginDialog::_attempt_login);
   connect(password_input, &QLineEdit::returnPressed, this, &TenantLoginDialog::_attempt_login);
+  ui::keep_enter_in_field(username_input);
+  ui::keep_enter_in_field(password_input);
   connect(retry_button, &QPushButton::clicked, this, &TenantLoginDialog::_attempt_login);
   connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -180,17 +182,6 @@ void TenantLoginDialog::_set_loading(bool loading) {
   username_input->setEnabled(!loading);
   password_input->setEnabled(!loading);
   retry_button->setText(loading ? _text("connecting", "Connecting...") : _text("connect", "Connect"));
-}
-
-void TenantLoginDialog::keyPressEvent(QKeyEvent* event) {
-  // Enter reaches the dialog only from a field (the buttons take it themselves), whose
-  // returnPressed has already started the sign-in; pressing the default button as well would
-  // send the same sign-in a second time.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 QString TenantLoginDialog::_device_name_from(const QString& host_name) {

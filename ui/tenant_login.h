@@ -10,7 +10,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QKeyEvent;
 
 namespace core {
 class TenantManager;
@@ -59,9 +58,6 @@ class TenantLoginDialog : public QDialog {
 
  public slots:
   void _attempt_login();
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _build_ui();

@@ -13,6 +13,7 @@
 #include "ui/main_window.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -32,10 +33,39 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <exception>
 
 Q_LOGGING_CATEGORY(lc_dashboard, "ui.interface_builder")
+
+namespace {
+
+// Shows the logo at 350 pixels wide, or narrower when the label is: the logo never sets the
+// window's minimum width.
+class LogoFitter : public QObject {
+ public:
+  LogoFitter(QLabel* label, QPixmap logo) : QObject(label), logo_(std::move(logo)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Resize) return false;
+    auto* label = static_cast<QLabel*>(watched);
+    const int width = std::clamp(label->width(), 1, 350);
+    if (label->pixmap().width() != width) label->setPixmap(logo_.scaledToWidth(width, Qt::SmoothTransformation));
+    return false;
+  }
+
+ private:
+  QPixmap logo_;
+};
+
+void fit_logo_to_width(QLabel* label, const QPixmap& logo) {
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->installEventFilter(new LogoFitter(label, logo));
+}
+
+}  // namespace
 
 QWidget* InterfaceBuilder::create_dashboard_tab() {
   auto* page = new QWidget;
@@ -63,6 +93,9 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
 
   auto* lbl_shop = new QLabel(shop_name, left_panel);
   lbl_shop->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: bold; color: ") + title_colour + QStringLiteral(";"));
+  // A long shop name wraps instead of widening the window past a 1024-pixel screen.
+  lbl_shop->setWordWrap(true);
+  lbl_shop->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* date_label = new QLabel(left_panel);
   date_label->setStyleSheet(QStringLiteral("font-size: 16px; color: #7f8c8d;"));
   main_app.dashboard_date_label = date_label;
@@ -89,6 +122,7 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
     const QPixmap pixmap(logo_path);
     logo_label->setPixmap(pixmap.scaledToWidth(350, Qt::SmoothTransformation));
     logo_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fit_logo_to_width(logo_label, pixmap);
   }
   top_layout->addWidget(left_panel, 65);
   top_layout->addWidget(logo_label, 35);

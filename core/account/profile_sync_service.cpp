@@ -59,6 +59,10 @@ const QList<ProfileSyncService::DefaultSetting>& ProfileSyncService::default_pro
 QVariantMap ProfileSyncService::create_local_profile(const QString& profile_name, const QString& /*source*/) {
   const QString name = profile_name.trimmed();
   if (name.isEmpty()) throw ValidationError(QStringLiteral("Profile name is required."));
+  // Counted in code points, as the column counts characters.
+  if (name.toUcs4().size() > PROFILE_NAME_MAX_LENGTH)
+    throw ValidationError(
+        QStringLiteral("Profil adı en fazla %1 karakter olabilir.").arg(PROFILE_NAME_MAX_LENGTH));
 
   // The unique name of the table settles a race with a concurrent creation; this check only
   // gives the usual case its plain message.

@@ -25,6 +25,9 @@ QString _utc_sql_now();
 // Tables the snapshot discovery leaves out even when they carry a profile_id column.
 const QStringList& PROFILE_SYNC_EXCLUDED_TABLES();
 
+// The longest profile name `profiles.name` (VARCHAR(100), counted in characters) holds.
+inline constexpr int PROFILE_NAME_MAX_LENGTH = 100;
+
 class ProfileSyncService {
  public:
   // `tenant_manager` is not owned; without one the service makes its own. A time-out of 0 means
@@ -40,7 +43,8 @@ class ProfileSyncService {
   int request_timeout_seconds = 20;
 
   // {"id", "name"}. Raises ValidationError "Profile name is required." / "Profile already
-  // exists."; a database error (a deleted profile still holding the name) rolls back and passes.
+  // exists." / a Turkish text naming the length limit, before anything is written; a database
+  // error (a deleted profile still holding the name) rolls back and passes.
   QVariantMap create_local_profile(const QString& profile_name,
                                    const QString& source = QStringLiteral("profile.create"));
   // Tombstone, queue purge, pull cursor and every row of the profile in one transaction;

@@ -112,7 +112,9 @@ TEST_F(ProfileSyncServiceDb, CreateRefusalsWriteNothing) {
     QString message;
   } cases[] = {{QStringLiteral("   "), QStringLiteral("Profile name is required.")},
                {QString(), QStringLiteral("Profile name is required.")},
-               {QStringLiteral(" Merkez "), QStringLiteral("Profile already exists.")}};
+               {QStringLiteral(" Merkez "), QStringLiteral("Profile already exists.")},
+               {QString(200, QLatin1Char('a')), QStringLiteral("Profil adı en fazla 100 karakter olabilir.")},
+               {QString(101, QChar(0x015E)), QStringLiteral("Profil adı en fazla 100 karakter olabilir.")}};
   for (const auto& c : cases) {
     try {
       service.create_local_profile(c.name);
@@ -124,6 +126,23 @@ TEST_F(ProfileSyncServiceDb, CreateRefusalsWriteNothing) {
   EXPECT_EQ(count(db(), QStringLiteral("profiles")), 1);
   EXPECT_EQ(count(db(), QStringLiteral("users")), 1);
   EXPECT_EQ(count(db(), QStringLiteral("app_settings")), 4);
+}
+
+TEST_F(ProfileSyncServiceDb, TheNameLimitIsTheColumnsCountedInCharacters) {
+  const auto column = db().fetch_one(
+      QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH AS n FROM information_schema.COLUMNS "
+                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'profiles' AND COLUMN_NAME = 'name'"));
+  ASSERT_TRUE(column);
+  EXPECT_EQ(column->value(QStringLiteral("n")).toInt(), core::PROFILE_NAME_MAX_LENGTH);
+
+  // 100 characters outside the basic plane: 200 UTF-16 units, yet within the limit.
+  QString longest;
+  for (int i = 0; i < core::PROFILE_NAME_MAX_LENGTH; ++i) longest += QString::fromUcs4(U"\U0001F48E", 1);
+  ProfileSyncService service(db());
+  const QString id = service.create_local_profile(longest).value("id").toString();
+  const auto row = db().fetch_one(QStringLiteral("SELECT name FROM profiles WHERE id = %s"), {id});
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->value(QStringLiteral("name")).toString(), longest);
 }
 
 TEST_F(ProfileSyncServiceDb, ANameHeldByADeletedProfileFailsAndRollsBack) {

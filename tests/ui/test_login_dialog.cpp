@@ -7,6 +7,7 @@
 #include "core/ids.h"
 #include "core/test_manager_helpers.h"
 #include "support/test_database.h"
+#include "test_startup_modal.h"
 
 #include <QApplication>
 #include <QColor>
@@ -225,6 +226,42 @@ TEST_F(LoginDialogDb, StaffSignInHandsBackRights) {
   EXPECT_EQ(d->selected_allowed_card, std::optional<QStringList>(QStringList{"k1"}));
 }
 
+TEST_F(LoginDialogDb, OneEnterAfterAWrongPasswordIsOneCheck) {
+  // The passwordless administrator would be signed in by a second check of the emptied field.
+  struct Case {
+    const char* name;
+    bool staff;
+    bool key_in_password_field;  // else in the user list, where Enter presses Login
+  } cases[] = {
+      {"staff, password field", true, true},
+      {"staff, user list", true, false},
+      {"passwordless admin, password field", false, true},
+  };
+  const QString staff_id = add_user(QStringLiteral("ali"), QStringLiteral("Ali"), QStringLiteral("employee"),
+                                    QStringLiteral("dogru"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.staff) {
+      db().execute_non_query(QStringLiteral("UPDATE users SET is_active = 0 WHERE id = %s"), {staff_id});
+      ASSERT_TRUE(repo->can_passwordless_login(admin_id(), pid));
+    }
+    auto d = dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    if (c.staff) d->user_combo->setCurrentIndex(d->user_combo->findData(staff_id));
+    d->pass_edit->setText(QStringLiteral("yanlis"));
+    QWidget* target = c.key_in_password_field ? static_cast<QWidget*>(d->pass_edit) : d->user_combo;
+    target->setFocus();
+    startuptest::ModalScript boxes;
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::qWait(50);
+    ASSERT_EQ(boxes.seen().size(), 1);
+    EXPECT_EQ(boxes.seen().front().text, QStringLiteral("Sifre yanlis!"));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_FALSE(d->selected_username);
+  }
+}
+
 TEST_F(LoginDialogDb, EmptyListAndCancel) {
   auto d = dialog();
   d->user_combo->clear();
@@ -305,7 +342,7 @@ TEST_F(LoginDialogDb, DatabaseFailureKeepsDialogOpen) {
   QTest::mouseClick(d->login_button, Qt::LeftButton);
   ASSERT_TRUE(closer.seen());
   EXPECT_EQ(closer.title(), QStringLiteral("Hata"));
-  EXPECT_FALSE(closer.text().contains(QStringLiteral("gizli")));
+  EXPECT_EQ(closer.text(), QString::fromUtf8(SIGN_IN_CHECK_FAILED));
   EXPECT_TRUE(d->isVisible());
   EXPECT_NE(d->result(), QDialog::Accepted);
   EXPECT_EQ(log.count_containing(QStringLiteral("Giris dogrulanamadi: ")), 1);

@@ -115,6 +115,32 @@ TEST_F(ProfileDialogTest, CreatingAProfileWritesItsStarterRowsAndMakesItCurrent)
   EXPECT_EQ(count(db(), QStringLiteral("profiles")), 3);
 }
 
+TEST_F(ProfileDialogTest, RefusedNamesShowTurkishTextAndWriteNothing) {
+  // A deleted profile still holding its name makes the database refuse the row.
+  db().execute_non_query(QStringLiteral("INSERT INTO profiles (id, name, is_active, is_deleted) VALUES (%s, %s, 0, 1)"),
+                         {core::new_uuid(), QStringLiteral("Eski")});
+  struct Case {
+    QString typed;
+    QString message;
+  } cases[] = {
+      {QString(200, QLatin1Char('x')), QStringLiteral("Profil adı en fazla 100 karakter olabilir.")},
+      {QStringLiteral("Eski"), QStringLiteral("Profil oluşturulamadı. Veritabanı işlemi tamamlanamadı.")},
+  };
+  ProfileManagerDialog dialog(lang, db());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    ModalScript modals;
+    modals.then(ModalScript::type(c.typed)).then(ModalScript::press());
+    dialog.create_new_profile();
+    ASSERT_EQ(modals.seen().size(), 2);
+    EXPECT_EQ(modals.seen()[1].title, QStringLiteral("error"));
+    EXPECT_EQ(modals.seen()[1].text, c.message);
+  }
+  EXPECT_EQ(count(db(), QStringLiteral("profiles")), 1);
+  EXPECT_EQ(count(db(), QStringLiteral("users")), 0);
+  EXPECT_EQ(count(db(), QStringLiteral("app_settings")), 0);
+}
+
 TEST_F(ProfileDialogTest, DeletingAProfileRemovesItsRowsAfterYes) {
   const QString a = add(QStringLiteral("A"));
   const QString b = add(QStringLiteral("B"));

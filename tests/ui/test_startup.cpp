@@ -13,8 +13,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace ui::startup;
 using startuptest::ConfigLog;
@@ -381,6 +387,75 @@ TEST_F(StartupRoad, AnUnexpectedErrorShowsKritikHataAndEndsWithOne) {
             QStringLiteral("Beklenmeyen bir hata oluştu ve program kapatılıyor:\npencere kurulamadı"));
   EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
   EXPECT_FALSE(db().is_connected());
+}
+
+namespace {
+
+// The test database behind a start that takes a while, as the local server's first start does.
+// It notes where it ran and how far the GUI thread got meanwhile.
+class SlowStartAdapter : public core::MySQLAdapter {
+ public:
+  SlowStartAdapter(const QString& name, const std::atomic<int>& ticks, const std::atomic<int>& paints)
+      : MySQLAdapter(testsupport::test_db_config(), name), ticks_(ticks), paints_(paints) {}
+  void connect() override {
+    thread = QThread::currentThread();
+    const int ticks_before = ticks_.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ticks_during = ticks_.load() - ticks_before;
+    paints_by_then = paints_.load();
+    MySQLAdapter::connect();
+  }
+  QThread* thread = nullptr;
+  int ticks_during = 0;
+  int paints_by_then = 0;
+
+ private:
+  const std::atomic<int>& ticks_;
+  const std::atomic<int>& paints_;
+};
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(std::atomic<int>& paints) : paints_(paints) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints_;
+    return false;
+  }
+
+ private:
+  std::atomic<int>& paints_;
+};
+
+}  // namespace
+
+TEST_F(StartupRoad, TheSplashIsPaintedAndTheGuiThreadRunsWhileTheDatabaseStarts) {
+  std::atomic<int> ticks{0}, paints{0};
+  auto slow = std::make_shared<SlowStartAdapter>(database_name(), ticks, paints);
+  PaintCounter counter(paints);
+  QTimer tick;
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* splash = qobject_cast<StartupSplash*>(top)) splash->installEventFilter(&counter);  // once per object
+  });
+  tick.start();
+  bool splash_shown_at_profile_dialog = true;
+  StartupSteps s = steps();
+  s.database = [slow] { return slow; };
+  s.choose_profile = [&](const core::SafeLangDict&, core::BaseDBAdapter&) -> std::optional<ProfileChoice> {
+    splash_shown_at_profile_dialog = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<StartupSplash*>(top) && top->isVisible()) splash_shown_at_profile_dialog = true;
+    return std::nullopt;
+  };
+
+  EXPECT_EQ(run_startup(application(), s), 0);
+  EXPECT_NE(slow->thread, QThread::currentThread());
+  EXPECT_GE(slow->ticks_during, 10);
+  EXPECT_GE(slow->paints_by_then, 1);
+  EXPECT_FALSE(splash_shown_at_profile_dialog);
 }
 
 TEST(StartupUserRecords, PasswordlessAdministratorFallbacks) {

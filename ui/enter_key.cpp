@@ -1,0 +1,33 @@
+#include "ui/enter_key.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace ui {
+
+namespace {
+
+class EnterStaysInField : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    // The field handles the key itself (returnPressed, editingFinished, its completer); the key
+    // is then taken as used, so it does not travel on to the dialog.
+    watched->event(event);
+    event->accept();
+    return true;
+  }
+};
+
+}  // namespace
+
+void keep_enter_in_field(QLineEdit* field) {
+  if (field) field->installEventFilter(new EnterStaysInField(field));
+}
+
+}  // namespace ui
