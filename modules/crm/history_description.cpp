@@ -7,8 +7,6 @@
 
 #include <QVariant>
 
-#include <cmath>
-
 namespace crm {
 namespace {
 
@@ -61,10 +59,8 @@ double json_number(const Json& value, double default_value) {
       return value.get<bool>() ? 1.0 : 0.0;
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-      return value.get<double>();
     case Json::value_t::number_float:
-      // "1e999" parses as infinity; it must not reach a balance or a total.
-      return std::isfinite(value.get<double>()) ? value.get<double>() : 0.0;
+      return value.get<double>();
     case Json::value_t::string:
       return _safe_to_float(json_text(value), default_value);
     default:

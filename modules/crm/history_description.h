@@ -64,7 +64,7 @@ class HistoryDescription {
 };
 
 // Tolerant reads of one JSON value, as the description reader applies them (also to the members
-// of an exchange item or a detail row). A number too large to be finite reads as 0.
+// of an exchange item or a detail row).
 QString json_text(const nlohmann::ordered_json& value);
 double json_number(const nlohmann::ordered_json& value, double default_value = 0.0);
 QString json_member_text(const nlohmann::ordered_json& object, const char* key);

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include <array>
-#include <cmath>
 
 namespace crm {
 namespace {
@@ -21,10 +20,7 @@ using Json = nlohmann::ordered_json;
 // The dialog's own reading: "," becomes "." and nothing else is forgiven ("1.234,5" is 0).
 double dialog_number(const Json* value) {
   if (!value) return 0.0;
-  if (value->is_number()) {
-    const double number = value->get<double>();
-    return std::isfinite(number) ? number : 0.0;
-  }
+  if (value->is_number()) return value->get<double>();
   if (!value->is_string()) return 0.0;
   return _safe_to_float(json_text(*value).replace(QLatin1Char(','), QLatin1Char('.')), 0.0);
 }

@@ -8,7 +8,6 @@
 
 #include <QHash>
 
-#include <cmath>
 #include <vector>
 
 namespace crm {
@@ -49,9 +48,7 @@ QString balance_key(const CounterValue& value) {
 void add_plain(Balances& balances, const core::db::CustomerHistoryEvent& event) {
   const QString currency = event.currency.value_or(QString());
   if (currency.isEmpty() || currency == QLatin1String("Karma")) return;
-  double net = event.debt_original - event.credit_original;
-  if (!std::isfinite(net)) net = 0.0;
-  balances.add(currency, net);
+  balances.add(currency, event.debt_original - event.credit_original);
 }
 
 void add_event(Balances& balances, const core::db::CustomerHistoryEvent& event) {

@@ -30,7 +30,6 @@ QString amount_text(const core::db::CustomerHistoryEvent& event, const HistoryDe
     amount = description.main_qty();
     if (amount <= 0) amount = description.main_total_gram();
   }
-  if (!std::isfinite(amount)) amount = 0.0;
   if (amount == 0.0) amount = event.debt_original > 0 ? event.debt_original : event.credit_original;
   return core::format_number(QVariant(std::fabs(amount)), is_currency(type_text) ? 2 : 3);
 }
