@@ -19,6 +19,12 @@ struct Expected {
   bool details;
 };
 
+struct Case {
+  const char* name;
+  Line line;
+  Expected want;
+};
+
 void expect_row(const crm::StatementRowTexts& row, const Expected& want, const core::db::CustomerHistoryEvent& e,
                 const char* name) {
   EXPECT_EQ(row.title, QString::fromUtf8(want.title)) << name;
@@ -31,11 +37,6 @@ void expect_row(const crm::StatementRowTexts& row, const Expected& want, const c
 
 TEST(StatementRows, StatementRowTexts) {
   const core::SafeLangDict lang = statementtest::shipped_turkish();
-  struct Case {
-    const char* name;
-    Line line;
-    Expected want;
-  };
   const Case cases[] = {
       {"whole cash", {.description = "Peşinat", .currency = "TRY", .amount = 1500}, {"Nakit", "05.03.2024 10:15", "Peşinat", "TRY", "1,500", false}},
       {"cash with decimals", {.currency = "TRY", .amount = 1500.5}, {"Nakit", "05.03.2024 10:15", "", "TRY", "1,500.50", false}},
@@ -84,11 +85,6 @@ TEST(StatementRows, StatementRowTexts) {
 
 TEST(StatementRows, OlderHistoryRowTexts) {
   const core::SafeLangDict lang = statementtest::shipped_turkish();
-  struct Case {
-    const char* name;
-    Line line;
-    Expected want;
-  };
   const Case cases[] = {
       {"plain", {.description = "Peşinat", .currency = "TRY", .amount = 10}, {"Nakit", "05.03.2024 10:15", "Peşinat", "TRY", "10", false}},
       {"record without counter-values keeps the columns",
