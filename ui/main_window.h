@@ -222,6 +222,9 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QWidget> staff_settings_tab;
   QPointer<QComboBox> transfer_target_profile_combo;
   QPointer<QWidget> calc_display;
+  // The customer statement table, and its second name on the customer accounts screen.
+  QPointer<QTableWidget> excel_table;
+  QPointer<QTableWidget> acc_tab_history_table;
   // The menu bar of the "Üst 2"/"Alt 2" layouts with its label and main-tab buttons.
   QPointer<QWidget> mac_menu_bar_widget;
   QPointer<QLabel> mac_current_screen_label;

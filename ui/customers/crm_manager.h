@@ -3,7 +3,20 @@
 // The customer controller behind the customer screens: it keeps the window's managers and
 // drives the dialogs that work on the profile's persons.
 
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <span>
+#include <utility>
+
+class QTableWidget;
 class ZivazezEdovaRaz;
+
+namespace core::db {
+struct CustomerHistoryEvent;
+}
 
 namespace cash {
 class CardAccountManager;
@@ -42,6 +55,24 @@ class CRMManager {
   // Copies the open profile's persons into another profile the user picks (see customer_copy.h);
   // everything it reports goes through message boxes over the window.
   void _transfer_customers_to_another_profile();
+
+  // ---- statement rows and texts (crm_manager_statement.cpp) ----
+  // Row `i` of the window's `excel_table`, which already has the row.
+  void _fill_excel_table_row(int i, const core::db::CustomerHistoryEvent& e);
+  // Row `row` of `table` (the window's `acc_tab_history_table` when none is given), with the
+  // balance column when the table has more than six columns.
+  void _fill_acc_history_row(int row, const core::db::CustomerHistoryEvent& event,
+                             const QMap<QString, double>& balance_at_event, QTableWidget* table = nullptr);
+  static std::pair<QStringList, QStringList> _calculate_excel_account_balance_lines(
+      std::span<const core::db::CustomerHistoryEvent> events);
+  static QString _format_excel_account_balance_amount(double value);
+  static QString _format_main_product_label(const QVariant& product, const QString& mode = QString());
+  QString _get_display_event_type(const core::db::CustomerHistoryEvent& event) const;
+  QString _build_bedelli_desc(const core::db::CustomerHistoryEvent& event) const;
+  QString _resolve_event_reverse_depot(stock::StockManager& stock_mgr, const QVariant& main_product,
+                                       const QVariant& main_qty, const QVariant& preferred_depot, bool is_out);
+  // The counter-values of a description, in a modal dialog over the window.
+  void _open_bedel_dialog(const QString& json_desc);
 };
 
 }  // namespace crm

@@ -1,0 +1,161 @@
+// Statement rows written into the window's table: cells, the id behind each row, the detail cell
+// by table width, the "Detay" button, and the older history row with its balance column.
+
+#include "ui/customers/crm_manager.h"
+
+#include "support/window_fixture.h"
+#include "tests/modules/test_statement_events.h"
+#include "ui/customers/bedel_details_dialog.h"
+#include "ui/main_window.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using statementtest::event;
+using statementtest::Line;
+using testsupport::WindowTest;
+
+const char* kPaid = R"({"mode": "ProductPaidIn", "main_product": "22", "main_qty": 2.0, "main_total_gram": 10.5, )"
+                    R"("exchange_items": [{"amount": 1500, "type": "TRY"}, {"amount": 3.5, "type": "Has", "gram": 3.5, "karat": "24"}]})";
+const char* kExchange = R"({"mode": "ExchangePayable", "main_desc": "", "exchange_items": [{"type": "USD", "amount": 100}, )"
+                        R"({"type": "Has", "amount": 2.5, "gram": 2.5, "karat": "22"}]})";
+
+class StatementTableTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    win = open_window();
+    crm = win->crm_manager.get();
+    ASSERT_NE(crm, nullptr);
+    events = {event({.description = "Peşinat", .currency = "TRY", .amount = 1500, .date = "2024-03-05T10:15:00"}),
+              event({.description = kPaid, .currency = "TRY", .event_type = "Altın"}),
+              event({.description = kExchange, .currency = "Karma", .credit = 7, .event_type = "Çeviri"}),
+              event({.description = " {bozuk", .currency = "USD", .debt = 75, .credit = 250, .date = ""})};
+  }
+  void TearDown() override {
+    win.reset();
+    WindowTest::TearDown();
+  }
+
+  QTableWidget* statement_table(int columns) {
+    auto* table = new QTableWidget(static_cast<int>(events.size()), columns, win.get());
+    win->excel_table = table;
+    for (int i = 0; i < static_cast<int>(events.size()); ++i) crm->_fill_excel_table_row(i, events[i]);
+    return table;
+  }
+
+  static QString text(QTableWidget* table, int row, int column) {
+    return table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<none>");
+  }
+
+  std::unique_ptr<ZivazezEdovaRaz> win;
+  crm::CRMManager* crm = nullptr;
+  std::vector<core::db::CustomerHistoryEvent> events;
+};
+
+TEST_F(StatementTableTest, RowsOfSixColumns) {
+  QTableWidget* table = statement_table(6);
+  const std::vector<QStringList> expected = {
+      {"Nakit", "05.03.2024", "Peşinat", "TRY", "1,500", "-"},
+      {"Bedelli Altın Girişi", "05.03.2024 10:15",
+       "2 Adet (10.50 gr) 22 Ayar | Bedel: 1,500.000 TRY + 3.500 Has (3.50 gr, 24)", "22", "2.000", "<none>"},
+      {"Çeviri", "05.03.2024 10:15", "(2.50 gr) Karma | Bedel: 100.000 USD + 2.500 Has (2.50 gr, 22) | Net Gram: 2.500 gr",
+       "Karma", "7.000", "<none>"},
+      {"Nakit", "", " {bozuk", "USD", "75", "<none>"},
+  };
+  for (int row = 0; row < table->rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < 6; ++column) cells << text(table, row, column);
+    EXPECT_EQ(cells, expected[static_cast<std::size_t>(row)]) << row;
+    EXPECT_EQ(table->item(row, 0)->data(Qt::UserRole).toString(), events[static_cast<std::size_t>(row)].id) << row;
+    auto* button = qobject_cast<QPushButton*>(table->cellWidget(row, 5));
+    EXPECT_EQ(button != nullptr, row > 0) << row;
+    if (button) {
+      EXPECT_EQ(button->text(), QStringLiteral("Detay"));
+    }
+  }
+}
+
+TEST_F(StatementTableTest, DetailCellFollowsTheTableWidth) {
+  QTableWidget* narrow = statement_table(5);
+  for (int row = 0; row < narrow->rowCount(); ++row) {
+    for (int column = 0; column < 5; ++column) EXPECT_NE(narrow->item(row, column), nullptr) << row << "," << column;
+  }
+  EXPECT_EQ(narrow->cellWidget(1, 4), nullptr);
+
+  QTableWidget* wide = statement_table(7);
+  EXPECT_EQ(text(wide, 0, 6), "-");
+  EXPECT_NE(qobject_cast<QPushButton*>(wide->cellWidget(1, 6)), nullptr);
+  for (int row = 0; row < wide->rowCount(); ++row) {
+    EXPECT_EQ(wide->item(row, 5), nullptr) << row;
+    EXPECT_EQ(wide->cellWidget(row, 5), nullptr) << row;
+  }
+}
+
+TEST_F(StatementTableTest, DetayOpensTheRowsOwnDescription) {
+  QTableWidget* table = statement_table(6);
+  // What the table shows later does not change what the button opens.
+  table->item(2, 2)->setText(QStringLiteral("değişti"));
+  std::vector<QStringList> shown;
+  auto title = testsupport::on_next_modal([&shown](QWidget* modal) {
+    auto* dialog = qobject_cast<crm::BedelDetailsDialog*>(modal);
+    if (dialog) {
+      for (int r = 0; r < dialog->table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c) cells << dialog->table->item(r, c)->text();
+        shown.push_back(cells);
+      }
+    }
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  QTest::mouseClick(qobject_cast<QPushButton*>(table->cellWidget(2, 5)), Qt::LeftButton);
+  EXPECT_EQ(*title, QStringLiteral("İşlem Bedelleri / Karşılıkları"));
+  EXPECT_EQ(shown, (std::vector<QStringList>{{"100", "USD", "-", "-"}, {"2.50", "Has", "2.50 gr", "22"}}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // The unreadable row's button opens the dialog with its message.
+  QString message;
+  testsupport::on_next_modal([&message](QWidget* modal) {
+    message = qobject_cast<crm::BedelDetailsDialog*>(modal)->table->item(0, 1)->text();
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  QTest::mouseClick(qobject_cast<QPushButton*>(table->cellWidget(3, 5)), Qt::LeftButton);
+  EXPECT_EQ(message, QStringLiteral("Bu işlem detaylandırılamadı."));
+}
+
+TEST_F(StatementTableTest, OlderHistoryRowOnAPassedTable) {
+  QTableWidget legacy(3, 8);
+  crm->_fill_acc_history_row(0, events[0], {{"TRY", 1500}, {"USD", -12.5}, {"Has (22)", 2.25}}, &legacy);
+  crm->_fill_acc_history_row(1, events[1], {{"TRY", 0.0005}}, &legacy);
+  crm->_fill_acc_history_row(2, events[3], {}, &legacy);
+
+  EXPECT_EQ(text(&legacy, 0, 6), "2.250 Has (22) | 1,500 TRY | -12.50 USD");
+  EXPECT_EQ(legacy.item(0, 6)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+  EXPECT_EQ(text(&legacy, 1, 6), "0.00");
+  EXPECT_EQ(text(&legacy, 2, 6), "0.00");
+  EXPECT_EQ(legacy.item(0, 5), nullptr);
+  EXPECT_EQ(text(&legacy, 0, 7), "-");
+  EXPECT_NE(qobject_cast<QPushButton*>(legacy.cellWidget(1, 7)), nullptr);
+  EXPECT_EQ(text(&legacy, 2, 7), "-") << "an unreadable record is no counter-value row";
+  EXPECT_EQ(text(&legacy, 1, 3), "22");
+  EXPECT_EQ(text(&legacy, 1, 4), "2.000");
+  const QString ids[] = {events[0].id, events[1].id, events[3].id};
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(legacy.item(row, 0)->data(Qt::UserRole).toString(), ids[row]) << row;
+
+  // Without a table the window's own history table is filled; no balance column below seven.
+  auto* own = new QTableWidget(1, 6, win.get());
+  win->acc_tab_history_table = own;
+  crm->_fill_acc_history_row(0, events[2], {{"TRY", 5}});
+  EXPECT_EQ(text(own, 0, 2), "(2.50 gr) Karma | Bedel: 100.000 USD + 2.500 Has (2.50 gr, 22) | Net Gram: 2.500 gr");
+  EXPECT_EQ(text(own, 0, 4), "7.000");
+  EXPECT_NE(qobject_cast<QPushButton*>(own->cellWidget(0, 5)), nullptr);
+  EXPECT_EQ(own->item(0, 5), nullptr);
+}
+
+}  // namespace
