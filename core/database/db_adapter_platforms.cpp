@@ -121,6 +121,7 @@ MariaDBAdapter::ServerCheck MariaDBAdapter::check_server() {
     qCCritical(lc_config).noquote() << QStringLiteral("Yerel veritabani sunucusu yeniden baslatilamadi: ") +
                                            QString::fromUtf8(error.what());
     BaseDBAdapter::close();
+    embedded_db_server_->stop();
     return ServerCheck::RestartFailed;
   }
 }

@@ -548,14 +548,7 @@ void EmbeddedDBManager::replace_builtin_password() {
       pending = generate_server_password();
       write_private_file_atomically(pending_file, pending->toLatin1());
     }
-    auto cursor = connection->cursor();
-    cursor->execute(QStringLiteral("SELECT User AS u, Host AS h FROM mysql.global_priv WHERE User = %s"), {options_.user});
-    for (const Row& row : cursor->fetchall()) {
-      cursor->execute(QStringLiteral("ALTER USER %s@%s IDENTIFIED BY %s"),
-                      {row.value(QStringLiteral("u")), row.value(QStringLiteral("h")), *pending});
-    }
-    cursor->execute(QStringLiteral("FLUSH PRIVILEGES"));
-    connection->commit();
+    set_root_password(*connection, *pending);
   }
   if (::rename(QFile::encodeName(pending_file).constData(), QFile::encodeName(password_file()).constData()) != 0)
     throw RidodaError(QStringLiteral("Yerel veritabani parola dosyasi yazilamadi: ") + password_file());
@@ -572,9 +565,16 @@ void EmbeddedDBManager::secure_root_accounts() {
   detail::DirectConnection connection(connect);
   auto cursor = connection.cursor();
   cursor->execute(QStringLiteral("SELECT @@datadir AS d"));
+  cursor.reset();
+  set_root_password(connection, options_.password);
+}
+
+void EmbeddedDBManager::set_root_password(detail::DirectConnection& connection, const QString& password) {
+  // Every root row, also those of a host name the server skips (ALTER USER would miss them).
+  auto cursor = connection.cursor();
   cursor->execute(QStringLiteral("UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.plugin', "
                                  "'mysql_native_password', '$.authentication_string', %s) WHERE User = 'root'"),
-                  {native_password_hash(options_.password)});
+                  {native_password_hash(password)});
   cursor->execute(QStringLiteral("FLUSH PRIVILEGES"));
   connection.commit();
 }

@@ -104,6 +104,7 @@ class EmbeddedDBManager {
   void prepare_private_folders();
   void adopt_stored_password();
   void replace_builtin_password();
+  static void set_root_password(detail::DirectConnection& connection, const QString& password);
   std::unique_ptr<detail::DirectConnection> socket_connection(const QString& password) const;
   QString read_error_output() const;
 
