@@ -33,14 +33,7 @@ using core::EmbeddedDBManager;
 const QString kBuiltinPassword = QStringLiteral("qzvx");
 
 EmbeddedDBManager::Options private_options(const QString& base, bool seeded) {
-  if (seeded) testsupport::seed_server_folder(base);
-  EmbeddedDBManager::Options options;
-  options.base_path = base;
-  options.port = testsupport::free_tcp_port();
-  options.platform = QStringLiteral("linux");
-  options.extra_install_arguments = testsupport::fast_install_arguments();
-  options.extra_server_arguments = testsupport::fast_server_arguments();
-  return options;
+  return testsupport::seeded_server_options(base, seeded);
 }
 
 // A second client of this machine, as any other account could run one.
@@ -267,24 +260,6 @@ TEST(LocalServerPrivacy, SharedSocketFolderIsUsedOnlyWhenItIsOursAndClosed) {
   }
 }
 
-// Spawns through the real runner until told to fail, as a server that cannot be started again.
-class BreakableRunner : public core::ProcessRunner {
- public:
-  core::ProcessResult run(const QString& program, const QStringList& arguments, const QString& folder,
-                          int timeout_ms) override {
-    return real_->run(program, arguments, folder, timeout_ms);
-  }
-  std::unique_ptr<core::ChildProcess> spawn(const QString& program, const QStringList& arguments,
-                                            const core::SpawnOptions& options) override {
-    if (broken) throw core::RidodaError(QStringLiteral("Program baslatilamadi: yok"));
-    return real_->spawn(program, arguments, options);
-  }
-  std::atomic<bool> broken{false};
-
- private:
-  std::shared_ptr<core::ProcessRunner> real_ = core::default_process_runner();
-};
-
 // Counts what the supervisor signals from its own thread.
 struct Outcomes {
   explicit Outcomes(core::ServerSupervisor& supervisor) {
@@ -319,7 +294,7 @@ struct SupervisedServer {
     ::kill(static_cast<pid_t>(pid), SIGKILL);
   }
 
-  std::shared_ptr<BreakableRunner> runner = std::make_shared<BreakableRunner>();
+  std::shared_ptr<testsupport::BreakableRunner> runner = std::make_shared<testsupport::BreakableRunner>();
   EmbeddedDBManager::Options options;
   std::shared_ptr<core::MariaDBAdapter> adapter;
 };

@@ -2,14 +2,18 @@
 #include "test_sale_posting_fixture.h"
 
 #include "core/database/db_connector.h"
+#include "core/database/db_embedded.h"
+#include "core/database/server_supervisor.h"
 #include "support/test_database.h"
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <thread>
 
@@ -366,6 +370,38 @@ TEST_F(SaleFaults, LockWaitAndDeadlockAreDatabaseFailuresNotShortages) {
   }
   EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 5.0);
   adapter->close();
+}
+
+// The shop on the program's own server, watched while it runs.
+class SupervisedSale : public SaleFaults {
+ protected:
+  std::shared_ptr<core::BaseDBAdapter> make_adapter(const QString& name) override {
+    core::EmbeddedDBManager::Options options = testsupport::seeded_server_options(folder_.path());
+    // The shop set up before the kill must survive it, as it does in the program.
+    options.extra_server_arguments.removeAll(QStringLiteral("--innodb-flush-log-at-trx-commit=0"));
+    server_ = std::make_shared<core::MariaDBAdapter>(name, QString(), [options] {
+      return std::make_unique<core::EmbeddedDBManager>(options);
+    });
+    return server_;
+  }
+
+  QTemporaryDir folder_{QStringLiteral("/tmp/ridoda-ls-XXXXXX")};
+  std::shared_ptr<core::MariaDBAdapter> server_;
+};
+
+TEST_F(SupervisedSale, KilledServerComesBackAndTheNextSaleIsPosted) {
+  core::ServerSupervisor supervisor(server_, 50);
+  std::atomic<bool> restarted{false};
+  QObject::connect(&supervisor, &core::ServerSupervisor::server_restarted, [&] { restarted = true; });
+  ::kill(static_cast<pid_t>(server_->embedded_db_server()->child_pid()), SIGKILL);
+  QElapsedTimer timer;
+  timer.start();
+  while (!restarted && timer.elapsed() < 90000) QThread::msleep(20);
+  ASSERT_TRUE(restarted);
+  const Json result = make_service().process_pos_transaction(ring_sale());
+  EXPECT_TRUE(db().fetch_one(QStringLiteral("SELECT id FROM sales WHERE id = %s"),
+                             {QString::fromStdString(result.at("sale_id").get<std::string>())}));
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
 }
 
 TEST(SaleReaders, NumberReaderTable) {
