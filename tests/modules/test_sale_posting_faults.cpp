@@ -241,14 +241,7 @@ TEST_F(SaleFaults, LongProductSummaryIsCut) {
 class OtherSession {
  public:
   explicit OtherSession(const QString& database) {
-    const testsupport::TestServer& server = testsupport::test_server();
-    core::detail::ConnectOptions options;
-    options.host = server.host;
-    options.port = static_cast<unsigned int>(server.port);
-    options.user = server.user;
-    options.password = server.password;
-    options.database = database;
-    connection_ = std::make_unique<core::detail::DirectConnection>(options);
+    connection_ = std::make_unique<core::detail::DirectConnection>(testsupport::admin_connect_options(database));
     cursor_ = connection_->cursor();
     cursor_->execute(QStringLiteral("START TRANSACTION"));
   }
@@ -261,13 +254,7 @@ class OtherSession {
 };
 
 void wait_for_lock_wait() {
-  const testsupport::TestServer& server = testsupport::test_server();
-  core::detail::ConnectOptions options;
-  options.host = server.host;
-  options.port = static_cast<unsigned int>(server.port);
-  options.user = server.user;
-  options.password = server.password;
-  core::detail::DirectConnection probe(options);
+  core::detail::DirectConnection probe(testsupport::admin_connect_options());
   auto cursor = probe.cursor();
   QElapsedTimer timer;
   timer.start();

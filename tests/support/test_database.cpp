@@ -233,14 +233,19 @@ QString unique_database_name() {
   return QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
-void run_admin_statement(const QString& statement) {
+core::detail::ConnectOptions admin_connect_options(const QString& database) {
   const TestServer& server = test_server();
   core::detail::ConnectOptions options;
   options.host = server.host;
   options.port = static_cast<unsigned int>(server.port);
   options.user = server.user;
   options.password = server.password;
-  core::detail::DirectConnection connection(options);
+  options.database = database;
+  return options;
+}
+
+void run_admin_statement(const QString& statement) {
+  core::detail::DirectConnection connection(admin_connect_options());
   auto cursor = connection.cursor();
   cursor->execute(statement);
   connection.commit();

@@ -3,6 +3,7 @@
 // The MariaDB server of this test process and a fixture that gives every test its own database.
 
 #include "core/database/db_adapters.h"
+#include "core/database/db_connector.h"
 #include "core/database/db_embedded.h"
 #include "core/database/process_runner.h"
 
@@ -60,6 +61,9 @@ core::EmbeddedDBManager::Options seeded_server_options(const QString& base, bool
 // A new database name no other test of any process uses.
 QString unique_database_name();
 void drop_database(const QString& name);
+
+// Sign-in of the server's superuser over TCP, on `database` (empty: none selected).
+core::detail::ConnectOptions admin_connect_options(const QString& database = QString());
 
 // Runs one statement as the server's superuser on a connection of its own, outside any pool
 // (for tests that must act from a second session, e.g. kill a connection).
