@@ -11,10 +11,11 @@ Q_LOGGING_CATEGORY(lc_config_database, "config.database")
 namespace config {
 
 QString database_password() {
-  if (qEnvironmentVariableIsSet("RIDODA_DB_PASSWORD"))
-    return qEnvironmentVariable("RIDODA_DB_PASSWORD");
+  if (database_password_is_set()) return qEnvironmentVariable("RIDODA_DB_PASSWORD");
   return QStringLiteral("qzvx");
 }
+
+bool database_password_is_set() { return qEnvironmentVariableIsSet("RIDODA_DB_PASSWORD"); }
 
 int database_port() {
   bool ok = false;

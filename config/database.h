@@ -11,6 +11,9 @@ namespace config {
 
 // Settings shared with the local server set-up (environment variable over built-in default).
 QString database_password();   // RIDODA_DB_PASSWORD, default "qzvx"; never logged
+// Whether RIDODA_DB_PASSWORD is set. When it is not, the local server of this program (Linux)
+// gets a random password of its own per installation instead of the default.
+bool database_password_is_set();
 int database_port();           // RIDODA_DB_PORT, default 3308 (the local server's port)
 QString database_server_dir(); // RIDODA_DB_SERVER_DIR, default the data folder
 

@@ -33,11 +33,27 @@ class ConnectionLostError : public DatabaseError {
   using DatabaseError::DatabaseError;
 };
 
+// The connection was lost while its COMMIT was on the way: the server may or may not have stored
+// the transaction. Whoever knows a row the transaction wrote can look it up to find out.
+class CommitOutcomeUnknownError : public ConnectionLostError {
+ public:
+  using ConnectionLostError::ConnectionLostError;
+};
+
 // Every pooled connection is in use; taking one never waits.
 class PoolExhaustedError : public DatabaseError {
  public:
   using DatabaseError::DatabaseError;
 };
+
+// What the user is told about a database failure: "Veritabanı hatası: " and the server's own
+// message; a deadlock or a lock wait that ran out adds that the action can be tried again. A
+// message that already has that form is kept. Never a shortage or other business text.
+bool is_database_failure(const std::exception& error);
+bool is_retryable_database_failure(const std::exception& error);
+QString database_failure_message(const std::exception& error);
+// The same failure with that message (kind and server error number kept).
+[[noreturn]] void rethrow_as_database_failure(const DatabaseError& error);
 
 // Input that a rule refused; the message is meant for the user.
 class ValidationError : public RidodaError {

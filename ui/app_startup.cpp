@@ -12,6 +12,7 @@
 #include "core/account/tenant_manager.h"
 #include "ui/app_environment.h"
 #include "ui/busy_dialog.h"
+#include "ui/database_watch.h"
 #include "ui/login_dialog.h"
 #include "ui/main_window.h"
 #include "ui/profile_dialog.h"
@@ -108,6 +109,7 @@ class Road {
   std::unique_ptr<core::TenantManager> tenant_manager_;
   core::SafeLangDict global_lang_;
   std::shared_ptr<core::BaseDBAdapter> db_;
+  std::unique_ptr<DatabaseWatch> database_watch_;
   std::optional<QVariantMap> pending_profile_selection_;
 };
 
@@ -151,6 +153,7 @@ int Road::run() {
     QMessageBox::critical(nullptr, QStringLiteral("Başlatma Hatası"), message);
     return 1;
   }
+  database_watch_ = std::make_unique<DatabaseWatch>(db_);
 
   if (!tenant_manager_->get_api_token()) {
     qCWarning(lc_config).noquote()
@@ -321,6 +324,8 @@ void Road::restart_program() {
 void Road::final_step() {
   hide_splash();
   qCInfo(lc_config).noquote() << CLOSING_LOG_LINE;
+  // A server stopped on purpose is not one to bring back.
+  database_watch_.reset();
   try {
     if (db_) db_->close();
   } catch (const std::exception& error) {

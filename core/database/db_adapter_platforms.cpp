@@ -11,6 +11,9 @@
 namespace core {
 namespace {
 
+const char* const kServerLost =
+    "Veritabanı sunucusu durdu ve yeniden başlatılamadı; kayıt yapılamaz. Lütfen programı kapatıp yeniden açın.";
+
 // A failure with the error it came from kept in its text.
 RidodaError with_cause(const QString& message, const std::exception& cause) {
   return RidodaError(message + QStringLiteral(" (") + QString::fromUtf8(cause.what()) + u')');
@@ -23,6 +26,7 @@ MariaDBAdapter::MariaDBAdapter(QString db_name, QString program_folder, ServerFa
       preferred_drivers_{kPoolingClient, kPlainClient, kQmarkClient},
       program_folder_(std::move(program_folder)),
       server_factory_(std::move(server_factory)) {
+  password_from_environment_ = config::database_password_is_set();
   if (program_folder_.isEmpty()) program_folder_ = EmbeddedDBManager::_get_runtime_base_path();
   if (!server_factory_) server_factory_ = [] { return std::make_unique<EmbeddedDBManager>(); };
 }
@@ -37,6 +41,7 @@ MariaDBAdapter::~MariaDBAdapter() {
 void MariaDBAdapter::connect() {
   const std::lock_guard lock(connect_mutex());
   if (is_connected()) return;
+  if (server_lost_) throw DatabaseError(QString::fromUtf8(kServerLost));
   if (!embedded_started_) {
     try {
       embedded_db_server_ = server_factory_();
@@ -46,8 +51,10 @@ void MariaDBAdapter::connect() {
                                                   : QStringLiteral("Windows"));
       embedded_db_server_->start();
       embedded_started_ = true;
-      // Connect where the server really listens, whatever built it.
+      // Connect where the server really listens, whatever built it, and as it was set up.
       state_->db_config.insert(QStringLiteral("port"), embedded_db_server_->port);
+      if (!password_from_environment_)
+        state_->db_config.insert(QStringLiteral("password"), embedded_db_server_->password());
     } catch (const std::exception& error) {
       const QString folder = embedded_db_server_ ? embedded_db_server_->mariadb_dir
                                                  : QDir(program_folder_).filePath(QStringLiteral("mariadb"));
@@ -92,6 +99,31 @@ void MariaDBAdapter::close() {
   embedded_db_server_.reset();
   embedded_started_ = false;
   if (failure) std::rethrow_exception(failure);
+}
+
+MariaDBAdapter::ServerCheck MariaDBAdapter::check_server() {
+  const std::lock_guard lock(connect_mutex());
+  if (server_lost_) return ServerCheck::Lost;
+  if (!embedded_started_ || !embedded_db_server_ || !is_connected()) return ServerCheck::NotStarted;
+  if (embedded_db_server_->is_running()) return ServerCheck::Running;
+  qCWarning(lc_config).noquote() << QStringLiteral("Yerel veritabani sunucusu beklenmedik sekilde kapandi; ayni klasor ve "
+                                                   "port ile yeniden baslatiliyor (") +
+                                        embedded_db_server_->mariadb_dir + u')';
+  // Work that asks for a connection meanwhile waits here (connect takes the same lock).
+  BaseDBAdapter::close();
+  try {
+    embedded_db_server_->start();
+    _initialize_backend();
+    set_connected(true);
+    return ServerCheck::Restarted;
+  } catch (const std::exception& error) {
+    server_lost_ = true;
+    qCCritical(lc_config).noquote() << QStringLiteral("Yerel veritabani sunucusu yeniden baslatilamadi: ") +
+                                           QString::fromUtf8(error.what());
+    BaseDBAdapter::close();
+    embedded_db_server_->stop();
+    return ServerCheck::RestartFailed;
+  }
 }
 
 void MariaDBAdapter::_verify_server(Cursor& cursor) {

@@ -20,6 +20,7 @@ struct BaseDBAdapter::State {
   std::atomic<bool> connected{false};
   std::recursive_mutex connect_mutex;
   TableColumnCache table_columns;
+  CommitProbe commit_probe;
 
   std::shared_ptr<detail::Pool> current_pool() {
     const std::lock_guard lock(pool_mutex);

@@ -166,8 +166,16 @@ void BaseDBAdapter::run_transaction(const std::function<void(Cursor&)>& block) {
     auto cursor = connection->cursor(true);
     block(*cursor);
     cursor.reset();
+    const unsigned long connection_id = state_->commit_probe ? mysql_thread_id(native.handle()) : 0;
+    if (state_->commit_probe) state_->commit_probe(false, connection_id);
     // Never retried: a commit whose outcome is unknown must not be sent twice.
-    native.commit();
+    try {
+      native.commit();
+      if (state_->commit_probe) state_->commit_probe(true, connection_id);
+    } catch (const DatabaseError& error) {
+      if (!detail::is_connection_error(error.server_errno())) throw;
+      throw CommitOutcomeUnknownError(error.qmessage(), error.server_errno());
+    }
   } catch (...) {
     if (connection) {
       try {
@@ -178,6 +186,8 @@ void BaseDBAdapter::run_transaction(const std::function<void(Cursor&)>& block) {
     throw;
   }
 }
+
+void BaseDBAdapter::set_commit_probe_for_tests(CommitProbe probe) { state_->commit_probe = std::move(probe); }
 
 qint64 BaseDBAdapter::execute(const QString& query, const Params& params) {
   const QString adapted = _adapt_query(query);

@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,11 @@ class BaseDBAdapter {
   void invalidate_table_columns_cache(const QString& table_name = QString());
   qint64 delete_profile(const QString& profile_id);
 
+  // Runs on a transaction's connection right before (false) and after (true) its COMMIT is sent,
+  // with the connection's server thread id; it may throw as a reply lost on the way would.
+  using CommitProbe = std::function<void(bool committed, unsigned long connection_id)>;
+  void set_commit_probe_for_tests(CommitProbe probe);
+
   const QVariantMap& db_config() const;
   // Entries of the given settings whose key begins with "_"; they never reach a connection.
   const QVariantMap& runtime_options() const;
@@ -176,6 +182,13 @@ class MariaDBAdapter : public BaseDBAdapter {
   void connect() override;
   void close() override;
 
+  enum class ServerCheck { NotStarted, Running, Restarted, RestartFailed, Lost };
+  // Looks at the server child: one that ended while the adapter was connected is started again
+  // (same folder and port) and gets a new pool. After a failed restart the adapter refuses all
+  // work (Lost from then on), so nothing is written while the database is gone.
+  ServerCheck check_server();
+  bool server_lost() const { return server_lost_; }
+
   QStringList preferred_drivers() const { return preferred_drivers_; }
   bool embedded_started() const { return embedded_started_; }
   EmbeddedDBManager* embedded_db_server() const { return embedded_db_server_.get(); }
@@ -189,6 +202,10 @@ class MariaDBAdapter : public BaseDBAdapter {
   ServerFactory server_factory_;
   std::unique_ptr<EmbeddedDBManager> embedded_db_server_;
   bool embedded_started_ = false;
+  // Set when the adapter's settings came with the environment's password: that one wins over the
+  // server's own.
+  bool password_from_environment_ = false;
+  std::atomic<bool> server_lost_{false};
 };
 
 // Connects to a server that is already running (macOS Homebrew MySQL, the test server); never

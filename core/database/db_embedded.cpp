@@ -2,8 +2,10 @@
 
 #include "config/database.h"
 #include "core/database/db_connector.h"
+#include "core/account/account_store.h"
 #include "core/errors.h"
 #include "core/database/runtime_platform.h"
+#include "core/database/server_files.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -22,6 +24,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -116,6 +119,7 @@ EmbeddedDBManager::EmbeddedDBManager(Options options) : options_(std::move(optio
     if (options_.user.isEmpty()) options_.user = defaults.value(QStringLiteral("user")).toString();
     if (!options_.password_given) options_.password = defaults.value(QStringLiteral("password")).toString();
   }
+  own_password_ = linux_layout() && !options_.password_given && !config::database_password_is_set();
   if (options_.program_dir.isEmpty()) options_.program_dir = _get_runtime_base_path();
   if (!options_.base_path.isEmpty())
     base_path = options_.base_path;
@@ -304,6 +308,15 @@ void EmbeddedDBManager::initialize_db() {
   qCInfo(lc_db_embedded) << "MariaDB data klasoru olusturuluyor...";
   QDir().mkpath(data_dir);
   QString extra_file;
+  if (own_password_) {
+    // A password file left by an install cut short belongs to that data directory's first run.
+    std::optional<QString> stored = read_server_password(password_file());
+    if (!stored) {
+      stored = generate_server_password();
+      write_private_file_atomically(password_file(), stored->toLatin1());
+    }
+    options_.password = *stored;
+  }
   if (linux_layout()) {
     // Every root row (localhost, 127.0.0.1, ::1, the host name) gets the password: one left
     // open would let anyone on this machine in over TCP. The file holds only the hash.
@@ -336,7 +349,9 @@ QStringList EmbeddedDBManager::server_arguments() const {
     args << QStringLiteral("--no-defaults") << QStringLiteral("--datadir=") + data_dir
          << QStringLiteral("--port=") + QString::number(port) << QStringLiteral("--bind-address=127.0.0.1")
          << QStringLiteral("--socket=") + socket_path_ << QStringLiteral("--pid-file=") + pid_file()
-         << QStringLiteral("--tmpdir=") + tmp_dir();
+         << QStringLiteral("--tmpdir=") + tmp_dir()
+         // Statements may read or write files only in a folder of the server's own.
+         << QStringLiteral("--secure-file-priv=") + secure_files_dir() << QStringLiteral("--local-infile=0");
     if (geteuid() == 0) args << QStringLiteral("--user=") + current_user_name();
   } else {
     args << QStringLiteral("--no-defaults") << QStringLiteral("--console")
@@ -405,25 +420,25 @@ QString EmbeddedDBManager::read_error_output() const {
 void EmbeddedDBManager::start() {
   _ensure_runtime_layout();
   if (linux_layout()) {
-    QDir().mkpath(mariadb_dir);
-    // Its own temporary folder: a shared /tmp is cleaned by others while the server uses it.
-    QDir().mkpath(tmp_dir());
-    const QString socket_dir = QFileInfo(socket_path_).absolutePath();
-    if (socket_dir != mariadb_dir && QDir().mkpath(socket_dir))
-      QFile::setPermissions(socket_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    prepare_private_folders();
     if (!lock_) {
       // One program per server folder; a lock left by a killed run is taken over.
-      auto lock = std::make_unique<QLockFile>(mariadb_dir + QStringLiteral("/server.lock"));
+      const QString lock_path = mariadb_dir + QStringLiteral("/server.lock");
+      auto lock = std::make_unique<QLockFile>(lock_path);
       lock->setStaleLockTime(0);
       if (!lock->tryLock(0))
         throw RidodaError(QStringLiteral("Yerel veritabani sunucusu baska bir program kopyasi tarafindan kullaniliyor: ") +
                           mariadb_dir);
+      QFile::setPermissions(lock_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
       lock_ = std::move(lock);
     }
     stop_stale_server();
   }
   const bool fresh = !is_initialized();
   if (fresh) initialize_db();
+  if (own_password_ && !fresh) adopt_stored_password();
+  // Also what an older version or the install tool left readable by others.
+  if (linux_layout()) make_tree_private(mariadb_dir);
   qCInfo(lc_db_embedded).noquote() << QStringLiteral("MariaDB sunucusu baslatiliyor (Port: %1)...").arg(port);
   SpawnOptions spawn;
   spawn.working_directory = mariadb_dir;
@@ -431,10 +446,13 @@ void EmbeddedDBManager::start() {
   {
     // Only this run's output is kept: it is what a failed start reports.
     QFile truncate(error_file_);
-    if (truncate.open(QIODevice::WriteOnly | QIODevice::Truncate)) truncate.close();
+    if (truncate.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+      truncate.close();
   }
   error_offset_ = 0;
   spawn.standard_error_file = error_file_;
+  // The server sets its own file mode mask from these: tables and logs owner-only.
+  if (linux_layout()) spawn.environment << QStringLiteral("UMASK=0600") << QStringLiteral("UMASK_DIR=0700");
   try {
     process_ = options_.runner->spawn(native(mysqld_exe, !linux_layout()), server_arguments(), spawn);
   } catch (...) {
@@ -454,6 +472,18 @@ void EmbeddedDBManager::start() {
     throw DatabaseError(QStringLiteral("MariaDB baslatilamadi. Detay:\n") + output);
   }
   qCInfo(lc_db_embedded) << "MariaDB basariyla ayaga kalkti ve baglantilari kabul ediyor.";
+  if (linux_layout()) {
+    // The server makes its socket open to all; only its folder kept it private so far.
+    QFile::setPermissions(socket_path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (own_password_ && !QFileInfo::exists(password_file())) {
+      try {
+        replace_builtin_password();
+      } catch (...) {
+        stop();
+        throw;
+      }
+    }
+  }
   if (fresh && !linux_layout() && options_.secure_root) {
     try {
       options_.secure_root(*this);
@@ -464,6 +494,69 @@ void EmbeddedDBManager::start() {
   }
 }
 
+void EmbeddedDBManager::prepare_private_folders() {
+  // Its own temporary folder: a shared /tmp is cleaned by others while the server uses it.
+  for (const QString& folder : {mariadb_dir, data_dir, tmp_dir(), secure_files_dir()}) {
+    if (folder == data_dir && !QFileInfo::exists(folder)) continue;  // the install makes it
+    if (!make_private_folder(folder))
+      throw RidodaError(QStringLiteral("Yerel veritabani klasoru hazirlanamadi: ") + folder);
+  }
+  // The install step removes it at once; one left by an install cut short goes now.
+  QFile::remove(mariadb_dir + QStringLiteral("/init-root.sql"));
+  const QString socket_dir = QFileInfo(socket_path_).absolutePath();
+  if (socket_dir == mariadb_dir) return;
+  // A folder under a shared /tmp that someone else made first could hand them our socket.
+  ::mkdir(QFile::encodeName(socket_dir).constData(), 0700);
+  if (!is_private_folder(socket_dir))
+    throw RidodaError(QStringLiteral("Yerel veritabani soket klasoru guvenli degil (sahibi baska ya da herkese acik): ") +
+                      socket_dir);
+}
+
+void EmbeddedDBManager::adopt_stored_password() {
+  if (const std::optional<QString> stored = read_server_password(password_file())) options_.password = *stored;
+}
+
+std::unique_ptr<detail::DirectConnection> EmbeddedDBManager::socket_connection(const QString& password) const {
+  // Our own child, reached through our own socket: nothing said here can reach another server.
+  detail::ConnectOptions connect;
+  connect.unix_socket = socket_path_;
+  connect.user = options_.user;
+  connect.password = password;
+  connect.connect_timeout_seconds = 5;
+  return std::make_unique<detail::DirectConnection>(connect);
+}
+
+void EmbeddedDBManager::replace_builtin_password() {
+  // A data directory made before installations had passwords of their own still takes the
+  // built-in one. The new password is kept in a pending file before the server learns it, so a
+  // rotation cut short never leaves a password nobody knows.
+  const QString pending_file = password_file() + QStringLiteral(".new");
+  std::optional<QString> pending = read_server_password(pending_file);
+  std::unique_ptr<detail::DirectConnection> connection;
+  try {
+    connection = socket_connection(options_.password);
+  } catch (const DatabaseError&) {
+    if (!pending) return;  // neither password: the adapter's own sign-in reports it
+    try {
+      socket_connection(*pending);
+    } catch (const DatabaseError&) {
+      return;
+    }
+  }
+  if (connection) {
+    if (!pending) {
+      pending = generate_server_password();
+      write_private_file_atomically(pending_file, pending->toLatin1());
+    }
+    set_root_password(*connection, *pending);
+  }
+  if (::rename(QFile::encodeName(pending_file).constData(), QFile::encodeName(password_file()).constData()) != 0)
+    throw RidodaError(QStringLiteral("Yerel veritabani parola dosyasi yazilamadi: ") + password_file());
+  options_.password = *pending;
+  qCInfo(lc_db_embedded) << "Yerel veritabani sunucusunun yerlesik parolasi bu kuruluma ozel rastgele bir parolayla "
+                            "degistirildi.";
+}
+
 void EmbeddedDBManager::secure_root_accounts() {
   detail::ConnectOptions connect;
   connect.host = QStringLiteral("127.0.0.1");
@@ -472,9 +565,16 @@ void EmbeddedDBManager::secure_root_accounts() {
   detail::DirectConnection connection(connect);
   auto cursor = connection.cursor();
   cursor->execute(QStringLiteral("SELECT @@datadir AS d"));
+  cursor.reset();
+  set_root_password(connection, options_.password);
+}
+
+void EmbeddedDBManager::set_root_password(detail::DirectConnection& connection, const QString& password) {
+  // Every root row, also those of a host name the server skips (ALTER USER would miss them).
+  auto cursor = connection.cursor();
   cursor->execute(QStringLiteral("UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.plugin', "
                                  "'mysql_native_password', '$.authentication_string', %s) WHERE User = 'root'"),
-                  {native_password_hash(options_.password)});
+                  {native_password_hash(password)});
   cursor->execute(QStringLiteral("FLUSH PRIVILEGES"));
   connection.commit();
 }
@@ -488,16 +588,9 @@ QString EmbeddedDBManager::admin_tool() const {
 }
 
 bool EmbeddedDBManager::shutdown_over_socket() {
-  // Our own child, reached through our own socket: the statement cannot reach another server.
   if (!process_->is_running()) return false;
   try {
-    detail::ConnectOptions connect;
-    connect.unix_socket = socket_path_;
-    connect.user = options_.user;
-    connect.password = options_.password;
-    connect.connect_timeout_seconds = 5;
-    detail::DirectConnection connection(connect);
-    connection.cursor()->execute(QStringLiteral("SHUTDOWN"));
+    socket_connection(options_.password)->cursor()->execute(QStringLiteral("SHUTDOWN"));
     return true;
   } catch (const std::exception& error) {
     qCWarning(lc_db_embedded).noquote() << QStringLiteral("MariaDB graceful shutdown basarisiz, zorla kapatilacak: ") +

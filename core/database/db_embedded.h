@@ -14,6 +14,10 @@ class QLockFile;
 
 namespace core {
 
+namespace detail {
+class DirectConnection;
+}
+
 class EmbeddedDBManager {
  public:
   struct Options {
@@ -63,6 +67,12 @@ class EmbeddedDBManager {
   QString pid_file() const;
   QString tmp_dir() const;  // Linux: the server's temporary tables
   QString user() const { return options_.user; }
+  // The superuser password the server was started with; never logged.
+  QString password() const { return options_.password; }
+  // Linux: where an installation's own password is kept (when the environment sets none).
+  QString password_file() const { return mariadb_dir + QStringLiteral("/root-password"); }
+  // Linux: the one folder the server may read or write files in on a statement's behalf.
+  QString secure_files_dir() const { return mariadb_dir + QStringLiteral("/files"); }
   qint64 child_pid() const;
   // The data directory as the server reports it in @@datadir (absolute, canonical, ending in "/").
   QString expected_datadir() const;
@@ -91,12 +101,19 @@ class EmbeddedDBManager {
   bool our_server_answers();
   bool shutdown_over_socket();
   bool shutdown_with_admin_tool();
+  void prepare_private_folders();
+  void adopt_stored_password();
+  void replace_builtin_password();
+  static void set_root_password(detail::DirectConnection& connection, const QString& password);
+  std::unique_ptr<detail::DirectConnection> socket_connection(const QString& password) const;
   QString read_error_output() const;
 
   Options options_;
   std::unique_ptr<ChildProcess> process_;
   std::unique_ptr<QLockFile> lock_;
   QString socket_path_;
+  // Linux without a password in the environment: the installation's own password is used.
+  bool own_password_ = false;
   QString error_file_;
   qint64 error_offset_ = 0;
 };

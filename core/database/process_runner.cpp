@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -134,6 +135,20 @@ class QtProcessRunner : public ProcessRunner {
     std::vector<char*> argv;
     for (QByteArray& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> added;
+    for (const QString& entry : options.environment) added.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const char* equals = std::strchr(*entry, '=');
+      const std::size_t name_length = equals ? static_cast<std::size_t>(equals - *entry) : std::strlen(*entry);
+      const bool replaced = std::any_of(added.begin(), added.end(), [&](const QByteArray& a) {
+        return a.size() > static_cast<qsizetype>(name_length) && a.at(static_cast<qsizetype>(name_length)) == '=' &&
+               std::strncmp(a.constData(), *entry, name_length) == 0;
+      });
+      if (!replaced) envp.push_back(*entry);
+    }
+    for (QByteArray& a : added) envp.push_back(a.data());
+    envp.push_back(nullptr);
     const QByteArray dir = QFile::encodeName(options.working_directory);
     const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     int err_fd = null_fd;
@@ -168,7 +183,7 @@ class QtProcessRunner : public ProcessRunner {
         (void)!::write(report[1], &e, sizeof e);
         ::_exit(127);
       }
-      ::execv(argv[0], argv.data());
+      ::execve(argv[0], argv.data(), envp.data());
       const int e = errno;
       (void)!::write(report[1], &e, sizeof e);
       ::_exit(127);

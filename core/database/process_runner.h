@@ -38,6 +38,8 @@ struct SpawnOptions {
   // The server's error output goes to this file (appended); empty: discarded. A file, not a pipe,
   // so a server that writes much can never block on a reader that is not there.
   QString standard_error_file;
+  // "NAME=value" entries set on top of the inherited environment.
+  QStringList environment;
   // The child gets SIGTERM when the thread that started it dies, so a killed program leaves no
   // server behind.
   bool die_with_parent = true;

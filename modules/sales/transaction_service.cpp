@@ -9,6 +9,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/value_readers.h"
 #include "modules/crm/customer_history_manager.h"
+#include "modules/sales/posting_outcome.h"
 #include "modules/sales/sale_manager.h"
 #include "modules/sales/transaction_service_internal.h"
 #include "modules/tax/tax_managers.h"
@@ -134,7 +135,16 @@ double TransactionService::_counted_in(double amount, const QString& from_curren
 Json TransactionService::process_pos_transaction(const Json& context) {
   Posting p;
   _prepare(p, context);
-  db.transaction_scope([&](core::Cursor& cursor) { _write(p, cursor); });
+  try {
+    db.transaction_scope([&](core::Cursor& cursor) { _write(p, cursor); });
+  } catch (const core::CommitOutcomeUnknownError& lost) {
+    if (p.is_sale)
+      confirm_posted_or_throw(db, QStringLiteral("sales"), p.sale_id.value_or(QString()), lost);
+    else
+      confirm_posted_or_throw(db, QStringLiteral("customer_history_events"), p.history_event_id, lost);
+  } catch (const core::DatabaseError& e) {
+    core::rethrow_as_database_failure(e);
+  }
 
   Json result = Json::object();
   Json barcodes = Json::array();

@@ -37,6 +37,8 @@ void TransactionService::_remove_stock_or_raise(stock::StockManager& stock_mgr, 
   bool removed = false;
   try {
     removed = stock_mgr.remove_stock(product_name, qty, depot, &cursor);
+  } catch (const core::DatabaseError& e) {
+    core::rethrow_as_database_failure(e);
   } catch (const std::exception& e) {
     qCWarning(lc_config).noquote() << QStringLiteral("Stok düşme hatası: ") + QString::fromUtf8(e.what());
   }
@@ -52,6 +54,8 @@ void TransactionService::_remove_barcodes_or_raise(stock::StockManager& stock_mg
   bool removed = false;
   try {
     removed = stock_mgr.remove_stock_by_barcodes(barcodes, depot, &cursor);
+  } catch (const core::DatabaseError& e) {
+    core::rethrow_as_database_failure(e);
   } catch (const std::exception&) {
     // The stock manager has logged the cause.
   }

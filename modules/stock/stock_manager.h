@@ -52,9 +52,9 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
   void _execute_add_stock_sql(core::Cursor& cursor, const QString& depot_id, const QString& item_type,
                               double quantity, double purchase_price_base);
 
-  // False when nothing was removed (quantity <= 0, unknown depot, shortage, or a database error
-  // before any row changed). On a caller's cursor a failure after a row changed raises, so the
-  // caller cannot commit half a removal.
+  // False when nothing was removed (quantity <= 0, unknown depot, shortage). A database error
+  // raises (a shortage text would send the user to correct stock that is there), and so does on a
+  // caller's cursor any failure after a row changed, so the caller cannot commit half a removal.
   bool remove_stock(const QString& item_type, double quantity, const QString& depot_name,
                     core::Cursor* cursor = nullptr);
   // `wrote` is set once the first row has changed.

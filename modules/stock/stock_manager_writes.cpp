@@ -145,8 +145,9 @@ bool StockManager::remove_stock(const QString& item_type, double quantity, const
         [&](core::Cursor& cur) { return _execute_remove_stock_sql(cur, *depot_id, item_type, quantity, &wrote); });
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Stok düşme hatası: ") + error_text(e);
-    // Rows already lowered on the caller's cursor must not be committed as if nothing happened.
-    if (cursor && wrote) throw;
+    // Rows already lowered on the caller's cursor must not be committed as if nothing happened,
+    // and a database failure is no shortage: false stays the answer for missing stock.
+    if ((cursor && wrote) || core::is_database_failure(e)) throw;
     return false;
   }
 }

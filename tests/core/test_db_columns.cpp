@@ -114,13 +114,7 @@ TEST(DbCloudMode, FastStartOnlyWhenTheFourTablesExist) {
     full.close();
   }
   {
-    const auto& server = testsupport::test_server();
-    core::detail::ConnectOptions options;
-    options.host = server.host;
-    options.port = static_cast<unsigned int>(server.port);
-    options.user = server.user;
-    options.password = server.password;
-    core::detail::DirectConnection admin(options);
+    core::detail::DirectConnection admin(testsupport::admin_connect_options());
     auto cursor = admin.cursor();
     cursor->execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
     cursor->execute(QStringLiteral("DROP TABLE `%1`.stock_items").arg(name));

@@ -99,11 +99,12 @@ TEST(LocalServer, ProgramConnectsWithNothingSetUpAndLeavesNoServerBehind) {
         EXPECT_EQ(error.server_errno(), 1045u) << error.what();
       }
     }
-    core::detail::DirectConnection ok(tcp_login(port, config::database_password()));
+    const QString password = adapter.embedded_db_server()->password();
+    core::detail::DirectConnection ok(tcp_login(port, password));
     auto cursor = ok.cursor();
     cursor->execute(QStringLiteral("SELECT COUNT(*) AS n FROM mysql.global_priv WHERE User = 'root' AND "
                                    "JSON_VALUE(priv, '$.authentication_string') = %s"),
-                    {EmbeddedDBManager::native_password_hash(config::database_password())});
+                    {EmbeddedDBManager::native_password_hash(password)});
     cursor->execute(QStringLiteral("SELECT COUNT(*) AS open_rows FROM mysql.global_priv WHERE User = 'root' AND "
                                    "IFNULL(JSON_VALUE(priv, '$.authentication_string'), '') = ''"));
     EXPECT_EQ(cursor->fetchone()->value(QStringLiteral("open_rows")).toLongLong(), 0);
@@ -150,6 +151,7 @@ TEST(LocalServer, PoolReconnectsAfterServerRestartAndFailsWhileItIsDown) {
   server.start();
   QVariantMap settings = testsupport::test_db_config();
   settings.insert(QStringLiteral("port"), server.port);
+  settings.insert(QStringLiteral("password"), server.password());
   core::MySQLAdapter adapter(settings, QStringLiteral("restart_probe"));
   adapter.connect();
   adapter.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS r (id INT)"));
@@ -213,7 +215,7 @@ TEST(LocalServer, SecondInstanceOnTheSameFolderIsRefusedAndAStaleServerIsReplace
   // Fully up, as a server left by a killed run would be.
   while (timer.elapsed() < 20000) {
     try {
-      core::detail::DirectConnection probe(tcp_login(first.port, config::database_password()));
+      core::detail::DirectConnection probe(tcp_login(first.port, first.password()));
       break;
     } catch (const core::DatabaseError&) {
       QThread::msleep(50);
@@ -225,7 +227,7 @@ TEST(LocalServer, SecondInstanceOnTheSameFolderIsRefusedAndAStaleServerIsReplace
   EXPECT_TRUE(wait_gone(stale_pid, 1000));
   EXPECT_EQ(waitpid(stale_pid, nullptr, 0), stale_pid);
   EXPECT_NE(third.child_pid(), stale_pid);
-  core::detail::DirectConnection login(tcp_login(third.port, config::database_password()));
+  core::detail::DirectConnection login(tcp_login(third.port, third.password()));
   third.stop();
 }
 
@@ -320,7 +322,7 @@ TEST(LocalServer, DeepDataFolderGetsAShortSocketAndStillStarts) {
   core::detail::ConnectOptions over_socket;
   over_socket.unix_socket = server.socket_path();
   over_socket.user = QStringLiteral("root");
-  over_socket.password = config::database_password();
+  over_socket.password = server.password();
   core::detail::DirectConnection connection(over_socket);
   auto cursor = connection.cursor();
   cursor->execute(QStringLiteral("SELECT @@datadir AS d"));

@@ -26,6 +26,11 @@ class LogCapture {
     const std::lock_guard lock(mutex_);
     return infos_;
   }
+  // Every message of every category.
+  QStringList all() const {
+    const std::lock_guard lock(mutex_);
+    return all_;
+  }
 
  private:
   static LogCapture*& instance() {
@@ -34,6 +39,10 @@ class LogCapture {
   }
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     LogCapture* self = instance();
+    if (self) {
+      const std::lock_guard lock(self->mutex_);
+      self->all_ << message;
+    }
     if (self && context.category && self->category_ == context.category) {
       const std::lock_guard lock(self->mutex_);
       if (type == QtWarningMsg) self->warnings_ << message;
@@ -45,6 +54,7 @@ class LogCapture {
   mutable std::mutex mutex_;
   QStringList warnings_;
   QStringList infos_;
+  QStringList all_;
 };
 
 }  // namespace dbtest

@@ -1,10 +1,21 @@
 #include "core/errors.h"
 #include "test_sale_posting_fixture.h"
 
-#include <QDate>
+#include "core/database/db_connector.h"
+#include "core/database/db_embedded.h"
+#include "core/database/server_supervisor.h"
+#include "support/test_database.h"
 
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <limits>
+#include <thread>
 
 using saletest::cash_part;
 using saletest::card_part;
@@ -72,7 +83,7 @@ TEST_F(SaleFaults, FailureAtTheLastWriteLeavesNothingBehind) {
   sales::PosManagers m = all_managers();
   FailingTaxApplicationManager failing(*dm);
   m.tax_application_manager = &failing;
-  expect_refused(make_service(m), ring_sale(), QStringLiteral("disk dolu"));
+  expect_refused(make_service(m), ring_sale(), QStringLiteral("Veritabanı hatası: disk dolu"));
   // The same posting goes through once the last write works.
   make_service().process_pos_transaction(ring_sale());
   EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
@@ -224,6 +235,160 @@ TEST_F(SaleFaults, LongProductSummaryIsCut) {
   EXPECT_EQ(desc["mode"], "ProductPurchase (POS)");
   EXPECT_FALSE(desc.contains("exchange_items"));
   EXPECT_FALSE(desc.contains("tax_snapshot"));
+}
+
+// A second session of the shop's database, as another till or the sync worker would hold one.
+class OtherSession {
+ public:
+  explicit OtherSession(const QString& database) {
+    connection_ = std::make_unique<core::detail::DirectConnection>(testsupport::admin_connect_options(database));
+    cursor_ = connection_->cursor();
+    cursor_->execute(QStringLiteral("START TRANSACTION"));
+  }
+  ~OtherSession() { connection_->rollback(); }
+  void run(const QString& statement) { cursor_->execute(statement); }
+
+ private:
+  std::unique_ptr<core::detail::DirectConnection> connection_;
+  std::unique_ptr<core::Cursor> cursor_;
+};
+
+void wait_for_lock_wait() {
+  core::detail::DirectConnection probe(testsupport::admin_connect_options());
+  auto cursor = probe.cursor();
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 60000) {
+    cursor->execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_row_lock_current_waits'"));
+    if (cursor->fetchone()->value(QStringLiteral("Value")).toLongLong() > 0) return;
+    QThread::msleep(50);
+  }
+  ADD_FAILURE() << "the posting never waited for the other session's lock";
+}
+
+// The reply to COMMIT never arrives: the posting looks its sale row up to say what happened.
+TEST_F(SaleFaults, LostCommitReplyIsSettledByTheSaleRow) {
+  const QMap<QString, qint64> before = counts();
+  std::atomic<int> commits{0};
+  db().set_commit_probe_for_tests([&](bool committed, unsigned long) {
+    if (committed && commits++ == 0)
+      throw core::DatabaseError(QStringLiteral("2013 (HY000): Lost connection to server during query"), 2013);
+  });
+  const Json result = make_service().process_pos_transaction(ring_sale());
+  db().set_commit_probe_for_tests({});
+  const QString sale_id = QString::fromStdString(result.at("sale_id").get<std::string>());
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("sales")), before.value(QStringLiteral("sales")) + 1);
+  EXPECT_TRUE(db().fetch_one(QStringLiteral("SELECT id FROM sales WHERE id = %s"), {sale_id}));
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
+
+  // The connection is killed with the COMMIT not yet sent: the server drops the whole sale.
+  const QMap<QString, qint64> after_first = counts();
+  put_piece(QStringLiteral("Bilezik"), QStringLiteral("B-101"), 10.5, 2000);
+  const QMap<QString, qint64> with_piece = counts();
+  std::atomic<bool> armed{true};
+  db().set_commit_probe_for_tests([&](bool committed, unsigned long connection_id) {
+    if (!committed && armed.exchange(false))
+      testsupport::run_admin_statement(QStringLiteral("KILL %1").arg(connection_id));
+  });
+  Json again = context(Json::array({line("Yüzük", 1, 1000), line("Bilezik", 1, 2500, Json::array({"B-101"}))}),
+                       Json::array({cash_part(cash_id, 3500)}));
+  try {
+    make_service().process_pos_transaction(again);
+    ADD_FAILURE() << "a sale the server dropped was reported as posted";
+  } catch (const core::DatabaseError& error) {
+    const QString text = error.qmessage();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Veritabanı hatası: "))) << error.what();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("İşlem kaydedilmedi; yeniden deneyebilirsiniz."))) << error.what();
+    EXPECT_FALSE(text.contains(QStringLiteral("Stok"))) << error.what();
+  }
+  db().set_commit_probe_for_tests({});
+  EXPECT_EQ(counts(), with_piece);
+  EXPECT_NE(after_first, with_piece);
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
+}
+
+// Other sessions holding the stock rows: the cashier reads a database text, never a shortage.
+TEST_F(SaleFaults, LockWaitAndDeadlockAreDatabaseFailuresNotShortages) {
+  testsupport::run_admin_statement(QStringLiteral("SET GLOBAL innodb_lock_wait_timeout = 1"));
+  const std::shared_ptr<void> restore(nullptr, [](void*) {
+    testsupport::run_admin_statement(QStringLiteral("SET GLOBAL innodb_lock_wait_timeout = 50"));
+  });
+  // Connections made now take the short wait; the fixture's keep the long one.
+  auto adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), database_name());
+  adapter->connect();
+  core::db::DataManager shop(*adapter, QStringLiteral("Kuyumcu"));
+  sales::TransactionService service(shop, all_managers(), nullptr);
+  const QMap<QString, qint64> before = counts();
+  auto expect_database_text = [&](sales::TransactionService& posting, const QString& reason) {
+    try {
+      posting.process_pos_transaction(ring_sale());
+      ADD_FAILURE() << "posted past another session's lock";
+    } catch (const core::DatabaseError& error) {
+      const QString text = error.qmessage();
+      EXPECT_TRUE(text.startsWith(QStringLiteral("Veritabanı hatası: ") + reason)) << error.what();
+      EXPECT_TRUE(text.endsWith(QStringLiteral("İşlem yeniden denenebilir."))) << error.what();
+      EXPECT_FALSE(text.contains(QStringLiteral("stok düşümü"), Qt::CaseInsensitive)) << error.what();
+    }
+    EXPECT_EQ(counts(), before);
+  };
+
+  {
+    OtherSession other(database_name());
+    other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Yüzük' FOR UPDATE"));
+    expect_database_text(service, QStringLiteral("Lock wait timeout exceeded"));
+  }
+  {
+    // The other session has done more work, so the server picks the posting as the victim.
+    testsupport::run_admin_statement(QStringLiteral("CREATE TABLE `") + database_name() +
+                                     QStringLiteral("`.heavy (id INT PRIMARY KEY)"));
+    testsupport::run_admin_statement(QStringLiteral("SET GLOBAL innodb_lock_wait_timeout = 50"));
+    OtherSession other(database_name());
+    other.run(QStringLiteral("INSERT INTO heavy SELECT seq FROM seq_1_to_500"));
+    // By its key: a scan would lock the rings' rows as well.
+    const QString piece = db().fetch_one(QStringLiteral("SELECT id FROM stock_items WHERE unique_barcode = 'B-100'"))
+                              ->value(QStringLiteral("id"))
+                              .toString();
+    other.run(QStringLiteral("SELECT id FROM stock_items WHERE id = '%1' FOR UPDATE").arg(piece));
+    sales::TransactionService& patient = make_service();
+    std::thread posting([&] { expect_database_text(patient, QStringLiteral("Deadlock found")); });
+    wait_for_lock_wait();
+    other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Yüzük' FOR UPDATE"));
+    posting.join();
+  }
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 5.0);
+  adapter->close();
+}
+
+// The shop on the program's own server, watched while it runs.
+class SupervisedSale : public SaleFaults {
+ protected:
+  std::shared_ptr<core::BaseDBAdapter> make_adapter(const QString& name) override {
+    core::EmbeddedDBManager::Options options = testsupport::seeded_server_options(folder_.path());
+    // The shop set up before the kill must survive it, as it does in the program.
+    options.extra_server_arguments.removeAll(QStringLiteral("--innodb-flush-log-at-trx-commit=0"));
+    server_ = std::make_shared<core::MariaDBAdapter>(name, QString(), [options] {
+      return std::make_unique<core::EmbeddedDBManager>(options);
+    });
+    return server_;
+  }
+
+  QTemporaryDir folder_{QStringLiteral("/tmp/ridoda-ls-XXXXXX")};
+  std::shared_ptr<core::MariaDBAdapter> server_;
+};
+
+TEST_F(SupervisedSale, KilledServerComesBackAndTheNextSaleIsPosted) {
+  core::ServerSupervisor supervisor(server_, 50);
+  std::atomic<bool> restarted{false};
+  QObject::connect(&supervisor, &core::ServerSupervisor::server_restarted, [&] { restarted = true; });
+  ::kill(static_cast<pid_t>(server_->embedded_db_server()->child_pid()), SIGKILL);
+  QElapsedTimer timer;
+  timer.start();
+  while (!restarted && timer.elapsed() < 90000) QThread::msleep(20);
+  ASSERT_TRUE(restarted);
+  const Json result = make_service().process_pos_transaction(ring_sale());
+  EXPECT_TRUE(db().fetch_one(QStringLiteral("SELECT id FROM sales WHERE id = %s"),
+                             {QString::fromStdString(result.at("sale_id").get<std::string>())}));
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
 }
 
 TEST(SaleReaders, NumberReaderTable) {

@@ -311,8 +311,8 @@ TEST_F(StockDb, RemovalOnCallersCursor) {
   }),
                core::DatabaseError);
   EXPECT_EQ(qty(a), 1.0);
-  // ...and in a transaction of its own it gives false with everything rolled back.
-  EXPECT_FALSE(stock->remove_stock(QStringLiteral("Gram"), 2, QStringLiteral("Merkez")));
+  // ...and in a transaction of its own too, with everything rolled back: false means a shortage.
+  EXPECT_THROW(stock->remove_stock(QStringLiteral("Gram"), 2, QStringLiteral("Merkez")), core::DatabaseError);
   EXPECT_EQ(qty(a), 1.0);
   EXPECT_EQ(qty(b), 2.0);
 }

@@ -4,6 +4,7 @@
 #include "core/database/db_connector.h"
 #include "core/database/db_embedded.h"
 #include "core/database/db_factory.h"
+#include "core/errors.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -170,6 +171,28 @@ void start_server() {
 
 }  // namespace
 
+core::ProcessResult BreakableRunner::run(const QString& program, const QStringList& arguments, const QString& folder,
+                                         int timeout_ms) {
+  return core::default_process_runner()->run(program, arguments, folder, timeout_ms);
+}
+
+std::unique_ptr<core::ChildProcess> BreakableRunner::spawn(const QString& program, const QStringList& arguments,
+                                                           const core::SpawnOptions& options) {
+  if (broken) throw core::RidodaError(QStringLiteral("Program baslatilamadi: test"));
+  return core::default_process_runner()->spawn(program, arguments, options);
+}
+
+core::EmbeddedDBManager::Options seeded_server_options(const QString& base, bool seeded) {
+  if (seeded) seed_server_folder(base);
+  core::EmbeddedDBManager::Options options;
+  options.base_path = base;
+  options.port = free_tcp_port();
+  options.platform = QStringLiteral("linux");
+  options.extra_install_arguments = fast_install_arguments();
+  options.extra_server_arguments = fast_server_arguments();
+  return options;
+}
+
 bool seed_server_folder(const QString& base_path) {
   const QString prepared = template_data_dir();
   return !prepared.isEmpty() && copy_tree(prepared, base_path + QStringLiteral("/mariadb/data"));
@@ -210,14 +233,19 @@ QString unique_database_name() {
   return QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
-void run_admin_statement(const QString& statement) {
+core::detail::ConnectOptions admin_connect_options(const QString& database) {
   const TestServer& server = test_server();
   core::detail::ConnectOptions options;
   options.host = server.host;
   options.port = static_cast<unsigned int>(server.port);
   options.user = server.user;
   options.password = server.password;
-  core::detail::DirectConnection connection(options);
+  options.database = database;
+  return options;
+}
+
+void run_admin_statement(const QString& statement) {
+  core::detail::DirectConnection connection(admin_connect_options());
   auto cursor = connection.cursor();
   cursor->execute(statement);
   connection.commit();
@@ -229,7 +257,7 @@ void drop_database(const QString& name) {
 
 void DatabaseTest::SetUp() {
   name_ = unique_database_name();
-  adapter_ = std::make_shared<core::MySQLAdapter>(test_db_config(), name_);
+  adapter_ = make_adapter(name_);
   adapter_->connect();
   core::reset_database_adapter(adapter_);
 }
@@ -241,6 +269,10 @@ void DatabaseTest::TearDown() {
     adapter_.reset();
   }
   if (!name_.isEmpty()) drop_database(name_);
+}
+
+std::shared_ptr<core::BaseDBAdapter> DatabaseTest::make_adapter(const QString& name) {
+  return std::make_shared<core::MySQLAdapter>(test_db_config(), name);
 }
 
 core::BaseDBAdapter& DatabaseTest::db() { return *adapter_; }

@@ -3,15 +3,15 @@
 // The MariaDB server of this test process and a fixture that gives every test its own database.
 
 #include "core/database/db_adapters.h"
+#include "core/database/db_connector.h"
+#include "core/database/db_embedded.h"
+#include "core/database/process_runner.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
-
-namespace core {
-class EmbeddedDBManager;
-}
 
 namespace testsupport {
 
@@ -43,9 +43,27 @@ QStringList fast_install_arguments();
 // needs no install run. False when no prepared copy could be made.
 bool seed_server_folder(const QString& base_path);
 
+// Starts programs through the real runner until `broken` is set; then every start fails, as for a
+// server that cannot be started again.
+class BreakableRunner : public core::ProcessRunner {
+ public:
+  core::ProcessResult run(const QString& program, const QStringList& arguments, const QString& folder,
+                          int timeout_ms) override;
+  std::unique_ptr<core::ChildProcess> spawn(const QString& program, const QStringList& arguments,
+                                            const core::SpawnOptions& options) override;
+  std::atomic<bool> broken{false};
+};
+
+// Server settings for a throw-away server of a test in `base`, on a free port, fast; `seeded`:
+// with the prepared system tables copied in (no install run).
+core::EmbeddedDBManager::Options seeded_server_options(const QString& base, bool seeded = true);
+
 // A new database name no other test of any process uses.
 QString unique_database_name();
 void drop_database(const QString& name);
+
+// Sign-in of the server's superuser over TCP, on `database` (empty: none selected).
+core::detail::ConnectOptions admin_connect_options(const QString& database = QString());
 
 // Runs one statement as the server's superuser on a connection of its own, outside any pool
 // (for tests that must act from a second session, e.g. kill a connection).
@@ -58,6 +76,9 @@ class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // The adapter SetUp connects on database `name` (default: one on the process's test server).
+  virtual std::shared_ptr<core::BaseDBAdapter> make_adapter(const QString& name);
 
   core::BaseDBAdapter& db();
   std::shared_ptr<core::BaseDBAdapter> db_shared() { return adapter_; }
