@@ -26,6 +26,11 @@ class LogCapture {
     const std::lock_guard lock(mutex_);
     return infos_;
   }
+  // ERROR lines (qCCritical).
+  QStringList errors() const {
+    const std::lock_guard lock(mutex_);
+    return errors_;
+  }
 
  private:
   static LogCapture*& instance() {
@@ -38,6 +43,7 @@ class LogCapture {
       const std::lock_guard lock(self->mutex_);
       if (type == QtWarningMsg) self->warnings_ << message;
       if (type == QtInfoMsg) self->infos_ << message;
+      if (type == QtCriticalMsg) self->errors_ << message;
     }
   }
   QByteArray category_;
@@ -45,6 +51,7 @@ class LogCapture {
   mutable std::mutex mutex_;
   QStringList warnings_;
   QStringList infos_;
+  QStringList errors_;
 };
 
 }  // namespace dbtest
