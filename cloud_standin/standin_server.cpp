@@ -108,13 +108,17 @@ StandinSettings StandinSettings::from_environment() {
 CloudStandin::CloudStandin(StandinSettings settings)
     : settings_(std::move(settings)), state_(settings_.state_file) {
   install_routes();
+  install_sync_routes();
 }
 
 CloudStandin::~CloudStandin() { stop(); }
 
 int CloudStandin::start(const std::string& host, int port) { return server_.start(host, port); }
 
-void CloudStandin::stop() { server_.stop(); }
+void CloudStandin::stop() {
+  replies_.stop();
+  server_.stop();
+}
 
 std::optional<json> CloudStandin::session_for(const httplib::Request& request) {
   const std::string token = bearer_token(request);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "cloud_standin/loopback_server.h"
+#include "cloud_standin/scripted_replies.h"
 #include "cloud_standin/standin_state.h"
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace httplib {
 struct Request;
@@ -45,11 +47,26 @@ class CloudStandin {
   // carries; endpoints that later features add use it to refuse unknown callers.
   std::optional<nlohmann::ordered_json> session_for(const httplib::Request& request);
 
+  // Puts a profile into the demo account's cloud catalogue (profile sync's endpoints come later).
+  void add_catalogue_profile(const std::string& profile_id, const std::string& name = {});
+  // The accepted change events of the demo account, oldest first.
+  nlohmann::ordered_json sync_events() const;
+
+  // For tests: the next request to `path` (a sync endpoint, or a path without a handler) gets
+  // `reply` instead; replies queued for one path go out in order.
+  void queue_reply(const std::string& path, CannedReply reply) { replies_.queue(path, std::move(reply)); }
+  // Requests that reached the sync endpoints or unhandled paths, oldest first.
+  std::vector<ReceivedRequest> received(const std::string& path = {}) const { return replies_.received(path); }
+
  private:
   void install_routes();
+  void install_sync_routes();
+  nlohmann::ordered_json handle_push(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
+  nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
 
   StandinSettings settings_;
   StandinState state_;
+  ScriptedReplies replies_;
   LoopbackServer server_;
 };
 

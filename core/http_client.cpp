@@ -88,6 +88,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancelled = static_cast<const std::function<bool()>*>(user);
+  return (*cancelled)() ? 1 : 0;
+}
+
 struct CurlDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -226,6 +231,11 @@ HttpResponse send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+  if (request.cancelled) {
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &request.cancelled);
+  }
 
   curl_slist* raw_headers = nullptr;
   auto add_header = [&raw_headers](const QString& line) {
@@ -250,6 +260,7 @@ HttpResponse send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
 
   const CURLcode code = curl_easy_perform(handle);
+  if (code == CURLE_ABORTED_BY_CALLBACK) throw HttpError(QStringLiteral("İstek yarıda bırakıldı."));
   if (code != CURLE_OK) {
     const QString detail = error_buffer[0] ? QString::fromUtf8(error_buffer).trimmed()
                                            : QString::fromUtf8(curl_easy_strerror(code));

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 // The one HTTP layer of the program: shared request settings (certificate checks, time-outs,
@@ -74,6 +75,9 @@ struct Request {
   RequestOptions options;
   QByteArray body;        // sent only with Post
   QString content_type;   // for the body; empty sends none
+  // Asked while the exchange runs (about once a second while it waits): true abandons it, and
+  // send raises HttpError. Only for requests that may be dropped half-way without harm.
+  std::function<bool()> cancelled;
 };
 
 // Sends one request and returns whatever the server answered, error statuses and redirects

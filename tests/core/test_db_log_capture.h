@@ -31,6 +31,11 @@ class LogCapture {
     const std::lock_guard lock(mutex_);
     return all_;
   }
+  // ERROR lines (qCCritical).
+  QStringList errors() const {
+    const std::lock_guard lock(mutex_);
+    return errors_;
+  }
 
  private:
   static LogCapture*& instance() {
@@ -47,6 +52,7 @@ class LogCapture {
       const std::lock_guard lock(self->mutex_);
       if (type == QtWarningMsg) self->warnings_ << message;
       if (type == QtInfoMsg) self->infos_ << message;
+      if (type == QtCriticalMsg) self->errors_ << message;
     }
   }
   QByteArray category_;
@@ -55,6 +61,7 @@ class LogCapture {
   QStringList warnings_;
   QStringList infos_;
   QStringList all_;
+  QStringList errors_;
 };
 
 }  // namespace dbtest

@@ -1,0 +1,108 @@
+#pragma once
+
+// The background thread that keeps one open profile in step with the cloud service: passes of
+// reconciliation, push and pull, each guarded, then a pause that watches for a stop request.
+// Its service calls never throw: every outcome is a reply record (see _post_json).
+
+#include "core/database/db_adapters.h"
+#include "core/http_client.h"
+#include "core/records/change_capture.h"
+
+#include <QString>
+#include <QThread>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+namespace core {
+
+class TenantManager;
+
+class SyncWorker : public QThread {
+  Q_OBJECT
+
+ public:
+  using Headers = http_client::Headers;
+  using Json = nlohmann::ordered_json;
+
+  // Full endpoint URLs under the cloud base URL setting, read at each call.
+  static QString PUSH_ENDPOINT();
+  static QString PULL_ENDPOINT();
+
+  // `poll_interval_seconds`: null or 0 gives 10, a fraction is cut off, then at least 1.
+  // `request_timeout_seconds`: null or 0 gives 8, a fraction is cut off, then at least 2.
+  // A value that is not a number nor the text of a whole number raises ValidationError. Sends
+  // nothing and runs no query.
+  SyncWorker(BaseDBAdapter& db, const QString& profile_id, QObject* parent = nullptr,
+             const QVariant& poll_interval_seconds = 10, const QVariant& request_timeout_seconds = 8);
+  ~SyncWorker() override;
+
+  BaseDBAdapter& db;
+  QString profile_id;
+  int poll_interval_seconds = 10;
+  int request_timeout_seconds = 8;
+  int _reconcile_interval_seconds = 60;
+  double _last_reconcile_monotonic = 0.0;
+
+  // Platform seam of _post_json (macOS gets a browser User-Agent and a longer time-out); the
+  // program's own detection by default.
+  std::function<QString()> _detect_runtime_platform;
+
+  // The steps of one pass. The catalogue reconciliation, the push and the pull come with their
+  // own features; until then each returns at once.
+  virtual void _run_profile_reconciliation_if_due(bool force = false);
+  virtual void push_to_vps();
+  virtual void pull_from_vps();
+
+  // POSTs `payload` as JSON and returns the reply record: the service's JSON object (with
+  // "http_status" added when it has none), or {"status": "error", "code": ...} with "HTTP_<n>",
+  // "INVALID_JSON", "INVALID_PAYLOAD" or "NETWORK_ERROR". Follows one same-origin redirect
+  // (301/302/307/308) and retries a 405 once with "/" after `url`. No request starts once a stop
+  // was requested; a request to the pull endpoint in flight is abandoned on a stop, a push
+  // request runs to its reply. Never throws.
+  Json _post_json(const QString& url, const db::OrderedRow& payload,
+                  const std::optional<Headers>& headers = std::nullopt);
+  // Plain JSON values: dates as ISO text, decimals with their scale. A value JSON cannot hold
+  // makes it fall back, with a warning, to every value as text.
+  Json _json_ready_payload(const db::OrderedRow& payload);
+  // A stored or received change payload as an object: a map or JSON text of an object; anything
+  // else (other JSON, invalid text, numbers, bytes) gives {}. Logs nothing.
+  Json _parse_payload(const QVariant& payload_json) const;
+  Json _parse_payload(const Json& payload_json) const;
+
+  // Bookkeeping in the local database (sync_bookkeeping.cpp).
+  void _delete_queue_row(qint64 queue_id);
+  void _insert_conflict_log(const QString& message);
+  // {"last_pulled_event_id", "device_id"}; creates the row behind a row lock when none holds a
+  // device id. A failed first read raises; a failed creation returns an unsaved fresh id.
+  QVariantMap _get_or_create_sync_state();
+  // The profile's pull cursor: 0 for a blank id or a missing row. A failed read raises, since
+  // reading it as 0 would apply every event of the profile again.
+  qint64 _get_profile_last_pulled_event_id(const QString& profile_id);
+  // Replaces the cursor (also by a lower value); a blank id or an id <= 0 writes nothing. A
+  // failed write is logged, never raised.
+  void _set_profile_last_pulled_event_id(const QString& profile_id, const QVariant& event_id);
+  // {"Authorization": "Bearer <token>"}, or empty without a valid API token. A new
+  // TenantManager is used when none is given.
+  Headers _auth_headers(const TenantManager* tenant_manager = nullptr) const;
+  // The time-out of one request of _post_json, in whole seconds.
+  int _post_timeout_seconds(bool macos) const;
+
+ signals:
+  void events_applied(const QVariantList& events);
+  void profile_deleted(const QVariantMap& payload);
+
+ protected:
+  void run() override;
+
+ private:
+  http_client::HttpResponse send_post(const QUrl& url, const QByteArray& body, const Headers& headers,
+                                      int timeout_seconds, bool abandon_on_stop);
+};
+
+}  // namespace core

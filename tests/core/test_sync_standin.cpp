@@ -1,0 +1,158 @@
+#include "core/records/record.h"
+
+#include "test_sync_worker_fixture.h"
+
+using synctest::json;
+
+namespace {
+
+namespace hc = core::http_client;
+
+const std::string kProfile = "aaaaaaaa-0000-4000-8000-000000000001";
+const std::string kOtherProfile = "aaaaaaaa-0000-4000-8000-000000000002";
+
+class SyncStandinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    token = synctest::sign_in(standin).toStdString();
+    standin.add_catalogue_profile(kProfile, "Merkez Şube");
+  }
+  void TearDown() override { core::TenantManager().clear_account_record(); }
+
+  hc::HttpResponse send(const std::string& path, const json& body, const std::string& bearer) {
+    hc::RequestOptions options = hc::request_options();
+    options.headers.insert(QStringLiteral("Authorization"), QString::fromStdString("Bearer " + bearer));
+    return hc::post_json(QUrl(QString::fromStdString(standin.base_url() + path)),
+                         QByteArray::fromStdString(body.dump()), options);
+  }
+  json call(const std::string& path, const json& body) {
+    const auto response = send(path, body, token);
+    EXPECT_EQ(response.status, 200) << path;
+    return json::parse(response.body.toStdString());
+  }
+  json push(const std::string& device, int queue_id, const std::string& action, const std::string& record,
+            json before, json after, const std::string& profile = kProfile) {
+    return call("/api/sync/push/index.php",
+                json{{"queue_id", queue_id},
+                     {"transaction_uuid", "tx-" + device + std::to_string(queue_id)},
+                     {"device_id", device},
+                     {"profile_id", profile},
+                     {"table_name", "persons"},
+                     {"action_type", action},
+                     {"record_id", record},
+                     {"payload_json", {{"profile_id", profile}, {"before", before}, {"after", after}, {"meta", json::object()}}},
+                     {"db_name", "ridoda_demo"}});
+  }
+  json pull(const std::string& device, long long cursor, const std::string& profile = kProfile) {
+    return call("/api/sync/pull/index.php", json{{"profile_id", profile},
+                                                 {"device_id", device},
+                                                 {"last_pulled_event_id", cursor},
+                                                 {"db_name", "ridoda_demo"}});
+  }
+
+  synctest::StandinScope scope;
+  cloud_standin::CloudStandin& standin = scope.standin;
+  std::string token;
+};
+
+const json kOk{{"status", "ok"}};
+const json kConflict{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
+
+}  // namespace
+
+TEST_F(SyncStandinTest, EndpointsWantAKnownBearerToken) {
+  for (const std::string path : {"/api/sync/push/index.php", "/api/sync/push/index.php/", "/api/sync/push/",
+                                 "/api/sync/pull/index.php", "/api/sync/pull/index.php/", "/api/sync/pull/"}) {
+    for (const std::string& bearer : {std::string("not-a-token"), std::string()}) {
+      const auto response = send(path, json{{"profile_id", kProfile}}, bearer);
+      EXPECT_EQ(response.status, 401) << path;
+      EXPECT_EQ(json::parse(response.body.toStdString()), (json{{"status", "error"}, {"code", "UNAUTHORIZED"}}));
+    }
+    EXPECT_EQ(send(path, json{{"profile_id", kProfile}, {"device_id", "d"}}, token).status, 200) << path;
+  }
+  EXPECT_EQ(send("/api/sync/push/index.php", json::array(), token).status, 400);
+}
+
+TEST_F(SyncStandinTest, PushIsSettledByTheFirstRuleThatFits) {
+  const json row_a{{"id", "r-1"}, {"full_name", "Ayşe"}, {"phone", "1"}};
+  EXPECT_EQ(push("dev-A", 1, "ADD", "r-1", nullptr, row_a), kOk);
+  EXPECT_EQ(push("dev-A", 1, "ADD", "r-1", nullptr, row_a), kOk);  // sent again: not stored twice
+  EXPECT_EQ(push("dev-A", 2, "ADD", "r-9", nullptr, row_a, kOtherProfile),
+            (json{{"status", "deferred"}, {"code", "PROFILE_NOT_READY"}}));
+
+  // Device B's row differs from A's last image in a shared column: rejected, not stored.
+  const json stale{{"id", "r-1"}, {"full_name", "Ayşe"}, {"phone", "0"}};
+  EXPECT_EQ(push("dev-B", 1, "UPDATE", "r-1", stale, {{"phone", "2"}}), kConflict);
+  EXPECT_EQ(push("dev-B", 2, "DELETE", "r-1", stale, nullptr), kConflict);
+  // Columns only one side has do not count.
+  const json current{{"id", "r-1"}, {"full_name", "Ayşe"}, {"phone", "1"}, {"note", "x"}};
+  const json row_b{{"id", "r-1"}, {"full_name", "Ayşe"}, {"phone", "2"}};
+  EXPECT_EQ(push("dev-B", 3, "UPDATE", "r-1", current, row_b), kOk);
+  // B's own later change is checked against nobody else's image.
+  EXPECT_EQ(push("dev-B", 4, "UPDATE", "r-1", stale, {{"id", "r-1"}, {"phone", "3"}}), kOk);
+  // A, still holding its own image, now conflicts with B's.
+  EXPECT_EQ(push("dev-A", 5, "UPDATE", "r-1", row_a, {{"phone", "4"}}), kConflict);
+  // An ADD is never a conflict.
+  EXPECT_EQ(push("dev-A", 6, "ADD", "r-1", nullptr, row_a), kOk);
+
+  const json events = standin.sync_events();
+  ASSERT_EQ(events.size(), 4u);
+  std::vector<std::pair<std::string, json>> stored;
+  for (const json& e : events) stored.emplace_back(e["device_id"].get<std::string>(), e["queue_id"]);
+  EXPECT_EQ(stored, (std::vector<std::pair<std::string, json>>{{"dev-A", 1}, {"dev-B", 3}, {"dev-B", 4}, {"dev-A", 6}}));
+  EXPECT_EQ(events[0]["id"], 1);
+  EXPECT_EQ(events[3]["id"], 4);
+}
+
+TEST_F(SyncStandinTest, PullGivesOtherDevicesEventsAfterTheCursor) {
+  const json row{{"id", "r-1"}, {"full_name", "Ayşe"}};
+  push("dev-A", 1, "ADD", "r-1", nullptr, row);
+  push("dev-B", 1, "ADD", "r-2", nullptr, row);
+  push("dev-B", 2, "UPDATE", "r-2", row, {{"id", "r-2"}, {"full_name", "Fatma"}});
+  push("dev-A", 2, "UPDATE", "r-1", row, {{"id", "r-1"}, {"full_name", "Zeynep"}});
+
+  const json for_a = pull("dev-A", 0);
+  EXPECT_EQ(for_a["status"], "ok");
+  EXPECT_EQ(for_a["profile_missing"], false);
+  ASSERT_EQ(for_a["events"].size(), 2u);
+  EXPECT_EQ(for_a["events"][0],
+            (json{{"id", 2},
+                  {"table_name", "persons"},
+                  {"action_type", "ADD"},
+                  {"record_id", "r-2"},
+                  {"transaction_uuid", "tx-dev-B1"},
+                  {"payload_json", {{"profile_id", kProfile}, {"before", nullptr}, {"after", row}, {"meta", json::object()}}},
+                  {"profile_id", kProfile}}));
+  EXPECT_EQ(for_a["events"][1]["id"], 3);
+
+  EXPECT_EQ(pull("dev-A", 2)["events"].size(), 1u);
+  EXPECT_EQ(pull("dev-A", 3)["events"].size(), 0u);
+  const json for_b = pull("dev-B", 0);
+  ASSERT_EQ(for_b["events"].size(), 2u);
+  EXPECT_EQ(for_b["events"][0]["id"], 1);
+  EXPECT_EQ(for_b["events"][1]["id"], 4);
+
+  const json elsewhere = pull("dev-A", 0, kOtherProfile);
+  EXPECT_EQ(elsewhere, (json{{"status", "ok"}, {"events", json::array()}, {"profile_missing", true}}));
+}
+
+TEST_F(SyncStandinTest, WorkerPushMessageIsAccepted) {
+  core::MySQLAdapter adapter{QVariantMap{}, QStringLiteral("unused")};
+  core::SyncWorker worker(adapter, QString::fromStdString(kProfile));
+  const json payload{{"profile_id", kProfile}, {"before", nullptr}, {"after", {{"id", "r-7"}}}, {"meta", json::object()}};
+  const core::db::OrderedRow message{{QStringLiteral("queue_id"), qint64(11)},
+                                     {QStringLiteral("transaction_uuid"), QStringLiteral("tx-11")},
+                                     {QStringLiteral("device_id"), QStringLiteral("dev-W")},
+                                     {QStringLiteral("profile_id"), QString::fromStdString(kProfile)},
+                                     {QStringLiteral("table_name"), QStringLiteral("persons")},
+                                     {QStringLiteral("action_type"), QStringLiteral("ADD")},
+                                     {QStringLiteral("record_id"), QStringLiteral("r-7")},
+                                     {QStringLiteral("payload_json"), core::db::value_to_variant(payload)},
+                                     {QStringLiteral("db_name"), QStringLiteral("ridoda_demo")}};
+  EXPECT_EQ(worker._post_json(core::SyncWorker::PUSH_ENDPOINT(), message, worker._auth_headers()),
+            (json{{"status", "ok"}, {"http_status", 200}}));
+  const json events = standin.sync_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["payload_json"], payload);
+  EXPECT_EQ(events[0]["device_id"], "dev-W");
+}
