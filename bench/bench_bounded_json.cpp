@@ -20,8 +20,8 @@ const std::string& wide_reply() {
   static const std::string text = [] {
     std::string t = "{";
     for (int i = 0; i < 100000; ++i) {
-      if (i) t += ", ";
-      t += "\"K" + std::to_string(i) + "\": " + std::to_string(i % 1000) + ".5";
+      if (i) t += ",";
+      t += "\"K" + std::to_string(i) + "\":" + std::to_string(i % 10);
     }
     return t + "}";
   }();
