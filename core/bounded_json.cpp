@@ -273,6 +273,13 @@ std::optional<QByteArray> read_file(const QString& path, std::size_t max_bytes) 
   return bytes;
 }
 
+bool is_writable_target(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat info {};
+  if (::lstat(native.constData(), &info) != 0) return errno == ENOENT;
+  return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::optional<ordered_json> load_file(const QString& path, std::size_t max_bytes) {
   const auto bytes = read_file(path, max_bytes);
   if (!bytes) return std::nullopt;

@@ -60,6 +60,9 @@ std::string dumps_indented(const ordered_json& value, std::size_t max_bytes, std
 // anything is read; absent when nothing is at `path`. A FIFO, device or folder, an unreadable file
 // or one over `max_bytes` raises RefusedInput; opening never blocks.
 std::optional<QByteArray> read_file(const QString& path, std::size_t max_bytes);
+// Whether a file may be written at `path`: nothing is there, or a regular file (a symlink only
+// when it leads to one). A save through a link to a device or FIFO would replace that instead.
+bool is_writable_target(const QString& path);
 // The file read as above and parsed with parse.
 std::optional<ordered_json> load_file(const QString& path, std::size_t max_bytes);
 

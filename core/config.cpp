@@ -109,6 +109,7 @@ void set_global_setting(const QString& key, const QVariant& value) {
   }
   // The data folder normally exists from start-up; code run without it still gets its file.
   QDir().mkpath(APP_DATA_DIR());
+  if (!bounded_json::is_writable_target(path)) return;
   // Through a temporary file and a rename, so a cut write never leaves half a file.
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly)) return;

@@ -108,6 +108,8 @@ void CurrencyManager::_load_rates_from_disk() {
 void CurrencyManager::_save_rates_to_disk() {
   const auto document = rates_cache();
   try {
+    if (!core::bounded_json::is_writable_target(cache_file_))
+      throw std::runtime_error("rates_cache.json is not a regular file");
     // Written beside the target and renamed over it: a cut write never leaves a broken cache.
     QSaveFile file(cache_file_);
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());

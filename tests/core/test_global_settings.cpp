@@ -121,6 +121,44 @@ TEST_F(GlobalSettingsTest, HostileFilesReadAsEmpty) {
   EXPECT_EQ(file_bytes(), QByteArray("{\n    \"theme\": \"Ocean Blue\"\n}"));
 }
 
+// A save goes through a temporary file renamed over the target: through a link to a FIFO or a
+// device that would replace the device itself, so only a regular file (or nothing) is written.
+TEST_F(GlobalSettingsTest, WritesReplaceOnlyRegularFiles) {
+  const QByteArray native = QFile::encodeName(path());
+  const QString elsewhere = home_.path() + QStringLiteral("/elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const QByteArray fifo = QFile::encodeName(elsewhere + QStringLiteral("/fifo"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  const QByteArray missing = QFile::encodeName(elsewhere + QStringLiteral("/missing.json"));
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }},
+      {"link to a fifo", [&] { ASSERT_EQ(::symlink(fifo.constData(), native.constData()), 0); }},
+      {"dangling link", [&] { ASSERT_EQ(::symlink(missing.constData(), native.constData()), 0); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    QFile::remove(path());
+    make();
+    core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(native.constData(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode));
+    ASSERT_EQ(::stat(fifo.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(missing)));
+  }
+  // A link to a regular file is written through, as before.
+  QFile::remove(path());
+  const QString target = elsewhere + QStringLiteral("/real.json");
+  QFile real(target);
+  ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+  real.write("{}");
+  real.close();
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+  core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN"));
+  EXPECT_EQ(core::get_global_setting(QStringLiteral("language")).toString(), QStringLiteral("EN"));
+}
+
 // A value the reader would refuse is never written: the file stays readable.
 TEST_F(GlobalSettingsTest, DeepOrHugeValueLeavesFileAsItWas) {
   core::set_global_setting(QStringLiteral("language"), QStringLiteral("EN"));

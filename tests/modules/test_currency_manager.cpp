@@ -369,6 +369,22 @@ TEST_F(CurrencyManagerTest, FailedWriteStillCountsAsFetched) {
   EXPECT_DOUBLE_EQ(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).value(), 32.10);
 }
 
+// Saving renames a new file over the target: through a link to a FIFO it would replace the FIFO.
+TEST_F(CurrencyManagerTest, CacheIsNeverSavedThroughALinkToASpecialFile) {
+  const QString fifo = cache_path() + QStringLiteral(".fifo");
+  QFile::remove(fifo);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(fifo).constData(), QFile::encodeName(cache_path()).constData()), 0);
+  server_->reply(kPrimary, 200, kPrimaryDoc);
+  auto manager = make_manager();
+  EXPECT_TRUE(manager->_fetch_all_rates());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  QFile::remove(cache_path());
+  QFile::remove(fifo);
+}
+
 TEST_F(CurrencyManagerTest, LookupsPauseAfterAFailedFetch) {
   server_->reply(kPrimary, 500, "");
   server_->reply(kFallback, 500, "");
