@@ -1,11 +1,11 @@
 #include "core/config.h"
 
+#include "core/bounded_json.h"
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -82,16 +82,15 @@ namespace {
 
 QString global_settings_path() { return APP_DATA_DIR() + QLatin1Char('/') + GLOBAL_SETTINGS_FILE; }
 
-// Whole file parsed; absent when missing, unreadable or not JSON.
+// Whole file parsed; absent when missing, unreadable, not JSON or past the caps (logged once).
 std::optional<json::ordered_json> read_json_file(const QString& path) {
-  QFile f(path);
-  if (!f.exists() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = f.readAll();
   try {
-    return json::parse(bytes);
+    return bounded_json::load_file(path, bounded_json::kSettingsLimit);
+  } catch (const bounded_json::RefusedInput& e) {
+    bounded_json::log_refused_once(path, e);
   } catch (const std::exception&) {
-    return std::nullopt;
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -112,13 +111,16 @@ void set_global_setting(const QString& key, const QVariant& value) {
     throw RidodaError(QStringLiteral("global_settings.json: en üst düzey bir JSON nesnesi değil, '%1' yazılamadı").arg(key));
   std::string text;
   try {
+    // Checked before conversion: a value nested past the cap could not be read back anyway.
+    if (!bounded_json::nesting_within(value, bounded_json::kMaxNesting - 1)) return;
     doc[key.toStdString()] = json::from_variant(value);
-    text = json::dumps_indented(doc);
+    text = bounded_json::dumps_indented(doc, bounded_json::kSettingsLimit);
   } catch (const std::exception&) {
-    return;  // a value JSON cannot hold: the file stays as it was
+    return;  // a value JSON cannot hold or the reader would refuse: the file stays as it was
   }
   // The data folder normally exists from start-up; code run without it still gets its file.
   QDir().mkpath(APP_DATA_DIR());
+  if (!bounded_json::is_writable_target(path)) return;
   // Through a temporary file and a rename, so a cut write never leaves half a file.
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly)) return;
@@ -242,16 +244,18 @@ QStringList get_available_languages() {
 SafeLangDict load_language(const QString& lang_code) {
   SafeLangDict table;
   const QString path = LANG_DIR() + QLatin1Char('/') + lang_code + QStringLiteral(".json");
-  if (!QFileInfo::exists(path)) return table;
   try {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw RidodaError(f.errorString());
-    const json::ordered_json doc = json::parse(f.readAll());
+    const auto loaded = bounded_json::load_file(path, bounded_json::kSettingsLimit);
+    if (!loaded) return table;
+    const json::ordered_json& doc = *loaded;
     if (!doc.is_object()) throw RidodaError(std::string("the top level is not a JSON object"));
     SafeLangDict filled;
     for (auto it = doc.begin(); it != doc.end(); ++it)
       filled.insert(QString::fromStdString(it.key()), json::to_variant(it.value()));
     table = filled;
+  } catch (const bounded_json::RefusedInput& e) {
+    bounded_json::log_refused_once(path, e);
+    return SafeLangDict();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Dil dosyası okunamadı veya bozuk (") + lang_code +
                                            QStringLiteral(".json): ") + QString::fromUtf8(e.what());

@@ -287,10 +287,17 @@ Decimal Decimal::operator+(const Decimal& other) const {
       return from_parts(sum, e);
   }
   if (exp_ - e > kMaxAlign || other.exp_ - e > kMaxAlign) {
-    // One operand lies far below the other's last digit; the context would round it away.
     if (coef_ == 0) return other;
     if (other.coef_ == 0) return *this;
-    throw std::overflow_error("Decimal exponents too far apart");
+    // The smaller operand lies wholly below the rounding digit of the result: only its sign can
+    // still matter (breaking a tie or pulling an exact value below), so a one in a place below
+    // every kept digit stands in for it.
+    const Decimal& large = exp_ > other.exp_ ? *this : other;
+    const Decimal& small = exp_ > other.exp_ ? other : *this;
+    const int shift = kContextDigits + 2;
+    const int low = large.exp_ - shift - 1;
+    const big a = to_big(large.coef_) * pow10_big(shift + 1);
+    return fit(a + big(small.coef_ < 0 ? -1 : 1), low);
   }
   const big a = to_big(coef_) * pow10_big(exp_ - e);
   const big b = to_big(other.coef_) * pow10_big(other.exp_ - e);
@@ -350,9 +357,12 @@ Decimal Decimal::quantize(int places, Rounding rounding) const {
   const int target = -places;
   if (exp_ == target) return *this;
   if (exp_ > target) {
-    if (exp_ - target > 40 && coef_ != 0) throw std::overflow_error("Decimal quantize out of range");
     if (coef_ == 0) return from_parts(0, target);
-    return from_parts(from_big(to_big(coef_) * pow10_big(exp_ - target)), target);
+    // No digit lies below the asked place, so nothing rounds; a value too long to show that many
+    // places keeps its own exponent rather than failing.
+    int128_t scaled = 0;
+    if (scale_up(coef_, exp_ - target, scaled)) return from_parts(scaled, target);
+    return *this;
   }
   const int drop = target - exp_;
   if (drop <= 38) {

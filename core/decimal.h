@@ -26,7 +26,8 @@ enum class Rounding {
 // Exact base-10 number: an integer coefficient and a decimal exponent, so it keeps its scale
 // ("12.5000") like a DECIMAL column. Sums, differences and products are exact up to 28 significant
 // digits; a longer result is rounded half-even to 28 digits, as a 28-digit decimal context does.
-// A value that cannot be held (quantize or to_int64 out of range) raises std::overflow_error.
+// Only a result whose exponent leaves the type's range, or to_int64 outside int64, raises
+// std::overflow_error.
 class Decimal {
  public:
   Decimal() = default;
@@ -68,7 +69,8 @@ class Decimal {
   Decimal& operator-=(const Decimal& other) { return *this = *this - other; }
   Decimal& operator*=(const Decimal& other) { return *this = *this * other; }
 
-  // Rounded to `places` digits after the point (negative places round to tens, hundreds...).
+  // Rounded to `places` digits after the point (negative places round to tens, hundreds...). A
+  // value with no digit below that place which is too long to show them keeps its own exponent.
   Decimal quantize(int places, Rounding rounding = Rounding::HalfUp) const;
   // Trailing zeros removed ("1.500" -> "1.5", "100" stays "100").
   Decimal normalized() const;

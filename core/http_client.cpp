@@ -66,12 +66,21 @@ QString standard_reason(int status) {
 
 struct Exchange {
   HttpResponse response;
+  std::size_t max_body = 0;
+  bool too_long = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
-  exchange->response.body.append(data, static_cast<qsizetype>(size * count));
-  return size * count;
+  const std::size_t length = size * count;
+  // Stops the transfer as soon as the answer passes its cap, before it is held in memory.
+  const auto held = static_cast<std::size_t>(exchange->response.body.size());
+  if (exchange->max_body != 0 && held + length > exchange->max_body) {
+    exchange->too_long = true;
+    return 0;
+  }
+  exchange->response.body.append(data, static_cast<qsizetype>(length));
+  return length;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -199,6 +208,7 @@ HttpResponse send(const Request& request) {
   CURL* handle = curl.get();
 
   Exchange exchange;
+  exchange.max_body = request.options.max_body;
   char error_buffer[CURL_ERROR_SIZE] = {};
   const QByteArray url = request.url.toEncoded();
   const long timeout = std::max(1, request.options.timeout);
@@ -260,6 +270,8 @@ HttpResponse send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
 
   const CURLcode code = curl_easy_perform(handle);
+  if (exchange.too_long)
+    throw HttpError(QStringLiteral("Yanıt boyut sınırını aştı (%1 bayt).").arg(request.options.max_body));
   if (code == CURLE_ABORTED_BY_CALLBACK) throw HttpError(QStringLiteral("İstek yarıda bırakıldı."));
   if (code != CURLE_OK) {
     const QString detail = error_buffer[0] ? QString::fromUtf8(error_buffer).trimmed()

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,8 @@ struct RequestOptions {
   Headers headers;
   int timeout = 10;
   bool verify = true;
+  // Bytes of body kept at most; a longer answer fails with HttpError. 0 keeps any length.
+  std::size_t max_body = 0;
 };
 
 bool _truthy(const QString& value);

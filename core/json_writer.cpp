@@ -25,7 +25,10 @@ void append_hex4(std::string& out, unsigned value) {
   out += buf.data();
 }
 
-void write(std::string& out, const ordered_json& v, Form form, int depth) {
+// `limit` stops a text that grows past it, checked before each member so it is never passed by
+// more than one scalar.
+void write(std::string& out, const ordered_json& v, Form form, int depth,
+           std::size_t limit = std::string::npos) {
   switch (v.type()) {
     case ordered_json::value_t::null:
     case ordered_json::value_t::discarded:
@@ -75,19 +78,21 @@ void write(std::string& out, const ordered_json& v, Form form, int depth) {
       std::stable_sort(members.begin(), members.end(),
                        [](const auto& a, const auto& b) { return *a.first < *b.first; });
     for (const auto& [key, value] : members) {
+      if (out.size() > limit) throw EncodingError(std::string("JSON text longer than its limit"));
       if (!first) out += item_sep;
       first = false;
       out += inner_indent;
       out += quote(*key);
       out += key_sep;
-      write(out, *value, form, depth + 1);
+      write(out, *value, form, depth + 1, limit);
     }
   } else {
     for (const auto& item : v) {
+      if (out.size() > limit) throw EncodingError(std::string("JSON text longer than its limit"));
       if (!first) out += item_sep;
       first = false;
       out += inner_indent;
-      write(out, item, form, depth + 1);
+      write(out, item, form, depth + 1, limit);
     }
   }
   out += outer_indent;
@@ -217,6 +222,13 @@ std::string dumps_compact(const ordered_json& value) {
 std::string dumps_indented(const ordered_json& value) {
   std::string out;
   write(out, value, Form::Indented, 0);
+  return out;
+}
+
+std::string dumps_indented(const ordered_json& value, std::size_t max_bytes) {
+  std::string out;
+  write(out, value, Form::Indented, 0, max_bytes);
+  if (out.size() > max_bytes) throw EncodingError(std::string("JSON text longer than its limit"));
   return out;
 }
 

@@ -26,6 +26,8 @@ class EncodingError : public RidodaError {
 std::string dumps_compact(const ordered_json& value);
 // Indented by four spaces per level, "," at line ends, ": " after keys; no final line break.
 std::string dumps_indented(const ordered_json& value);
+// The same, raising EncodingError as soon as the text grows past `max_bytes`.
+std::string dumps_indented(const ordered_json& value, std::size_t max_bytes);
 // Keys sorted by code point at every level, no white space: the form checksums are taken over.
 std::string dumps_canonical(const ordered_json& value);
 

@@ -139,8 +139,8 @@ nlohmann::ordered_json LineResult::to_json() const {
   return out;
 }
 
-LineResult hesapla(const QVariant& miktar, const QVariant& fiyat, const QVariant& vergi,
-                   const QVariant& iskonto) {
+static LineResult line_amounts(const QVariant& miktar, const QVariant& fiyat, const QVariant& vergi,
+                               const QVariant& iskonto) {
   const Decimal qty = _to_decimal(miktar);
   const Decimal unit = _to_decimal(fiyat);
   const Decimal tax_rate = _normalize_rate(vergi);
@@ -164,6 +164,16 @@ LineResult hesapla(const QVariant& miktar, const QVariant& fiyat, const QVariant
   result.iskonto = discount_m.to_double();
   result.toplam = total_m.to_double();
   return result;
+}
+
+LineResult hesapla(const QVariant& miktar, const QVariant& fiyat, const QVariant& vergi,
+                   const QVariant& iskonto) {
+  try {
+    return line_amounts(miktar, fiyat, vergi, iskonto);
+  } catch (const std::overflow_error&) {
+    // Only amounts far beyond any real price get here; the user sees why nothing was computed.
+    throw core::ValidationError(QStringLiteral("Tutar hesaplanamayacak kadar büyük."));
+  }
 }
 
 nlohmann::ordered_json grid_to_json(const nlohmann::ordered_json& rows) {

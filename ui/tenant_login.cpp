@@ -1,5 +1,6 @@
 #include "ui/tenant_login.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/http_client.h"
 #include "core/account/tenant_manager.h"
@@ -212,6 +213,7 @@ void TenantLoginDialog::_attempt_login() {
       hc::RequestOptions options;
       options.timeout = timeout;
       options.verify = hc::requests_verify();
+      options.max_body = core::bounded_json::kReplyLimit;
       return hc::post_form(url, form, options);
     };
     // Each redirect is resolved against the sign-in address and followed with the same form, but
@@ -261,7 +263,7 @@ void TenantLoginDialog::_attempt_login() {
 }
 
 json TenantLoginDialog::_parse_api_response(const hc::HttpResponse& reply) {
-  const json decoded = json::parse(reply.body.toStdString(), nullptr, false);
+  const json decoded = core::bounded_json::parse_reply(reply.body);
   if (reply.status < 400) {
     if (decoded.is_object()) return decoded;
     throw core::RidodaError(QStringLiteral("Sunucudan gecersiz JSON yaniti alindi."));
@@ -276,7 +278,7 @@ json TenantLoginDialog::_parse_api_response(const hc::HttpResponse& reply) {
   } else {
     const QByteArray trimmed = reply.body.trimmed();
     if (!trimmed.isEmpty()) {
-      const json again = json::parse(trimmed.toStdString(), nullptr, false);
+      const json again = core::bounded_json::parse_reply(trimmed);
       if (again.is_object()) {
         const QString text = error_text(again);
         if (!text.isEmpty()) throw core::RidodaError(text);

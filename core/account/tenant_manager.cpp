@@ -1,6 +1,7 @@
 #include "core/account/tenant_manager.h"
 
 #include "core/account/account_store.h"
+#include "core/bounded_json.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/http_client.h"
@@ -181,6 +182,7 @@ bool TenantManager::logout_current_desktop_session() const {
   options.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
   options.timeout = kLogoutTimeoutSeconds;
   options.verify = http_client::requests_verify();
+  options.max_body = bounded_json::kReplyLimit;
   const QByteArray body = QByteArray::fromStdString(json{{"hardware_id", hardware_id.toStdString()}}.dump());
 
   http_client::HttpResponse response;
@@ -190,7 +192,7 @@ bool TenantManager::logout_current_desktop_session() const {
     throw RidodaError(QStringLiteral("Sunucuya cikis istegi gonderilemedi: ") + QString::fromUtf8(error.what()));
   }
 
-  const json payload = json::parse(response.body.toStdString(), nullptr, false);
+  const json payload = bounded_json::parse_reply(response.body);
   if (response.status == 401) return true;  // the service no longer knows the session
   if (response.status >= 400 && response.status <= 599) {
     QString message;

@@ -1,13 +1,12 @@
 #include "core/auth/auth_repository.h"
 #include "core/auth/auth_internal.h"
 
+#include "core/bounded_json.h"
 #include "core/config.h"
 #include "core/decimal.h"
 #include "core/json_writer.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -104,13 +103,13 @@ QVariantList distinct_entries(const QVariant& items) {
 
 QVariantMap _load_custom_themes() {
   const QString path = QDir(get_app_data_directory()).filePath(QString(CUSTOM_THEMES_FILE));
-  if (!QFileInfo::exists(path)) return {};
   try {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw RidodaError(file.errorString());
-    const json::ordered_json doc = json::parse(file.readAll());
-    if (!doc.is_object()) return {};
-    return json::to_variant(doc).toMap();
+    const auto doc = bounded_json::load_file(path, bounded_json::kSettingsLimit);
+    if (!doc || !doc->is_object()) return {};
+    return json::to_variant(*doc).toMap();
+  } catch (const bounded_json::RefusedInput& e) {
+    bounded_json::log_refused_once(path, e);
+    return {};
   } catch (const std::exception& e) {
     qCCritical(lc_auth, "Custom theme file could not be read: %s", e.what());
     return {};

@@ -104,6 +104,7 @@ void SchemaManager<Db>::init_schema() {
   }
   _ensure_stock_items_unique_index();
   _ensure_history_currency_width();
+  _ensure_stock_movement_name_width();
   _ensure_listing_indexes();
 
   for (const char* table : {"product_definitions", "stock_items", "customer_history_events"}) {
@@ -209,6 +210,26 @@ void SchemaManager<Db>::_ensure_history_currency_width() {
   } catch (const std::exception& error) {
     qCWarning(lc_db_mysql).noquote() << "customer_history_events.currency migration skipped: " +
                                             error_text(error);
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_ensure_stock_movement_name_width() {
+  for (const char* column : {"source", "destination"}) {
+    try {
+      const auto row = db.fetch_one(
+          QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH AS len FROM INFORMATION_SCHEMA.COLUMNS "
+                         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'stock_movements' "
+                         "AND COLUMN_NAME = %s"),
+          {QString::fromLatin1(column)});
+      if (!row || row->value(QStringLiteral("len")).toLongLong() >= 150) continue;
+      db.execute_non_query(QStringLiteral("ALTER TABLE stock_movements MODIFY COLUMN `%1` VARCHAR(150)")
+                               .arg(QString::fromLatin1(column)));
+    } catch (const std::exception& error) {
+      qCWarning(lc_db_mysql).noquote() << QStringLiteral("stock_movements.%1 migration skipped: ")
+                                                  .arg(QString::fromLatin1(column)) +
+                                              error_text(error);
+    }
   }
 }
 

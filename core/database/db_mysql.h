@@ -61,6 +61,8 @@ class SchemaManager {
   void _ensure_stock_items_unique_index();
   // customer_history_events.currency carries product names too: at least VARCHAR(150).
   void _ensure_history_currency_width();
+  // stock_movements.source and .destination hold person and depot names: at least VARCHAR(150).
+  void _ensure_stock_movement_name_width();
   // Indexes for the large listings (stock pages of one type); none changes what a query returns.
   void _ensure_listing_indexes();
   // Throws DatabaseError naming every table of the schema that does not exist.

@@ -4,6 +4,7 @@
 #include "core/sync/sync_worker.h"
 
 #include "core/account/tenant_manager.h"
+#include "core/bounded_json.h"
 #include "core/database/runtime_platform.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
@@ -22,7 +23,7 @@ using Json = nlohmann::ordered_json;
 // stricter reader replaces it in one place. nullopt for anything that is not valid JSON.
 std::optional<Json> read_outside_json(const QByteArray& bytes) {
   try {
-    return core::json::parse(bytes);
+    return bounded_json::parse(bytes, bounded_json::kReplyLimit);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -84,6 +85,7 @@ hc::HttpResponse SyncWorker::send_post(const QUrl& url, const QByteArray& body, 
   request.options.headers = headers;
   request.options.timeout = timeout_seconds;
   request.options.verify = true;
+  request.options.max_body = bounded_json::kReplyLimit;
   request.body = body;
   request.content_type = QStringLiteral("application/json");
   if (abandon_on_stop) request.cancelled = [this] { return isInterruptionRequested(); };

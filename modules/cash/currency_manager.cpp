@@ -1,5 +1,6 @@
 #include "modules/cash/currency_manager.h"
 
+#include "core/bounded_json.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/http_client.h"
@@ -8,7 +9,6 @@
 #include "core/text_case.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -92,12 +92,10 @@ void CurrencyManager::set_rates(std::shared_ptr<const RatesDocument> document) {
 }
 
 void CurrencyManager::_load_rates_from_disk() {
-  QFile file(cache_file_);
-  if (!file.exists()) return;
   try {
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    auto document = core::json::parse(bytes);
+    auto loaded = core::bounded_json::load_file(cache_file_, core::bounded_json::kReplyLimit);
+    if (!loaded) return;
+    auto document = std::move(*loaded);
     // Only a hand-edited file can hold anything else, and every reader expects an object.
     if (!document.is_object()) throw std::runtime_error("top-level value is not a JSON object");
     set_rates(std::make_shared<const RatesDocument>(std::move(document)));
@@ -110,10 +108,13 @@ void CurrencyManager::_load_rates_from_disk() {
 void CurrencyManager::_save_rates_to_disk() {
   const auto document = rates_cache();
   try {
+    if (!core::bounded_json::is_writable_target(cache_file_))
+      throw std::runtime_error("rates_cache.json is not a regular file");
     // Written beside the target and renamed over it: a cut write never leaves a broken cache.
     QSaveFile file(cache_file_);
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
-    const std::string text = core::json::dumps_indented(*document);
+    // Only what the next start can read back is written: a value past the caps stays in memory.
+    const std::string text = core::bounded_json::dumps_indented(*document, core::bounded_json::kReplyLimit);
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
       throw std::runtime_error(file.errorString().toStdString());
     if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
@@ -233,9 +234,10 @@ std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url) {
     headers.insert(QStringLiteral("Connection"), QStringLiteral("keep-alive"));
     http::RequestOptions options = http::request_options(headers, 10);
     options.headers = headers;
+    options.max_body = core::bounded_json::kReplyLimit;
     const http::HttpResponse response = http::get(QUrl(url), options);
     if (response.status >= 400) throw std::runtime_error(http::status_error_text(response).toStdString());
-    auto document = core::json::parse(response.body);
+    auto document = core::bounded_json::parse(response.body, core::bounded_json::kReplyLimit);
     if (document.is_object() && !document.empty()) return document;
     qCWarning(lc_config).noquote() << "Kur kaynagi bos yanit döndürdü: " + url;
   } catch (const std::exception& e) {

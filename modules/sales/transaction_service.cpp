@@ -75,6 +75,31 @@ QString product_summary(const Json& cart) {
   return joined;
 }
 
+// A number, a boolean or a text the customer screens read as one; an empty text counts as 0.
+std::optional<double> readable_amount(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
+  if (!value.is_string()) return std::nullopt;
+  if (value.get_ref<const std::string&>().empty()) return 0.0;
+  return crm::_safe_to_float(QVariant(value_text(value)), std::nullopt);
+}
+
+// Cash and card parts are booked as they stand: a negative or unreadable amount would move money
+// the wrong way while the debt stays whole.
+void check_payment_amounts(const Json& payment_breakdown) {
+  for (const Json& part : payment_breakdown) {
+    const QString method = text_of(part, "method_type");
+    if (method != QLatin1String("cash") && method != QLatin1String("card")) continue;
+    for (const char* key : {"amount", "total_val", "amount_base", "base_amount"}) {
+      const Json* raw = get(part, key);
+      const std::optional<double> amount = raw ? readable_amount(*raw) : 0.0;
+      if (amount && std::isfinite(*amount) && *amount >= 0) continue;
+      const QString account = get(part, "account_name") ? text_of(part, "account_name") : text_of(part, "account_id");
+      throw core::ValidationError(QStringLiteral("Geçersiz ödeme tutarı: ") + account);
+    }
+  }
+}
+
 }  // namespace
 
 TransactionService::TransactionService(core::db::DataManager& data_manager, PosManagers managers_,
@@ -195,6 +220,7 @@ void TransactionService::_prepare(Posting& p, const Json& context) {
   p.desc = p.summary + QStringLiteral(" (") + p.trans_label + QStringLiteral(") - ") + p.person_name;
   p.mode = p.stock_type + (p.is_sale ? QStringLiteral("Sale") : QStringLiteral("Purchase")) + QStringLiteral(" (POS)");
 
+  check_payment_amounts(p.payment_breakdown);
   for (const Json& part : p.payment_breakdown) {
     const QString method = text_of(part, "method_type");
     if (method == QLatin1String("On Credit")) {

@@ -139,7 +139,37 @@ TEST(DecimalTest, QuantizeTable) {
     EXPECT_EQ(D(c.value).quantize(c.places, c.rounding).to_std_string(), c.expected)
         << c.value << " to " << c.places;
   EXPECT_EQ(D("2.675").quantize(2).to_std_string(), "2.68");  // half-up is the default
-  EXPECT_THROW(D("1e30").quantize(20), std::overflow_error);
+  // Too long to show twenty places, and nothing to round: the value keeps its own exponent.
+  EXPECT_EQ(D("1e30").quantize(20), D("1e30"));
+  EXPECT_EQ(D("1e30").quantize(20).exponent(), 30);
+  EXPECT_EQ(D("1e8").quantize(20).to_std_string(), "100000000.00000000000000000000");
+}
+
+// Every value the type holds keeps the 28-digit contract: long operands round, they never raise.
+TEST(DecimalTest, LongOperandsRoundInsteadOfRaising) {
+  struct Case {
+    const char* name;
+    Decimal got;
+    const char* expected;  // a 28-digit decimal context's result
+  };
+  const Decimal a = D("12345678901234567890123");
+  const Decimal b = D("98765432109876543210987");
+  const Case cases[] = {
+      {"product of 23 digits", a * b, "1219326311370217952261797134E+18"},
+      {"product to money", (a * b).quantize(2), "1219326311370217952261797134E+18"},
+      {"tiny added", D("1") + D("1e-500"), "1.000000000000000000000000000"},
+      {"tiny taken", D("1") - D("1e-500"), "1.000000000000000000000000000"},
+      {"38 digits and a tiny one", D("12345678901234567890123456789012345678") + D("1e-500"),
+       "1234567890123456789012345679E+10"},
+      {"tiny taken below a round value", D("5e30") - D("1e-500"), "5000000000000000000000000000E+3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.got, D(c.expected));
+    EXPECT_LE(c.got.coefficient() < 0 ? -c.got.coefficient() : c.got.coefficient(),
+              D("9999999999999999999999999999").coefficient());
+  }
+  EXPECT_THROW(Decimal::from_parts(1, 1 << 30) * Decimal::from_parts(1, 1 << 30), std::overflow_error);
 }
 
 TEST(DecimalTest, ComparisonsAreNumeric) {

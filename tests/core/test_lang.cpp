@@ -93,6 +93,21 @@ TEST_F(LangTest, BrokenFilesAreLoggedAndGiveEmptyTables) {
   }
 }
 
+// A language file past the caps gives an empty table and one log line however often it is read.
+TEST_F(LangTest, OversizedOrDeepFilesAreLoggedOnceAndGiveEmptyTables) {
+  write_lang(QStringLiteral("BIG"), "{\"a\": \"" + QByteArray(1 << 20, 'x') + "\"}");
+  write_lang(QStringLiteral("DEEP"), "{\"a\": " + QByteArray(70, '[') + QByteArray(70, ']') + "}");
+  for (const char* code : {"BIG", "DEEP"}) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(core::load_language(QString::fromLatin1(code)).isEmpty()) << code;
+      EXPECT_EQ(core::get_language_text(QStringLiteral("a"), QStringLiteral("fb"), QString::fromLatin1(code)),
+                QStringLiteral("fb"));
+    }
+    const QString name = QStringLiteral("/lang/") + QString::fromLatin1(code) + QStringLiteral(".json kullanılmadı: ");
+    EXPECT_EQ(log_text().count(name), 1) << log_text().toStdString();
+  }
+}
+
 TEST_F(LangTest, LanguageTextTrimsAndFallsBack) {
   write_lang(QStringLiteral("TR"),
              R"({"spaces": "   ", "padded": "  Kasa  ", "zero": 0, "falsy": false, "list": [], "num": 12})");

@@ -25,7 +25,8 @@ struct ColumnSpec {
   const char* extra;
 };
 
-// The shapes of the 33 tables after start-up (customer_history_events.currency widened to 150).
+// The shapes of the 33 tables after start-up (customer_history_events.currency and the
+// stock_movements source and destination widened to 150).
 const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns() {
   static const std::vector<std::pair<QString, std::vector<ColumnSpec>>> tables = {
   {"profiles", {
@@ -194,8 +195,8 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"product_name", "varchar(150)", "YES", "NULL", ""},
       {"operation_type", "varchar(50)", "YES", "NULL", ""},
       {"quantity", "decimal(19,4)", "YES", "NULL", ""},
-      {"source", "varchar(100)", "YES", "NULL", ""},
-      {"destination", "varchar(100)", "YES", "NULL", ""},
+      {"source", "varchar(150)", "YES", "NULL", ""},
+      {"destination", "varchar(150)", "YES", "NULL", ""},
       {"description", "text", "YES", "NULL", ""},
       {"user", "varchar(100)", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
@@ -772,7 +773,12 @@ TEST_F(OldSchemaTest, MigratedToTheCurrentShapeWithRowsKept) {
       "created_at DATETIME DEFAULT CURRENT_TIMESTAMP) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
   sql("CREATE TABLE DB.sync_state (last_pulled_event_id BIGINT DEFAULT 0, device_id VARCHAR(50)) "
       "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+  sql("CREATE TABLE DB.stock_movements (id CHAR(36) PRIMARY KEY, profile_id CHAR(36), date DATETIME, "
+      "item_type VARCHAR(50), product_name VARCHAR(150), operation_type VARCHAR(50), quantity DECIMAL(19, 4), "
+      "source VARCHAR(100), destination VARCHAR(100), description TEXT, user VARCHAR(100), "
+      "created_at DATETIME DEFAULT CURRENT_TIMESTAMP) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
 
+  sql("INSERT INTO DB.stock_movements (id, profile_id, source, destination) VALUES ('m1', 'p1', 'Merkez', 'Ali')");
   sql("INSERT INTO DB.profiles (id, name, created_at) VALUES ('p1', 'Merkez', '2023-01-02 03:04:05')");
   sql("INSERT INTO DB.app_settings VALUES ('p1', 'default_vat_rate', '20', 'int'), "
       "('p1', 'vat_mode', '\"incl\"', 'str'), ('p1', 'theme', '\"dark\"', 'str')");
@@ -828,6 +834,16 @@ TEST_F(OldSchemaTest, MigratedToTheCurrentShapeWithRowsKept) {
                 ->value("n").toLongLong(),
             150);
   EXPECT_EQ(db.fetch_one("SELECT currency FROM customer_history_events WHERE id = 'h1'")->value("currency"), "TRY");
+  // Movements name people and depots, whose names run to 150 characters.
+  for (const char* column : {"source", "destination"}) {
+    EXPECT_EQ(db.fetch_one("SELECT CHARACTER_MAXIMUM_LENGTH AS n FROM INFORMATION_SCHEMA.COLUMNS WHERE "
+                           "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'stock_movements' AND COLUMN_NAME = %s",
+                           {QString::fromLatin1(column)})
+                  ->value("n").toLongLong(),
+              150)
+        << column;
+  }
+  EXPECT_EQ(db.fetch_one("SELECT destination FROM stock_movements WHERE id = 'm1'")->value("destination"), "Ali");
   // Rows kept everywhere; the device row made.
   EXPECT_EQ(db.fetch_one("SELECT COUNT(*) AS n FROM stock_items")->value("n").toLongLong(), 5);
   EXPECT_EQ(db.fetch_one("SELECT COUNT(*) AS n FROM product_definitions")->value("n").toLongLong(), 3);

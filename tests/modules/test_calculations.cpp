@@ -139,6 +139,17 @@ TEST(CalculationsHesapla, KeysInOrderAndScientificPassesThrough) {
   EXPECT_EQ(error_of([] { hesapla(1, 1, QStringLiteral("5E1")); }), "Scientific notation is not allowed.");
 }
 
+TEST(CalculationsHesapla, TwentyThreeDigitAmountsGiveTheRoundedResult) {
+  const auto r = hesapla(QStringLiteral("12345678901234567890123"), QStringLiteral("98765432109876543210987"), 20);
+  EXPECT_DOUBLE_EQ(r.net, 1.219326311370217952261797134e45);
+  EXPECT_DOUBLE_EQ(r.vergi, 2.438652622740435904523594268e44);
+  EXPECT_DOUBLE_EQ(r.toplam, 1.463191573644261542714156561e45);
+  EXPECT_DOUBLE_EQ(r.fiyat, 98765432109876543210987.0);
+  // Only a result past the exponent range fails, with a message for the user.
+  const QVariant vast = QVariant::fromValue(core::Decimal::from_parts(1, 1 << 30));
+  EXPECT_EQ(error_of([&] { hesapla(vast, vast); }), "Tutar hesaplanamayacak kadar büyük.");
+}
+
 TEST(CalculationsGridToJson, KeepsOnlyNonEmptyObjects) {
   const auto rows = nlohmann::ordered_json::parse(
       R"([{"urun": "Bilezik", "miktar": 2, "net": 10.5}, 7, {}, "x", null, {"toplam": 1}])");

@@ -13,10 +13,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using cash::CurrencyManager;
 using json = nlohmann::ordered_json;
@@ -257,6 +263,59 @@ TEST_F(CurrencyManagerTest, FallbackWhenFirstSourceGivesNothingUsable) {
   }
 }
 
+// Replies that crashed or stalled the program: each is refused under its caps and the feed falls
+// back as for any bad reply; nothing is written that the next start could not read.
+TEST_F(CurrencyManagerTest, DeepOrHugeRepliesFallBack) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string nested_items = "{\"USD\": " + std::string(10000, '[') + std::string(10000, ']') + "}";
+  const std::string huge = "{\"USD\": {\"Alış\": \"" + std::string(3 << 20, '1') + "\"}}";
+  for (const std::string* body : {&deep, &nested_items, &huge}) {
+    SCOPED_TRACE(body->size());
+    remove_cache();
+    server_ = std::make_unique<RatesServer>();
+    qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(server_->url(kPrimary)));
+    qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(server_->url(kFallback)));
+    server_->reply(kPrimary, 200, *body);
+    server_->reply(kFallback, 200, kFallbackDoc);
+    auto manager = make_manager();
+    EXPECT_DOUBLE_EQ(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).value(), 30.0);
+    EXPECT_EQ(server_->hits(kPrimary), 1);
+    EXPECT_EQ(json::parse(read_file(cache_path()).toStdString()), json::parse(kFallbackDoc));
+  }
+}
+
+// Many members are read in one pass and used; a document whose file form would pass the cache cap
+// serves from memory and leaves the last readable file in place.
+TEST_F(CurrencyManagerTest, WideReplyIsUsedAndOnlyAReadableCacheIsWritten) {
+  write_file(cache_path(), QByteArray::fromStdString(kFallbackDoc));
+  std::string wide = "{\"USD\": {\"Alış\": \"32,10\", \"Satış\": \"32,40\"}";
+  for (int i = 0; i < 100000; ++i) wide += ", \"X" + std::to_string(i) + "\": [" + std::to_string(i) + "]";
+  wide += "}";
+  ASSERT_LT(wide.size(), 2u << 20);
+  server_->reply(kPrimary, 200, wide);
+  auto manager = make_manager();
+  EXPECT_DOUBLE_EQ(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).value(), 32.10);
+  EXPECT_EQ(manager->rates_cache()->size(), 100001u);
+  EXPECT_EQ(json::parse(read_file(cache_path()).toStdString()), json::parse(kFallbackDoc));
+}
+
+TEST_F(CurrencyManagerTest, UnreadableCacheFilesStartEmptyWithoutBlocking) {
+  const QByteArray native = QFile::encodeName(cache_path());
+  const auto deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"deep", [&] { write_file(cache_path(), "{\"USD\": " + deep + "}"); }},
+      {"over the cap", [&] { write_file(cache_path(), "{\"USD\": \"" + QByteArray(3 << 20, '1') + "\"}"); }},
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }},
+      {"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    remove_cache();
+    make();
+    EXPECT_TRUE(make_manager()->rates_cache()->empty());
+  }
+}
+
 TEST_F(CurrencyManagerTest, BothFailingKeepsTheDiskCopy) {
   write_file(cache_path(), QByteArray::fromStdString(kPrimaryDoc));
   server_->reply(kPrimary, 500, "oops");
@@ -308,6 +367,22 @@ TEST_F(CurrencyManagerTest, FailedWriteStillCountsAsFetched) {
   EXPECT_TRUE(manager->_fetch_all_rates());
   EXPECT_EQ(*manager->rates_cache(), json::parse(kPrimaryDoc));
   EXPECT_DOUBLE_EQ(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).value(), 32.10);
+}
+
+// Saving renames a new file over the target: through a link to a FIFO it would replace the FIFO.
+TEST_F(CurrencyManagerTest, CacheIsNeverSavedThroughALinkToASpecialFile) {
+  const QString fifo = cache_path() + QStringLiteral(".fifo");
+  QFile::remove(fifo);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(fifo).constData(), QFile::encodeName(cache_path()).constData()), 0);
+  server_->reply(kPrimary, 200, kPrimaryDoc);
+  auto manager = make_manager();
+  EXPECT_TRUE(manager->_fetch_all_rates());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  QFile::remove(cache_path());
+  QFile::remove(fifo);
 }
 
 TEST_F(CurrencyManagerTest, LookupsPauseAfterAFailedFetch) {

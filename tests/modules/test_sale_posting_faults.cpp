@@ -153,6 +153,57 @@ TEST_F(SaleFaults, TradeInPieceWithoutBarcodeOrWeightIsRefusedBeforePosting) {
   }
 }
 
+// A negative or unreadable cash or card amount would book money the wrong way while the debt
+// stays whole: the posting refuses it before any write.
+TEST_F(SaleFaults, InvalidCashOrCardAmountIsRefusedBeforePosting) {
+  struct Case {
+    const char* name;
+    const char* key;
+    Json value;
+  };
+  const Case cases[] = {
+      {"negative cash", "amount", -500.0},
+      {"negative original", "total_val", -1.0},
+      {"negative base", "base_amount", "-500"},
+      {"unreadable text", "amount_base", "beş yüz"},
+      {"list", "total_val", Json::array({500})},
+      {"not a number", "amount", std::numeric_limits<double>::quiet_NaN()},
+      {"infinite", "base_amount", std::numeric_limits<double>::infinity()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json ctx = ring_sale();
+    ctx["payment_breakdown"][0][c.key] = c.value;
+    expect_refused(make_service(), ctx, QStringLiteral("Geçersiz ödeme tutarı: Ana Kasa"));
+  }
+  Json card = ring_sale();
+  card["payment_breakdown"][1]["amount"] = -2000;
+  expect_refused(make_service(), card, QStringLiteral("Geçersiz ödeme tutarı: Ziraat Kart"));
+  // Zero and texts the screens read as numbers still post.
+  Json fine = ring_sale();
+  fine["payment_breakdown"][0]["amount"] = "2.500,00";
+  fine["payment_breakdown"].push_back(cash_part(cash_id, 0));
+  EXPECT_NO_THROW(make_service().process_pos_transaction(fine));
+}
+
+// Movements name the customer or supplier: every name a person may have fits, sold to or bought from.
+TEST_F(SaleFaults, LongestPersonNamePostsBothWays) {
+  const QString name = QString(QStringLiteral("Şükrü Öztürk Ğ")).repeated(11).left(150);
+  ASSERT_EQ(name.size(), 150);
+  Json sale = ring_sale();
+  sale["person_name"] = name.toStdString();
+  make_service().process_pos_transaction(sale);
+  Json purchase = context(Json::array({line("Yüzük", 1, 700)}), Json::array({cash_part(cash_id, 700)}), false);
+  purchase["person_name"] = name.toStdString();
+  make_service().process_pos_transaction(purchase);
+  EXPECT_EQ(db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM stock_movements WHERE destination = %s"), {name})
+                ->value(QStringLiteral("n")).toLongLong(),
+            2);
+  EXPECT_EQ(db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM stock_movements WHERE source = %s"), {name})
+                ->value(QStringLiteral("n")).toLongLong(),
+            1);
+}
+
 TEST_F(SaleFaults, SaleNeedsTheTaxApplicationManagerButAPurchaseDoesNot) {
   sales::PosManagers m = all_managers();
   m.tax_application_manager = nullptr;

@@ -1,0 +1,300 @@
+#include "core/bounded_json.h"
+
+#include "core/json_writer.h"
+#include "core/logging.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core::bounded_json {
+namespace {
+
+std::string size_refusal(std::size_t max_bytes) {
+  return "boyut sınırı aşıldı (" + std::to_string(max_bytes) + " bayt)";
+}
+
+std::string depth_refusal(std::size_t max_depth) {
+  return "iç içe geçme sınırı aşıldı (" + std::to_string(max_depth) + " düzey)";
+}
+
+// Builds the document from the library's event stream. The library's own builder looks every key
+// up in the ordered map, which costs the square of the member count; here a member is appended and
+// only a large object keeps a hash index for its repeated keys.
+class Builder {
+ public:
+  explicit Builder(std::size_t max_depth) : max_depth_(max_depth) {}
+
+  bool null() { return place(nullptr); }
+  bool boolean(bool value) { return place(value); }
+  bool number_integer(ordered_json::number_integer_t value) { return place(value); }
+  bool number_unsigned(ordered_json::number_unsigned_t value) { return place(value); }
+  // "1e999" reads as infinity, which no JSON writer can give back.
+  bool number_float(ordered_json::number_float_t value, const std::string&) {
+    return std::isfinite(value) ? place(value) : fail("sayı aralık dışında");
+  }
+  bool string(std::string& value) { return place(std::move(value)); }
+  bool binary(ordered_json::binary_t&) { return fail("binary value"); }
+
+  bool start_object(std::size_t) { return open(ordered_json::object()); }
+  bool start_array(std::size_t) { return open(ordered_json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(std::string& name) {
+    Frame& frame = frames_.back();
+    // The map's own vector: appending there skips the map's linear look-up of every new key.
+    Members& members = frame.node->get_ref<ordered_json::object_t&>();
+    if (const auto at = find_member(frame, members, name)) {
+      // A repeated key keeps its first place and takes the later value, as the library does.
+      pending_ = &members[*at].second;
+      return true;
+    }
+    if (frame.index) frame.index->emplace(name, members.size());
+    members.emplace_back(std::move(name), nullptr);
+    pending_ = &members.back().second;
+    if (!frame.index && members.size() >= kIndexFrom) {
+      frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+      for (std::size_t i = 0; i < members.size(); ++i) frame.index->emplace(members[i].first, i);
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    message_ = error.what();
+    return false;
+  }
+
+  ordered_json take() { return std::move(root_); }
+  bool refused() const { return refused_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  using Members = ordered_json::object_t::Container;
+  static constexpr std::size_t kIndexFrom = 16;
+
+  struct Frame {
+    ordered_json* node;
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+  };
+
+  static std::optional<std::size_t> find_member(const Frame& frame, const Members& members,
+                                                const std::string& name) {
+    if (frame.index) {
+      const auto it = frame.index->find(name);
+      if (it == frame.index->end()) return std::nullopt;
+      return it->second;
+    }
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (members[i].first == name) return i;
+    return std::nullopt;
+  }
+
+  template <class V>
+  ordered_json* insert(V&& value) {
+    if (frames_.empty()) {
+      root_ = ordered_json(std::forward<V>(value));
+      return &root_;
+    }
+    ordered_json& parent = *frames_.back().node;
+    if (parent.is_array()) {
+      auto& items = parent.get_ref<ordered_json::array_t&>();
+      items.emplace_back(std::forward<V>(value));
+      return &items.back();
+    }
+    *pending_ = ordered_json(std::forward<V>(value));
+    return pending_;
+  }
+
+  template <class V>
+  bool place(V&& value) {
+    insert(std::forward<V>(value));
+    return true;
+  }
+
+  bool open(ordered_json empty) {
+    if (frames_.size() >= max_depth_) {
+      refused_ = true;
+      message_ = depth_refusal(max_depth_);
+      return false;
+    }
+    frames_.push_back(Frame{insert(std::move(empty)), nullptr});
+    return true;
+  }
+
+  bool close() {
+    frames_.pop_back();
+    return true;
+  }
+
+  bool fail(const char* what) {
+    message_ = what;
+    return false;
+  }
+
+  std::size_t max_depth_;
+  ordered_json root_;
+  std::vector<Frame> frames_;
+  ordered_json* pending_ = nullptr;
+  bool refused_ = false;
+  std::string message_;
+};
+
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+// Recursion stops at the cap, so a hostile value never takes more than max_depth frames.
+bool json_children_within(const ordered_json& value, std::size_t budget) {
+  if (!value.is_structured()) return true;
+  if (budget == 0) return false;
+  for (const auto& child : value)
+    if (!json_children_within(child, budget - 1)) return false;
+  return true;
+}
+
+bool variant_children_within(const QVariant& value, std::size_t budget) {
+  switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+      if (budget == 0) return false;
+      const QVariantMap map = value.toMap();
+      for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (!variant_children_within(it.value(), budget - 1)) return false;
+      return true;
+    }
+    case QMetaType::QVariantList: {
+      if (budget == 0) return false;
+      const QVariantList list = value.toList();
+      for (const QVariant& item : list)
+        if (!variant_children_within(item, budget - 1)) return false;
+      return true;
+    }
+    case QMetaType::QStringList:
+      return budget > 0;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+ordered_json parse(std::string_view utf8, std::size_t max_bytes, std::size_t max_depth) {
+  if (utf8.size() > max_bytes) throw RefusedInput(size_refusal(max_bytes));
+  // The library would skip a byte-order mark; text that starts with one counts as broken.
+  if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    throw InvalidInput(std::string("Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"));
+  Builder builder(max_depth);
+  const char* begin = utf8.data();
+  const bool ok = ordered_json::sax_parse(begin, begin + utf8.size(), &builder);
+  if (builder.refused()) throw RefusedInput(builder.message());
+  if (!ok) throw InvalidInput(builder.message());
+  return builder.take();
+}
+
+ordered_json parse(const QByteArray& utf8, std::size_t max_bytes, std::size_t max_depth) {
+  return parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), max_bytes,
+                       max_depth);
+}
+
+ordered_json parse_reply(const QByteArray& body, std::size_t max_bytes) {
+  try {
+    return parse(body, max_bytes);
+  } catch (const InvalidInput&) {
+    return ordered_json(ordered_json::value_t::discarded);
+  }
+}
+
+bool nesting_within(const ordered_json& value, std::size_t max_depth) {
+  return json_children_within(value, max_depth);
+}
+
+bool nesting_within(const QVariant& value, std::size_t max_depth) {
+  return variant_children_within(value, max_depth);
+}
+
+std::string dumps_indented(const ordered_json& value, std::size_t max_bytes, std::size_t max_depth) {
+  if (!nesting_within(value, max_depth)) throw RefusedInput(depth_refusal(max_depth));
+  try {
+    return json::dumps_indented(value, max_bytes);
+  } catch (const json::EncodingError&) {
+    throw RefusedInput(size_refusal(max_bytes));
+  }
+}
+
+std::optional<QByteArray> read_file(const QString& path, std::size_t max_bytes) {
+  const QByteArray native = QFile::encodeName(path);
+  // Looked at before opening: opening a FIFO would wait for a writer, a device may act on open.
+  struct stat before {};
+  if (::stat(native.constData(), &before) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+  }
+  if (!S_ISREG(before.st_mode)) throw RefusedInput(std::string("düzenli bir dosya değil"));
+  if (static_cast<std::uint64_t>(before.st_size) > max_bytes) throw RefusedInput(size_refusal(max_bytes));
+
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+  const FileCloser closer{fd};
+  // The name may have been pointed elsewhere between the look and the open.
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
+      opened.st_ino != before.st_ino)
+    throw RefusedInput(std::string("düzenli bir dosya değil"));
+
+  QByteArray bytes;
+  bytes.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(static_cast<std::uint64_t>(opened.st_size), max_bytes)));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+    }
+    // A file that grows while it is read is held to the same cap.
+    if (static_cast<std::size_t>(bytes.size()) + static_cast<std::size_t>(got) > max_bytes)
+      throw RefusedInput(size_refusal(max_bytes));
+    bytes.append(buffer, static_cast<qsizetype>(got));
+  }
+  return bytes;
+}
+
+bool is_writable_target(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat info {};
+  if (::lstat(native.constData(), &info) != 0) return errno == ENOENT;
+  return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<ordered_json> load_file(const QString& path, std::size_t max_bytes) {
+  const auto bytes = read_file(path, max_bytes);
+  if (!bytes) return std::nullopt;
+  return parse(*bytes, max_bytes);
+}
+
+void log_refused_once(const QString& source, const RefusedInput& error) {
+  static QMutex mutex;
+  static QSet<QString> logged;
+  {
+    QMutexLocker lock(&mutex);
+    if (logged.contains(source)) return;
+    logged.insert(source);
+  }
+  qCWarning(lc_config).noquote() << source + QStringLiteral(" kullanılmadı: ") + QString::fromUtf8(error.what());
+}
+
+}  // namespace core::bounded_json
