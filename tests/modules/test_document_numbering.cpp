@@ -1,6 +1,6 @@
-#include "core/clock.h"
 #include "core/errors.h"
 #include "modules/documents/document_numbering.h"
+#include "support/fixed_clock.h"
 #include "tests/modules/test_profile_db.h"
 
 #include <QJsonDocument>
@@ -15,18 +15,7 @@ namespace {
 
 using documents::get_next_document_no;
 
-class FixedClock {
- public:
-  explicit FixedClock(const QDateTime& at) : previous_(core::install_clock([this] { return at_; })), at_(at) {}
-  ~FixedClock() { core::install_clock(previous_); }
-  FixedClock(const FixedClock&) = delete;
-  FixedClock& operator=(const FixedClock&) = delete;
-  void set(const QDateTime& at) { at_ = at; }
-
- private:
-  core::Clock previous_;
-  QDateTime at_;
-};
+using testsupport::FixedClock;
 
 class DocumentNumbering : public managertest::ProfileDb {
  protected:
