@@ -9,6 +9,7 @@
 #include "support/fixed_clock.h"
 #include "support/recording_opener.h"
 #include "support/scripted_prompts.h"
+#include "tests/core/scoped_home.h"
 #include "tests/modules/test_profile_db.h"
 
 #include <QDir>
@@ -71,6 +72,8 @@ class DocumentTest : public managertest::ProfileDb {
   }
   QString path(const QString& name) const { return folder.filePath(name); }
 
+  // A data folder of its own: no language file or font left by another test.
+  ScopedHome home;
   QTemporaryDir folder;
   testsupport::FixedClock clock{QDateTime(QDate(2026, 1, 15), QTime(14, 30, 5))};
   testsupport::ScriptedPrompts prompts;

@@ -67,6 +67,20 @@ TEST_F(DocumentServiceTest, UnknownTypeIsRefused) {
   EXPECT_EQ(managertest::count(db(), QStringLiteral("document_counters")), 0);
 }
 
+TEST_F(DocumentServiceTest, BoxesUseTheLanguageFile) {
+  QDir().mkpath(core::LANG_DIR());
+  QFile file(core::LANG_DIR() + QStringLiteral("/TR.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"ok": "Tamam", "error": "Hata", "invalid_document_type": "Geçersiz belge türü"})");
+  file.close();
+  documents::DocumentService turkish(*dm, *settings);
+  EXPECT_FALSE(turkish.create_document_from_transaction({}, QStringLiteral("offer")));
+  ASSERT_EQ(prompts.calls().size(), 1);
+  EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Hata"));
+  EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("Geçersiz belge türü: offer"));
+  EXPECT_EQ(prompts.calls()[0].options, QStringList{QStringLiteral("Tamam")});
+}
+
 TEST_F(DocumentServiceTest, StoredSnapshotsByIdAndNewestBySource) {
   add_application(QStringLiteral("a1"), QStringLiteral("s1"), QStringLiteral(R"({"mark":"old"})"), QStringLiteral("2026-01-01 10:00:00"));
   add_application(QStringLiteral("a2"), QStringLiteral("s1"), QStringLiteral(R"({"mark":"new"})"), QStringLiteral("2026-01-02 10:00:00"));
