@@ -5,6 +5,7 @@
 #include "core/auth/auth_repository.h"
 #include "core/records/data_manager.h"
 #include "core/records/settings_manager.h"
+#include "modules/documents/document_service.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/account/tenant_manager.h"
@@ -91,6 +92,8 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
     own_settings_manager_ = std::make_unique<core::db::SettingsManager>(*data_manager);
     settings_manager = own_settings_manager_.get();
   }
+  own_document_service_ = std::make_unique<documents::DocumentService>(*data_manager, *settings_manager, this);
+  document_service = own_document_service_.get();
 
   _load_profile_custom_themes();
 

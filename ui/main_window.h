@@ -62,6 +62,9 @@ class SettingsManager;
 namespace container {
 class ServiceContainer;
 }
+namespace documents {
+class DocumentService;
+}  // namespace documents
 namespace cash {
 class CurrencyManager;
 class CashAccountManager;
@@ -150,7 +153,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   core::db::DataManager* data_manager = nullptr;
   cash::CurrencyManager* currency_manager = nullptr;
   core::db::SettingsManager* settings_manager = nullptr;
-  QObject* document_service = nullptr;       // not built in this version
+  documents::DocumentService* document_service = nullptr;
   QObject* custom_theme_manager = nullptr;   // not built in this version
   QString current_lang_code;
   core::SafeLangDict lang;
@@ -461,5 +464,6 @@ class ZivazezEdovaRaz : public QMainWindow {
   std::unique_ptr<core::db::DataManager> own_data_manager_;
   std::unique_ptr<cash::CurrencyManager> own_currency_manager_;
   std::unique_ptr<core::db::SettingsManager> own_settings_manager_;
+  std::unique_ptr<documents::DocumentService> own_document_service_;
   bool runtime_services_stopped_ = false;
 };

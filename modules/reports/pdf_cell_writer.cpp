@@ -131,7 +131,7 @@ void PdfCellWriter::set_auto_page_break(bool on, double margin) {
 void PdfCellWriter::begin_document() {
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(writer_.get())) throw core::RidodaError(QStringLiteral("PDF belgesi başlatılamadı."));
-  QPen pen(Qt::black);
+  QPen pen(draw_color_);
   pen.setWidthF(device(kLineWidth));
   painter_->setPen(pen);
   painter_->setBrush(Qt::NoBrush);
@@ -191,9 +191,36 @@ void PdfCellWriter::cell(double w, double h, const QString& text, int border, in
   draw_cell(w, h, text, border == 1 ? QStringLiteral("LTRB") : QString(), ln, align);
 }
 
+void PdfCellWriter::require_page() const {
+  if (page_ == 0 || closed_) throw core::RidodaError(QStringLiteral("PDF belgesinde açık sayfa yok."));
+}
+
+// Text is black whatever the draw colour of the lines is.
+void PdfCellWriter::draw_text(double x, double baseline, const QString& text) {
+  const QPen line_pen = painter_->pen();
+  painter_->setPen(QPen(Qt::black));
+  painter_->drawText(QPointF(device(x), device(baseline)), text);
+  painter_->setPen(line_pen);
+}
+
+// One wrapped line of a justified multi-line cell: the words spread so the last ends at the inner
+// right edge. The caller has broken the page and drawn the borders already.
+void PdfCellWriter::draw_justified(double w, double h, const QString& text) {
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  double words_width = 0;
+  for (const QString& word : words) words_width += get_string_width(word);
+  const double gap = words.size() > 1 ? (w - 2 * cell_margin() - words_width) / double(words.size() - 1) : 0;
+  const double baseline = y_ + 0.5 * h + 0.3 * font_size_mm();
+  double x = x_ + cell_margin();
+  for (const QString& word : words) {
+    draw_text(x, baseline, word);
+    x += get_string_width(word) + gap;
+  }
+}
+
 void PdfCellWriter::draw_cell(double w, double h, const QString& text, const QString& borders, int ln,
                               const QString& align) {
-  if (page_ == 0 || closed_) throw core::RidodaError(QStringLiteral("PDF belgesinde açık sayfa yok."));
+  require_page();
   if (w == 0) w = kPageWidth - kMargin - x_;
   if (auto_page_break_ && !in_header_ && !in_footer_ && y_ + h > page_break_trigger() + kEpsilon) {
     const double x = x_;
@@ -218,8 +245,7 @@ void PdfCellWriter::draw_cell(double w, double h, const QString& text, const QSt
       dx = (w - width) / 2;
     else if (align == QLatin1String("R"))
       dx = w - cell_margin() - width;
-    const double baseline = y_ + 0.5 * h + 0.3 * font_size_mm();
-    painter_->drawText(QPointF(device(x_ + dx), device(baseline)), text);
+    draw_text(x_ + dx, y_ + 0.5 * h + 0.3 * font_size_mm(), text);
   }
   last_h_ = h;
   if (ln > 0) {
@@ -239,6 +265,7 @@ QStringList PdfCellWriter::multi_cell(double w, double h, const QString& text, i
   if (s.endsWith(QLatin1Char('\n'))) s.chop(1);
 
   QStringList lines;
+  QList<bool> wrapped;  // per line: broken for width, not at a "\n"
   qsizetype start = 0;
   qsizetype last_space = -1;
   double width = 0;
@@ -247,6 +274,7 @@ QStringList PdfCellWriter::multi_cell(double w, double h, const QString& text, i
     const QChar c = s.at(i);
     if (c == QLatin1Char('\n')) {
       lines.append(s.mid(start, i - start));
+      wrapped.append(false);
       ++i;
       start = i;
       last_space = -1;
@@ -266,6 +294,7 @@ QStringList PdfCellWriter::multi_cell(double w, double h, const QString& text, i
         lines.append(s.mid(start, last_space - start));
         i = last_space + 1;
       }
+      wrapped.append(true);
       start = i;
       last_space = -1;
       width = 0;
@@ -274,6 +303,7 @@ QStringList PdfCellWriter::multi_cell(double w, double h, const QString& text, i
     }
   }
   lines.append(s.mid(start));
+  wrapped.append(false);
   if (measure_only) return lines;
 
   const double x = x_;
@@ -285,15 +315,37 @@ QStringList PdfCellWriter::multi_cell(double w, double h, const QString& text, i
       if (k == lines.size() - 1) borders += QLatin1Char('B');
     }
     x_ = x;
-    draw_cell(w, h, lines[k], borders, 2, align);
+    if (align == QLatin1String("J") && wrapped[k]) {
+      draw_cell(w, h, QString(), borders, 0, align);
+      x_ = x;
+      draw_justified(w, h, lines[k]);
+      x_ = x;
+      y_ += h;
+    } else {
+      draw_cell(w, h, lines[k], borders, 2, align);
+    }
   }
   x_ = kMargin;
   return lines;
 }
 
 void PdfCellWriter::rect(double x, double y, double w, double h) {
-  if (page_ == 0 || closed_) throw core::RidodaError(QStringLiteral("PDF belgesinde açık sayfa yok."));
+  require_page();
   painter_->drawRect(QRectF(device(x), device(y), device(w), device(h)));
+}
+
+void PdfCellWriter::line(double x1, double y1, double x2, double y2) {
+  require_page();
+  painter_->drawLine(QPointF(device(x1), device(y1)), QPointF(device(x2), device(y2)));
+}
+
+void PdfCellWriter::set_draw_color(int r, int g, int b) {
+  draw_color_ = QColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+  if (painter_ && painter_->isActive()) {
+    QPen pen = painter_->pen();
+    pen.setColor(draw_color_);
+    painter_->setPen(pen);
+  }
 }
 
 void PdfCellWriter::set_x(double x) { x_ = x >= 0 ? x : kPageWidth + x; }

@@ -11,6 +11,7 @@
 // the drawing or measuring call raise.
 
 #include <QBuffer>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QString>
@@ -56,11 +57,15 @@ class PdfCellWriter {
   // Breaks `text` into lines that fit `w` less the inner margins (at the last space that fits, or
   // inside a word longer than the line; "\n" starts a new line, one at the very end is dropped).
   // Unless `measure_only`, draws them one below the other and leaves the position at the left
-  // margin under the last one. Gives the lines either way.
+  // margin under the last one. Gives the lines either way. `align` "J" spreads every wrapped line
+  // but the last over the width.
   QStringList multi_cell(double w, double h, const QString& text, int border = 0,
                          const QString& align = QStringLiteral("L"), bool measure_only = false);
   double get_string_width(const QString& text);
   void rect(double x, double y, double w, double h);
+  void line(double x1, double y1, double x2, double y2);
+  // Colour of borders, rectangles and lines from now on (0-255 each); text stays black.
+  void set_draw_color(int r, int g, int b);
 
   double get_x() const { return x_; }
   double get_y() const { return y_; }
@@ -76,6 +81,7 @@ class PdfCellWriter {
   double page_height() const { return kPageHeight; }
   double page_break_trigger() const { return kPageHeight - bottom_margin_; }
   double left_margin() const { return kMargin; }
+  double right_margin() const { return kMargin; }
   double cell_margin() const { return kMargin / 10.0; }
 
   // Draws the last footer and writes the document to `path` (replacing a file there). Raises
@@ -92,6 +98,9 @@ class PdfCellWriter {
   void begin_document();
   void apply_font(const FontChoice& choice);
   void draw_cell(double w, double h, const QString& text, const QString& borders, int ln, const QString& align);
+  void draw_text(double x, double baseline, const QString& text);
+  void draw_justified(double w, double h, const QString& text);
+  void require_page() const;
   void check_encodable(const QString& text) const;
   double char_width(char32_t code_point);
   double font_size_mm() const { return font_.size_pt * 25.4 / 72.0; }
@@ -105,6 +114,7 @@ class PdfCellWriter {
   std::unique_ptr<QPdfWriter> writer_;
   std::unique_ptr<QPainter> painter_;
   bool closed_ = false;
+  QColor draw_color_ = Qt::black;
 
   int page_ = 0;
   double x_ = kMargin;

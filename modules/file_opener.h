@@ -1,0 +1,24 @@
+#pragma once
+
+// The file opener: shows a finished file in the application the system associates with its type.
+// The program uses the desktop's default application; tests install a recording opener so that no
+// viewer starts.
+
+#include <QString>
+
+namespace file_opener {
+
+class FileOpener {
+ public:
+  virtual ~FileOpener() = default;
+  // True when the system took the request. Never raises.
+  virtual bool open(const QString& path) = 0;
+};
+
+// The installed opener, else the desktop's default application.
+FileOpener& active();
+// Makes `opener` (not owned; nullptr for the desktop default) the active one and gives back the
+// previous one.
+FileOpener* install(FileOpener* opener);
+
+}  // namespace file_opener
