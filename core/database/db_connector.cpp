@@ -12,6 +12,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <charconv>
 #include <numeric>
 #include <utility>
@@ -193,6 +195,23 @@ QVariant integer_value(const MYSQL_FIELD& field, const char* data, std::size_t l
   return QVariant(v);
 }
 
+std::atomic<quint64> g_write_generation{0};
+
+void note_possible_write() { g_write_generation.fetch_add(1, std::memory_order_acq_rel); }
+
+// SELECT and SHOW read, SET changes session variables and ROLLBACK drops what was never
+// committed; anything else is counted as writing.
+bool is_read_only(const QByteArray& statement) {
+  qsizetype i = 0;
+  while (i < statement.size() && (statement[i] == ' ' || statement[i] == '\n' || statement[i] == '\t' || statement[i] == '\r'))
+    ++i;
+  const auto starts = [&](const char* word, qsizetype length) {
+    return statement.size() - i > length && qstrnicmp(statement.constData() + i, word, static_cast<uint>(length)) == 0 &&
+           !isalnum(static_cast<unsigned char>(statement[i + length]));
+  };
+  return starts("SELECT", 6) || starts("SHOW", 4) || starts("SET", 3) || starts("ROLLBACK", 8);
+}
+
 QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long size) {
   if (data == nullptr) return QVariant();
   const auto length = static_cast<std::size_t>(size);
@@ -343,6 +362,7 @@ void NativeConnection::note_error(unsigned int server_errno) {
 
 void NativeConnection::query(const QByteArray& statement) {
   if (mysql_ == nullptr) throw error_from(nullptr);
+  if (!is_read_only(statement)) note_possible_write();
   if (mysql_real_query(mysql_, statement.constData(), static_cast<unsigned long>(statement.size())) != 0) {
     DatabaseError error = error_from(mysql_);
     note_error(error.server_errno());
@@ -372,7 +392,9 @@ void NativeConnection::reset_session() {
 
 void NativeConnection::commit() {
   if (mysql_ == nullptr) throw error_from(nullptr);
-  if (mysql_commit(mysql_) != 0) {
+  const int failed = mysql_commit(mysql_);
+  note_possible_write();
+  if (failed != 0) {
     DatabaseError error = error_from(mysql_);
     note_error(error.server_errno());
     throw error;
@@ -415,6 +437,7 @@ void NativeCursor::execute(const QString& query, const Params& params) {
   columns_.clear();
   rowcount_ = -1;
   const QByteArray statement = bind_placeholders(mysql, query, params);
+  if (!is_read_only(statement)) note_possible_write();
   if (mysql_real_query(mysql, statement.constData(), static_cast<unsigned long>(statement.size())) != 0) {
     DatabaseError error = error_from(mysql);
     connection_.note_error(error.server_errno());
@@ -553,3 +576,9 @@ void PooledConnection::rollback() { native().rollback(); }
 bool PooledConnection::is_connected() { return native().ping(); }
 
 }  // namespace core::detail
+
+namespace core {
+
+quint64 database_write_generation() { return detail::g_write_generation.load(std::memory_order_acquire); }
+
+}  // namespace core
