@@ -364,7 +364,7 @@ qint64 BaseManagerBase::_count_rows(const QString& sql, const Params& params) {
   return total;
 }
 
-Rows BaseManagerBase::_query_all() {
+Rows BaseManagerBase::_query_all(const QString& condition, const Params& condition_params) {
   QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table();
   Params params;
   if (!profile_scope(data_manager, profile_id, sql, params)) return {};
@@ -374,6 +374,10 @@ Rows BaseManagerBase::_query_all() {
     params.append(*filter_account_id);
   }
   if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
+  if (!condition.isEmpty()) {
+    sql += QStringLiteral(" AND (") + condition + QLatin1Char(')');
+    params += condition_params;
+  }
   return db.fetch_all(sql, params);
 }
 
