@@ -7,6 +7,7 @@
 
 #include "counter_shop.h"
 #include "support/test_support.h"
+#include "window_bench_env.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -251,11 +252,7 @@ void print_table() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("HOME", testsupport::temporary_home().toUtf8());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("RIDODA_RATES_URL", "http://127.0.0.1:9/kurlar.json");
-  qputenv("RIDODA_RATES_FALLBACK_URL", "http://127.0.0.1:9/fallback.json");
-  qputenv("RIDODA_CLOUD_URL", "http://127.0.0.1:9");
+  set_window_bench_environment();
   QApplication app(argc, argv);
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(false);

@@ -11,6 +11,7 @@
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
+#include "window_bench_env.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -171,12 +172,7 @@ BENCHMARK(BM_TransactionListFill)->UseManualTime()->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("HOME", testsupport::temporary_home().toUtf8());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The window's rates refresh and cloud calls go to a closed loopback port.
-  qputenv("RIDODA_RATES_URL", "http://127.0.0.1:9/kurlar.json");
-  qputenv("RIDODA_RATES_FALLBACK_URL", "http://127.0.0.1:9/fallback.json");
-  qputenv("RIDODA_CLOUD_URL", "http://127.0.0.1:9");
+  set_window_bench_environment();
   QApplication app(argc, argv);
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
