@@ -1,10 +1,12 @@
-// The stock ledger on a shop with 100,000 stock rows: FIFO removal and the paged stock list,
-// each against the plain indexed SELECT of the same rows measured in the same run.
+// The stock ledger on a shop with 100,000 stock rows: FIFO removal and the paged stock list, each
+// against the same work sent raw through Connector/C in the same run: for a removal the locked
+// read of the item's rows, the update of the oldest and the commit; for a page its count and rows.
 
 #include "core/records/data_manager.h"
 #include "core/database/db_adapters.h"
 #include "core/database/db_factory.h"
 #include "core/ids.h"
+#include "raw_session.h"
 #include "modules/stock/stock_manager.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
@@ -87,10 +89,10 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Each removal takes half a unit from the oldest of the item's ten rows in one depot; the locked
-// read still takes all ten.
+// Each removal takes half a unit from the oldest of the item's ten rows in one depot.
 void BM_FifoRemoval(benchmark::State& state) {
-  core::BaseDBAdapter& db = *shop->adapter;
+  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  const QByteArray profile = "'" + shop->profile_id.toUtf8() + "'";
   double ledger = 0.0;
   double floor = 0.0;
   int n = 0;
@@ -99,12 +101,14 @@ void BM_FifoRemoval(benchmark::State& state) {
     const QString item = item_name((n * 7) % kItems);
     ++n;
     auto start = Clock::now();
-    const core::Rows rows = db.fetch_all(
-        QStringLiteral("SELECT id, quantity FROM stock_items WHERE profile_id = %s AND depot_id = %s AND "
-                       "item_type_name = %s AND stock_type = 'Product' AND quantity > 0 AND is_deleted = 0 "
-                       "ORDER BY created_at"),
-        {shop->profile_id, shop->depot_ids[d], item});
-    benchmark::DoNotOptimize(rows);
+    raw.run("START TRANSACTION");
+    const std::vector<QByteArray> ids = raw.column(
+        "SELECT id, quantity, purchase_price_base, unique_barcode FROM stock_items WHERE profile_id = " + profile +
+        " AND depot_id = '" + shop->depot_ids[d].toUtf8() + "' AND item_type_name = '" + item.toUtf8() +
+        "' AND stock_type = 'Product' AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC, id ASC FOR UPDATE");
+    if (ids.empty()) state.SkipWithError("no rows");
+    else raw.run("UPDATE stock_items SET quantity = quantity - 0.5 WHERE id = '" + ids.front() + "'");
+    raw.run("COMMIT");
     floor += seconds_since(start);
     start = Clock::now();
     const bool removed = shop->stock->remove_stock(item, 0.5, depot_name(d));
@@ -113,12 +117,15 @@ void BM_FifoRemoval(benchmark::State& state) {
     if (!removed) state.SkipWithError("removal failed");
     state.SetIterationTime(took);
   }
+  state.counters["program_ms"] = ledger / n * 1000.0;
   state.counters["floor_ms"] = floor / n * 1000.0;
-  state.counters["ratio_to_select"] = floor > 0 ? ledger / floor : 0.0;
+  state.counters["ratio_to_floor"] = floor > 0 ? ledger / floor : 0.0;
 }
 
 void BM_PagedStockList(benchmark::State& state) {
-  core::BaseDBAdapter& db = *shop->adapter;
+  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  const QByteArray from = " FROM stock_items WHERE profile_id = '" + shop->profile_id.toUtf8() +
+                          "' AND is_deleted = 0 AND stock_type = 'Product'";
   const int pages = kDepots * kItems * kPriceLevels / 50;
   double ledger = 0.0;
   double floor = 0.0;
@@ -127,11 +134,8 @@ void BM_PagedStockList(benchmark::State& state) {
     const int page = 1 + (n * 97) % pages;
     ++n;
     auto start = Clock::now();
-    const core::Rows rows = db.fetch_all(
-        QStringLiteral("SELECT * FROM stock_items WHERE profile_id = %s AND is_deleted = 0 AND stock_type = 'Product' "
-                       "ORDER BY id LIMIT 50 OFFSET %s"),
-        {shop->profile_id, (page - 1) * 50});
-    benchmark::DoNotOptimize(rows);
+    raw.run("SELECT COUNT(*)" + from);
+    raw.run("SELECT *" + from + " ORDER BY id LIMIT 50 OFFSET " + QByteArray::number((page - 1) * 50));
     floor += seconds_since(start);
     start = Clock::now();
     auto result = shop->stock->get_page(page, 50);
@@ -141,8 +145,9 @@ void BM_PagedStockList(benchmark::State& state) {
     if (result.first.size() != 50) state.SkipWithError("short page");
     state.SetIterationTime(took);
   }
+  state.counters["program_ms"] = ledger / n * 1000.0;
   state.counters["floor_ms"] = floor / n * 1000.0;
-  state.counters["ratio_to_select"] = floor > 0 ? ledger / floor : 0.0;
+  state.counters["ratio_to_floor"] = floor > 0 ? ledger / floor : 0.0;
 }
 
 BENCHMARK(BM_FifoRemoval)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,6 +1,6 @@
 // The cash transaction table of an account with 100,000 transactions: how long until the first
 // batch is painted, and the longest stretch in which the event loop handled nothing while the
-// whole list went in. The floor is the plain SELECT of the same rows in the same run.
+// whole list went in. The floor is the same SELECT sent raw through Connector/C in the same run.
 
 #include "core/config.h"
 #include "core/records/data_manager.h"
@@ -8,8 +8,10 @@
 #include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
+#include "window_bench_env.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -100,19 +102,18 @@ class PaintProbe : public QObject {
 };
 
 void BM_TransactionListFill(benchmark::State& state) {
-  core::BaseDBAdapter& db = *shop->adapter;
+  benchshop::RawSession session(testsupport::test_server(), shop->database);
   double floor_ms = 0, read_ms = 0, first_paint_ms = 0, longest_step_ms = 0, whole_fill_ms = 0;
   int n = 0;
   for (auto _ : state) {
     ++n;
     QElapsedTimer raw;
     raw.start();
-    const core::Rows rows = db.fetch_all(
-        QStringLiteral("SELECT * FROM financial_transactions WHERE profile_id = %s AND account_id = %s"),
-        {shop->profile_id, *shop->manager->account_id});
-    benchmark::DoNotOptimize(rows);
+    const std::vector<QByteArray> ids =
+        session.column("SELECT * FROM financial_transactions WHERE profile_id = '" + shop->profile_id.toUtf8() +
+                       "' AND account_id = '" + shop->manager->account_id->toUtf8() + "'");
     floor_ms += raw.nsecsElapsed() / 1e6;
-    if (static_cast<int>(rows.size()) != kTransactions) state.SkipWithError("seed incomplete");
+    if (static_cast<int>(ids.size()) != kTransactions) state.SkipWithError("seed incomplete");
     // The manager's read alone: the part of the first step that is not the table.
     raw.restart();
     const auto records = shop->manager->get_all();
@@ -156,8 +157,9 @@ void BM_TransactionListFill(benchmark::State& state) {
     state.SetIterationTime(filled / 1e9);
     table.viewport()->removeEventFilter(&probe);
   }
-  state.counters["select_floor_ms"] = floor_ms / n;
+  state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["get_all_ms"] = read_ms / n;
+  state.counters["get_all_to_raw"] = floor_ms > 0 ? read_ms / floor_ms : 0.0;
   state.counters["first_paint_ms"] = first_paint_ms / n;
   state.counters["longest_step_ms"] = longest_step_ms / n;
   state.counters["whole_fill_ms"] = whole_fill_ms / n;
@@ -170,12 +172,7 @@ BENCHMARK(BM_TransactionListFill)->UseManualTime()->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("HOME", testsupport::temporary_home().toUtf8());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The window's rates refresh and cloud calls go to a closed loopback port.
-  qputenv("RIDODA_RATES_URL", "http://127.0.0.1:9/kurlar.json");
-  qputenv("RIDODA_RATES_FALLBACK_URL", "http://127.0.0.1:9/fallback.json");
-  qputenv("RIDODA_CLOUD_URL", "http://127.0.0.1:9");
+  set_window_bench_environment();
   QApplication app(argc, argv);
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);

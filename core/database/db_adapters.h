@@ -226,6 +226,11 @@ class MySQLAdapter : public BaseDBAdapter {
 // nor the tombstones of "deleted_profiles".
 QStringList profile_tables_in_delete_order(Cursor& cursor);
 
+// Moves on before every statement that may change rows and after every commit or rollback, on
+// any connection of this process: a value read from the database while it stayed the same is
+// still current, given that only this process writes to the databases it uses.
+quint64 database_write_generation();
+
 // The process-wide adapter, created once (thread-safe) for the detected platform; the factory is
 // in core/database/db_factory.h.
 BaseDBAdapter& get_database_adapter();

@@ -11,6 +11,13 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <numeric>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <limits>
 
@@ -22,7 +29,13 @@ constexpr unsigned int kBinaryCharset = 63;
 void library_init() {
   static std::once_flag once;
   // mysql_init would do this lazily, but not safely from several threads at once.
-  std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+  std::call_once(once, [] {
+    mysql_library_init(0, nullptr, nullptr);
+    // While TZ is unset the C library re-reads /etc/localtime for every local-time conversion,
+    // which made each DATETIME cell cost microseconds. Naming the same file keeps its rule in
+    // memory; the zone, and Qt's name for it, stay the same.
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+  });
 }
 
 QByteArray escape(MYSQL* mysql, const QByteArray& raw) {
@@ -89,49 +102,144 @@ QByteArray literal(MYSQL* mysql, const QVariant& value) {
   throw DatabaseError(QStringLiteral("Baglanamayan deger turu: ") + QString::fromLatin1(value.typeName()));
 }
 
-QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long length) {
+bool two_digits(const char* p, int& out) {
+  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
+  out = (p[0] - '0') * 10 + (p[1] - '0');
+  return true;
+}
+
+// "YYYY-MM-DD" at `p`; false for any other shape.
+bool fixed_date(const char* p, QDate& date) {
+  int century = 0, year = 0, month = 0, day = 0;
+  if (!two_digits(p, century) || !two_digits(p + 2, year) || p[4] != '-' || !two_digits(p + 5, month) ||
+      p[7] != '-' || !two_digits(p + 8, day))
+    return false;
+  date = QDate(century * 100 + year, month, day);
+  return true;
+}
+
+// "HH:MM:SS" at `p`; false for any other shape.
+bool fixed_time(const char* p, int& hour, int& minute, int& second) {
+  return two_digits(p, hour) && p[2] == ':' && two_digits(p + 3, minute) && p[5] == ':' && two_digits(p + 6, second);
+}
+
+QVariant date_value(const char* data, std::size_t length) {
+  QDate date;
+  if (length != 10 || !fixed_date(data, date))
+    date = QDate::fromString(QString::fromLatin1(data, static_cast<qsizetype>(length)), Qt::ISODate);
+  return date.isValid() ? QVariant(date) : QVariant();
+}
+
+// The server's own forms, "YYYY-MM-DD HH:MM:SS" with an optional fraction, are read by hand; a
+// fraction is rounded to the millisecond as the slow path below does.
+QVariant datetime_value(const char* data, std::size_t length) {
+  QDate date;
+  int hour = 0, minute = 0, second = 0;
+  if (length >= 19 && fixed_date(data, date) && data[10] == ' ' && fixed_time(data + 11, hour, minute, second)) {
+    if (!date.isValid()) return QVariant();
+    int msec = 0;
+    if (length > 20) msec = qRound(QByteArray::fromRawData(data + 19, static_cast<qsizetype>(length - 19)).toDouble() * 1000.0);
+    const QTime time(hour, minute, second, msec < 1000 ? msec : 0);
+    if (!time.isValid()) return QVariant();
+    QDateTime dt(date, time);
+    if (!dt.isValid()) return QVariant();
+    if (msec >= 1000) dt = dt.addMSecs(msec);
+    return QVariant(dt);
+  }
+  const QString text = QString::fromLatin1(data, static_cast<qsizetype>(length));
+  QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!dt.isValid()) return QVariant();
+  if (text.size() > 20) dt = dt.addMSecs(qRound(text.mid(19).toDouble() * 1000.0));
+  return QVariant(dt);
+}
+
+// DECIMAL text of up to 38 digits goes straight into the coefficient; longer text takes the
+// general parser.
+QVariant decimal_value(const char* data, std::size_t length) {
+  const char* p = data;
+  const char* end = data + length;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  int128_t coefficient = 0;
+  int digits = 0, fraction = 0;
+  bool point = false, simple = p != end;
+  for (; p != end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      coefficient = coefficient * 10 + (*p - '0');
+      ++digits;
+      if (point) ++fraction;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      simple = false;
+      break;
+    }
+  }
+  if (simple && digits > 0 && digits <= 38)
+    return QVariant::fromValue(Decimal::from_parts(negative ? -coefficient : coefficient, -fraction));
+  const auto d = Decimal::parse(std::string_view(data, length));
+  if (!d) return QVariant(QString::fromLatin1(data, static_cast<qsizetype>(length)));
+  return QVariant::fromValue(*d);
+}
+
+QVariant integer_value(const MYSQL_FIELD& field, const char* data, std::size_t length) {
+  if ((field.flags & UNSIGNED_FLAG) && field.type == MYSQL_TYPE_LONGLONG) {
+    qulonglong u = 0;
+    const auto [ptr, ec] = std::from_chars(data, data + length, u);
+    if (ec == std::errc() && ptr == data + length && u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+      return QVariant(u);
+  }
+  qlonglong v = 0;
+  const auto [ptr, ec] = std::from_chars(data, data + length, v);
+  if (ec != std::errc() || ptr != data + length) v = 0;
+  return QVariant(v);
+}
+
+std::atomic<quint64> g_write_generation{0};
+
+void note_possible_write() { g_write_generation.fetch_add(1, std::memory_order_acq_rel); }
+
+// SELECT and SHOW read, SET changes session variables and ROLLBACK drops what was never
+// committed; anything else is counted as writing.
+bool is_read_only(const QByteArray& statement) {
+  qsizetype i = 0;
+  while (i < statement.size() && (statement[i] == ' ' || statement[i] == '\n' || statement[i] == '\t' || statement[i] == '\r'))
+    ++i;
+  const auto starts = [&](const char* word, qsizetype length) {
+    return statement.size() - i > length && qstrnicmp(statement.constData() + i, word, static_cast<uint>(length)) == 0 &&
+           !isalnum(static_cast<unsigned char>(statement[i + length]));
+  };
+  return starts("SELECT", 6) || starts("SHOW", 4) || starts("SET", 3) || starts("ROLLBACK", 8);
+}
+
+QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long size) {
   if (data == nullptr) return QVariant();
-  const QByteArray raw(data, static_cast<qsizetype>(length));
+  const auto length = static_cast<std::size_t>(size);
   switch (field.type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:
     case MYSQL_TYPE_LONG:
     case MYSQL_TYPE_INT24:
     case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_YEAR: {
-      if ((field.flags & UNSIGNED_FLAG) && field.type == MYSQL_TYPE_LONGLONG) {
-        const qulonglong u = raw.toULongLong();
-        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return QVariant(u);
-      }
-      return QVariant(raw.toLongLong());
-    }
+    case MYSQL_TYPE_YEAR:
+      return integer_value(field, data, length);
     case MYSQL_TYPE_BIT: {
       qint64 v = 0;
-      for (char c : raw) v = (v << 8) | static_cast<unsigned char>(c);
+      for (std::size_t i = 0; i < length; ++i) v = (v << 8) | static_cast<unsigned char>(data[i]);
       return QVariant(v);
     }
     case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL: {
-      const auto d = Decimal::parse(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())));
-      if (!d) return QVariant(QString::fromLatin1(raw));
-      return QVariant::fromValue(*d);
-    }
+    case MYSQL_TYPE_NEWDECIMAL:
+      return decimal_value(data, length);
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
-      return QVariant(raw.toDouble());
+      return QVariant(QByteArray::fromRawData(data, static_cast<qsizetype>(length)).toDouble());
     case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE: {
-      const QDate date = QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
-      return date.isValid() ? QVariant(date) : QVariant();
-    }
+    case MYSQL_TYPE_NEWDATE:
+      return date_value(data, length);
     case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP: {
-      const QString text = QString::fromLatin1(raw);
-      QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-      if (!dt.isValid()) return QVariant();
-      if (text.size() > 20) dt = dt.addMSecs(qRound(text.mid(19).toDouble() * 1000.0));
-      return QVariant(dt);
-    }
+    case MYSQL_TYPE_TIMESTAMP:
+      return datetime_value(data, length);
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
@@ -140,10 +248,10 @@ QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long le
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_GEOMETRY:
-      if (field.charsetnr == kBinaryCharset) return QVariant(raw);
-      return QVariant(QString::fromUtf8(raw));
+      if (field.charsetnr == kBinaryCharset) return QVariant(QByteArray(data, static_cast<qsizetype>(length)));
+      return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
     default:
-      return QVariant(QString::fromUtf8(raw));
+      return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
   }
 }
 
@@ -254,6 +362,7 @@ void NativeConnection::note_error(unsigned int server_errno) {
 
 void NativeConnection::query(const QByteArray& statement) {
   if (mysql_ == nullptr) throw error_from(nullptr);
+  if (!is_read_only(statement)) note_possible_write();
   if (mysql_real_query(mysql_, statement.constData(), static_cast<unsigned long>(statement.size())) != 0) {
     DatabaseError error = error_from(mysql_);
     note_error(error.server_errno());
@@ -283,7 +392,9 @@ void NativeConnection::reset_session() {
 
 void NativeConnection::commit() {
   if (mysql_ == nullptr) throw error_from(nullptr);
-  if (mysql_commit(mysql_) != 0) {
+  const int failed = mysql_commit(mysql_);
+  note_possible_write();
+  if (failed != 0) {
     DatabaseError error = error_from(mysql_);
     note_error(error.server_errno());
     throw error;
@@ -326,6 +437,7 @@ void NativeCursor::execute(const QString& query, const Params& params) {
   columns_.clear();
   rowcount_ = -1;
   const QByteArray statement = bind_placeholders(mysql, query, params);
+  if (!is_read_only(statement)) note_possible_write();
   if (mysql_real_query(mysql, statement.constData(), static_cast<unsigned long>(statement.size())) != 0) {
     DatabaseError error = error_from(mysql);
     connection_.note_error(error.server_errno());
@@ -343,16 +455,21 @@ void NativeCursor::execute(const QString& query, const Params& params) {
   }
   const unsigned int count = mysql_num_fields(result);
   MYSQL_FIELD* fields = mysql_fetch_fields(result);
+  // One key list for the whole result, visited in key order so that each cell is appended at the
+  // end of its row's map; a repeated label keeps its last column, as plain inserts would.
   QStringList keys;
   for (unsigned int i = 0; i < count; ++i) {
     columns_.append(QString::fromUtf8(fields[i].name, static_cast<qsizetype>(fields[i].name_length)));
     keys.append(dictionary_ ? columns_.last() : QString::number(i));
   }
+  std::vector<unsigned int> order(count);
+  std::iota(order.begin(), order.end(), 0U);
+  std::stable_sort(order.begin(), order.end(), [&](unsigned int a, unsigned int b) { return keys.at(a) < keys.at(b); });
   rows_.reserve(static_cast<qsizetype>(mysql_num_rows(result)));
   while (MYSQL_ROW row = mysql_fetch_row(result)) {
     const unsigned long* lengths = mysql_fetch_lengths(result);
     Row map;
-    for (unsigned int i = 0; i < count; ++i) map.insert(keys.at(i), read_value(fields[i], row[i], lengths[i]));
+    for (const unsigned int i : order) map.insert(map.cend(), keys.at(i), read_value(fields[i], row[i], lengths[i]));
     rows_.append(std::move(map));
   }
   mysql_free_result(result);
@@ -365,6 +482,10 @@ std::optional<Row> NativeCursor::fetchone() {
 }
 
 Rows NativeCursor::fetchall() {
+  if (position_ == 0) {
+    position_ = rows_.size();
+    return std::exchange(rows_, Rows());
+  }
   Rows rest = rows_.mid(position_);
   position_ = rows_.size();
   return rest;
@@ -455,3 +576,9 @@ void PooledConnection::rollback() { native().rollback(); }
 bool PooledConnection::is_connected() { return native().ping(); }
 
 }  // namespace core::detail
+
+namespace core {
+
+quint64 database_write_generation() { return detail::g_write_generation.load(std::memory_order_acquire); }
+
+}  // namespace core

@@ -45,6 +45,18 @@ const QStringList& stock_unique_index_columns() {
   return columns;
 }
 
+const std::vector<IndexMigration>& schema_lookup_indexes() {
+  static const std::vector<IndexMigration> rows = {
+      {"persons", "idx_persons_profile_name", "profile_id, full_name"},
+      {"customer_history_events", "idx_history_profile_person_date", "profile_id, person_full_name, event_date"},
+      {"financial_transactions", "idx_transactions_profile_account_date", "profile_id, account_id, transaction_date"},
+      {"barcode_history", "idx_barcode_history_barcode", "barcode, profile_id"},
+      {"stock_items", "idx_stock_items_fifo", "profile_id, depot_id, stock_type, item_type_name, is_deleted, quantity"},
+      {"product_definitions", "idx_product_definitions_profile_name", "profile_id, name"},
+  };
+  return rows;
+}
+
 namespace {
 
 QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
@@ -106,6 +118,7 @@ void SchemaManager<Db>::init_schema() {
   _ensure_history_currency_width();
   _ensure_stock_movement_name_width();
   _ensure_listing_indexes();
+  _ensure_lookup_indexes();
 
   for (const char* table : {"product_definitions", "stock_items", "customer_history_events"}) {
     try {
@@ -114,20 +127,33 @@ void SchemaManager<Db>::init_schema() {
     }
   }
 
+  // Stock rows whose type disagrees with their definition's. The UPDATE locks every row it reads,
+  // so a plain read settles first whether any row still needs it.
+  const QString stock_type_join = QStringLiteral(
+      "stock_items si\n"
+      "JOIN product_definitions pd\n"
+      "ON pd.profile_id = si.profile_id\n"
+      "AND pd.name = si.item_type_name\n"
+      "AND pd.is_deleted = 0\n");
+  const QString stock_type_mismatch = QStringLiteral(
+      "WHERE si.profile_id IS NOT NULL\n"
+      "AND (si.stock_type IS NULL OR si.stock_type = '' OR si.stock_type <> pd.stock_type)");
+  bool stock_types_stale = true;
   try {
-    db.transaction_scope([](Cursor& cursor) {
+    stock_types_stale =
+        db.fetch_one(QStringLiteral("SELECT 1 AS hit FROM ") + stock_type_join + stock_type_mismatch + QStringLiteral(" LIMIT 1"))
+            .has_value();
+  } catch (const std::exception&) {
+    // Unknown: the UPDATE below decides.
+  }
+  try {
+    db.transaction_scope([&](Cursor& cursor) {
       cursor.execute(QStringLiteral("UPDATE profiles\n"
                                     "SET updated_at = COALESCE(updated_at, created_at, NOW())\n"
                                     "WHERE updated_at IS NULL"));
-      cursor.execute(QStringLiteral(
-          "UPDATE stock_items si\n"
-          "JOIN product_definitions pd\n"
-          "ON pd.profile_id = si.profile_id\n"
-          "AND pd.name = si.item_type_name\n"
-          "AND pd.is_deleted = 0\n"
-          "SET si.stock_type = pd.stock_type\n"
-          "WHERE si.profile_id IS NOT NULL\n"
-          "AND (si.stock_type IS NULL OR si.stock_type = '' OR si.stock_type <> pd.stock_type)"));
+      if (stock_types_stale)
+        cursor.execute(QStringLiteral("UPDATE ") + stock_type_join + QStringLiteral("SET si.stock_type = pd.stock_type\n") +
+                       stock_type_mismatch);
     });
   } catch (const std::exception&) {
     // Both backfills rolled back; they are tried again at the next connect.
@@ -194,6 +220,21 @@ void SchemaManager<Db>::_ensure_listing_indexes() {
         "CREATE INDEX IF NOT EXISTS idx_stock_items_listing ON stock_items (profile_id, stock_type, is_deleted)"));
   } catch (const std::exception& error) {
     qCWarning(lc_db_mysql).noquote() << "stock_items listing index migration skipped: " + error_text(error);
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_ensure_lookup_indexes() {
+  for (const IndexMigration& index : schema_lookup_indexes()) {
+    try {
+      db.execute_non_query(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                               .arg(QString::fromLatin1(index.name), QString::fromLatin1(index.table),
+                                    QString::fromLatin1(index.columns)));
+    } catch (const std::exception& error) {
+      qCWarning(lc_db_mysql).noquote() << QStringLiteral("%1 index migration skipped: ")
+                                                  .arg(QString::fromLatin1(index.name)) +
+                                              error_text(error);
+    }
   }
 }
 

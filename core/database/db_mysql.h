@@ -45,6 +45,15 @@ struct ColumnMigration {
 const std::vector<ColumnMigration>& schema_column_migrations();
 const QStringList& stock_unique_index_columns();
 
+// Indexes beyond the base schema that the lookups of a large shop need; each is added at start-up
+// when missing. None changes what a query returns.
+struct IndexMigration {
+  const char* table;
+  const char* name;
+  const char* columns;
+};
+const std::vector<IndexMigration>& schema_lookup_indexes();
+
 // Works over any database object with the adapter's operations: transaction_scope,
 // with_connection, execute_non_query, fetch_one, fetch_all and invalidate_table_columns_cache
 // (BaseDBAdapter and DatabaseRepository).
@@ -65,6 +74,8 @@ class SchemaManager {
   void _ensure_stock_movement_name_width();
   // Indexes for the large listings (stock pages of one type); none changes what a query returns.
   void _ensure_listing_indexes();
+  // Adds each of schema_lookup_indexes() that is missing; never throws.
+  void _ensure_lookup_indexes();
   // Throws DatabaseError naming every table of the schema that does not exist.
   void _verify_tables();
 

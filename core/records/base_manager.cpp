@@ -261,6 +261,39 @@ QString BaseManagerBase::_quote_identifier(const QString& name) {
 
 QString BaseManagerBase::_quoted_table() const { return _quote_identifier(table_name); }
 
+QHash<QString, QVariant> BaseManagerBase::_values_by_id(const QString& table, const QString& column,
+                                                       const QSet<QString>& ids) {
+  constexpr qsizetype kIdsPerQuery = 1000;
+  QHash<QString, QVariant> out;
+  const QString head = QStringLiteral("SELECT id, ") + _quote_identifier(column) + QStringLiteral(" AS v FROM ") +
+                       _quote_identifier(table) + QStringLiteral(" WHERE profile_id = %s AND id IN (");
+  const QStringList all(ids.begin(), ids.end());
+  for (qsizetype first = 0; first < all.size(); first += kIdsPerQuery) {
+    const QStringList part = all.mid(first, kIdsPerQuery);
+    Params params{profile_id};
+    for (const QString& id : part) params << id;
+    QStringList marks(part.size(), QStringLiteral("%s"));
+    for (const Row& row : db.fetch_all(head + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), params))
+      out.insert(_id_key(row.value(QStringLiteral("id")).toString()), row.value(QStringLiteral("v")));
+  }
+  return out;
+}
+
+QString BaseManagerBase::_id_key(const QString& id) {
+  qsizetype end = id.size();
+  while (end > 0 && id.at(end - 1) == QLatin1Char(' ')) --end;
+  return id.left(end).toCaseFolded();
+}
+
+QSet<QString> BaseManagerBase::_ids_in(const Rows& rows, const QString& column) {
+  QSet<QString> ids;
+  for (const Row& row : rows) {
+    const QVariant value = row.value(column);
+    if (!value.isNull() && !value.toString().isEmpty()) ids.insert(value.toString());
+  }
+  return ids;
+}
+
 QString BaseManagerBase::_branch_name_for(const QString& row_profile_id) const {
   return data_manager.profile_map.value(row_profile_id, QString::fromUtf8(UNKNOWN_BRANCH));
 }
@@ -303,10 +336,7 @@ std::pair<Rows, qint64> BaseManagerBase::_query_page(const QVariant& page, const
     params.append(value);
   }
 
-  qint64 total = 0;
-  if (auto row = db.fetch_one(QStringLiteral("SELECT COUNT(*)") + from, params)) {
-    total = row->value(QStringLiteral("COUNT(*)"), 0).toLongLong();
-  }
+  const qint64 total = _count_rows(QStringLiteral("SELECT COUNT(*)") + from, params);
   // Without an order the server may hand out rows differently per page; id keeps pages disjoint.
   QString order;
   if (_read_table_columns().count(QStringLiteral("id")) > 0) order = QStringLiteral(" ORDER BY id");
@@ -315,7 +345,26 @@ std::pair<Rows, qint64> BaseManagerBase::_query_page(const QVariant& page, const
   return {db.fetch_all(sql, params), total};
 }
 
-Rows BaseManagerBase::_query_all() {
+qint64 BaseManagerBase::_count_rows(const QString& sql, const Params& params) {
+  QString key = sql;
+  for (const QVariant& value : params)
+    key += QChar(0x1f) + QString::fromLatin1(value.typeName()) + QChar(0x1e) + value.toString();
+  // Taken before counting: a write that lands while the count runs moves it on and so
+  // invalidates what is stored below.
+  const quint64 generation = database_write_generation();
+  {
+    const std::lock_guard lock(counts_mutex_);
+    const auto it = counts_.constFind(key);
+    if (it != counts_.constEnd() && it->generation == generation) return it->count;
+  }
+  qint64 total = 0;
+  if (auto row = db.fetch_one(sql, params)) total = row->value(QStringLiteral("COUNT(*)"), 0).toLongLong();
+  const std::lock_guard lock(counts_mutex_);
+  counts_.insert(key, {generation, total});
+  return total;
+}
+
+Rows BaseManagerBase::_query_all(const QString& condition, const Params& condition_params) {
   QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table();
   Params params;
   if (!profile_scope(data_manager, profile_id, sql, params)) return {};
@@ -325,6 +374,10 @@ Rows BaseManagerBase::_query_all() {
     params.append(*filter_account_id);
   }
   if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
+  if (!condition.isEmpty()) {
+    sql += QStringLiteral(" AND (") + condition + QLatin1Char(')');
+    params += condition_params;
+  }
   return db.fetch_all(sql, params);
 }
 

@@ -14,11 +14,14 @@
 #include "core/database/db_adapters.h"
 #include "core/errors.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -79,11 +82,27 @@ class BaseManagerBase {
 
   std::pair<Rows, qint64> _query_page(const QVariant& page, const QVariant& page_size,
                                       const ColumnMap& filters);
-  Rows _query_all();
+  // The COUNT(*) of `sql`, counted again only after something may have written to the database.
+  qint64 _count_rows(const QString& sql, const Params& params);
+  // `condition` (with its %s values in `params`) narrows the rows further when given.
+  Rows _query_all(const QString& condition = QString(), const Params& params = {});
   // With a cursor the row is read inside the caller's transaction and locked (FOR UPDATE).
   std::optional<Row> _query_by_id(const QString& item_id, Cursor* cursor);
   std::optional<Row> _query_by_attribute(const QString& attr_name, const QVariant& value);
   QString _branch_name_for(const QString& row_profile_id) const;
+
+  // Related rows read once for a whole result set rather than once per row: a derived manager
+  // whose row mapping looks up another table reads what `rows` refer to here and forgets it in
+  // _forget_related, which runs when the set is mapped (also after a failure).
+  virtual void _load_related(const Rows& rows) { (void)rows; }
+  virtual void _forget_related() {}
+  // `column` of this profile's rows of `table` whose id is in `ids`, by _id_key(id), in a few IN
+  // queries; ids without a row are absent.
+  QHash<QString, QVariant> _values_by_id(const QString& table, const QString& column, const QSet<QString>& ids);
+  // An id as the server compares it (case-blind, trailing blanks ignored).
+  static QString _id_key(const QString& id);
+  // The non-empty texts of `column` in `rows`.
+  static QSet<QString> _ids_in(const Rows& rows, const QString& column);
 
   // Generic conversion of one row value to what the field of that kind takes.
   static QVariant _row_value_for_field(const QString& field_name, FieldKind kind,
@@ -104,6 +123,14 @@ class BaseManagerBase {
   // The UPDATE of a looked-up record's columns and its UPDATE event, on `cur`.
   bool _update_columns(Cursor& cur, const QString& item_id, ColumnMap columns);
   void _log_not_found(const QString& item_id) const;
+
+ private:
+  struct CachedCount {
+    quint64 generation;
+    qint64 count;
+  };
+  std::mutex counts_mutex_;
+  QHash<QString, CachedCount> counts_;
 };
 
 template <class R>
@@ -193,6 +220,11 @@ template <class R>
 typename BaseManager<R>::RecordList BaseManager<R>::_records_from_rows(const Rows& rows) {
   RecordList out;
   out.reserve(static_cast<size_t>(rows.size()));
+  _load_related(rows);
+  struct Forget {
+    BaseManager* manager;
+    ~Forget() { manager->_forget_related(); }
+  } forget{this};
   for (const Row& row : rows) {
     std::optional<R> record = _map_sql_to_dataclass(row);
     if (!record) continue;

@@ -123,11 +123,17 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
   if (!stored_name.isEmpty()) person_name = stored_name;
   const QString person_id = text_or_empty(row, "related_person_id");
   if (!person_id.isEmpty()) {
-    const auto found = db.fetch_one(
-        QStringLiteral("SELECT full_name FROM persons WHERE id=%s AND profile_id=%s LIMIT 1"),
-        {person_id, profile_id});
+    std::optional<QVariant> found;
+    if (_person_names) {
+      const auto it = _person_names->constFind(_id_key(person_id));
+      if (it != _person_names->constEnd()) found = it.value();
+    } else if (const auto one = db.fetch_one(
+                   QStringLiteral("SELECT full_name FROM persons WHERE id=%s AND profile_id=%s LIMIT 1"),
+                   {person_id, profile_id})) {
+      found = one->value(QStringLiteral("full_name"));
+    }
     if (found) {
-      const QString name = found->value(QStringLiteral("full_name")).toString();
+      const QString name = found->toString();
       if (!name.isEmpty()) person_name = name;
     }
   }
@@ -166,6 +172,13 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
   record.profile_id = text_or_empty(row, "profile_id");
   return record;
 }
+
+void FinancialTransactionManager::_load_related(const core::Rows& rows) {
+  _person_names = _values_by_id(QStringLiteral("persons"), QStringLiteral("full_name"),
+                                _ids_in(rows, QStringLiteral("related_person_id")));
+}
+
+void FinancialTransactionManager::_forget_related() { _person_names.reset(); }
 
 std::optional<std::pair<QString, core::Params>> FinancialTransactionManager::_account_condition() const {
   core::Params params{*account_id};
@@ -239,12 +252,7 @@ std::vector<FinancialTransaction> FinancialTransactionManager::get_filtered_tran
   }
   sql += QStringLiteral(" ORDER BY transaction_date DESC, created_at DESC");
   try {
-    for (const Row& row : db.fetch_all(sql, params)) {
-      if (auto record = _map_sql_to_dataclass(row)) {
-        if (data_manager.is_aggregate) record->_branch_name = _branch_name_for(record->profile_id);
-        result.push_back(std::move(*record));
-      }
-    }
+    result = _records_from_rows(db.fetch_all(sql, params));
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("SQL Filtreleme hatası (") + *account_id +
                                            QStringLiteral("): ") + QString::fromUtf8(e.what());

@@ -41,7 +41,13 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
   std::optional<QString> _related_record_col;
   bool _supports_soft_delete = false;
 
+ protected:
+  void _load_related(const core::Rows& rows) override;
+  void _forget_related() override;
+
  private:
+  // The people named by the result set being mapped, by id; unset outside a mapping.
+  std::optional<QHash<QString, QVariant>> _person_names;
   // The account and profile condition with its parameters; nullopt when the boss view has no
   // profiles, in which case there is nothing to read.
   std::optional<std::pair<QString, core::Params>> _account_condition() const;

@@ -28,6 +28,10 @@ CustomerHistoryManager::RecordList CustomerHistoryManager::get_history_filtered(
       {profile_id, person_name, start_bound, end_bound}));
 }
 
+CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_event_type(const QString& event_type) {
+  return _records_from_rows(_query_all(QStringLiteral("event_type = %s"), {event_type}));
+}
+
 QMap<QString, double> CustomerHistoryManager::get_person_balance_sql(const QString& person_name) {
   const core::Rows rows = db.fetch_all(
       QStringLiteral("SELECT currency, SUM(debt_original - credit_original) AS net_balance "

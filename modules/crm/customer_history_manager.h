@@ -25,6 +25,9 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // "Karma" lines, whose value lives in their description, are left out; a currency without
   // lines reads as 0.0 through QMap::value.
   QMap<QString, double> get_person_balance_sql(const QString& person_name);
+  // The lines get_all would give whose event type equals `event_type` as the database's collation
+  // compares text (blind to case and some accents): callers that need the exact text check again.
+  RecordList get_all_with_event_type(const QString& event_type);
 };
 
 }  // namespace crm

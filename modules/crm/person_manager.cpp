@@ -28,11 +28,16 @@ std::optional<Person> PersonManager::find_by_attribute(const QString& attr_name,
   const QString lookup_key = person_lookup_key(cleaned_value);
   if (lookup_key.isEmpty()) return std::nullopt;
 
-  // One query settles the usual case: the name typed as stored, up to case and edge blanks.
+  // One query settles the usual case: the name typed as stored, up to case and edge blanks. The
+  // comparison is case-blind already, so only names stored with leading blanks need the LOWER(TRIM())
+  // form; the first two conditions let the name index narrow the rows, and ordering by id keeps the
+  // row a table scan would meet first.
+  const QString folded = core::unicode_casefold(cleaned_value);
   const std::optional<core::Row> exact = db.fetch_one(
       QStringLiteral("SELECT * FROM persons WHERE profile_id = %s AND is_deleted = 0 "
-                     "AND LOWER(TRIM(full_name)) = %s LIMIT 1"),
-      {profile_id, core::unicode_casefold(cleaned_value)});
+                     "AND (full_name = %s OR full_name LIKE ' %') AND LOWER(TRIM(full_name)) = %s "
+                     "ORDER BY id LIMIT 1"),
+      {profile_id, folded, folded});
   if (exact) return _map_sql_to_dataclass(*exact);
 
   const core::Rows rows = db.fetch_all(

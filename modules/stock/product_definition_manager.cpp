@@ -80,12 +80,16 @@ std::optional<ProductDefinition> ProductDefinitionManager::_custom_map_from_sql(
   QString category = core::get_language_text(QStringLiteral("default_category_gold"), QStringLiteral("Altın"));
   const QString category_id = row_text(row, "category_id");
   if (!category_id.isEmpty()) {
-    const std::optional<core::Row> found = db.fetch_one(
-        QStringLiteral("SELECT name FROM categories WHERE id=%s AND profile_id=%s LIMIT 1"), {category_id, profile_id});
-    if (found) {
-      const QString name = row_text(*found, "name");
-      if (!name.isEmpty()) category = name;
+    std::optional<QVariant> found;
+    if (_category_names) {
+      const auto it = _category_names->constFind(_id_key(category_id));
+      if (it != _category_names->constEnd()) found = it.value();
+    } else if (const std::optional<core::Row> one = db.fetch_one(
+                   QStringLiteral("SELECT name FROM categories WHERE id=%s AND profile_id=%s LIMIT 1"),
+                   {category_id, profile_id})) {
+      found = one->value(QStringLiteral("name"));
     }
+    if (found && !found->isNull() && !found->toString().isEmpty()) category = found->toString();
   }
 
   ProductDefinition record{.product_name = row_text(row, "name")};
@@ -119,6 +123,13 @@ std::optional<ProductDefinition> ProductDefinitionManager::_custom_map_from_sql(
   }
   return record;
 }
+
+void ProductDefinitionManager::_load_related(const core::Rows& rows) {
+  _category_names =
+      _values_by_id(QStringLiteral("categories"), QStringLiteral("name"), _ids_in(rows, QStringLiteral("category_id")));
+}
+
+void ProductDefinitionManager::_forget_related() { _category_names.reset(); }
 
 ProductDefinitionManager::RecordList ProductDefinitionManager::get_all() {
   return _records_from_rows(db.fetch_all(

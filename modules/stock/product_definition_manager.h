@@ -41,6 +41,14 @@ class ProductDefinitionManager : public core::db::BaseManager<core::db::ProductD
 
   // A stored number as a double: NULL, empty and unreadable values give `default_value`.
   static double to_float(const QVariant& value, double default_value = 0.0);
+
+ protected:
+  void _load_related(const core::Rows& rows) override;
+  void _forget_related() override;
+
+ private:
+  // The categories named by the result set being mapped, by id; unset outside a mapping.
+  std::optional<QHash<QString, QVariant>> _category_names;
 };
 
 }  // namespace stock

@@ -1,6 +1,7 @@
 #include "core/records/base_manager.h"
 #include "core/records/records.h"
 #include "core/decimal.h"
+#include "core/ids.h"
 #include "core/json_writer.h"
 #include "test_manager_helpers.h"
 #include "support/test_database.h"
@@ -379,6 +380,39 @@ class BaseManagerDb : public testsupport::DatabaseTest {
 };
 
 }  // namespace
+
+TEST_F(BaseManagerDb, PageTotalIsCountedAgainOnlyAfterAWrite) {
+  DepotManager depots(*dm);
+  for (const char* name : {"Vitrin", "Kasa", "Depo"}) depots.add_item(Depot{.name = QString::fromUtf8(name)});
+  const auto selects = [&] {
+    return db().fetch_one(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_select'"))->value(QStringLiteral("Value")).toLongLong();
+  };
+  EXPECT_EQ(depots.get_page(1, 2).second, 3);
+  qint64 before = selects();
+  EXPECT_EQ(depots.get_page(2, 2).second, 3);
+  EXPECT_EQ(selects() - before, 1) << "the page alone when nothing was written";
+
+  // Each road a row can take into or out of the table moves the total: a manager write, a plain
+  // statement, a transaction on another thread; a rolled-back write does not.
+  depots.add_item(Depot{.name = QStringLiteral("Atölye")});
+  EXPECT_EQ(depots.get_page(1, 2).second, 4);
+  db().execute(QStringLiteral("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Arka')"), {core::new_uuid(), p1});
+  EXPECT_EQ(depots.get_page(1, 2).second, 5);
+  std::thread([&] {
+    db().transaction_scope([&](core::Cursor& cursor) {
+      cursor.execute(QStringLiteral("DELETE FROM depots WHERE name = 'Arka'"));
+    });
+  }).join();
+  EXPECT_EQ(depots.get_page(1, 2).second, 4);
+  EXPECT_THROW(db().transaction_scope([&](core::Cursor& cursor) {
+    cursor.execute(QStringLiteral("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Geçici')"), {core::new_uuid(), p1});
+    throw std::runtime_error("vazgeçildi");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(depots.get_page(1, 2).second, 4);
+  // Another filter is its own count.
+  EXPECT_EQ(depots.get_page(1, 2, ColumnMap{{"name", QStringLiteral("Kasa")}}).second, 1);
+}
 
 TEST_F(BaseManagerDb, AddListPageFindUpdateAndSoftDelete) {
   DepotManager depots(*dm);

@@ -261,6 +261,50 @@ TEST_F(CashManagersTest, RecordsRoundTripThroughTheRenamedColumns) {
   EXPECT_FALSE(manager_->find_by_id(named.id)->person_full_name.has_value());
 }
 
+TEST_F(CashManagersTest, ListsNameTheirPeopleAsSingleLookupsDoInAFewStatements) {
+  // A person of this profile (also referred to in upper case), one of another profile, one whose
+  // name is NULL and an id without a row: each listing must agree with find_by_id row for row.
+  const QString ayse = core::new_uuid(), stranger = core::new_uuid(), nameless = core::new_uuid();
+  db().execute_non_query(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s), "
+                                        "(%s, %s, %s), (%s, %s, NULL)"),
+                         {ayse, profile_id_, QStringLiteral("Ayşe Yılmaz"), stranger, other_profile_id_,
+                          QStringLiteral("Başka Şube"), nameless, profile_id_});
+  const QStringList refs{ayse, ayse.toUpper(), stranger, nameless, core::new_uuid(), QString()};
+  for (int i = 0; i < 60; ++i) {
+    const QString id = add_raw_transaction(profile_id_, account_id_, QStringLiteral("2026-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                                           QStringLiteral("Income"), "1.00", QStringLiteral("TRY"));
+    const QString ref = refs.at(i % refs.size());
+    db().execute_non_query(QStringLiteral("UPDATE financial_transactions SET related_person_id = %s WHERE id = %s"),
+                           {ref.isEmpty() ? QVariant() : QVariant(ref), id});
+  }
+  const auto statements = [&] {
+    return db().fetch_one(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_select'"))->value(QStringLiteral("Value")).toLongLong();
+  };
+  const qint64 before = statements();
+  const auto all = manager_->get_all();
+  const qint64 used = statements() - before - 1;
+  ASSERT_EQ(all.size(), 60U);
+  EXPECT_LE(used, 3);
+  const auto [page, total] = manager_->get_page(2, 25);
+  EXPECT_EQ(total, 60);
+  const auto ranged = manager_->get_filtered_transactions();
+  for (const auto* list : {&all, &page, &ranged}) {
+    int named = 0;
+    for (const FinancialTransaction& t : *list) {
+      const auto single = manager_->find_by_id(t.id);
+      ASSERT_TRUE(single);
+      EXPECT_EQ(t.person_full_name, single->person_full_name);
+      if (t.person_full_name) {
+        EXPECT_EQ(*t.person_full_name, QStringLiteral("Ayşe Yılmaz"));
+        ++named;
+      }
+    }
+    if (list != &page) {
+      EXPECT_EQ(named, 20);
+    }
+  }
+}
+
 TEST_F(CashManagersTest, AccountKindsAreToldApartByType) {
   const QString upper = add_account(profile_id_, QStringLiteral("Büyük"), QStringLiteral("Cash"));
   const QString empty = add_account(profile_id_, QStringLiteral("Boş"), QString(""));

@@ -86,6 +86,26 @@ class CrmDatabaseTest : public testsupport::DatabaseTest {
 
 // ---- person lookups ----
 
+TEST_F(CrmDatabaseTest, NamesStoredWithLeadingBlanksAndTwinsAreFoundAsBefore) {
+  // Written past the manager, as older rows may stand: leading blanks, and two rows that the
+  // comparison cannot tell apart, where the one with the smaller id is the answer.
+  const QString profile = data_->profile_id;
+  db().execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES "
+                              "('a-1', %s, '   Zeki Öz'), ('b-2', %s, 'MELEK SU'), ('b-1', %s, 'Melek Su  ')"),
+               {profile, profile, profile});
+  EXPECT_EQ(found_name(QStringLiteral("zeki öz")), QStringLiteral("   Zeki Öz"));
+  EXPECT_EQ(found_name(QStringLiteral("Melek Su")), QStringLiteral("Melek Su  "));
+
+  // The name index can narrow the lookup (on a table this small the server may still prefer
+  // reading it; bench_ten_years shows the effect on 50,000 people).
+  const auto plan = db().fetch_one(
+      QStringLiteral("EXPLAIN SELECT * FROM persons WHERE profile_id = %s AND is_deleted = 0 "
+                     "AND (full_name = %s OR full_name LIKE ' %') AND LOWER(TRIM(full_name)) = %s ORDER BY id LIMIT 1"),
+      {profile, QStringLiteral("melek su"), QStringLiteral("melek su")});
+  ASSERT_TRUE(plan);
+  EXPECT_TRUE(plan->value(QStringLiteral("possible_keys")).toString().contains(QStringLiteral("idx_persons_profile_name")));
+}
+
 TEST_F(CrmDatabaseTest, FindByFullNameExactAndByKey) {
   add_person(QStringLiteral("Ali Veli"));
   add_person(QStringLiteral("Ayşe  Kaya"));  // two blanks as stored

@@ -1,0 +1,283 @@
+// Ten years of a shop: movements, customer history lines, customers and stock rows seeded in bulk
+// through the raw connector, then each everyday action against its raw floor (the same SQL sent
+// through Connector/C, rows read and dropped), all in one run. Sizes come from the environment
+// (RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS, _STOCK; full size 1,000,000 / 1,000,000 /
+// 50,000 / 200,000) so CI can run a small shop. Prints one table: what, size, program, floor,
+// ratio, peak memory.
+
+#include "counter_shop.h"
+#include "support/test_support.h"
+#include "window_bench_env.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using namespace benchshop;
+
+int size_from_env(const char* name, int fallback) {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue(name, &ok);
+  return ok && value > 0 ? value : fallback;
+}
+
+const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", 20000);
+const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", 20000);
+const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", 2000);
+const int kStock = size_from_env("RIDODA_BENCH_STOCK", 20000);
+constexpr int kSales = 200;
+const QString kCustomer = QStringLiteral("Ayşe Yılmaz");
+
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Milliseconds of the best of `runs` runs.
+double best_ms(int runs, const std::function<void()>& work) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const double started = now_ms();
+    work();
+    best = std::min(best, now_ms() - started);
+  }
+  return best;
+}
+
+// Peak resident memory since the last reset, in MB.
+double peak_mb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+void reset_peak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+QByteArray id_of(char kind, int n) {
+  return QByteArray::number(n).rightJustified(8, '0') + "-" + kind + "000-4000-8000-000000000000";
+}
+
+QByteArray quoted(const QString& text) { return "'" + text.toUtf8().replace("'", "''") + "'"; }
+
+// Rows in multi-row INSERTs of `batch` each; `row(i)` gives one parenthesised row.
+void bulk_insert(RawSession& raw, const QByteArray& head, int count, const std::function<QByteArray(int)>& row) {
+  const int batch = 5000;
+  raw.run("SET foreign_key_checks = 0");
+  for (int first = 0; first < count; first += batch) {
+    QByteArray sql = head;
+    const int last = std::min(first + batch, count);
+    for (int i = first; i < last; ++i) {
+      if (i != first) sql += ',';
+      sql += row(i);
+    }
+    raw.run(sql);
+    raw.run("COMMIT");
+  }
+  raw.run("SET foreign_key_checks = 1");
+}
+
+void seed(RawSession& raw) {
+  const QByteArray profile = quoted(kProfile), cash = quoted(kCash);
+  bulk_insert(raw, "INSERT INTO persons (id, profile_id, full_name) VALUES ", kCustomers - 1, [&](int i) {
+    return "('" + id_of('c', i) + "'," + profile + ",'Müşteri " + QByteArray::number(i) + "')";
+  });
+  const QByteArray ayse = raw.column("SELECT id FROM persons WHERE full_name = " + quoted(kCustomer)).front();
+  // Lines spread over the customers; the bench customer has a customer's share.
+  bulk_insert(raw,
+              "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+              "description, debt_original, credit_original, currency, transaction_amount) VALUES ",
+              kHistory, [&](int i) {
+                const int who = i % kCustomers;
+                const QByteArray name = who == 0 ? quoted(kCustomer) : "'Müşteri " + QByteArray::number(who) + "'";
+                return "('" + id_of('h', i) + "'," + profile + "," + name + ",TIMESTAMP('2016-01-01') + INTERVAL " +
+                       QByteArray::number(i % 3650) + " DAY,'Satış','Satış " + QByteArray::number(i) + "'," +
+                       QByteArray::number(10 + i % 90) + ".50," + QByteArray::number(i % 7) + ".25,'" +
+                       (i % 5 == 0 ? "USD" : "TRY") + "'," + QByteArray::number(10 + i % 90) + ".50)";
+              });
+  bulk_insert(raw,
+              "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
+              "amount, currency, base_amount, description, related_person_id, created_at) VALUES ",
+              kMovements, [&](int i) {
+                const QByteArray person = i % 3 == 0 ? "NULL" : "'" + (i % kCustomers == 0 ? ayse : id_of('c', i % (kCustomers - 1))) + "'";
+                return "('" + id_of('m', i) + "'," + profile + "," + cash + ",DATE('2016-01-01') + INTERVAL " +
+                       QByteArray::number(i % 3650) + " DAY,'" + (i % 3 == 0 ? "Expense" : "Income") + "'," +
+                       QByteArray::number(10 + i % 997) + ".00,'TRY'," + QByteArray::number(10 + i % 997) +
+                       ".00,'Satış " + QByteArray::number(i) + "'," + person +
+                       ",TIMESTAMP('2016-01-01 08:00:00') + INTERVAL " + QByteArray::number(i * 300) + " SECOND)";
+              });
+  const QByteArray depot = raw.column("SELECT id FROM depots WHERE profile_id = " + profile + " LIMIT 1").front();
+  bulk_insert(raw,
+              "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
+              "purchase_price_base, unique_barcode) VALUES ",
+              kStock, [&](int i) {
+                // Most pieces sold long ago: their rows are emptied, as in a real ledger.
+                return "('" + id_of('s', i) + "'," + profile + ",'" + depot + "','Product','Ürün " +
+                       QByteArray::number(i % 500) + "'," + (i % 10 == 0 ? "1" : "0") + ",2.5," +
+                       QByteArray::number(100 + i % 900) + ",'T-" + QByteArray::number(i) + "')";
+              });
+  raw.run("ANALYZE TABLE persons, customer_history_events, financial_transactions, stock_items");
+}
+
+template <class T>
+void benchmark_keep(const T& value) {
+  asm volatile("" : : "g"(&value) : "memory");
+}
+
+struct Line {
+  QString what;
+  int size;
+  double program_ms;
+  double floor_ms;
+  double peak = 0;
+};
+std::vector<Line> table;
+
+// The raw floor of a read: the statement through Connector/C, every row fetched.
+double raw_read_ms(RawSession& raw, const QByteArray& sql, int runs = 3) {
+  return best_ms(runs, [&] { raw.run(sql); });
+}
+
+struct SaleTimes {
+  double mean = 0, p99 = 0;
+};
+
+SaleTimes post_sales() {
+  std::vector<double> times;
+  for (int i = 0; i < kSales; ++i) {
+    const double started = now_ms();
+    shop().service->process_pos_transaction(shop().context);
+    times.push_back(now_ms() - started);
+  }
+  std::sort(times.begin(), times.end());
+  SaleTimes out;
+  for (double t : times) out.mean += t / kSales;
+  out.p99 = times[static_cast<size_t>(kSales * 99 / 100)];
+  return out;
+}
+
+void first_open() {
+  reset_peak();
+  const double base = peak_mb();
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last_tick = 0, widest_gap = 0;
+  QTimer heartbeat;
+  heartbeat.setInterval(0);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    widest_gap = std::max(widest_gap, now - last_tick);
+    last_tick = now;
+  });
+  heartbeat.start();
+  const double started = now_ms();
+  auto window = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Bench"), QStringLiteral("Bench"));
+  widest_gap = std::max(widest_gap, clock.elapsed() - last_tick);
+  window->show();
+  while (window->_startup_phase) QApplication::processEvents();
+  const double opened = now_ms() - started;
+  heartbeat.stop();
+  table.push_back({QStringLiteral("first open (longest GUI stall %1 ms)").arg(widest_gap), kHistory, opened, 0,
+                   peak_mb() - base});
+}
+
+void measure() {
+  Shop& s = shop();
+  core::BaseDBAdapter& db = *s.adapter;
+  RawSession raw(testsupport::test_server(), s.database);
+  const QByteArray profile = quoted(kProfile);
+
+  const QString movements_sql = QStringLiteral("SELECT * FROM financial_transactions WHERE profile_id = %s AND account_id = %s");
+  const QByteArray movements_raw = "SELECT * FROM financial_transactions WHERE profile_id = " + profile +
+                                   " AND account_id = " + quoted(kCash);
+  table.push_back({QStringLiteral("adapter read of the movements"), kMovements,
+                   best_ms(3, [&] { benchmark_keep(db.fetch_all(movements_sql, {kProfile, kCash})); }),
+                   raw_read_ms(raw, movements_raw)});
+  table.push_back({QStringLiteral("get_all of the movements"), kMovements,
+                   best_ms(3, [&] { benchmark_keep(s.cash_tx->get_all()); }),
+                   raw_read_ms(raw, "SELECT * FROM `financial_transactions` WHERE profile_id = " + profile +
+                                        " AND is_deleted = 0")});
+
+  const QByteArray name = quoted(kCustomer);
+  table.push_back({QStringLiteral("one customer's balance"), kHistory,
+                   best_ms(5, [&] { benchmark_keep(s.history->get_person_balance_sql(kCustomer)); }),
+                   raw_read_ms(raw,
+                               "SELECT currency, SUM(debt_original - credit_original) AS net_balance "
+                               "FROM customer_history_events WHERE profile_id = " + profile + " AND person_full_name = " +
+                                   name + " AND currency IS NOT NULL AND currency != 'Karma' GROUP BY currency",
+                               5)});
+  table.push_back({QStringLiteral("one customer's statement"), kHistory,
+                   best_ms(5, [&] { benchmark_keep(s.history->get_all_by_person(kCustomer)); }),
+                   raw_read_ms(raw,
+                               "SELECT * FROM customer_history_events WHERE profile_id = " + profile +
+                                   " AND person_full_name = " + name + " ORDER BY event_date ASC, created_at ASC",
+                               5)});
+
+  // A page of stock: the first turn counts, later turns with nothing written reuse the count.
+  const QByteArray page_from = " FROM `stock_items` WHERE profile_id = " + profile + " AND is_deleted = 0 AND `stock_type` = 'Product'";
+  const double page_floor = best_ms(3, [&] {
+    raw.run("SELECT COUNT(*)" + page_from);
+    raw.run("SELECT *" + page_from + " ORDER BY id LIMIT 50 OFFSET 500");
+  });
+  const core::db::ColumnMap filter{{QStringLiteral("stock_type"), QStringLiteral("Product")}};
+  db.execute(QStringLiteral("UPDATE profiles SET name = name WHERE id = %s"), {kProfile});
+  const double first_turn = best_ms(1, [&] { benchmark_keep(s.stock->get_page(11, 50, filter)); });
+  table.push_back({QStringLiteral("page of stock, first turn"), kStock, first_turn, page_floor});
+  table.push_back({QStringLiteral("page of stock, next turns"), kStock,
+                   best_ms(3, [&] { benchmark_keep(s.stock->get_page(12, 50, filter)); }), page_floor});
+}
+
+void print_table() {
+  std::printf("\n%-48s %10s %12s %12s %8s %10s\n", "what", "size", "program ms", "floor ms", "ratio", "peak MB");
+  for (const Line& line : table) {
+    std::printf("%-48s %10d %12.2f %12.2f %8s %10s\n", line.what.toUtf8().constData(), line.size, line.program_ms,
+                line.floor_ms, line.floor_ms > 0 ? QByteArray::number(line.program_ms / line.floor_ms, 'f', 2).constData() : "-",
+                line.peak > 0 ? QByteArray::number(line.peak, 'f', 1).constData() : "-");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+  set_window_runtime_services_enabled(false);
+  int rc = 0;
+  try {
+    set_up_shop(0, 4 * kSales);
+    post_sales();  // warm-up
+    const SaleTimes alone = post_sales();
+    {
+      RawSession raw(testsupport::test_server(), shop().database);
+      const double started = now_ms();
+      seed(raw);
+      std::fprintf(stderr, "seeded in %.1f s\n", (now_ms() - started) / 1000.0);
+    }
+    const SaleTimes crowded = post_sales();
+    table.push_back({QStringLiteral("counter sale, mean (floor: one customer)"), kCustomers, crowded.mean, alone.mean});
+    table.push_back({QStringLiteral("counter sale, p99 (floor: one customer)"), kCustomers, crowded.p99, alone.p99});
+    measure();
+    first_open();
+    print_table();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_ten_years: %s\n", e.what());
+    rc = 1;
+  }
+  tear_down_shop();
+  testsupport::finish();
+  return rc;
+}
