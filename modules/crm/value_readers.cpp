@@ -1,5 +1,6 @@
 #include "modules/crm/value_readers.h"
 
+#include "core/records/record.h"
 #include "modules/crm/text_rules.h"
 
 #include <QRegularExpression>
@@ -10,22 +11,8 @@ namespace crm {
 namespace {
 
 bool is_plain_number(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
+  const int id = value.typeId();
+  return id == QMetaType::Bool || id == QMetaType::Double || id == QMetaType::Float || core::db::is_integer_type(id);
 }
 
 std::optional<double> read_number(const QVariant& value) {
