@@ -24,8 +24,6 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -34,7 +32,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -297,27 +294,9 @@ void ZivazezEdovaRaz::_load_initial_data() {
       bool changed = false;
       // Only the lines that may carry the old label are read, on a worker, while the window keeps
       // painting: a shop's whole history would freeze it and fill the memory.
-      struct Read {
-        std::vector<core::db::CustomerHistoryEvent> events;
-        std::exception_ptr error;
-      };
+      std::vector<core::db::CustomerHistoryEvent> events;
       crm::CustomerHistoryManager* history = customer_history_manager;
-      QFutureWatcher<Read> watcher;
-      QEventLoop waiting;
-      QObject::connect(&watcher, &QFutureWatcherBase::finished, &waiting, &QEventLoop::quit);
-      watcher.setFuture(QtConcurrent::run([history] {
-        Read read;
-        try {
-          read.events = history->get_all_with_event_type(kOldCashLabel);
-        } catch (...) {
-          read.error = std::current_exception();
-        }
-        return read;
-      }));
-      if (!watcher.isFinished()) waiting.exec();
-      Read read = watcher.result();
-      if (read.error) std::rethrow_exception(read.error);
-      const auto events = std::move(read.events);
+      run_while_painting([&events, history] { events = history->get_all_with_event_type(kOldCashLabel); });
       for (std::size_t i = 0; i < events.size(); ++i) {
         const core::db::CustomerHistoryEvent& event = events[i];
         if (event.event_type == kOldCashLabel) {

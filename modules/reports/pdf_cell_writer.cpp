@@ -1,6 +1,8 @@
 #include "modules/reports/pdf_cell_writer.h"
 
+#include "core/config.h"
 #include "core/errors.h"
+#include "core/logging.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace reports {
 namespace {
@@ -90,6 +93,23 @@ void PdfCellWriter::add_font(const QString& family, const QString& style, const 
   const QString qt_family = register_font_data(file.read(kMaxFontBytes));
   if (qt_family.isEmpty()) throw core::RidodaError(QStringLiteral("Dosya geçerli bir TrueType yazı tipi değil."));
   registered_.insert(key, qt_family);
+}
+
+bool PdfCellWriter::add_dejavu_font(const QString& missing_warning, const QString& failure_prefix) {
+  // Looked for on every call: a font file put in place while the document is built is taken up.
+  const std::optional<QString> path = core::resolve_font_path();
+  if (!path) {
+    qCWarning(lc_config).noquote() << missing_warning;
+    return false;
+  }
+  try {
+    add_font(QStringLiteral("DejaVu"), QString(), *path);
+    add_font(QStringLiteral("DejaVu"), QStringLiteral("B"), *path);
+    return true;
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << failure_prefix + *path + QStringLiteral("): ") + QString::fromUtf8(e.what());
+    return false;
+  }
 }
 
 void PdfCellWriter::set_font(const QString& family, const QString& style, std::optional<double> size_pt) {

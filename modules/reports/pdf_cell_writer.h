@@ -41,6 +41,10 @@ class PdfCellWriter {
   // Registers the TrueType file as `family`/`style`; a pair already registered is left as it is.
   // Raises core::RidodaError when the file cannot be read or is no font.
   void add_font(const QString& family, const QString& style, const QString& path);
+  // Registers "DejaVu" (regular and bold, both from the one file of core::resolve_font_path) and
+  // says whether it is usable. Without a file it logs `missing_warning`; a file that cannot be read
+  // is logged as `failure_prefix` + path + "): " + the reason. Never raises.
+  bool add_dejavu_font(const QString& missing_warning, const QString& failure_prefix);
   // Raises core::RidodaError for a family that is neither registered nor standard. A size left
   // out keeps the current one.
   void set_font(const QString& family, const QString& style = QString(), std::optional<double> size_pt = std::nullopt);

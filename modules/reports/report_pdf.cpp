@@ -1,8 +1,6 @@
 #include "modules/reports/report_pdf.h"
 
-#include "core/logging.h"
-
-#include <exception>
+#include "core/config.h"
 
 namespace reports {
 
@@ -10,21 +8,9 @@ ReportPDF::ReportPDF(const QString& title, const core::SafeLangDict& lang_in) : 
 
 void ReportPDF::add_font_if_needed() {
   if (font_added) return;
-  // Looked for on every call: a font file put in place while the report runs is taken up.
-  const std::optional<QString> path = core::resolve_font_path();
-  if (!path) {
-    qCWarning(lc_config).noquote() << QStringLiteral("Font bulunamadı: ") + core::FONT_PATH() +
-                                          QStringLiteral(". Standart font kullanılacak.");
-    return;
-  }
-  try {
-    add_font(QStringLiteral("DejaVu"), QString(), *path);
-    add_font(QStringLiteral("DejaVu"), QStringLiteral("B"), *path);
-    font_added = true;
-  } catch (const std::exception& e) {
-    qCCritical(lc_config).noquote() << QStringLiteral("Font yüklenemedi (") + *path + QStringLiteral("): ") +
-                                           QString::fromUtf8(e.what());
-  }
+  font_added = add_dejavu_font(QStringLiteral("Font bulunamadı: ") + core::FONT_PATH() +
+                                   QStringLiteral(". Standart font kullanılacak."),
+                               QStringLiteral("Font yüklenemedi ("));
 }
 
 QString ReportPDF::font_family() const { return font_added ? QStringLiteral("DejaVu") : QStringLiteral("Arial"); }
