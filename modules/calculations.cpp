@@ -1,7 +1,6 @@
 #include "modules/calculations.h"
 
 #include "core/errors.h"
-#include "core/records/record.h"
 
 #include <QMetaType>
 
@@ -15,10 +14,24 @@ using core::Decimal;
 
 namespace {
 
-// Booleans and the char types count as whole numbers here too.
 bool is_integer_type(int type_id) {
-  return type_id == QMetaType::Bool || type_id == QMetaType::Char || type_id == QMetaType::SChar ||
-         type_id == QMetaType::UChar || core::db::is_integer_type(type_id);
+  switch (type_id) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::optional<Decimal> text_to_decimal(const QString& raw, const std::optional<Decimal>& default_value) {
