@@ -11,6 +11,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/sales/sale_manager.h"
+#include "modules/services/service_manager.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/depot_manager.h"
@@ -60,6 +61,7 @@ ServiceContainer::ServiceContainer(const QString& profile_file_path, core::db::D
   depot_manager = std::make_unique<stock::DepotManager>(dm);
   category_manager = std::make_unique<stock::CategoryManager>(dm);
   person_manager = std::make_unique<crm::PersonManager>(dm);
+  service_manager = std::make_unique<services::ServiceManager>(dm);
   product_manager = std::make_unique<stock::ProductDefinitionManager>(dm, StockType::PRODUCT);
   stock_manager = std::make_unique<stock::StockManager>(dm, StockType::PRODUCT);
   ziynet_manager = std::make_unique<stock::ProductDefinitionManager>(dm, StockType::ZIYNET);

@@ -48,7 +48,7 @@ class TaxProfileItemManager;
 class TaxEngine;
 }  // namespace tax
 
-// Managers of the agenda, the services and the repairs; the container holds none of them yet.
+// Managers of the agenda and the repairs; the container holds neither of them yet.
 namespace utils {
 class CalendarManager;
 }
@@ -85,7 +85,7 @@ class ServiceContainer {
   std::unique_ptr<stock::CategoryManager> category_manager;
   std::unique_ptr<crm::PersonManager> person_manager;
   utils::CalendarManager* calendar_manager = nullptr;  // not built in this version
-  services::ServiceManager* service_manager = nullptr;  // not built in this version
+  std::unique_ptr<services::ServiceManager> service_manager;
   std::unique_ptr<stock::ProductDefinitionManager> product_manager;
   std::unique_ptr<stock::StockManager> stock_manager;
   std::unique_ptr<stock::ProductDefinitionManager> ziynet_manager;
