@@ -16,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -114,6 +115,8 @@ TEST_F(ServiceTabTest, PageIsBuiltFromTheTypesColumns) {
   for (int i = 0; i < page.status_action_combo->count(); ++i) stages << page.status_action_combo->itemText(i);
   EXPECT_EQ(stages, core::db::default_service_stages());
   for (QPushButton* b : {page.change_status_btn, page.deliver_btn, page.delete_btn}) EXPECT_FALSE(b->isEnabled());
+  // "Deliver & Collect" shows its "&" and binds no Alt key.
+  EXPECT_TRUE(QKeySequence::mnemonic(page.deliver_btn->text()).isEmpty());
   EXPECT_EQ(page.property("table").value<QObject*>(), page.table);
 
   ServiceTabWidget plain(*win, ServiceDefinition{.name = "Temizlik"}, *store);

@@ -36,6 +36,10 @@ const QString kDelivered = QStringLiteral("Teslim Edildi");
 // Day and month with one or two digits, as the stored "DD.MM.YYYY" texts may come.
 QDate read_display_date(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("d.M.yyyy")); }
 
+// A button shows "&" as it is written; left alone it would underline the next letter and bind
+// Alt plus that letter to the button.
+QString literal_label(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 QDateEdit* make_date_edit(QWidget* parent) {
   auto* edit = new QDateEdit(parent);
   edit->setCalendarPopup(true);
@@ -144,11 +148,11 @@ void ServiceTabWidget::_init_ui() {
   }
 
   auto* buttons = new QHBoxLayout;
-  add_update_btn = new QPushButton(text(QStringLiteral("add"), QStringLiteral("Add")));
+  add_update_btn = new QPushButton(literal_label(text(QStringLiteral("add"), QStringLiteral("Add"))));
   add_update_btn->setObjectName(QStringLiteral("primaryButton"));
   add_update_btn->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
   add_update_btn->setMinimumHeight(40);
-  clear_btn = new QPushButton(text(QStringLiteral("clear_form"), QStringLiteral("Clear Form")));
+  clear_btn = new QPushButton(literal_label(text(QStringLiteral("clear_form"), QStringLiteral("Clear Form"))));
   clear_btn->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
   clear_btn->setMinimumHeight(40);
   buttons->addWidget(add_update_btn);
@@ -166,9 +170,9 @@ void ServiceTabWidget::_init_ui() {
   filter_combo->setEditable(true);
   filter_row->addWidget(filter_combo);
   auto* pdf_btn = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print")),
-                                  text(QStringLiteral("export_pdf"), QStringLiteral("Export PDF")));
+                                  literal_label(text(QStringLiteral("export_pdf"), QStringLiteral("Export PDF"))));
   auto* excel_btn = new QPushButton(QIcon::fromTheme(QStringLiteral("x-office-spreadsheet")),
-                                    text(QStringLiteral("export_excel"), QStringLiteral("Export Excel")));
+                                    literal_label(text(QStringLiteral("export_excel"), QStringLiteral("Export Excel"))));
   filter_row->addWidget(pdf_btn);
   filter_row->addWidget(excel_btn);
   filter_row->addStretch();
@@ -192,12 +196,14 @@ void ServiceTabWidget::_init_ui() {
   status_action_combo = new QComboBox;
   status_action_combo->addItems(service_def.stages);
   action_row->addWidget(status_action_combo);
-  change_status_btn = new QPushButton(text(QStringLiteral("change_status_btn"), QStringLiteral("Change Status")));
+  change_status_btn =
+      new QPushButton(literal_label(text(QStringLiteral("change_status_btn"), QStringLiteral("Change Status"))));
   action_row->addWidget(change_status_btn);
   action_row->addStretch();
-  deliver_btn = new QPushButton(text(QStringLiteral("deliver_collect_btn"), QStringLiteral("Deliver & Collect")));
+  deliver_btn =
+      new QPushButton(literal_label(text(QStringLiteral("deliver_collect_btn"), QStringLiteral("Deliver & Collect"))));
   deliver_btn->setObjectName(QStringLiteral("primaryButton"));
-  delete_btn = new QPushButton(text(QStringLiteral("delete"), QStringLiteral("Delete")));
+  delete_btn = new QPushButton(literal_label(text(QStringLiteral("delete"), QStringLiteral("Delete"))));
   delete_btn->setObjectName(QStringLiteral("dangerButton"));
   action_row->addWidget(deliver_btn);
   action_row->addWidget(delete_btn);
