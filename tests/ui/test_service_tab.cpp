@@ -364,7 +364,14 @@ TEST_F(ServiceTabTest, RefusedWritesWarnAndStoreFailuresShowAnErrorBox) {
   page.filter_combo->setCurrentIndex(1);
   ASSERT_FALSE(boxes().isEmpty());
   EXPECT_EQ(boxes().last().title, "Hata");
-  EXPECT_TRUE(boxes().last().text.startsWith("Veritabanı hatası: ")) << boxes().last().text.toStdString();
+  EXPECT_EQ(boxes().last().text, "Servis kayıtları okunamadı.");
+  // A failed insert: the box says what could not be done and the form keeps what was typed.
+  page._clear_form();
+  page.customer_combo->setEditText("Ali Veli");
+  QTest::mouseClick(page.add_update_btn, Qt::LeftButton);
+  EXPECT_EQ(boxes().last().title, "Hata");
+  EXPECT_EQ(boxes().last().text, "Kayıt kaydedilemedi.");
+  EXPECT_EQ(page.customer_combo->currentText(), "Ali Veli");
   db().execute("RENAME TABLE service_jobs_away TO service_jobs");
   page.filter_combo->setCurrentIndex(0);
   EXPECT_EQ(page.table->rowCount(), 1);

@@ -21,23 +21,26 @@ namespace {
 
 QString display_date(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
-// What the user is told of a failure: the refusal's own text, a database failure in the store's
-// words, anything else without library detail.
-QString failure_text(const std::exception& e) {
-  if (core::is_database_failure(e)) return core::database_failure_message(e);
-  if (const auto* own = dynamic_cast<const core::RidodaError*>(&e)) return own->qmessage();
-  return QStringLiteral("Beklenmeyen bir hata oluştu.");
+// What the user is told of a failure: a refusal of our own rules as it is written, anything else
+// (database, library) as the sentence of what could not be done; the detail goes to the log.
+QString failure_text(const std::exception& e, const QString& what_failed) {
+  if (dynamic_cast<const core::ReadOnlyError*>(&e) || dynamic_cast<const core::ValidationError*>(&e))
+    return static_cast<const core::RidodaError&>(e).qmessage();
+  return what_failed;
 }
+
+const QString kListUnread = QStringLiteral("Servis kayıtları okunamadı.");
 
 }  // namespace
 
-void ServiceTabWidget::_run_action(const char* name, const std::function<void()>& action) {
+void ServiceTabWidget::_run_action(const char* name, const QString& what_failed,
+                                   const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Service tab action failed (") + QString::fromLatin1(name) +
                                            QStringLiteral("): ") + QString::fromUtf8(e.what());
-    prompts::critical(this, QStringLiteral("Hata"), failure_text(e));
+    prompts::critical(this, QStringLiteral("Hata"), failure_text(e, what_failed));
   }
 }
 
@@ -46,8 +49,7 @@ void ServiceTabWidget::_reload_after_write() {
     _load_data();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Service list reload failed: ") + QString::fromUtf8(e.what());
-    prompts::critical(this, QStringLiteral("Hata"),
-                      QStringLiteral("Liste yenilenemedi: ") + failure_text(e));
+    prompts::critical(this, QStringLiteral("Hata"), failure_text(e, kListUnread));
   }
 }
 

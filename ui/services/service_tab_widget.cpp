@@ -220,19 +220,29 @@ void ServiceTabWidget::_init_ui() {
     combo->setCompleter(completer);
   }
 
-  const auto action = [this](const char* name, void (ServiceTabWidget::*fn)()) {
-    return [this, name, fn] { _run_action(name, [this, fn] { (this->*fn)(); }); };
+  const auto action = [this](const char* name, const char* what_failed, void (ServiceTabWidget::*fn)()) {
+    return [this, name, what_failed, fn] {
+      _run_action(name, QString::fromUtf8(what_failed), [this, fn] { (this->*fn)(); });
+    };
   };
-  connect(add_update_btn, &QPushButton::clicked, this, action("_save_record", &ServiceTabWidget::_save_record));
-  connect(clear_btn, &QPushButton::clicked, this, action("_clear_form", &ServiceTabWidget::_clear_form));
-  connect(filter_combo, &QComboBox::currentIndexChanged, this, action("_load_data", &ServiceTabWidget::_load_data));
-  connect(pdf_btn, &QPushButton::clicked, this, action("_export_pdf", &ServiceTabWidget::_export_pdf));
-  connect(excel_btn, &QPushButton::clicked, this, action("_export_excel", &ServiceTabWidget::_export_excel));
+  const char* unread = "Servis kayıtları okunamadı.";
+  connect(add_update_btn, &QPushButton::clicked, this,
+          action("_save_record", "Kayıt kaydedilemedi.", &ServiceTabWidget::_save_record));
+  connect(clear_btn, &QPushButton::clicked, this, action("_clear_form", unread, &ServiceTabWidget::_clear_form));
+  connect(filter_combo, &QComboBox::currentIndexChanged, this,
+          action("_load_data", unread, &ServiceTabWidget::_load_data));
+  connect(pdf_btn, &QPushButton::clicked, this,
+          action("_export_pdf", "PDF oluşturulamadı.", &ServiceTabWidget::_export_pdf));
+  connect(excel_btn, &QPushButton::clicked, this,
+          action("_export_excel", "Excel dosyası oluşturulamadı.", &ServiceTabWidget::_export_excel));
   connect(table, &QTableWidget::itemSelectionChanged, this,
-          action("_on_row_selected", &ServiceTabWidget::_on_row_selected));
-  connect(change_status_btn, &QPushButton::clicked, this, action("_change_status", &ServiceTabWidget::_change_status));
-  connect(deliver_btn, &QPushButton::clicked, this, action("_deliver_and_pay", &ServiceTabWidget::_deliver_and_pay));
-  connect(delete_btn, &QPushButton::clicked, this, action("_delete_record", &ServiceTabWidget::_delete_record));
+          action("_on_row_selected", unread, &ServiceTabWidget::_on_row_selected));
+  connect(change_status_btn, &QPushButton::clicked, this,
+          action("_change_status", "Durum değiştirilemedi.", &ServiceTabWidget::_change_status));
+  connect(deliver_btn, &QPushButton::clicked, this,
+          action("_deliver_and_pay", "Teslimat kaydedilemedi.", &ServiceTabWidget::_deliver_and_pay));
+  connect(delete_btn, &QPushButton::clicked, this,
+          action("_delete_record", "Kayıt silinemedi.", &ServiceTabWidget::_delete_record));
 
   _refresh_customers();
   _update_button_states();

@@ -95,8 +95,9 @@ class ServiceTabWidget : public QWidget {
   QString filled(const QString& key, const QString& default_text) const;
   void _fill_row(int row, const core::db::ServiceJob& job, const QStringList& columns);
   void _fill_form(const core::db::ServiceJob& job);
-  // A user action: a failure is logged and shown in a "Hata" box, and the page stays usable.
-  void _run_action(const char* name, const std::function<void()>& action);
+  // A user action: a failure is logged and shown in a "Hata" box (`what_failed`, or the text of a
+  // refusal of our own rules), and the page stays usable.
+  void _run_action(const char* name, const QString& what_failed, const std::function<void()>& action);
   // The list after a committed write; a failed reload never reports the write as failed.
   void _reload_after_write();
 
