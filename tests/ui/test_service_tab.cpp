@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -323,10 +324,18 @@ TEST_F(ServiceTabTest, ListIsSortedNewestFirstFilteredExactlyAndColouredByTheRea
   EXPECT_EQ(page.filter_combo->currentIndex(), 0);
 
   // Stages "Alindi, Cilada, Teslim Edildi": the stage before the last is the ready one.
-  const QStringList cilada{"Alindi", "Cilada", "Teslim Edildi"};
-  EXPECT_EQ(ServiceTabWidget::status_colour("Cilada", cilada), "green");
-  EXPECT_EQ(ServiceTabWidget::status_colour("Hazir", cilada), "blue");
-  EXPECT_EQ(ServiceTabWidget::status_colour("Teslim Edildi", cilada), "gray");
+  ServiceDefinition cilada{.name = "Cila", .stages = {"Alindi", "Cilada", "Teslim Edildi"}};
+  store->add_definition(cilada);
+  for (const char* status : {"Alindi", "Cilada", "Hazir", "Teslim Edildi"}) add_job("Ali Veli", "01.03.2024", status, cilada.id);
+  ServiceTabWidget cila_page(*win, cilada, *store);
+  QMap<QString, QString> by_status;
+  for (int r = 0; r < cila_page.table->rowCount(); ++r)
+    by_status.insert(cila_page.table->item(r, 4)->text(), cila_page.table->item(r, 4)->foreground().color().name());
+  EXPECT_EQ(by_status, (QMap<QString, QString>{{"Alindi", QColor("blue").name()},
+                                               {"Cilada", QColor("green").name()},
+                                               {"Hazir", QColor("blue").name()},
+                                               {"Teslim Edildi", QColor("gray").name()}}));
+  // A type whose only stage is the closing one takes "Hazir" as its ready stage.
   EXPECT_EQ(ServiceTabWidget::status_colour("Hazir", {"Teslim Edildi"}), "green");
 }
 
