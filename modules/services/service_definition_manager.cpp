@@ -50,13 +50,16 @@ std::optional<ServiceDefinition> ServiceDefinitionManager::_custom_map_from_sql(
   // A stored [] or null, or text that is no JSON list, counts as no choice made.
   QStringList stages = text_list(json_column(row, "stages_json"));
   if (stages.isEmpty()) stages = core::db::default_service_stages();
-  return ServiceDefinition{
+  ServiceDefinition record{
       .name = text_or(row, "name"),
       .custom_columns = columns,
       .stages = stages,
-      .id = text_or(row, "id", core::db::new_record_id()),
+      .id = text_or(row, "id"),
       .profile_id = text_or(row, "profile_id"),
   };
+  // Made only when needed: a fresh id costs a random draw per row.
+  if (record.id.isEmpty()) record.id = core::db::new_record_id();
+  return record;
 }
 
 }  // namespace services

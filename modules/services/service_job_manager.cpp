@@ -25,7 +25,7 @@ std::optional<ColumnMap> ServiceJobManager::_custom_map_to_sql(const ServiceJob&
 std::optional<ServiceJob> ServiceJobManager::_custom_map_from_sql(const core::Row& row) {
   nlohmann::ordered_json dynamic_data = json_column(row, "dynamic_data_json").value_or(nlohmann::ordered_json());
   if (!dynamic_data.is_object()) dynamic_data = nlohmann::ordered_json::object();
-  return ServiceJob{
+  ServiceJob record{
       .service_def_id = text_or(row, "service_def_id"),
       .customer_name = text_or(row, "customer_name"),
       .description = text_or(row, "description"),
@@ -35,9 +35,12 @@ std::optional<ServiceJob> ServiceJobManager::_custom_map_from_sql(const core::Ro
       .dynamic_data = std::move(dynamic_data),
       .start_date = fmt_date(row.value(QStringLiteral("start_date"))),
       .delivery_date = fmt_date(row.value(QStringLiteral("delivery_date"))),
-      .id = text_or(row, "id", core::db::new_record_id()),
+      .id = text_or(row, "id"),
       .profile_id = text_or(row, "profile_id"),
   };
+  // Made only when needed: a fresh id costs a random draw per row.
+  if (record.id.isEmpty()) record.id = core::db::new_record_id();
+  return record;
 }
 
 // The server compares ids without regard to case or trailing blanks; the store's rule is exact
