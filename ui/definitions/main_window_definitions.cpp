@@ -59,6 +59,44 @@ QString price_cell(double price, const QString& currency) {
 
 QString milyem_text(double milyem) { return QString::number(milyem, 'f', 4); }
 
+// Refuses `name` with the warning when another active definition of the type has it.
+bool name_is_taken(ZivazezEdovaRaz& w, stock::ProductDefinitionManager& manager, const QString& name,
+                   const QString& except_id = QString()) {
+  if (!manager.find_active_by_name(name, except_id)) return false;
+  prompts::warning(&w, w.lang[QStringLiteral("existing_item")],
+                   QLatin1Char('\'') + name + QStringLiteral("' ") + w.lang[QStringLiteral("existing_item")] +
+                       QLatin1Char('.'));
+  return true;
+}
+
+struct Prices {
+  double purchase;
+  double sale;
+};
+
+// Both prices are read before giving up, so both messages can show.
+std::optional<Prices> read_prices(ZivazezEdovaRaz& w, const QVariantMap& form) {
+  const std::optional<double> purchase =
+      w.get_float_from_entry(line_edit(form, "purchase"), w.lang[QStringLiteral("default_purchase_price")]);
+  const std::optional<double> sale =
+      w.get_float_from_entry(line_edit(form, "sale"), w.lang[QStringLiteral("default_sale_price")]);
+  if (!purchase || !sale) return std::nullopt;
+  return Prices{*purchase, *sale};
+}
+
+// A milyem of zero would price every piece at nothing: nothing or zero reads as pure (1.0).
+double read_milyem(ZivazezEdovaRaz& w, const QVariantMap& form, const char* key, const QString& field_name) {
+  const std::optional<double> milyem = w.get_float_from_entry(line_edit(form, key), field_name);
+  return milyem && *milyem != 0.0 ? *milyem : 1.0;
+}
+
+// The coin weight of the Ziynet page (nothing or zero reads as 0.0); none on the other pages.
+std::optional<double> read_gram(ZivazezEdovaRaz& w, const QVariantMap& form, const QString& stock_type) {
+  QLineEdit* gram = line_edit(form, "ziynet_gram");
+  if (stock_type != QLatin1String("Ziynet") || !gram) return std::nullopt;
+  return w.get_float_from_entry(gram, QStringLiteral("Has Gramaj")).value_or(0.0);
+}
+
 void set_combo_text(QComboBox* box, const QString& text) {
   // The combos are not editable: a text not among their items leaves the current item.
   if (box) box->setCurrentText(text);
@@ -182,39 +220,23 @@ void ZivazezEdovaRaz::_add_product_definition(const QString& stock_type) {
                                core::unicode_lower(lang[QStringLiteral("missing_info")]) + QLatin1Char('.'));
           return;
         }
-        if (manager->find_active_by_name(name)) {
-          prompts::warning(this, lang[QStringLiteral("existing_item")],
-                           QLatin1Char('\'') + name + QStringLiteral("' ") + lang[QStringLiteral("existing_item")] +
-                               QLatin1Char('.'));
-          return;
-        }
-        // Both prices are read before stopping, so both messages can show.
-        const std::optional<double> purchase =
-            get_float_from_entry(line_edit(form, "purchase"), lang[QStringLiteral("default_purchase_price")]);
-        const std::optional<double> sale =
-            get_float_from_entry(line_edit(form, "sale"), lang[QStringLiteral("default_sale_price")]);
-        if (!purchase || !sale) return;
-        const std::optional<double> purchase_milyem =
-            get_float_from_entry(line_edit(form, "purchase_milyem"), QStringLiteral("Alış Milyemi"));
-        const std::optional<double> sale_milyem =
-            get_float_from_entry(line_edit(form, "sale_milyem"), QStringLiteral("Satış Milyemi"));
+        if (name_is_taken(*this, *manager, name)) return;
+        const std::optional<Prices> prices = read_prices(*this, form);
+        if (!prices) return;
+        const double purchase_milyem = read_milyem(*this, form, "purchase_milyem", QStringLiteral("Alış Milyemi"));
+        const double sale_milyem = read_milyem(*this, form, "sale_milyem", QStringLiteral("Satış Milyemi"));
 
         core::db::ProductDefinition definition{.product_name = name};
-        definition.default_purchase_price = *purchase;
-        definition.default_sale_price = *sale;
+        definition.default_purchase_price = prices->purchase;
+        definition.default_sale_price = prices->sale;
         definition.purchase_currency = current_text(form, "purchase_curr");
         definition.sale_currency = current_text(form, "sale_curr");
         definition.category =
             form.contains(QStringLiteral("category")) ? current_text(form, "category") : QStringLiteral("Altın");
-        definition.default_weight_gr = 0.0;
-        if (stock_type == QLatin1String("Ziynet")) {
-          if (QLineEdit* gram = line_edit(form, "ziynet_gram"))
-            definition.default_weight_gr = get_float_from_entry(gram, QStringLiteral("Has Gramaj")).value_or(0.0);
-        }
+        definition.default_weight_gr = read_gram(*this, form, stock_type).value_or(0.0);
         definition.karat_purity = trimmed_text(form, "karat");
-        // A milyem of zero would price every piece at nothing: it means pure.
-        definition.purchase_milyem = purchase_milyem && *purchase_milyem != 0.0 ? *purchase_milyem : 1.0;
-        definition.sale_milyem = sale_milyem && *sale_milyem != 0.0 ? *sale_milyem : 1.0;
+        definition.purchase_milyem = purchase_milyem;
+        definition.sale_milyem = sale_milyem;
         definition.workmanship_fee = 0.0;
         definition.workmanship_currency = display_currency;
         definition.is_active = true;
@@ -243,30 +265,16 @@ void ZivazezEdovaRaz::_update_product_definition(const QString& stock_type) {
                            lang[QStringLiteral("product_name_type")] + QStringLiteral(" girilmelidir."));
           return;
         }
-        if (manager->find_active_by_name(name, stored->id)) {
-          prompts::warning(this, lang[QStringLiteral("existing_item")],
-                           QLatin1Char('\'') + name + QStringLiteral("' ") + lang[QStringLiteral("existing_item")] +
-                               QLatin1Char('.'));
-          return;
-        }
-        const std::optional<double> purchase =
-            get_float_from_entry(line_edit(form, "purchase"), lang[QStringLiteral("default_purchase_price")]);
-        const std::optional<double> sale =
-            get_float_from_entry(line_edit(form, "sale"), lang[QStringLiteral("default_sale_price")]);
-        if (!purchase || !sale) return;
+        if (name_is_taken(*this, *manager, name, stored->id)) return;
+        const std::optional<Prices> prices = read_prices(*this, form);
+        if (!prices) return;
 
         const QString workmanship_currency =
             stored->workmanship_currency.isEmpty() ? display_currency : stored->workmanship_currency;
-        std::optional<double> gram;
-        if (stock_type == QLatin1String("Ziynet")) {
-          if (QLineEdit* edit = line_edit(form, "ziynet_gram"))
-            gram = get_float_from_entry(edit, QStringLiteral("Has Gramaj")).value_or(0.0);
-        }
+        const std::optional<double> gram = read_gram(*this, form, stock_type);
         const QString category = current_text(form, "category").trimmed();
-        const std::optional<double> purchase_milyem =
-            get_float_from_entry(line_edit(form, "purchase_milyem"), QStringLiteral("Alış Milyemi"));
-        const std::optional<double> sale_milyem =
-            get_float_from_entry(line_edit(form, "sale_milyem"), QStringLiteral("Satış Milyemi"));
+        const double purchase_milyem = read_milyem(*this, form, "purchase_milyem", QStringLiteral("Alış Milyemi"));
+        const double sale_milyem = read_milyem(*this, form, "sale_milyem", QStringLiteral("Satış Milyemi"));
 
         core::db::ColumnMap data{
             {QStringLiteral("product_name"), name},
@@ -274,12 +282,12 @@ void ZivazezEdovaRaz::_update_product_definition(const QString& stock_type) {
             {QStringLiteral("karat_purity"), trimmed_text(form, "karat")},
             {QStringLiteral("workmanship_fee"), stored->workmanship_fee},
             {QStringLiteral("workmanship_currency"), workmanship_currency},
-            {QStringLiteral("default_purchase_price"), *purchase},
-            {QStringLiteral("default_sale_price"), *sale},
+            {QStringLiteral("default_purchase_price"), prices->purchase},
+            {QStringLiteral("default_sale_price"), prices->sale},
             {QStringLiteral("purchase_currency"), current_text(form, "purchase_curr")},
             {QStringLiteral("sale_currency"), current_text(form, "sale_curr")},
-            {QStringLiteral("purchase_milyem"), purchase_milyem && *purchase_milyem != 0.0 ? *purchase_milyem : 1.0},
-            {QStringLiteral("sale_milyem"), sale_milyem && *sale_milyem != 0.0 ? *sale_milyem : 1.0},
+            {QStringLiteral("purchase_milyem"), purchase_milyem},
+            {QStringLiteral("sale_milyem"), sale_milyem},
         };
         if (gram) data.insert(QStringLiteral("default_weight_gr"), *gram);
         // Without its id the manager finds (or makes) the category of the chosen name.

@@ -122,13 +122,17 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stoc
   QPushButton* delete_btn = auto_default_button(lang[QStringLiteral("delete")]);
   delete_btn->setObjectName(QStringLiteral("dangerButton"));
   QPushButton* clear_btn = auto_default_button(lang.get(QStringLiteral("clear_form"), QStringLiteral("Clear")));
-  QObject::connect(add_btn, &QPushButton::clicked, app,
-                   [app, stock_type] { app->_add_product_definition(stock_type); });
-  QObject::connect(update_btn, &QPushButton::clicked, app,
-                   [app, stock_type] { app->_update_product_definition(stock_type); });
-  QObject::connect(delete_btn, &QPushButton::clicked, app,
-                   [app, stock_type] { app->_delete_product_definition(stock_type); });
-  QObject::connect(clear_btn, &QPushButton::clicked, app, [app, stock_type] { app->_clear_product_form(stock_type); });
+  const auto bind = [app, stock_type](void (ZivazezEdovaRaz::*handler)(const QString&)) {
+    return [app, stock_type, handler] { (app->*handler)(stock_type); };
+  };
+  const auto add = bind(&ZivazezEdovaRaz::_add_product_definition);
+  const auto update = bind(&ZivazezEdovaRaz::_update_product_definition);
+  const auto remove = bind(&ZivazezEdovaRaz::_delete_product_definition);
+  const auto clear = bind(&ZivazezEdovaRaz::_clear_product_form);
+  QObject::connect(add_btn, &QPushButton::clicked, app, add);
+  QObject::connect(update_btn, &QPushButton::clicked, app, update);
+  QObject::connect(delete_btn, &QPushButton::clicked, app, remove);
+  QObject::connect(clear_btn, &QPushButton::clicked, app, clear);
 
   // The milyem fields are left out: Enter there must not add a half-typed definition.
   for (QLineEdit* entry : {name_edit, karat_edit, gram_edit, purchase_price, sale_price})
@@ -140,18 +144,10 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stoc
   };
   if (ShortcutManager* shortcuts = main_app.shortcut_manager.get()) {
     shortcuts->add(page, QStringLiteral("Ctrl+L"), refresh_list, QStringLiteral("Tanımları listele/yenile"));
-    shortcuts->add(
-        page, QStringLiteral("Ctrl+G"), [app, stock_type] { app->_update_product_definition(stock_type); },
-        QStringLiteral("Tanımı güncelle"));
-    shortcuts->add(
-        page, QStringLiteral("Ctrl+Shift+E"), [app, stock_type] { app->_add_product_definition(stock_type); },
-        QStringLiteral("Tanım ekle"));
-    shortcuts->add(
-        page, QStringLiteral("Ctrl+Shift+S"), [app, stock_type] { app->_delete_product_definition(stock_type); },
-        QStringLiteral("Tanımı sil"));
-    shortcuts->add(
-        page, QStringLiteral("Ctrl+Shift+T"), [app, stock_type] { app->_clear_product_form(stock_type); },
-        QStringLiteral("Formu temizle"));
+    shortcuts->add(page, QStringLiteral("Ctrl+G"), update, QStringLiteral("Tanımı güncelle"));
+    shortcuts->add(page, QStringLiteral("Ctrl+Shift+E"), add, QStringLiteral("Tanım ekle"));
+    shortcuts->add(page, QStringLiteral("Ctrl+Shift+S"), remove, QStringLiteral("Tanımı sil"));
+    shortcuts->add(page, QStringLiteral("Ctrl+Shift+T"), clear, QStringLiteral("Formu temizle"));
   }
 
   auto* buttons = new QHBoxLayout;
