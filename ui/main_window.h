@@ -35,6 +35,7 @@ class QKeyEvent;
 class LoadingDialog;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRegularExpressionValidator;
 class QTabWidget;
@@ -440,6 +441,21 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QWidget> emp_list;
   QPointer<QTableWidget> depot_content_table;
   // ---- end of the refresh layer ----
+
+  // ---- product definitions and categories (ui/definitions) ----
+  void _update_generic_product_definition_list(const QString& stock_type);
+  void _product_definition_selected(const QString& stock_type);
+  void _clear_product_form(const QString& stock_type);
+  void _add_product_definition(const QString& stock_type);
+  void _update_product_definition(const QString& stock_type);
+  void _delete_product_definition(const QString& stock_type);
+  void _add_category();
+  void _refresh_category_list();
+  void _delete_category();
+  // Role "admin" or the code "delete_all"; otherwise shows the "Yetki Hatası" box and gives false.
+  bool _ensure_delete_permission();
+  QPointer<QLineEdit> cat_name_entry;
+  QPointer<QListWidget> category_list_widget;
 
   // ---- reports tab (set by its builder) ----
   QPointer<QComboBox> report_type_combo;

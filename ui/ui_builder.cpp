@@ -112,7 +112,12 @@ QWidget* InterfaceBuilder::build_finance_category() {
 
 QWidget* InterfaceBuilder::build_stock_category() {
   auto* container = new QTabWidget;
-  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  const QString definitions_prefix = QStringLiteral("product_definitions_");
+  const auto make = [this, &definitions_prefix](const QString& name) {
+    if (name.startsWith(definitions_prefix)) return create_product_definitions_subtab(name.mid(definitions_prefix.size()));
+    if (name == QLatin1String("categories_tab")) return create_category_manage_tab();
+    return sub_tab_page(name);
+  };
   const SubTab tabs[] = {
       {"product_status_tab", "Gold Stock", "perm_stock_product", QStringLiteral("stock_status_Product")},
       {"product_def_tab", "Gold Definitions", "perm_def_product", QStringLiteral("product_definitions_Product")},

@@ -80,6 +80,10 @@ class InterfaceBuilder {
   QWidget* build_tools_category();
   QWidget* build_settings_category();
 
+  // ---- stock definitions pages (ui/definitions) ----
+  QWidget* create_product_definitions_subtab(const QString& stock_type);
+  QWidget* create_category_manage_tab();
+
   // ---- dashboard ----
   QWidget* create_dashboard_tab();
   void _update_or_create_card(const QString& card_id, const QString& title, const QString& subtitle,

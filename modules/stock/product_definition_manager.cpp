@@ -174,6 +174,16 @@ QStringList ProductDefinitionManager::get_product_names() {
   return sorted_by_code_point(names);
 }
 
+std::optional<ProductDefinition> ProductDefinitionManager::find_active_by_name(const QString& name,
+                                                                                const QString& except_id) {
+  const std::optional<core::Row> row = db.fetch_one(
+      QStringLiteral("SELECT * FROM product_definitions WHERE name = %s AND profile_id = %s AND is_deleted = 0 "
+                     "AND stock_type = %s AND is_active = 1 AND id <> %s LIMIT 1"),
+      {name, profile_id, _stock_type_value(), except_id});
+  if (!row) return std::nullopt;
+  return _map_sql_to_dataclass(*row);
+}
+
 void ProductDefinitionManager::add_item(const ProductDefinition& item, core::Cursor* cursor) {
   _ensure_write_allowed(QString::fromUtf8(core::db::ADD_REFUSAL));
   ProductDefinition record = item;
@@ -206,6 +216,22 @@ bool ProductDefinitionManager::update_item(const QString& item_id, const ColumnM
                                            QString::fromUtf8(e.what());
     return false;
   }
+}
+
+bool definition_in_use(const QString& name, const std::vector<core::db::StockItem>& stock_rows,
+                       const std::vector<core::db::Sale>& sales) {
+  for (const core::db::StockItem& row : stock_rows)
+    if (row.item_type == name) return true;
+  const std::string wanted = name.toStdString();
+  for (const core::db::Sale& sale : sales) {
+    if (!sale.products_sold.is_array()) continue;
+    for (const auto& item : sale.products_sold) {
+      if (!item.is_object()) continue;
+      const auto type = item.find("type");
+      if (type != item.end() && type->is_string() && type->get<std::string>() == wanted) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace stock

@@ -2,6 +2,7 @@
 
 #include "core/constants.h"
 #include "core/records/base_manager.h"
+#include "core/records/records_money.h"
 #include "core/records/records_stock.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 namespace stock {
 
@@ -32,6 +34,10 @@ class ProductDefinitionManager : public core::db::BaseManager<core::db::ProductD
   std::optional<core::db::ProductDefinition> find_by_attribute(const QString& attr_name,
                                                                const QVariant& value) override;
   QStringList get_product_names();
+  // An active definition of this stock type named `name` as the server compares names, other than
+  // `except_id`. Unlike find_by_attribute it looks past inactive twins, which may come first.
+  std::optional<core::db::ProductDefinition> find_active_by_name(const QString& name,
+                                                                 const QString& except_id = QString());
 
   // Stamps the stock type and the default fee currency, then inserts; a category named on the
   // record is found or created in the same transaction as the definition.
@@ -50,5 +56,10 @@ class ProductDefinitionManager : public core::db::BaseManager<core::db::ProductD
   // The categories named by the result set being mapped, by id; unset outside a mapping.
   std::optional<QHash<QString, QVariant>> _category_names;
 };
+
+// Whether stock rows or sale items still name the definition: exact text, no trimming or folding.
+// Malformed sale items (not an object, no text under "type") name nothing.
+bool definition_in_use(const QString& name, const std::vector<core::db::StockItem>& stock_rows,
+                       const std::vector<core::db::Sale>& sales);
 
 }  // namespace stock

@@ -150,4 +150,62 @@ TEST_F(StockDefinitionsDb, BossViewRefusesDefinitionWrites) {
   EXPECT_EQ(managertest::count(db(), QStringLiteral("categories")), 0);
 }
 
+TEST_F(StockDefinitionsDb, ActiveTwinIsFoundPastAnInactiveOne) {
+  // Ids chosen so that the name index reads the inactive twin first.
+  ProductDefinition inactive = definition(QStringLiteral("Ajda"));
+  inactive.id = QStringLiteral("00000000-0000-4000-8000-000000000001");
+  inactive.is_active = false;
+  ProductDefinition active = definition(QStringLiteral("Ajda"));
+  active.id = QStringLiteral("ffffffff-0000-4000-8000-000000000001");
+  products->add_item(inactive);
+  products->add_item(active);
+  ProductDefinitionManager scrap(*dm, QStringLiteral("Scrap"));
+
+  EXPECT_FALSE(products->find_by_attribute(QStringLiteral("product_name"), QStringLiteral("Ajda"))->is_active);
+  struct Case {
+    QString name, except_id;
+    std::optional<QString> found;
+  };
+  const std::vector<Case> cases{
+      {QStringLiteral("Ajda"), QString(), active.id},
+      {QStringLiteral("AJDA"), QString(), active.id},  // the server's comparison of names
+      {QStringLiteral("Ajda"), active.id, std::nullopt},
+      {QStringLiteral("Ajda"), inactive.id, active.id},
+      {QStringLiteral("Ajd"), QString(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto got = products->find_active_by_name(c.name, c.except_id);
+    EXPECT_EQ(got ? std::optional(got->id) : std::nullopt, c.found) << c.name.toStdString();
+  }
+  EXPECT_FALSE(scrap.find_active_by_name(QStringLiteral("Ajda")));
+  ASSERT_TRUE(products->delete_item(active.id));
+  EXPECT_FALSE(products->find_active_by_name(QStringLiteral("Ajda")));
+}
+
+TEST(DefinitionInUse, ExactNamesInStockRowsOrSaleItems) {
+  const auto stock_row = [](const QString& name) {
+    return core::db::StockItem{.item_type = name, .quantity = 0.0, .depot_name = QStringLiteral("Merkez")};
+  };
+  const auto sale = [](nlohmann::ordered_json items) {
+    core::db::Sale s{.sale_date = QStringLiteral("01.01.2026"), .customer_full_name = QString(),
+                     .products_sold = std::move(items), .total_amount = 0.0, .currency = QStringLiteral("TRY"),
+                     .payment_method = QString()};
+    return s;
+  };
+  const std::vector<core::db::StockItem> stock{stock_row(QStringLiteral("Bilezik")), stock_row(QStringLiteral("Künye "))};
+  const std::vector<core::db::Sale> sales{
+      sale(nlohmann::ordered_json::array({1, "Yüzük", {{"type", 5}}, {{"type", "Kolye"}}})),
+      sale(nlohmann::ordered_json::object({{"type", "Zincir"}})),
+  };
+  struct Case {
+    const char* name;
+    bool used;
+  };
+  for (const Case& c : std::vector<Case>{{"Bilezik", true}, {"bilezik", false}, {"Künye", false}, {"Künye ", true},
+                                         {"Kolye", true}, {"Yüzük", false}, {"Zincir", false}, {"5", false}}) {
+    EXPECT_EQ(stock::definition_in_use(QString::fromUtf8(c.name), stock, sales), c.used) << c.name;
+  }
+}
+
 }  // namespace
+
