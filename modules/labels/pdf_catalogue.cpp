@@ -113,10 +113,18 @@ std::optional<qint64> find_in_section(const QByteArray& pdf, qint64 offset, qint
 }  // namespace
 
 QByteArray pdf_literal_string(const QString& text) {
+  // Balanced brackets may stand as they are; otherwise every bracket is escaped.
+  int depth = 0;
+  bool balanced = true;
+  for (const QChar c : text) {
+    if (c == QLatin1Char('(')) ++depth;
+    if (c == QLatin1Char(')') && --depth < 0) balanced = false;
+  }
+  balanced = balanced && depth == 0;
   QByteArray out("(");
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (u == '\\' || u == '(' || u == ')') out += '\\';
+    if (u == '\\' || (!balanced && (u == '(' || u == ')'))) out += '\\';
     out += u <= 0xFF ? char(u) : '?';
   }
   out += ')';

@@ -15,8 +15,8 @@ namespace labels {
 // write) or the catalogue already has an entry of that name.
 QByteArray add_catalogue_entry(const QByteArray& pdf, const QByteArray& name, const QByteArray& value);
 
-// `text` as a PDF literal string "( ... )" with "\", "(" and ")" escaped; characters beyond Latin-1
-// become "?".
+// `text` as a PDF literal string "( ... )": "\" escaped, and the brackets too unless they balance;
+// characters beyond Latin-1 become "?".
 QByteArray pdf_literal_string(const QString& text);
 
 }  // namespace labels
