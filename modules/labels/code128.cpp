@@ -4,6 +4,8 @@
 #include "core/logging.h"
 #include "modules/labels/pdf_canvas.h"
 
+#include <QList>
+#include <QRectF>
 #include <zint.h>
 
 #include <algorithm>
@@ -50,7 +52,10 @@ double Code128::quiet_zone() const { return std::max(kMinQuietZoneMm, kQuietZone
 
 void Code128::draw_on(PdfCanvas& canvas, double x, double y) const {
   const double left = x + quiet_zone();
-  for (const Bar& bar : bars_) canvas.fill_rect(left + bar.start * module_width_, y, bar.width * module_width_, bar_height_);
+  QList<QRectF> rects;
+  rects.reserve(qsizetype(bars_.size()));
+  for (const Bar& bar : bars_) rects.append(QRectF(left + bar.start * module_width_, y, bar.width * module_width_, bar_height_));
+  canvas.fill_rects(rects);
 }
 
 }  // namespace labels

@@ -12,8 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <optional>
-
 namespace labels {
 namespace {
 
@@ -62,7 +60,9 @@ void PdfCanvas::require_open() const {
 
 void PdfCanvas::set_font(bool bold, double size_pt) {
   require_open();
-  const QString family = dejavu_family(bold);
+  std::optional<QString>& known = families_[bold ? 1 : 0];
+  if (!known) known = dejavu_family(bold);
+  const QString& family = *known;
   font_ = family.isEmpty() ? QFont(QStringLiteral("Sans Serif")) : QFont(family);
   if (family.isEmpty()) {
     font_.setStyleHint(QFont::SansSerif);
@@ -131,9 +131,18 @@ void PdfCanvas::rect(double x, double y, double w, double h) {
   painter_->drawRect(QRectF(device(x), device_y(y + h), device(w), device(h)));
 }
 
-void PdfCanvas::fill_rect(double x, double y, double w, double h) {
+void PdfCanvas::fill_rects(const QList<QRectF>& rects) {
   require_open();
-  painter_->fillRect(QRectF(device(x), device_y(y + h), device(w), device(h)), Qt::black);
+  QList<QRectF> on_page;
+  on_page.reserve(rects.size());
+  for (const QRectF& r : rects)
+    on_page.append(QRectF(device(r.x()), device_y(r.y() + r.height()), device(r.width()), device(r.height())));
+  const QPen pen = painter_->pen();
+  painter_->setPen(Qt::NoPen);
+  painter_->setBrush(Qt::black);
+  painter_->drawRects(on_page);
+  painter_->setBrush(Qt::NoBrush);
+  painter_->setPen(pen);
 }
 
 void PdfCanvas::show_page() {

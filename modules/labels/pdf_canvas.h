@@ -10,9 +10,11 @@
 #include <QFont>
 #include <QList>
 #include <QPair>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPdfWriter;
@@ -46,8 +48,9 @@ class PdfCanvas {
   void line(double x1, double y1, double x2, double y2);
   // The outline of a rectangle whose bottom-left corner is (x, y).
   void rect(double x, double y, double w, double h);
-  // A black filled rectangle without outline (barcode bars).
-  void fill_rect(double x, double y, double w, double h);
+  // Black filled rectangles without outline (barcode bars), each given by its bottom-left corner
+  // and size.
+  void fill_rects(const QList<QRectF>& rects);
 
   // Ends the page and starts the next.
   void show_page();
@@ -71,6 +74,8 @@ class PdfCanvas {
   std::unique_ptr<QPdfWriter> writer_;
   std::unique_ptr<QPainter> painter_;
   QFont font_;
+  // The Qt family of the regular and of the bold face, looked up once per document ("" for none).
+  std::optional<QString> families_[2];
   double grey_ = 0.0;
   double line_width_pt_ = 1.0;
   QList<QPair<double, double>> saved_states_;
