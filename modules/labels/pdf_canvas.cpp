@@ -64,10 +64,9 @@ void PdfCanvas::set_font(bool bold, double size_pt) {
   if (!known) known = dejavu_family(bold);
   const QString& family = *known;
   font_ = family.isEmpty() ? QFont(QStringLiteral("Sans Serif")) : QFont(family);
-  if (family.isEmpty()) {
-    font_.setStyleHint(QFont::SansSerif);
-    font_.setBold(bold);
-  }
+  font_.setStyleHint(QFont::SansSerif);
+  // Both faces share one family name; the weight picks the face.
+  font_.setWeight(bold ? QFont::Bold : QFont::Normal);
   font_.setPointSizeF(size_pt);
   font_.setKerning(false);  // drawn widths then match the measured ones used for centring
   painter_->setFont(font_);

@@ -104,6 +104,9 @@ TEST_F(LabelSheetTest, HeadingIsTheNameBeforeTheBracketCutToTwentyCharacters) {
 
   const QString file = path(QStringLiteral("heading.pdf"));
   labels::write_label_sheet(file, numbered(2), labels::sheet_heading(QStringLiteral("Bilezik (BLZ)")));
+  const QString fonts = testsupport::pdf_fonts(file);
+  EXPECT_TRUE(fonts.contains(QStringLiteral("DejaVuSans-Bold "))) << fonts.toStdString();
+  EXPECT_TRUE(fonts.contains(QStringLiteral("DejaVuSans "))) << fonts.toStdString();
   const auto heading = testsupport::pdf_word(file, 1, QStringLiteral("Bilezik"));
   EXPECT_NEAR((heading.x_min + heading.x_max) / 2, 35, 0.3);
   // Baseline 4.5 mm below the label's top edge, which is 10 mm below the page's.
