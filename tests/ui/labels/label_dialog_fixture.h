@@ -56,6 +56,13 @@ class LabelDialogTest : public managertest::ProfileDb {
         {core::new_uuid(), pid, depot, item, barcode});
   }
   QString path(const QString& name) const { return folder.filePath(name); }
+  // "title / text" of each message box shown so far.
+  QStringList messages() const {
+    QStringList out;
+    for (const testsupport::PromptCall& call : prompts.calls())
+      if (call.kind == testsupport::PromptCall::Kind::Message) out << call.title + QStringLiteral(" / ") + call.text;
+    return out;
+  }
 
   ScopedHome home;
   QTemporaryDir folder;

@@ -48,12 +48,6 @@ class CreatedDialogTest : public labeltest::LabelDialogTest {
     settings->set_setting(QStringLiteral("printer_type"), type);
     settings->set_setting(QStringLiteral("printer_name"), name);
   }
-  QStringList messages() const {
-    QStringList out;
-    for (const PromptCall& call : prompts.calls())
-      if (call.kind == PromptCall::Kind::Message) out << call.title + QStringLiteral(" / ") + call.text;
-    return out;
-  }
   const QStringList codes = {QStringLiteral("SYS-0A1B2C3D"), QStringLiteral("SYS-99FF0011")};
 };
 

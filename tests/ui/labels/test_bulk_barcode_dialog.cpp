@@ -53,13 +53,6 @@ class BulkBarcodeTest : public labeltest::LabelDialogTest {
   std::unique_ptr<BulkBarcodeDialog> open_dialog() {
     return std::make_unique<BulkBarcodeDialog>(products.get(), stock.get(), core::SafeLangDict());
   }
-  // Titles and texts of the message boxes shown so far.
-  QStringList messages() const {
-    QStringList out;
-    for (const PromptCall& call : prompts.calls())
-      if (call.kind == PromptCall::Kind::Message) out << call.title + QStringLiteral(" / ") + call.text;
-    return out;
-  }
 };
 
 TEST_F(BulkBarcodeTest, OffersOnlyDefinitionsWithAPrefix) {
