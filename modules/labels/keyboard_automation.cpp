@@ -18,7 +18,9 @@ constexpr std::chrono::milliseconds kDefaultDelay{3000};
 
 class XdotoolAutomation : public KeyboardAutomation {
  public:
-  explicit XdotoolAutomation(std::shared_ptr<core::ProcessRunner> runner) : runner_(std::move(runner)) {}
+  // The runner is fixed here: several keystroke threads may share one automation.
+  explicit XdotoolAutomation(std::shared_ptr<core::ProcessRunner> runner)
+      : runner_(runner ? std::move(runner) : core::default_process_runner()) {}
 
   bool available() override {
 #ifdef Q_OS_LINUX
@@ -31,19 +33,14 @@ class XdotoolAutomation : public KeyboardAutomation {
 
   void press_ctrl_p() override {
     try {
-      runner().run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+p")}, QString(),
+      runner_->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+p")}, QString(),
                    kXdotoolTimeoutMs);
     } catch (...) {
     }
   }
 
  private:
-  core::ProcessRunner& runner() {
-    if (!runner_) runner_ = core::default_process_runner();
-    return *runner_;
-  }
-
-  std::shared_ptr<core::ProcessRunner> runner_;
+  const std::shared_ptr<core::ProcessRunner> runner_;
 };
 
 struct Registry {

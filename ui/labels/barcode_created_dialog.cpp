@@ -32,7 +32,9 @@ class WaitCursor {
 }  // namespace
 
 core::SafeLangDict _get_ui_lang(QWidget* parent) {
-  if (const auto* window = qobject_cast<ZivazezEdovaRaz*>(parent)) return window->lang;
+  // A dialog over another dialog of the window speaks the window's language too.
+  for (QObject* owner = parent; owner; owner = owner->parent())
+    if (const auto* window = qobject_cast<ZivazezEdovaRaz*>(owner)) return window->lang;
   return core::load_language(core::get_active_language_code());
 }
 

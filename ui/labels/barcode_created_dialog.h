@@ -18,8 +18,8 @@ class SettingsManager;
 
 namespace labels {
 
-// The language of the window a dialog is shown over: the main window's own table, else the active
-// language file read anew.
+// The language of the window a dialog is shown over: the main window's own table (the parent or one
+// of its owners), else the active language file read anew.
 core::SafeLangDict _get_ui_lang(QWidget* parent = nullptr);
 
 class BarcodeCreatedDialog : public QDialog {

@@ -8,6 +8,7 @@
 #include "tests/ui/labels/label_dialog_fixture.h"
 #include "tests/ui/labels/label_files.h"
 #include "ui/labels/bulk_barcode_dialog.h"
+#include "ui/main_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -306,6 +307,25 @@ TEST(KeyboardAutomationLayer, PressesCtrlPThroughXdotoolWhenAvailable) {
   }
   keyboard->press_ctrl_p();
   EXPECT_EQ(runner->calls, QStringList{QStringLiteral("xdotool key|ctrl+p")});
+}
+
+}  // namespace
+
+namespace {
+
+class BulkOpenerTest : public testsupport::WindowTest {};
+
+TEST_F(BulkOpenerTest, WindowOpensTheDialogModallyOverItself) {
+  const auto window = open_window();
+  QString parent_ok;
+  const auto seen = testsupport::on_next_modal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<BulkBarcodeDialog*>(modal);
+    parent_ok = dialog && dialog->parentWidget() == static_cast<QWidget*>(window.get()) ? QStringLiteral("yes") : QStringLiteral("no");
+    modal->close();
+  });
+  window->_open_bulk_barcode_dialog();
+  EXPECT_EQ(*seen, QStringLiteral("Toplu Barkod Basımı"));
+  EXPECT_EQ(parent_ok, QStringLiteral("yes"));
 }
 
 }  // namespace
