@@ -10,6 +10,7 @@
 #include "core/http_client.h"
 #include "core/logging.h"
 #include "core/account/tenant_manager.h"
+#include "modules/labels/keyboard_automation.h"
 #include "ui/app_environment.h"
 #include "ui/busy_dialog.h"
 #include "ui/database_watch.h"
@@ -323,6 +324,8 @@ void Road::restart_program() {
 
 void Road::final_step() {
   hide_splash();
+  // A label print's delayed Ctrl+P ends within seconds; the program waits for it.
+  labels::join_keystroke_threads();
   qCInfo(lc_config).noquote() << CLOSING_LOG_LINE;
   // A server stopped on purpose is not one to bring back.
   database_watch_.reset();

@@ -286,6 +286,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _open_stock_definitions(const QString& stock_type);
   void _open_stock_definitions(core::StockType stock_type);
   void _open_depots_tab();
+  // The bulk barcode dialog over the window (Product definitions and stock); no control calls it.
+  void _open_bulk_barcode_dialog();
   void _navigate_to_tab_by_name(const QString& widget_attr_name);
   static QString _normalize_stock_type(const QString& stock_type);
   static QString _normalize_stock_type(core::StockType stock_type);

@@ -83,16 +83,30 @@ PdfCellWriter::~PdfCellWriter() {
 
 double PdfCellWriter::device(double mm) const { return mm * kResolution / 25.4; }
 
-void PdfCellWriter::add_font(const QString& family, const QString& style, const QString& path) {
-  const QString key = font_key(family, style);
-  if (registered_.contains(key)) return;
+QString register_font_file(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw core::RidodaError(QStringLiteral("Yazı tipi dosyası okunamadı: ") + file.errorString());
   if (file.size() > kMaxFontBytes) throw core::RidodaError(QStringLiteral("Yazı tipi dosyası çok büyük."));
   const QString qt_family = register_font_data(file.read(kMaxFontBytes));
   if (qt_family.isEmpty()) throw core::RidodaError(QStringLiteral("Dosya geçerli bir TrueType yazı tipi değil."));
-  registered_.insert(key, qt_family);
+  return qt_family;
+}
+
+void write_whole_file(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw core::RidodaError(QStringLiteral("Dosya yazılamıyor: ") + path + QStringLiteral(" (") + file.errorString() +
+                            QLatin1Char(')'));
+  if (file.write(bytes) != bytes.size() || !file.commit())
+    throw core::RidodaError(QStringLiteral("Dosya yazılamadı: ") + path + QStringLiteral(" (") + file.errorString() +
+                            QLatin1Char(')'));
+}
+
+void PdfCellWriter::add_font(const QString& family, const QString& style, const QString& path) {
+  const QString key = font_key(family, style);
+  if (registered_.contains(key)) return;
+  registered_.insert(key, register_font_file(path));
 }
 
 bool PdfCellWriter::add_dejavu_font(const QString& missing_warning, const QString& failure_prefix) {
@@ -394,14 +408,7 @@ void PdfCellWriter::output(const QString& path) {
   closed_ = true;
   if (!painter_->end()) throw core::RidodaError(QStringLiteral("PDF belgesi tamamlanamadı."));
   buffer_.close();
-
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw core::RidodaError(QStringLiteral("Dosya yazılamıyor: ") + path + QStringLiteral(" (") + file.errorString() +
-                            QLatin1Char(')'));
-  if (file.write(buffer_.data()) != buffer_.data().size() || !file.commit())
-    throw core::RidodaError(QStringLiteral("Dosya yazılamadı: ") + path + QStringLiteral(" (") + file.errorString() +
-                            QLatin1Char(')'));
+  write_whole_file(path, buffer_.data());
 }
 
 }  // namespace reports

@@ -26,6 +26,13 @@ class QPdfWriter;
 
 namespace reports {
 
+// Registers the TrueType file with Qt (once per content) and gives the Qt family to draw it with.
+// Raises core::RidodaError when the file cannot be read or is no font.
+QString register_font_file(const QString& path);
+// Writes `bytes` to `path` in one piece (a temporary file renamed over it), so a failure leaves an
+// existing file untouched. Raises core::RidodaError naming the path.
+void write_whole_file(const QString& path, const QByteArray& bytes);
+
 class PdfCellWriter {
  public:
   PdfCellWriter();
