@@ -108,6 +108,14 @@ StockManager::RecordList StockManager::get_by_barcodes(const QStringList& barcod
       params));
 }
 
+StockManager::RecordList StockManager::get_by_item_type(const QString& item_type) {
+  ListingScope scope;
+  return _records_from_rows(db.fetch_all(
+      QStringLiteral("SELECT *\nFROM stock_items\nWHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s"
+                     " AND item_type_name = %s"),
+      {profile_id, _stock_type_value(), item_type}));
+}
+
 std::pair<StockManager::RecordList, qint64> StockManager::get_page(const QVariant& page, const QVariant& page_size,
                                                                    const ColumnMap& filters) {
   ColumnMap query_filters = filters;

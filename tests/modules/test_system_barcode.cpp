@@ -84,6 +84,10 @@ TEST_F(SystemBarcode, ReadByBarcodeKeepsTheListingScope) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].depot_name, QStringLiteral("Merkez"));
   EXPECT_EQ(rows[0].quantity_gr, 2.0);
+
+  // By item name: this profile's live rows of this type, as the server matches the name.
+  EXPECT_EQ(stock_manager.get_by_item_type(QStringLiteral("bilezik ")).size(), 5u);
+  EXPECT_TRUE(stock_manager.get_by_item_type(QStringLiteral("Künye")).empty());
 }
 
 }  // namespace

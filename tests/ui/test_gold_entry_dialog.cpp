@@ -170,8 +170,9 @@ TEST_F(GoldEntry, OutWithoutBarcodeSystemTakesPiecesFromStock) {
   for (int i = 0; i < 5; ++i) put_piece(QStringLiteral("P%1").arg(i), 10 + i);
   put_piece(QStringLiteral("X"), 3, QStringLiteral("Künye"));
   std::vector<core::db::StockItem> listed;
-  for (const core::db::StockItem& item : stock_manager->get_all())
+  for (const core::db::StockItem& item : stock_manager->get_by_item_type(QStringLiteral("Bilezik")))
     if (item.item_type == QStringLiteral("Bilezik")) listed.push_back(item);
+  ASSERT_EQ(listed.size(), 5u);
 
   Dialog dialog(QStringLiteral("Out"), QStringLiteral("Bilezik"), 3, stock_manager.get(), definitions.get(), host.get());
   for (int row = 0; row < 3; ++row) {

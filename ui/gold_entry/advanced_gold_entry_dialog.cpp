@@ -101,7 +101,7 @@ void AdvancedGoldEntryDialog::_fill_rows(const QString& default_milyem, const QS
   if (is_out() && !use_barcode) {
     std::vector<core::db::StockItem> pieces;
     if (stock_manager) {
-      for (core::db::StockItem& item : stock_manager->get_all()) {
+      for (core::db::StockItem& item : stock_manager->get_by_item_type(product_name)) {
         if (item.item_type == product_name && item.quantity > 0) pieces.push_back(std::move(item));
       }
     }

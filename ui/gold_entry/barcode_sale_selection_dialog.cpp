@@ -75,7 +75,7 @@ void BarcodeSaleSelectionDialog::_init_ui() {
 void BarcodeSaleSelectionDialog::_load_data() {
   std::vector<core::db::StockItem> candidates;
   if (stock_manager) {
-    for (core::db::StockItem& item : stock_manager->get_all()) {
+    for (core::db::StockItem& item : stock_manager->get_by_item_type(product_name)) {
       if (item.item_type == product_name && item.depot_name == depot_name && item.quantity > 0 &&
           !item.unique_barcode.isEmpty())
         candidates.push_back(std::move(item));
