@@ -169,6 +169,7 @@ TEST_F(GoldEntry, OutWithoutBarcodeSystemTakesPiecesFromStock) {
   set_barcode_system(false);
   for (int i = 0; i < 5; ++i) put_piece(QStringLiteral("P%1").arg(i), 10 + i);
   put_piece(QStringLiteral("X"), 3, QStringLiteral("Künye"));
+  put_piece(QStringLiteral("Y"), 4, QStringLiteral("Künye"));
   std::vector<core::db::StockItem> listed;
   for (const core::db::StockItem& item : stock_manager->get_by_item_type(QStringLiteral("Bilezik")))
     if (item.item_type == QStringLiteral("Bilezik")) listed.push_back(item);
