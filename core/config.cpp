@@ -4,6 +4,7 @@
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
+#include "core/value_truth.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -158,7 +159,8 @@ namespace {
 
 bool is_missing(const QVariant& v) { return !v.isValid() || (v.isNull() && v.metaType().id() != QMetaType::QString); }
 
-// Python's truth test on a JSON value: empty text, null, false, zero, empty list or map are "empty".
+}  // namespace
+
 bool is_empty_value(const QVariant& v) {
   if (is_missing(v)) return true;
   switch (v.metaType().id()) {
@@ -173,8 +175,6 @@ bool is_empty_value(const QVariant& v) {
     default: return false;
   }
 }
-
-}  // namespace
 
 QString SafeLangDict::operator[](const QString& key) const {
   const QVariant v = values_.value(key);

@@ -52,6 +52,7 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"financial_transactions", "idx_transactions_profile_account_date", "profile_id, account_id, transaction_date"},
       {"barcode_history", "idx_barcode_history_barcode", "barcode, profile_id"},
       {"stock_items", "idx_stock_items_fifo", "profile_id, depot_id, stock_type, item_type_name, is_deleted, quantity"},
+      {"stock_items", "idx_stock_items_barcode", "profile_id, unique_barcode"},
       {"product_definitions", "idx_product_definitions_profile_name", "profile_id, name"},
   };
   return rows;

@@ -87,6 +87,35 @@ StockManager::RecordList StockManager::get_all() {
                    {profile_id, _stock_type_value()}));
 }
 
+StockManager::RecordList StockManager::get_by_barcodes(const QStringList& barcodes, bool leading_blanks) {
+  QStringList matches;
+  core::Params params{profile_id, _stock_type_value()};
+  if (!barcodes.isEmpty()) {
+    QStringList marks;
+    for (const QString& barcode : barcodes) {
+      marks << QStringLiteral("%s");
+      params << barcode;
+    }
+    matches << QStringLiteral("unique_barcode IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+  }
+  // Everything below "!" that is not empty: a code stored with a blank or tab in front.
+  if (leading_blanks) matches << QStringLiteral("(unique_barcode > '' AND unique_barcode < '!')");
+  if (matches.isEmpty()) return {};
+  ListingScope scope;
+  return _records_from_rows(db.fetch_all(
+      QStringLiteral("SELECT *\nFROM stock_items\nWHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s AND (") +
+          matches.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+      params));
+}
+
+StockManager::RecordList StockManager::get_by_item_type(const QString& item_type) {
+  ListingScope scope;
+  return _records_from_rows(db.fetch_all(
+      QStringLiteral("SELECT *\nFROM stock_items\nWHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s"
+                     " AND item_type_name = %s"),
+      {profile_id, _stock_type_value(), item_type}));
+}
+
 std::pair<StockManager::RecordList, qint64> StockManager::get_page(const QVariant& page, const QVariant& page_size,
                                                                    const ColumnMap& filters) {
   ColumnMap query_filters = filters;

@@ -41,6 +41,13 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
                                                         core::db::ColumnMap& sql_data) override;
   std::optional<core::db::StockItem> _custom_map_from_sql(const core::Row& row) override;
   std::optional<core::db::StockItem> find_by_attribute(const QString& attr_name, const QVariant& value) override;
+  // The rows get_all would list whose barcode the server matches one of `barcodes` (case-blind,
+  // trailing blanks ignored), and with `leading_blanks` also those whose barcode begins with a
+  // blank or control character: a superset that callers narrow with their own exact comparison.
+  RecordList get_by_barcodes(const QStringList& barcodes, bool leading_blanks = false);
+  // The rows get_all would list whose item name the server matches `item_type` (case-blind,
+  // trailing blanks ignored): a superset callers narrow with their own exact comparison.
+  RecordList get_by_item_type(const QString& item_type);
 
   // Totals of one item in one depot with the average cost per unit of the pricing basis.
   std::optional<core::db::StockItem> get_stock_by_type_and_depot(const QString& item_type, const QString& depot_name);

@@ -408,6 +408,7 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"financial_transactions", "idx_transactions_profile_account_date", false, "profile_id,account_id,transaction_date"},
     {"barcode_history", "idx_barcode_history_barcode", false, "barcode,profile_id"},
     {"stock_items", "idx_stock_items_fifo", false, "profile_id,depot_id,stock_type,item_type_name,is_deleted,quantity"},
+    {"stock_items", "idx_stock_items_barcode", false, "profile_id,unique_barcode"},
     {"product_definitions", "idx_product_definitions_profile_name", false, "profile_id,name"},
     {"taxes", "idx_taxes_profile", false, "profile_id"},
     {"tax_profiles", "idx_tax_profiles_profile", false, "profile_id"},

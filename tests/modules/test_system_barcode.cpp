@@ -1,0 +1,93 @@
+// The "SYS-" code generator and the ledger's read by barcode.
+
+#include "core/ids.h"
+#include "modules/stock/barcode_history_manager.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "modules/stock/system_barcode.h"
+#include "test_profile_db.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SystemBarcode : public managertest::ProfileDb {
+ protected:
+  SystemBarcode() : ProfileDb(QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Şube")) {}
+
+  void put(const QString& barcode, const QString& type = QStringLiteral("Product"), const QString& profile = QString(),
+           int deleted = 0) {
+    stock::DepotManager depots(*dm);
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                       "quantity_gr, purchase_price_base, unique_barcode, is_deleted) "
+                       "VALUES (%s, %s, %s, %s, 'Bilezik', 1, 2, %s, %s, %s)"),
+        {core::new_uuid(), profile.isEmpty() ? pid : profile, depots.get_id_by_name(QStringLiteral("Merkez")).value_or(QString()),
+         type, ++price_, barcode, deleted});
+  }
+  // Rows differ in price so the unique key, blind to case and trailing blanks, lets them be.
+  int price_ = 0;
+  // A source that hands out `codes` in order.
+  static stock::SystemBarcodeSource scripted(QStringList& codes) {
+    return [&codes] { return codes.takeFirst(); };
+  }
+};
+
+TEST_F(SystemBarcode, DrawsAgainWhileTheCodeIsInUse) {
+  put(QStringLiteral("SYS-000000AA"), QStringLiteral("Scrap"));
+  stock::BarcodeHistoryManager history(*dm);
+  history.register_buy(QStringLiteral("SYS-000000BB"), QStringLiteral("Bilezik"), 2, QStringLiteral("22"),
+                       QStringLiteral("Kasa"), 10, QStringLiteral("Nakit"));
+  QStringList codes{"SYS-000000AA", "SYS-000000BB", "SYS-000000CC", "SYS-000000DD"};
+  EXPECT_EQ(stock::new_system_barcode(db(), pid, {QStringLiteral("SYS-000000CC")}, nullptr, scripted(codes)),
+            QStringLiteral("SYS-000000DD"));
+  EXPECT_TRUE(codes.isEmpty());
+
+  QStringList offline{"SYS-1", "SYS-2"};
+  EXPECT_EQ(stock::new_system_barcode({QStringLiteral("SYS-1")}, scripted(offline)), QStringLiteral("SYS-2"));
+
+  QStringList stuck;
+  for (int i = 0; i < 1000; ++i) stuck << QStringLiteral("SYS-000000AA");
+  EXPECT_THROW(stock::new_system_barcode(db(), pid, {}, nullptr, scripted(stuck)), core::RidodaError);
+
+  // The real draw: the fixed form, a new code each time.
+  const QString a = stock::new_system_barcode(db(), pid);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^SYS-[0-9A-F]{8}$")).match(a).hasMatch()) << a.toStdString();
+  EXPECT_NE(a, stock::new_system_barcode(db(), pid, {a}));
+}
+
+TEST_F(SystemBarcode, ReadByBarcodeKeepsTheListingScope) {
+  const QString other = QStringLiteral("44444444-4444-4444-8444-444444444444");
+  managertest::add_profile(db(), other, QStringLiteral("Diğer"));
+  put(QStringLiteral("A1"));
+  put(QStringLiteral("a1 "));
+  put(QStringLiteral(" A1"));
+  put(QStringLiteral("A1"), QStringLiteral("Ziynet"));
+  put(QStringLiteral("A1"), QStringLiteral("Product"), other);
+  put(QStringLiteral("A1"), QStringLiteral("Product"), QString(), 1);
+  put(QStringLiteral("B2"));
+  put(QString());
+
+  stock::StockManager stock_manager(*dm);
+  auto codes = [](const std::vector<core::db::StockItem>& rows) {
+    QStringList out;
+    for (const core::db::StockItem& row : rows) out << row.unique_barcode;
+    out.sort();
+    return out;
+  };
+  EXPECT_EQ(codes(stock_manager.get_by_barcodes({QStringLiteral("A1")})), (QStringList{"A1", "a1 "}));
+  EXPECT_EQ(codes(stock_manager.get_by_barcodes({QStringLiteral("B2")}, true)), (QStringList{" A1", "B2"}));
+  EXPECT_TRUE(stock_manager.get_by_barcodes({}).empty());
+  const std::vector<core::db::StockItem> rows = stock_manager.get_by_barcodes({QStringLiteral("B2")});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].depot_name, QStringLiteral("Merkez"));
+  EXPECT_EQ(rows[0].quantity_gr, 2.0);
+
+  // By item name: this profile's live rows of this type, as the server matches the name.
+  EXPECT_EQ(stock_manager.get_by_item_type(QStringLiteral("bilezik ")).size(), 5u);
+  EXPECT_TRUE(stock_manager.get_by_item_type(QStringLiteral("Künye")).empty());
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// OK of the gold entry dialog and the phone scan into its rows.
+
+#include "ui/gold_entry/advanced_gold_entry_dialog.h"
+
+#include "cloud_standin/standin_server.h"
+#include "gold_entry_fixture.h"
+#include "support/test_database.h"
+
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dialog = stock::AdvancedGoldEntryDialog;
+
+void type(Dialog& dialog, int row, int column, const QString& text) { dialog.table->item(row, column)->setText(text); }
+
+class GoldVerify : public goldtest::GoldDb {
+ protected:
+  // Fills row `row` of an "In" dialog with a readable piece.
+  static void piece(Dialog& dialog, int row, const QString& barcode, const QString& gross = QStringLiteral("5")) {
+    type(dialog, row, Dialog::BARCODE, barcode);
+    type(dialog, row, Dialog::GROSS, gross);
+  }
+  QString last_warning() const { return prompts.calls().isEmpty() ? QString() : prompts.calls().last().text; }
+};
+
+TEST_F(GoldVerify, RefusalsOfAnInTable) {
+  put_piece(QStringLiteral("EMPTY"), 3, QStringLiteral("Bilezik"), 0);
+  history->register_buy(QStringLiteral("SOLD1"), QStringLiteral("Bilezik"), 3, QStringLiteral("22"),
+                        QStringLiteral("Müşteri"), 100, QStringLiteral("Nakit"));
+  struct Case {
+    QStringList barcodes;
+    QString title;
+    QString text;
+  };
+  const Case cases[] = {
+      {{"A1", "", "A3"}, "Eksik", "2. satirda barkod girilmedi."},
+      {{" A1", "A1", "A3"}, "Hata", "Ayni barkodu birden fazla kez girdiniz!"},
+      {{"A1", "EMPTY", "A3"}, "Hata", "Bu barkod (EMPTY) sistemde zaten mevcut!"},
+      {{"SOLD1", "A2", "A3"}, "Hata", "Bu barkod (SOLD1) sistemde zaten mevcut!"},
+  };
+  for (const Case& c : cases) {
+    Dialog dialog(QStringLiteral("In"), QStringLiteral("Bilezik"), 3, stock_manager.get(), definitions.get(), host.get());
+    for (int row = 0; row < 3; ++row) piece(dialog, row, c.barcodes[row]);
+    dialog.verify();
+    EXPECT_NE(dialog.result(), QDialog::Accepted) << c.text.toStdString();
+    ASSERT_FALSE(prompts.calls().isEmpty());
+    EXPECT_EQ(prompts.calls().last().title, c.title);
+    EXPECT_EQ(prompts.calls().last().text, c.text);
+    EXPECT_TRUE(dialog.get_details().empty()) << "cancel after a failed OK gives nothing";
+  }
+}
+
+TEST_F(GoldVerify, AcceptedInTableKeepsTheShownNumbers) {
+  Dialog dialog(QStringLiteral("In"), QStringLiteral("Bilezik"), 4, stock_manager.get(), definitions.get(), host.get());
+  piece(dialog, 0, QStringLiteral("a1"), QStringLiteral("12,5"));
+  piece(dialog, 1, QStringLiteral("A1"), QStringLiteral("0"));
+  piece(dialog, 2, QStringLiteral("A3"));
+  piece(dialog, 3, QStringLiteral("A4"), QStringLiteral("beş"));
+  dialog.verify();
+  EXPECT_EQ(last_warning(), QStringLiteral("4. satirda rakamsal değerler hatalı."));
+  EXPECT_TRUE(dialog.get_details().empty());
+
+  type(dialog, 3, Dialog::GROSS, QStringLiteral("2"));
+  type(dialog, 0, Dialog::MILYEM, QStringLiteral("916"));
+  type(dialog, 0, Dialog::KARAT, QStringLiteral(" 22K "));
+  qobject_cast<QComboBox*>(dialog.table->cellWidget(0, Dialog::CURRENCY))->setCurrentText(QStringLiteral("USD"));
+  dialog.verify();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  const std::vector<stock::GoldPieceDetails>& details = dialog.get_details();
+  ASSERT_EQ(details.size(), 4u);
+  EXPECT_EQ(details[0], (stock::GoldPieceDetails{"a1", 12.5, 916.0, 11.508, "22K", 0.0, "USD"}));
+  EXPECT_EQ(details[1].gram, 0.0);
+  EXPECT_EQ(details[1].milyem, 0.916);
+  EXPECT_EQ(&dialog.get_details(), &dialog.data_rows);
+}
+
+TEST_F(GoldVerify, OutTableChecksTheStockPieces) {
+  put_piece(QStringLiteral("B1"), 5);
+  put_piece(QStringLiteral("V1"), 6, QStringLiteral("Bilezik"), 1, QStringLiteral("Vitrin"));
+  put_piece(QStringLiteral("K1"), 7, QStringLiteral("Künye"));
+  put_piece(QStringLiteral("Z1"), 8, QStringLiteral("Bilezik"), 0);
+  const QString not_found = QStringLiteral("Girdiginiz barkod bulunamadi veya bu urune ait degil!");
+  for (const QString& wrong : {QStringLiteral("K1"), QStringLiteral("Z1"), QStringLiteral("b1")}) {
+    Dialog dialog(QStringLiteral("Out"), QStringLiteral("Bilezik"), 2, stock_manager.get(), definitions.get(), host.get());
+    type(dialog, 0, Dialog::BARCODE, QStringLiteral("B1"));
+    type(dialog, 1, Dialog::BARCODE, wrong);
+    dialog.verify();
+    EXPECT_EQ(last_warning(), not_found) << wrong.toStdString();
+  }
+  Dialog dialog(QStringLiteral("Out"), QStringLiteral("Bilezik"), 2, stock_manager.get(), definitions.get(), host.get());
+  type(dialog, 0, Dialog::BARCODE, QStringLiteral("B1"));
+  type(dialog, 1, Dialog::BARCODE, QStringLiteral("V1"));
+  type(dialog, 1, Dialog::MILYEM, QString());
+  dialog.verify();
+  EXPECT_EQ(last_warning(), QStringLiteral("Bu barkod yoktur!"));
+  type(dialog, 1, Dialog::MILYEM, QStringLiteral("916"));
+  dialog.verify();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted) << last_warning().toStdString();
+  EXPECT_EQ(dialog.get_details()[1].gram, 6.0);
+  EXPECT_EQ(dialog.get_details()[1].barcode, QStringLiteral("V1"));
+}
+
+TEST_F(GoldVerify, SystemCodesAreFreshAndRedrawnOnClashes) {
+  set_barcode_system(false);
+  Dialog dialog(QStringLiteral("In"), QStringLiteral("Bilezik"), 3, nullptr, definitions.get(), host.get());
+  dialog.verify();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  const QRegularExpression form(QStringLiteral("^SYS-[0-9A-F]{8}$"));
+  QSet<QString> codes;
+  for (const stock::GoldPieceDetails& detail : dialog.get_details()) {
+    EXPECT_TRUE(form.match(detail.barcode).hasMatch()) << detail.barcode.toStdString();
+    codes.insert(detail.barcode);
+  }
+  EXPECT_EQ(codes.size(), 3);
+  EXPECT_EQ(dialog.table->item(0, Dialog::BARCODE)->text(), QString()) << "drawn codes are not written back";
+
+  // Each clash is drawn again: a stock row of another type, a history record, a code typed on
+  // another row of the table, and one drawn for an earlier row.
+  put_piece(QStringLiteral("SYS-0000000A"), 1, QStringLiteral("Çeyrek"), 1, QStringLiteral("Merkez"), QStringLiteral("Ziynet"));
+  history->register_buy(QStringLiteral("SYS-0000000B"), QStringLiteral("Bilezik"), 3, QStringLiteral("22"),
+                        QStringLiteral("Müşteri"), 100, QStringLiteral("Nakit"));
+  QStringList draws{"SYS-0000000A", "SYS-0000000B", "SYS-0000000C", "SYS-00000001", "SYS-00000001", "SYS-00000002"};
+  Dialog clash(QStringLiteral("In"), QStringLiteral("Bilezik"), 3, stock_manager.get(), definitions.get(), host.get());
+  clash.system_barcode_source = [&draws] { return draws.takeFirst(); };
+  clash.table->item(2, Dialog::BARCODE)->setText(QStringLiteral("SYS-0000000C"));
+  clash.verify();
+  ASSERT_EQ(clash.result(), QDialog::Accepted) << last_warning().toStdString();
+  const std::vector<stock::GoldPieceDetails>& got = clash.get_details();
+  EXPECT_EQ(got[0].barcode, QStringLiteral("SYS-00000001"));
+  EXPECT_EQ(got[1].barcode, QStringLiteral("SYS-00000002"));
+  EXPECT_EQ(got[2].barcode, QStringLiteral("SYS-0000000C"));
+  EXPECT_TRUE(draws.isEmpty());
+}
+
+class PhoneScan : public goldtest::GoldDb {
+ protected:
+  void SetUp() override {
+    GoldDb::SetUp();
+    put_piece(QStringLiteral("B1"), 5);
+    put_piece(QStringLiteral("B2"), 6);
+    dialog = std::make_unique<Dialog>(QStringLiteral("Out"), QStringLiteral("Bilezik"), 3, stock_manager.get(),
+                                      definitions.get(), host.get());
+    dialog->remote_scanner_factory = [this](QWidget* parent) {
+      opened++;
+      auto scanner = std::make_unique<stock::RemoteScanDialog>(parent);
+      if (!next_code.isEmpty()) {
+        scanner->scanned_barcode = next_code;
+        QTimer::singleShot(0, scanner.get(), &QDialog::accept);
+      } else {
+        QTimer::singleShot(0, scanner.get(), &QDialog::reject);
+      }
+      return scanner;
+    };
+  }
+  void TearDown() override {
+    dialog.reset();
+    cloud.reset();
+    qunsetenv("RIDODA_CLOUD_URL");
+    GoldDb::TearDown();
+  }
+  void start_cloud() {
+    cloud = std::make_unique<cloud_standin::CloudStandin>(cloud_standin::StandinSettings{});
+    cloud->start();
+    qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(cloud->base_url()));
+  }
+  QString barcode(int row) const { return dialog->table->item(row, Dialog::BARCODE)->text(); }
+
+  std::unique_ptr<cloud_standin::CloudStandin> cloud;
+  std::unique_ptr<Dialog> dialog;
+  QString next_code;
+  int opened = 0;
+};
+
+TEST_F(PhoneScan, UnreachableCloudWarns) {
+  qputenv("RIDODA_CLOUD_URL", QStringLiteral("http://127.0.0.1:%1").arg(testsupport::free_tcp_port()).toUtf8());
+  next_code = QStringLiteral("B1");
+  dialog->_start_remote_scan();
+  ASSERT_EQ(prompts.calls().size(), 1);
+  EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Baglanti Hatasi"));
+  EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("Internet baglantisi bulunamadi."));
+  EXPECT_EQ(opened, 0);
+}
+
+TEST_F(PhoneScan, ScansFillRowsAndMoveOn) {
+  start_cloud();
+  next_code = QStringLiteral("B1");
+  dialog->_start_remote_scan();  // no current row: the first empty one
+  EXPECT_EQ(barcode(0), QStringLiteral("B1"));
+  EXPECT_EQ(dialog->table->item(0, Dialog::GROSS)->text(), QStringLiteral("5.00"));
+  EXPECT_EQ(dialog->table->currentRow(), 1);
+
+  next_code = QString();
+  dialog->_start_remote_scan();  // rejected: nothing changes
+  EXPECT_EQ(barcode(1), QString());
+  EXPECT_EQ(dialog->table->currentRow(), 1);
+
+  dialog->table->setCurrentCell(0, Dialog::BARCODE);
+  next_code = QStringLiteral("B2");
+  dialog->_start_remote_scan();  // the current row is overwritten
+  EXPECT_EQ(barcode(0), QStringLiteral("B2"));
+  EXPECT_EQ(dialog->table->item(0, Dialog::GROSS)->text(), QStringLiteral("6.00"));
+
+  dialog->table->setCurrentCell(2, Dialog::BARCODE);
+  next_code = QStringLiteral("B1");
+  dialog->_start_remote_scan();  // the last row keeps the focus
+  EXPECT_EQ(barcode(2), QStringLiteral("B1"));
+  EXPECT_EQ(dialog->table->currentRow(), 2);
+  EXPECT_TRUE(prompts.calls().isEmpty());
+  EXPECT_EQ(opened, 4);
+}
+
+TEST_F(PhoneScan, DefaultFactoryOpensNothing) {
+  start_cloud();
+  dialog->remote_scanner_factory = stock::make_remote_barcode_scanner;
+  dialog->_start_remote_scan();
+  EXPECT_EQ(barcode(0), QString());
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+}  // namespace

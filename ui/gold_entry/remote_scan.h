@@ -1,0 +1,27 @@
+#pragma once
+
+// The phone scanner is opened through one factory, so the gold entry dialog works before the
+// scanner exists and tests can put a scripted scanner in its place.
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace stock {
+
+// What the gold entry dialog needs of a scanner: a modal dialog that, once accepted, holds the
+// scanned code (empty until a scan completes).
+class RemoteScanDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+  QString scanned_barcode;
+};
+
+using RemoteScannerFactory = std::function<std::unique_ptr<RemoteScanDialog>(QWidget* parent)>;
+
+// The program's scanner: none in this version, so it logs and gives no dialog.
+std::unique_ptr<RemoteScanDialog> make_remote_barcode_scanner(QWidget* parent);
+
+}  // namespace stock
