@@ -6,7 +6,7 @@
 #include "modules/stock/system_barcode.h"
 #include "support/fixed_clock.h"
 #include "tests/core/scoped_home.h"
-#include "test_profile_db.h"
+#include "test_barcode_history_db.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,31 +21,7 @@ using stock::BarcodeHistoryManager;
 
 namespace {
 
-class BarcodeHistoryDb : public managertest::ProfileDb {
- protected:
-  BarcodeHistoryDb() : ProfileDb(QStringLiteral("11111111-1111-4111-8111-111111111111"), QStringLiteral("Dükkan")) {}
-  void SetUp() override {
-    ProfileDb::SetUp();
-    history = std::make_unique<BarcodeHistoryManager>(*dm);
-  }
-  void TearDown() override {
-    history.reset();
-    ProfileDb::TearDown();
-  }
-
-  core::Row stored(const QString& barcode) {
-    return db().fetch_one(QStringLiteral("SELECT * FROM barcode_history WHERE barcode = %s"), {barcode}).value_or(core::Row());
-  }
-  std::string movements_text(const QString& barcode) {
-    return stored(barcode).value(QStringLiteral("movements_json")).toString().toStdString();
-  }
-  core::Rows events() {
-    return db().fetch_all(QStringLiteral(
-        "SELECT action_type, payload_json FROM local_sync_queue WHERE table_name = 'barcode_history' ORDER BY id"));
-  }
-
-  std::unique_ptr<BarcodeHistoryManager> history;
-};
+using barcodetest::BarcodeHistoryDb;
 
 TEST_F(BarcodeHistoryDb, BuyThenSellWritesRowsMovementsAndEvents) {
   history->register_buy(QStringLiteral("BLZ/001"), QStringLiteral("Bilezik"), QStringLiteral("12.5"),

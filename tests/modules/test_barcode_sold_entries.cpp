@@ -2,7 +2,7 @@
 
 #include "core/json_writer.h"
 #include "modules/stock/barcode_history_manager.h"
-#include "test_profile_db.h"
+#include "test_barcode_history_db.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +46,8 @@ struct Seed {
   json movements;  // null: movements_json NULL
 };
 
-class SoldEntriesDb : public managertest::ProfileDb {
+class SoldEntriesDb : public barcodetest::BarcodeHistoryDb {
  protected:
-  SoldEntriesDb() : ProfileDb(QStringLiteral("22222222-2222-4222-8222-222222222222"), QStringLiteral("Çarşı")) {}
-  void SetUp() override {
-    ProfileDb::SetUp();
-    history = std::make_unique<BarcodeHistoryManager>(*dm);
-  }
-  void TearDown() override {
-    history.reset();
-    ProfileDb::TearDown();
-  }
 
   void seed(const std::vector<Seed>& seeds, const QString& profile) {
     for (const Seed& s : seeds) {
@@ -72,7 +63,6 @@ class SoldEntriesDb : public managertest::ProfileDb {
     }
   }
 
-  std::unique_ptr<BarcodeHistoryManager> history;
   int seeded_ = 0;
 };
 
