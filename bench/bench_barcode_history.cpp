@@ -112,34 +112,41 @@ void report(benchmark::State& state, double program, double floor, int n) {
   state.counters["ratio_to_floor"] = floor > 0 ? program / floor : 0.0;
 }
 
-// The day's sales: the floor selects exactly the rows sold that day by their sale date; the
-// program reads every row whose movements mention the day (entries and moves of other pieces as
-// well) and walks their movements.
+// The day's sales. The floor fetches exactly the rows sold that day by their primary key; the
+// program has to scan the profile's rows for the day's text in their movements. The scan floor is
+// that scan sent raw (the profile's rows filtered by sale date), which no day's list can avoid.
 void BM_SoldEntriesOfADay(benchmark::State& state) {
   benchshop::RawSession raw(testsupport::test_server(), shop->database);
   const QByteArray scope = "FROM barcode_history WHERE profile_id = '" + shop->profile_id.toUtf8() + "'";
   double program = 0.0;
   double floor = 0.0;
+  double scan = 0.0;
   int n = 0;
   for (auto _ : state) {
     const QDate day = kFirstDay.addDays(5 + (n * 37) % (kDays - 10));
     ++n;
     const QByteArray from = day.toString(Qt::ISODate).toUtf8();
     const QByteArray to = day.addDays(1).toString(Qt::ISODate).toUtf8();
+    const QByteArray sold_that_day = scope + " AND sell_date >= '" + from + "' AND sell_date < '" + to + "'";
+    const std::vector<QByteArray> ids = raw.column("SELECT id " + sold_that_day);
     auto start = Clock::now();
-    raw.run("SELECT * " + scope + " AND sell_date >= '" + from + "' AND sell_date < '" + to + "'");
+    raw.run("SELECT * FROM barcode_history WHERE id IN ('" + QByteArrayList(ids.begin(), ids.end()).join("', '") +
+            "')");
     floor += seconds_since(start);
+    start = Clock::now();
+    raw.run("SELECT * " + sold_that_day);
+    scan += seconds_since(start);
     start = Clock::now();
     const std::vector<stock::SoldEntry> entries =
         shop->history->get_sold_entries(day.toString(QStringLiteral("dd.MM.yyyy")));
     const double took = seconds_since(start);
     program += took;
-    const std::size_t expected =
-        raw.column("SELECT id " + scope + " AND sell_date >= '" + from + "' AND sell_date < '" + to + "'").size();
-    if (entries.size() != expected) state.SkipWithError("wrong number of sold entries");
+    if (entries.size() != ids.size()) state.SkipWithError("wrong number of sold entries");
     state.SetIterationTime(took);
   }
   report(state, program, floor, n);
+  state.counters["scan_floor_ms"] = scan / n * 1000.0;
+  state.counters["ratio_to_scan"] = scan > 0 ? program / scan : 0.0;
 }
 
 // One piece's history, as the barcode query reads it.

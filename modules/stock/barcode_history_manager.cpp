@@ -67,6 +67,30 @@ std::pair<json, bool> read_movements(const QVariant& stored) {
   }
 }
 
+BarcodeHistory record_from_row(const core::Row& row, json movements) {
+  BarcodeHistory record{};
+  record.barcode = row_text(row, "barcode");
+  record.product_type = row_text(row, "product_type");
+  record.gram = number_or_zero(row, "gram");
+  record.karat = row_text(row, "karat");
+  record.buy_date = display_datetime(row, "buy_date");
+  record.buy_from = row_text(row, "buy_from");
+  record.buy_price = number_or_zero(row, "buy_price");
+  record.buy_method = row_text(row, "buy_method");
+  record.is_sold = number_or_zero(row, "is_sold") != 0.0;
+  record.sell_date = display_datetime(row, "sell_date");
+  record.sell_to = row_text(row, "sell_to");
+  record.sell_price = number_or_zero(row, "sell_price");
+  record.sell_method = row_text(row, "sell_method");
+  record.movements = std::move(movements);
+  const QString id = row_text(row, "id");
+  record.id = id.isEmpty() ? core::new_uuid() : id;
+  record.created_at = row_stamp_text(row, "created_at");
+  record.updated_at = row_stamp_text(row, "updated_at");
+  record.profile_id = row_text(row, "profile_id");
+  return record;
+}
+
 json movement(const QString& date, const QString& from, const QString& to, const QString& desc, const QString& user) {
   json m = json::object();
   m["date"] = date.toStdString();
@@ -130,36 +154,15 @@ std::optional<ColumnMap> BarcodeHistoryManager::_custom_map_to_sql(const Barcode
 }
 
 std::optional<BarcodeHistory> BarcodeHistoryManager::_custom_map_from_sql(const core::Row& row) {
-  BarcodeHistory record{};
-  record.barcode = row_text(row, "barcode");
-  record.product_type = row_text(row, "product_type");
-  record.gram = number_or_zero(row, "gram");
-  record.karat = row_text(row, "karat");
-  record.buy_date = display_datetime(row, "buy_date");
-  record.buy_from = row_text(row, "buy_from");
-  record.buy_price = number_or_zero(row, "buy_price");
-  record.buy_method = row_text(row, "buy_method");
-  record.is_sold = number_or_zero(row, "is_sold") != 0.0;
-  record.sell_date = display_datetime(row, "sell_date");
-  record.sell_to = row_text(row, "sell_to");
-  record.sell_price = number_or_zero(row, "sell_price");
-  record.sell_method = row_text(row, "sell_method");
-  record.movements = read_movements(row.value(QStringLiteral("movements_json"))).first;
-  const QString id = row_text(row, "id");
-  record.id = id.isEmpty() ? core::new_uuid() : id;
-  record.created_at = row_stamp_text(row, "created_at");
-  record.updated_at = row_stamp_text(row, "updated_at");
-  record.profile_id = row_text(row, "profile_id");
-  return record;
+  return record_from_row(row, read_movements(row.value(QStringLiteral("movements_json"))).first);
 }
 
 std::optional<BarcodeHistoryManager::Loaded> BarcodeHistoryManager::_load(const QString& barcode, core::Cursor* cursor) {
   const QString sql = QStringLiteral("SELECT * FROM barcode_history WHERE profile_id = %s AND barcode = %s");
   const std::optional<core::Row> row = core::db::fetch_one_on(db, cursor, sql, {profile_id, barcode});
-  if (!row) return std::nullopt;
-  std::optional<BarcodeHistory> record = _map_sql_to_dataclass(*row);
-  if (!record) return std::nullopt;
-  return Loaded{std::move(*record), read_movements(row->value(QStringLiteral("movements_json"))).second};
+  if (!row || row->isEmpty()) return std::nullopt;
+  auto [movements, unreadable] = read_movements(row->value(QStringLiteral("movements_json")));
+  return Loaded{record_from_row(*row, std::move(movements)), unreadable};
 }
 
 std::optional<BarcodeHistory> BarcodeHistoryManager::get_history(const QString& barcode, core::Cursor* cursor) {
