@@ -4,6 +4,7 @@
 #include "core/records/data_manager.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "support/scripted_prompts.h"
+#include "support/table_texts.h"
 #include "support/test_database.h"
 #include "support/window_fixture.h"
 #include "tests/core/test_manager_helpers.h"
@@ -25,18 +26,8 @@
 
 namespace {
 
-using Rows = std::vector<QStringList>;
-using testsupport::PromptCall;
-
-Rows rows_of(const QTableWidget* table) {
-  Rows rows;
-  for (int r = 0; r < table->rowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < table->columnCount(); ++c) cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
-    rows.push_back(cells);
-  }
-  return rows;
-}
+using Rows = testsupport::TableRows;
+using testsupport::table_rows;
 
 QStringList headers_of(const QTableWidget* table) {
   QStringList out;
@@ -97,7 +88,7 @@ TEST_F(BarcodeQueryTest, Layout) {
 TEST_F(BarcodeQueryTest, SoldThenBoughtBackPiece) {
   seed_sold_piece();
   search(QStringLiteral("  BLZ-1 "));
-  EXPECT_EQ(rows_of(dialog->info_table), (Rows{{"Barkod", "BLZ-1"},
+  EXPECT_EQ(table_rows(dialog->info_table), (Rows{{"Barkod", "BLZ-1"},
                                                {"Ürün", "Bilezik"},
                                                {"Gram", "5.0 gr"},
                                                {"Ayar", "22"},
@@ -105,19 +96,19 @@ TEST_F(BarcodeQueryTest, SoldThenBoughtBackPiece) {
                                                {"Alış Fiyatı", "1234.50"},
                                                {"Satış Fiyatı", "2500.00"}}));
   ASSERT_EQ(dialog->history_table->rowCount(), 2);
-  EXPECT_EQ(rows_of(dialog->history_table)[1],
+  EXPECT_EQ(table_rows(dialog->history_table)[1],
             (QStringList{"05.03.2024 14:30", "Satış/Çıkış (POS Satis)", "Vitrin -> Ayşe", "Sistem"}));
 
   // Bought back: in stock again, the stored sale price is not shown; the same search rebuilds.
   history->register_buy(QStringLiteral("BLZ-1"), QStringLiteral("Bilezik"), 5, QStringLiteral("22"),
                         QStringLiteral("Ayşe"), 2400, QStringLiteral("Takas"));
   search(QStringLiteral("BLZ-1"));
-  const Rows info = rows_of(dialog->info_table);
+  const Rows info = table_rows(dialog->info_table);
   ASSERT_EQ(info.size(), 7u);
   EXPECT_EQ(info[4], (QStringList{"Durum", "STOKTA"}));
   EXPECT_EQ(info[6], (QStringList{"Satış Fiyatı", "-"}));
   EXPECT_EQ(dialog->history_table->rowCount(), 3);
-  EXPECT_EQ(rows_of(dialog->history_table)[2][2], QStringLiteral("Ayşe -> Depo"));
+  EXPECT_EQ(table_rows(dialog->history_table)[2][2], QStringLiteral("Ayşe -> Depo"));
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
 
@@ -127,11 +118,11 @@ TEST_F(BarcodeQueryTest, MovementWithoutPlacesAndOddValues) {
       "VALUES ('55555555-5555-4555-8555-555555555555', '44444444-4444-4444-8444-444444444444', 'K-9', 'Künye', "
       "12.35, '14', 0, '[{\"date\": \"01.01.2024 10:00\", \"desc\": \"Sayım\"}, 7]')"));
   search(QStringLiteral("K-9"));
-  const Rows info = rows_of(dialog->info_table);
+  const Rows info = table_rows(dialog->info_table);
   ASSERT_EQ(info.size(), 7u);
   EXPECT_EQ(info[2][1], QStringLiteral("12.35 gr"));
   EXPECT_EQ(info[5][1], QStringLiteral("0.00"));
-  EXPECT_EQ(rows_of(dialog->history_table),
+  EXPECT_EQ(table_rows(dialog->history_table),
             (Rows{{"01.01.2024 10:00", "Sayım", " -> ", ""}, {"", "", " -> ", ""}}));
 }
 
