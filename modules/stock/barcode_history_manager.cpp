@@ -1,12 +1,20 @@
 #include "modules/stock/barcode_history_manager.h"
 
+#include "core/clock.h"
 #include "core/config.h"
 #include "core/records/cursor_reads.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
+#include "core/text_case.h"
 #include "modules/stock/row_values.h"
+#include "modules/stock/stock_rules.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <initializer_list>
+#include <set>
+#include <tuple>
 
 namespace stock {
 
@@ -40,22 +48,47 @@ double required_number(const QVariant& value, const char* what) {
 
 QString trimmed_text(const QVariant& value) { return value.isNull() ? QString() : value.toString().trimmed(); }
 
-// movements_json as stored: the movement list, and whether the text was something else.
+// movements_json as stored: the movement list as the row reads, and whether a write must leave
+// the text alone (not JSON, or JSON that is neither a list nor null).
 std::pair<json, bool> read_movements(const QVariant& stored) {
   if (stored.isNull()) return {json::array(), false};
   const QString text = stored.toString();
   if (text.isEmpty()) return {json::array(), false};
   try {
     json parsed = core::json::parse(text.toStdString());
-    if (parsed.is_array()) return {parsed, false};
-    // Any other truthy JSON value is kept as read; only a list can be appended to.
-    const bool empty = parsed.is_null() || (parsed.is_object() && parsed.empty()) ||
+    if (parsed.is_array() || parsed.is_null()) return {parsed.is_null() ? json::array() : parsed, false};
+    // Any other value that is not empty is kept as read; only a list can be appended to.
+    const bool empty = (parsed.is_object() && parsed.empty()) ||
                        (parsed.is_string() && parsed.get<std::string>().empty()) ||
                        (parsed.is_boolean() && !parsed.get<bool>()) || (parsed.is_number() && parsed == 0);
-    return {empty ? json::array() : parsed, !empty};
+    return {empty ? json::array() : parsed, true};
   } catch (const std::exception&) {
     return {json::array(), true};
   }
+}
+
+BarcodeHistory record_from_row(const core::Row& row, json movements) {
+  BarcodeHistory record{};
+  record.barcode = row_text(row, "barcode");
+  record.product_type = row_text(row, "product_type");
+  record.gram = number_or_zero(row, "gram");
+  record.karat = row_text(row, "karat");
+  record.buy_date = display_datetime(row, "buy_date");
+  record.buy_from = row_text(row, "buy_from");
+  record.buy_price = number_or_zero(row, "buy_price");
+  record.buy_method = row_text(row, "buy_method");
+  record.is_sold = number_or_zero(row, "is_sold") != 0.0;
+  record.sell_date = display_datetime(row, "sell_date");
+  record.sell_to = row_text(row, "sell_to");
+  record.sell_price = number_or_zero(row, "sell_price");
+  record.sell_method = row_text(row, "sell_method");
+  record.movements = std::move(movements);
+  const QString id = row_text(row, "id");
+  record.id = id.isEmpty() ? core::new_uuid() : id;
+  record.created_at = row_stamp_text(row, "created_at");
+  record.updated_at = row_stamp_text(row, "updated_at");
+  record.profile_id = row_text(row, "profile_id");
+  return record;
 }
 
 json movement(const QString& date, const QString& from, const QString& to, const QString& desc, const QString& user) {
@@ -68,7 +101,43 @@ json movement(const QString& date, const QString& from, const QString& to, const
   return m;
 }
 
-QString now_text() { return QDateTime::currentDateTime().toString(kDisplayFormat); }
+QString now_text() { return core::now().toString(kDisplayFormat); }
+
+// A movement's value as text; a missing key and the empty values (null, "", 0, false, [] and {})
+// give "".
+QString movement_text(const json& m, const char* key) {
+  const auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return QString();
+  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+  if (it->is_boolean()) return it->get<bool>() ? QStringLiteral("True") : QString();
+  if (it->is_number() ? *it == 0 : it->empty()) return QString();
+  return core::json::value_text(*it);
+}
+
+QString first_non_empty_trimmed(std::initializer_list<QString> texts) {
+  for (const QString& text : texts) {
+    if (!text.isEmpty()) return text.trimmed();
+  }
+  return QString();
+}
+
+// The day of a "DD.MM.YYYY HH:MM" text: what stands before the first blank.
+QString day_part(const QString& date_time) {
+  const qsizetype blank = date_time.indexOf(QLatin1Char(' '));
+  return blank < 0 ? date_time : date_time.left(blank);
+}
+
+// Whether every JSON writer puts `text` into a string as it stands: printable ASCII that no writer
+// escapes (some escape "/").
+bool written_as_itself(const QString& text) {
+  return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != QLatin1Char('"') && c != QLatin1Char('\\') &&
+           c != QLatin1Char('/');
+  });
+}
+
+using SoldKey = std::tuple<QString, QString, QString, QString, QString>;
+SoldKey key_of(const SoldEntry& e) { return {e.barcode, e.sell_date, e.sell_to, e.sell_method, e.depot}; }
 
 }  // namespace
 
@@ -85,36 +154,15 @@ std::optional<ColumnMap> BarcodeHistoryManager::_custom_map_to_sql(const Barcode
 }
 
 std::optional<BarcodeHistory> BarcodeHistoryManager::_custom_map_from_sql(const core::Row& row) {
-  BarcodeHistory record{};
-  record.barcode = row_text(row, "barcode");
-  record.product_type = row_text(row, "product_type");
-  record.gram = number_or_zero(row, "gram");
-  record.karat = row_text(row, "karat");
-  record.buy_date = display_datetime(row, "buy_date");
-  record.buy_from = row_text(row, "buy_from");
-  record.buy_price = number_or_zero(row, "buy_price");
-  record.buy_method = row_text(row, "buy_method");
-  record.is_sold = number_or_zero(row, "is_sold") != 0.0;
-  record.sell_date = display_datetime(row, "sell_date");
-  record.sell_to = row_text(row, "sell_to");
-  record.sell_price = number_or_zero(row, "sell_price");
-  record.sell_method = row_text(row, "sell_method");
-  record.movements = read_movements(row.value(QStringLiteral("movements_json"))).first;
-  const QString id = row_text(row, "id");
-  record.id = id.isEmpty() ? core::new_uuid() : id;
-  record.created_at = row_stamp_text(row, "created_at");
-  record.updated_at = row_stamp_text(row, "updated_at");
-  record.profile_id = row_text(row, "profile_id");
-  return record;
+  return record_from_row(row, read_movements(row.value(QStringLiteral("movements_json"))).first);
 }
 
 std::optional<BarcodeHistoryManager::Loaded> BarcodeHistoryManager::_load(const QString& barcode, core::Cursor* cursor) {
   const QString sql = QStringLiteral("SELECT * FROM barcode_history WHERE profile_id = %s AND barcode = %s");
   const std::optional<core::Row> row = core::db::fetch_one_on(db, cursor, sql, {profile_id, barcode});
-  if (!row) return std::nullopt;
-  std::optional<BarcodeHistory> record = _map_sql_to_dataclass(*row);
-  if (!record) return std::nullopt;
-  return Loaded{std::move(*record), read_movements(row->value(QStringLiteral("movements_json"))).second};
+  if (!row || row->isEmpty()) return std::nullopt;
+  auto [movements, unreadable] = read_movements(row->value(QStringLiteral("movements_json")));
+  return Loaded{record_from_row(*row, std::move(movements)), unreadable};
 }
 
 std::optional<BarcodeHistory> BarcodeHistoryManager::get_history(const QString& barcode, core::Cursor* cursor) {
@@ -142,7 +190,7 @@ std::optional<QDateTime> BarcodeHistoryManager::_parse_event_datetime(const QVar
     if (has_time) {
       time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), has_seconds ? m.captured(6).toInt() : 0);
     } else {
-      const QTime now = QTime::currentTime();
+      const QTime now = core::now().time();
       time = QTime(now.hour(), now.minute(), now.second());
     }
     if (!time.isValid()) return std::nullopt;
@@ -168,11 +216,11 @@ std::optional<QDateTime> BarcodeHistoryManager::_parse_event_datetime(const QVar
 
 QString BarcodeHistoryManager::_format_event_datetime(const QVariant& value) {
   const std::optional<QDateTime> dt = _parse_event_datetime(value);
-  return (dt ? *dt : QDateTime::currentDateTime()).toString(kDisplayFormat);
+  return (dt ? *dt : core::now()).toString(kDisplayFormat);
 }
 
 void BarcodeHistoryManager::_append_and_update(Loaded& loaded, const json& movement, ColumnMap updates,
-                                               core::Cursor* cursor) {
+                                               core::Cursor* cursor, bool may_miss) {
   const QString barcode = loaded.record.barcode;
   if (loaded.movements_unreadable || !loaded.record.movements.is_array()) {
     throw core::RidodaError(QStringLiteral("Barkod geçmişi okunamadı, kayıt değiştirilmedi: ") + barcode);
@@ -180,7 +228,7 @@ void BarcodeHistoryManager::_append_and_update(Loaded& loaded, const json& movem
   json movements = loaded.record.movements;
   movements.push_back(movement);
   updates.insert(QStringLiteral("movements"), QVariant::fromValue(movements));
-  if (!update_item(loaded.record.id, updates, cursor)) {
+  if (!update_item(loaded.record.id, updates, cursor) && !may_miss) {
     throw core::DatabaseError(QStringLiteral("Barkod geçmişi güncellenemedi: ") + barcode);
   }
 }
@@ -189,7 +237,8 @@ void BarcodeHistoryManager::log_movement(const QString& barcode, const QString& 
                                          const QString& desc, const QString& user, core::Cursor* cursor) {
   std::optional<Loaded> loaded = _load(barcode, cursor);
   if (!loaded) return;
-  _append_and_update(*loaded, movement(now_text(), from_loc, to_loc, desc, user), ColumnMap(), cursor);
+  _append_and_update(*loaded, movement(now_text(), from_loc, to_loc, desc, user), ColumnMap(), cursor,
+                     cursor == nullptr);
 }
 
 void BarcodeHistoryManager::register_buy(const QString& barcode, const QString& p_type, const QVariant& gram,
@@ -249,6 +298,95 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   updates.insert(QStringLiteral("sell_price"), sell_price);
   updates.insert(QStringLiteral("sell_method"), method_name);
   _append_and_update(*loaded, sale, updates, cursor);
+}
+
+bool BarcodeHistoryManager::_is_sell_movement(const json& movement) {
+  if (!movement.is_object()) return false;
+  if (core::unicode_lower(movement_text(movement, "event").trimmed()) == QLatin1String("sell")) return true;
+  // Default (not Turkish) lower-casing: the store's own "Satış/Çıkış" keeps its dotless ı and is
+  // known by its event; the same words typed with "i" or in capitals pass.
+  const QString desc = core::unicode_lower(movement_text(movement, "desc").trimmed());
+  return desc.contains(QLatin1String("sat")) &&
+         (desc.contains(QLatin1String("cik")) || desc.contains(QStringLiteral("çik")));
+}
+
+QString BarcodeHistoryManager::_day_condition(const QString& day, core::Params& params) {
+  if (day.isEmpty() || !written_as_itself(day)) return QString();
+  // A superset of the rows that give entries for the day: its text in some movement, or the
+  // fallback's sell date on it. The exact test stays in the walk below.
+  QString condition = QStringLiteral("movements_json LIKE %s ESCAPE '") + kLikeEscape + QLatin1Char('\'');
+  params << QStringLiteral("%") + escape_like(day) + QStringLiteral("%");
+  const QDate date = QDate::fromString(day, QStringLiteral("dd.MM.yyyy"));
+  if (date.isValid() && date.toString(QStringLiteral("dd.MM.yyyy")) == day) {
+    condition += QStringLiteral(" OR (sell_date >= %s AND sell_date < %s)");
+    params << date.toString(Qt::ISODate) << date.addDays(1).toString(Qt::ISODate);
+  }
+  return condition;
+}
+
+std::vector<SoldEntry> BarcodeHistoryManager::get_sold_entries(const QString& date_str, const QString& depot_name) {
+  const QString wanted_day = date_str.trimmed();
+  const QString wanted_depot = core::unicode_lower(depot_name.trimmed());
+  core::Params params;
+  const QString condition = _day_condition(wanted_day, params);
+  const RecordList records = _records_from_rows(_query_all(condition, params));
+
+  std::vector<SoldEntry> results;
+  std::set<SoldKey> seen;
+  const json no_movements = json::array();
+  for (const BarcodeHistory& rec : records) {
+    const json& moves = rec.movements.is_array() ? rec.movements : no_movements;
+    std::vector<const json*> sale_moves;
+    for (const json& m : moves) {
+      if (_is_sell_movement(m)) sale_moves.push_back(&m);
+    }
+    // A piece marked unsold whose last movement is a sale had that sale voided: every sale of the
+    // same moment goes with it.
+    if (!rec.is_sold && !moves.empty() && _is_sell_movement(moves.back())) {
+      const QString last_dt = movement_text(moves.back(), "date").trimmed();
+      std::erase_if(sale_moves, [&](const json* m) { return movement_text(*m, "date").trimmed() == last_dt; });
+    }
+
+    for (const json* m : sale_moves) {
+      const QString sell_dt_text = movement_text(*m, "date").trimmed();
+      if (sell_dt_text.isEmpty()) continue;
+      if (!wanted_day.isEmpty() && day_part(sell_dt_text) != wanted_day) continue;
+      const QString raw_depot = first_non_empty_trimmed({movement_text(*m, "depot"), movement_text(*m, "from")});
+      const QString lowered = core::unicode_lower(raw_depot);
+      const bool unnamed = lowered == QLatin1String("depo") || lowered == QLatin1String("stock") ||
+                           lowered == QLatin1String("stok");
+      const QString depot = unnamed ? QString() : raw_depot;
+      if (!wanted_depot.isEmpty() && core::unicode_lower(depot) != wanted_depot) continue;
+      SoldEntry entry{sell_dt_text,
+                      rec.barcode,
+                      rec.product_type,
+                      first_non_empty_trimmed({movement_text(*m, "target"), movement_text(*m, "to"), rec.sell_to}),
+                      first_non_empty_trimmed({movement_text(*m, "method"), rec.sell_method}),
+                      depot};
+      if (!seen.insert(key_of(entry)).second) continue;
+      results.push_back(std::move(entry));
+    }
+
+    // Fallback entries carry no depot, so they are listed only when no depot is asked for.
+    if (!sale_moves.empty() || rec.sell_date.isEmpty()) continue;
+    if (!wanted_day.isEmpty() && day_part(rec.sell_date) != wanted_day) continue;
+    SoldEntry fallback{rec.sell_date, rec.barcode, rec.product_type, rec.sell_to, rec.sell_method, QString()};
+    if (seen.contains(key_of(fallback)) || !wanted_depot.isEmpty()) continue;
+    seen.insert(key_of(fallback));
+    results.push_back(std::move(fallback));
+  }
+
+  // Newest first; dates that do not read go last; equal moments keep the order of the walk.
+  std::vector<std::pair<std::optional<QDateTime>, std::size_t>> order;
+  order.reserve(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) order.emplace_back(_parse_event_datetime(results[i].sell_date), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first && (!b.first || *a.first > *b.first);
+  });
+  std::vector<SoldEntry> sorted;
+  sorted.reserve(results.size());
+  for (const auto& [at, index] : order) sorted.push_back(std::move(results[index]));
+  return sorted;
 }
 
 }  // namespace stock

@@ -8,13 +8,26 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 namespace stock {
 
+// One sale of a piece as the day's sold list shows it.
+struct SoldEntry {
+  QString sell_date;
+  QString barcode;
+  QString product_type;
+  QString sell_to;
+  QString sell_method;
+  QString depot;  // the depot the piece left; empty when the sale named none
+
+  bool operator==(const SoldEntry&) const = default;
+};
+
 // The life record of each barcoded piece: entry, re-entries, sales and moves between depots,
 // kept as a movement list in movements_json. Writes on a caller's cursor join its transaction.
-// Every write fails loudly: an update that writes nothing raises, and a record whose stored
-// movement list cannot be read is never overwritten.
+// Entries and sales fail loudly: an update that writes nothing raises, and no write replaces a
+// stored movement list that cannot be read.
 class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHistory> {
  public:
   explicit BarcodeHistoryManager(core::db::DataManager& data_manager);
@@ -31,6 +44,16 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
   // "DD.MM.YYYY HH:MM" of the value, or of now when it does not read.
   static QString _format_event_datetime(const QVariant& value);
 
+  // The pieces sold on `date_str` ("DD.MM.YYYY", compared as text; empty: every day), in the
+  // depot `depot_name` (case and blanks ignored; empty: every depot), newest first. Read from the
+  // sale movements, so a piece sold that day stays listed after it came back; a record with a sale
+  // date but no sale movement is listed from its sell fields.
+  std::vector<SoldEntry> get_sold_entries(const QString& date_str = QString(), const QString& depot_name = QString());
+  // A movement with `event` "sell", or whose description names both a sale and a leaving.
+  static bool _is_sell_movement(const nlohmann::ordered_json& movement);
+
+  // Without a cursor an update that writes nothing is passed over (the record manager logs it);
+  // on a cursor it raises like the other writes.
   void log_movement(const QString& barcode, const QString& from_loc, const QString& to_loc, const QString& desc,
                     const QString& user = QStringLiteral("Admin"), core::Cursor* cursor = nullptr);
   // `gram` and `price`: numbers or number texts; a new record with an unreadable one raises
@@ -48,9 +71,12 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
     bool movements_unreadable = false;
   };
   std::optional<Loaded> _load(const QString& barcode, core::Cursor* cursor);
-  // Appends `movement` and writes the record with `updates`; raises when nothing was written.
+  // Appends `movement` and writes the record with `updates`; raises when the stored list is
+  // unreadable, and when nothing was written unless `may_miss`.
   void _append_and_update(Loaded& loaded, const nlohmann::ordered_json& movement, core::db::ColumnMap updates,
-                          core::Cursor* cursor);
+                          core::Cursor* cursor, bool may_miss = false);
+  // The narrowing of the day's read to rows that can hold a sale of `day`, or none.
+  static QString _day_condition(const QString& day, core::Params& params);
 };
 
 }  // namespace stock

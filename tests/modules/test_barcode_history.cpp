@@ -1,41 +1,27 @@
+#include "core/config.h"
 #include "core/records/data_manager.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/system_barcode.h"
-#include "test_profile_db.h"
+#include "support/fixed_clock.h"
+#include "tests/core/scoped_home.h"
+#include "test_barcode_history_db.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using stock::BarcodeHistoryManager;
 
 namespace {
 
-class BarcodeHistoryDb : public managertest::ProfileDb {
- protected:
-  BarcodeHistoryDb() : ProfileDb(QStringLiteral("11111111-1111-4111-8111-111111111111"), QStringLiteral("Dükkan")) {}
-  void SetUp() override {
-    ProfileDb::SetUp();
-    history = std::make_unique<BarcodeHistoryManager>(*dm);
-  }
-  void TearDown() override {
-    history.reset();
-    ProfileDb::TearDown();
-  }
-
-  core::Row stored(const QString& barcode) {
-    return db().fetch_one(QStringLiteral("SELECT * FROM barcode_history WHERE barcode = %s"), {barcode}).value_or(core::Row());
-  }
-  core::Rows events() {
-    return db().fetch_all(QStringLiteral(
-        "SELECT action_type, payload_json FROM local_sync_queue WHERE table_name = 'barcode_history' ORDER BY id"));
-  }
-
-  std::unique_ptr<BarcodeHistoryManager> history;
-};
+using barcodetest::BarcodeHistoryDb;
 
 TEST_F(BarcodeHistoryDb, BuyThenSellWritesRowsMovementsAndEvents) {
   history->register_buy(QStringLiteral("BLZ/001"), QStringLiteral("Bilezik"), QStringLiteral("12.5"),
@@ -178,6 +164,221 @@ TEST_F(BarcodeHistoryDb, SystemBarcodesAvoidTakenCodes) {
     batch.insert(code);
   }
   EXPECT_EQ(batch.size(), 20);
+}
+
+QDateTime at(int day, int month, int hour, int minute) { return QDateTime(QDate(2024, month, day), QTime(hour, minute)); }
+
+// A piece through its whole life, with the stored fields and the exact movement text after each
+// step. The language names the default depot, which only the first entry uses.
+TEST_F(BarcodeHistoryDb, LifecycleFieldsAndMovementBytes) {
+  ScopedHome home;
+  QDir().mkpath(core::LANG_DIR());
+  QFile lang(core::LANG_DIR() + QStringLiteral("/TR.json"));
+  ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+  lang.write(R"({"default_depot_name": "Ana Depo"})");
+  lang.close();
+  testsupport::FixedClock clock(at(5, 3, 10, 0));
+  const QString code = QStringLiteral("LC/1");
+
+  const std::string entry =
+      R"x([{"date": "05.03.2024 10:00", "from": "Ahmet Yılmaz", "to": "Ana Depo", "desc": "İlk Giriş (POS Alis)", )x"
+      R"x("user": "Sistem"})x";
+  const std::string sale =
+      R"x(, {"date": "06.03.2024 11:15", "from": "Vitrin", "to": "Ayşe Kaya", "desc": "Satış/Çıkış (POS Satis)", )x"
+      R"x("user": "Sistem", "event": "sell", "depot": "Vitrin", "target": "Ayşe Kaya", "method": "POS Satis", )x"
+      R"x("price": 1500.0})x";
+  const std::string reentry =
+      R"x(, {"date": "07.03.2024 09:30", "from": "Mehmet", "to": "Depo", "desc": "Tekrar Giriş (Takas)", )x"
+      R"x("user": "Sistem"})x";
+  const std::string resale =
+      R"x(, {"date": "08.03.2024 16:40", "from": "Depo", "to": "Veli", "desc": "Satış/Çıkış (Telefon)", )x"
+      R"x("user": "Kasiyer", "event": "sell", "depot": "Depo", "target": "Veli", "method": "Telefon", )x"
+      R"x("price": 2250.75})x";
+
+  struct Step {
+    const char* name;
+    QDateTime now;
+    std::function<void()> act;
+    bool is_sold;
+    QString buy_date;
+    QString sell_date, sell_to, sell_method;
+    double sell_price;
+    std::string movements;
+  };
+  const std::vector<Step> steps = {
+      {"entry", at(5, 3, 10, 0),
+       [&] {
+         history->register_buy(code, QStringLiteral("Bilezik"), QStringLiteral("12.5"), QStringLiteral("22"),
+                               QStringLiteral("Ahmet Yılmaz"), 15000, QStringLiteral("POS Alis"));
+       },
+       false, QStringLiteral("05.03.2024 10:00"), QString(), QString(), QString(), 0.0, entry + "]"},
+      {"sale", at(6, 3, 11, 15),
+       [&] {
+         history->register_sell(code, QStringLiteral("Ayşe Kaya"), 1500, QStringLiteral("POS Satis"), nullptr,
+                                QStringLiteral("Vitrin"));
+       },
+       true, QStringLiteral("05.03.2024 10:00"), QStringLiteral("06.03.2024 11:15"), QStringLiteral("Ayşe Kaya"),
+       QStringLiteral("POS Satis"), 1500.0, entry + sale + "]"},
+      // Re-entry: the first entry's buy fields and the last sale's fields stay.
+      {"re-entry", at(7, 3, 9, 30),
+       [&] {
+         history->register_buy(code, QStringLiteral("Başka"), QStringLiteral("x"), QStringLiteral("14"),
+                               QStringLiteral("Mehmet"), QStringLiteral("y"), QStringLiteral("Takas"));
+       },
+       false, QStringLiteral("07.03.2024 09:30"), QStringLiteral("06.03.2024 11:15"), QStringLiteral("Ayşe Kaya"),
+       QStringLiteral("POS Satis"), 1500.0, entry + sale + reentry + "]"},
+      {"sale again", at(8, 3, 16, 45),
+       [&] {
+         history->register_sell(code, QStringLiteral(" Veli "), QStringLiteral("2250.75"), QStringLiteral("Telefon"),
+                                nullptr, QVariant(), QStringLiteral("08.03.2024 16:40"), QStringLiteral("Kasiyer"));
+       },
+       true, QStringLiteral("07.03.2024 09:30"), QStringLiteral("08.03.2024 16:40"), QStringLiteral("Veli"),
+       QStringLiteral("Telefon"), 2250.75, entry + sale + reentry + resale + "]"},
+  };
+  EXPECT_FALSE(history->get_history(code));
+  for (const Step& step : steps) {
+    clock.set(step.now);
+    step.act();
+    const auto rec = history->get_history(code);
+    ASSERT_TRUE(rec) << step.name;
+    EXPECT_EQ(movements_text(code), step.movements) << step.name;
+    EXPECT_EQ(rec->is_sold, step.is_sold) << step.name;
+    EXPECT_EQ(rec->buy_date, step.buy_date) << step.name;
+    EXPECT_EQ(rec->sell_date, step.sell_date) << step.name;
+    EXPECT_EQ(rec->sell_to, step.sell_to) << step.name;
+    EXPECT_EQ(rec->sell_method, step.sell_method) << step.name;
+    EXPECT_EQ(rec->sell_price, step.sell_price) << step.name;
+    EXPECT_EQ(rec->product_type, QStringLiteral("Bilezik")) << step.name;
+    EXPECT_EQ(rec->gram, 12.5) << step.name;
+    EXPECT_EQ(rec->karat, QStringLiteral("22")) << step.name;
+    EXPECT_EQ(rec->buy_from, QStringLiteral("Ahmet Yılmaz")) << step.name;
+    EXPECT_EQ(rec->buy_price, 15000.0) << step.name;
+    EXPECT_EQ(rec->buy_method, QStringLiteral("POS Alis")) << step.name;
+  }
+  EXPECT_EQ(events().size(), 4);
+}
+
+TEST_F(BarcodeHistoryDb, TwoEntriesOnOneCursorCommit) {
+  db().transaction_scope([&](core::Cursor& cur) {
+    for (int i = 0; i < 2; ++i) {
+      history->register_buy(QStringLiteral("K/2"), QStringLiteral("Künye"), 3, QStringLiteral("22"),
+                            QStringLiteral("A"), 100, QStringLiteral("POS Alis"), &cur);
+    }
+  });
+  const auto rec = history->get_history(QStringLiteral("K/2"));
+  ASSERT_TRUE(rec);
+  ASSERT_EQ(rec->movements.size(), 2u);
+  EXPECT_EQ(rec->movements[0]["desc"], "İlk Giriş (POS Alis)");
+  EXPECT_EQ(rec->movements[1]["desc"], "Tekrar Giriş (POS Alis)");
+  EXPECT_FALSE(rec->is_sold);
+  EXPECT_EQ(db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM barcode_history"))->value("n").toInt(), 1);
+}
+
+TEST_F(BarcodeHistoryDb, SaleArgumentRules) {
+  testsupport::FixedClock clock(at(10, 4, 8, 7));
+  struct Case {
+    const char* name;
+    QVariant target, price, depot, sold_at;
+    QString sell_date, to, from;
+    double price_stored;
+  };
+  const std::vector<Case> cases = {
+      {"date only takes the time now", "A", 1, "Merkez", "05.03.2024", "05.03.2024 08:07", "A", "Merkez", 1.0},
+      {"ISO with Z", "A", 1, "Merkez", "2024-03-05T14:30:00Z", "05.03.2024 14:30", "A", "Merkez", 1.0},
+      {"unreadable moment is now", "A", 1, "Merkez", "yesterday", "10.04.2024 08:07", "A", "Merkez", 1.0},
+      {"date-time value", "A", 1, "Merkez", at(1, 2, 13, 5), "01.02.2024 13:05", "A", "Merkez", 1.0},
+      {"blank depot, no target", QVariant(), 1, "   ", QVariant(), "10.04.2024 08:07", "", "Depo", 1.0},
+      {"price text of letters", "A", "abc", QVariant(), QVariant(), "10.04.2024 08:07", "A", "Depo", 0.0},
+      {"price text", "A", "1250.5", QVariant(), QVariant(), "10.04.2024 08:07", "A", "Depo", 1250.5},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString code = QStringLiteral("SA/%1").arg(++n);
+    history->register_buy(code, QStringLiteral("Bilezik"), 1, QStringLiteral("22"), QStringLiteral("A"), 1,
+                          QStringLiteral("m"));
+    history->register_sell(code, c.target, c.price, QStringLiteral("POS Satis"), nullptr, c.depot, c.sold_at);
+    const auto rec = history->get_history(code);
+    ASSERT_TRUE(rec) << c.name;
+    const auto& sale = rec->movements.back();
+    EXPECT_EQ(rec->sell_date, c.sell_date) << c.name;
+    EXPECT_EQ(QString::fromStdString(sale["date"].get<std::string>()), c.sell_date) << c.name;
+    EXPECT_EQ(rec->sell_to, c.to) << c.name;
+    EXPECT_EQ(QString::fromStdString(sale["to"].get<std::string>()), c.to) << c.name;
+    EXPECT_EQ(QString::fromStdString(sale["target"].get<std::string>()), c.to) << c.name;
+    EXPECT_EQ(QString::fromStdString(sale["from"].get<std::string>()), c.from) << c.name;
+    EXPECT_EQ(QString::fromStdString(sale["depot"].get<std::string>()), c.from) << c.name;
+    EXPECT_EQ(rec->sell_price, c.price_stored) << c.name;
+    EXPECT_EQ(sale["price"].get<double>(), c.price_stored) << c.name;
+    EXPECT_EQ(sale["user"], "Sistem") << c.name;
+  }
+}
+
+// Without a cursor a refused UPDATE (here a trigger) makes the sale raise, where the plain record
+// manager would only log; a depot transfer keeps passing over it.
+TEST_F(BarcodeHistoryDb, RefusedUpdateFailsTheSale) {
+  history->register_buy(QStringLiteral("T/1"), QStringLiteral("Bilezik"), 1, QStringLiteral("22"), QStringLiteral("A"),
+                        1, QStringLiteral("m"));
+  const std::string before = movements_text(QStringLiteral("T/1"));
+  db().execute_non_query(QStringLiteral(
+      "CREATE TRIGGER barcode_history_locked BEFORE UPDATE ON barcode_history FOR EACH ROW "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kilitli'"));
+  EXPECT_THROW(history->register_sell(QStringLiteral("T/1"), QStringLiteral("B"), 5, QStringLiteral("m")),
+               core::DatabaseError);
+  EXPECT_THROW(history->register_buy(QStringLiteral("T/1"), QStringLiteral("Bilezik"), 1, QStringLiteral("22"),
+                                     QStringLiteral("A"), 1, QStringLiteral("m")),
+               core::DatabaseError);
+  EXPECT_NO_THROW(history->log_movement(QStringLiteral("T/1"), QStringLiteral("Merkez"), QStringLiteral("Vitrin"),
+                                        QStringLiteral("Transfer")));
+  EXPECT_EQ(movements_text(QStringLiteral("T/1")), before);
+  EXPECT_EQ(stored(QStringLiteral("T/1")).value(QStringLiteral("is_sold")).toInt(), 0);
+  EXPECT_EQ(events().size(), 1);
+}
+
+// A stored movement text that is not JSON, or JSON that is neither a list nor null, is never
+// replaced: the write raises inside the caller's scope, which rolls back. Null and empty texts
+// start a new list.
+TEST_F(BarcodeHistoryDb, WritesOverUnreadableMovementsRollBack) {
+  struct Case {
+    const char* stored;  // nullptr: SQL NULL
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"{broken", true}, {"{}", true},  {R"({"date": "x"})", true}, {R"("metin")", true}, {"5", true},
+      {"   ", true},     {"null", false}, {"", false},              {nullptr, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString code = QStringLiteral("U/%1").arg(++n);
+    history->register_buy(code, QStringLiteral("Bilezik"), 1, QStringLiteral("22"), QStringLiteral("A"), 1,
+                          QStringLiteral("m"));
+    db().execute_non_query(QStringLiteral("UPDATE barcode_history SET movements_json = %s WHERE barcode = %s"),
+                           {c.stored ? QVariant(QString::fromUtf8(c.stored)) : QVariant(), code});
+    const qsizetype events_before = events().size();
+    const auto write_both = [&](core::Cursor& cur) {
+      history->register_sell(code, QStringLiteral("B"), 5, QStringLiteral("m"), &cur);
+      history->register_buy(code, QStringLiteral("Bilezik"), 1, QStringLiteral("22"), QStringLiteral("A"), 1,
+                            QStringLiteral("m"), &cur);
+    };
+    if (c.refused) {
+      EXPECT_THROW(db().transaction_scope(write_both), core::RidodaError) << c.stored;
+      // The buy alone is refused too, before the sale could have changed anything.
+      EXPECT_THROW(db().transaction_scope([&](core::Cursor& cur) {
+        history->register_buy(code, QStringLiteral("Bilezik"), 1, QStringLiteral("22"), QStringLiteral("A"), 1,
+                              QStringLiteral("m"), &cur);
+      }),
+                   core::RidodaError)
+          << c.stored;
+      EXPECT_EQ(stored(code).value(QStringLiteral("movements_json")).toString(), QString::fromUtf8(c.stored))
+          << c.stored;
+      EXPECT_EQ(stored(code).value(QStringLiteral("is_sold")).toInt(), 0) << c.stored;
+      EXPECT_EQ(events().size(), events_before) << c.stored;
+    } else {
+      db().transaction_scope(write_both);
+      const auto rec = history->get_history(code);
+      ASSERT_EQ(rec->movements.size(), 2u) << (c.stored ? c.stored : "NULL");
+      EXPECT_EQ(rec->movements[0]["event"], "sell");
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/customers/bedel_details_dialog.h"
 
+#include "support/table_texts.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
@@ -15,17 +16,8 @@
 
 namespace {
 
-using Rows = std::vector<QStringList>;
-
-Rows rows_of(const QTableWidget* table) {
-  Rows rows;
-  for (int r = 0; r < table->rowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < table->columnCount(); ++c) cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
-    rows.push_back(cells);
-  }
-  return rows;
-}
+using Rows = testsupport::TableRows;
+using testsupport::table_rows;
 
 TEST(BedelDetailsDialog, Rows) {
   struct Case {
@@ -63,7 +55,7 @@ TEST(BedelDetailsDialog, Rows) {
   };
   for (const auto& c : cases) {
     crm::BedelDetailsDialog dialog(QString::fromUtf8(c.description));
-    EXPECT_EQ(rows_of(dialog.table), c.rows) << c.description;
+    EXPECT_EQ(table_rows(dialog.table), c.rows) << c.description;
   }
 }
 
@@ -78,7 +70,7 @@ TEST(BedelDetailsDialog, FormAndMessageRowReplacesRows) {
   EXPECT_EQ(dialog.table->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(dialog.table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
   dialog._show_empty(QStringLiteral("Mesaj"));
-  EXPECT_EQ(rows_of(dialog.table), (Rows{{"-", "Mesaj", "-", "-"}}));
+  EXPECT_EQ(table_rows(dialog.table), (Rows{{"-", "Mesaj", "-", "-"}}));
 }
 
 TEST(BedelDetailsDialog, EnterPressesKapat) {
