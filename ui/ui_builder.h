@@ -80,6 +80,11 @@ class InterfaceBuilder {
   QWidget* build_tools_category();
   QWidget* build_settings_category();
 
+  // ---- customers: person management (ui/customers/contacts_manage_subtab.cpp) ----
+  QWidget* create_contacts_manage_subtab();
+  // The sub-tab alone in a tab widget of its own; no screen uses it.
+  QTabWidget* create_contacts_tab();
+
   // ---- dashboard ----
   QWidget* create_dashboard_tab();
   void _update_or_create_card(const QString& card_id, const QString& title, const QString& subtitle,

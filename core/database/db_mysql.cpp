@@ -53,6 +53,11 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"barcode_history", "idx_barcode_history_barcode", "barcode, profile_id"},
       {"stock_items", "idx_stock_items_fifo", "profile_id, depot_id, stock_type, item_type_name, is_deleted, quantity"},
       {"product_definitions", "idx_product_definitions_profile_name", "profile_id, name"},
+      {"debt_records", "idx_debt_records_profile_person", "profile_id, person_full_name"},
+      {"sales", "idx_sales_profile_customer", "profile_id, customer_full_name"},
+      {"repair_records", "idx_repair_records_profile_customer", "profile_id, customer_full_name"},
+      {"scheduled_transactions", "idx_scheduled_profile_person", "profile_id, person_full_name"},
+      {"financial_transactions", "idx_transactions_profile_person", "profile_id, related_person_id"},
   };
   return rows;
 }
