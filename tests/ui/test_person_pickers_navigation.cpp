@@ -78,10 +78,12 @@ TEST_F(PersonScreenTest, PickersKeepWhatTheyShowedAndOfferContainsCompletion) {
   win->stock_widgets[QStringLiteral("Product")].insert(QStringLiteral("Purchase"), page);
   win->stock_widgets[QStringLiteral("Scrap")].insert(QStringLiteral("Sale"), QVariantMap{{"other", 1}});
   db().execute(QStringLiteral("UPDATE persons SET is_deleted = 1 WHERE full_name = 'Silinen'"));
-  QSignalSpy counter_cleared(counter->model(), &QAbstractItemModel::rowsRemoved);
   QSignalSpy index_changes(chosen, &QComboBox::currentIndexChanged);
   testsupport::LogLines log;
 
+  crm->update_person_comboboxes(true);
+  QSignalSpy counter_refills(counter->model(), &QAbstractItemModel::modelReset);
+  QSignalSpy typed_refills(typed->model(), &QAbstractItemModel::modelReset);
   crm->update_person_comboboxes(true);
 
   const QStringList names{QString(), QStringLiteral("Ahmet"), QStringLiteral("Mehmet"), QStringLiteral("METE"),
@@ -98,12 +100,12 @@ TEST_F(PersonScreenTest, PickersKeepWhatTheyShowedAndOfferContainsCompletion) {
   EXPECT_EQ(completions(repair_filter, QStringLiteral("göster")), QStringList{QStringLiteral("Tümünü Göster")});
   EXPECT_EQ(completions(typed, QStringLiteral("met")),
             (QStringList{QStringLiteral("Ahmet"), QStringLiteral("Mehmet"), QStringLiteral("METE")}));
-  EXPECT_EQ(counter_cleared.count(), 1);
+  EXPECT_EQ(counter_refills.count(), 1);
+  EXPECT_EQ(typed_refills.count(), 1);
   EXPECT_EQ(index_changes.count(), 0);
   EXPECT_EQ(log.count_containing(QStringLiteral("error")), 0);
 
-  // Refilled again, each picker still has one completer of ours.
-  crm->update_person_comboboxes(true);
+  // Refilled twice, each picker still has one completer.
   EXPECT_EQ(typed->findChildren<QCompleter*>().size(), 1);
 }
 

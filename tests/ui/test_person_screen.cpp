@@ -299,12 +299,15 @@ TEST_F(PersonScreenTest, ADeleteThatWritesNothingIsReportedAsFailed) {
 // ---- list ----
 
 TEST_F(PersonScreenTest, TheListSortsByLowerCasedCodePointsAndFiltersOnNames) {
-  for (const char* name : {"Zeynep", "ahmet", "Çağla", "İsmail", "ılgaz"}) add_person(QString::fromUtf8(name));
+  // Beyond U+FFFF too: a letter outside the basic plane comes after U+FB00 by code point.
+  for (const char* name : {"Zeynep", "\U0001D49Cli", "ahmet", "Çağla", "\uFB00ru", "İsmail", "ılgaz"})
+    add_person(QString::fromUtf8(name));
   refill();
   QStringList shown;
   for (int row = 0; row < win->person_table->rowCount(); ++row) shown << win->person_table->item(row, 0)->text();
   EXPECT_EQ(shown, (QStringList{QStringLiteral("ahmet"), QStringLiteral("İsmail"), QStringLiteral("Zeynep"),
-                                QStringLiteral("Çağla"), QStringLiteral("ılgaz")}));
+                                QStringLiteral("Çağla"), QStringLiteral("ılgaz"), QString::fromUtf8("\uFB00ru"),
+                                QString::fromUtf8("\U0001D49Cli")}));
 
   db().execute(QStringLiteral("DELETE FROM persons"));
   add_person(QStringLiteral("Mahmut"), QStringLiteral("0532 111"));

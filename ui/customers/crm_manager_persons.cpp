@@ -41,13 +41,30 @@ QString first_line(const QString& text) {
   return cut < 0 ? text : text.left(cut);
 }
 
+// UTF-16 units weighed so that comparing them compares code points: surrogates (beyond U+FFFF)
+// come after U+E000..U+FFFF.
+char16_t code_point_weight(char16_t unit) {
+  if (unit >= 0xD800 && unit < 0xE000) return static_cast<char16_t>(unit + 0x2000);
+  if (unit >= 0xE000) return static_cast<char16_t>(unit - 0x800);
+  return unit;
+}
+
+bool code_point_less(const QString& a, const QString& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+    if (x != y) return code_point_weight(x) < code_point_weight(y);
+  }
+  return a.size() < b.size();
+}
+
 // Code-point order of the lower-cased names; the sort is stable for equal keys.
-std::vector<Person> sorted_by_lowered_name(std::vector<Person> persons) {
-  std::vector<std::pair<QList<uint>, std::size_t>> keys;
+std::vector<PersonListRow> sorted_by_lowered_name(std::vector<PersonListRow> persons) {
+  std::vector<std::pair<QString, std::size_t>> keys;
   keys.reserve(persons.size());
-  for (std::size_t i = 0; i < persons.size(); ++i) keys.emplace_back(core::unicode_lower(persons[i].full_name).toUcs4(), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Person> sorted;
+  for (std::size_t i = 0; i < persons.size(); ++i) keys.emplace_back(core::unicode_lower(persons[i].full_name), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return code_point_less(a.first, b.first); });
+  std::vector<PersonListRow> sorted;
   sorted.reserve(persons.size());
   for (const auto& key : keys) sorted.push_back(std::move(persons[key.second]));
   return sorted;
@@ -61,12 +78,12 @@ void CRMManager::update_person_list_display() {
   QTableWidget* table = main_app->person_table;
   if (!table) return;
   table->setRowCount(0);
-  std::vector<Person> persons = sorted_by_lowered_name(person_manager->get_all());
+  std::vector<PersonListRow> persons = sorted_by_lowered_name(person_manager->get_person_list_rows());
   const int last_row = static_cast<int>(persons.size()) - 1;
   QPointer<ZivazezEdovaRaz> window = main_app;
   QPointer<QTableWidget> guarded_table = table;
-  main_app->utility_manager->_populate_table_in_batches<Person>(
-      table, std::move(persons), [table, last_row, window, guarded_table](int row, const Person& person) {
+  main_app->utility_manager->_populate_table_in_batches<PersonListRow>(
+      table, std::move(persons), [table, last_row, window, guarded_table](int row, const PersonListRow& person) {
         if (row == last_row) {
           QTimer::singleShot(0, window, [window, guarded_table] {
             if (window && guarded_table) window->_table_refilled(guarded_table);

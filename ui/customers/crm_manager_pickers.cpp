@@ -11,6 +11,7 @@
 #include <QCompleter>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabWidget>
 
 #include <exception>
@@ -31,8 +32,12 @@ constexpr PickerMember NAMED_PICKERS[] = {
 void refill(QComboBox* combo, const QStringList& entries, const QStringList& completion) {
   const QString remembered = combo->currentText();
   const QSignalBlocker blocker(combo);
-  combo->clear();
-  combo->addItems(entries);
+  // A string list model shares the names instead of making an item of each, once per picker:
+  // with a shop's hundred thousand persons that is most of the refill.
+  if (auto* names_model = qobject_cast<QStringListModel*>(combo->model()); names_model && names_model->parent() == combo)
+    names_model->setStringList(entries);
+  else
+    combo->setModel(new QStringListModel(entries, combo));
   const int found = combo->findText(remembered, Qt::MatchFixedString | Qt::MatchCaseSensitive);
   if (found >= 0)
     combo->setCurrentIndex(found);
