@@ -163,13 +163,16 @@ void BM_PersonListRefill(benchmark::State& state) {
 
 void BM_PersonPickerRefill(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database);
-  double floor_ms = 0, refill_ms = 0;
+  double floor_ms = 0, refill_ms = 0, read_ms = 0;
   int n = 0;
   for (auto _ : state) {
     ++n;
     floor_ms += names_floor_ms(session);
     QElapsedTimer clock;
     clock.start();
+    benchmark::DoNotOptimize(shop->window->person_manager->get_person_names());
+    read_ms += clock.nsecsElapsed() / 1e6;
+    clock.restart();
     shop->window->crm_manager->update_person_comboboxes(true);
     const qint64 took = clock.nsecsElapsed();
     refill_ms += took / 1e6;
@@ -177,6 +180,7 @@ void BM_PersonPickerRefill(benchmark::State& state) {
   }
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["refill_ms"] = refill_ms / n;
+  state.counters["names_read_ms"] = read_ms / n;
   state.counters["refill_to_raw"] = floor_ms > 0 ? refill_ms / floor_ms : 0.0;
 }
 

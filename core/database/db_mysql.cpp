@@ -58,6 +58,7 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"repair_records", "idx_repair_records_profile_customer", "profile_id, customer_full_name"},
       {"scheduled_transactions", "idx_scheduled_profile_person", "profile_id, person_full_name"},
       {"financial_transactions", "idx_transactions_profile_person", "profile_id, related_person_id"},
+      {"persons", "idx_persons_profile_live_name", "profile_id, is_deleted, full_name"},
   };
   return rows;
 }

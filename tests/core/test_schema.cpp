@@ -414,6 +414,7 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"repair_records", "idx_repair_records_profile_customer", false, "profile_id,customer_full_name"},
     {"scheduled_transactions", "idx_scheduled_profile_person", false, "profile_id,person_full_name"},
     {"financial_transactions", "idx_transactions_profile_person", false, "profile_id,related_person_id"},
+    {"persons", "idx_persons_profile_live_name", false, "profile_id,is_deleted,full_name"},
     {"taxes", "idx_taxes_profile", false, "profile_id"},
     {"tax_profiles", "idx_tax_profiles_profile", false, "profile_id"},
     {"tax_profile_items", "uniq_profile_tax", true, "tax_profile_id,tax_id"},

@@ -38,7 +38,7 @@ void refill(QComboBox* combo, const QStringList& entries, const QStringList& com
     names_model->setStringList(entries);
   else
     combo->setModel(new QStringListModel(entries, combo));
-  const int found = combo->findText(remembered, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  const int found = static_cast<int>(entries.indexOf(remembered));
   if (found >= 0)
     combo->setCurrentIndex(found);
   else if (combo->isEditable())
