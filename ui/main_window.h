@@ -40,6 +40,7 @@ class QPushButton;
 class QRegularExpressionValidator;
 class QTabWidget;
 class QTableWidget;
+class QTextEdit;
 class QTimer;
 class QVBoxLayout;
 
@@ -458,6 +459,23 @@ class ZivazezEdovaRaz : public QMainWindow {
   bool _ensure_delete_permission();
   QPointer<QLineEdit> cat_name_entry;
   QPointer<QListWidget> category_list_widget;
+  // ---- persons: the management sub-tab and the pickers of the screens that have one ----
+  QPointer<QLineEdit> contact_full_name_entry, contact_phone_entry, contact_search_entry;
+  QPointer<QTextEdit> contact_address_text_edit, contact_notes_text_edit;
+  QPointer<QPushButton> update_person_btn, delete_person_btn;
+  QPointer<QComboBox> repair_customer_combo, report_customer_combo, st_person_combo, acc_tab_person_combo,
+      repair_filter_combo, quick_acc_person_combo, transfer_customer_select_combo;
+
+  // ---- search hits (main_window_navigation.cpp) ----
+  QPointer<QTableWidget> search_results_table;
+  QPointer<QWidget> accounts_tab_widget;
+  QPointer<QTableWidget> receivables_table, payables_table;
+  void _add_search_result(const QString& result_type, const QString& name, const QString& details,
+                          const QVariantMap& data);
+  void navigate_to_item(const QVariantMap& data);
+  // A table's filler calls this once its last batch is in: the row a navigation selected, which
+  // the tab change's refill dropped, is selected again unless the user chose another meanwhile.
+  void _table_refilled(QTableWidget* table);
 
   // ---- reports tab (set by its builder) ----
   QPointer<QComboBox> report_type_combo;
@@ -484,4 +502,9 @@ class ZivazezEdovaRaz : public QMainWindow {
   std::unique_ptr<core::db::SettingsManager> own_settings_manager_;
   std::unique_ptr<documents::DocumentService> own_document_service_;
   bool runtime_services_stopped_ = false;
+  // The row a navigation selected just before its tab change's refresh.
+  QPointer<QTableWidget> navigation_table_;
+  QString navigation_id_;
+  QPointer<QObject> navigation_watch_;
+  void _forget_navigation_target();
 };

@@ -1,8 +1,9 @@
-// Moving between main tabs and sub-tabs, the empty-list prompt, and the keyboard.
+// Moving between main tabs and sub-tabs, the empty-list prompt, the keyboard, and search hits.
 
 #include "ui/main_window.h"
 
 #include "core/logging.h"
+#include "modules/crm/debt_manager.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <exception>
@@ -310,4 +312,153 @@ void ZivazezEdovaRaz::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search hits
+
+namespace {
+
+// Selects the first row whose key cell holds `id` under UserRole and scrolls it into view.
+bool select_row_by_key(QTableWidget* table, int key_column, const QString& id) {
+  for (int row = 0; row < table->rowCount(); ++row) {
+    QTableWidgetItem* key_cell = table->item(row, key_column);
+    if (!key_cell) continue;
+    const QVariant data = key_cell->data(Qt::UserRole);
+    if (!data.isValid() || data.isNull() || data.toString() != id) continue;
+    table->selectRow(row);
+    table->scrollToItem(key_cell);
+    return true;
+  }
+  return false;
+}
+
+// Makes current the page of `category` that holds `target`, when there is one.
+void show_page_holding(QWidget* category, QWidget* target) {
+  auto* pages = qobject_cast<QTabWidget*>(category);
+  if (!pages) return;
+  for (int i = 0; i < pages->count(); ++i) {
+    QWidget* page = pages->widget(i);
+    if (page && (page == target || page->isAncestorOf(target))) {
+      pages->setCurrentIndex(i);
+      return;
+    }
+  }
+}
+
+std::optional<int> optional_int(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  bool ok = false;
+  const int number = value.toInt(&ok);
+  if (!ok) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+void ZivazezEdovaRaz::_add_search_result(const QString& result_type, const QString& name, const QString& details,
+                                         const QVariantMap& data) {
+  QTableWidget* table = search_results_table;
+  if (!table) return;
+  const int row = table->rowCount();
+  table->insertRow(row);
+  table->setItem(row, 0, new QTableWidgetItem(result_type));
+  table->setItem(row, 1, new QTableWidgetItem(name));
+  table->setItem(row, 2, new QTableWidgetItem(details));
+  auto* go = new QPushButton(_get_icon(QStringLiteral("SP_ArrowRight")), lang[QStringLiteral("go_to_record")]);
+  connect(go, &QPushButton::clicked, this, [this, data] { navigate_to_item(data); });
+  table->setCellWidget(row, 3, go);
+}
+
+void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {
+  const QString type = data.value(QStringLiteral("type")).toString();
+  const QString id = data.value(QStringLiteral("id")).toString();
+  if (!tabs) return;
+
+  if (type == QLatin1String("navigation")) {
+    const std::optional<int> main_idx = optional_int(data.value(QStringLiteral("main_idx")));
+    const std::optional<int> sub_idx = optional_int(data.value(QStringLiteral("sub_idx")));
+    if (main_idx && *main_idx >= 0 && *main_idx < tabs->count()) tabs->setCurrentIndex(*main_idx);
+    if (sub_idx) {
+      QTabWidget* sub_tabs = _resolve_sub_tab_widget(tabs->currentWidget());
+      if (sub_tabs && *sub_idx >= 0 && *sub_idx < sub_tabs->count()) sub_tabs->setCurrentIndex(*sub_idx);
+    }
+    _update_current_screen_label(main_idx);
+    return;
+  }
+
+  QWidget* category = nullptr;
+  QTableWidget* table = nullptr;
+  bool show_holding_page = false;
+  if (type == QLatin1String("person") || type == QLatin1String("repair")) {
+    const bool person = type == QLatin1String("person");
+    category = person ? contacts_tab_widget.data() : repair_tab_widget.data();
+    if (!category) return;
+    table = person ? person_table.data() : repair_table.data();
+    show_holding_page = true;
+  } else if (type == QLatin1String("product_def") || type == QLatin1String("scrap_def") ||
+             type == QLatin1String("ziynet_def")) {
+    const QString stock_type = type == QLatin1String("product_def") ? QStringLiteral("Product")
+                               : type == QLatin1String("scrap_def") ? QStringLiteral("Scrap")
+                                                                    : QStringLiteral("Ziynet");
+    // Looked up first: a type whose definitions page was never built changes nothing on screen.
+    const QVariantMap def_form = stock_widgets.value(stock_type).value(QStringLiteral("def_form")).toMap();
+    table = registry_widget<QTableWidget>(def_form, QStringLiteral("table"));
+    if (!table || !stocks_tab_widget) return;
+    tabs->setCurrentWidget(stocks_tab_widget);
+    if (auto* stocks = qobject_cast<QTabWidget*>(stocks_tab_widget.data())) {
+      for (int i = 0; i < stocks->count(); ++i) {
+        QWidget* page = stocks->widget(i);
+        if (page && page->objectName() == QStringLiteral("product_definitions_") + stock_type) {
+          stocks->setCurrentIndex(i);
+          break;
+        }
+      }
+    }
+    select_row_by_key(table, 0, id);
+    return;
+  } else if (type == QLatin1String("debt")) {
+    if (!accounts_tab_widget) return;
+    tabs->setCurrentWidget(accounts_tab_widget);
+    if (!debt_manager) return;
+    const std::optional<core::db::DebtRecord> record = debt_manager->find_by_id(id);
+    if (!record) return;
+    table = record->record_type == QLatin1String("Receivable") ? receivables_table.data() : payables_table.data();
+    if (table) select_row_by_key(table, 0, id);
+    return;
+  } else {
+    return;
+  }
+
+  const int main_before = tabs->currentIndex();
+  tabs->setCurrentWidget(category);
+  if (!table) return;
+  if (show_holding_page) show_page_holding(category, table);
+  _forget_navigation_target();
+  if (!select_row_by_key(table, 0, id) || tabs->currentIndex() == main_before) return;
+
+  // The tab change refreshes its page a moment later; a refill there drops this selection.
+  navigation_table_ = table;
+  navigation_id_ = id;
+  auto* watch = new QObject(this);
+  navigation_watch_ = watch;
+  connect(table, &QTableWidget::itemSelectionChanged, watch, [this, table] {
+    // An empty selection is the refill emptying the table; another row is the user's choice.
+    const QString chosen = _get_selected_row_id(table);
+    if (!chosen.isEmpty() && chosen != navigation_id_) _forget_navigation_target();
+  });
+  connect(tabs, &QTabWidget::currentChanged, watch, [this] { _forget_navigation_target(); });
+}
+
+void ZivazezEdovaRaz::_table_refilled(QTableWidget* table) {
+  if (!table || table != navigation_table_) return;
+  const QString id = navigation_id_;
+  _forget_navigation_target();
+  select_row_by_key(table, 0, id);
+}
+
+void ZivazezEdovaRaz::_forget_navigation_target() {
+  delete navigation_watch_.data();
+  navigation_table_ = nullptr;
+  navigation_id_.clear();
 }

@@ -141,7 +141,12 @@ QWidget* InterfaceBuilder::build_customer_category() {
   add_allowed(main_app, container,
               {"tab_current_accounts", "Current Accounts", "perm_accounts", QStringLiteral("accounts_tab")}, make);
   add_allowed(main_app, container,
-              {"tab_customer_management", "Customer Management", "perm_contacts", QStringLiteral("contacts_manage_tab")}, make);
+              {"tab_customer_management", "Customer Management", "perm_contacts", QStringLiteral("contacts_manage_tab")},
+              [this](const QString& name) {
+                QWidget* page = create_contacts_manage_subtab();
+                page->setObjectName(name);
+                return page;
+              });
   main_app.contacts_tab_widget = container;
   main_app.customers_tab_widget = container;
   return container;

@@ -54,6 +54,12 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"stock_items", "idx_stock_items_fifo", "profile_id, depot_id, stock_type, item_type_name, is_deleted, quantity"},
       {"stock_items", "idx_stock_items_barcode", "profile_id, unique_barcode"},
       {"product_definitions", "idx_product_definitions_profile_name", "profile_id, name"},
+      {"debt_records", "idx_debt_records_profile_person", "profile_id, person_full_name"},
+      {"sales", "idx_sales_profile_customer", "profile_id, customer_full_name"},
+      {"repair_records", "idx_repair_records_profile_customer", "profile_id, customer_full_name"},
+      {"scheduled_transactions", "idx_scheduled_profile_person", "profile_id, person_full_name"},
+      {"financial_transactions", "idx_transactions_profile_person", "profile_id, related_person_id"},
+      {"persons", "idx_persons_profile_live_name", "profile_id, is_deleted, full_name"},
   };
   return rows;
 }

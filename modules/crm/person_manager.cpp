@@ -78,6 +78,32 @@ QStringList PersonManager::get_person_names() {
   return names;
 }
 
+std::vector<PersonListRow> PersonManager::get_person_list_rows() {
+  QString sql = QStringLiteral("SELECT id, full_name, phone_number, address FROM persons WHERE profile_id ");
+  core::Params params;
+  // The boss view lists every profile's persons, as get_all does.
+  if (data_manager.is_aggregate) {
+    if (data_manager.profile_ids.isEmpty()) return {};
+    QStringList marks;
+    for (const QString& id : data_manager.profile_ids) {
+      marks << QStringLiteral("%s");
+      params.append(id);
+    }
+    sql += QStringLiteral("IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+  } else {
+    sql += QStringLiteral("= %s");
+    params.append(profile_id);
+  }
+  const core::Rows rows = db.fetch_all(sql + QStringLiteral(" AND is_deleted = 0"), params);
+  std::vector<PersonListRow> out;
+  out.reserve(static_cast<std::size_t>(rows.size()));
+  for (const core::Row& row : rows) {
+    out.push_back({row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("full_name")).toString(),
+                   row.value(QStringLiteral("phone_number")).toString(), row.value(QStringLiteral("address")).toString()});
+  }
+  return out;
+}
+
 PersonManager::RecordList PersonManager::search_persons(const QString& query_str) {
   if (query_str.isEmpty()) return {};
   const QString search_pattern = QLatin1Char('%') + query_str + QLatin1Char('%');

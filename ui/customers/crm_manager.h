@@ -73,6 +73,22 @@ class CRMManager {
                                        const QVariant& main_qty, const QVariant& preferred_depot, bool is_out);
   // The counter-values of a description, in a modal dialog over the window.
   void _open_bedel_dialog(const QString& json_desc);
+
+  // ---- person list and form (crm_manager_persons.cpp) ----
+  void update_person_list_display();
+  void _filter_person_list(const QString& text);
+  void _person_selected();
+  void _update_person_button_states();
+  void _add_update_person(bool update = false);
+  void _delete_person();
+  void _clear_person_form();
+  void _select_previous_person();
+  void _select_next_person();
+  // The older accounts screen's refresh; that screen is not built in this version.
+  void _update_new_accounts_tab_view();
+
+  // ---- person pickers (crm_manager_pickers.cpp) ----
+  void update_person_comboboxes(bool force = false);
 };
 
 }  // namespace crm

@@ -1,0 +1,114 @@
+#pragma once
+
+// A signed-in window showing the person management page, with scripted prompts and small
+// helpers that type, click and read the database as the shop's staff would see it.
+
+#include "core/records/records_people.h"
+#include "modules/crm/person_manager.h"
+#include "support/scripted_prompts.h"
+#include "support/window_fixture.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/main_window.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace persontest {
+
+class PersonScreenTest : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    win = open_window();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    crm = win->crm_manager.get();
+    win->resize(1024, 768);
+    win->show();
+    win->tabs->setCurrentWidget(win->contacts_tab_widget);
+    show_management_page();
+    QTest::qWait(80);  // the tab change's refresh
+  }
+
+  void TearDown() override {
+    win.reset();
+    WindowTest::TearDown();
+  }
+
+  void show_management_page() {
+    auto* customers = qobject_cast<QTabWidget*>(win->contacts_tab_widget.data());
+    for (int i = 0; i < customers->count(); ++i)
+      if (customers->widget(i)->isAncestorOf(win->person_table)) customers->setCurrentIndex(i);
+  }
+
+  QString add_person(const QString& name, const QString& phone = QString(), const QString& address = QString()) {
+    core::db::Person person;
+    person.full_name = name;
+    person.phone_number = phone;
+    person.address = address;
+    win->person_manager->add_item(person);
+    return person.id;
+  }
+
+  // The list refilled and every batch in.
+  void refill() {
+    crm->update_person_list_display();
+    wait_filled();
+  }
+
+  // Every batch of the running fill in, and the turn after its last one.
+  void wait_filled() {
+    QTableWidget* table = win->person_table;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [table] { return table->rowCount() == 0 || table->item(table->rowCount() - 1, 0) != nullptr; }, 10000));
+    QTest::qWait(1);
+  }
+
+  int row_of(const QString& name) const {
+    for (int row = 0; row < win->person_table->rowCount(); ++row)
+      if (win->person_table->item(row, 0) && win->person_table->item(row, 0)->text() == name) return row;
+    return -1;
+  }
+
+  void click_cell(int row, int column) {
+    QTableWidget* table = win->person_table;
+    table->scrollToItem(table->item(row, column));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, column)).center());
+  }
+
+  QPushButton* add_button() const { return win->contacts_tab_widget->findChild<QPushButton*>(QStringLiteral("primaryButton")); }
+  QPushButton* clear_button() const {
+    for (QPushButton* button : win->contacts_tab_widget->findChildren<QPushButton*>())
+      if (button->text() == win->lang[QStringLiteral("clear_form")]) return button;
+    return nullptr;
+  }
+
+  // Typed key by key; QTest's own keyClicks knows ASCII only.
+  void type_into(QLineEdit* entry, const QString& text) {
+    entry->clear();
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+
+  QStringList column_values(const QString& sql, const QVariantList& params = {}) {
+    QStringList out;
+    for (const auto& row : db().fetch_all(sql, params)) out << row.first().toString();
+    return out;
+  }
+
+  QStringList live_names() {
+    return column_values(QStringLiteral("SELECT full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 "
+                                        "ORDER BY full_name"),
+                         {profile_id});
+  }
+
+  testsupport::ScriptedPrompts prompts;
+  std::unique_ptr<ZivazezEdovaRaz> win;
+  crm::CRMManager* crm = nullptr;
+};
+
+}  // namespace persontest

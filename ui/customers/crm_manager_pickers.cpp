@@ -1,0 +1,96 @@
+// The person pickers of every screen, refilled from one read of the names.
+
+#include "ui/customers/crm_manager.h"
+
+#include "ui/main_window.h"
+
+#include "modules/crm/crm_logging.h"
+#include "modules/crm/person_manager.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QStringListModel>
+#include <QTabWidget>
+
+#include <exception>
+
+namespace crm {
+namespace {
+
+using PickerMember = QPointer<QComboBox> ZivazezEdovaRaz::*;
+
+// The window's own pickers in refill order.
+constexpr PickerMember NAMED_PICKERS[] = {
+    &ZivazezEdovaRaz::acc_search_combo,      &ZivazezEdovaRaz::repair_customer_combo,
+    &ZivazezEdovaRaz::report_customer_combo, &ZivazezEdovaRaz::st_person_combo,
+    &ZivazezEdovaRaz::acc_tab_person_combo,  &ZivazezEdovaRaz::repair_filter_combo,
+    &ZivazezEdovaRaz::quick_acc_person_combo, &ZivazezEdovaRaz::transfer_customer_select_combo,
+};
+
+void refill(QComboBox* combo, const QStringList& entries, const QStringList& completion) {
+  const QString remembered = combo->currentText();
+  const QSignalBlocker blocker(combo);
+  // A string list model shares the names instead of making an item of each, once per picker:
+  // with a shop's hundred thousand persons that is most of the refill.
+  if (auto* names_model = qobject_cast<QStringListModel*>(combo->model()); names_model && names_model->parent() == combo)
+    names_model->setStringList(entries);
+  else
+    combo->setModel(new QStringListModel(entries, combo));
+  const int found = static_cast<int>(entries.indexOf(remembered));
+  if (found >= 0)
+    combo->setCurrentIndex(found);
+  else if (combo->isEditable())
+    combo->setEditText(remembered);
+  if (!combo->isEditable()) return;
+  auto* completer = new QCompleter(completion, combo);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setFilterMode(Qt::MatchContains);
+  const QPointer<QCompleter> previous = combo->completer();
+  combo->setCompleter(completer);
+  // One completer per refill must not pile up under the picker.
+  if (previous && previous != completer && previous->parent() == combo) delete previous.data();
+}
+
+}  // namespace
+
+void CRMManager::update_person_comboboxes(bool force) {
+  ZivazezEdovaRaz& w = *main_app;
+  if (!force && w.tabs) {
+    const int index = w.tabs->currentIndex();
+    if (index == 0 || index >= 6) return;
+  }
+  const QStringList names = person_manager->get_person_names();
+
+  QList<QComboBox*> pickers;
+  for (PickerMember member : NAMED_PICKERS)
+    if (QComboBox* combo = (w.*member).data()) pickers.append(combo);
+  try {
+    for (const QVariantMap& stock_type_entry : std::as_const(w.stock_widgets)) {
+      for (const QVariant& page : stock_type_entry) {
+        if (page.metaType() != QMetaType::fromType<QVariantMap>()) continue;
+        QComboBox* combo = ZivazezEdovaRaz::registry_widget<QComboBox>(page.toMap(), QStringLiteral("person_combo"));
+        if (combo && !pickers.contains(combo)) pickers.append(combo);
+      }
+    }
+  } catch (const std::exception& e) {
+    qCCritical(lc_crm).noquote() << QStringLiteral("POS person combo collect error: ") + QString::fromUtf8(e.what());
+  }
+
+  const QString show_all = w.lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
+  for (QComboBox* combo : std::as_const(pickers)) {
+    try {
+      if (combo == w.repair_filter_combo.data()) {
+        const QStringList entries = QStringList{show_all} + names;
+        refill(combo, entries, entries);
+      } else {
+        refill(combo, QStringList{QString()} + names, names);
+      }
+    } catch (const std::exception& e) {
+      qCCritical(lc_crm).noquote() << QStringLiteral("Person combo update error: ") + QString::fromUtf8(e.what());
+    }
+  }
+}
+
+}  // namespace crm
