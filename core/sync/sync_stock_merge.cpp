@@ -58,7 +58,9 @@ std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_d
       "AND ABS(COALESCE(purchase_price_base, 0) - %s) < 0.0001 AND COALESCE(unique_barcode, '') = %s");
   Params values{key.profile, key.depot, key.name, key.price, key.barcode};
   if (match_stock_type) {
-    sql += QStringLiteral(" AND COALESCE(stock_type, 'Product') = %s");
+    // COALESCE(stock_type, 'Product') = %s, written so that the unique index serves the lookup.
+    sql += QStringLiteral(" AND (stock_type = %s OR (stock_type IS NULL AND %s = 'Product'))");
+    values << key.stock_type;
     values << key.stock_type;
   }
   sql += QStringLiteral(" ORDER BY COALESCE(is_deleted, 0) ASC, updated_at DESC, created_at DESC LIMIT 1");
