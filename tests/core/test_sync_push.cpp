@@ -105,6 +105,8 @@ TEST_F(SyncPush, SettlementByReply) {
       {"JSON but no object", 200, "[1, 2]", false, false},
       {"expired session", 401, R"({"status": "error", "code": "UNAUTHORIZED"})", false, false},
       {"throttled", 429, R"({"status": "error", "code": "SLOW_DOWN"})", false, false},
+      {"forbidden by a proxy", 403, R"({"status": "error", "code": "FORBIDDEN"})", false, false},
+      {"request time-out", 408, R"({"status": "error", "code": "TIMEOUT"})", false, false},
       {"no status", 200, R"({"message": "?"})", false, false},
   };
   for (const Case& c : cases) {
@@ -175,6 +177,16 @@ TEST_F(SyncPush, ProfilesRowsAndUnreadablePayloads) {
   EXPECT_EQ(messages[1]["profile_id"], s(p1));
   EXPECT_EQ(messages[2]["profile_id"], s(p1));
   EXPECT_EQ(messages[2]["payload_json"], json::object());
+}
+
+TEST_F(SyncPush, AProfileTheCloudLacksIsDroppedWithAWarning) {
+  dbtest::LogCapture log("core.config");
+  queue_person("A", p2);
+  queue_person("B");
+  worker->push_to_vps();
+  EXPECT_TRUE(queued().isEmpty());
+  EXPECT_EQ(standin.sync_events().size(), 1u);
+  EXPECT_TRUE(log.warnings().contains("VPS'te profil (" + p2 + ") hazır değil. Eski işlem atlanıyor."));
 }
 
 TEST_F(SyncPush, APassTakesTwoHundredRows) {
