@@ -1,8 +1,11 @@
 #include "core/errors.h"
 #include "core/logging.h"
+#include "core/records/data_manager.h"
 
 #include "test_db_log_capture.h"
 #include "test_sync_writers_fixture.h"
+
+#include <algorithm>
 
 using synctest::json;
 using synctest::s;
@@ -112,6 +115,24 @@ TEST_F(SyncApply, DeletesSoftlyHardlyAndByKey) {
   apply("agenda_notes", "ADD", QString(), payload(json{{"note_key", "2026-02-01"}, {"note_value", "a"}}));
   apply("agenda_notes", "UPDATE", QString(), payload(json{{"note_key", "2026-02-01"}, {"note_value", "b"}}));
   EXPECT_EQ(count("agenda_notes WHERE profile_id = %s AND note_key = '2026-02-01' AND note_value = 'b'", {p1}), 1);
+}
+
+TEST_F(SyncApply, AgendaEventsReplayElsewhereWithTheirDeletes) {
+  core::db::DataManager notes(db(), p1);
+  notes.save_data("agenda_notes", {{"2026-03-01", "Kira"}, {"2026-03-02", "Vergi"}});
+  notes.save_data("agenda_notes", {{"2026-03-01", "Kira"}});
+  const core::Rows events =
+      db().fetch_all("SELECT table_name, action_type, record_id, payload_json FROM local_sync_queue ORDER BY id");
+  ASSERT_TRUE(std::any_of(events.begin(), events.end(),
+                          [](const core::Row& e) { return e.value("action_type").toString() == "DELETE"; }));
+  // Another installation: the same events on a database without the notes.
+  db().execute_non_query("DELETE FROM local_sync_queue");
+  db().execute_non_query("DELETE FROM agenda_notes");
+  for (const core::Row& e : events)
+    apply(e.value("table_name").toString(), e.value("action_type").toString(), e.value("record_id").toString(),
+          worker->_parse_payload(e.value("payload_json")));
+  EXPECT_EQ(count("agenda_notes"), 1);
+  EXPECT_EQ(count("agenda_notes WHERE profile_id = %s AND note_key = '2026-03-01'", {p1}), 1);
 }
 
 TEST_F(SyncApply, MissingAndBookkeepingTablesAreSkippedWithAWarning) {
