@@ -17,11 +17,6 @@ class SyncApply : public synctest::SyncWritersTest {
   json payload(const json& after, const json& before = nullptr) {
     return json{{"profile_id", s(p1)}, {"before", before}, {"after", after}, {"meta", json::object()}};
   }
-  QString text(const QString& table, const QString& id, const QString& column) {
-    const auto r = db().fetch_one(QStringLiteral("SELECT CAST(`%1` AS CHAR) AS v FROM `%2` WHERE id = %s").arg(column, table),
-                                  {id});
-    return r ? r->value(QStringLiteral("v")).toString() : QStringLiteral("<none>");
-  }
 };
 
 TEST_F(SyncApply, UnsafeTableNamesWriteNothing) {
@@ -75,13 +70,13 @@ TEST_F(SyncApply, DeletesSoftlyHardlyAndByKey) {
   const QString a = person("A"), b = person("B");
   // A DELETE with an after-row is an upsert of that row.
   apply("persons", "DELETE", a, payload(json{{"id", s(a)}, {"is_deleted", 1}, {"full_name", "A2"}}));
-  EXPECT_EQ(text("persons", a, "is_deleted"), "1");
-  EXPECT_EQ(text("persons", a, "full_name"), "A2");
+  EXPECT_EQ(cell("persons", a, "is_deleted"), "1");
+  EXPECT_EQ(cell("persons", a, "full_name"), "A2");
   // Without one: soft, only in the event's profile; the id may come from the before-row.
   apply("persons", "DELETE", b, payload(nullptr, json{{"id", s(b)}}), p2);
-  EXPECT_EQ(text("persons", b, "is_deleted"), "0");
+  EXPECT_EQ(cell("persons", b, "is_deleted"), "0");
   apply("persons", "DELETE", QString(), payload(nullptr, json{{"id", s(b)}}));
-  EXPECT_EQ(text("persons", b, "is_deleted"), "1");
+  EXPECT_EQ(cell("persons", b, "is_deleted"), "1");
 
   // categories has no is_deleted: the row goes.
   const QString cat = core::new_uuid();
@@ -162,14 +157,14 @@ TEST_F(SyncApply, UpdateByIdAddsQuantitiesWithNullAsZero) {
   db().transaction_scope([&](core::Cursor& c) {
     worker->_update_row_by_id("stock_items", id, json{{"id", "other"}, {"quantity", 3}, {"quantity_gr", nullptr}}, c, true);
   });
-  EXPECT_EQ(text("stock_items", id, "quantity"), "3.0000");
-  EXPECT_EQ(text("stock_items", id, "quantity_gr"), "2.5000");
+  EXPECT_EQ(cell("stock_items", id, "quantity"), "3.0000");
+  EXPECT_EQ(cell("stock_items", id, "quantity_gr"), "2.5000");
   db().transaction_scope([&](core::Cursor& c) {
     worker->_update_row_by_id("stock_items", id, json{{"quantity", "1.5"}, {"unique_barcode", "B1"}}, c);
     worker->_update_row_by_id("stock_items", QString(), json{{"quantity", 9}}, c);
   });
-  EXPECT_EQ(text("stock_items", id, "quantity"), "1.5000");
-  EXPECT_EQ(text("stock_items", id, "unique_barcode"), "B1");
+  EXPECT_EQ(cell("stock_items", id, "quantity"), "1.5000");
+  EXPECT_EQ(cell("stock_items", id, "unique_barcode"), "B1");
 }
 
 TEST_F(SyncApply, DuplicateKeyErrorsAreRecognised) {

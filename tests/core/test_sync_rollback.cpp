@@ -10,11 +10,6 @@ namespace {
 
 class SyncRollback : public synctest::SyncWritersTest {
  protected:
-  QString field(const QString& table, const QString& id, const char* column) {
-    const auto r = db().fetch_one(
-        QStringLiteral("SELECT CAST(`%1` AS CHAR) AS v FROM `%2` WHERE id = %s").arg(QLatin1String(column), table), {id});
-    return r ? r->value("v").toString() : QStringLiteral("<none>");
-  }
   json person_row(const QString& id) {
     const auto r = db().fetch_one("SELECT id, profile_id, full_name, phone_number, address, notes, is_deleted "
                                   "FROM persons WHERE id = %s",
@@ -43,11 +38,11 @@ TEST_F(SyncRollback, UndoesAnAdd) {
   worker->rollback_local_transaction("persons", "ADD", plain, json::object());
   worker->rollback_local_transaction("categories", "ADD", cat, json{{"after", nullptr}});
 
-  EXPECT_EQ(field("persons", soft, "is_deleted"), "1");
-  EXPECT_EQ(field("persons", other, "is_deleted"), "0");
-  EXPECT_EQ(field("persons", pid_from_payload, "is_deleted"), "1");
-  EXPECT_EQ(field("persons", plain, "is_deleted"), "1");
-  EXPECT_EQ(field("categories", cat, "id"), "<none>");
+  EXPECT_EQ(cell("persons", soft, "is_deleted"), "1");
+  EXPECT_EQ(cell("persons", other, "is_deleted"), "0");
+  EXPECT_EQ(cell("persons", pid_from_payload, "is_deleted"), "1");
+  EXPECT_EQ(cell("persons", plain, "is_deleted"), "1");
+  EXPECT_EQ(cell("categories", cat, "id"), "<none>");
 }
 
 TEST_F(SyncRollback, PutsTheBeforeRowBack) {
@@ -73,7 +68,7 @@ TEST_F(SyncRollback, PutsTheBeforeRowBack) {
   }
   worker->rollback_local_transaction("persons", "MERGE", id, json{{"before", before}});
   worker->rollback_local_transaction("per-sons", "UPDATE", id, json{{"before", before}});
-  EXPECT_EQ(field("persons", id, "full_name"), "Sonra");
+  EXPECT_EQ(cell("persons", id, "full_name"), "Sonra");
 }
 
 TEST_F(SyncRollback, AFailingWriteIsLoggedOnceRaisedAndRolledBack) {
@@ -94,14 +89,14 @@ TEST_F(SyncRollback, AFailingWriteIsLoggedOnceRaisedAndRolledBack) {
                                               "): "))
       << s(log.errors().front());
   EXPECT_TRUE(log.errors().front().contains("stok silinemez"));
-  EXPECT_EQ(field("stock_items", natural, "quantity"), "5.0000");
+  EXPECT_EQ(cell("stock_items", natural, "quantity"), "5.0000");
 
   // On the caller's cursor the caller's transaction takes the error.
   EXPECT_THROW(db().transaction_scope([&](core::Cursor& c) {
     worker->rollback_local_transaction("stock_items", "UPDATE", id_row, json{{"before", before}}, "tx-9", p1, &c);
   }),
                core::DatabaseError);
-  EXPECT_EQ(field("stock_items", natural, "quantity"), "5.0000");
+  EXPECT_EQ(cell("stock_items", natural, "quantity"), "5.0000");
   db().execute_non_query("DROP TRIGGER keep_stock");
 }
 

@@ -30,12 +30,7 @@ class SyncStockMerge : public synctest::SyncWritersTest {
   void event(const QString& action, const json& row) {
     apply("stock_items", action, QString(), json{{"profile_id", s(p1)}, {"before", nullptr}, {"after", row}});
   }
-  QString col(const QString& id, const char* column) {
-    const auto r = db().fetch_one(QStringLiteral("SELECT CAST(`%1` AS CHAR) AS v FROM stock_items WHERE id = %s")
-                                      .arg(QLatin1String(column)),
-                                  {id});
-    return r ? r->value("v").toString() : QStringLiteral("<none>");
-  }
+  QString col(const QString& id, const char* column) { return cell("stock_items", id, column); }
   std::optional<core::Row> find(const json& row, bool match_type = true) {
     return db().transaction_scope([&](core::Cursor& c) { return worker->_find_stock_item_by_natural_key(row, c, match_type); });
   }

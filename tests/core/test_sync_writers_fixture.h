@@ -43,6 +43,12 @@ class SyncWritersTest : public testsupport::DatabaseTest {
   std::optional<core::Row> row(const QString& table, const QString& id) {
     return db().fetch_one(QStringLiteral("SELECT * FROM `") + table + QStringLiteral("` WHERE id = %s"), {id});
   }
+  // One column of the row with that id as the server writes it ("<none>" without the row).
+  QString cell(const QString& table, const QString& id, const QString& column) {
+    const auto r = db().fetch_one(QStringLiteral("SELECT CAST(`%1` AS CHAR) AS v FROM `%2` WHERE id = %s").arg(column, table),
+                                  {id});
+    return r ? r->value(QStringLiteral("v")).toString() : QStringLiteral("<none>");
+  }
   QString person(const QString& name, const QString& profile = QString()) {
     const QString id = core::new_uuid();
     db().execute_non_query(
