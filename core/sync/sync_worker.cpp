@@ -78,8 +78,6 @@ SyncWorker::~SyncWorker() {
 
 void SyncWorker::_run_profile_reconciliation_if_due(bool force) { Q_UNUSED(force); }
 
-void SyncWorker::push_to_vps() {}
-
 void SyncWorker::pull_from_vps() {}
 
 void SyncWorker::run() {

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -53,9 +54,11 @@ class SyncWorker : public QThread {
   // program's own detection by default.
   std::function<QString()> _detect_runtime_platform;
 
-  // The steps of one pass. The catalogue reconciliation, the push and the pull come with their
-  // own features; until then each returns at once.
+  // The steps of one pass. The catalogue reconciliation and the pull come with their own
+  // features; until then each returns at once.
   virtual void _run_profile_reconciliation_if_due(bool force = false);
+  // Sends up to 200 queued events, oldest first, one request each, and settles each by its reply
+  // (sync_push.cpp). A passing failure keeps the row and ends the pass.
   virtual void push_to_vps();
   virtual void pull_from_vps();
 
@@ -92,6 +95,36 @@ class SyncWorker : public QThread {
   Headers _auth_headers(const TenantManager* tenant_manager = nullptr) const;
   // The time-out of one request of _post_json, in whole seconds.
   int _post_timeout_seconds(bool macos) const;
+
+  // Writers of one change event's rows (sync_apply.cpp, sync_stock_merge.cpp). A row image is a
+  // JSON object in its member order; its values are bound as they arrived. All of them write
+  // through the caller's cursor, open no transaction and let every database error pass.
+  // Tables of PROFILE_SYNC_EXCLUDED_TABLES are refused with a warning (the event still counts).
+  void apply_remote_event(const QString& table_name, const QString& action_type, const QString& record_id,
+                          const Json& payload, const QString& profile_id, Cursor& cursor);
+  void _upsert_row(const QString& table_name, const Json& row, const QString& profile_id, Cursor& cursor,
+                   const QString& fallback_id = QString(), const QString& action_type = QString());
+  void _execute_upsert_sql(const QString& table_name, const Json& safe_data, Cursor& cursor);
+  void _update_row_by_id(const QString& table_name, const QString& row_id, const Json& row_data, Cursor& cursor,
+                         bool merge_add_quantity = false);
+  // Rows without an id column (user_permissions, user_access_scopes, agenda_notes) are found by
+  // their key columns in `row_hint`.
+  void _soft_delete_or_delete_row(const QString& table_name, const QString& record_id, const QString& profile_id,
+                                  Cursor& cursor, const Json& row_hint = Json::object());
+  static bool _is_duplicate_key_error(const std::exception& exc);
+  // The stock row holding the same position (profile, depot, product, price within 0.0001,
+  // barcode and, when asked, stock type); live rows before soft-deleted ones, then the newest.
+  std::optional<Row> _find_stock_item_by_natural_key(const Json& row_data, Cursor& cursor,
+                                                     bool match_stock_type = true);
+  // Lands a remote stock row in the local row of its position; quantities add up only for an
+  // ADD of a new position without a barcode.
+  void _upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type = QString());
+
+  // Undoes one change event from its before/after rows, in replay mode, on `cursor` or in a
+  // transaction of its own. A failure is logged ("Rollback failed (tx_uuid=...") and raised.
+  void rollback_local_transaction(const QString& table_name, const QString& action_type, const QString& record_id,
+                                  const Json& payload, const QString& transaction_uuid = QString(),
+                                  const QString& profile_id = QString(), Cursor* cursor = nullptr);
 
  signals:
   void events_applied(const QVariantList& events);

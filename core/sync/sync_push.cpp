@@ -1,0 +1,119 @@
+// The push: queued change events go to the cloud service oldest first, one request each, and every
+// reply settles its event before the next one is sent.
+
+#include "core/sync/sync_worker.h"
+
+#include "core/account/tenant_manager.h"
+#include "core/json_writer.h"
+#include "core/logging.h"
+#include "core/records/change_capture.h"
+#include "core/sync/sync_rows.h"
+
+#include <exception>
+
+namespace core {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kPushBatch = 200;
+
+QString member(const Json& reply, const char* key) { return sync_rows::member_text(reply, key); }
+
+QString reply_text(const Json& reply) { return QString::fromStdString(core::json::dumps_compact(reply)); }
+
+// Failures that say nothing about the event itself: no network, a server or proxy error, a body
+// that is no answer of the service (a captive portal page, a proxy's error page), or an expired
+// or throttled session. The event goes again, in order, in a later pass.
+bool is_passing_failure(const Json& reply) {
+  const QString code = member(reply, "code");
+  if (code == QLatin1String("NETWORK_ERROR") || code.startsWith(QLatin1String("HTTP_")) ||
+      code == QLatin1String("INVALID_JSON") || code == QLatin1String("INVALID_PAYLOAD"))
+    return true;
+  static const QList<qint64> kSessionStatuses{401, 403, 408, 429};
+  const auto status = reply.is_object() ? reply.find("http_status") : reply.end();
+  return status != reply.end() && status->is_number_integer() && kSessionStatuses.contains(status->get<qint64>());
+}
+
+// The stored value as the message carries it: text, or null where the column holds null.
+QVariant text_or_null(const QVariant& value) { return value.isNull() ? QVariant() : QVariant(value.toString()); }
+
+}  // namespace
+
+void SyncWorker::push_to_vps() {
+  const QString device_id = _get_or_create_sync_state().value(QStringLiteral("device_id")).toString();
+  const TenantManager tenant_manager;
+  const Headers headers = _auth_headers(&tenant_manager);
+  if (headers.isEmpty()) {
+    qCWarning(lc_config).noquote() << "Sync push skipped: API token is missing or expired.";
+    return;
+  }
+  const QString db_name = tenant_manager.load_account_record().text("db_name");
+  const Rows rows = db.fetch_all(
+      QStringLiteral("SELECT id, transaction_uuid, table_name, action_type, record_id, payload_json "
+                     "FROM local_sync_queue ORDER BY id ASC LIMIT %1")
+          .arg(kPushBatch));
+
+  for (const Row& row : rows) {
+    if (isInterruptionRequested()) return;
+    const qint64 queue_id = row.value(QStringLiteral("id")).toLongLong();
+    if (queue_id <= 0) continue;
+    const Json payload = _parse_payload(row.value(QStringLiteral("payload_json")));
+    const QString table_name = row.value(QStringLiteral("table_name")).toString();
+    QString event_profile = member(payload, "profile_id");
+    if (event_profile.isEmpty()) event_profile = profile_id;
+    if (table_name == QLatin1String("profiles")) {
+      // Profiles reach the cloud through profile sync.
+      _delete_queue_row(queue_id);
+      continue;
+    }
+
+    const db::OrderedRow message{{QStringLiteral("queue_id"), queue_id},
+                                 {QStringLiteral("transaction_uuid"), text_or_null(row.value("transaction_uuid"))},
+                                 {QStringLiteral("device_id"), device_id},
+                                 {QStringLiteral("profile_id"), event_profile},
+                                 {QStringLiteral("table_name"), table_name},
+                                 {QStringLiteral("action_type"), text_or_null(row.value("action_type"))},
+                                 {QStringLiteral("record_id"), text_or_null(row.value("record_id"))},
+                                 {QStringLiteral("payload_json"), QVariant::fromValue(payload)},
+                                 {QStringLiteral("db_name"), db_name}};
+    const Json reply = _post_json(PUSH_ENDPOINT(), message, headers);
+    const QString status = member(reply, "status").toLower();
+    const QString code = member(reply, "code");
+    const QString id_text = QString::number(queue_id);
+
+    if (status == QLatin1String("ok")) {
+      _delete_queue_row(queue_id);
+    } else if (status == QLatin1String("deferred") && code == QLatin1String("PROFILE_NOT_READY")) {
+      qCWarning(lc_config).noquote() << QStringLiteral("VPS'te profil (") + event_profile +
+                                            QStringLiteral(") hazır değil. Eski işlem atlanıyor.");
+      _delete_queue_row(queue_id);
+    } else if (status == QLatin1String("conflict") && code == QLatin1String("CONFLICT_REJECTED")) {
+      QString notice = QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
+      try {
+        rollback_local_transaction(table_name, row.value(QStringLiteral("action_type")).toString(),
+                                   row.value(QStringLiteral("record_id")).toString(), payload,
+                                   row.value(QStringLiteral("transaction_uuid")).toString(), event_profile);
+      } catch (const std::exception& e) {
+        notice += QStringLiteral("\nYerel geri alma hatası: ") + QString::fromUtf8(e.what());
+      }
+      _insert_conflict_log(notice);
+      _delete_queue_row(queue_id);
+    } else if (status == QLatin1String("error") && is_passing_failure(reply)) {
+      qCWarning(lc_config).noquote() << QStringLiteral("Sync push ağ/sunucu hatası nedeniyle ertelendi (queue_id=") +
+                                            id_text + QStringLiteral("): ") + reply_text(reply);
+      return;
+    } else if (status == QLatin1String("error")) {
+      qCCritical(lc_config).noquote() << QStringLiteral("Sync push sunucu tarafından kalıcı olarak reddedildi (queue_id=") +
+                                             id_text + QStringLiteral("): ") + reply_text(reply) +
+                                             QStringLiteral(". Tıkanıklığı önlemek için siliniyor.");
+      _delete_queue_row(queue_id);
+    } else {
+      qCWarning(lc_config).noquote() << QStringLiteral("Sync push ertelendi (Bağlantı kopuk olabilir) (queue_id=") +
+                                            id_text + QStringLiteral("): ") + reply_text(reply);
+      return;
+    }
+  }
+}
+
+}  // namespace core

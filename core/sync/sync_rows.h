@@ -1,0 +1,29 @@
+#pragma once
+
+// Small pieces the row writers of the sync worker share: row images are JSON objects as the
+// events carry them, and their values go to the adapter as plain QVariants.
+
+#include "core/database/db_adapters.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+
+namespace core::sync_rows {
+
+using Json = nlohmann::ordered_json;
+
+// Text form of a value: a string as it is, null as "", anything else in compact JSON.
+QString text_of(const Json& value);
+// The member `key` of an object as text; "" when `row` is no object or lacks it.
+QString member_text(const Json& row, const char* key);
+// An object with at least one member.
+bool is_filled_object(const Json& value);
+// The value bound to a placeholder: scalars as they are (booleans as 1/0), objects and arrays as
+// their compact JSON text.
+QVariant bound(const Json& value);
+// `name` between backticks; the caller has checked it with _is_safe_identifier.
+QString quoted(const QString& name);
+
+}  // namespace core::sync_rows

@@ -1,0 +1,110 @@
+// Remote stock rows land in the local row that holds the same stock position (its natural key),
+// whatever id the sender gave it, so two installations that booked the same position never end
+// up with two rows of it.
+
+#include "core/sync/sync_worker.h"
+
+#include "core/records/sync_support.h"
+#include "core/sync/sync_rows.h"
+#include "core/text_case.h"
+
+#include <cmath>
+
+namespace core {
+namespace {
+
+using namespace sync_rows;
+
+struct NaturalKey {
+  QString profile, depot, stock_type, name, barcode;
+  double price = 0;
+};
+
+// A price that does not read as a finite number is looked up as 0.
+double price_of(const Json& row) {
+  if (!row.is_object() || !row.contains("purchase_price_base")) return 0;
+  const Json& value = row["purchase_price_base"];
+  double price = 0;
+  if (value.is_number()) {
+    price = value.get<double>();
+  } else if (value.is_string()) {
+    bool ok = false;
+    price = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
+    if (!ok) price = 0;
+  }
+  return std::isfinite(price) ? price : 0;
+}
+
+NaturalKey natural_key(const Json& row) {
+  NaturalKey key;
+  key.profile = member_text(row, "profile_id").trimmed();
+  key.depot = member_text(row, "depot_id").trimmed();
+  key.stock_type = member_text(row, "stock_type").trimmed();
+  if (key.stock_type.isEmpty()) key.stock_type = QStringLiteral("Product");
+  key.name = member_text(row, "item_type_name").trimmed();
+  key.barcode = member_text(row, "unique_barcode").trimmed();
+  key.price = price_of(row);
+  return key;
+}
+
+}  // namespace
+
+std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_data, Cursor& cursor,
+                                                               bool match_stock_type) {
+  const NaturalKey key = natural_key(row_data);
+  if (key.profile.isEmpty() || key.depot.isEmpty() || key.name.isEmpty()) return std::nullopt;
+  QString sql = QStringLiteral(
+      "SELECT * FROM `stock_items` WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
+      "AND ABS(COALESCE(purchase_price_base, 0) - %s) < 0.0001 AND COALESCE(unique_barcode, '') = %s");
+  Params values{key.profile, key.depot, key.name, key.price, key.barcode};
+  if (match_stock_type) {
+    // COALESCE(stock_type, 'Product') = %s, written so that the unique index serves the lookup.
+    sql += QStringLiteral(" AND (stock_type = %s OR (stock_type IS NULL AND %s = 'Product'))");
+    values << key.stock_type;
+    values << key.stock_type;
+  }
+  sql += QStringLiteral(" ORDER BY COALESCE(is_deleted, 0) ASC, updated_at DESC, created_at DESC LIMIT 1");
+  cursor.execute(sql, values);
+  return cursor.fetchone();
+}
+
+void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type) {
+  const QString row_id = member_text(row_data, "id").trimmed();
+  bool has_id_row = false;
+  if (!row_id.isEmpty()) {
+    cursor.execute(QStringLiteral("SELECT * FROM `stock_items` WHERE id = %s LIMIT 1"), {row_id});
+    has_id_row = cursor.fetchone().has_value();
+  }
+  const auto natural_id_of = [](const std::optional<Row>& found) {
+    return found ? found->value(QStringLiteral("id")).toString().trimmed() : QString();
+  };
+  // Only a newly booked position without a barcode adds to what is held; every other event
+  // carries the sender's whole row, and a restore (no action) must never add.
+  const bool add_quantities = unicode_upper(action_type).trimmed() == QLatin1String(db::SYNC_ACTION_ADD) &&
+                              !has_id_row && member_text(row_data, "unique_barcode").trimmed().isEmpty();
+  const auto merge_into = [&](const QString& natural_id) {
+    _update_row_by_id(QStringLiteral("stock_items"), natural_id, row_data, cursor, add_quantities);
+    if (has_id_row && row_id != natural_id)
+      cursor.execute(QStringLiteral("DELETE FROM `stock_items` WHERE id = %s"), {row_id});
+  };
+
+  const QString natural_id = natural_id_of(_find_stock_item_by_natural_key(row_data, cursor));
+  if (!natural_id.isEmpty() && natural_id != row_id) {
+    merge_into(natural_id);
+    return;
+  }
+  try {
+    _execute_upsert_sql(QStringLiteral("stock_items"), row_data, cursor);
+  } catch (const std::exception& e) {
+    if (!_is_duplicate_key_error(e)) throw;
+    const std::exception_ptr upsert_error = std::current_exception();
+    // The failed statement leaves the transaction open; the recovery runs on the same cursor.
+    std::optional<Row> found = _find_stock_item_by_natural_key(row_data, cursor, true);
+    if (!found) found = _find_stock_item_by_natural_key(row_data, cursor, false);
+    const QString recovered_id = natural_id_of(found);
+    if (recovered_id.isEmpty()) std::rethrow_exception(upsert_error);
+    merge_into(recovered_id);
+  }
+}
+
+}  // namespace core

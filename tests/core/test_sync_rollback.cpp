@@ -1,0 +1,103 @@
+#include "core/errors.h"
+
+#include "test_db_log_capture.h"
+#include "test_sync_writers_fixture.h"
+
+using synctest::json;
+using synctest::s;
+
+namespace {
+
+class SyncRollback : public synctest::SyncWritersTest {
+ protected:
+  json person_row(const QString& id) {
+    const auto r = db().fetch_one("SELECT id, profile_id, full_name, phone_number, address, notes, is_deleted "
+                                  "FROM persons WHERE id = %s",
+                                  {id});
+    json out = json::object();
+    for (const char* key : {"id", "profile_id", "full_name", "phone_number", "address", "notes", "is_deleted"}) {
+      const QVariant v = r->value(key);
+      out[key] = v.isNull() ? json(nullptr) : json(s(v.toString()));
+    }
+    out["is_deleted"] = r->value("is_deleted").toLongLong();
+    return out;
+  }
+};
+
+TEST_F(SyncRollback, UndoesAnAdd) {
+  const QString soft = person("A"), other = person("B", p2), pid_from_payload = person("C", p2), plain = person("D");
+  const QString cat = core::new_uuid();
+  db().execute_non_query("INSERT INTO categories (id, profile_id, name) VALUES (%s, %s, 'Altın')", {cat, p1});
+
+  worker->rollback_local_transaction("persons", " add ", soft, json{{"after", json{{"id", s(soft)}}}});
+  // The profile of the argument wins: a row of another profile stays.
+  worker->rollback_local_transaction("persons", "ADD", other, json{{"profile_id", s(p2)}}, "tx", p1);
+  // Without an argument the payload's profile counts, then the worker's.
+  worker->rollback_local_transaction("persons", "ADD", QString(),
+                                     json{{"profile_id", s(p2)}, {"after", json{{"id", s(pid_from_payload)}}}});
+  worker->rollback_local_transaction("persons", "ADD", plain, json::object());
+  worker->rollback_local_transaction("categories", "ADD", cat, json{{"after", nullptr}});
+
+  EXPECT_EQ(cell("persons", soft, "is_deleted"), "1");
+  EXPECT_EQ(cell("persons", other, "is_deleted"), "0");
+  EXPECT_EQ(cell("persons", pid_from_payload, "is_deleted"), "1");
+  EXPECT_EQ(cell("persons", plain, "is_deleted"), "1");
+  EXPECT_EQ(cell("categories", cat, "id"), "<none>");
+}
+
+TEST_F(SyncRollback, PutsTheBeforeRowBack) {
+  const QString id = person("Eski Ad");
+  db().execute_non_query("UPDATE persons SET address = 'Çarşı 1' WHERE id = %s", {id});
+  const json before = person_row(id);
+  db().execute_non_query("UPDATE persons SET full_name = 'Yeni', phone_number = NULL, address = 'X', notes = 'n' "
+                         "WHERE id = %s",
+                         {id});
+  worker->rollback_local_transaction("persons", "UPDATE", id, json{{"before", before}, {"after", json{{"id", s(id)}}}});
+  EXPECT_EQ(person_row(id), before);
+
+  // A deleted row comes back from its before-row.
+  db().execute_non_query("DELETE FROM persons WHERE id = %s", {id});
+  worker->rollback_local_transaction("persons", "delete", id, json{{"before", before}});
+  EXPECT_EQ(person_row(id), before);
+
+  // Nothing to put back, or an action outside the four: nothing written, no error.
+  db().execute_non_query("UPDATE persons SET full_name = 'Sonra' WHERE id = %s", {id});
+  for (const char* action : {"UPDATE", "DELETE", "ROLLBACK", "MERGE", ""}) {
+    worker->rollback_local_transaction("persons", action, id, json{{"before", json::object()}});
+    worker->rollback_local_transaction("persons", action, id, json::object());
+  }
+  worker->rollback_local_transaction("persons", "MERGE", id, json{{"before", before}});
+  worker->rollback_local_transaction("per-sons", "UPDATE", id, json{{"before", before}});
+  EXPECT_EQ(cell("persons", id, "full_name"), "Sonra");
+}
+
+TEST_F(SyncRollback, AFailingWriteIsLoggedOnceRaisedAndRolledBack) {
+  // The merge updates the natural row, then removes the id row: the removal fails.
+  const QString natural = core::new_uuid(), id_row = core::new_uuid();
+  db().execute_non_query("INSERT INTO stock_items (id, profile_id, depot_id, item_type_name, quantity, purchase_price_base) "
+                         "VALUES (%s, %s, 'D1', 'Bilezik', 5, 100), (%s, %s, 'D1', 'Yüzük', 1, 50)",
+                         {natural, p1, id_row, p1});
+  db().execute_non_query("CREATE TRIGGER keep_stock BEFORE DELETE ON stock_items FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'stok silinemez'");
+  const json before{{"id", s(id_row)}, {"depot_id", "D1"}, {"item_type_name", "Bilezik"},
+                    {"purchase_price_base", 100}, {"quantity", 2}};
+  dbtest::LogCapture log("core.config");
+  EXPECT_THROW(worker->rollback_local_transaction("stock_items", "UPDATE", id_row, json{{"before", before}}, "tx-9"),
+               core::DatabaseError);
+  ASSERT_EQ(log.errors().size(), 1);
+  EXPECT_TRUE(log.errors().front().startsWith("Rollback failed (tx_uuid=tx-9, table=stock_items, record=" + id_row +
+                                              "): "))
+      << s(log.errors().front());
+  EXPECT_TRUE(log.errors().front().contains("stok silinemez"));
+  EXPECT_EQ(cell("stock_items", natural, "quantity"), "5.0000");
+
+  // On the caller's cursor the caller's transaction takes the error.
+  EXPECT_THROW(db().transaction_scope([&](core::Cursor& c) {
+    worker->rollback_local_transaction("stock_items", "UPDATE", id_row, json{{"before", before}}, "tx-9", p1, &c);
+  }),
+               core::DatabaseError);
+  EXPECT_EQ(cell("stock_items", natural, "quantity"), "5.0000");
+  db().execute_non_query("DROP TRIGGER keep_stock");
+}
+
+}  // namespace
