@@ -207,6 +207,7 @@ TEST_F(NavigationTest, MissingTargetsStopSilently) {
     win->navigate_to_item(hit);
     return win->tabs->currentIndex() == 2;
   };
+  win->stock_widgets.remove(QStringLiteral("Product"));
   EXPECT_TRUE(unchanged({{"type", "product_def"}, {"id", "x"}}));  // no definitions table
   EXPECT_TRUE(unchanged({{"type", "debt"}, {"id", "x"}}));         // no accounts tab
   EXPECT_TRUE(unchanged({{"type", "başka"}, {"id", "x"}}));
