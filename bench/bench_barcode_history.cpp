@@ -4,17 +4,15 @@
 // Connector/C in the same run (rows read and dropped). RIDODA_BENCH_BARCODES sets the size.
 
 #include "core/database/db_adapters.h"
-#include "core/database/db_factory.h"
 #include "core/json_writer.h"
 #include "core/records/data_manager.h"
 #include "modules/stock/barcode_history_manager.h"
+#include "bench_database.h"
 #include "raw_session.h"
-#include "support/test_database.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,8 +31,7 @@ constexpr int kDays = 1000;
 const QDate kFirstDay(2022, 1, 3);
 
 struct Shop {
-  std::shared_ptr<core::BaseDBAdapter> adapter;
-  QString database;
+  benchshop::BenchDatabase database;
   std::unique_ptr<core::db::DataManager> dm;
   std::unique_ptr<stock::BarcodeHistoryManager> history;
   QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000002");
@@ -64,16 +61,11 @@ QByteArray movements_of(int i) {
 
 void seed() {
   shop = new Shop;
-  shop->database = testsupport::unique_database_name();
-  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
-  shop->adapter->connect();
-  core::reset_database_adapter(shop->adapter);
-  core::BaseDBAdapter& db = *shop->adapter;
-  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name) VALUES (%s, 'Kuyumcu')"), {shop->profile_id});
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
   shop->dm = std::make_unique<core::db::DataManager>(db, QStringLiteral("Kuyumcu"));
   shop->history = std::make_unique<stock::BarcodeHistoryManager>(*shop->dm);
 
-  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
   const QByteArray profile = shop->profile_id.toUtf8();
   for (int first = 0; first < kPieces; first += 1000) {
     QByteArray sql =
@@ -96,9 +88,7 @@ void teardown() {
   if (!shop) return;
   shop->history.reset();
   shop->dm.reset();
-  core::_reset_database_adapter_for_tests();
-  shop->adapter->close();
-  testsupport::drop_database(shop->database);
+  shop->database.close();
   delete shop;
   shop = nullptr;
 }
@@ -116,7 +106,7 @@ void report(benchmark::State& state, double program, double floor, int n) {
 // program has to scan the profile's rows for the day's text in their movements. The scan floor is
 // that scan sent raw (the profile's rows filtered by sale date), which no day's list can avoid.
 void BM_SoldEntriesOfADay(benchmark::State& state) {
-  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
   const QByteArray scope = "FROM barcode_history WHERE profile_id = '" + shop->profile_id.toUtf8() + "'";
   double program = 0.0;
   double floor = 0.0;
@@ -151,7 +141,7 @@ void BM_SoldEntriesOfADay(benchmark::State& state) {
 
 // One piece's history, as the barcode query reads it.
 void BM_HistoryOfOneBarcode(benchmark::State& state) {
-  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
   double program = 0.0;
   double floor = 0.0;
   int n = 0;
@@ -180,12 +170,5 @@ BENCHMARK(BM_HistoryOfOneBarcode)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ncore.config.info=false"));
-  benchmark::Initialize(&argc, argv);
-  seed();
-  benchmark::RunSpecifiedBenchmarks();
-  teardown();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

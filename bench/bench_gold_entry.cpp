@@ -3,19 +3,17 @@
 // by its barcode sent raw through Connector/C in the same run.
 
 #include "core/database/db_adapters.h"
-#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "bench_database.h"
 #include "raw_session.h"
 #include "support/scripted_prompts.h"
-#include "support/test_database.h"
 #include "support/test_support.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
@@ -30,8 +28,7 @@ constexpr int kPiecesPerProduct = 100;  // 1000 x 100 = 100,000 rows
 constexpr int kRows = 10;
 
 struct Shop {
-  std::shared_ptr<core::BaseDBAdapter> adapter;
-  QString database;
+  benchshop::BenchDatabase database;
   std::unique_ptr<core::db::DataManager> dm;
   std::unique_ptr<stock::StockManager> stock;
   std::unique_ptr<stock::ProductDefinitionManager> definitions;
@@ -45,12 +42,7 @@ QString barcode(int p, int piece) { return QStringLiteral("BC%1").arg(p * kPiece
 
 void seed() {
   shop = new Shop;
-  shop->database = testsupport::unique_database_name();
-  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
-  shop->adapter->connect();
-  core::reset_database_adapter(shop->adapter);
-  core::BaseDBAdapter& db = *shop->adapter;
-  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name) VALUES (%s, 'Kuyumcu')"), {shop->profile_id});
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
   shop->dm = std::make_unique<core::db::DataManager>(db, QStringLiteral("Kuyumcu"));
   shop->stock = std::make_unique<stock::StockManager>(*shop->dm);
   shop->definitions = std::make_unique<stock::ProductDefinitionManager>(*shop->dm, QStringLiteral("Product"));
@@ -81,9 +73,7 @@ void teardown() {
   shop->definitions.reset();
   shop->stock.reset();
   shop->dm.reset();
-  core::_reset_database_adapter_for_tests();
-  shop->adapter->close();
-  testsupport::drop_database(shop->database);
+  shop->database.close();
   delete shop;
   shop = nullptr;
 }
@@ -112,7 +102,7 @@ void report(benchmark::State& state, double program, double floor, int n) {
 }
 
 void BM_VerifyTenPieceOutTable(benchmark::State& state) {
-  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
   testsupport::ScriptedPrompts prompts;
   auto dialog = out_dialog(7);
   {
@@ -140,7 +130,7 @@ void BM_VerifyTenPieceOutTable(benchmark::State& state) {
 }
 
 void BM_BarcodeCellLookup(benchmark::State& state) {
-  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
   testsupport::ScriptedPrompts prompts;
   auto dialog = out_dialog(3);
   QTableWidgetItem* cell = dialog->table->item(0, stock::AdvancedGoldEntryDialog::BARCODE);
@@ -171,12 +161,5 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ncore.config.info=false"));
-  benchmark::Initialize(&argc, argv);
-  seed();
-  benchmark::RunSpecifiedBenchmarks();
-  teardown();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

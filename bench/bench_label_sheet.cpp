@@ -4,12 +4,12 @@
 // QPainter on QPdfWriter without barcodes. The ratio shows what the barcodes and the sheet's own
 // work cost on top of Qt's PDF output.
 
+#include "bench_database.h"
 #include "core/config.h"
 #include "modules/labels/label_sheet.h"
 #include "support/test_support.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -91,10 +91,5 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ncore.config.info=false"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv);
 }

@@ -4,12 +4,11 @@
 // same run: the plain SELECT of the live names, and the rename's UPDATEs sent as they are.
 
 #include "core/database/db_adapters.h"
-#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "modules/crm/person_manager.h"
 #include "modules/crm/person_rename.h"
+#include "bench_database.h"
 #include "raw_session.h"
-#include "support/test_database.h"
 #include "support/test_support.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/main_window.h"
@@ -18,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
@@ -38,8 +36,7 @@ const char* const kNameTables[][2] = {{"debt_records", "person_full_name"},
                                       {"scheduled_transactions", "person_full_name"}};
 
 struct Shop {
-  std::shared_ptr<core::BaseDBAdapter> adapter;
-  QString database;
+  benchshop::BenchDatabase database;
   std::unique_ptr<ZivazezEdovaRaz> window;
   QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000003");
   QString person_id = core::new_uuid();
@@ -63,19 +60,9 @@ void insert_rows(core::BaseDBAdapter& db, const QString& head, const QString& ro
 
 void seed() {
   shop = new Shop;
-  shop->database = testsupport::unique_database_name();
-  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
-  shop->adapter->connect();
-  core::reset_database_adapter(shop->adapter);
-  core::BaseDBAdapter& db = *shop->adapter;
-  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name, is_active) VALUES (%s, 'Kuyumcu', 1)"),
-                       {shop->profile_id});
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
 
-  set_window_runtime_services_enabled(false);
-  shop->window = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Kuyumcu"), QStringLiteral("Kuyumcu"));
-  QElapsedTimer wait;
-  wait.start();
-  while (shop->window->_startup_phase && wait.elapsed() < 10000) QApplication::processEvents();
+  shop->window = benchshop::open_bench_window();
 
   const QString profile = shop->profile_id;
   insert_rows(db, QStringLiteral("INSERT INTO persons (id, profile_id, full_name, phone_number, address) VALUES "),
@@ -117,9 +104,7 @@ void teardown() {
   if (!shop) return;
   shop->pickers.clear();
   shop->window.reset();
-  core::_reset_database_adapter_for_tests();
-  shop->adapter->close();
-  testsupport::drop_database(shop->database);
+  shop->database.close();
   delete shop;
   shop = nullptr;
 }
@@ -134,7 +119,7 @@ double names_floor_ms(benchshop::RawSession& session) {
 }
 
 void BM_PersonListRefill(benchmark::State& state) {
-  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   QTableWidget* table = shop->window->person_table;
   if (!table) {
     state.SkipWithError("no person table");
@@ -162,7 +147,7 @@ void BM_PersonListRefill(benchmark::State& state) {
 }
 
 void BM_PersonPickerRefill(benchmark::State& state) {
-  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   double floor_ms = 0, refill_ms = 0, read_ms = 0;
   int n = 0;
   for (auto _ : state) {
@@ -185,7 +170,7 @@ void BM_PersonPickerRefill(benchmark::State& state) {
 }
 
 void BM_PersonRename(benchmark::State& state) {
-  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   crm::PersonManager& persons = *shop->window->person_manager;
   const QStringList names{QStringLiteral("Ali Veli"), QStringLiteral("Ayşe Kaya")};
   double floor_ms = 0, rename_ms = 0;
@@ -237,12 +222,5 @@ BENCHMARK(BM_PersonRename)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-  benchmark::Initialize(&argc, argv);
-  seed();
-  benchmark::RunSpecifiedBenchmarks();
-  teardown();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -3,6 +3,7 @@
 // a 100,000-row, 6-column workbook against the same cells written raw through libxlsxwriter. Each
 // side also reports how far its peak resident memory rose over the memory in use before it ran.
 
+#include "bench_database.h"
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
 #include "support/scripted_prompts.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -174,10 +174,5 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ncore.config.info=false"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv);
 }

@@ -3,12 +3,11 @@
 // raw through Connector/C in the same run.
 
 #include "core/database/db_adapters.h"
-#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "modules/services/service_manager.h"
+#include "bench_database.h"
 #include "raw_session.h"
-#include "support/test_database.h"
 #include "support/test_support.h"
 #include "ui/main_window.h"
 #include "ui/services/service_tab_widget.h"
@@ -16,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
@@ -28,8 +26,7 @@ constexpr int kJobs = 100000;
 constexpr int kTypes = 5;
 
 struct Shop {
-  std::shared_ptr<core::BaseDBAdapter> adapter;
-  QString database;
+  benchshop::BenchDatabase database;
   std::unique_ptr<ZivazezEdovaRaz> window;
   std::unique_ptr<services::ServiceManager> store;
   std::unique_ptr<ServiceTabWidget> page;
@@ -41,19 +38,9 @@ Shop* shop = nullptr;
 
 void seed() {
   shop = new Shop;
-  shop->database = testsupport::unique_database_name();
-  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
-  shop->adapter->connect();
-  core::reset_database_adapter(shop->adapter);
-  core::BaseDBAdapter& db = *shop->adapter;
-  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name, is_active) VALUES (%s, 'Kuyumcu', 1)"),
-                       {shop->profile_id});
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
 
-  set_window_runtime_services_enabled(false);
-  shop->window = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Kuyumcu"), QStringLiteral("Kuyumcu"));
-  QElapsedTimer wait;
-  wait.start();
-  while (shop->window->_startup_phase && wait.elapsed() < 10000) QApplication::processEvents();
+  shop->window = benchshop::open_bench_window();
   shop->store = std::make_unique<services::ServiceManager>(*shop->window->data_manager);
 
   std::vector<core::db::ServiceDefinition> types;
@@ -91,9 +78,7 @@ void teardown() {
   shop->page.reset();
   shop->store.reset();
   shop->window.reset();
-  core::_reset_database_adapter_for_tests();
-  shop->adapter->close();
-  testsupport::drop_database(shop->database);
+  shop->database.close();
   delete shop;
   shop = nullptr;
 }
@@ -111,7 +96,7 @@ double raw_floor_ms(benchshop::RawSession& session) {
 }
 
 void BM_ServiceJobListLoad(benchmark::State& state) {
-  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   double floor_ms = 0, load_ms = 0, read_ms = 0;
   int n = 0;
   for (auto _ : state) {
@@ -137,7 +122,7 @@ void BM_ServiceJobListLoad(benchmark::State& state) {
 }
 
 void BM_ServiceJobRowSelection(benchmark::State& state) {
-  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   double floor_ms = 0, select_ms = 0;
   int n = 0;
   for (auto _ : state) {
@@ -167,12 +152,5 @@ BENCHMARK(BM_ServiceJobRowSelection)->UseManualTime()->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-  benchmark::Initialize(&argc, argv);
-  seed();
-  benchmark::RunSpecifiedBenchmarks();
-  teardown();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }
