@@ -205,7 +205,7 @@ QString BaseManagerBase::format_date(const QString& field_name, const QVariant& 
   if (!val.isValid() || val.isNull()) return QString(QLatin1String(""));
   const int id = val.metaType().id();
   if (id == QMetaType::QDateTime) return display(val.toDateTime(), with_time);
-  if (id == QMetaType::QDate) return val.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  if (id == QMetaType::QDate) return display_date_text(val.toDate());
   if (is_text(val)) {
     const QString text = val.toString().trimmed();
     if (text.isEmpty()) return QString(QLatin1String(""));
@@ -215,7 +215,7 @@ QString BaseManagerBase::format_date(const QString& field_name, const QVariant& 
       iso.remove(QLatin1Char('Z'));
       if (auto dt = parse_iso_datetime(iso)) return display(*dt, with_time);
     }
-    if (auto d = parse_iso_date(text)) return d->toString(QStringLiteral("dd.MM.yyyy"));
+    if (auto d = parse_iso_date(text)) return display_date_text(*d);
     return text;
   }
   if (is_decimal(val)) {
@@ -289,7 +289,9 @@ QSet<QString> BaseManagerBase::_ids_in(const Rows& rows, const QString& column) 
   QSet<QString> ids;
   for (const Row& row : rows) {
     const QVariant value = row.value(column);
-    if (!value.isNull() && !value.toString().isEmpty()) ids.insert(value.toString());
+    if (value.isNull()) continue;
+    const QString id = value.toString();
+    if (!id.isEmpty()) ids.insert(id);
   }
   return ids;
 }

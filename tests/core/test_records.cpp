@@ -235,6 +235,24 @@ TEST(RecordStamps, FractionOnlyWhenMicrosecondsNonZero) {
   EXPECT_EQ(iso_stamp(t, 7), "2024-03-05T14:07:09.000007");
 }
 
+// The hand-written stamp and display date give Qt's own texts for those formats, at the edges of
+// the four-digit years too; no value stays empty and text stays as it is.
+TEST(RecordStamps, StampAndDisplayDateMatchQtFormats) {
+  const std::vector<QDateTime> moments = {
+      QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0)),    QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)),
+      QDateTime(QDate(1, 1, 1), QTime(1, 2, 3)),        QDateTime(QDate(9999, 12, 31), QTime(12, 0, 0)),
+      QDateTime(QDate(999, 7, 4), QTime(9, 5, 7)),      QDateTime(QDate(-44, 3, 15), QTime(10, 0, 0)),
+      QDateTime(QDate(10000, 1, 1), QTime(0, 0, 0)),    QDateTime(),
+  };
+  for (const QDateTime& moment : moments) {
+    SCOPED_TRACE(moment.toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(stamp_text(QVariant(moment)), moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    EXPECT_EQ(display_date_text(moment.date()), moment.date().toString(QStringLiteral("dd.MM.yyyy")));
+  }
+  EXPECT_EQ(stamp_text(QVariant()), QString());
+  EXPECT_EQ(stamp_text(QVariant(QStringLiteral("2024-01-02T03:04:05"))), QStringLiteral("2024-01-02T03:04:05"));
+}
+
 TEST(RecordFields, PersonToDictOrder) {
   const Person p{.full_name = "Ayşe"};
   const OrderedValues d = p.to_dict();
