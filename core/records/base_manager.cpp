@@ -1,5 +1,6 @@
 #include "core/records/base_manager.h"
 
+#include "core/records/row_columns.h"
 #include "core/records/sync_support.h"
 #include "core/decimal.h"
 #include "core/json_writer.h"
@@ -287,10 +288,11 @@ QString BaseManagerBase::_id_key(const QString& id) {
 
 QSet<QString> BaseManagerBase::_ids_in(const Rows& rows, const QString& column) {
   QSet<QString> ids;
+  RowColumns cells({column});
   for (const Row& row : rows) {
-    const QVariant value = row.value(column);
-    if (value.isNull()) continue;
-    const QString id = value.toString();
+    const QVariant* value = cells.read(row).front();
+    if (!value || value->isNull()) continue;
+    const QString id = value->toString();
     if (!id.isEmpty()) ids.insert(id);
   }
   return ids;

@@ -2,6 +2,7 @@
 
 #include "core/records/cursor_reads.h"
 #include "core/decimal.h"
+#include "core/records/row_columns.h"
 #include "core/records/sync_support.h"
 #include "core/logging.h"
 
@@ -117,10 +118,36 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
 }
 
 std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_from_sql(const Row& row) {
+  enum Column {
+    kPersonName, kPersonId, kAmountColumn, kAmount, kOriginalAmount, kTransactionAmount, kRelatedRecord,
+    kRelatedId, kDate, kType, kCurrency, kBaseAmount, kDescription, kAccount, kId, kCreated, kUpdated, kProfile
+  };
+  // One per thread: the managers are read from workers too. The amount column's name is this
+  // manager's, so a manager with another name learns its own list.
+  thread_local std::optional<core::db::RowColumns> columns;
+  thread_local QString columns_amount;
+  if (!columns || columns_amount != _amount_col) {
+    columns.emplace(QStringList{QStringLiteral("person_full_name"), QStringLiteral("related_person_id"), _amount_col,
+                                QStringLiteral("amount"), QStringLiteral("original_amount"),
+                                QStringLiteral("transaction_amount"), QStringLiteral("related_record_id"),
+                                QStringLiteral("related_id"), QStringLiteral("transaction_date"),
+                                QStringLiteral("transaction_type"), QStringLiteral("currency"),
+                                QStringLiteral("base_amount"), QStringLiteral("description"),
+                                QStringLiteral("account_id"), QStringLiteral("id"), QStringLiteral("created_at"),
+                                QStringLiteral("updated_at"), QStringLiteral("profile_id")});
+    columns_amount = _amount_col;
+  }
+  const std::vector<const QVariant*>& cells = columns->read(row);
+  const auto value = [&cells](Column column) { return core::db::cell_value(cells[column]); };
+  const auto text = [&value](Column column) {
+    const QVariant cell = value(column);
+    return is_null(cell) ? QString() : cell.toString();
+  };
+
   std::optional<QString> person_name;
-  const QString stored_name = text_or_empty(row, QStringLiteral("person_full_name"));
+  const QString stored_name = text(kPersonName);
   if (!stored_name.isEmpty()) person_name = stored_name;
-  const QString person_id = text_or_empty(row, QStringLiteral("related_person_id"));
+  const QString person_id = text(kPersonId);
   if (!person_id.isEmpty()) {
     std::optional<QVariant> found;
     if (_person_names) {
@@ -138,40 +165,38 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
   }
 
   QVariant amount;
-  for (const QString& name : {_amount_col, QStringLiteral("amount"), QStringLiteral("original_amount"),
-                              QStringLiteral("transaction_amount")}) {
-    const auto it = row.constFind(name);
-    if (it != row.constEnd()) {
-      amount = it.value();
+  for (const Column column : {kAmountColumn, kAmount, kOriginalAmount, kTransactionAmount}) {
+    if (cells[column]) {
+      amount = *cells[column];
       break;
     }
   }
 
   std::optional<QString> related;
-  const QString related_record = text_or_empty(row, QStringLiteral("related_record_id"));
+  const QString related_record = text(kRelatedRecord);
   if (!related_record.isEmpty()) {
     related = related_record;
   } else {
-    const QVariant related_id = row.value(QStringLiteral("related_id"));
+    const QVariant related_id = value(kRelatedId);
     if (!is_null(related_id)) related = related_id.toString();
   }
 
   // Every field is given, so none of the defaults (a fresh id, two clock stamps) is computed only
   // to be overwritten: that was most of a row's mapping time.
   return FinancialTransaction{
-      .transaction_date = display_date(row.value(QStringLiteral("transaction_date"))),
-      .transaction_type = text_or_empty(row, QStringLiteral("transaction_type")),
+      .transaction_date = display_date(value(kDate)),
+      .transaction_type = text(kType),
       .original_amount = number_or_zero(amount),
-      .currency = text_or_empty(row, QStringLiteral("currency")),
-      .base_amount = number_or_zero(row.value(QStringLiteral("base_amount"))),
-      .description = text_or_empty(row, QStringLiteral("description")),
+      .currency = text(kCurrency),
+      .base_amount = number_or_zero(value(kBaseAmount)),
+      .description = text(kDescription),
       .person_full_name = person_name,
       .related_id = related,
-      .account_id = text_or_empty(row, QStringLiteral("account_id")),
-      .id = text_or_empty(row, QStringLiteral("id")),
-      .created_at = stamp_text(row.value(QStringLiteral("created_at"))),
-      .updated_at = stamp_text(row.value(QStringLiteral("updated_at"))),
-      .profile_id = text_or_empty(row, QStringLiteral("profile_id")),
+      .account_id = text(kAccount),
+      .id = text(kId),
+      .created_at = stamp_text(value(kCreated)),
+      .updated_at = stamp_text(value(kUpdated)),
+      .profile_id = text(kProfile),
       ._branch_name = std::nullopt,
   };
 }

@@ -1,4 +1,5 @@
 #include "core/records/records.h"
+#include "core/records/row_columns.h"
 #include "core/decimal.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,34 @@ TEST(RecordStamps, StampAndDisplayDateMatchQtFormats) {
   }
   EXPECT_EQ(stamp_text(QVariant()), QString());
   EXPECT_EQ(stamp_text(QVariant(QStringLiteral("2024-01-02T03:04:05"))), QStringLiteral("2024-01-02T03:04:05"));
+}
+
+// Named cells of rows of one shape, of rows built apart with equal key texts, of rows missing a
+// column or holding more: each as a lookup by name would find it.
+TEST(RowColumnsTest, CellsAsLookupsByNameFindThem) {
+  const core::Row prototype{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}, {QStringLiteral("c"), 3}};
+  std::vector<core::Row> rows;
+  for (int i = 0; i < 3; ++i) {
+    core::Row row = prototype;
+    row[QStringLiteral("b")] = 20 + i;
+    rows.push_back(row);
+  }
+  rows.push_back(core::Row{{QString::fromLatin1("a"), 7}, {QString::fromLatin1("b"), 8}, {QString::fromLatin1("c"), 9}});
+  rows.push_back(core::Row{{QStringLiteral("a"), 4}, {QStringLiteral("c"), 6}});
+  rows.push_back(core::Row{{QStringLiteral("a"), 5}, {QStringLiteral("b"), 50}, {QStringLiteral("bb"), 0}});
+  rows.push_back(rows.front());
+  rows.push_back(core::Row());
+  core::db::RowColumns columns({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("z")});
+  for (const core::Row& row : rows) {
+    const std::vector<const QVariant*>& cells = columns.read(row);
+    ASSERT_EQ(cells.size(), 3U);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const QString name = QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("z")}.at(static_cast<qsizetype>(i));
+      SCOPED_TRACE(name.toStdString());
+      EXPECT_EQ(cells[i] != nullptr, row.contains(name));
+      EXPECT_EQ(core::db::cell_value(cells[i]), row.value(name));
+    }
+  }
 }
 
 TEST(RecordFields, PersonToDictOrder) {
