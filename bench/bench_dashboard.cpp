@@ -1,7 +1,9 @@
 // The dashboard's synchronous collection over 10 cash accounts holding 1,000,000 transactions,
-// against the two raw queries that give the same figures: the balances grouped per account and
-// currency, and the newest 15 rows. One run each; the ratios are what to watch.
+// against the two queries that give the same figures sent raw through Connector/C: the balances
+// grouped per account and currency, and the newest 15 rows (served by the start-up migration's
+// profile/deleted/created index). One run each; the ratios are what to watch.
 
+#include "raw_session.h"
 #include "core/records/record.h"
 #include "core/database/db_adapters.h"
 #include "modules/cash/financial_transaction_manager.h"
@@ -28,6 +30,7 @@ class Shop : public testsupport::WindowTest {
   using WindowTest::TearDown;
   using WindowTest::open_window;
   using DatabaseTest::db;
+  using DatabaseTest::database_name;
   using WindowTest::profile_id;
 };
 
@@ -69,25 +72,25 @@ int main(int argc, char** argv) {
     shop.SetUp();
     seed(shop);
     auto win = shop.open_window();
-    core::BaseDBAdapter& db = shop.db();
+    benchshop::RawSession raw(testsupport::test_server(), shop.database_name());
+    const QByteArray profile = "'" + shop.profile_id.toUtf8() + "'";
 
     auto start = Clock::now();
     const QVariantMap snapshot = win->ui_builder->collect_dashboard_snapshot();
     const double collection = seconds_since(start);
 
     start = Clock::now();
-    const core::Rows grouped = db.fetch_all(
-        QStringLiteral("SELECT account_id, currency, SUM(CASE WHEN transaction_type = 'Income' THEN amount ELSE -amount END) "
-                       "FROM financial_transactions WHERE profile_id = %s AND is_deleted = 0 GROUP BY account_id, currency"),
-        {shop.profile_id});
+    const qsizetype grouped = raw.run(
+        "SELECT account_id, currency, SUM(CASE WHEN transaction_type = 'Income' THEN amount ELSE -amount END) "
+        "FROM financial_transactions WHERE profile_id = " + profile + " AND is_deleted = 0 GROUP BY account_id, currency");
     const double grouped_time = seconds_since(start);
 
     start = Clock::now();
-    const core::Rows newest = db.fetch_all(
-        QStringLiteral("SELECT * FROM financial_transactions WHERE profile_id = %s AND is_deleted = 0 "
-                       "ORDER BY created_at DESC LIMIT 15"),
-        {shop.profile_id});
+    const QByteArray newest_sql = "SELECT * FROM financial_transactions WHERE profile_id = " + profile +
+                                  " AND is_deleted = 0 ORDER BY created_at DESC LIMIT 15";
+    const qsizetype newest = raw.run(newest_sql);
     const double newest_time = seconds_since(start);
+    const QByteArray newest_stamp = raw.column("SELECT created_at FROM (" + newest_sql + ") AS n LIMIT 1").front();
 
     // Where the collection's time goes: the balances alone, then the full reads alone.
     start = Clock::now();
@@ -105,12 +108,11 @@ int main(int argc, char** argv) {
     const QVariantList cards = snapshot.value(QStringLiteral("cards")).toList();
     const QVariantList recent = snapshot.value(QStringLiteral("recent_transactions")).toList();
     std::printf("cards %lld, recent %lld (raw: %lld balance rows, %lld newest)\n", static_cast<long long>(cards.size()),
-                static_cast<long long>(recent.size()), static_cast<long long>(grouped.size()),
-                static_cast<long long>(newest.size()));
-    if (!recent.isEmpty() && !newest.isEmpty())
+                static_cast<long long>(recent.size()), static_cast<long long>(grouped), static_cast<long long>(newest));
+    if (!recent.isEmpty())
       std::printf("newest stamp: collection %s, raw %s\n",
                   recent.first().toMap().value(QStringLiteral("created_at")).toString().toUtf8().constData(),
-                  newest.first().value(QStringLiteral("created_at")).toString().toUtf8().constData());
+                  newest_stamp.constData());
     std::printf("collection (update_dashboard_data without drawing): %9.3f s\n", collection);
     std::printf("raw grouped balance query:                        %9.3f s   ratio %.1f\n", grouped_time,
                 collection / grouped_time);

@@ -29,18 +29,19 @@ class RawSession {
   RawSession(const RawSession&) = delete;
   RawSession& operator=(const RawSession&) = delete;
 
-  void run(const QByteArray& sql) {
+  // The rows of its result, each fetched and dropped (0 for a statement without one).
+  qsizetype run(const QByteArray& sql) {
     if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
       throw std::runtime_error(std::string("raw query: ") + mysql_error(mysql_) + " | " + sql.left(200).toStdString());
     }
+    qsizetype rows = 0;
     if (mysql_field_count(mysql_) > 0) {
-      MYSQL_RES* res = mysql_store_result(mysql_);
-      if (res) {
-        while (mysql_fetch_row(res)) {
-        }
+      if (MYSQL_RES* res = mysql_store_result(mysql_)) {
+        while (mysql_fetch_row(res)) ++rows;
         mysql_free_result(res);
       }
     }
+    return rows;
   }
 
   std::vector<QByteArray> column(const QByteArray& sql) {

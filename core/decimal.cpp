@@ -251,6 +251,17 @@ std::string Decimal::to_std_string() const {
 QString Decimal::to_string() const { return QString::fromStdString(to_std_string()); }
 
 double Decimal::to_double() const {
+  // A coefficient of at most 53 bits and a power of ten up to 1e22 are both exact doubles, so one
+  // multiplication or division rounds the value exactly as strtod does: every stored amount and
+  // weight takes this path instead of a text round trip.
+  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int128_t kExactCoefficient = int128_t(1) << 53;
+  if (coef_ > -kExactCoefficient && coef_ < kExactCoefficient && exp_ >= -22 && exp_ <= 22) {
+    const double coefficient = static_cast<double>(coef_);
+    return exp_ < 0 ? coefficient / kExactPowers[-exp_] : coefficient * kExactPowers[exp_];
+  }
   // Scientific text keeps huge exponents short; strtod rounds it correctly.
   const std::string text = big(boost::multiprecision::abs(to_big(coef_))).str() + "e" + std::to_string(exp_);
   const double mag = std::strtod(text.c_str(), nullptr);

@@ -259,6 +259,93 @@ void ZivazezEdovaRaz::_close_startup_splash() {
   }
 }
 
+namespace {
+
+// What the product selectors list, read in one go so that the read can run off the GUI thread.
+struct ProductChoices {
+  std::optional<QStringList> categories;
+  std::vector<std::pair<QString, QStringList>> products;  // stock type, its product names
+};
+
+// Only the stock pages (1 and 3) show the selectors; elsewhere they are filled when shown.
+bool product_combos_shown(const ZivazezEdovaRaz& w) {
+  if (!w.tabs) return true;
+  const int index = w.tabs->currentIndex();
+  return index == 1 || index == 3;
+}
+
+// The managers are picked here, on the GUI thread; the reader it gives may run on a worker.
+std::function<ProductChoices()> product_choice_reader(const ZivazezEdovaRaz& w) {
+  stock::CategoryManager* categories = w.category_manager;
+  std::vector<std::pair<QString, stock::ProductDefinitionManager*>> sources;
+  for (const QString& type : stock_types_in_refresh_order()) {
+    if (!w.stock_widgets.contains(type)) continue;
+    stock::ProductDefinitionManager* manager = w._get_definition_manager(type);
+    if (!manager) manager = w.product_manager;
+    if (manager) sources.emplace_back(type, manager);
+  }
+  return [categories, sources] {
+    ProductChoices out;
+    if (categories) out.categories = categories->get_category_names();
+    for (const auto& [type, manager] : sources) out.products.emplace_back(type, manager->get_product_names());
+    return out;
+  };
+}
+
+void fill_product_combos(const ZivazezEdovaRaz& w, const ProductChoices& choices) {
+  if (choices.categories) {
+    const QStringList& names = *choices.categories;
+    for (const QString& type : stock_types_in_refresh_order()) {
+      if (!w.stock_widgets.contains(type)) continue;
+      const QVariantMap def_form = w.stock_widgets.value(type).value(QStringLiteral("def_form")).toMap();
+      QComboBox* combo = ZivazezEdovaRaz::registry_widget<QComboBox>(def_form, QStringLiteral("category"));
+      if (!combo) continue;
+      const QString remembered = combo->currentText();
+      const QSignalBlocker blocker(combo);
+      combo->clear();
+      combo->addItems(names);
+      if (names.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
+    }
+  }
+
+  for (const auto& [type, names] : choices.products) {
+    const QVariantMap entry = w.stock_widgets.value(type);
+    // A destroyed combo box reads as nullptr from the registry and is skipped.
+    if (QComboBox* filter = ZivazezEdovaRaz::registry_widget<QComboBox>(entry, QStringLiteral("type_filter_combo"))) {
+      const QVariant remembered = filter->currentData();
+      const QSignalBlocker blocker(filter);
+      filter->clear();
+      filter->addItem(QStringLiteral("Tümü"));
+      for (const QString& name : names) filter->addItem(name, name);
+      const int found = remembered.isValid() ? filter->findData(remembered) : -1;
+      filter->setCurrentIndex(found != -1 ? found : 0);
+    }
+    for (const QString& direction : {QStringLiteral("Sale"), QStringLiteral("Purchase")}) {
+      const QVariantMap cart = entry.value(direction).toMap();
+      QComboBox* combo = ZivazezEdovaRaz::registry_widget<QComboBox>(cart, QStringLiteral("product_combo"));
+      if (!combo) continue;
+      const QString remembered = combo->currentText();
+      const QSignalBlocker blocker(combo);
+      combo->clear();
+      combo->addItem(QString());
+      combo->addItems(names);
+      if (names.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
+    }
+  }
+}
+
+// The full refreshes (first open, profile switch) read on a worker while the window keeps
+// painting, then fill the selectors here.
+void refresh_product_combos_while_painting(const ZivazezEdovaRaz& w) {
+  if (!product_combos_shown(w)) return;
+  const std::function<ProductChoices()> read = product_choice_reader(w);
+  ProductChoices choices;
+  run_while_painting([&choices, &read] { choices = read(); });
+  fill_product_combos(w, choices);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Start-up load
 
@@ -323,7 +410,7 @@ void ZivazezEdovaRaz::_load_initial_data() {
       if (changed) qCInfo(lc_config).noquote() << "Eski 'NAKiT iŞLEMi' kayıtları otomatik olarak düzeltildi.";
     }
 
-    safe_ui_call([this] { update_product_comboboxes(); }, QStringLiteral("update_product_comboboxes"));
+    safe_ui_call([this] { refresh_product_combos_while_painting(*this); }, QStringLiteral("update_product_comboboxes"));
     _pulse_ui();
 
     if (use_splash) _set_startup_splash_message(QStringLiteral("Ekranlar hazirlaniyor..."));
@@ -474,7 +561,7 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
   try {
     _pulse_ui();  // person selectors
     _pulse_ui();  // account selectors
-    update_product_comboboxes();
+    refresh_product_combos_while_painting(*this);
     _pulse_ui();
     const int index = tabs ? tabs->currentIndex() : -1;
     if (index == 0) {
@@ -578,57 +665,8 @@ QObject* ZivazezEdovaRaz::registry_object(const QVariantMap& entry, const QStrin
 }
 
 void ZivazezEdovaRaz::update_product_comboboxes(bool force) {
-  if (!force && tabs) {
-    const int index = tabs->currentIndex();
-    if (index != 1 && index != 3) return;
-  }
-  const QStringList& types = stock_types_in_refresh_order();
-
-  if (category_manager) {
-    const QStringList names = category_manager->get_category_names();
-    for (const QString& type : types) {
-      if (!stock_widgets.contains(type)) continue;
-      const QVariantMap def_form = stock_widgets.value(type).value(QStringLiteral("def_form")).toMap();
-      QComboBox* combo = registry_widget<QComboBox>(def_form, QStringLiteral("category"));
-      if (!combo) continue;
-      const QString remembered = combo->currentText();
-      const QSignalBlocker blocker(combo);
-      combo->clear();
-      combo->addItems(names);
-      if (names.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
-    }
-  }
-
-  for (const QString& type : types) {
-    if (!stock_widgets.contains(type)) continue;
-    const QVariantMap entry = stock_widgets.value(type);
-    stock::ProductDefinitionManager* manager = _get_definition_manager(type);
-    if (!manager) manager = product_manager;
-    if (!manager) continue;
-    const QStringList names = manager->get_product_names();
-
-    // A destroyed combo box reads as nullptr from the registry and is skipped.
-    if (QComboBox* filter = registry_widget<QComboBox>(entry, QStringLiteral("type_filter_combo"))) {
-      const QVariant remembered = filter->currentData();
-      const QSignalBlocker blocker(filter);
-      filter->clear();
-      filter->addItem(QStringLiteral("Tümü"));
-      for (const QString& name : names) filter->addItem(name, name);
-      const int found = remembered.isValid() ? filter->findData(remembered) : -1;
-      filter->setCurrentIndex(found != -1 ? found : 0);
-    }
-    for (const QString& direction : {QStringLiteral("Sale"), QStringLiteral("Purchase")}) {
-      const QVariantMap cart = entry.value(direction).toMap();
-      QComboBox* combo = registry_widget<QComboBox>(cart, QStringLiteral("product_combo"));
-      if (!combo) continue;
-      const QString remembered = combo->currentText();
-      const QSignalBlocker blocker(combo);
-      combo->clear();
-      combo->addItem(QString());
-      combo->addItems(names);
-      if (names.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
-    }
-  }
+  if (!force && !product_combos_shown(*this)) return;
+  fill_product_combos(*this, product_choice_reader(*this)());
 }
 
 void ZivazezEdovaRaz::_fill_combo_preserve_selection(QComboBox* combo, const QStringList& items) {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace core::detail {
@@ -455,21 +456,54 @@ void NativeCursor::execute(const QString& query, const Params& params) {
   }
   const unsigned int count = mysql_num_fields(result);
   MYSQL_FIELD* fields = mysql_fetch_fields(result);
-  // One key list for the whole result, visited in key order so that each cell is appended at the
-  // end of its row's map; a repeated label keeps its last column, as plain inserts would.
   QStringList keys;
   for (unsigned int i = 0; i < count; ++i) {
     columns_.append(QString::fromUtf8(fields[i].name, static_cast<qsizetype>(fields[i].name_length)));
     keys.append(dictionary_ ? columns_.last() : QString::number(i));
   }
+  // Every row starts as a copy of one prototype holding the result's keys: copying a tree clones
+  // its shape without comparing keys or rebalancing, and the cells are then filled in key order. A
+  // repeated label keeps its last column, as plain inserts would.
   std::vector<unsigned int> order(count);
   std::iota(order.begin(), order.end(), 0U);
   std::stable_sort(order.begin(), order.end(), [&](unsigned int a, unsigned int b) { return keys.at(a) < keys.at(b); });
+  std::vector<unsigned int> filled;
+  Row prototype;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + 1 < order.size() && keys.at(order[k + 1]) == keys.at(order[k])) continue;
+    filled.push_back(order[k]);
+    prototype.insert(prototype.cend(), keys.at(order[k]), QVariant());
+  }
+  // A cell with the same bytes as the one above it shares that cell's value (profile, account,
+  // currency, a day's date): values are implicitly shared, so the row reads the same, without a
+  // fresh conversion and allocation.
+  struct Above {
+    const char* data = nullptr;
+    unsigned long length = 0;
+    QVariant value;
+  };
+  std::vector<Above> above(count);
   rows_.reserve(static_cast<qsizetype>(mysql_num_rows(result)));
   while (MYSQL_ROW row = mysql_fetch_row(result)) {
     const unsigned long* lengths = mysql_fetch_lengths(result);
-    Row map;
-    for (const unsigned int i : order) map.insert(map.cend(), keys.at(i), read_value(fields[i], row[i], lengths[i]));
+    Row map = prototype;
+    map.detach();
+    auto cell = map.begin();
+    for (const unsigned int i : filled) {
+      const char* data = row[i];
+      Above& last = above[i];
+      if (data == nullptr) {
+        // The prototype's value is already the null one.
+      } else if (last.data != nullptr && last.length == lengths[i] && std::memcmp(last.data, data, lengths[i]) == 0) {
+        cell.value() = last.value;
+      } else {
+        last.value = read_value(fields[i], data, lengths[i]);
+        last.data = data;
+        last.length = lengths[i];
+        cell.value() = last.value;
+      }
+      ++cell;
+    }
     rows_.append(std::move(map));
   }
   mysql_free_result(result);

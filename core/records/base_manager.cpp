@@ -1,5 +1,6 @@
 #include "core/records/base_manager.h"
 
+#include "core/records/row_columns.h"
 #include "core/records/sync_support.h"
 #include "core/decimal.h"
 #include "core/json_writer.h"
@@ -205,7 +206,7 @@ QString BaseManagerBase::format_date(const QString& field_name, const QVariant& 
   if (!val.isValid() || val.isNull()) return QString(QLatin1String(""));
   const int id = val.metaType().id();
   if (id == QMetaType::QDateTime) return display(val.toDateTime(), with_time);
-  if (id == QMetaType::QDate) return val.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  if (id == QMetaType::QDate) return display_date_text(val.toDate());
   if (is_text(val)) {
     const QString text = val.toString().trimmed();
     if (text.isEmpty()) return QString(QLatin1String(""));
@@ -215,7 +216,7 @@ QString BaseManagerBase::format_date(const QString& field_name, const QVariant& 
       iso.remove(QLatin1Char('Z'));
       if (auto dt = parse_iso_datetime(iso)) return display(*dt, with_time);
     }
-    if (auto d = parse_iso_date(text)) return d->toString(QStringLiteral("dd.MM.yyyy"));
+    if (auto d = parse_iso_date(text)) return display_date_text(*d);
     return text;
   }
   if (is_decimal(val)) {
@@ -287,9 +288,12 @@ QString BaseManagerBase::_id_key(const QString& id) {
 
 QSet<QString> BaseManagerBase::_ids_in(const Rows& rows, const QString& column) {
   QSet<QString> ids;
+  RowColumns cells({column});
   for (const Row& row : rows) {
-    const QVariant value = row.value(column);
-    if (!value.isNull() && !value.toString().isEmpty()) ids.insert(value.toString());
+    const QVariant* value = cells.read(row).front();
+    if (!value || value->isNull()) continue;
+    const QString id = value->toString();
+    if (!id.isEmpty()) ids.insert(id);
   }
   return ids;
 }

@@ -43,12 +43,64 @@ QString person_creation_stamp() {
   return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+// Fixed-width digits written by hand: the formatting QDate/QDateTime::toString does per call (format
+// parsing, locale lookups) cost more than the rest of mapping a row. Years outside 1..9999 are
+// left to Qt, whose padding and sign rules apply there.
+void put_digits(QChar*& out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = QLatin1Char(static_cast<char>('0' + value % 10));
+    value /= 10;
+  }
+  out += width;
+}
+
+// Year, month and day in one calendar conversion; false where Qt's own text is wanted.
+bool plain_date(const QDate& date, int& year, int& month, int& day) {
+  if (!date.isValid()) return false;
+  date.getDate(&year, &month, &day);
+  return year >= 1 && year <= 9999;
+}
+
+}  // namespace
+
 QString stamp_text(const QVariant& value) {
   if (value.isNull()) return QString();
   if (value.metaType().id() == QMetaType::QDateTime) {
-    return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime dt = value.toDateTime();
+    int year = 0, month = 0, day = 0;
+    if (!plain_date(dt.date(), year, month, day)) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QTime time = dt.time();
+    QString out(19, Qt::Uninitialized);
+    QChar* p = out.data();
+    put_digits(p, year, 4);
+    *p++ = QLatin1Char('-');
+    put_digits(p, month, 2);
+    *p++ = QLatin1Char('-');
+    put_digits(p, day, 2);
+    *p++ = QLatin1Char(' ');
+    put_digits(p, time.hour(), 2);
+    *p++ = QLatin1Char(':');
+    put_digits(p, time.minute(), 2);
+    *p++ = QLatin1Char(':');
+    put_digits(p, time.second(), 2);
+    return out;
   }
   return value.toString();
+}
+
+QString display_date_text(const QDate& date) {
+  int year = 0, month = 0, day = 0;
+  if (!plain_date(date, year, month, day)) return date.toString(QStringLiteral("dd.MM.yyyy"));
+  QString out(10, Qt::Uninitialized);
+  QChar* p = out.data();
+  put_digits(p, day, 2);
+  *p++ = QLatin1Char('.');
+  put_digits(p, month, 2);
+  *p++ = QLatin1Char('.');
+  put_digits(p, year, 4);
+  return out;
 }
 
 QString today_display_date() {

@@ -87,6 +87,8 @@ QString iso_stamp(const QDateTime& local_time, int microseconds);
 // A stamp read back from a row: a DATETIME as "YYYY-MM-DD HH:MM:SS", no value as "", anything
 // else as its text.
 QString stamp_text(const QVariant& value);
+// A date as "DD.MM.YYYY", the same text as QDate::toString with that format.
+QString display_date_text(const QDate& date);
 
 // The integer meta types a row or record value comes in (bool and the char types are not).
 bool is_integer_type(int meta_type_id);

@@ -2,6 +2,7 @@
 
 #include "core/records/cursor_reads.h"
 #include "core/decimal.h"
+#include "core/records/row_columns.h"
 #include "core/records/sync_support.h"
 #include "core/logging.h"
 
@@ -30,8 +31,8 @@ bool is_null(const QVariant& value) {
   return !value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString);
 }
 
-QString text_or_empty(const Row& row, const char* column) {
-  const QVariant value = row.value(QString::fromLatin1(column));
+QString text_or_empty(const Row& row, const QString& column) {
+  const QVariant value = row.value(column);
   return is_null(value) ? QString() : value.toString();
 }
 
@@ -51,9 +52,8 @@ double number_or_zero(const QVariant& value) {
 
 QString display_date(const QVariant& value) {
   if (is_null(value)) return {};
-  if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-  if (value.typeId() == QMetaType::QDateTime)
-    return value.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+  if (value.typeId() == QMetaType::QDate) return core::db::display_date_text(value.toDate());
+  if (value.typeId() == QMetaType::QDateTime) return core::db::display_date_text(value.toDateTime().date());
   return value.toString();
 }
 
@@ -118,10 +118,36 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
 }
 
 std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_from_sql(const Row& row) {
+  enum Column {
+    kPersonName, kPersonId, kAmountColumn, kAmount, kOriginalAmount, kTransactionAmount, kRelatedRecord,
+    kRelatedId, kDate, kType, kCurrency, kBaseAmount, kDescription, kAccount, kId, kCreated, kUpdated, kProfile
+  };
+  // One per thread: the managers are read from workers too. The amount column's name is this
+  // manager's, so a manager with another name learns its own list.
+  thread_local std::optional<core::db::RowColumns> columns;
+  thread_local QString columns_amount;
+  if (!columns || columns_amount != _amount_col) {
+    columns.emplace(QStringList{QStringLiteral("person_full_name"), QStringLiteral("related_person_id"), _amount_col,
+                                QStringLiteral("amount"), QStringLiteral("original_amount"),
+                                QStringLiteral("transaction_amount"), QStringLiteral("related_record_id"),
+                                QStringLiteral("related_id"), QStringLiteral("transaction_date"),
+                                QStringLiteral("transaction_type"), QStringLiteral("currency"),
+                                QStringLiteral("base_amount"), QStringLiteral("description"),
+                                QStringLiteral("account_id"), QStringLiteral("id"), QStringLiteral("created_at"),
+                                QStringLiteral("updated_at"), QStringLiteral("profile_id")});
+    columns_amount = _amount_col;
+  }
+  const std::vector<const QVariant*>& cells = columns->read(row);
+  const auto value = [&cells](Column column) { return core::db::cell_value(cells[column]); };
+  const auto text = [&value](Column column) {
+    const QVariant cell = value(column);
+    return is_null(cell) ? QString() : cell.toString();
+  };
+
   std::optional<QString> person_name;
-  const QString stored_name = text_or_empty(row, "person_full_name");
+  const QString stored_name = text(kPersonName);
   if (!stored_name.isEmpty()) person_name = stored_name;
-  const QString person_id = text_or_empty(row, "related_person_id");
+  const QString person_id = text(kPersonId);
   if (!person_id.isEmpty()) {
     std::optional<QVariant> found;
     if (_person_names) {
@@ -139,38 +165,40 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
   }
 
   QVariant amount;
-  for (const QString& name : {_amount_col, QStringLiteral("amount"), QStringLiteral("original_amount"),
-                              QStringLiteral("transaction_amount")}) {
-    if (row.contains(name)) {
-      amount = row.value(name);
+  for (const Column column : {kAmountColumn, kAmount, kOriginalAmount, kTransactionAmount}) {
+    if (cells[column]) {
+      amount = *cells[column];
       break;
     }
   }
 
   std::optional<QString> related;
-  const QString related_record = text_or_empty(row, "related_record_id");
+  const QString related_record = text(kRelatedRecord);
   if (!related_record.isEmpty()) {
     related = related_record;
   } else {
-    const QVariant related_id = row.value(QStringLiteral("related_id"));
+    const QVariant related_id = value(kRelatedId);
     if (!is_null(related_id)) related = related_id.toString();
   }
 
-  FinancialTransaction record;
-  record.transaction_date = display_date(row.value(QStringLiteral("transaction_date")));
-  record.transaction_type = text_or_empty(row, "transaction_type");
-  record.original_amount = number_or_zero(amount);
-  record.currency = text_or_empty(row, "currency");
-  record.base_amount = number_or_zero(row.value(QStringLiteral("base_amount")));
-  record.description = text_or_empty(row, "description");
-  record.person_full_name = person_name;
-  record.related_id = related;
-  record.account_id = text_or_empty(row, "account_id");
-  record.id = text_or_empty(row, "id");
-  record.created_at = stamp_text(row.value(QStringLiteral("created_at")));
-  record.updated_at = stamp_text(row.value(QStringLiteral("updated_at")));
-  record.profile_id = text_or_empty(row, "profile_id");
-  return record;
+  // Every field is given, so none of the defaults (a fresh id, two clock stamps) is computed only
+  // to be overwritten: that was most of a row's mapping time.
+  return FinancialTransaction{
+      .transaction_date = display_date(value(kDate)),
+      .transaction_type = text(kType),
+      .original_amount = number_or_zero(amount),
+      .currency = text(kCurrency),
+      .base_amount = number_or_zero(value(kBaseAmount)),
+      .description = text(kDescription),
+      .person_full_name = person_name,
+      .related_id = related,
+      .account_id = text(kAccount),
+      .id = text(kId),
+      .created_at = stamp_text(value(kCreated)),
+      .updated_at = stamp_text(value(kUpdated)),
+      .profile_id = text(kProfile),
+      ._branch_name = std::nullopt,
+  };
 }
 
 void FinancialTransactionManager::_load_related(const core::Rows& rows) {
@@ -216,7 +244,7 @@ QMap<QString, double> FinancialTransactionManager::calculate_balance(core::Curso
     const core::Decimal threshold = core::Decimal::from_string(QStringLiteral("0.001"));
     for (const Row& row : rows) {
       const QVariant net = row.value(QStringLiteral("net_balance"));
-      const QString currency = text_or_empty(row, "currency");
+      const QString currency = text_or_empty(row, QStringLiteral("currency"));
       // Compared exactly where the server gives a decimal, so 0.001 stays out and 0.0011 is in.
       if (net.metaType() == QMetaType::fromType<core::Decimal>()) {
         const core::Decimal exact = net.value<core::Decimal>();

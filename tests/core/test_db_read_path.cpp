@@ -99,30 +99,13 @@ QVariant expected_value(const RawColumn& column, const std::optional<QByteArray>
   }
 }
 
-class DbReadPathTest : public testsupport::DatabaseTest {};
-
-TEST_F(DbReadPathTest, EveryColumnKindReadsAsTheConnectorsBytesSay) {
-  db().execute(QStringLiteral(
-      "CREATE TABLE t_kinds (id CHAR(36) PRIMARY KEY, n INT, big BIGINT, ubig BIGINT UNSIGNED, flag TINYINT(1), "
-      "money DECIMAL(19, 4), rate DECIMAL(7, 4), whole DECIMAL(10, 0), wide DECIMAL(65, 30), weight DOUBLE, "
-      "day DATE, stamp DATETIME, fine DATETIME(6), moment TIMESTAMP NULL, short_text VARCHAR(150), "
-      "body TEXT, long_body LONGTEXT, doc JSON, raw BLOB)"));
-  db().execute(QStringLiteral(
-      "INSERT INTO t_kinds VALUES "
-      "('a', -7, -9223372036854775807, 18446744073709551615, 1, '12.5000', '0.9160', '42', "
-      "'-12345678901234567890123456789012345.123456789012345678901234567890', 0.1, '2026-02-28', "
-      "'2026-03-01 23:59:59', '2026-03-01 08:00:00.123456', '2026-01-31 10:11:12', 'Çeyrek Altın', "
-      "'İğne şıkışı ÖÜĞ ı', REPEAT('ş', 3000), '{\"a\": [1, 2]}', X'00FF10'),"
-      "('b', 0, 0, 5, 0, '-0.0001', '-0.0000', '0', '0.000000000000000000000000000001', -2.5e-300, "
-      "'1999-12-31', '2000-01-01 00:00:00', '2000-01-01 00:00:00.999900', NULL, '', '', '', 'null', ''),"
-      "('c', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-      "NULL, NULL)"));
-  const QString select = QStringLiteral("SELECT *, money * 2 AS doubled, SUM(money) OVER () AS total FROM t_kinds ORDER BY id");
-
-  const RawResult raw = raw_select(database_name(), select.toUtf8());
-  const core::Rows rows = db().fetch_all(select);
+// The adapter's rows for `select` compared cell by cell with the connector's own bytes.
+void expect_rows_as_connector(core::BaseDBAdapter& db, const QString& database, const QString& select,
+                              std::size_t row_count) {
+  const RawResult raw = raw_select(database, select.toUtf8());
+  const core::Rows rows = db.fetch_all(select);
   ASSERT_EQ(rows.size(), static_cast<qsizetype>(raw.rows.size()));
-  ASSERT_EQ(raw.rows.size(), 3U);
+  ASSERT_EQ(raw.rows.size(), row_count);
   for (std::size_t r = 0; r < raw.rows.size(); ++r) {
     const core::Row& row = rows.at(static_cast<qsizetype>(r));
     ASSERT_EQ(row.size(), static_cast<qsizetype>(raw.columns.size()));
@@ -144,9 +127,58 @@ TEST_F(DbReadPathTest, EveryColumnKindReadsAsTheConnectorsBytesSay) {
       }
     }
   }
+}
+
+class DbReadPathTest : public testsupport::DatabaseTest {};
+
+TEST_F(DbReadPathTest, EveryColumnKindReadsAsTheConnectorsBytesSay) {
+  db().execute(QStringLiteral(
+      "CREATE TABLE t_kinds (id CHAR(36) PRIMARY KEY, n INT, big BIGINT, ubig BIGINT UNSIGNED, flag TINYINT(1), "
+      "money DECIMAL(19, 4), rate DECIMAL(7, 4), whole DECIMAL(10, 0), wide DECIMAL(65, 30), weight DOUBLE, "
+      "day DATE, stamp DATETIME, fine DATETIME(6), moment TIMESTAMP NULL, short_text VARCHAR(150), "
+      "body TEXT, long_body LONGTEXT, doc JSON, raw BLOB)"));
+  db().execute(QStringLiteral(
+      "INSERT INTO t_kinds VALUES "
+      "('a', -7, -9223372036854775807, 18446744073709551615, 1, '12.5000', '0.9160', '42', "
+      "'-12345678901234567890123456789012345.123456789012345678901234567890', 0.1, '2026-02-28', "
+      "'2026-03-01 23:59:59', '2026-03-01 08:00:00.123456', '2026-01-31 10:11:12', 'Çeyrek Altın', "
+      "'İğne şıkışı ÖÜĞ ı', REPEAT('ş', 3000), '{\"a\": [1, 2]}', X'00FF10'),"
+      "('b', 0, 0, 5, 0, '-0.0001', '-0.0000', '0', '0.000000000000000000000000000001', -2.5e-300, "
+      "'1999-12-31', '2000-01-01 00:00:00', '2000-01-01 00:00:00.999900', NULL, '', '', '', 'null', ''),"
+      "('c', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+      "NULL, NULL)"));
+  const QString select = QStringLiteral("SELECT *, money * 2 AS doubled, SUM(money) OVER () AS total FROM t_kinds ORDER BY id");
+
+  expect_rows_as_connector(db(), database_name(), select, 3);
+  const core::Rows rows = db().fetch_all(select);
   // The fraction is kept to the millisecond, rounded.
   EXPECT_EQ(rows.at(0).value(QStringLiteral("fine")).toDateTime().time(), QTime(8, 0, 0, 123));
   EXPECT_EQ(rows.at(1).value(QStringLiteral("fine")).toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1)));
+}
+
+// Runs of equal cells, broken by NULLs and by other values, read as each cell's own bytes; a row's
+// value changed by its caller leaves the row above and below as read.
+TEST_F(DbReadPathTest, RepeatedCellsReadAsTheirOwnBytes) {
+  db().execute(QStringLiteral("CREATE TABLE t_runs (id CHAR(2) PRIMARY KEY, s VARCHAR(20), m DECIMAL(7, 2), "
+                              "d DATE, t DATETIME, b BLOB)"));
+  db().execute(QStringLiteral(
+      "INSERT INTO t_runs VALUES "
+      "('a', 'Kasa', '1.50', '2026-01-01', '2026-01-01 10:00:00', X'01'),"
+      "('b', 'Kasa', '1.50', '2026-01-01', '2026-01-01 10:00:00', X'01'),"
+      "('c', NULL, NULL, NULL, NULL, NULL),"
+      "('d', 'Kasa', '1.50', '2026-01-01', '2026-01-01 10:00:00', X'01'),"
+      "('e', 'Kasa ', '1.5', '2026-01-02', '2026-01-01 10:00:01', X'0100'),"
+      "('f', 'Kas', '-1.50', '2026-01-01', '2026-01-01 10:00:00', X'01'),"
+      "('g', '', '0.00', '2026-01-01', '2026-01-01 10:00:00', '')"));
+  const QString select = QStringLiteral("SELECT * FROM t_runs ORDER BY id");
+  expect_rows_as_connector(db(), database_name(), select, 7);
+
+  core::Rows rows = db().fetch_all(select);
+  ASSERT_EQ(rows.size(), 7);
+  rows[1][QStringLiteral("s")] = QStringLiteral("Banka");
+  EXPECT_EQ(rows.at(0).value(QStringLiteral("s")).toString(), QStringLiteral("Kasa"));
+  EXPECT_EQ(rows.at(1).value(QStringLiteral("s")).toString(), QStringLiteral("Banka"));
+  EXPECT_EQ(rows.at(3).value(QStringLiteral("s")).toString(), QStringLiteral("Kasa"));
 }
 
 TEST_F(DbReadPathTest, PositionalCursorsAndRepeatedLabelsKeepTheirColumns) {

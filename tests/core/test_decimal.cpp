@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -201,6 +203,27 @@ TEST(DecimalTest, Conversions) {
   EXPECT_EQ(D("12.99").to_int64(), 12);
   EXPECT_EQ(D("3e2").to_int64(), 300);
   EXPECT_THROW(D("1e19").to_int64(), std::overflow_error);
+}
+
+// The double of a decimal is the one strtod reads from its text, on both sides of the exact
+// coefficient and power limits.
+TEST(DecimalTest, ToDoubleRoundsAsStrtod) {
+  std::vector<Decimal> values;
+  for (const char* text : {"0", "-0.00", "0.1", "2.675", "-1234.5678", "9007199254740991", "9007199254740993",
+                           "-9007199254740992.5", "1e22", "1e23", "123e-22", "123e-23", "0.3333333333333333333",
+                           "79228162514264337593543950335", "1.7976931348623157e308", "4.9e-324", "1e-400"})
+    values.push_back(D(text));
+  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto coefficient = static_cast<std::int64_t>(state >> (11 + i % 20)) * (i % 2 == 0 ? 1 : -1);
+    values.push_back(Decimal::from_parts(coefficient, i % 47 - 23));
+  }
+  for (const Decimal& value : values) {
+    SCOPED_TRACE(value.to_std_string());
+    const std::string text = value.to_std_string();
+    EXPECT_EQ(value.to_double(), std::strtod(text.c_str(), nullptr));
+  }
 }
 
 TEST(DecimalTest, VariantRoundTripAndComparison) {

@@ -1,4 +1,5 @@
 #include "core/records/records.h"
+#include "core/records/row_columns.h"
 #include "core/decimal.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,52 @@ TEST(RecordStamps, FractionOnlyWhenMicrosecondsNonZero) {
   EXPECT_EQ(iso_stamp(t, 0), "2024-03-05T14:07:09");
   EXPECT_EQ(iso_stamp(t, 120000), "2024-03-05T14:07:09.120000");
   EXPECT_EQ(iso_stamp(t, 7), "2024-03-05T14:07:09.000007");
+}
+
+// The hand-written stamp and display date give Qt's own texts for those formats, at the edges of
+// the four-digit years too; no value stays empty and text stays as it is.
+TEST(RecordStamps, StampAndDisplayDateMatchQtFormats) {
+  const std::vector<QDateTime> moments = {
+      QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0)),    QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)),
+      QDateTime(QDate(1, 1, 1), QTime(1, 2, 3)),        QDateTime(QDate(9999, 12, 31), QTime(12, 0, 0)),
+      QDateTime(QDate(999, 7, 4), QTime(9, 5, 7)),      QDateTime(QDate(-44, 3, 15), QTime(10, 0, 0)),
+      QDateTime(QDate(10000, 1, 1), QTime(0, 0, 0)),    QDateTime(),
+  };
+  for (const QDateTime& moment : moments) {
+    SCOPED_TRACE(moment.toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(stamp_text(QVariant(moment)), moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    EXPECT_EQ(display_date_text(moment.date()), moment.date().toString(QStringLiteral("dd.MM.yyyy")));
+  }
+  EXPECT_EQ(stamp_text(QVariant()), QString());
+  EXPECT_EQ(stamp_text(QVariant(QStringLiteral("2024-01-02T03:04:05"))), QStringLiteral("2024-01-02T03:04:05"));
+}
+
+// Named cells of rows of one shape, of rows built apart with equal key texts, of rows missing a
+// column or holding more: each as a lookup by name would find it.
+TEST(RowColumnsTest, CellsAsLookupsByNameFindThem) {
+  const core::Row prototype{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}, {QStringLiteral("c"), 3}};
+  std::vector<core::Row> rows;
+  for (int i = 0; i < 3; ++i) {
+    core::Row row = prototype;
+    row[QStringLiteral("b")] = 20 + i;
+    rows.push_back(row);
+  }
+  rows.push_back(core::Row{{QString::fromLatin1("a"), 7}, {QString::fromLatin1("b"), 8}, {QString::fromLatin1("c"), 9}});
+  rows.push_back(core::Row{{QStringLiteral("a"), 4}, {QStringLiteral("c"), 6}});
+  rows.push_back(core::Row{{QStringLiteral("a"), 5}, {QStringLiteral("b"), 50}, {QStringLiteral("bb"), 0}});
+  rows.push_back(rows.front());
+  rows.push_back(core::Row());
+  core::db::RowColumns columns({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("z")});
+  for (const core::Row& row : rows) {
+    const std::vector<const QVariant*>& cells = columns.read(row);
+    ASSERT_EQ(cells.size(), 3U);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const QString name = QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("z")}.at(static_cast<qsizetype>(i));
+      SCOPED_TRACE(name.toStdString());
+      EXPECT_EQ(cells[i] != nullptr, row.contains(name));
+      EXPECT_EQ(core::db::cell_value(cells[i]), row.value(name));
+    }
+  }
 }
 
 TEST(RecordFields, PersonToDictOrder) {
