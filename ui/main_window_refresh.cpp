@@ -479,6 +479,9 @@ void ZivazezEdovaRaz::_refresh_dashboard_if_visible() {
 
 void ZivazezEdovaRaz::_refresh_crm_ui() {
   if (!crm_manager) return;
+  _safe_ui_call(QStringLiteral("update_person_list_display"), &crm::CRMManager::update_person_list_display, crm_manager.get());
+  _safe_ui_call(QStringLiteral("update_person_comboboxes"), &crm::CRMManager::update_person_comboboxes, crm_manager.get(),
+                false);
   _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
   _safe_repaint(person_table);
 }
@@ -546,8 +549,11 @@ void ZivazezEdovaRaz::_reload_product_definition_models(const std::optional<QStr
   const QStringList& all = stock_types_in_refresh_order();
   const QStringList types = (stock_type && all.contains(*stock_type)) ? QStringList{*stock_type} : all;
   for (const QString& type : types) {
-    if (stock_widgets.contains(type) && stock_widgets.value(type).contains(QStringLiteral("def_form")))
+    if (stock_widgets.contains(type) && stock_widgets.value(type).contains(QStringLiteral("def_form"))) {
+      _safe_ui_call(QStringLiteral("_update_generic_product_definition_list"),
+                    &ZivazezEdovaRaz::_update_generic_product_definition_list, this, type);
       _update_product_def_button_states(type);
+    }
   }
   update_product_comboboxes();
 }
@@ -559,13 +565,16 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
   qCInfo(lc_config).noquote() << "Updating all application displays (Safe Mode).";
   if (show_loading) _show_loading(QStringLiteral("Veriler okunuyor..."));
   try {
-    _pulse_ui();  // person selectors
+    if (crm_manager) crm_manager->update_person_comboboxes();
     _pulse_ui();  // account selectors
     refresh_product_combos_while_painting(*this);
     _pulse_ui();
     const int index = tabs ? tabs->currentIndex() : -1;
     if (index == 0) {
       _refresh_dashboard_if_visible();
+      _pulse_ui();
+    } else if (index == 4 && crm_manager) {
+      crm_manager->update_person_list_display();
       _pulse_ui();
     }
   } catch (const std::exception& e) {

@@ -281,11 +281,11 @@ TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefil
   win->tabs->setCurrentIndex(0);
   QTest::qWait(80);
 
+  QSignalSpy emptied(win->person_table->model(), &QAbstractItemModel::rowsRemoved);
   win->navigate_to_item({{"type", "person"}, {"id", ids[200]}});
   EXPECT_EQ(selected_row(win->person_table), 200);
-  // The customers page's refresh refills the list, 100 rows per turn, dropping the selection.
-  crm->update_person_list_display();
-  EXPECT_EQ(selected_row(win->person_table), -1);
+  // The tab change's refresh 50 ms later refills the list, 100 rows per turn, dropping the selection.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return emptied.count() > 0; }, 5000));
   wait_filled();
   QTest::qWait(20);
   EXPECT_TRUE(win->person_table->isVisibleTo(win.get()));

@@ -270,7 +270,8 @@ TEST_F(PersonScreenTest, AnUnpaidDebtBlocksDeletingUntilItIsItselfDeleted) {
   EXPECT_EQ(prompts.calls().size(), 3);
   EXPECT_TRUE(live_names().isEmpty());
   EXPECT_EQ(column_values(QStringLiteral("SELECT is_deleted FROM persons WHERE id = %s"), {ali}), QStringList{QStringLiteral("1")});
-  EXPECT_EQ(accounts_picker->currentIndex(), -1);
+  EXPECT_LE(accounts_picker->currentIndex(), 0);  // nothing, or the refill's empty first entry
+  EXPECT_FALSE(accounts_picker->findText(QStringLiteral("Ali Veli")) >= 0);
   EXPECT_TRUE(accounts_picker->currentText().isEmpty());
   EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("Person 'Ali Veli' deleted."));
   EXPECT_TRUE(win->contact_full_name_entry->text().isEmpty());

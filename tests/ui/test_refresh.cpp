@@ -80,7 +80,7 @@ TEST_F(Refresh, ProductDefinitionChangesReloadOnlyTheirTypeOrAllThree) {
   struct Case {
     const char* name;
     QVariantMap payload;
-    std::vector<bool> enabled;  // Product, Scrap, Ziynet
+    std::vector<bool> reloaded;  // Product, Scrap, Ziynet
   };
   const std::vector<Case> cases{
       {"scrap", {{"action", "after_update"}, {"stock_type", "Scrap"}}, {false, true, false}},
@@ -97,8 +97,12 @@ TEST_F(Refresh, ProductDefinitionChangesReloadOnlyTheirTypeOrAllThree) {
     testsupport::LogLines log;
     w->_emit_data_changed(QStringLiteral("product_definitions"), c.payload);
     for (std::size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(forms[i].update_btn->isEnabled(), c.enabled[i]) << i;
-      EXPECT_EQ(forms[i].delete_btn->isEnabled(), c.enabled[i]) << i;
+      // A reloaded table holds the stored definitions instead of its placeholder row, and the
+      // reload drops the selection, so its buttons end disabled like the untouched ones.
+      const QTableWidgetItem* first = forms[i].table->item(0, 0);
+      const bool reloaded = forms[i].table->rowCount() != 2 || !first || first->text() != QStringLiteral("x");
+      EXPECT_EQ(reloaded, c.reloaded[i]) << i;
+      EXPECT_FALSE(forms[i].update_btn->isEnabled()) << i;
     }
     EXPECT_EQ(log.count_containing("ERROR"), 0);
   }

@@ -189,22 +189,6 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stoc
   };
   main_app.stock_widgets[stock_type].insert(QStringLiteral("def_form"), def_form);
 
-  // A change of this type's definitions refills the table while this page still owns the form
-  // record; the window's own handler then sets the buttons and the choice lists.
-  const QPointer<QTableWidget> own_table(table);
-  QObject::connect(
-      app, &ZivazezEdovaRaz::data_changed, page,
-      [app, stock_type, own_table](const QString& key, const QVariantMap& payload) {
-        if (key != QLatin1String("product_definitions")) return;
-        const QString changed = payload.value(QStringLiteral("stock_type")).toString();
-        static const QStringList types{QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")};
-        if (types.contains(changed) && changed != stock_type) return;
-        const QVariantMap form_record = app->stock_widgets.value(stock_type).value(QStringLiteral("def_form")).toMap();
-        if (!own_table || ZivazezEdovaRaz::registry_object(form_record, QStringLiteral("table")) != own_table) return;
-        app->_safe_ui_call(QStringLiteral("_update_generic_product_definition_list"),
-                           &ZivazezEdovaRaz::_update_generic_product_definition_list, app, stock_type);
-      });
-
   main_app._safe_ui_call(QStringLiteral("_update_generic_product_definition_list"),
                          &ZivazezEdovaRaz::_update_generic_product_definition_list, app, stock_type);
   return page;
