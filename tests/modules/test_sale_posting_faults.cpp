@@ -240,6 +240,24 @@ TEST_F(SaleFaults, MixedCurrencyCartWithoutARateIsRefused) {
   expect_refused(make_service(), ctx, QStringLiteral("Kur bulunamadı: USD -> TRY"));
 }
 
+// A part in another currency that comes without its display value is counted through the rate:
+// read at one to one, 100 USD would have settled 100 TRY of the cart.
+TEST_F(SaleFaults, ForeignPaymentPartWithoutDisplayValueNeedsARate) {
+  Json ctx = ring_sale();
+  Json dollars = cash_part(cash_id, 100);
+  dollars.erase("amount_base");
+  dollars["currency"] = "USD";
+  ctx["payment_breakdown"][0] = dollars;
+  expect_refused(make_service(), ctx, QStringLiteral("Kur bulunamadı: USD -> TRY"));
+
+  // The same part in the cart's own currency needs no rate.
+  Json lira = cash_part(cash_id, 2500);
+  lira.erase("amount_base");
+  ctx["payment_breakdown"][0] = lira;
+  make_service().process_pos_transaction(ctx);
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
+}
+
 // The amount left on the account, through the ledger line of postings without stock lines.
 TEST_F(SaleFaults, OutstandingAmountTable) {
   struct Case {
