@@ -236,11 +236,15 @@ void TransactionService::_prepare(Posting& p, const Json& context) {
     QString currency = get(part, "currency") ? text_of(part, "currency") : p.display_currency;
     const bool is_product = method == QLatin1String("product");
     if (is_product) currency = get(part, "account_id") ? text_of(part, "account_id") : QStringLiteral("Urun");
-    if (method == QLatin1String("cash") || method == QLatin1String("card")) p.cash_card_seen = true;
+    const bool cash_or_card = method == QLatin1String("cash") || method == QLatin1String("card");
+    if (cash_or_card) p.cash_card_seen = true;
 
     const Json* line_raw = get(part, "amount_base");
+    const bool line_raw_given = line_raw != nullptr;
     if (!line_raw) line_raw = get(part, "total_val");
-    const double line_total = line_raw ? _to_float(*line_raw, amount) : amount;
+    double line_total = line_raw ? _to_float(*line_raw, amount) : amount;
+    // Without its display value a cash or card part counts through the rate, never one to one.
+    if (!line_raw_given && cash_or_card) line_total = _counted_in(line_total, currency, p.display_currency);
     p.paid_total_display += line_total;
 
     Json row = Json::object();

@@ -4,9 +4,13 @@
 #include "core/database/db_connector.h"
 #include "core/database/db_embedded.h"
 #include "core/database/server_supervisor.h"
+#include "cloud_standin/loopback_server.h"
+#include "core/config.h"
+#include "modules/cash/currency_manager.h"
 #include "support/test_database.h"
 
 #include <QDate>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -14,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <httplib.h>
 #include <limits>
 #include <thread>
 
@@ -238,6 +243,53 @@ TEST_F(SaleFaults, MixedCurrencyCartWithoutARateIsRefused) {
   Json ctx = ring_sale();
   ctx["cart"][0]["currency"] = "USD";
   expect_refused(make_service(), ctx, QStringLiteral("Kur bulunamadı: USD -> TRY"));
+}
+
+// A part in another currency that comes without its display value is counted through the rate:
+// read at one to one, 100 USD would have settled 100 TRY of the cart.
+TEST_F(SaleFaults, ForeignPaymentPartWithoutDisplayValueNeedsARate) {
+  Json ctx = ring_sale();
+  Json dollars = cash_part(cash_id, 100);
+  dollars.erase("amount_base");
+  dollars["currency"] = "USD";
+  ctx["payment_breakdown"][0] = dollars;
+  expect_refused(make_service(), ctx, QStringLiteral("Kur bulunamadı: USD -> TRY"));
+
+  // The same part in the cart's own currency needs no rate.
+  Json lira = cash_part(cash_id, 2500);
+  lira.erase("amount_base");
+  ctx["payment_breakdown"][0] = lira;
+  make_service().process_pos_transaction(ctx);
+  EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
+}
+
+TEST_F(SaleFaults, ForeignPaymentPartWithoutDisplayValueCountsAtTheRate) {
+  cloud_standin::LoopbackServer feed;
+  feed.server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"USD": {"Alış": "30,00", "Satış": "30,00"}})", "application/json");
+  });
+  feed.start();
+  qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(feed.base_url() + "/kurlar.json"));
+  qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(feed.base_url() + "/today.json"));
+  const QString cache = core::get_app_data_directory() + QStringLiteral("/rates_cache.json");
+  QFile::remove(cache);
+  {
+    cash::CurrencyManager rates;
+    sales::TransactionService service(*dm, all_managers(), &rates);
+    Json dollars = cash_part(cash_id, 100);
+    dollars.erase("amount_base");
+    dollars["currency"] = "USD";
+    Json ctx = context(Json::array({Json{{"type", "Hizmet"}, {"quantity", 1}, {"subtotal", 5000}}}),
+                       Json::array({dollars}));
+    ctx["products_sold_data"] = Json::array();
+    service.process_pos_transaction(ctx);
+  }
+  QFile::remove(cache);
+  qunsetenv("RIDODA_RATES_URL");
+  qunsetenv("RIDODA_RATES_FALLBACK_URL");
+  const auto event = db().fetch_one(QStringLiteral("SELECT debt_original FROM customer_history_events"));
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(dec(event->value(QStringLiteral("debt_original"))), 2000.0) << "100 USD settle 3,000 of 5,000";
 }
 
 // The amount left on the account, through the ledger line of postings without stock lines.
