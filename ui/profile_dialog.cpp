@@ -4,6 +4,7 @@
 #include "core/database/db_adapters.h"
 #include "core/account/profile_sync_service.h"
 #include "core/errors.h"
+#include "ui/profiles/profile_prompts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -16,17 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// What a box may say about a failure: a refusal of ours is meant for the user; anything else (the
-// database's own words) is logged, and the user reads a Turkish sentence.
-QString failure_text(const std::exception& error, const QString& what_failed) {
-  if (dynamic_cast<const core::ValidationError*>(&error)) return QString::fromUtf8(error.what());
-  qCCritical(lc_config).noquote() << what_failed + QStringLiteral(": ") + QString::fromUtf8(error.what());
-  return what_failed + QStringLiteral(". Veritabanı işlemi tamamlanamadı.");
-}
-
-}  // namespace
+using profile_prompts::failure_text;
 
 ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core::BaseDBAdapter& db_, QWidget* parent)
     : QDialog(parent), lang(lang_), db(db_) {
@@ -127,20 +118,7 @@ void ProfileManagerDialog::create_new_profile() {
 }
 
 bool ProfileManagerDialog::_confirm_profile_password(const QString& profile_id, const QString& name) {
-  core::auth::AuthRepository repo(db, profile_id);
-  if (!repo.has_admin_password(profile_id)) return true;
-  bool ok = false;
-  const QString typed = QInputDialog::getText(
-      this, QStringLiteral("Profil Şifresi"),
-      QStringLiteral("'%1' profili şifreli. Silmek için profil şifresini girin:").arg(name), QLineEdit::Password,
-      QString(), &ok);
-  if (!ok) return false;
-  if (!repo.verify_profile_password(typed, profile_id)) {
-    QMessageBox::critical(this, QStringLiteral("Hata"),
-                          QStringLiteral("'%1' profili için şifre yanlış. Profil silinmedi.").arg(name));
-    return false;
-  }
-  return true;
+  return profile_prompts::confirm_profile_password(this, db, profile_id, name);
 }
 
 void ProfileManagerDialog::delete_selected_profile() {
