@@ -3,7 +3,7 @@
 #include "core/account/profile_sync_service.h"
 #include "core/database/db_adapters.h"
 #include "core/logging.h"
-#include "ui/profiles/profile_prompts.h"
+#include "ui/profiles/profile_dialog_parts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@
 
 namespace dialogs {
 
-using profile_prompts::failure_text;
+using profile_dialog_parts::failure_text;
 
 ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core::BaseDBAdapter& db_, QWidget* parent)
     : QDialog(parent), lang(lang_), db(db_) {
@@ -33,11 +33,7 @@ ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core
   heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #555;"));
   layout->addWidget(heading);
 
-  list_widget = new QListWidget(this);
-  list_widget->setStyleSheet(QStringLiteral(
-      "QListWidget { font-size: 14px; padding: 5px; border: 1px solid #ccc; border-radius: 4px; }"
-      "QListWidget::item { padding: 8px; }"
-      "QListWidget::item:selected { background-color: #3498db; color: white; border-radius: 3px; }"));
+  list_widget = profile_dialog_parts::new_profile_list(this);
   connect(list_widget, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
   layout->addWidget(list_widget);
 
@@ -50,13 +46,8 @@ ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core
   row->addWidget(new_button);
   row->addStretch();
 
-  auto* delete_button =
-      new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")),
-                      lang.get(QStringLiteral("delete_profile"), QStringLiteral("Delete Profile")), this);
-  delete_button->setObjectName(QStringLiteral("dangerButton"));
-  delete_button->setStyleSheet(
-      QStringLiteral("background-color: #e74c3c; color: white; font-weight: bold; border-radius: 4px;"));
-  delete_button->setMinimumHeight(45);
+  auto* delete_button = profile_dialog_parts::new_delete_button(
+      lang.get(QStringLiteral("delete_profile"), QStringLiteral("Delete Profile")), this);
   connect(delete_button, &QPushButton::clicked, this, &ProfileManagerDialog::delete_selected_profile);
   row->addWidget(delete_button);
   layout->addLayout(row);
@@ -74,18 +65,8 @@ ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core
 }
 
 void ProfileManagerDialog::load_profiles_list() {
-  list_widget->clear();
   try {
-    const core::Rows rows = db.fetch_all(
-        QStringLiteral("SELECT id, name FROM profiles WHERE is_active = 1 AND COALESCE(is_deleted, 0) = 0 "
-                       "ORDER BY name ASC"));
-    for (const core::Row& profile : rows) {
-      auto* item = new QListWidgetItem(QIcon::fromTheme(QStringLiteral("folder")),
-                                       profile.value(QStringLiteral("name")).toString());
-      item->setData(Qt::UserRole, profile.value(QStringLiteral("id")).toString());
-      list_widget->addItem(item);
-    }
-    if (list_widget->count() > 0) list_widget->setCurrentRow(0);
+    profile_dialog_parts::fill_profile_list(list_widget, db);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(list_widget->count() > 0);
   } catch (const std::exception& error) {
     qCCritical(lc_config).noquote() << "Profil listesi yüklenemedi: " + QString::fromUtf8(error.what());
@@ -130,7 +111,7 @@ void ProfileManagerDialog::delete_selected_profile() {
   if (answer != QMessageBox::Yes) return;
   try {
     // A profile with a password is deleted only by someone who knows it.
-    if (!profile_prompts::confirm_profile_password(this, db, profile_id, name)) return;
+    if (!profile_dialog_parts::confirm_profile_password(this, db, profile_id, name)) return;
     core::ProfileSyncService service(db);
     service.delete_local_profile(profile_id, name, QStringLiteral("ProfileManagerDialog.delete_selected_profile"));
     delete list_widget->takeItem(list_widget->row(item));
