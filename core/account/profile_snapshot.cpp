@@ -36,12 +36,12 @@ Json read_rows(BaseDBAdapter& db, const QString& sql, const Params& params) {
   Json rows = Json::array();
   db.with_cursor([&](Cursor& cursor) {
     cursor.execute(sql, params);
-    QStringList columns;
+    QList<QPair<QString, std::string>> columns;
     for (const QString& name : cursor.column_names())
-      if (db::_is_safe_identifier(name)) columns << name;
+      if (db::_is_safe_identifier(name)) columns.append({name, name.toStdString()});
     for (const Row& row : cursor.fetchall()) {
       Json out = Json::object();
-      for (const QString& name : columns) out[name.toStdString()] = db::SyncJSONEncoder::encode(row.value(name));
+      for (const auto& [name, key] : columns) out.emplace(key, db::SyncJSONEncoder::encode(row.value(name)));
       rows.push_back(std::move(out));
     }
   });
@@ -102,8 +102,8 @@ SnapshotJson ProfileSyncService::_fetch_rows_by_user_ids(const QString& table_na
   if (user_ids.isEmpty() || !db::_is_safe_identifier(table_name)) return Json::array();
   Params params;
   const QString ids = in_list(user_ids, params);
-  return read_rows(db, QStringLiteral("SELECT * FROM ") + backquoted(table_name) + QStringLiteral(" WHERE user_id IN ") + ids,
-                   params);
+  const QString sql = QStringLiteral("SELECT * FROM ") + backquoted(table_name) + QStringLiteral(" WHERE user_id IN ");
+  return read_rows(db, sql + ids, params);
 }
 
 SnapshotJson ProfileSyncService::_export_local_profile(const QString& profile_id) {
@@ -261,7 +261,8 @@ void ProfileSyncService::_upsert_row_with_cursor(Cursor& cursor, const QString& 
     names << backquoted(name);
     placeholders << QStringLiteral("%s");
     params << json::to_variant(it.value());
-    if (name != QLatin1String("id")) updates << backquoted(name) + QStringLiteral(" = VALUES(") + backquoted(name) + ')';
+    if (name != QLatin1String("id"))
+      updates << backquoted(name) + QStringLiteral(" = VALUES(") + backquoted(name) + QLatin1Char(')');
   }
   // A key shared with a row of another profile must not move that row over: the first
   // assignment sets the primary key to NULL then, which the server refuses.

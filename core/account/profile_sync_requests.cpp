@@ -66,7 +66,8 @@ SnapshotJson ProfileSyncService::_json_ready_payload(const QVariant& payload) co
         << "Profile sync payload normalization failed; falling back to stringified values.";
     Json out = Json::object();
     const QVariantMap map = payload.toMap();
-    for (auto it = map.begin(); it != map.end(); ++it) out[it.key().toStdString()] = value_text(it.value()).toStdString();
+    for (auto it = map.begin(); it != map.end(); ++it)
+      out[it.key().toStdString()] = value_text(it.value()).toStdString();
     return out;
   }
 }

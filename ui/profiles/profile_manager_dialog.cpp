@@ -79,7 +79,8 @@ void ProfileManagerDialog::create_new_profile() {
   bool ok = false;
   const QString typed = QInputDialog::getText(
       this, lang.get(QStringLiteral("new_profile"), QStringLiteral("New Profile")),
-      lang.get(QStringLiteral("enter_profile_name"), QStringLiteral("Profile name:")), QLineEdit::Normal, QString(), &ok);
+      lang.get(QStringLiteral("enter_profile_name"), QStringLiteral("Profile name:")), QLineEdit::Normal, QString(),
+      &ok);
   const QString name = typed.trimmed();
   if (!ok || name.isEmpty()) return;
   try {
