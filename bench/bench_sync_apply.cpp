@@ -11,6 +11,7 @@
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
 #include "core/sync/sync_worker.h"
+#include "ratio_reporter.h"
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
@@ -226,27 +227,13 @@ BENCHMARK(BM_ApplyRemoteEvents)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PushRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PushToVps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  double ratio(const std::string& measured, const std::string& floor) const {
-    const auto m = times.find(measured), f = times.find(floor);
-    return m == times.end() || f == times.end() || f->second <= 0 ? -1 : m->second / f->second;
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchshop::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("apply_remote_event / raw upserts (%d events, %d merges): %.2f\n", kEvents, kMerges,
               reporter.ratio("BM_ApplyRemoteEvents", "BM_ApplyRaw"));

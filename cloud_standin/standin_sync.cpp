@@ -222,6 +222,7 @@ void CloudStandin::install_sync_routes() {
     if (!replies_.serve(req, res)) reply(res, 404, json{{"status", "error"}, {"code", "NOT_FOUND"}});
   };
   svr.Post(".*", scripted_only);
+  svr.Get(".*", scripted_only);
 }
 
 }  // namespace cloud_standin

@@ -4,6 +4,7 @@
 #include "core/database/db_adapters.h"
 #include "core/account/profile_sync_service.h"
 #include "core/errors.h"
+#include "ui/profiles/profile_dialog_parts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -16,17 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// What a box may say about a failure: a refusal of ours is meant for the user; anything else (the
-// database's own words) is logged, and the user reads a Turkish sentence.
-QString failure_text(const std::exception& error, const QString& what_failed) {
-  if (dynamic_cast<const core::ValidationError*>(&error)) return QString::fromUtf8(error.what());
-  qCCritical(lc_config).noquote() << what_failed + QStringLiteral(": ") + QString::fromUtf8(error.what());
-  return what_failed + QStringLiteral(". Veritabanı işlemi tamamlanamadı.");
-}
-
-}  // namespace
+using profile_dialog_parts::failure_text;
 
 ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core::BaseDBAdapter& db_, QWidget* parent)
     : QDialog(parent), lang(lang_), db(db_) {
@@ -43,11 +34,7 @@ ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core
   heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #555;"));
   layout->addWidget(heading);
 
-  list_widget = new QListWidget(this);
-  list_widget->setStyleSheet(QStringLiteral(
-      "QListWidget { font-size: 14px; padding: 5px; border: 1px solid #ccc; border-radius: 4px; }"
-      "QListWidget::item { padding: 8px; }"
-      "QListWidget::item:selected { background-color: #3498db; color: white; border-radius: 3px; }"));
+  list_widget = profile_dialog_parts::new_profile_list(this);
   connect(list_widget, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
   layout->addWidget(list_widget);
 
@@ -67,12 +54,7 @@ ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core
   row->addWidget(boss_button);
   row->addStretch();
 
-  auto* delete_button =
-      new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), lang[QStringLiteral("delete_profile")], this);
-  delete_button->setObjectName(QStringLiteral("dangerButton"));
-  delete_button->setStyleSheet(
-      QStringLiteral("background-color: #e74c3c; color: white; font-weight: bold; border-radius: 4px;"));
-  delete_button->setMinimumHeight(45);
+  auto* delete_button = profile_dialog_parts::new_delete_button(lang[QStringLiteral("delete_profile")], this);
   connect(delete_button, &QPushButton::clicked, this, &ProfileManagerDialog::delete_selected_profile);
   row->addWidget(delete_button);
   layout->addLayout(row);
@@ -88,18 +70,8 @@ ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core
 }
 
 void ProfileManagerDialog::load_profiles_list() {
-  list_widget->clear();
   try {
-    const core::Rows rows = db.fetch_all(
-        QStringLiteral("SELECT id, name FROM profiles WHERE is_active = 1 AND COALESCE(is_deleted, 0) = 0 "
-                       "ORDER BY name ASC"));
-    for (const core::Row& profile : rows) {
-      auto* item = new QListWidgetItem(QIcon::fromTheme(QStringLiteral("folder")),
-                                       profile.value(QStringLiteral("name")).toString());
-      item->setData(Qt::UserRole, profile.value(QStringLiteral("id")).toString());
-      list_widget->addItem(item);
-    }
-    if (list_widget->count() > 0) list_widget->setCurrentRow(0);
+    profile_dialog_parts::fill_profile_list(list_widget, db);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(list_widget->count() > 0);
   } catch (const std::exception& error) {
     qCCritical(lc_config).noquote() << "Profil listesi yüklenemedi: " + QString::fromUtf8(error.what());
@@ -127,20 +99,7 @@ void ProfileManagerDialog::create_new_profile() {
 }
 
 bool ProfileManagerDialog::_confirm_profile_password(const QString& profile_id, const QString& name) {
-  core::auth::AuthRepository repo(db, profile_id);
-  if (!repo.has_admin_password(profile_id)) return true;
-  bool ok = false;
-  const QString typed = QInputDialog::getText(
-      this, QStringLiteral("Profil Şifresi"),
-      QStringLiteral("'%1' profili şifreli. Silmek için profil şifresini girin:").arg(name), QLineEdit::Password,
-      QString(), &ok);
-  if (!ok) return false;
-  if (!repo.verify_profile_password(typed, profile_id)) {
-    QMessageBox::critical(this, QStringLiteral("Hata"),
-                          QStringLiteral("'%1' profili için şifre yanlış. Profil silinmedi.").arg(name));
-    return false;
-  }
-  return true;
+  return profile_dialog_parts::confirm_profile_password(this, db, profile_id, name);
 }
 
 void ProfileManagerDialog::delete_selected_profile() {

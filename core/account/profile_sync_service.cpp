@@ -30,6 +30,24 @@ const QStringList& PROFILE_SYNC_EXCLUDED_TABLES() {
   return names;
 }
 
+const QStringList& PROFILE_SYNC_PRIORITY_TABLES() {
+  static const QStringList names = {
+      QStringLiteral("app_settings"),           QStringLiteral("document_counters"),
+      QStringLiteral("users"),                  QStringLiteral("depots"),
+      QStringLiteral("categories"),             QStringLiteral("persons"),
+      QStringLiteral("product_definitions"),    QStringLiteral("financial_accounts"),
+      QStringLiteral("taxes"),                  QStringLiteral("tax_profiles"),
+      QStringLiteral("tax_profile_items"),      QStringLiteral("tax_applications"),
+      QStringLiteral("stock_items"),            QStringLiteral("barcode_history"),
+      QStringLiteral("stock_movements"),        QStringLiteral("financial_transactions"),
+      QStringLiteral("sales"),                  QStringLiteral("debt_records"),
+      QStringLiteral("customer_history_events"), QStringLiteral("repair_records"),
+      QStringLiteral("scheduled_transactions"), QStringLiteral("service_definitions"),
+      QStringLiteral("service_jobs"),           QStringLiteral("agenda_notes"),
+      QStringLiteral("audit_logs")};
+  return names;
+}
+
 ProfileSyncService::ProfileSyncService(BaseDBAdapter& db_, TenantManager* tenant_manager_,
                                        double request_timeout_seconds_)
     : db(db_) {
@@ -226,7 +244,16 @@ QString ProfileSyncService::_get_or_create_device_id() {
       return fresh;
     });
   } catch (const std::exception&) {
-    // The id still serves this call; the next call tries to store one again.
+    // Two first requests at once lock the same empty gap and the server ends one of them; that
+    // one takes the id the other stored.
+    try {
+      if (const auto stored = db.fetch_one(QStringLiteral("SELECT device_id FROM sync_state LIMIT 1"))) {
+        const QString id = trimmed_text(stored->value(QStringLiteral("device_id")));
+        if (!id.isEmpty()) return id;
+      }
+    } catch (const std::exception&) {
+      // Fall through: the id still serves this call; the next call tries to store one again.
+    }
     return fresh;
   }
 }

@@ -1,18 +1,24 @@
 #pragma once
 
 // Profile sync: keeps the catalogue of profiles equal between the local database and the cloud
-// service. This file holds the service object and the local side of a profile's life: creating a
-// profile with its starter rows, deleting one behind a tombstone, and the small tests and ids the
-// sync code asks for. Nothing here queues a change event: the catalogue reconciliation uploads new
+// service. The service object holds the local side of a profile's life (creating a profile with
+// its starter rows, deleting one behind a tombstone, the small tests and ids the sync code asks
+// for), whole-profile snapshots ("profile-sync-v1") and their import, and the one request helper
+// of its cloud calls. Nothing here queues a change event: the catalogue reconciliation uploads new
 // profiles and carries tombstones to the cloud.
 
 #include "core/database/db_adapters.h"
+#include "core/errors.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <nlohmann/json.hpp>
+
+#include <functional>
 #include <memory>
 
 namespace core {
@@ -24,6 +30,25 @@ QString _utc_sql_now();
 
 // Tables the snapshot discovery leaves out even when they carry a profile_id column.
 const QStringList& PROFILE_SYNC_EXCLUDED_TABLES();
+
+// Tables whose rows come first in a snapshot and in its import, in this order.
+const QStringList& PROFILE_SYNC_PRIORITY_TABLES();
+
+// A failed cloud call of profile sync, or a snapshot the import refuses.
+class ProfileSyncError : public RidodaError {
+ public:
+  using RidodaError::RidodaError;
+};
+
+// A snapshot and its row maps as JSON: member order kept, decimals as text with their scale.
+using SnapshotJson = nlohmann::ordered_json;
+
+// The entries of a row whose key passes _is_safe_identifier, in the row's order; a non-object
+// gives an empty object.
+SnapshotJson _normalize_row(const SnapshotJson& row);
+// The given names without empty ones and repeats: the priority tables in their order, then the
+// rest by code point.
+QStringList _order_profile_tables(const QStringList& table_names);
 
 // The longest profile name `profiles.name` (VARCHAR(100), counted in characters) holds.
 inline constexpr int PROFILE_NAME_MAX_LENGTH = 100;
@@ -41,6 +66,38 @@ class ProfileSyncService {
   BaseDBAdapter& db;
   TenantManager* tenant_manager = nullptr;
   int request_timeout_seconds = 20;
+  // The platform the request rules follow ("macos" or another); tests may pretend one.
+  std::function<QString()> _detect_runtime_platform;
+
+  static QString CATALOG_ENDPOINT();
+  static QString EXPORT_ENDPOINT();
+  static QString IMPORT_ENDPOINT();
+  static QString DELETE_ENDPOINT();
+  static QString PUSH_ENDPOINT();
+
+  // {"Authorization": "Bearer <token>"}; raises ProfileSyncError "API token is missing or
+  // expired." without a token.
+  QMap<QString, QString> _auth_headers() const;
+  // The payload as JSON can carry it (dates as ISO text, decimals with their scale); a value the
+  // encoder refuses makes every top-level value its text. A non-map gives an empty object.
+  SnapshotJson _json_ready_payload(const QVariant& payload) const;
+  SnapshotJson _json_ready_payload(const SnapshotJson& payload) const;
+  // One cloud call; returns the answer object when it reports success and raises
+  // ProfileSyncError with the answer's message otherwise. A GET sends no body.
+  SnapshotJson _request_json(const QString& method, const QString& url,
+                             const SnapshotJson& payload = SnapshotJson()) const;
+
+  // The whole profile as a "profile-sync-v1" snapshot; raises "Local profile not found: <id>".
+  SnapshotJson _export_local_profile(const QString& profile_id);
+  QStringList _discover_profile_tables();
+  SnapshotJson _fetch_rows_by_user_ids(const QString& table_name, const QStringList& user_ids);
+
+  // Writes a snapshot in one transaction, without change events. Only the profile tables and the
+  // two user tables are written, and only rows of the snapshot's own profile and users.
+  void _import_local_snapshot(const SnapshotJson& snapshot);
+  void _upsert_row_with_cursor(Cursor& cursor, const QString& table_name, const SnapshotJson& row);
+  void _upsert_profile_row_with_cursor(Cursor& cursor, const SnapshotJson& row);
+  void _upsert_local_profile(const SnapshotJson& profile_row);
 
   // {"id", "name"}. Raises ValidationError "Profile name is required." / "Profile already
   // exists." / a Turkish text naming the length limit, before anything is written; a database

@@ -1,0 +1,155 @@
+// Whole-profile snapshots of a shop with 100,000 stock rows, each measured against its raw floor in
+// the same run:
+// - the export vs a plain SELECT * of the same stock rows through Connector/C;
+// - the import into an empty database vs the same upserts sent raw in one transaction.
+
+#include "core/account/profile_sync_service.h"
+#include "core/database/db_adapters.h"
+#include "core/json_writer.h"
+#include "ratio_reporter.h"
+#include "raw_session.h"
+#include "support/test_database.h"
+#include "support/test_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+using Json = core::SnapshotJson;
+
+const QString kProfile = QStringLiteral("77777777-7777-4777-8777-777777777777");
+constexpr int kStockRows = 100000;
+
+QByteArray quoted(const QString& text) { return '\'' + text.toUtf8() + '\''; }
+QString stock_id(int i) { return QStringLiteral("a0000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')); }
+
+struct Shop {
+  QString name = testsupport::unique_database_name();
+  std::shared_ptr<core::BaseDBAdapter> adapter;
+  explicit Shop(bool seeded) {
+    adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), name);
+    adapter->connect();
+    if (!seeded) return;
+    benchshop::RawSession raw(testsupport::test_server(), name);
+    raw.run("INSERT INTO profiles (id, name) VALUES (" + quoted(kProfile) + ", 'Merkez')");
+    for (int start = 0; start < kStockRows; start += 1000) {
+      QByteArray sql = "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                       "quantity_gr, purchase_price_base, unique_barcode) VALUES ";
+      for (int i = start; i < std::min(kStockRows, start + 1000); ++i)
+        sql += QByteArray(i == start ? "" : ", ") + "(" + quoted(stock_id(i)) + ", " + quoted(kProfile) + ", 'D" +
+               QByteArray::number(i % 4) + "', 'Product', 'Ürün " + QByteArray::number(i) + "', 1.5, 2.25, 1250.5, " +
+               (i % 3 ? QByteArray("NULL") : "'SYS-" + QByteArray::number(i) + "'") + ")";
+      raw.run(sql);
+    }
+    raw.run("COMMIT");
+  }
+  ~Shop() {
+    adapter->close();
+    testsupport::drop_database(name);
+  }
+};
+
+// Dropped before the test server stops.
+std::unique_ptr<Shop> g_source;
+Shop& source() {
+  if (!g_source) g_source = std::make_unique<Shop>(true);
+  return *g_source;
+}
+
+const Json& snapshot() {
+  static const Json made = core::ProfileSyncService(*source().adapter)._export_local_profile(kProfile);
+  return made;
+}
+
+QByteArray sql_value(const Json& value) {
+  if (value.is_null()) return "NULL";
+  if (value.is_string()) {
+    QByteArray text = QByteArray::fromStdString(value.get<std::string>());
+    text.replace("\\", "\\\\").replace("'", "\\'");
+    return '\'' + text + '\'';
+  }
+  return QByteArray::fromStdString(value.dump());
+}
+
+// The import's own statements for the profile row and every stock row, as hand-written text.
+std::vector<QByteArray> raw_upserts() {
+  std::vector<QByteArray> out;
+  const auto upsert = [](const char* table, const Json& row, bool guarded) {
+    QByteArray names, values, updates;
+    for (const auto& [key, value] : row.items()) {
+      const QByteArray name = "`" + QByteArray::fromStdString(key) + "`";
+      names += (names.isEmpty() ? "" : ", ") + name;
+      values += (values.isEmpty() ? "" : ", ") + sql_value(value);
+      if (key != "id") updates += (updates.isEmpty() ? "" : ", ") + name + " = VALUES(" + name + ")";
+    }
+    if (guarded) updates = "`id` = IF(`profile_id` <=> VALUES(`profile_id`), `id`, NULL), " + updates;
+    return "INSERT INTO `" + QByteArray(table) + "` (" + names + ") VALUES (" + values + ") ON DUPLICATE KEY UPDATE " +
+           updates;
+  };
+  out.push_back(upsert("profiles", snapshot().at("profile"), false));
+  for (const Json& row : snapshot().at("tables").at("stock_items")) out.push_back(upsert("stock_items", row, true));
+  return out;
+}
+
+void BM_SelectRaw(benchmark::State& state) {
+  benchshop::RawSession raw(testsupport::test_server(), source().name);
+  for (auto _ : state) raw.run("SELECT * FROM stock_items WHERE profile_id = " + quoted(kProfile));
+}
+
+void BM_Export(benchmark::State& state) {
+  core::ProfileSyncService service(*source().adapter);
+  for (auto _ : state) {
+    const Json exported = service._export_local_profile(kProfile);
+    if (exported.at("tables").at("stock_items").size() != kStockRows) state.SkipWithError("rows missing");
+  }
+}
+
+void BM_ImportRaw(benchmark::State& state) {
+  const std::vector<QByteArray> statements = raw_upserts();
+  Shop target(false);
+  benchshop::RawSession raw(testsupport::test_server(), target.name);
+  for (auto _ : state) {
+    raw.run("START TRANSACTION");
+    raw.run("SET FOREIGN_KEY_CHECKS=0");
+    for (const QByteArray& sql : statements) raw.run(sql);
+    raw.run("SET FOREIGN_KEY_CHECKS=1");
+    raw.run("COMMIT");
+  }
+}
+
+void BM_Import(benchmark::State& state) {
+  snapshot();
+  Shop target(false);
+  core::ProfileSyncService service(*target.adapter);
+  for (auto _ : state) service._import_local_snapshot(snapshot());
+  const auto rows = target.adapter->fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM stock_items"));
+  if (!rows || rows->value(QStringLiteral("n")).toLongLong() != kStockRows) state.SkipWithError("rows missing");
+}
+
+BENCHMARK(BM_SelectRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("HOME", testsupport::temporary_home().toUtf8());
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchshop::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("export / raw SELECT * (%d stock rows): %.2f\n", kStockRows, reporter.ratio("BM_Export", "BM_SelectRaw"));
+  std::printf("import / raw upserts in one transaction (%d stock rows): %.2f\n", kStockRows,
+              reporter.ratio("BM_Import", "BM_ImportRaw"));
+  g_source.reset();
+  testsupport::finish();
+  benchmark::Shutdown();
+  return 0;
+}
