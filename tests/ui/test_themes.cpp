@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -95,6 +96,15 @@ class Themes : public WindowTest {
       dialog->accept();
     });
   }
+  QStringList setting_actions(const QString& key) {
+    QStringList out;
+    for (const core::Row& row : db().fetch_all(
+             QStringLiteral("SELECT action_type FROM local_sync_queue WHERE table_name = 'app_settings' "
+                            "AND payload_json LIKE %s ORDER BY id"),
+             {QStringLiteral("%\"") + key + QStringLiteral("\"%")}))
+      out << row.value("action_type").toString();
+    return out;
+  }
   int setting_events(const QString& key) {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM local_sync_queue WHERE table_name = 'app_settings' "
                                          "AND payload_json LIKE %s"),
@@ -169,7 +179,7 @@ TEST_F(Themes, StartUpReconcileWithTheProfile) {
   // Profile with an empty map: the profile wins, the file is emptied.
   win->custom_theme_manager->custom_themes = {};
   win->_save_custom_themes_setting();
-  EXPECT_EQ(setting_events("custom_themes_json"), 2);
+  EXPECT_EQ(setting_actions("custom_themes_json"), (QStringList{"ADD", "UPDATE"}));
   write_themes_file(R"({"Yerel": {"primary": "#000000"}})");
   win.reset();
   win = open_window();
@@ -302,6 +312,10 @@ TEST(ThemeEditor, CaptionsDefaultsAndLowerCaseResult) {
   ScriptedPrompts prompts;
   ui::themes::CreateThemeDialog dialog{core::SafeLangDict()};
   EXPECT_EQ(dialog.windowTitle(), "new_theme_creator");
+  QStringList labels;
+  for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
+  EXPECT_EQ(labels, (QStringList{"theme_name:", "primary_color:", "secondary_color:", "background_color:",
+                                 "text_color_dark:", "text_color_light:", "danger_color:", "warning_color:"}));
   EXPECT_TRUE(dialog.theme_name_edit->text().isEmpty());
   const std::pair<QPushButton*, const char*> expected[] = {
       {dialog.primary_btn, "#285430"},    {dialog.secondary_btn, "#5F8D4E"}, {dialog.background_btn, "#F1F8E9"},
