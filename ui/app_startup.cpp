@@ -19,6 +19,7 @@
 #include "ui/profile_dialog.h"
 #include "ui/qt_prompts.h"
 #include "ui/tenant_login.h"
+#include "ui/themes/app_theme_manager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,8 +57,7 @@ class MainWindowAdapter : public ProfileWindow {
   ~MainWindowAdapter() override { delete window_.data(); }
   QWidget* widget() override { return window_; }
   void apply_theme() override {
-    if (window_ && window_->theme_manager)
-      QMetaObject::invokeMethod(window_->theme_manager, "apply_theme", Qt::DirectConnection);
+    if (window_ && window_->theme_manager) window_->theme_manager->apply_theme_or_default();
   }
   QVariant pending_profile_switch() const override {
     return window_ ? window_->_pending_profile_switch : QVariant();

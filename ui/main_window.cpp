@@ -18,6 +18,8 @@
 #include "ui/main_window_workers.h"
 #include "ui/reports/report_manager.h"
 #include "ui/shortcuts.h"
+#include "ui/themes/app_theme_manager.h"
+#include "modules/themes/custom_theme_manager.h"
 #include "ui/ui_builder.h"
 
 #include <QCloseEvent>
@@ -95,6 +97,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   own_document_service_ = std::make_unique<documents::DocumentService>(*data_manager, *settings_manager, this);
   document_service = own_document_service_.get();
 
+  custom_theme_manager = std::make_unique<themes::CustomThemeManager>();
   _load_profile_custom_themes();
 
   QString code = settings_manager->get_setting(QStringLiteral("language"), QString()).toString().trimmed();
@@ -110,7 +113,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   display_currency = settings_manager->get_setting(QStringLiteral("display_currency"), QStringLiteral("TRY")).toString();
   base_currency = QString(core::BASE_CURRENCY);
 
-  all_themes = core::APP_THEMES();
+  _rebuild_all_themes();
 
   _startup_phase = true;
   _startup_splash = startup_splash;
@@ -120,6 +123,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   report_manager = std::make_unique<reports::ReportManager>(*this);
   crm_manager = std::make_unique<crm::CRMManager>(*this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this);
+  theme_manager = new ui::themes::AppThemeManager(*this);
 
   if (!current_user.contains(QStringLiteral("name")))
     throw core::ValidationError(std::string("Kullanıcı kaydında 'name' yok."));
@@ -131,6 +135,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && !screen->availableGeometry().contains(geometry()))
     setGeometry(screen->availableGeometry());
   setFont(QFont(QStringLiteral("Segoe UI"), 10));
+  theme_manager->apply_theme_or_default();
 
   for (const char* key : {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale",
                           "Ziynet_Purchase"})

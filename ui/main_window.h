@@ -104,6 +104,12 @@ class UtilityManager;
 namespace repair {
 class RepairManager;
 }
+namespace themes {
+class CustomThemeManager;
+}
+namespace ui::themes {
+class AppThemeManager;
+}
 namespace reports {
 class ExcelReportGenerator;
 class PdfReportGenerator;
@@ -156,7 +162,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   cash::CurrencyManager* currency_manager = nullptr;
   core::db::SettingsManager* settings_manager = nullptr;
   documents::DocumentService* document_service = nullptr;
-  QObject* custom_theme_manager = nullptr;   // not built in this version
+  std::unique_ptr<themes::CustomThemeManager> custom_theme_manager;
   QString current_lang_code;
   core::SafeLangDict lang;
   QString display_currency;
@@ -203,7 +209,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   QObject* finance_manager = nullptr;
   QObject* admin_manager = nullptr;
   std::unique_ptr<utils::UtilityManager> utility_manager;
-  QObject* theme_manager = nullptr;
+  ui::themes::AppThemeManager* theme_manager = nullptr;
 
   QHash<QString, QVariantList> pos_carts;
   QHash<QString, QVariantMap> stock_widgets;
@@ -341,7 +347,6 @@ class ZivazezEdovaRaz : public QMainWindow {
   void refresh_dashboard_cards();
   void refresh_account_balances();
   virtual void _refresh_dashboard_if_visible();
-  void _load_profile_custom_themes();
   void _update_dashboard_datetime();
   void _refresh_dashboard_widgets();
   void _check_conflict_logs();
@@ -476,6 +481,25 @@ class ZivazezEdovaRaz : public QMainWindow {
   // A table's filler calls this once its last batch is in: the row a navigation selected, which
   // the tab change's refill dropped, is selected again unless the user chose another meanwhile.
   void _table_refilled(QTableWidget* table);
+
+  // ---- themes (ui/themes): applying, the profile's mirror of the custom themes, the picker ----
+  void apply_theme();
+  QString _generate_stylesheet_from_theme();
+  core::OrderedMap<core::ColourMap> _decode_custom_themes_setting();
+  void _save_custom_themes_setting();
+  void _load_profile_custom_themes();
+  void _reload_theme_state_from_settings();
+  // all_themes from the built-ins overlaid by the custom theme store.
+  void _rebuild_all_themes();
+  void _populate_theme_combo();
+  void _on_theme_selected(int index);
+  void _show_create_theme_dialog();
+  void _edit_selected_theme();
+  void _delete_selected_theme();
+  void _update_theme_buttons_state();
+  // The theme row of the settings tab (set by its builder).
+  QPointer<QComboBox> theme_combo;
+  QPointer<QPushButton> edit_theme_btn, delete_theme_btn;
 
   // ---- reports tab (set by its builder) ----
   QPointer<QComboBox> report_type_combo;

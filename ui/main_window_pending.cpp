@@ -3,7 +3,6 @@
 
 #include "ui/main_window.h"
 
-void ZivazezEdovaRaz::_load_profile_custom_themes() {}
 void ZivazezEdovaRaz::_update_dashboard_datetime() {}
 void ZivazezEdovaRaz::_refresh_dashboard_widgets() {}
 void ZivazezEdovaRaz::_check_conflict_logs() {}
