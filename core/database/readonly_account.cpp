@@ -38,21 +38,13 @@ QByteArray bits_as_decimal(const char* data, unsigned long length) {
 }
 
 ReadOnlyColumn::Kind kind_of(const MYSQL_FIELD& field) {
-  switch (field.type) {
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_YEAR:
-    case MYSQL_TYPE_BIT:
-      return (field.flags & UNSIGNED_FLAG) ? ReadOnlyColumn::Kind::Unsigned : ReadOnlyColumn::Kind::Integer;
-    case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE:
-      return ReadOnlyColumn::Kind::Float;
-    default:
-      return ReadOnlyColumn::Kind::Text;
-  }
+  const enum_field_types type = field.type;
+  if (type == MYSQL_TYPE_FLOAT || type == MYSQL_TYPE_DOUBLE) return ReadOnlyColumn::Kind::Float;
+  // DECIMAL stays text so that every stored digit reaches the service.
+  const bool whole = type == MYSQL_TYPE_BIT || (IS_NUM(type) && type != MYSQL_TYPE_DECIMAL &&
+                                                type != MYSQL_TYPE_NEWDECIMAL && type != MYSQL_TYPE_NULL);
+  if (!whole) return ReadOnlyColumn::Kind::Text;
+  return (field.flags & UNSIGNED_FLAG) ? ReadOnlyColumn::Kind::Unsigned : ReadOnlyColumn::Kind::Integer;
 }
 
 struct ResultDeleter {

@@ -32,9 +32,10 @@ class AiToolRows : public testsupport::DatabaseTest {
 
 TEST_F(AiToolRows, ValuesTakeTheirJsonForms) {
   EXPECT_EQ(rows("SELECT 'Çay \"x\"' AS t, 5 AS i, -7 AS neg, 2.5e0 AS f, 1e0 AS g, CAST(12.5 AS DECIMAL(19,4)) AS d, "
-                 "DATE '2026-01-31' AS dt, CAST('2026-01-31 14:05:09' AS DATETIME) AS ts, NULL AS n"),
+                 "DATE '2026-01-31' AS dt, CAST('2026-01-31 14:05:09' AS DATETIME) AS ts, NULL AS n, "
+                 "CAST(18446744073709551615 AS UNSIGNED) AS u"),
             QStringLiteral("[{\"t\": \"Çay \\\"x\\\"\", \"i\": 5, \"neg\": -7, \"f\": 2.5, \"g\": 1.0, \"d\": \"12.5000\", "
-                           "\"dt\": \"2026-01-31\", \"ts\": \"2026-01-31 14:05:09\", \"n\": null}]"));
+                           "\"dt\": \"2026-01-31\", \"ts\": \"2026-01-31 14:05:09\", \"n\": null, \"u\": 18446744073709551615}]"));
   EXPECT_EQ(rows("SELECT name FROM profiles"), QStringLiteral("[{\"name\": \"Merkez\"}]"));
   EXPECT_EQ(rows("SELECT id FROM profiles WHERE 1 = 0"), QStringLiteral("[]"));
 }
