@@ -1,6 +1,7 @@
 // The assistant tab offscreen, its worker talking to the cloud stand-in over loopback.
 
 #include "cloud_standin/standin_server.h"
+#include "core/account/tenant_manager.h"
 #include "core/database/readonly_account.h"
 #include "modules/ai/ai_agent_worker.h"
 #include "support/standin_session.h"
@@ -41,6 +42,8 @@ class AiTabTest : public testsupport::WindowTest {
   void TearDown() override {
     tab.reset();
     ai::AIAgentWorker::wait_for_running_workers();
+    // Later windows of this process must not find a signed-in account.
+    window->tenant_manager->clear_account_record();
     window.reset();
     standin.stop();
     WindowTest::TearDown();
