@@ -108,7 +108,12 @@ StandinSettings StandinSettings::from_environment() {
 CloudStandin::CloudStandin(StandinSettings settings)
     : settings_(std::move(settings)), state_(settings_.state_file) {
   install_routes();
+  // Before the sync routes: their catch-all for scripted paths would take the request.
+  install_ai_routes();
   install_sync_routes();
+  set_ai_query(env_or("RIDODA_STANDIN_AI_QUERY",
+                      "SELECT name AS Profil, DATE_FORMAT(created_at, '%d.%m.%Y') AS `Oluşturma` FROM profiles "
+                      "WHERE is_deleted = 0 ORDER BY name"));
 }
 
 CloudStandin::~CloudStandin() { stop(); }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,12 +56,17 @@ class CloudStandin {
   // For tests: the next request to `path` (a sync endpoint, or a path without a handler) gets
   // `reply` instead; replies queued for one path go out in order.
   void queue_reply(const std::string& path, CannedReply reply) { replies_.queue(path, std::move(reply)); }
+  // The query the assistant endpoint's tool call asks for (RIDODA_STANDIN_AI_QUERY, else a list
+  // of the profiles).
+  void set_ai_query(std::string query);
+
   // Requests that reached the sync endpoints or unhandled paths, oldest first.
   std::vector<ReceivedRequest> received(const std::string& path = {}) const { return replies_.received(path); }
 
  private:
   void install_routes();
   void install_sync_routes();
+  void install_ai_routes();
   nlohmann::ordered_json handle_push(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
   nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
 
@@ -68,6 +74,8 @@ class CloudStandin {
   StandinState state_;
   ScriptedReplies replies_;
   LoopbackServer server_;
+  std::mutex ai_mutex_;
+  std::string ai_query_;
 };
 
 }  // namespace cloud_standin

@@ -276,6 +276,7 @@ HttpResponse send(const Request& request) {
   if (code != CURLE_OK) {
     const QString detail = error_buffer[0] ? QString::fromUtf8(error_buffer).trimmed()
                                            : QString::fromUtf8(curl_easy_strerror(code));
+    if (code == CURLE_OPERATION_TIMEDOUT) throw HttpTimeout(detail);
     throw HttpError(detail);
   }
   long status = 0;

@@ -61,6 +61,12 @@ class HttpError : public RidodaError {
   using RidodaError::RidodaError;
 };
 
+// No connection or no data within the request's time-out.
+class HttpTimeout : public HttpError {
+ public:
+  using HttpError::HttpError;
+};
+
 struct HttpResponse {
   int status = 0;
   QString reason;    // reason phrase of the status line, or the standard one

@@ -10,6 +10,7 @@
 #include "core/http_client.h"
 #include "core/logging.h"
 #include "core/account/tenant_manager.h"
+#include "modules/ai/ai_agent_worker.h"
 #include "modules/labels/keyboard_automation.h"
 #include "ui/app_environment.h"
 #include "ui/busy_dialog.h"
@@ -303,6 +304,7 @@ void Road::sign_out() {
   } catch (const std::exception& error) {
     qCWarning(lc_config).noquote() << "Hesap kaydı silinemedi: " + error_text(error);
   }
+  ai::AIAgentWorker::wait_for_running_workers();
   try {
     core::_reset_database_adapter_for_tests();
   } catch (const std::exception& error) {
@@ -326,6 +328,8 @@ void Road::final_step() {
   hide_splash();
   // A label print's delayed Ctrl+P ends within seconds; the program waits for it.
   labels::join_keystroke_threads();
+  // An assistant question still running reads the database until its worker has ended.
+  ai::AIAgentWorker::wait_for_running_workers();
   qCInfo(lc_config).noquote() << CLOSING_LOG_LINE;
   // A server stopped on purpose is not one to bring back.
   database_watch_.reset();

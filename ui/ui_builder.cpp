@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
+#include "ui/ai/ai_tab.h"
 #include "ui/main_window.h"
 
 #include <QTabWidget>
@@ -38,9 +39,8 @@ InterfaceBuilder::MainTabsConfig InterfaceBuilder::get_main_tabs_config() {
   return config;
 }
 
-// The assistant screen is not part of this version; its page stands empty.
 QWidget* InterfaceBuilder::create_ai_tab() {
-  auto* page = new QWidget;
+  auto* page = new AITab(&main_app);
   page->setObjectName(QStringLiteral("ai_tab"));
   return page;
 }

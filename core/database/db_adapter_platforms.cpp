@@ -3,6 +3,7 @@
 #include "core/database/db_adapters.h"
 #include "core/database/db_embedded.h"
 #include "core/database/db_mysql.h"
+#include "core/database/readonly_account.h"
 #include "core/errors.h"
 #include "core/logging.h"
 
@@ -84,6 +85,13 @@ void MariaDBAdapter::connect() {
     } catch (...) {
     }
     throw;
+  }
+  try {
+    ensure_read_only_account(*this);
+  } catch (const std::exception& error) {
+    // Only the assistant needs the account; its queries then fail with the server's reason.
+    qCWarning(lc_config).noquote() << QStringLiteral("Salt okunur veritabani hesabi hazirlanamadi: ") +
+                                          QString::fromUtf8(error.what());
   }
 }
 
