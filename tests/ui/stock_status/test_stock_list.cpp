@@ -8,6 +8,7 @@
 #include "core/records/data_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "stock_status_fixture.h"
+#include "ui/ui_builder.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST_F(StockList, CoinAndScrapGroups) {
   const auto first = add_stock("Ziynet", "Çeyrek", 2, 0, 4000, depot);
   const auto second = add_stock("Ziynet", "Çeyrek", 1, 0, 4300, depot);
   add_stock("Ziynet", "Yarım", 0, 0, 50, depot);  // zero basis
-  add_stock("Scrap", "Hurda 22", 1, 10, 2000, depot);
-  add_stock("Scrap", "Hurda 22", 1, 5, 2300, depot);
+  add_stock("Scrap", "Hurda 22", 10, 0, 2000, depot);
+  add_stock("Scrap", "Hurda 22", 5, 0, 2300, depot);
   win->_update_generic_stock_list("Ziynet");
   win->_update_generic_stock_list("Scrap");
   QTableWidget* coins = stock_table("Ziynet");

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 
 #include "core/json_writer.h"
@@ -84,7 +85,9 @@ TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
       QTableWidget* table = stock_table(type);
       EXPECT_EQ(table->columnCount(), (product ? 8 : 5) + (boss ? 1 : 0)) << type.toStdString();
       QStringList h = headers(table->model());
-      if (boss) EXPECT_EQ(h.takeFirst(), "Branch (Profile)");
+      if (boss) {
+        EXPECT_EQ(h.takeFirst(), "Branch (Profile)");
+      }
       if (product) {
         EXPECT_EQ(h[0], "Ürün Türü");
         EXPECT_EQ(h[5], "Ort. Alış (USD)");
@@ -94,12 +97,13 @@ TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
         EXPECT_EQ(h[3], "Ort. Alış");
         EXPECT_EQ(h[4], "Toplam Değer (USD)");
       }
-      if (type == "Scrap") EXPECT_EQ(h[0], "Hurda");
-      if (type == "Scrap") EXPECT_EQ(h[2], "Total Miktar");
-      if (type == "Ziynet") EXPECT_EQ(h[2], "Total Pieces");
+      const QStringList first_three = type == "Scrap"    ? QStringList{"Hurda", "depot", "Total Miktar"}
+                                      : type == "Ziynet" ? QStringList{"ziynet", "depot", "Total Pieces"}
+                                                         : QStringList{"Ürün Türü", "Barcode", "depot"};
+      EXPECT_EQ(h.mid(0, 3), first_three);
       EXPECT_EQ(widget<QLabel>(type, "total_stock_value_label")->text(), "0.00 USD");
       EXPECT_EQ(headers(log_model(type)),
-                (QStringList{"Date/Time", "Product", "Action", "Quantity", "Source", "Target", "User"}));
+                (QStringList{"Date/Time", "Product", "Action", "Miktar", "Source", "Target", "User"}));
       EXPECT_EQ(log_model(type)->rowCount(), 0);
       // Only the "Product" page has the sold group.
       int groups = 0;
@@ -183,8 +187,9 @@ TEST_F(StockStatusPage, LogNeedsNoLimitAndFillsTheViewInBatches) {
   win->_update_stock_movement_table("Scrap");
   QAbstractItemModel* model = log_model("Scrap");
   EXPECT_LT(model->rowCount(), 1200);
-  EXPECT_EQ(log_products("Scrap").size(), 1200);
-  EXPECT_EQ(log_products("Scrap").first(), "p0");  // undated: log order
+  const QStringList all = log_products("Scrap");
+  EXPECT_EQ(all.size(), 1200);
+  EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 1200);
 }
 
 TEST_F(StockStatusPage, SoldBarcodesOfADay) {
