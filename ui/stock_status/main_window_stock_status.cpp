@@ -167,3 +167,10 @@ void ZivazezEdovaRaz::_update_stock_movement_table(const QString& stock_type) {
   if (enabled && enabled->isChecked() && date_edit) day = date_edit->date();
   model->set_entries(stock::filter_movement_log(stock_movement_manager->get_all(), stock_type, depot, day));
 }
+
+void ZivazezEdovaRaz::_refresh_stock_status_lists() {
+  for (const QString& type : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")})
+    _safe_ui_call(QStringLiteral("_update_generic_stock_list"), &ZivazezEdovaRaz::_update_generic_stock_list, this,
+                  type, 1);
+  _safe_ui_call(QStringLiteral("_update_sold_barcodes_table"), &ZivazezEdovaRaz::_update_sold_barcodes_table, this);
+}

@@ -162,4 +162,19 @@ TEST_F(StockList, BossViewBranchCellsAndOrder) {
   delete page;
 }
 
+TEST_F(StockList, RefreshFillsEveryListAndOnlyLogsAFailure) {
+  add_stock("Product", "Yüzük", 1, 0, 10, depot);
+  add_stock("Scrap", "Hurda", 5, 0, 10, depot);
+  add_stock("Ziynet", "Çeyrek", 1, 0, 10, depot);
+  win->_refresh_stock_status_lists();
+  for (const QString type : {"Product", "Scrap", "Ziynet"}) EXPECT_EQ(stock_table(type)->rowCount(), 1);
+  db().execute_non_query("RENAME TABLE stock_items TO stock_items_away");
+  testsupport::LogLines log;
+  win->_refresh_stock_status_lists();
+  db().execute_non_query("RENAME TABLE stock_items_away TO stock_items");
+  EXPECT_EQ(log.count_containing("_update_generic_stock_list"), 3);
+  EXPECT_TRUE(prompts_->calls().isEmpty());
+  EXPECT_EQ(stock_table("Product")->rowCount(), 1);
+}
+
 }  // namespace
