@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -139,7 +140,10 @@ TEST_F(StockStatusPage, ButtonsFollowTheSelection) {
   auto* price = widget<QPushButton>("Scrap", "update_price_btn");
   auto* remove = widget<QPushButton>("Scrap", "delete_stock_btn");
   EXPECT_FALSE(price->isEnabled());
-  table->selectRow(0);
+  ASSERT_EQ(table->rowCount(), 1);
+  // Through the selection model: selectRow would follow whatever modifier keys an earlier test left.
+  table->selectionModel()->select(table->model()->index(0, 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   EXPECT_TRUE(price->isEnabled());
   EXPECT_TRUE(remove->isEnabled());
   table->clearSelection();
