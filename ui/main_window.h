@@ -464,6 +464,19 @@ class ZivazezEdovaRaz : public QMainWindow {
   bool _ensure_delete_permission();
   QPointer<QLineEdit> cat_name_entry;
   QPointer<QListWidget> category_list_widget;
+  // ---- stock status pages (ui/stock_status) ----
+  // One page of 50 stock rows of the type with the page's filters as query conditions.
+  void _update_generic_stock_list(const QString& stock_type, int page = 1);
+  void _update_sold_barcodes_table();
+  void _update_stock_movement_table(const QString& stock_type);
+  // The three stock lists from their first page, then the sold pieces; a failure is only logged.
+  void _refresh_stock_status_lists();
+  void _update_stock_item_price(const QString& stock_type);
+  void _delete_stock_item(const QString& stock_type);
+  void _manual_stock_action(const QString& stock_type, const QString& mode);
+  int current_stock_page = 1;
+  int total_stock_pages = 1;
+  QPointer<QDateEdit> sold_barcode_date_edit;
   // ---- persons: the management sub-tab and the pickers of the screens that have one ----
   QPointer<QLineEdit> contact_full_name_entry, contact_phone_entry, contact_search_entry;
   QPointer<QTextEdit> contact_address_text_edit, contact_notes_text_edit;

@@ -113,9 +113,15 @@ QWidget* InterfaceBuilder::build_finance_category() {
 QWidget* InterfaceBuilder::build_stock_category() {
   auto* container = new QTabWidget;
   const QString definitions_prefix = QStringLiteral("product_definitions_");
-  const auto make = [this, &definitions_prefix](const QString& name) {
+  const QString status_prefix = QStringLiteral("stock_status_");
+  const auto make = [this, &definitions_prefix, &status_prefix](const QString& name) {
     if (name.startsWith(definitions_prefix)) return create_product_definitions_subtab(name.mid(definitions_prefix.size()));
     if (name == QLatin1String("categories_tab")) return create_category_manage_tab();
+    if (name.startsWith(status_prefix)) {
+      QWidget* page = create_stock_status_subtab(name.mid(status_prefix.size()));
+      page->setObjectName(name);
+      return page;
+    }
     return sub_tab_page(name);
   };
   const SubTab tabs[] = {

@@ -83,6 +83,8 @@ class InterfaceBuilder {
   // ---- stock definitions pages (ui/definitions) ----
   QWidget* create_product_definitions_subtab(const QString& stock_type);
   QWidget* create_category_manage_tab();
+  // ---- stock status page (ui/stock_status) ----
+  QWidget* create_stock_status_subtab(const QString& stock_type);
   // ---- customers: person management (ui/customers/contacts_manage_subtab.cpp) ----
   QWidget* create_contacts_manage_subtab();
   // The sub-tab alone in a tab widget of its own; no screen uses it.

@@ -1,0 +1,195 @@
+// The stock status page of a shop with 100,000 stock rows and 1,000,000 movement log rows: one
+// page of the stock list against the same COUNT and 50-row indexed SELECT sent raw through
+// Connector/C, and one movement log fill up to the first paint of its view against a raw SELECT
+// of the profile's log rows. Peak resident memory of the whole run is reported with the ratios.
+
+#include "core/database/db_adapters.h"
+#include "core/database/db_factory.h"
+#include "core/ids.h"
+#include "raw_session.h"
+#include "support/test_database.h"
+#include "support/test_support.h"
+#include "ui/main_window.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QTableView>
+#include <QTableWidget>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kStockRows = 100000;
+constexpr int kLogRows = 1000000;
+
+struct Shop {
+  std::shared_ptr<core::BaseDBAdapter> adapter;
+  QString database;
+  std::unique_ptr<ZivazezEdovaRaz> window;
+  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000003");
+  QString depot_id;
+};
+
+Shop* shop = nullptr;
+
+void insert_batches(core::BaseDBAdapter& db, int total, const QString& head,
+                    const std::function<void(int, QStringList&, core::Params&)>& row) {
+  for (int first = 0; first < total; first += 2000) {
+    QStringList values;
+    core::Params params;
+    for (int i = first; i < std::min(total, first + 2000); ++i) row(i, values, params);
+    db.execute_non_query(head + values.join(QStringLiteral(", ")), params);
+  }
+}
+
+void seed() {
+  shop = new Shop;
+  shop->database = testsupport::unique_database_name();
+  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
+  shop->adapter->connect();
+  core::reset_database_adapter(shop->adapter);
+  core::BaseDBAdapter& db = *shop->adapter;
+  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name, is_active) VALUES (%s, 'Kuyumcu', 1)"),
+                       {shop->profile_id});
+  set_window_runtime_services_enabled(false);
+  shop->window = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Kuyumcu"), QStringLiteral("Kuyumcu"));
+  QElapsedTimer wait;
+  wait.start();
+  while (shop->window->_startup_phase && wait.elapsed() < 10000) QApplication::processEvents();
+  shop->depot_id = db.fetch_one(QStringLiteral("SELECT id FROM depots WHERE profile_id = %s LIMIT 1"),
+                                {shop->profile_id})
+                       ->value(QStringLiteral("id"))
+                       .toString();
+  const char* types[] = {"Product", "Ziynet", "Scrap"};
+  insert_batches(db, kStockRows,
+                 QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, "
+                                "quantity_gr, purchase_price_base, depot_id, unique_barcode) VALUES "),
+                 [&](int i, QStringList& values, core::Params& params) {
+                   values << QStringLiteral("(%s, %s, %s, %s, 1, %s, 1000, %s, %s)");
+                   params << core::new_uuid() << shop->profile_id << QStringLiteral("Ürün %1").arg(i % 200)
+                          << QString::fromLatin1(types[i % 3]) << (i % 5) * 0.5 << shop->depot_id
+                          << QStringLiteral("B%1").arg(i);
+                 });
+  insert_batches(db, kLogRows,
+                 QStringLiteral("INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, "
+                                "operation_type, quantity, source, destination, description, user) VALUES "),
+                 [&](int i, QStringList& values, core::Params& params) {
+                   values << QStringLiteral("(%s, %s, TIMESTAMP('2024-01-01') + INTERVAL %s MINUTE, %s, %s, "
+                                            "'Transfer', 1, 'Ana Depo', 'Vitrin', '', 'Ayşe')");
+                   params << core::new_uuid() << shop->profile_id << i << QString::fromLatin1(types[i % 3])
+                          << QStringLiteral("Ürün %1").arg(i % 200);
+                 });
+}
+
+void teardown() {
+  if (!shop) return;
+  shop->window.reset();
+  core::_reset_database_adapter_for_tests();
+  shop->adapter->close();
+  testsupport::drop_database(shop->database);
+  delete shop;
+  shop = nullptr;
+}
+
+class PaintProbe : public QObject {
+ public:
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_StockListPage(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  const QByteArray where = "WHERE profile_id = '" + shop->profile_id.toUtf8() + "' AND is_deleted = 0 AND stock_type = 'Product'";
+  double floor_ms = 0, fill_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer clock;
+    clock.start();
+    session.run("SELECT COUNT(*) FROM stock_items " + where);
+    session.run("SELECT * FROM stock_items " + where + " LIMIT 50 OFFSET 0");
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    shop->window->_update_generic_stock_list(QStringLiteral("Product"));
+    const qint64 ns = clock.nsecsElapsed();
+    fill_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["fill_ms"] = fill_ms / n;
+  state.counters["fill_to_raw"] = floor_ms > 0 ? fill_ms / floor_ms : 0.0;
+}
+
+void BM_MovementLogFirstPaint(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  auto* view = ZivazezEdovaRaz::registry_widget<QTableView>(shop->window->stock_widgets.value(QStringLiteral("Scrap")),
+                                                            QStringLiteral("movement_table"));
+  if (!view) {
+    state.SkipWithError("no movement table");
+    return;
+  }
+  view->setParent(nullptr);
+  view->resize(900, 600);
+  view->show();
+  QApplication::processEvents();
+  double floor_ms = 0, paint_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer clock;
+    clock.start();
+    session.run("SELECT * FROM stock_movements WHERE profile_id = '" + shop->profile_id.toUtf8() + "'");
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    PaintProbe probe;
+    view->viewport()->installEventFilter(&probe);
+    clock.restart();
+    shop->window->_update_stock_movement_table(QStringLiteral("Scrap"));
+    view->viewport()->update();
+    while (!probe.painted) QApplication::processEvents();
+    const qint64 ns = clock.nsecsElapsed();
+    view->viewport()->removeEventFilter(&probe);
+    paint_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["first_paint_ms"] = paint_ms / n;
+  state.counters["first_paint_to_raw"] = floor_ms > 0 ? paint_ms / floor_ms : 0.0;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+BENCHMARK(BM_StockListPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MovementLogFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+  benchmark::Initialize(&argc, argv);
+  seed();
+  benchmark::RunSpecifiedBenchmarks();
+  teardown();
+  testsupport::finish();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// A signed-in window with its stock status pages, scripted prompts, and short ways to seed stock
+// rows, sales and log rows and to read the pages' widgets back.
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+
+#include "core/database/db_adapters.h"
+#include "core/records/records_stock.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "support/scripted_prompts.h"
+#include "support/window_fixture.h"
+#include "ui/main_window.h"
+
+namespace stockstatustest {
+
+class StockStatusTest : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
+    win = open_window();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    depot = win->depot_manager->get_depot_names().value(0);
+    ASSERT_FALSE(depot.isEmpty());
+  }
+  void TearDown() override {
+    win.reset();
+    prompts_.reset();
+    WindowTest::TearDown();
+  }
+
+  QVariantMap entry(const QString& type) const { return win->stock_widgets.value(type); }
+  template <class W>
+  W* widget(const QString& type, const char* key) const {
+    return ZivazezEdovaRaz::registry_widget<W>(entry(type), QString::fromLatin1(key));
+  }
+  QTableWidget* stock_table(const QString& type) const { return widget<QTableWidget>(type, "stock_table"); }
+
+  QStringList row_texts(QTableWidget* table, int row) const {
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c) out << (table->item(row, c) ? table->item(row, c)->text() : "<none>");
+    return out;
+  }
+  QStringList model_row(QAbstractItemModel* model, int row) const {
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c) out << model->index(row, c).data().toString();
+    return out;
+  }
+  QString status_text() const { return win->statusBar()->currentMessage(); }
+
+  // One stock row written as the stock manager writes it.
+  core::db::StockItem add_stock(const QString& type, const QString& item, double qty, double gr, double price,
+                                const QString& depot_name, const QString& barcode = QString()) {
+    core::db::StockItem s{.item_type = item, .quantity = qty, .depot_name = depot_name};
+    s.quantity_gr = gr;
+    s.purchase_price_base = price;
+    s.unique_barcode = barcode;
+    win->_get_stock_manager(type)->add_item(s);
+    return s;
+  }
+  // `n` plain rows of one item, inserted in one statement.
+  void add_many(const QString& type, int n) {
+    const QString depot_id = win->depot_manager->find_by_attribute("name", depot)->id;
+    for (int i = 0; i < n; ++i)
+      db().execute_non_query(
+          "INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, quantity_gr, "
+          "purchase_price_base, depot_id, unique_barcode) VALUES (%s, %s, %s, %s, 1, 0, 10, %s, %s)",
+          {core::db::new_record_id(), profile_id, QStringLiteral("Yüzük %1").arg(i), type, depot_id,
+           QStringLiteral("B%1").arg(i)});
+  }
+  void add_log(const QVariant& date, const QString& type, const QString& name, const QString& source,
+               const QString& dest, double qty = 1) {
+    db().execute_non_query(
+        "INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, operation_type, quantity, "
+        "source, destination, description, user) VALUES (%s, %s, %s, %s, %s, 'Transfer', %s, %s, %s, '', 'Ayşe')",
+        {core::db::new_record_id(), profile_id, date, type, name, qty, source, dest});
+  }
+
+  std::unique_ptr<testsupport::ScriptedPrompts> prompts_;
+  std::unique_ptr<ZivazezEdovaRaz> win;
+  QString depot;
+};
+
+}  // namespace stockstatustest
