@@ -543,6 +543,7 @@ void ZivazezEdovaRaz::_refresh_stock_ops_ui() {
     }
   }
   _safe_repaint(depot_content_table);
+  _refresh_stock_status_lists();
 }
 
 void ZivazezEdovaRaz::_reload_product_definition_models(const std::optional<QString>& stock_type) {
@@ -572,6 +573,9 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
     const int index = tabs ? tabs->currentIndex() : -1;
     if (index == 0) {
       _refresh_dashboard_if_visible();
+      _pulse_ui();
+    } else if (index == 3) {
+      _refresh_stock_status_lists();
       _pulse_ui();
     } else if (index == 4 && crm_manager) {
       crm_manager->update_person_list_display();
