@@ -392,4 +392,38 @@ TEST_F(Dashboard, ReadsRealAccountRows) {
   EXPECT_NE(b->dash_trans_table->item(0, 0)->text(), "-");
 }
 
+
+TEST_F(Dashboard, NewestFifteenReadFromIndexMatchFullRead) {
+  const QString cash_id = win->cash_account_manager->get_all().at(0).id;
+  win->card_account_manager->add_item(core::db::CardAccount{.name = "POS Kartı"});
+  const QString card_id = win->card_account_manager->get_all().at(0).id;
+  b->update_dashboard_data();
+  cash::FinancialTransactionManager* cash = win->cash_managers->value(cash_id);
+  cash::FinancialTransactionManager* card = win->card_managers->value(card_id);
+  ASSERT_TRUE(cash && card);
+  // Stamps shared across the accounts, several at the fifteenth place, and a deleted newest row.
+  for (int i = 0; i < 30; ++i) {
+    const QString stamp = QString("2024-05-01 10:%1:00").arg(i / 3, 2, 10, QChar('0'));
+    (i % 3 == 2 ? card : cash)->add_item(tx(stamp, QString("t%1").arg(i)));
+  }
+  for (int i = 0; i < 4; ++i) card->add_item(tx(QString("2024-05-01 10:0%1:30").arg(i), QString("c%1").arg(i)));
+  const auto gone = tx("2024-05-02 09:00:00", "silinen");
+  cash->add_item(gone);
+  ASSERT_TRUE(cash->delete_item(gone.id));
+
+  // What a full read of both accounts gives, ranked as the dashboard ranks.
+  std::vector<core::db::FinancialTransaction> all = cash->get_all();
+  for (const auto& row : card->get_all()) all.push_back(row);
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& x) { return a.created_at > x.created_at; });
+  QStringList expected;
+  for (size_t i = 0; i < 15; ++i) expected << all[i].description;
+
+  EXPECT_LE(cash->get_newest(15).size(), 16u);
+  const QVariantMap snapshot = b->collect_dashboard_snapshot();
+  QStringList order;
+  for (const QVariant& t : snapshot.value("recent_transactions").toList()) order << t.toMap().value("description").toString();
+  EXPECT_EQ(order, expected);
+  EXPECT_FALSE(order.contains("silinen"));
+}
+
 }  // namespace
