@@ -397,19 +397,23 @@ TEST_F(Dashboard, NewestFifteenReadFromIndexMatchFullRead) {
   const QString cash_id = win->cash_account_manager->get_all().at(0).id;
   win->card_account_manager->add_item(core::db::CardAccount{.name = "POS Kartı"});
   const QString card_id = win->card_account_manager->get_all().at(0).id;
-  b->update_dashboard_data();
   cash::FinancialTransactionManager* cash = win->cash_managers->value(cash_id);
-  cash::FinancialTransactionManager* card = win->card_managers->value(card_id);
-  ASSERT_TRUE(cash && card);
-  // Stamps shared across the accounts, several at the fifteenth place, and a deleted newest row.
-  for (int i = 0; i < 30; ++i) {
-    const QString stamp = QString("2024-05-01 10:%1:00").arg(i / 3, 2, 10, QChar('0'));
-    (i % 3 == 2 ? card : cash)->add_item(tx(stamp, QString("t%1").arg(i)));
-  }
-  for (int i = 0; i < 4; ++i) card->add_item(tx(QString("2024-05-01 10:0%1:30").arg(i), QString("c%1").arg(i)));
-  const auto gone = tx("2024-05-02 09:00:00", "silinen");
-  cash->add_item(gone);
-  ASSERT_TRUE(cash->delete_item(gone.id));
+  ASSERT_TRUE(cash);
+  cash::FinancialTransactionManager card_manager(*win->data_manager, "card_transactions_" + card_id);
+  cash::FinancialTransactionManager* card = &card_manager;
+  (*win->card_managers)[card_id] = card;
+  // Written with chosen stamps: shared across the accounts, several at the fifteenth place, and a
+  // deleted newest row.
+  const auto add = [&](const QString& account, const QString& stamp, const QString& description, int deleted) {
+    db().execute(QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
+                                "transaction_type, amount, currency, base_amount, description, created_at, is_deleted) "
+                                "VALUES (UUID(), %s, %s, '2024-05-01', 'Income', 1, 'TRY', 1, %s, %s, %s)"),
+                 {win->data_manager->profile_id, account, description, stamp, deleted});
+  };
+  for (int i = 0; i < 30; ++i)
+    add(i % 3 == 2 ? card_id : cash_id, QString("2024-05-01 10:%1:00").arg(i / 3, 2, 10, QChar('0')), QString("t%1").arg(i), 0);
+  for (int i = 0; i < 4; ++i) add(card_id, QString("2024-05-01 10:0%1:30").arg(i), QString("c%1").arg(i), 0);
+  add(cash_id, "2024-05-02 09:00:00", "silinen", 1);
 
   // What a full read of both accounts gives, ranked as the dashboard ranks.
   std::vector<core::db::FinancialTransaction> all = cash->get_all();
@@ -424,6 +428,7 @@ TEST_F(Dashboard, NewestFifteenReadFromIndexMatchFullRead) {
   for (const QVariant& t : snapshot.value("recent_transactions").toList()) order << t.toMap().value("description").toString();
   EXPECT_EQ(order, expected);
   EXPECT_FALSE(order.contains("silinen"));
+  win->card_managers->remove(card_id);
 }
 
 }  // namespace
