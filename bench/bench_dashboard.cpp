@@ -21,7 +21,12 @@
 namespace {
 
 constexpr int kAccounts = 10;
-constexpr int kRowsPerAccount = 100000;
+// RIDODA_BENCH_ROWS_PER_ACCOUNT makes a smaller shop for a quick run.
+const int kRowsPerAccount = [] {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue("RIDODA_BENCH_ROWS_PER_ACCOUNT", &ok);
+  return ok && value > 0 ? value : 100000;
+}();
 
 class Shop : public testsupport::WindowTest {
  public:
@@ -97,9 +102,20 @@ int main(int argc, char** argv) {
     for (cash::FinancialTransactionManager* manager : *win->cash_managers) manager->calculate_balance();
     const double balances_time = seconds_since(start);
     start = Clock::now();
+    size_t newest_read = 0;
+    for (cash::FinancialTransactionManager* manager : *win->cash_managers) newest_read += manager->get_newest(15).size();
+    const double newest_reads_time = seconds_since(start);
+    start = Clock::now();
     size_t rows_read = 0;
     for (cash::FinancialTransactionManager* manager : *win->cash_managers) rows_read += manager->get_all().size();
     const double get_all_time = seconds_since(start);
+    // Whether an index holding every column the balance reads would make it index-only.
+    shop.db().execute_non_query(QStringLiteral(
+        "CREATE INDEX bench_balance_covering ON financial_transactions "
+        "(profile_id, account_id, is_deleted, currency, transaction_type, amount)"));
+    start = Clock::now();
+    for (cash::FinancialTransactionManager* manager : *win->cash_managers) manager->calculate_balance();
+    const double covered_balances_time = seconds_since(start);
 
     start = Clock::now();
     win->ui_builder->render_dashboard_snapshot(snapshot);
@@ -121,7 +137,9 @@ int main(int argc, char** argv) {
     std::printf("both raw queries:                                 %9.3f s   ratio %.1f\n", grouped_time + newest_time,
                 collection / (grouped_time + newest_time));
     std::printf("  of which the 10 balance queries:                %9.3f s\n", balances_time);
-    std::printf("  of which the 10 full reads (%zu records):   %9.3f s\n", rows_read, get_all_time);
+    std::printf("  of which the 10 newest reads (%zu records):      %9.3f s\n", newest_read, newest_reads_time);
+    std::printf("the 10 full reads, for comparison (%zu records): %9.3f s\n", rows_read, get_all_time);
+    std::printf("the 10 balance queries with a covering index:    %9.3f s\n", covered_balances_time);
     std::printf("render of the snapshot:                           %9.3f s\n", render);
     win.reset();
     shop.TearDown();

@@ -6,6 +6,7 @@
 // ratio, peak memory.
 
 #include "counter_shop.h"
+#include "modules/crm/person_manager.h"
 #include "support/test_support.h"
 #include "window_bench_env.h"
 #include "ui/main_window.h"
@@ -225,6 +226,21 @@ void measure() {
                                "SELECT * FROM customer_history_events WHERE profile_id = " + profile +
                                    " AND person_full_name = " + name + " ORDER BY event_date ASC, created_at ASC",
                                5)});
+
+  // Typed names nobody has: the exact query misses, then the name index ranges are read (the
+  // typed first word, and names starting with a blank or separator). Every seeded name starts with
+  // "Müşteri", so the second is the worst case: that whole range is read. Floor: the exact query, raw.
+  crm::PersonManager persons(*s.dm);
+  for (const QString& unknown : {QStringLiteral("Yeni Gelen Bey"), QStringLiteral("Müşteri 12345678 Bey")}) {
+    const QByteArray folded = quoted(unknown.toLower());
+    table.push_back({QStringLiteral("lookup of \"%1\" (not stored)").arg(unknown), kCustomers,
+                     best_ms(5, [&] { benchmark_keep(persons.find_by_attribute(QStringLiteral("full_name"), unknown)); }),
+                     raw_read_ms(raw,
+                                 "SELECT * FROM persons WHERE profile_id = " + profile + " AND is_deleted = 0 AND (full_name = " +
+                                     folded + " OR full_name LIKE ' %') AND LOWER(TRIM(full_name)) = " + folded +
+                                     " ORDER BY id LIMIT 1",
+                                 5)});
+  }
 
   // A page of stock: the first turn counts, later turns with nothing written reuse the count.
   const QByteArray page_from = " FROM `stock_items` WHERE profile_id = " + profile + " AND is_deleted = 0 AND `stock_type` = 'Product'";

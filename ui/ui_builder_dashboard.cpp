@@ -270,7 +270,8 @@ QVariantMap InterfaceBuilder::collect_dashboard_snapshot() {
   snapshot.insert(QStringLiteral("cards"), cards);
 
   // Newest first; equal stamps keep their collection order (cash accounts before card accounts).
-  // Only the best 15 so far are kept between accounts, so one account's rows are in memory at a time.
+  // Each account hands only the rows that can be among its newest 15 (ties included); the best 15
+  // so far are kept between accounts.
   const auto newer = [](const TransactionRef& a, const TransactionRef& b) {
     if (a.record->created_at != b.record->created_at) return a.record->created_at > b.record->created_at;
     return a.sequence < b.sequence;
@@ -280,7 +281,7 @@ QVariantMap InterfaceBuilder::collect_dashboard_snapshot() {
   for (cash::FinancialTransactionManager* manager : managers) {
     std::vector<core::db::FinancialTransaction> batch;
     try {
-      batch = manager->get_all();
+      batch = manager->get_newest(15);
     } catch (const std::exception& e) {
       qCWarning(lc_dashboard).noquote() << QStringLiteral("Dashboard: transactions of an account could not be read: ") +
                                                QString::fromUtf8(e.what());

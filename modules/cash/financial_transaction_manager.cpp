@@ -229,6 +229,19 @@ std::optional<std::pair<QString, core::Params>> FinancialTransactionManager::_ac
   return std::make_pair(condition, params);
 }
 
+FinancialTransactionManager::RecordList FinancialTransactionManager::get_newest(int limit) {
+  const auto condition = account_id ? _account_condition() : std::nullopt;
+  if (!condition || limit <= 0) return get_all();
+  const std::optional<Row> cutoff = db.fetch_one(
+      QStringLiteral("SELECT created_at FROM financial_transactions ") + condition->first +
+          QStringLiteral(" ORDER BY created_at DESC LIMIT 1 OFFSET ") + QString::number(limit - 1),
+      condition->second);
+  const QVariant stamp = cutoff ? cutoff->value(QStringLiteral("created_at")) : QVariant();
+  // Fewer stamped rows than asked for: unstamped rows may still make up the number.
+  if (is_null(stamp)) return get_all();
+  return _records_from_rows(_query_all(QStringLiteral("created_at >= %s"), {stamp}));
+}
+
 QMap<QString, double> FinancialTransactionManager::calculate_balance(core::Cursor* cursor) {
   QMap<QString, double> balances;
   if (!account_id) return balances;

@@ -35,6 +35,11 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
       const std::optional<QDate>& start_date = std::nullopt,
       const std::optional<QDate>& end_date = std::nullopt);
 
+  // The account's live transactions that can be among its `limit` newest by creation stamp:
+  // every row stamped at or after the limit-th newest stamp (ties included), or all rows when
+  // there are fewer. Read through the (profile, deleted flag, stamp) index, not the whole account.
+  virtual RecordList get_newest(int limit);
+
   std::optional<QString> account_id;
   QString _amount_col;
   std::optional<QString> _person_col;

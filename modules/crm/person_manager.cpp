@@ -10,6 +10,42 @@ namespace crm {
 
 using core::db::Person;
 
+namespace {
+
+// The typed name without edge separators, up to its first separator, case kept.
+QString first_word(const QString& cleaned) {
+  qsizetype begin = 0;
+  while (begin < cleaned.size() && is_name_separator(cleaned[begin])) ++begin;
+  qsizetype end = begin;
+  while (end < cleaned.size() && !is_name_separator(cleaned[end])) ++end;
+  return cleaned.mid(begin, end - begin);
+}
+
+// A LIKE pattern for text starting with `text`.
+QString like_prefix(const QString& text) {
+  QString escaped = text;
+  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+  escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+  return escaped + QLatin1Char('%');
+}
+
+// Every character a name's key drops from its front: white space and separators.
+const QStringList& name_leading_characters() {
+  static const QStringList characters = [] {
+    QStringList out;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      const QChar ch(static_cast<char16_t>(c));
+      if (is_white_space(c) || is_name_separator(ch)) out << QString(ch);
+    }
+    return out;
+  }();
+  return characters;
+}
+
+}  // namespace
+
 PersonManager::PersonManager(core::db::DataManager& data_manager)
     : BaseManager(data_manager, QStringLiteral("persons")) {}
 
@@ -40,25 +76,46 @@ std::optional<Person> PersonManager::find_by_attribute(const QString& attr_name,
       {profile_id, folded, folded});
   if (exact) return _map_sql_to_dataclass(*exact);
 
-  const core::Rows rows = db.fetch_all(
-      QStringLiteral("SELECT * FROM persons WHERE profile_id = %s AND is_deleted = 0"), {profile_id});
+  // Any stored name this can find either starts with the typed name's first word (the key of the
+  // match begins with it; the column's case-blind collation matches it as a prefix) or starts with
+  // a blank or separator, which the key drops. Both are ranges of the name index; the rules below
+  // then decide among the few names found, in id order as a table scan meets them.
+  QString sql = QStringLiteral("SELECT id, full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 "
+                               "AND (full_name LIKE %s");
+  core::Params params{profile_id, like_prefix(first_word(cleaned_value))};
+  for (const QString& lead : name_leading_characters()) {
+    sql += QStringLiteral(" OR full_name LIKE %s");
+    params.append(like_prefix(lead));
+  }
+  const core::Rows rows = db.fetch_all(sql + QStringLiteral(") ORDER BY id"), params);
   struct Candidate {
     qsizetype key_length;
     const core::Row* row;
   };
+  const core::Row* found = nullptr;
   std::vector<Candidate> prefix_matches;
   for (const core::Row& row : rows) {
     const QVariant candidate_name = row.value(QStringLiteral("full_name"));
     const QString candidate_key = person_lookup_key(candidate_name);
-    if (candidate_key == lookup_key) return _map_sql_to_dataclass(row);
+    if (candidate_key == lookup_key) {
+      found = &row;
+      break;
+    }
     if (is_prefix_match(cleaned_value, candidate_name)) {
       prefix_matches.push_back({code_point_count(candidate_key), &row});
     }
   }
-  if (prefix_matches.empty()) return std::nullopt;
-  std::stable_sort(prefix_matches.begin(), prefix_matches.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.key_length > b.key_length; });
-  return _map_sql_to_dataclass(*prefix_matches.front().row);
+  if (!found && !prefix_matches.empty()) {
+    std::stable_sort(prefix_matches.begin(), prefix_matches.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.key_length > b.key_length; });
+    found = prefix_matches.front().row;
+  }
+  if (!found) return std::nullopt;
+  const std::optional<core::Row> person =
+      db.fetch_one(QStringLiteral("SELECT * FROM persons WHERE id = %s AND profile_id = %s"),
+                   {found->value(QStringLiteral("id")), profile_id});
+  if (!person) return std::nullopt;
+  return _map_sql_to_dataclass(*person);
 }
 
 std::optional<QString> PersonManager::resolve_person_name(const QVariant& value) {

@@ -7,6 +7,8 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
+#include "modules/crm/person_names.h"
+#include "core/text_case.h"
 #include "support/test_database.h"
 
 #include <QDate>
@@ -152,6 +154,59 @@ TEST_F(CrmDatabaseTest, FindByFullNamePrefixUpToWordBreakLongestWins) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(found_name(c.typed), c.expected) << c.typed.toStdString();
+  }
+}
+
+// The lookup of a name not stored reads only index ranges now; what a reading of every live
+// person in id order finds by the same rules must stay the answer.
+TEST_F(CrmDatabaseTest, NameLookupFindsWhatAFullScanFinds) {
+  const QStringList stored{
+      "Ali",        "Ali Veli",     "ALI VELI CAN",  "ali veli.",     "  Ali  Veli  Can",  "-Ayşe Kaya",
+      "\tAyşe",     "…Ayşe",        "Ayşe Kaya - ",  "ÖZGÜR ŞEN",     "Özgür",            "İsmail Er",
+      "ismail",     "Işık Ilgaz",   "100% Altın",    "a_b Kuyum",     "a\\b",             "Mehmet, Usta",
+      "Mehmet",     "\u00A0Mehmet Usta", "—Mehmet Usta", "Zeki", "zeki", ".",
+  };
+  const QString profile = data_->profile_id;
+  for (int i = 0; i < stored.size(); ++i) {
+    db().execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name, is_deleted) VALUES (%s, %s, %s, %s)"),
+                 {QStringLiteral("p%1").arg(stored.size() - i, 3, 10, QChar('0')), profile, stored[i], 0});
+  }
+  db().execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name, is_deleted) VALUES ('p000', %s, 'Silinen Kişi', 1)"),
+               {profile});
+  const core::Rows all = db().fetch_all(
+      QStringLiteral("SELECT id, full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 ORDER BY id"), {profile});
+  // The rules as applied to every row before the index was used.
+  const auto full_scan = [&](const QString& typed) -> std::optional<QString> {
+    const QString cleaned = crm::clean_person_name(typed);
+    const QString key = crm::person_lookup_key(cleaned);
+    if (key.isEmpty()) return std::nullopt;
+    const QString folded = core::unicode_casefold(cleaned);
+    const auto exact = db().fetch_one(
+        QStringLiteral("SELECT id FROM persons WHERE profile_id = %s AND is_deleted = 0 AND (full_name = %s "
+                       "OR full_name LIKE ' %') AND LOWER(TRIM(full_name)) = %s ORDER BY id LIMIT 1"),
+        {profile, folded, folded});
+    if (exact) return exact->value("id").toString();
+    std::optional<QString> best;
+    qsizetype best_length = -1;
+    for (const core::Row& row : all) {
+      const QString name = row.value("full_name").toString();
+      const QString candidate = crm::person_lookup_key(name);
+      if (candidate == key) return row.value("id").toString();
+      if (crm::is_prefix_match(cleaned, name) && candidate.size() > best_length) {
+        best = row.value("id").toString();
+        best_length = candidate.size();
+      }
+    }
+    return best;
+  };
+  const QStringList typed{
+      "Ali Veli Can Bey", "ali veli", "Ali Veli - 0532", "AYŞE KAYA", "Ayşe Kaya, 0532", "-ayşe", "ayşe hanım",
+      "özgür şen.", "Özgür Bey", "İSMAİL ER", "ismail er", "Işık ılgaz", "100% altın", "A_B kuyum",
+      "a\\b", "mehmet usta", "Mehmet, Usta 12", "MEHMET", "zeki", "Silinen Kişi", "Yok Böyle", "...", "Al",
+  };
+  for (const QString& name : typed) {
+    const auto person = persons_->find_by_attribute(QStringLiteral("full_name"), name);
+    EXPECT_EQ(person ? std::optional<QString>(person->id) : std::nullopt, full_scan(name)) << name.toStdString();
   }
 }
 

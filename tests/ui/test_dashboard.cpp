@@ -392,4 +392,43 @@ TEST_F(Dashboard, ReadsRealAccountRows) {
   EXPECT_NE(b->dash_trans_table->item(0, 0)->text(), "-");
 }
 
+
+TEST_F(Dashboard, NewestFifteenReadFromIndexMatchFullRead) {
+  const QString cash_id = win->cash_account_manager->get_all().at(0).id;
+  win->card_account_manager->add_item(core::db::CardAccount{.name = "POS Kartı"});
+  const QString card_id = win->card_account_manager->get_all().at(0).id;
+  cash::FinancialTransactionManager* cash = win->cash_managers->value(cash_id);
+  ASSERT_TRUE(cash);
+  cash::FinancialTransactionManager card_manager(*win->data_manager, "card_transactions_" + card_id);
+  cash::FinancialTransactionManager* card = &card_manager;
+  (*win->card_managers)[card_id] = card;
+  // Written with chosen stamps: shared across the accounts, several at the fifteenth place, and a
+  // deleted newest row.
+  const auto add = [&](const QString& account, const QString& stamp, const QString& description, int deleted) {
+    db().execute(QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
+                                "transaction_type, amount, currency, base_amount, description, created_at, is_deleted) "
+                                "VALUES (UUID(), %s, %s, '2024-05-01', 'Income', 1, 'TRY', 1, %s, %s, %s)"),
+                 {win->data_manager->profile_id, account, description, stamp, deleted});
+  };
+  for (int i = 0; i < 30; ++i)
+    add(i % 3 == 2 ? card_id : cash_id, QString("2024-05-01 10:%1:00").arg(i / 3, 2, 10, QChar('0')), QString("t%1").arg(i), 0);
+  for (int i = 0; i < 4; ++i) add(card_id, QString("2024-05-01 10:0%1:30").arg(i), QString("c%1").arg(i), 0);
+  add(cash_id, "2024-05-02 09:00:00", "silinen", 1);
+
+  // What a full read of both accounts gives, ranked as the dashboard ranks.
+  std::vector<core::db::FinancialTransaction> all = cash->get_all();
+  for (const auto& row : card->get_all()) all.push_back(row);
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& x) { return a.created_at > x.created_at; });
+  QStringList expected;
+  for (size_t i = 0; i < 15; ++i) expected << all[i].description;
+
+  EXPECT_LE(cash->get_newest(15).size(), 16u);
+  const QVariantMap snapshot = b->collect_dashboard_snapshot();
+  QStringList order;
+  for (const QVariant& t : snapshot.value("recent_transactions").toList()) order << t.toMap().value("description").toString();
+  EXPECT_EQ(order, expected);
+  EXPECT_FALSE(order.contains("silinen"));
+  win->card_managers->remove(card_id);
+}
+
 }  // namespace
