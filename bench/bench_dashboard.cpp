@@ -97,7 +97,9 @@ int main(int argc, char** argv) {
     const double newest_time = seconds_since(start);
     const QByteArray newest_stamp = raw.column("SELECT created_at FROM (" + newest_sql + ") AS n LIMIT 1").front();
 
-    // Where the collection's time goes: the balances alone, then the full reads alone.
+    // Where the collection's time goes: the balances alone (first without their covering index),
+    // then the full reads alone.
+    shop.db().execute_non_query(QStringLiteral("DROP INDEX idx_transactions_balance ON financial_transactions"));
     start = Clock::now();
     for (cash::FinancialTransactionManager* manager : *win->cash_managers) manager->calculate_balance();
     const double balances_time = seconds_since(start);
@@ -109,9 +111,9 @@ int main(int argc, char** argv) {
     size_t rows_read = 0;
     for (cash::FinancialTransactionManager* manager : *win->cash_managers) rows_read += manager->get_all().size();
     const double get_all_time = seconds_since(start);
-    // Whether an index holding every column the balance reads would make it index-only.
+    // The program's covering index back: the balance reads the index alone.
     shop.db().execute_non_query(QStringLiteral(
-        "CREATE INDEX bench_balance_covering ON financial_transactions "
+        "CREATE INDEX idx_transactions_balance ON financial_transactions "
         "(profile_id, account_id, is_deleted, currency, transaction_type, amount)"));
     start = Clock::now();
     for (cash::FinancialTransactionManager* manager : *win->cash_managers) manager->calculate_balance();
@@ -136,10 +138,10 @@ int main(int argc, char** argv) {
                 collection / newest_time);
     std::printf("both raw queries:                                 %9.3f s   ratio %.1f\n", grouped_time + newest_time,
                 collection / (grouped_time + newest_time));
-    std::printf("  of which the 10 balance queries:                %9.3f s\n", balances_time);
+    std::printf("  of which the 10 balance queries, no covering index: %9.3f s\n", balances_time);
     std::printf("  of which the 10 newest reads (%zu records):      %9.3f s\n", newest_read, newest_reads_time);
     std::printf("the 10 full reads, for comparison (%zu records): %9.3f s\n", rows_read, get_all_time);
-    std::printf("the 10 balance queries with a covering index:    %9.3f s\n", covered_balances_time);
+    std::printf("the 10 balance queries with their covering index: %9.3f s\n", covered_balances_time);
     std::printf("render of the snapshot:                           %9.3f s\n", render);
     win.reset();
     shop.TearDown();

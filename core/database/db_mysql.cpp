@@ -51,6 +51,8 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"customer_history_events", "idx_history_profile_person_date", "profile_id, person_full_name, event_date"},
       {"financial_transactions", "idx_transactions_profile_account_date", "profile_id, account_id, transaction_date"},
       {"financial_transactions", "idx_transactions_profile_created", "profile_id, is_deleted, created_at"},
+      {"financial_transactions", "idx_transactions_balance",
+       "profile_id, account_id, is_deleted, currency, transaction_type, amount"},
       {"barcode_history", "idx_barcode_history_barcode", "barcode, profile_id"},
       {"stock_items", "idx_stock_items_fifo", "profile_id, depot_id, stock_type, item_type_name, is_deleted, quantity"},
       {"stock_items", "idx_stock_items_barcode", "profile_id, unique_barcode"},

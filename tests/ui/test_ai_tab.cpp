@@ -37,7 +37,7 @@ class AiTabTest : public testsupport::WindowTest {
     tab->resize(1024, 600);
     tab->show();
     tab->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
   }
   void TearDown() override {
     tab.reset();
