@@ -32,4 +32,11 @@ void StockMovementManager::add_log(const QString& item_type, const QString& prod
   }
 }
 
+StockMovementManager::RecordList StockMovementManager::get_for_type(const QString& item_type,
+                                                                   const std::optional<QString>& depot) {
+  if (!depot) return _records_from_rows(_query_all(QStringLiteral("item_type = %s"), {item_type}));
+  return _records_from_rows(
+      _query_all(QStringLiteral("item_type = %s AND (source = %s OR destination = %s)"), {item_type, *depot, *depot}));
+}
+
 }  // namespace stock

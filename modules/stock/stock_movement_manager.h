@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace stock {
 
 // The stock movement log: append only.
@@ -17,6 +19,11 @@ class StockMovementManager : public core::db::BaseManager<core::db::StockMovemen
   void add_log(const QString& item_type, const QString& product_name, const QString& op_type, double qty,
                const QString& source, const QString& dest, const QString& desc,
                const QString& user = QStringLiteral("Admin"), core::Cursor* cursor = nullptr);
+
+  // The log rows of one stock type, and with `depot` only those leaving or entering it, in
+  // `get_all`'s order. The server compares without case and trailing blanks, so this is a
+  // superset of the exact matches, which the caller still picks out.
+  RecordList get_for_type(const QString& item_type, const std::optional<QString>& depot);
 };
 
 }  // namespace stock

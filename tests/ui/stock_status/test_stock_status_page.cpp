@@ -184,6 +184,11 @@ TEST_F(StockStatusPage, MovementLogRowsAndDepot) {
   QComboBox* depots = widget<QComboBox>("Product", "movement_depot_filter");
   depots->setCurrentIndex(depots->findData(depot));
   EXPECT_EQ(log_products("Product"), (QStringList{"gelen", "giden"}));
+  // The server matches without case and trailing blanks; the log keeps the exact matches only.
+  add_log("2024-03-09 09:00:00", "product", "küçük harf", depot, "");
+  add_log("2024-03-09 10:00:00", "Product", "boşluklu depo", depot + " ", "");
+  win->_update_stock_movement_table("Product");
+  EXPECT_EQ(log_products("Product"), (QStringList{"gelen", "giden"}));
 }
 
 TEST_F(StockStatusPage, LogNeedsNoLimitAndFillsTheViewInBatches) {
