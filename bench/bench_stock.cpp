@@ -2,17 +2,15 @@
 // against the same work sent raw through Connector/C in the same run: for a removal the locked
 // read of the item's rows, the update of the oldest and the commit; for a page its count and rows.
 
+#include "bench_database.h"
 #include "core/records/data_manager.h"
 #include "core/database/db_adapters.h"
-#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "raw_session.h"
 #include "modules/stock/stock_manager.h"
-#include "support/test_database.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,8 +23,7 @@ constexpr int kItems = 1000;
 constexpr int kPriceLevels = 10;  // rows per item and depot: 10 x 1000 x 10 = 100,000
 
 struct Shop {
-  std::shared_ptr<core::BaseDBAdapter> adapter;
-  QString database;
+  benchshop::BenchDatabase database;
   std::unique_ptr<core::db::DataManager> dm;
   std::unique_ptr<stock::StockManager> stock;
   QStringList depot_ids;
@@ -40,12 +37,7 @@ QString depot_name(int d) { return d == 0 ? QStringLiteral("Merkez") : QStringLi
 
 void seed() {
   shop = new Shop;
-  shop->database = testsupport::unique_database_name();
-  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
-  shop->adapter->connect();
-  core::reset_database_adapter(shop->adapter);
-  core::BaseDBAdapter& db = *shop->adapter;
-  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name) VALUES (%s, 'Kuyumcu')"), {shop->profile_id});
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
   shop->dm = std::make_unique<core::db::DataManager>(db, QStringLiteral("Kuyumcu"));
   shop->stock = std::make_unique<stock::StockManager>(*shop->dm);
   for (int d = 1; d < kDepots; ++d)
@@ -77,9 +69,7 @@ void teardown() {
   if (!shop) return;
   shop->stock.reset();
   shop->dm.reset();
-  core::_reset_database_adapter_for_tests();
-  shop->adapter->close();
-  testsupport::drop_database(shop->database);
+  shop->database.close();
   delete shop;
   shop = nullptr;
 }
@@ -91,7 +81,7 @@ double seconds_since(Clock::time_point start) {
 
 // Each removal takes half a unit from the oldest of the item's ten rows in one depot.
 void BM_FifoRemoval(benchmark::State& state) {
-  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
   const QByteArray profile = "'" + shop->profile_id.toUtf8() + "'";
   double ledger = 0.0;
   double floor = 0.0;
@@ -123,7 +113,7 @@ void BM_FifoRemoval(benchmark::State& state) {
 }
 
 void BM_PagedStockList(benchmark::State& state) {
-  benchshop::RawSession raw(testsupport::test_server(), shop->database);
+  benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
   const QByteArray from = " FROM stock_items WHERE profile_id = '" + shop->profile_id.toUtf8() +
                           "' AND is_deleted = 0 AND stock_type = 'Product'";
   const int pages = kDepots * kItems * kPriceLevels / 50;
@@ -158,12 +148,5 @@ BENCHMARK(BM_PagedStockList)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ncore.config.info=false"));
-  benchmark::Initialize(&argc, argv);
-  seed();
-  benchmark::RunSpecifiedBenchmarks();
-  teardown();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

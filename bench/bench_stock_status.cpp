@@ -3,11 +3,10 @@
 // Connector/C, and one movement log fill up to the first paint of its view against a raw SELECT
 // of the profile's log rows. Peak resident memory of the whole run is reported with the ratios.
 
+#include "bench_database.h"
 #include "core/database/db_adapters.h"
-#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "raw_session.h"
-#include "support/test_database.h"
 #include "support/test_support.h"
 #include "ui/main_window.h"
 #include "window_bench_env.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QTableView>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
@@ -31,8 +29,7 @@ constexpr int kStockRows = 100000;
 constexpr int kLogRows = 1000000;
 
 struct Shop {
-  std::shared_ptr<core::BaseDBAdapter> adapter;
-  QString database;
+  benchshop::BenchDatabase database;
   std::unique_ptr<ZivazezEdovaRaz> window;
   QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000003");
   QString depot_id;
@@ -52,18 +49,8 @@ void insert_batches(core::BaseDBAdapter& db, int total, const QString& head,
 
 void seed() {
   shop = new Shop;
-  shop->database = testsupport::unique_database_name();
-  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
-  shop->adapter->connect();
-  core::reset_database_adapter(shop->adapter);
-  core::BaseDBAdapter& db = *shop->adapter;
-  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name, is_active) VALUES (%s, 'Kuyumcu', 1)"),
-                       {shop->profile_id});
-  set_window_runtime_services_enabled(false);
-  shop->window = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Kuyumcu"), QStringLiteral("Kuyumcu"));
-  QElapsedTimer wait;
-  wait.start();
-  while (shop->window->_startup_phase && wait.elapsed() < 10000) QApplication::processEvents();
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
+  shop->window = benchshop::open_bench_window();
   shop->depot_id = db.fetch_one(QStringLiteral("SELECT id FROM depots WHERE profile_id = %s LIMIT 1"),
                                 {shop->profile_id})
                        ->value(QStringLiteral("id"))
@@ -92,9 +79,7 @@ void seed() {
 void teardown() {
   if (!shop) return;
   shop->window.reset();
-  core::_reset_database_adapter_for_tests();
-  shop->adapter->close();
-  testsupport::drop_database(shop->database);
+  shop->database.close();
   delete shop;
   shop = nullptr;
 }
@@ -117,7 +102,7 @@ double peak_rss_mb() {
 }
 
 void BM_StockListPage(benchmark::State& state) {
-  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   const QByteArray where = "WHERE profile_id = '" + shop->profile_id.toUtf8() + "' AND is_deleted = 0 AND stock_type = 'Product'";
   double floor_ms = 0, fill_ms = 0;
   int n = 0;
@@ -140,7 +125,7 @@ void BM_StockListPage(benchmark::State& state) {
 }
 
 void BM_MovementLogFirstPaint(benchmark::State& state) {
-  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   auto* view = ZivazezEdovaRaz::registry_widget<QTableView>(shop->window->stock_widgets.value(QStringLiteral("Scrap")),
                                                             QStringLiteral("movement_table"));
   if (!view) {
@@ -184,12 +169,5 @@ BENCHMARK(BM_MovementLogFirstPaint)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-  benchmark::Initialize(&argc, argv);
-  seed();
-  benchmark::RunSpecifiedBenchmarks();
-  teardown();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -2,14 +2,13 @@
 // batch is painted, and the longest stretch in which the event loop handled nothing while the
 // whole list went in. The floor is the same SELECT sent raw through Connector/C in the same run.
 
+#include "bench_database.h"
 #include "core/config.h"
 #include "core/records/data_manager.h"
 #include "core/database/db_adapters.h"
-#include "core/database/db_factory.h"
 #include "core/ids.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "raw_session.h"
-#include "support/test_database.h"
 #include "support/test_support.h"
 #include "window_bench_env.h"
 #include "ui/main_window.h"
@@ -17,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QTableWidget>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -30,8 +28,7 @@ namespace {
 constexpr int kTransactions = 100000;
 
 struct Shop {
-  std::shared_ptr<core::BaseDBAdapter> adapter;
-  QString database;
+  benchshop::BenchDatabase database;
   std::unique_ptr<ZivazezEdovaRaz> window;
   cash::FinancialTransactionManager* manager = nullptr;
   QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000002");
@@ -41,20 +38,10 @@ Shop* shop = nullptr;
 
 void seed() {
   shop = new Shop;
-  shop->database = testsupport::unique_database_name();
-  shop->adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), shop->database);
-  shop->adapter->connect();
-  core::reset_database_adapter(shop->adapter);
-  core::BaseDBAdapter& db = *shop->adapter;
-  db.execute_non_query(QStringLiteral("INSERT INTO profiles (id, name, is_active) VALUES (%s, 'Kuyumcu', 1)"),
-                       {shop->profile_id});
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
 
-  set_window_runtime_services_enabled(false);
-  shop->window = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Kuyumcu"), QStringLiteral("Kuyumcu"));
   // The window's own start-up load runs first, outside the measurement.
-  QElapsedTimer wait;
-  wait.start();
-  while (shop->window->_startup_phase && wait.elapsed() < 10000) QApplication::processEvents();
+  shop->window = benchshop::open_bench_window();
   shop->manager = shop->window->cash_managers->first();
   const QString account_id = *shop->manager->account_id;
 
@@ -81,9 +68,7 @@ void seed() {
 void teardown() {
   if (!shop) return;
   shop->window.reset();
-  core::_reset_database_adapter_for_tests();
-  shop->adapter->close();
-  testsupport::drop_database(shop->database);
+  shop->database.close();
   delete shop;
   shop = nullptr;
 }
@@ -102,7 +87,7 @@ class PaintProbe : public QObject {
 };
 
 void BM_TransactionListFill(benchmark::State& state) {
-  benchshop::RawSession session(testsupport::test_server(), shop->database);
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   double floor_ms = 0, read_ms = 0, first_paint_ms = 0, longest_step_ms = 0, whole_fill_ms = 0;
   int n = 0;
   for (auto _ : state) {
@@ -174,12 +159,5 @@ BENCHMARK(BM_TransactionListFill)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-  benchmark::Initialize(&argc, argv);
-  seed();
-  benchmark::RunSpecifiedBenchmarks();
-  teardown();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }
