@@ -9,8 +9,8 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "support/window_fixture.h"
 #include "support/test_support.h"
-#include "ui/main_window.h"
-#include "ui/ui_builder.h"
+#include "ui/window/main_window.h"
+#include "ui/window/ui_builder.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

@@ -7,7 +7,7 @@
 #include "core/database/db_factory.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

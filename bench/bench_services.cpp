@@ -9,7 +9,7 @@
 #include "bench_database.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/services/service_tab_widget.h"
 #include "window_bench_env.h"
 

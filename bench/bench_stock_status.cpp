@@ -8,7 +8,7 @@
 #include "core/ids.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "window_bench_env.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "modules/crm/person_manager.h"
 #include "support/test_support.h"
 #include "window_bench_env.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "window_bench_env.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "ui/qt_prompts.h"
+#include "ui/widgets/qt_prompts.h"
 
 #include <QApplication>
 #include <QCoreApplication>

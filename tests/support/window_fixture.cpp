@@ -4,7 +4,7 @@
 #include "cloud_standin/loopback_server.h"
 #include "core/config.h"
 #include "core/records/record.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>

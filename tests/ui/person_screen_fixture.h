@@ -8,7 +8,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
 #include "ui/ai/ai_tab.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,14 +1,14 @@
 // The dashboard page: money and time texts, the card grid, both tables, the rates in the display
 // currency, and the snapshot collected from the accounts the user may see.
 
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include "core/config.h"
 #include "core/records/settings_manager.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QDir>
 #include <QFile>

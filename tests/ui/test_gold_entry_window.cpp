@@ -5,7 +5,7 @@
 
 #include "core/records/settings_manager.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/stock/dialog_host.h"
 
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ui/login_dialog.h"
+#include "ui/startup/login_dialog.h"
 
 #include "core/auth/auth_repository.h"
 #include "core/config.h"

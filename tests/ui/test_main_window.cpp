@@ -1,7 +1,7 @@
 // The window on a fixture profile: what construction builds, its timers, its log lines, the
 // container's managers and the access filters.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/records/data_manager.h"
 #include "core/records/settings_manager.h"
@@ -18,7 +18,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/window_fixture.h"
-#include "ui/main_window_workers.h"
+#include "ui/window/main_window_workers.h"
 
 #include <QApplication>
 #include <QPixmap>

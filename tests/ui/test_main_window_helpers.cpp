@@ -1,6 +1,6 @@
 // Entry readers, the small dialogs, navigation, tab position and the key handler of the window.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/records/settings_manager.h"
 #include "support/window_fixture.h"

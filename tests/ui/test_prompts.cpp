@@ -4,8 +4,8 @@
 #include "modules/prompts.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
-#include "ui/qt_prompts.h"
+#include "ui/window/main_window.h"
+#include "ui/widgets/qt_prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The window's refresh layer on a fixture profile: change signals, guarded calls, the loading
 // overlay, the start-up load with its label repair, the fillers and the button states.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/records/records_money.h"
 #include "core/records/records_stock.h"
@@ -11,7 +11,7 @@
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/window_fixture.h"
-#include "ui/busy_dialog.h"
+#include "ui/widgets/busy_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "support/report_files.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/reports/report_manager.h"
 
 #include <QApplication>

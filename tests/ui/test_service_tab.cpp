@@ -9,7 +9,7 @@
 #include "support/fixed_clock.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QComboBox>
 #include <QDateEdit>

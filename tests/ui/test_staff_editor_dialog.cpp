@@ -1,4 +1,4 @@
-#include "ui/staff_editor_dialog.h"
+#include "ui/startup/staff_editor_dialog.h"
 
 #include "core/auth/auth_repository.h"
 #include "core/records/data_manager.h"

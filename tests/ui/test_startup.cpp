@@ -1,4 +1,4 @@
-#include "ui/app_startup.h"
+#include "ui/startup/app_startup.h"
 
 #include "core/auth/auth_repository.h"
 #include "core/records/data_manager.h"
@@ -9,7 +9,7 @@
 #include "core/account/tenant_manager.h"
 #include "support/test_database.h"
 #include "test_startup_modal.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QDir>

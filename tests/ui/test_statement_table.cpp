@@ -6,7 +6,7 @@
 #include "support/window_fixture.h"
 #include "tests/modules/test_statement_events.h"
 #include "ui/customers/bedel_details_dialog.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -1,4 +1,4 @@
-#include "ui/tenant_login.h"
+#include "ui/startup/tenant_login.h"
 
 #include "core/account/account_store.h"
 #include "core/config.h"

@@ -4,7 +4,7 @@
 #include "modules/themes/theme_style.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/themes/app_theme_manager.h"
 #include "ui/themes/create_theme_dialog.h"
 

@@ -1,12 +1,12 @@
 // The main tab configuration, the category pages per permission set, the sidebar, the menu bar and
 // the six tab positions of the window.
 
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QAction>
 #include <QApplication>

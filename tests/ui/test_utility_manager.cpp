@@ -1,9 +1,9 @@
 // The batched table filler: what the first call fills, what later event-loop turns fill, and how a
 // fill ends when its table is refilled, cleared or destroyed.
 
-#include "ui/utility_manager.h"
+#include "ui/window/utility_manager.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QTableWidget>

@@ -2,7 +2,7 @@
 #include "core/records/data_manager.h"
 #include "core/records/settings_manager.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QDir>
 #include <QFile>

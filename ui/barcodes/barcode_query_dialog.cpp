@@ -4,7 +4,7 @@
 #include "core/json_writer.h"
 #include "modules/prompts.h"
 #include "modules/stock/barcode_history_manager.h"
-#include "ui/enter_key.h"
+#include "ui/widgets/enter_key.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

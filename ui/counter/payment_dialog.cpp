@@ -3,8 +3,8 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/prompts.h"
 #include "modules/stock/product_definition_manager.h"
-#include "ui/enter_key.h"
-#include "ui/main_window.h"
+#include "ui/widgets/enter_key.h"
+#include "ui/window/main_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The person management sub-tab of the customers category: the person form with its four
 // buttons, the search box and the person list, wired to the customer controller.
 
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include "ui/customers/crm_manager.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

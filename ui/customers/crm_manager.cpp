@@ -3,7 +3,7 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/records/settings_manager.h"
 #include "core/errors.h"

@@ -3,7 +3,7 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -14,7 +14,7 @@
 #include "modules/crm/person_rename.h"
 #include "modules/crm/text_rules.h"
 #include "modules/prompts.h"
-#include "ui/utility_manager.h"
+#include "ui/window/utility_manager.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/person_manager.h"

@@ -9,7 +9,7 @@
 #include "modules/crm/statement/statement_rows.h"
 #include "modules/crm/statement/statement_texts.h"
 #include "ui/customers/bedel_details_dialog.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QPushButton>
 #include <QTableWidget>

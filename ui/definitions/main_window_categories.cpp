@@ -8,7 +8,7 @@
 #include "modules/prompts.h"
 #include "modules/stock/category_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 void ZivazezEdovaRaz::_add_category() {
   definitions::run_action(this, QStringLiteral("_add_category"), definitions::kWriteFailed, [this] {

@@ -16,7 +16,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "core/logging.h"
 #include "modules/stock/category_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/main_window.h"
-#include "ui/shortcuts.h"
-#include "ui/ui_builder.h"
+#include "ui/window/main_window.h"
+#include "ui/window/shortcuts.h"
+#include "ui/window/ui_builder.h"
 
 namespace {
 

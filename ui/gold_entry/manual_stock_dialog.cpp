@@ -1,7 +1,7 @@
 #include "ui/gold_entry/manual_stock_dialog.h"
 
 #include "modules/stock/row_values.h"
-#include "ui/enter_key.h"
+#include "ui/widgets/enter_key.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -7,8 +7,8 @@
 #include "modules/labels/label_sheet.h"
 #include "modules/labels/thermal_labels.h"
 #include "modules/prompts.h"
-#include "ui/main_window.h"
-#include "ui/main_window_workers.h"
+#include "ui/window/main_window.h"
+#include "ui/window/main_window_workers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

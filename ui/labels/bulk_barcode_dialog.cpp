@@ -9,8 +9,8 @@
 #include "modules/prompts.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/enter_key.h"
-#include "ui/main_window_workers.h"
+#include "ui/widgets/enter_key.h"
+#include "ui/window/main_window_workers.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 
 // The profile manager of the dialogs module: lists the active profiles, creates and deletes them
 // through profile sync, and hands the chosen one back. The start-up choice of a profile (with the
-// boss view) is the other class of this name, in ui/profile_dialog.h.
+// boss view) is the other class of this name, in ui/startup/profile_dialog.h.
 
 #include "core/config.h"
 

@@ -5,7 +5,7 @@
 #include "modules/prompts.h"
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>

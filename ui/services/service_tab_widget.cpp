@@ -5,7 +5,7 @@
 #include "core/json_writer.h"
 #include "modules/crm/person_manager.h"
 #include "modules/services/service_manager.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ui/stock/dialog_host.h"
 
 #include "core/value_truth.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -21,7 +21,7 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_status.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The actions of the stock list's buttons. Repricing, deletion and manual entry and exit come with
 // the stock page actions; until then the buttons do nothing.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) { (void)stock_type; }
 

@@ -23,9 +23,9 @@
 #include "core/errors.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/records/settings_manager.h"
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/themes/theme_style.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/themes/theme_style.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/themes/create_theme_dialog.h"
 
 #include <QComboBox>

@@ -4,9 +4,9 @@
 #include "core/records/settings_manager.h"
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/themes/theme_style.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/themes/app_theme_manager.h"
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include <QApplication>
 #include <QComboBox>

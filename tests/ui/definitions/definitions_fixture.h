@@ -14,7 +14,7 @@
 #include "core/database/db_adapters.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 namespace definitionstest {
 

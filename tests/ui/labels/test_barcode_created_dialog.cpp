@@ -10,7 +10,7 @@
 #include "tests/ui/labels/label_dialog_fixture.h"
 #include "tests/ui/labels/label_files.h"
 #include "ui/labels/barcode_created_dialog.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QFile>
 #include <QLabel>

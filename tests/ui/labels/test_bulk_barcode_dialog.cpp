@@ -8,7 +8,7 @@
 #include "tests/ui/labels/label_dialog_fixture.h"
 #include "tests/ui/labels/label_files.h"
 #include "ui/labels/bulk_barcode_dialog.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -17,7 +17,7 @@
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 namespace stockstatustest {
 

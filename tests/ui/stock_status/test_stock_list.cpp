@@ -8,7 +8,7 @@
 #include "core/records/data_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "stock_status_fixture.h"
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 namespace {
 

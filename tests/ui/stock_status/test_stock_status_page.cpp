@@ -14,7 +14,7 @@
 
 #include "core/json_writer.h"
 #include "stock_status_fixture.h"
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 namespace {
 

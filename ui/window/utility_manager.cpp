@@ -1,7 +1,7 @@
-#include "ui/utility_manager.h"
+#include "ui/window/utility_manager.h"
 
 #include "core/logging.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QTableWidget>
 #include <QTimer>

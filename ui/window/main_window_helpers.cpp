@@ -1,6 +1,6 @@
 // Amount and date readers, the small dialogs, the status bar and the access filters.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/decimal.h"
 #include "core/errors.h"

@@ -1,4 +1,4 @@
-#include "ui/profile_dialog.h"
+#include "ui/startup/profile_dialog.h"
 
 #include "core/auth/auth_repository.h"
 #include "core/database/db_adapters.h"

@@ -1,13 +1,13 @@
 // The builder itself: the main tab configuration, the assistant page and the category pages with
 // the sub-tabs the signed-in user may open.
 
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include "core/config.h"
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
 #include "ui/ai/ai_tab.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QTabWidget>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/qt_prompts.h"
+#include "ui/widgets/qt_prompts.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "ui/staff_editor_dialog.h"
+#include "ui/startup/staff_editor_dialog.h"
 
 #include "modules/cash/account_managers.h"
 #include "modules/stock/depot_manager.h"

@@ -1,4 +1,4 @@
-#include "ui/shortcuts.h"
+#include "ui/window/shortcuts.h"
 
 #include <QAction>
 #include <QKeySequence>

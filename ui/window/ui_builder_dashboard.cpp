@@ -1,7 +1,7 @@
 // The dashboard page: title and clock line, balance cards, logo, recent transactions and rates;
 // the snapshot it is drawn from and the drawing itself.
 
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include "core/config.h"
 #include "core/records/settings_manager.h"
@@ -10,7 +10,7 @@
 #include "core/json_writer.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QColor>
 #include <QEvent>

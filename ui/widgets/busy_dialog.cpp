@@ -1,4 +1,4 @@
-#include "ui/busy_dialog.h"
+#include "ui/widgets/busy_dialog.h"
 
 #include "core/config.h"
 

@@ -1,6 +1,6 @@
-#include "ui/main_window_workers.h"
+#include "ui/window/main_window_workers.h"
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

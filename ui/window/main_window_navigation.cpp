@@ -1,6 +1,6 @@
 // Moving between main tabs and sub-tabs, the empty-list prompt, the keyboard, and search hits.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/logging.h"
 #include "modules/crm/debt_manager.h"

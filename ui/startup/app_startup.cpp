@@ -1,4 +1,4 @@
-#include "ui/app_startup.h"
+#include "ui/startup/app_startup.h"
 
 #include "core/auth/auth_repository.h"
 #include "core/config.h"
@@ -12,14 +12,14 @@
 #include "core/account/tenant_manager.h"
 #include "modules/ai/ai_agent_worker.h"
 #include "modules/labels/keyboard_automation.h"
-#include "ui/app_environment.h"
-#include "ui/busy_dialog.h"
-#include "ui/database_watch.h"
-#include "ui/login_dialog.h"
-#include "ui/main_window.h"
-#include "ui/profile_dialog.h"
-#include "ui/qt_prompts.h"
-#include "ui/tenant_login.h"
+#include "ui/startup/app_environment.h"
+#include "ui/widgets/busy_dialog.h"
+#include "ui/window/database_watch.h"
+#include "ui/startup/login_dialog.h"
+#include "ui/window/main_window.h"
+#include "ui/startup/profile_dialog.h"
+#include "ui/widgets/qt_prompts.h"
+#include "ui/startup/tenant_login.h"
 #include "ui/themes/app_theme_manager.h"
 
 #include <QApplication>

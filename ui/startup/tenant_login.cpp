@@ -1,10 +1,10 @@
-#include "ui/tenant_login.h"
+#include "ui/startup/tenant_login.h"
 
 #include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/http_client.h"
 #include "core/account/tenant_manager.h"
-#include "ui/enter_key.h"
+#include "ui/widgets/enter_key.h"
 
 #include <QColor>
 #include <QFormLayout>

@@ -1,11 +1,11 @@
 // The two alternatives to the main tab bar: a sidebar of category buttons and a thin menu bar with
 // hover menus of the sub-tabs.
 
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include "core/config.h"
 #include "core/records/settings_manager.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QEvent>
 #include <QFrame>

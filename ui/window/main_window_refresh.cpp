@@ -5,7 +5,7 @@
 // A refresh calls the screens this window has. Screens of later versions add their own calls at
 // the step where they belong; until then that step has nothing to refresh.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/config.h"
 #include "core/records/settings_manager.h"
@@ -16,9 +16,9 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
-#include "ui/utility_manager.h"
-#include "ui/busy_dialog.h"
-#include "ui/ui_builder.h"
+#include "ui/window/utility_manager.h"
+#include "ui/widgets/busy_dialog.h"
+#include "ui/window/ui_builder.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -18,7 +18,7 @@
 
 class QApplication;
 class QWidget;
-#include "ui/busy_dialog.h"
+#include "ui/widgets/busy_dialog.h"
 
 namespace core {
 class BaseDBAdapter;

@@ -1,10 +1,10 @@
 // Interface assembly, permissions, tab position, sidebar and the current-screen label.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

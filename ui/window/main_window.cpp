@@ -1,6 +1,6 @@
 // Construction of the main window, its timers and its shutdown.
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include "core/auth/auth_repository.h"
 #include "core/records/data_manager.h"
@@ -12,15 +12,15 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/container.h"
 #include "modules/reports/excel_report_generator.h"
-#include "ui/app_environment.h"
+#include "ui/startup/app_environment.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/utility_manager.h"
-#include "ui/main_window_workers.h"
+#include "ui/window/utility_manager.h"
+#include "ui/window/main_window_workers.h"
 #include "ui/reports/report_manager.h"
-#include "ui/shortcuts.h"
+#include "ui/window/shortcuts.h"
 #include "ui/themes/app_theme_manager.h"
 #include "modules/themes/custom_theme_manager.h"
-#include "ui/ui_builder.h"
+#include "ui/window/ui_builder.h"
 
 #include <QCloseEvent>
 #include <QFont>

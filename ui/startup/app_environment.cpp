@@ -1,4 +1,4 @@
-#include "ui/app_environment.h"
+#include "ui/startup/app_environment.h"
 
 #include "core/config.h"
 #include "core/logging.h"

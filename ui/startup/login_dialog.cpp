@@ -1,10 +1,10 @@
-#include "ui/login_dialog.h"
+#include "ui/startup/login_dialog.h"
 
 #include "core/auth/auth_internal.h"
 #include "core/auth/auth_repository.h"
 #include "core/records/settings_manager.h"
 #include "core/text_case.h"
-#include "ui/enter_key.h"
+#include "ui/widgets/enter_key.h"
 
 #include <QColor>
 #include <QComboBox>
