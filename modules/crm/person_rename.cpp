@@ -7,8 +7,8 @@ namespace crm {
 
 using core::db::OrderedRow;
 
-const std::vector<PersonRenameSpec>& update_specs() {
-  static const std::vector<PersonRenameSpec> specs = {
+const std::vector<RenamedColumn>& renamed_columns() {
+  static const std::vector<RenamedColumn> columns = {
       {"debt_records", "person_full_name", false},
       {"sales", "customer_full_name", false},
       {"repair_records", "customer_full_name", false},
@@ -16,17 +16,17 @@ const std::vector<PersonRenameSpec>& update_specs() {
       {"scheduled_transactions", "person_full_name", false},
       {"financial_transactions", "related_person_id", true},
   };
-  return specs;
+  return columns;
 }
 
 void rename_person_in_ledgers(core::BaseDBAdapter& db, core::Cursor& cur, const QString& profile_id,
                               const QString& person_id, const QString& old_name, const QString& new_name) {
   const OrderedRow meta{{QStringLiteral("source"), QString::fromLatin1(PERSON_RENAME_SOURCE)}};
-  for (const PersonRenameSpec& spec : update_specs()) {
-    const QString table = QString::fromLatin1(spec.table);
-    const QString column = QString::fromLatin1(spec.column);
-    const QString old_value = spec.by_person_id ? person_id : old_name;
-    const QString new_value = spec.by_person_id ? person_id : new_name;
+  for (const RenamedColumn& ledger : renamed_columns()) {
+    const QString table = QString::fromLatin1(ledger.table);
+    const QString column = QString::fromLatin1(ledger.column);
+    const QString old_value = ledger.by_person_id ? person_id : old_name;
+    const QString new_value = ledger.by_person_id ? person_id : new_name;
 
     // Locked table by table in a fixed order, so two renames never wait on each other crosswise.
     cur.execute(QStringLiteral("SELECT id FROM `%1` WHERE `%2`=%s AND profile_id=%s FOR UPDATE").arg(table, column),

@@ -17,14 +17,14 @@ class PersonManager;
 
 // One table the rename walks: the column set and the column matched (the same column for the
 // name tables; the person's id for financial_transactions, which a rename leaves as it is).
-struct PersonRenameSpec {
+struct RenamedColumn {
   const char* table;
   const char* column;
   bool by_person_id;
 };
 
 // The six tables in the order they are locked and rewritten.
-const std::vector<PersonRenameSpec>& update_specs();
+const std::vector<RenamedColumn>& renamed_columns();
 
 inline constexpr const char* PERSON_RENAME_SOURCE = "CRMManager._add_update_person";
 
