@@ -11,9 +11,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace benchshop {
@@ -39,6 +42,38 @@ struct BenchDatabase {
     adapter.reset();
     testsupport::drop_database(name);
   }
+};
+
+// `count` rows through `head` ("INSERT ... VALUES "), a thousand per statement; each row is
+// `row_marks` with the values `values(i)` gives.
+inline void insert_rows(core::BaseDBAdapter& db, const QString& head, const QString& row_marks, int count,
+                        const std::function<core::Params(int)>& values) {
+  for (int first = 0; first < count; first += 1000) {
+    QStringList rows;
+    core::Params params;
+    for (int i = first; i < std::min(count, first + 1000); ++i) {
+      rows << row_marks;
+      params << values(i);
+    }
+    db.execute_non_query(head + rows.join(QStringLiteral(", ")), params);
+  }
+}
+
+// Notes, on `clock`, when the watched widget first paints.
+class FirstPaintProbe : public QObject {
+ public:
+  explicit FirstPaintProbe(const QElapsedTimer& clock) : clock_(clock) {}
+  qint64 first_paint_ns = -1;
+  bool painted() const { return first_paint_ns >= 0; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && first_paint_ns < 0) first_paint_ns = clock_.nsecsElapsed();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const QElapsedTimer& clock_;
 };
 
 // The window of `profile_name` over the program's adapter once its start-up load is done; runtime

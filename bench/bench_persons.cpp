@@ -45,19 +45,6 @@ struct Shop {
 
 Shop* shop = nullptr;
 
-void insert_rows(core::BaseDBAdapter& db, const QString& head, const QString& row_marks, int count,
-                 const std::function<core::Params(int)>& values) {
-  for (int first = 0; first < count; first += 1000) {
-    QStringList rows;
-    core::Params params;
-    for (int i = first; i < std::min(count, first + 1000); ++i) {
-      rows << row_marks;
-      params << values(i);
-    }
-    db.execute_non_query(head + rows.join(QStringLiteral(", ")), params);
-  }
-}
-
 void seed() {
   shop = new Shop;
   core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
@@ -65,7 +52,7 @@ void seed() {
   shop->window = benchshop::open_bench_window();
 
   const QString profile = shop->profile_id;
-  insert_rows(db, QStringLiteral("INSERT INTO persons (id, profile_id, full_name, phone_number, address) VALUES "),
+  benchshop::insert_rows(db, QStringLiteral("INSERT INTO persons (id, profile_id, full_name, phone_number, address) VALUES "),
               QStringLiteral("(%s, %s, %s, %s, %s)"), kPersons, [&](int i) {
                 return core::Params{core::new_uuid(), profile, QStringLiteral("Müşteri %1 Öztürk").arg(i),
                                     QStringLiteral("0532 %1").arg(i), QStringLiteral("Çarşı %1\nKat 2").arg(i)};
@@ -75,7 +62,7 @@ void seed() {
   for (const auto& [table, column] : kNameTables) {
     const QString head = QStringLiteral("INSERT INTO `%1` (id, profile_id, `%2`) VALUES ")
                              .arg(QString::fromLatin1(table), QString::fromLatin1(column));
-    insert_rows(db, head, QStringLiteral("(%s, %s, %s)"), kOwnRowsPerTable + kOtherRowsPerTable, [&](int i) {
+    benchshop::insert_rows(db, head, QStringLiteral("(%s, %s, %s)"), kOwnRowsPerTable + kOtherRowsPerTable, [&](int i) {
       return core::Params{core::new_uuid(), profile,
                           i < kOwnRowsPerTable ? QStringLiteral("Ali Veli") : QStringLiteral("Müşteri %1 Öztürk").arg(i)};
     });

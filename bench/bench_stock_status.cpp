@@ -37,16 +37,6 @@ struct Shop {
 
 Shop* shop = nullptr;
 
-void insert_batches(core::BaseDBAdapter& db, int total, const QString& head,
-                    const std::function<void(int, QStringList&, core::Params&)>& row) {
-  for (int first = 0; first < total; first += 2000) {
-    QStringList values;
-    core::Params params;
-    for (int i = first; i < std::min(total, first + 2000); ++i) row(i, values, params);
-    db.execute_non_query(head + values.join(QStringLiteral(", ")), params);
-  }
-}
-
 void seed() {
   shop = new Shop;
   core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
@@ -56,24 +46,23 @@ void seed() {
                        ->value(QStringLiteral("id"))
                        .toString();
   const char* types[] = {"Product", "Ziynet", "Scrap"};
-  insert_batches(db, kStockRows,
-                 QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, "
-                                "quantity_gr, purchase_price_base, depot_id, unique_barcode) VALUES "),
-                 [&](int i, QStringList& values, core::Params& params) {
-                   values << QStringLiteral("(%s, %s, %s, %s, 1, %s, 1000, %s, %s)");
-                   params << core::new_uuid() << shop->profile_id << QStringLiteral("Ürün %1").arg(i % 200)
-                          << QString::fromLatin1(types[i % 3]) << (i % 5) * 0.5 << shop->depot_id
-                          << QStringLiteral("B%1").arg(i);
-                 });
-  insert_batches(db, kLogRows,
-                 QStringLiteral("INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, "
-                                "operation_type, quantity, source, destination, description, user) VALUES "),
-                 [&](int i, QStringList& values, core::Params& params) {
-                   values << QStringLiteral("(%s, %s, TIMESTAMP('2024-01-01') + INTERVAL %s MINUTE, %s, %s, "
-                                            "'Transfer', 1, 'Ana Depo', 'Vitrin', '', 'Ayşe')");
-                   params << core::new_uuid() << shop->profile_id << i << QString::fromLatin1(types[i % 3])
-                          << QStringLiteral("Ürün %1").arg(i % 200);
-                 });
+  benchshop::insert_rows(db,
+                         QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, "
+                                        "quantity_gr, purchase_price_base, depot_id, unique_barcode) VALUES "),
+                         QStringLiteral("(%s, %s, %s, %s, 1, %s, 1000, %s, %s)"), kStockRows, [&](int i) {
+                           return core::Params{core::new_uuid(), shop->profile_id, QStringLiteral("Ürün %1").arg(i % 200),
+                                               QString::fromLatin1(types[i % 3]), (i % 5) * 0.5, shop->depot_id,
+                                               QStringLiteral("B%1").arg(i)};
+                         });
+  benchshop::insert_rows(db,
+                         QStringLiteral("INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, "
+                                        "operation_type, quantity, source, destination, description, user) VALUES "),
+                         QStringLiteral("(%s, %s, TIMESTAMP('2024-01-01') + INTERVAL %s MINUTE, %s, %s, "
+                                        "'Transfer', 1, 'Ana Depo', 'Vitrin', '', 'Ayşe')"),
+                         kLogRows, [&](int i) {
+                           return core::Params{core::new_uuid(), shop->profile_id, i, QString::fromLatin1(types[i % 3]),
+                                               QStringLiteral("Ürün %1").arg(i % 200)};
+                         });
 }
 
 void teardown() {
@@ -83,17 +72,6 @@ void teardown() {
   delete shop;
   shop = nullptr;
 }
-
-class PaintProbe : public QObject {
- public:
-  bool painted = false;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted = true;
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 double peak_rss_mb() {
   rusage usage{};
@@ -144,12 +122,12 @@ void BM_MovementLogFirstPaint(benchmark::State& state) {
     clock.start();
     session.run("SELECT * FROM stock_movements WHERE profile_id = '" + shop->profile_id.toUtf8() + "'");
     floor_ms += clock.nsecsElapsed() / 1e6;
-    PaintProbe probe;
+    benchshop::FirstPaintProbe probe(clock);
     view->viewport()->installEventFilter(&probe);
     clock.restart();
     shop->window->_update_stock_movement_table(QStringLiteral("Scrap"));
     view->viewport()->update();
-    while (!probe.painted) QApplication::processEvents();
+    while (!probe.painted()) QApplication::processEvents();
     const qint64 ns = clock.nsecsElapsed();
     view->viewport()->removeEventFilter(&probe);
     paint_ms += ns / 1e6;

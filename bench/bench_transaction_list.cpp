@@ -73,19 +73,6 @@ void teardown() {
   shop = nullptr;
 }
 
-// Notes the first paint of the table's viewport.
-class PaintProbe : public QObject {
- public:
-  qint64 first_paint_ns = -1;
-  QElapsedTimer* clock = nullptr;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && first_paint_ns < 0) first_paint_ns = clock->nsecsElapsed();
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 void BM_TransactionListFill(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   double floor_ms = 0, read_ms = 0, first_paint_ms = 0, longest_step_ms = 0, whole_fill_ms = 0;
@@ -111,8 +98,7 @@ void BM_TransactionListFill(benchmark::State& state) {
     QApplication::processEvents();
 
     QElapsedTimer clock;
-    PaintProbe probe;
-    probe.clock = &clock;
+    benchshop::FirstPaintProbe probe(clock);
     table.viewport()->installEventFilter(&probe);
 
     // A zero-delay heartbeat: the widest gap between two of its ticks is the longest stretch in

@@ -23,6 +23,8 @@ QListWidget* new_profile_list(QWidget* parent) {
   return list;
 }
 
+namespace {
+
 void fill_profile_list(QListWidget* list, core::BaseDBAdapter& db) {
   list->clear();
   const core::Rows rows = db.fetch_all(
@@ -35,6 +37,19 @@ void fill_profile_list(QListWidget* list, core::BaseDBAdapter& db) {
     list->addItem(item);
   }
   if (list->count() > 0) list->setCurrentRow(0);
+}
+
+}  // namespace
+
+void load_profile_list(QWidget* parent, QListWidget* list, QPushButton* ok, core::BaseDBAdapter& db,
+                       const QString& error_title) {
+  try {
+    fill_profile_list(list, db);
+    ok->setEnabled(list->count() > 0);
+  } catch (const std::exception& error) {
+    qCCritical(lc_config).noquote() << "Profil listesi yüklenemedi: " + QString::fromUtf8(error.what());
+    QMessageBox::warning(parent, error_title, QStringLiteral("Profiller yüklenirken bir sorun oluştu."));
+  }
 }
 
 QPushButton* new_delete_button(const QString& caption, QWidget* parent) {

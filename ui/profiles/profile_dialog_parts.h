@@ -19,9 +19,11 @@ namespace profile_dialog_parts {
 
 // The list of profiles, styled as both dialogs show it.
 QListWidget* new_profile_list(QWidget* parent);
-// Refills `list` with the active profiles by name (id under Qt::UserRole), the first current.
-// Raises on a database error; items added before it stay.
-void fill_profile_list(QListWidget* list, core::BaseDBAdapter& db);
+// Refills `list` with the active profiles by name (id under Qt::UserRole), the first current, and
+// enables `ok` when there is one. A failed read is logged and shown in a box titled `error_title`;
+// items added before it stay.
+void load_profile_list(QWidget* parent, QListWidget* list, QPushButton* ok, core::BaseDBAdapter& db,
+                       const QString& error_title);
 QPushButton* new_delete_button(const QString& caption, QWidget* parent);
 
 // What a box may say about a failure: a refusal of ours is meant for the user; anything else (the

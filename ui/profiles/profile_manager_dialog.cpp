@@ -65,14 +65,8 @@ ProfileManagerDialog::ProfileManagerDialog(const core::SafeLangDict& lang_, core
 }
 
 void ProfileManagerDialog::load_profiles_list() {
-  try {
-    profile_dialog_parts::fill_profile_list(list_widget, db);
-    buttons->button(QDialogButtonBox::Ok)->setEnabled(list_widget->count() > 0);
-  } catch (const std::exception& error) {
-    qCCritical(lc_config).noquote() << "Profil listesi yüklenemedi: " + QString::fromUtf8(error.what());
-    QMessageBox::warning(this, lang.get(QStringLiteral("error"), QStringLiteral("Error")),
-                         QStringLiteral("Profiller yüklenirken bir sorun oluştu."));
-  }
+  profile_dialog_parts::load_profile_list(this, list_widget, buttons->button(QDialogButtonBox::Ok), db,
+                                          lang.get(QStringLiteral("error"), QStringLiteral("Error")));
 }
 
 void ProfileManagerDialog::create_new_profile() {
