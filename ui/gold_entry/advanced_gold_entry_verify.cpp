@@ -3,9 +3,7 @@
 
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 
-#include "core/account/tenant_manager.h"
 #include "core/errors.h"
-#include "core/http_client.h"
 #include "modules/prompts.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/product_definition_manager.h"
@@ -137,14 +135,7 @@ bool AdvancedGoldEntryDialog::_verify_rows() {
 }
 
 void AdvancedGoldEntryDialog::_start_remote_scan() {
-  try {
-    namespace http = core::http_client;
-    http::RequestOptions options = http::request_options({}, 2);
-    options.max_body = 1 << 20;
-    // Any answer, whatever its status, means the service can be reached.
-    http::get(QUrl(core::cloud_base_url()), options);
-  } catch (const std::exception& error) {
-    qCInfo(lc_gold_entry).noquote() << "Bulut hizmetine ulaşılamadı: " + QString::fromUtf8(error.what());
+  if (!cloud_service_reachable()) {
     prompts::warning(this, QStringLiteral("Baglanti Hatasi"), QStringLiteral("Internet baglantisi bulunamadi."));
     return;
   }

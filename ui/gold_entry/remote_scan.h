@@ -24,4 +24,8 @@ using RemoteScannerFactory = std::function<std::unique_ptr<RemoteScanDialog>(QWi
 // The program's scanner: none in this version, so it logs and gives no dialog.
 std::unique_ptr<RemoteScanDialog> make_remote_barcode_scanner(QWidget* parent);
 
+// One GET of the cloud service's base address, 2 seconds at most, on the caller's thread. Any
+// answer, whatever its status, counts as reachable; a failure is logged and gives false.
+bool cloud_service_reachable();
+
 }  // namespace stock

@@ -1,13 +1,191 @@
-// The actions of the stock list's buttons. Repricing, deletion and manual entry and exit come with
-// the stock page actions; until then the buttons do nothing.
+// The stock list's buttons: a new unit price for the selected row's group, deleting a row, and
+// manual entry and exit (coins and scrap through the manual form, gold through the gold batch).
 
+#include "core/errors.h"
+#include "core/logging.h"
+#include "core/text_case.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/prompts.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/manual_stock.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/stock/row_values.h"
+#include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
+#include "modules/stock/stock_repricing.h"
+#include "ui/gold_entry/manual_stock_dialog.h"
 #include "ui/window/main_window.h"
 
-void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) { (void)stock_type; }
+#include <QTableWidget>
 
-void ZivazezEdovaRaz::_delete_stock_item(const QString& stock_type) { (void)stock_type; }
+namespace {
+
+QString failure_text(const std::exception& error) {
+  return core::is_database_failure(error) ? core::database_failure_message(error) : QString::fromUtf8(error.what());
+}
+
+// The row of the first selected cell, or -1.
+int selected_row(QTableWidget* table) {
+  if (!table) return -1;
+  const QList<QTableWidgetItem*> selected = table->selectedItems();
+  return selected.isEmpty() ? -1 : selected.first()->row();
+}
+
+QString cell_text(QTableWidget* table, int row, int column) {
+  const QTableWidgetItem* item = table->item(row, column);
+  return item ? item->text() : QString();
+}
+
+QString row_id(QTableWidget* table, int row) {
+  const QTableWidgetItem* item = table->item(row, 0);
+  return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+}  // namespace
+
+void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
+  stock::StockManager* manager = _get_stock_manager(stock_type);
+  auto* table = registry_widget<QTableWidget>(stock_widgets.value(stock_type), QStringLiteral("stock_table"));
+  const int row = selected_row(table);
+  if (row < 0) {
+    prompts::warning(this, lang[QStringLiteral("warning")],
+                     core::fill_placeholders(lang[QStringLiteral("no_selection")],
+                                             {{QStringLiteral("item_type"),
+                                               core::unicode_lower(lang[QStringLiteral("stock_status")])}}));
+    return;
+  }
+  try {
+    const QString id = row_id(table, row);
+    // The boss view's first column is the branch: no id, so nothing happens.
+    const std::optional<core::db::StockItem> record = manager->find_by_id(id);
+    if (!record) return;
+    const double current = currency_manager->_convert_to_display_currency(record->purchase_price_base, display_currency);
+    const std::optional<QString> typed = prompts::active().text_input(
+        this, lang[QStringLiteral("update_stock_price")],
+        core::fill_placeholders(lang[QStringLiteral("new_unit_price_prompt")],
+                                {{QStringLiteral("item"), record->item_type}, {QStringLiteral("currency"), display_currency}}),
+        QString::number(current, 'f', 2));
+    if (!typed || typed->isEmpty()) return;
+
+    // A negative cost would turn every value and margin of the group upside down.
+    const std::optional<double> entered = stock::strict_number(QString(*typed).replace(QLatin1Char(','), QLatin1Char('.')));
+    if (!entered || *entered < 0) {
+      prompts::critical(this, lang[QStringLiteral("error")], lang[QStringLiteral("invalid_value")]);
+      return;
+    }
+    const double price = currency_manager->_convert_to_base_currency(*entered, display_currency);
+
+    QString product = cell_text(table, row, 0);
+    if (product.isEmpty()) product = record->item_type;
+    QString depot = cell_text(table, row, stock_type == QLatin1String("Product") ? 2 : 1);
+    if (depot.isEmpty()) depot = record->depot_name;
+    const QString depot_id = depot_manager->get_id_by_name(depot).value_or(QString());
+
+    int updated = 0;
+    if (!depot_id.isEmpty() && !product.isEmpty()) {
+      try {
+        updated = stock::reprice_stock_group(*manager, manager->_stock_type_value(), product, depot_id, price,
+                                             QStringLiteral("ZivazezEdovaRaz._update_stock_item_price"));
+      } catch (const stock::MissingKeeperError&) {
+        prompts::critical(this, lang[QStringLiteral("error")], lang[QStringLiteral("invalid_value")]);
+        return;
+      }
+    }
+    if (updated <= 0 &&
+        !manager->update_item(record->id, {{QStringLiteral("purchase_price_base"), price}}))
+      throw core::RidodaError(QStringLiteral("Stok kaydı güncellenemedi."));
+
+    update_all_displays();
+    _show_status_message(
+        core::fill_placeholders(lang[QStringLiteral("stock_price_updated")], {{QStringLiteral("item"), record->item_type}}));
+  } catch (const std::exception& error) {
+    const QString text = failure_text(error);
+    qCCritical(lc_config).noquote() << QStringLiteral("Stok fiyat güncelleme hatası: ") + text;
+    prompts::critical(this, lang[QStringLiteral("error")], QStringLiteral("Fiyat güncellenemedi: ") + text);
+  }
+}
+
+void ZivazezEdovaRaz::_delete_stock_item(const QString& stock_type) {
+  const bool admin = current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin");
+  const QStringList permissions = current_user.value(QStringLiteral("permissions")).toStringList();
+  if (!admin && !permissions.contains(QStringLiteral("delete_all"))) {
+    prompts::critical(this, QStringLiteral("Yetki Hatası"),
+                      QStringLiteral("Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"));
+    return;
+  }
+  if (!admin && !permissions.contains(QStringLiteral("delete_stock"))) {
+    prompts::critical(this, QStringLiteral("Yetki Hatası"),
+                      QStringLiteral("Bu işlemi (Stok Silme) yapmaya yetkiniz yok.\nSadece Yöneticiler silebilir."));
+    return;
+  }
+  stock::StockManager* manager = _get_stock_manager(stock_type);
+  auto* table = registry_widget<QTableWidget>(stock_widgets.value(stock_type), QStringLiteral("stock_table"));
+  const int row = selected_row(table);
+  if (row < 0) return;
+  const QString id = row_id(table, row);
+  const QString name = cell_text(table, row, 0);
+  try {
+    const std::optional<core::db::StockItem> record = manager->find_by_id(id);
+    if (record && !record->unique_barcode.isEmpty()) {
+      prompts::warning(this, QStringLiteral("Uyarı"),
+                       QStringLiteral("Barkodlu stok grupları buradan silinemez.\n"
+                                      "Lütfen 'Manuel çıkış' veya 'Satış' işlemi yapın."));
+      return;
+    }
+    if (!_show_confirm_dialog(lang[QStringLiteral("delete_selected_stock")],
+                              QLatin1Char('\'') + name + QStringLiteral("' - ") + lang[QStringLiteral("confirm_delete_prompt")]))
+      return;
+    if (!manager->delete_item(id)) {
+      prompts::critical(this, lang[QStringLiteral("error")], QStringLiteral("Failed to delete ") + name + QStringLiteral(" from stock."));
+      return;
+    }
+  } catch (const std::exception& error) {
+    const QString text = failure_text(error);
+    qCCritical(lc_config).noquote() << QStringLiteral("Stok silme hatası: ") + text;
+    prompts::critical(this, lang[QStringLiteral("error")], text);
+    return;
+  }
+  update_all_displays();
+  _show_status_message(QStringLiteral("Stock item '") + name + QStringLiteral("' deleted."));
+}
 
 void ZivazezEdovaRaz::_manual_stock_action(const QString& stock_type, const QString& mode) {
-  (void)stock_type;
-  (void)mode;
+  if (stock_type == QLatin1String("Product")) {
+    _open_gold_batch_dialog(mode == QLatin1String("In") ? QStringLiteral("Purchase") : QStringLiteral("Sale"));
+    return;
+  }
+  stock::ManualStockEntry entry;
+  try {
+    const QStringList products = _get_definition_manager(stock_type)->get_product_names();
+    const QStringList depots = _get_accessible_depots();
+    if (products.isEmpty()) {
+      prompts::warning(this, QStringLiteral("Uyarı"), QStringLiteral("önce ürün tanımlamalısınız."));
+      return;
+    }
+    if (depots.isEmpty()) {
+      prompts::warning(this, QStringLiteral("Uyarı"), QStringLiteral("Erişim izniniz olan depo bulunamadı."));
+      return;
+    }
+    stock::ManualStockDialog dialog(mode, stock_type, products, depots, lang, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QVariantMap data = dialog.get_data();
+    entry = {data.value(QStringLiteral("product")).toString(), data.value(QStringLiteral("depot")).toString(),
+             data.value(QStringLiteral("quantity")).toDouble(), data.value(QStringLiteral("description")).toString(),
+             data.value(QStringLiteral("price")).toDouble(), data.value(QStringLiteral("currency")).toString()};
+    if (entry.quantity <= 0) return;
+    if (!stock::post_manual_stock(*_get_stock_manager(stock_type), *stock_movement_manager, stock_type, mode, entry,
+                                  current_user.value(QStringLiteral("name")).toString())) {
+      prompts::warning(this, QStringLiteral("Yetersiz Stok"),
+                       QLatin1Char('\'') + entry.depot + QStringLiteral("' deposunda yeterli '") + entry.product +
+                           QStringLiteral("' yok."));
+      return;
+    }
+  } catch (const std::exception& error) {
+    const QString text = failure_text(error);
+    qCCritical(lc_config).noquote() << QStringLiteral("Manuel stok işlemi hatası: ") + text;
+    prompts::critical(this, QStringLiteral("Hata"), text);
+    return;
+  }
+  update_all_displays();
+  _show_status_message(QStringLiteral("işlem Başarılı: ") + entry.product);
 }

@@ -474,6 +474,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _update_stock_item_price(const QString& stock_type);
   void _delete_stock_item(const QString& stock_type);
   void _manual_stock_action(const QString& stock_type, const QString& mode);
+  // ---- gold batch (ui/gold_batch) ----
+  void _open_gold_batch_dialog(const QString& mode);
   int current_stock_page = 1;
   int total_stock_pages = 1;
   QPointer<QDateEdit> sold_barcode_date_edit;
