@@ -295,7 +295,9 @@ TEST_F(GoldBatchDialogTest, FitsTheSmallestScreen) {
   EXPECT_LE(dialog->minimumSizeHint().height(), 740);
   EXPECT_LE(dialog->minimumWidth(), 1024);
   const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/gold_batch.png")));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/gold_batch.png")));
+  }
 }
 
 class GoldBatchScan : public GoldBatchDialogTest {

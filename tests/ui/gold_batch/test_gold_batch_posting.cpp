@@ -2,6 +2,7 @@
 // of stock_items, barcode_history, customer_history_events and local_sync_queue checked.
 
 #include "core/records/data_manager.h"
+#include "core/records/settings_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/gold_batch_posting.h"

@@ -34,7 +34,8 @@ class StockActions : public stockstatustest::StockStatusTest {
   // Fills the manual form and accepts it when it opens.
   void expect_form(const QString& product, const QString& qty, const QString& price, const QString& currency,
                    const QString& description) {
-    driver.expect<stock::ManualStockDialog>([=](stock::ManualStockDialog* form) {
+    driver.expect<stock::ManualStockDialog>([this, product, qty, price, currency, description](
+                                               stock::ManualStockDialog* form) {
       form->product_combo->setCurrentText(product);
       form->depot_combo->setCurrentText(depot);
       form->qty_entry->setText(qty);
@@ -206,7 +207,9 @@ TEST_F(StockActions, CoinGroupMergesIntoOneRow) {
     EXPECT_EQ(payload["meta"]["source"], "ZivazezEdovaRaz._update_stock_item_price");
     EXPECT_EQ(payload["before"]["id"], event.value("record_id").toString().toStdString());
     EXPECT_TRUE(payload["after"].is_object());
-    if (event.value("record_id").toString() == keeper) EXPECT_EQ(payload["after"]["is_deleted"].dump(), "0");
+    if (event.value("record_id").toString() == keeper) {
+      EXPECT_EQ(payload["after"]["is_deleted"].dump(), "0");
+    }
   }
   // The test language file lacks the key: the key itself shows.
   EXPECT_EQ(win->statusBar()->currentMessage(), "stock_price_updated");
