@@ -21,49 +21,46 @@ namespace {
 
 constexpr int kJobs = 20000;
 
-struct Shop {
+// A window over 20,000 jobs of one type and that type's page; all of it goes with the shop.
+class Shop {
+ public:
+  Shop() {
+    core::BaseDBAdapter& db = database.open(profile_id);
+    window = benchshop::open_bench_window();
+    store = std::make_unique<services::ServiceManager>(*window->data_manager);
+    const core::db::ServiceDefinition type{.name = QStringLiteral("Tamir"), .custom_columns = {"Renk", "Model"}};
+    store->add_definition(type);
+    static const char* const stages[] = {"Alindi", "Islemde", "Hazir", "Teslim Edildi"};
+    benchshop::insert_rows(
+        db,
+        QStringLiteral("INSERT INTO service_jobs (id, profile_id, service_def_id, customer_name, description, "
+                       "status, fee, currency, start_date, dynamic_data_json) VALUES "),
+        QStringLiteral("(%s, %s, %s, %s, %s, %s, %s, %s, DATE('2020-01-01') + INTERVAL %s DAY, %s)"), kJobs,
+        [&](int i) {
+          return core::Params{core::new_uuid(), profile_id, type.id, QStringLiteral("Müşteri %1").arg(i % 700),
+                              QStringLiteral("Yüzük lehim %1").arg(i), QString::fromLatin1(stages[i % 4]),
+                              100.0 + (i % 997), QStringLiteral("TRY"), i % 2000,
+                              QStringLiteral(R"({"Renk": "Sarı", "Model": "M-%1"})").arg(i % 50)};
+        });
+    page = std::make_unique<ServiceTabWidget>(*window, type, *store);
+    if (page->table->rowCount() != kJobs) throw std::runtime_error("seed incomplete");
+  }
+  ~Shop() {
+    page.reset();
+    store.reset();
+    window.reset();
+    database.close();
+  }
+
+  const QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000053");
   benchshop::BenchDatabase database;
   std::unique_ptr<ZivazezEdovaRaz> window;
   std::unique_ptr<services::ServiceManager> store;
   std::unique_ptr<ServiceTabWidget> page;
   QTemporaryDir folder;
-  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000053");
 };
 
-Shop* shop = nullptr;
-
-void seed() {
-  shop = new Shop;
-  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
-  shop->window = benchshop::open_bench_window();
-  shop->store = std::make_unique<services::ServiceManager>(*shop->window->data_manager);
-  const core::db::ServiceDefinition type{.name = QStringLiteral("Tamir"), .custom_columns = {"Renk", "Model"}};
-  shop->store->add_definition(type);
-  const char* stages[] = {"Alindi", "Islemde", "Hazir", "Teslim Edildi"};
-  benchshop::insert_rows(
-      db,
-      QStringLiteral("INSERT INTO service_jobs (id, profile_id, service_def_id, customer_name, description, status, "
-                     "fee, currency, start_date, dynamic_data_json) VALUES "),
-      QStringLiteral("(%s, %s, %s, %s, %s, %s, %s, %s, DATE('2020-01-01') + INTERVAL %s DAY, %s)"), kJobs,
-      [&](int i) {
-        return core::Params{core::new_uuid(), shop->profile_id, type.id, QStringLiteral("Müşteri %1").arg(i % 700),
-                            QStringLiteral("Yüzük lehim %1").arg(i), QString::fromLatin1(stages[i % 4]),
-                            100.0 + (i % 997), QStringLiteral("TRY"), i % 2000,
-                            QStringLiteral(R"({"Renk": "Sarı", "Model": "M-%1"})").arg(i % 50)};
-      });
-  shop->page = std::make_unique<ServiceTabWidget>(*shop->window, type, *shop->store);
-  if (shop->page->table->rowCount() != kJobs) throw std::runtime_error("seed incomplete");
-}
-
-void teardown() {
-  if (!shop) return;
-  shop->page.reset();
-  shop->store.reset();
-  shop->window.reset();
-  shop->database.close();
-  delete shop;
-  shop = nullptr;
-}
+std::unique_ptr<Shop> shop;
 
 // The page's export and the writer alone on the rows the page shows, once each per iteration.
 void compare(benchmark::State& state, bool pdf) {
@@ -116,5 +113,6 @@ BENCHMARK(BM_ServiceExportExcel)->UseManualTime()->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  return benchshop::run_benchmarks(argc, argv, seed, teardown);
+  return benchshop::run_benchmarks(
+      argc, argv, [] { shop = std::make_unique<Shop>(); }, [] { shop.reset(); });
 }

@@ -53,76 +53,53 @@ class ServiceDeliveryTest : public saletest::PosDb {
     services::post_service_delivery(books, job, QStringLiteral("Tamir"), breakdown, kMoment);
   }
 
-  // "type|debt|credit|currency|event date|description|link": the link names what related_id
-  // points at (the job, a money transaction's account, or nothing).
-  QStringList ledger() {
+  // One "a|b|c" line per row, the columns in the order given: amounts as plain numbers, dates ISO.
+  QStringList lines(const QString& sql, const QStringList& columns, const core::Params& params = {}) {
     QStringList out;
-    for (const core::Row& r : db().fetch_all(QStringLiteral(
-             "SELECT e.event_type, e.debt_original, e.credit_original, e.currency, e.event_date, e.description, "
-             "e.related_id, e.person_full_name, f.account_id FROM customer_history_events e "
-             "LEFT JOIN financial_transactions f ON f.id = e.related_id ORDER BY e.event_type, e.description"))) {
-      const QString related = r.value(QStringLiteral("related_id")).toString();
-      QString link = QStringLiteral("-");
-      if (related == job.id) link = QStringLiteral("job");
-      else if (!r.value(QStringLiteral("account_id")).isNull()) link = QStringLiteral("tx:") + r.value(QStringLiteral("account_id")).toString();
-      else if (!related.isEmpty()) link = QStringLiteral("?");
-      EXPECT_EQ(r.value(QStringLiteral("person_full_name")).toString(), QStringLiteral("Ayşe Yılmaz"));
-      out << QStringList{r.value(QStringLiteral("event_type")).toString(),
-                         QString::number(dec(r.value(QStringLiteral("debt_original")))),
-                         QString::number(dec(r.value(QStringLiteral("credit_original")))),
-                         r.value(QStringLiteral("currency")).toString(),
-                         r.value(QStringLiteral("event_date")).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                         r.value(QStringLiteral("description")).toString(), link}
-                 .join(QLatin1Char('|'));
+    for (const core::Row& r : db().fetch_all(sql, params)) {
+      QStringList cells;
+      for (const QString& column : columns) {
+        const QVariant v = r.value(column);
+        if (v.metaType() == QMetaType::fromType<core::Decimal>()) cells << QString::number(dec(v));
+        else if (v.typeId() == QMetaType::QDateTime) cells << v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        else if (v.typeId() == QMetaType::QDate) cells << v.toDate().toString(Qt::ISODate);
+        else cells << v.toString();
+      }
+      out << cells.join(QLatin1Char('|'));
     }
     return out;
+  }
+  // The link names what related_id points at: the job, a money transaction's account, or nothing.
+  QStringList ledger() {
+    return lines(QStringLiteral(
+                     "SELECT e.event_type, e.debt_original, e.credit_original, e.currency, e.event_date, e.description, "
+                     "CASE WHEN e.related_id = %s THEN 'job' WHEN f.account_id IS NOT NULL THEN CONCAT('tx:', "
+                     "f.account_id) WHEN COALESCE(e.related_id, '') = '' THEN '-' ELSE '?' END AS link "
+                     "FROM customer_history_events e LEFT JOIN financial_transactions f ON f.id = e.related_id "
+                     "ORDER BY e.event_type, e.description"),
+                 {"event_type", "debt_original", "credit_original", "currency", "event_date", "description", "link"},
+                 {job.id});
   }
   QStringList transactions() {
-    QStringList out;
-    for (const core::Row& r : db().fetch_all(QStringLiteral(
-             "SELECT account_id, transaction_date, transaction_type, amount, currency, base_amount, description, "
-             "related_person_id FROM financial_transactions ORDER BY account_id"))) {
-      out << QStringList{r.value(QStringLiteral("account_id")).toString() == cash_id ? QStringLiteral("cash")
-                                                                                      : QStringLiteral("card"),
-                         r.value(QStringLiteral("transaction_date")).toDate().toString(Qt::ISODate),
-                         r.value(QStringLiteral("transaction_type")).toString(),
-                         QString::number(dec(r.value(QStringLiteral("amount")))),
-                         r.value(QStringLiteral("currency")).toString(),
-                         QString::number(dec(r.value(QStringLiteral("base_amount")))),
-                         r.value(QStringLiteral("description")).toString(),
-                         r.value(QStringLiteral("related_person_id")).toString() == customer_id ? QStringLiteral("person")
-                                                                                               : QStringLiteral("-")}
-                 .join(QLatin1Char('|'));
-    }
-    return out;
+    return lines(QStringLiteral(
+                     "SELECT IF(account_id = %s, 'cash', 'card') AS account, transaction_date, transaction_type, amount, "
+                     "currency, base_amount, description, IF(related_person_id = %s, 'person', '-') AS person "
+                     "FROM financial_transactions ORDER BY account_id"),
+                 {"account", "transaction_date", "transaction_type", "amount", "currency", "base_amount", "description",
+                  "person"},
+                 {cash_id, customer_id});
   }
   QStringList stock_rows() {
-    QStringList out;
-    for (const core::Row& r : db().fetch_all(QStringLiteral(
-             "SELECT d.name, s.item_type_name, s.quantity, s.quantity_gr, s.purchase_price_base, s.unique_barcode "
-             "FROM stock_items s JOIN depots d ON d.id = s.depot_id ORDER BY s.unique_barcode, s.item_type_name"))) {
-      out << QStringList{r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("item_type_name")).toString(),
-                         QString::number(dec(r.value(QStringLiteral("quantity")))),
-                         QString::number(dec(r.value(QStringLiteral("quantity_gr")))),
-                         QString::number(dec(r.value(QStringLiteral("purchase_price_base")))),
-                         r.value(QStringLiteral("unique_barcode")).toString()}
-                 .join(QLatin1Char('|'));
-    }
-    return out;
+    return lines(QStringLiteral(
+                     "SELECT d.name, s.item_type_name, s.quantity, s.quantity_gr, s.purchase_price_base, "
+                     "s.unique_barcode FROM stock_items s JOIN depots d ON d.id = s.depot_id "
+                     "ORDER BY s.unique_barcode, s.item_type_name"),
+                 {"name", "item_type_name", "quantity", "quantity_gr", "purchase_price_base", "unique_barcode"});
   }
   QStringList buy_cards() {
-    QStringList out;
-    for (const core::Row& r : db().fetch_all(QStringLiteral(
-             "SELECT barcode, product_type, gram, karat, buy_from, buy_price, buy_method FROM barcode_history "
-             "ORDER BY barcode"))) {
-      out << QStringList{r.value(QStringLiteral("barcode")).toString(), r.value(QStringLiteral("product_type")).toString(),
-                         QString::number(dec(r.value(QStringLiteral("gram")))), r.value(QStringLiteral("karat")).toString(),
-                         r.value(QStringLiteral("buy_from")).toString(),
-                         QString::number(dec(r.value(QStringLiteral("buy_price")))),
-                         r.value(QStringLiteral("buy_method")).toString()}
-                 .join(QLatin1Char('|'));
-    }
-    return out;
+    return lines(QStringLiteral("SELECT barcode, product_type, gram, karat, buy_from, buy_price, buy_method "
+                                "FROM barcode_history ORDER BY barcode"),
+                 {"barcode", "product_type", "gram", "karat", "buy_from", "buy_price", "buy_method"});
   }
   QString job_state() {
     const auto row = db().fetch_one(QStringLiteral("SELECT status, delivery_date FROM service_jobs WHERE id = %s"),
@@ -196,6 +173,8 @@ TEST_P(PaidDeliveries, StoreExactlyTheirRows) {
   EXPECT_EQ(buy_cards(), c.cards);
   EXPECT_EQ(balance(), c.balance);
   EXPECT_EQ(job_state(), kDelivered);
+  EXPECT_EQ(lines("SELECT COUNT(*) AS n FROM customer_history_events WHERE person_full_name <> 'Ayşe Yılmaz'", {"n"}),
+            QStringList{"0"});
   QStringList events{QStringLiteral("customer_history_events ADD")};
   events << c.events << QStringLiteral("service_jobs UPDATE");
   EXPECT_EQ(events_after(before), events) << events_after(before).join(", ").toStdString();
