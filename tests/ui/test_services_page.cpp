@@ -373,6 +373,26 @@ TEST_F(DeliveryTest, PaidThroughThePaymentDialog) {
   EXPECT_EQ(job_state(next), "Hazir|");
 }
 
+TEST_F(DeliveryTest, TypesRebuiltWhileThePaymentDialogIsOpenPostNothing) {
+  const ServiceJob job = add_job("Ayşe Kaya", 1500);
+  select(job);
+  ServicesWidget* services_page = page;
+  testsupport::on_next_modal([services_page](QWidget* modal) {
+    if (!dynamic_cast<counter::PaymentDialog*>(modal)) {
+      modal->close();
+      return;
+    }
+    // As the window's refresh does when sync brings a change of the service types.
+    services_page->_refresh_tabs();
+  });
+  const qsizetype calls = prompts.calls().size();
+  tab(0)->_deliver_and_pay();
+  EXPECT_EQ(prompts.calls().size(), calls);
+  EXPECT_EQ(job_state(job), "Hazir|");
+  EXPECT_EQ(rows("customer_history_events"), 0);
+  EXPECT_EQ(page->tabs->count(), 1);
+}
+
 TEST_F(DeliveryTest, FailedPostingIsShownAndLeavesTheJobUndelivered) {
   const ServiceJob job = add_job("Ayşe Kaya", 1500);
   db().execute_non_query(QStringLiteral(

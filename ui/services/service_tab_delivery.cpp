@@ -13,6 +13,10 @@
 #include "ui/services/service_tab_widget.h"
 #include "ui/window/main_window.h"
 
+#include <QPointer>
+
+#include <memory>
+
 using core::db::ServiceJob;
 
 namespace {
@@ -59,17 +63,23 @@ void ServiceTabWidget::_deliver_and_pay() {
       main_app.data_manager->db.transaction_scope([&](core::Cursor& cursor) {
         services::mark_job_delivered(*manager.job_manager, job->id, display_date(core::now().date()), cursor);
       });
-      _refresh_after_delivery();
+      _refresh_after_delivery(false);
       return;
     }
 
-    counter::PaymentDialog dialog(job->fee, job->currency, job->customer_name, main_app._get_accessible_cash_accounts(),
-                                  main_app._get_accessible_card_accounts(), main_app.depot_manager,
-                                  main_app.product_manager, main_app.stock_manager, main_app.lang,
-                                  main_app.currency_manager, main_app._get_accessible_depots(), QStringLiteral("in"),
-                                  true, true, false, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    _post_delivery(*job, sales::breakdown_json(dialog.get_payment_breakdown()));
+    // A change of the service types that sync applies while the dialog is open rebuilds the
+    // pages, this one and the dialog with it: then nothing is posted.
+    const QPointer<ServiceTabWidget> alive(this);
+    const QPointer<counter::PaymentDialog> dialog = new counter::PaymentDialog(
+        job->fee, job->currency, job->customer_name, main_app._get_accessible_cash_accounts(),
+        main_app._get_accessible_card_accounts(), main_app.depot_manager, main_app.product_manager,
+        main_app.stock_manager, main_app.lang, main_app.currency_manager, main_app._get_accessible_depots(),
+        QStringLiteral("in"), true, true, false, this);
+    const int result = dialog->exec();
+    if (!alive || !dialog) return;
+    const std::unique_ptr<counter::PaymentDialog> owned(dialog.data());
+    if (result != QDialog::Accepted) return;
+    _post_delivery(*job, sales::breakdown_json(owned->get_payment_breakdown()));
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Hizmet teslim hatasi: ") + QString::fromUtf8(e.what());
     prompts::critical(this, QStringLiteral("Hata"), QStringLiteral("Islem sirasinda hata olustu: ") + shown_error(e));
@@ -99,11 +109,11 @@ void ServiceTabWidget::_post_delivery(const ServiceJob& job, const nlohmann::ord
     const std::optional<ServiceJob> stored = manager.find_job(job.id);
     if (!stored || stored->status != services::DELIVERED_STAGE) throw;
   }
-  _refresh_after_delivery();
+  _refresh_after_delivery(true);
   prompts::information(this, QStringLiteral("Basarili"), QStringLiteral("Hizmet teslim edildi ve tahsilat islendi."));
 }
 
-void ServiceTabWidget::_refresh_after_delivery() {
+void ServiceTabWidget::_refresh_after_delivery(bool paid) {
   // The delivery is stored: a screen that fails to redraw is logged, never reported as a failed
   // delivery.
   const auto refresh = [this](const char* name, const std::function<void()>& call) {
@@ -114,9 +124,11 @@ void ServiceTabWidget::_refresh_after_delivery() {
                                              QStringLiteral("): ") + QString::fromUtf8(e.what());
     }
   };
-  refresh("refresh_cash_table", [this] { main_app.refresh_cash_table(); });
-  refresh("refresh_current_account_table", [this] { main_app.refresh_current_account_table(); });
-  refresh("refresh_dashboard_cards", [this] { main_app.refresh_dashboard_cards(); });
+  if (paid) {
+    refresh("refresh_cash_table", [this] { main_app.refresh_cash_table(); });
+    refresh("refresh_current_account_table", [this] { main_app.refresh_current_account_table(); });
+    refresh("refresh_dashboard_cards", [this] { main_app.refresh_dashboard_cards(); });
+  }
   refresh("_load_data", [this] { _load_data(); });
 }
 

@@ -112,7 +112,8 @@ class ServiceTabWidget : public QWidget, public stock::DialogHost {
 
   // Steps after the payment dialog: the posting, the refreshes, the closing box.
   void _post_delivery(const core::db::ServiceJob& job, const nlohmann::ordered_json& breakdown);
-  void _refresh_after_delivery();
+  // After a committed delivery (`paid`: also the money and account screens); failures are logged.
+  void _refresh_after_delivery(bool paid);
   void _export(bool pdf);
 
   QStringListModel* person_names_ = nullptr;
