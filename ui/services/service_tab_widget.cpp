@@ -339,8 +339,3 @@ void ServiceTabWidget::_fill_form(const ServiceJob& job) {
   }
 }
 
-void ServiceTabWidget::_deliver_and_pay() {}
-
-void ServiceTabWidget::_export_pdf() {}
-
-void ServiceTabWidget::_export_excel() {}

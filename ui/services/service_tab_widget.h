@@ -5,10 +5,12 @@
 // one form row and one table column per shown custom column.
 
 #include "core/records/records_people.h"
+#include "ui/stock/dialog_host.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
@@ -29,7 +31,7 @@ namespace services {
 class ServiceManager;
 }
 
-class ServiceTabWidget : public QWidget {
+class ServiceTabWidget : public QWidget, public stock::DialogHost {
   Q_OBJECT
   // The window's services refresh repaints the current page's table through this name.
   Q_PROPERTY(QObject* table READ table_object)
@@ -62,6 +64,8 @@ class ServiceTabWidget : public QWidget {
   QPushButton* delete_btn = nullptr;
 
   QObject* table_object() const { return table; }
+  // Dialogs opened here (the payment dialog) reach the window's services through `main_app`.
+  stock::HostAttributes host_attributes() const override;
 
   void _init_ui();
   // Store failures pass to the caller (the window's refresh logs them; the page's own controls
@@ -78,9 +82,14 @@ class ServiceTabWidget : public QWidget {
   void _change_status();
   void _delete_record();
 
+  // Hands the selected job back and books its fee through the payment dialog; every failure is
+  // logged and shown in a "Hata" box, nothing of a failed delivery stays stored.
   void _deliver_and_pay();
   void _export_pdf();
   void _export_excel();
+  // What the exports hand the report writers: the table's headers and cell texts as shown.
+  QStringList _export_headers() const;
+  QList<QVariantList> _export_rows() const;
 
   // The type's custom columns that the form and the table show: all but one named exactly "Tarih".
   static QStringList shown_custom_columns(const core::db::ServiceDefinition& definition);
@@ -100,6 +109,12 @@ class ServiceTabWidget : public QWidget {
   void _run_action(const char* name, const QString& what_failed, const std::function<void()>& action);
   // The list after a committed write; a failed reload never reports the write as failed.
   void _reload_after_write();
+
+  // Steps after the payment dialog: the posting, the refreshes, the closing box.
+  void _post_delivery(const core::db::ServiceJob& job, const nlohmann::ordered_json& breakdown);
+  // After a committed delivery (`paid`: also the money and account screens); failures are logged.
+  void _refresh_after_delivery(bool paid);
+  void _export(bool pdf);
 
   QStringListModel* person_names_ = nullptr;
 };

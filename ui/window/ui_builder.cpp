@@ -7,6 +7,7 @@
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
 #include "ui/ai/ai_tab.h"
+#include "ui/services/services_widget.h"
 #include "ui/window/main_window.h"
 
 #include <QTabWidget>
@@ -165,7 +166,11 @@ QWidget* InterfaceBuilder::build_services_category() {
               {"tab_repair_tracking", "Repair Tracking (Legacy)", "perm_repair", QStringLiteral("repair_tab")}, make);
   add_allowed(main_app, container,
               {"tab_services_operations", "Services & Operations", "perm_services", QStringLiteral("services_operations_tab")},
-              make);
+              [this](const QString& name) {
+                auto* page = new ServicesWidget(main_app);
+                page->setObjectName(name);
+                return page;
+              });
   main_app.services_tab_widget = container;
   main_app.repair_tab_widget = container;
   return container;

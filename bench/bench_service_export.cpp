@@ -1,0 +1,118 @@
+// Exporting a service type's list of 20,000 jobs from its page, to PDF and to a workbook, each as
+// a ratio to the report writer's generate_report on the same headers and rows in the same run:
+// what the page adds (reading the table, the summary) over the file itself.
+
+#include "bench_database.h"
+#include "core/ids.h"
+#include "modules/reports/excel_report_generator.h"
+#include "modules/reports/report_generator.h"
+#include "modules/services/service_manager.h"
+#include "support/scripted_prompts.h"
+#include "ui/services/service_tab_widget.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kJobs = 20000;
+
+// A window over 20,000 jobs of one type and that type's page; all of it goes with the shop.
+class Shop {
+ public:
+  Shop() {
+    core::BaseDBAdapter& db = database.open(profile_id);
+    window = benchshop::open_bench_window();
+    store = std::make_unique<services::ServiceManager>(*window->data_manager);
+    const core::db::ServiceDefinition type{.name = QStringLiteral("Tamir"), .custom_columns = {"Renk", "Model"}};
+    store->add_definition(type);
+    static const char* const stages[] = {"Alindi", "Islemde", "Hazir", "Teslim Edildi"};
+    benchshop::insert_rows(
+        db,
+        QStringLiteral("INSERT INTO service_jobs (id, profile_id, service_def_id, customer_name, description, "
+                       "status, fee, currency, start_date, dynamic_data_json) VALUES "),
+        QStringLiteral("(%s, %s, %s, %s, %s, %s, %s, %s, DATE('2020-01-01') + INTERVAL %s DAY, %s)"), kJobs,
+        [&](int i) {
+          return core::Params{core::new_uuid(), profile_id, type.id, QStringLiteral("Müşteri %1").arg(i % 700),
+                              QStringLiteral("Yüzük lehim %1").arg(i), QString::fromLatin1(stages[i % 4]),
+                              100.0 + (i % 997), QStringLiteral("TRY"), i % 2000,
+                              QStringLiteral(R"({"Renk": "Sarı", "Model": "M-%1"})").arg(i % 50)};
+        });
+    page = std::make_unique<ServiceTabWidget>(*window, type, *store);
+    if (page->table->rowCount() != kJobs) throw std::runtime_error("seed incomplete");
+  }
+  ~Shop() {
+    page.reset();
+    store.reset();
+    window.reset();
+    database.close();
+  }
+
+  const QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000053");
+  benchshop::BenchDatabase database;
+  std::unique_ptr<ZivazezEdovaRaz> window;
+  std::unique_ptr<services::ServiceManager> store;
+  std::unique_ptr<ServiceTabWidget> page;
+  QTemporaryDir folder;
+};
+
+std::unique_ptr<Shop> shop;
+
+// The page's export and the writer alone on the rows the page shows, once each per iteration.
+void compare(benchmark::State& state, bool pdf) {
+  testsupport::ScriptedPrompts prompts;
+  ServiceTabWidget& page = *shop->page;
+  const QString ours_path = shop->folder.filePath(pdf ? "ours.pdf" : "ours.xlsx");
+  const QString raw_path = shop->folder.filePath(pdf ? "raw.pdf" : "raw.xlsx");
+  const QStringList headers = page._export_headers();
+  const reports::ReportRows rows = page._export_rows();
+  reports::SummaryData summary;
+  summary.insert(QStringLiteral("Rapor Turu"), QStringLiteral("Tamir Hizmet Listesi"));
+  summary.insert(QStringLiteral("Tarih"), QStringLiteral("10.03.2024"));
+  summary.insert(QStringLiteral("Toplam Kayit"), QString::number(rows.size()));
+  double ours_ms = 0, floor_ms = 0;
+  for (auto _ : state) {
+    QElapsedTimer floor;
+    floor.start();
+    const bool written = pdf ? shop->window->pdf_report_generator
+                                   ->generate_report(QStringLiteral("Tamir Raporu"), headers, rows, summary, raw_path)
+                                   .has_value()
+                             : shop->window->excel_report_generator
+                                   ->generate_report(QStringLiteral("Tamir Raporu"), headers, rows, summary, raw_path)
+                                   .has_value();
+    floor_ms += floor.nsecsElapsed() / 1e6;
+    if (!written) state.SkipWithError("the writer failed");
+
+    prompts.answer(ours_path);
+    QElapsedTimer clock;
+    clock.start();
+    pdf ? page._export_pdf() : page._export_excel();
+    const qint64 elapsed = clock.nsecsElapsed();
+    if (!QFileInfo(ours_path).size()) state.SkipWithError("nothing written");
+    QFile::remove(ours_path);
+    ours_ms += elapsed / 1e6;
+    state.SetIterationTime(elapsed / 1e9);
+  }
+  state.counters["writer_ms"] = floor_ms / static_cast<double>(state.iterations());
+  state.counters["export_ms"] = ours_ms / static_cast<double>(state.iterations());
+  state.counters["ratio_to_writer"] = floor_ms > 0 ? ours_ms / floor_ms : 0.0;
+}
+
+void BM_ServiceExportPdf(benchmark::State& state) { compare(state, true); }
+void BM_ServiceExportExcel(benchmark::State& state) { compare(state, false); }
+
+BENCHMARK(BM_ServiceExportPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ServiceExportExcel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  return benchshop::run_benchmarks(
+      argc, argv, [] { shop = std::make_unique<Shop>(); }, [] { shop.reset(); });
+}

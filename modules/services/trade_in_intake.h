@@ -1,0 +1,60 @@
+#pragma once
+
+// Goods a customer hands over as payment for work done (a service job, a repair): taken into the
+// shop's stock on the caller's cursor. Gold pieces become one barcoded row and one buy card each;
+// a part without pieces is one merged add of its quantity. The purchase price is the product
+// definition's, in the base currency (0 without a definition).
+
+#include "core/database/db_adapters.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace cash {
+class CurrencyManager;
+}
+namespace stock {
+class BarcodeHistoryManager;
+class ProductDefinitionManager;
+class StockManager;
+}  // namespace stock
+
+namespace services {
+
+using Json = nlohmann::ordered_json;
+
+struct TradeInLedger {
+  stock::StockManager& stock_manager;
+  stock::BarcodeHistoryManager& barcode_history_manager;
+  stock::ProductDefinitionManager& product_manager;
+  // Without one the definition's price is taken as it stands.
+  cash::CurrencyManager* currency_manager = nullptr;
+};
+
+struct TradeInGoods {
+  QString product_name;
+  // What the caller reads as the part's quantity (pieces or grams); used only without pieces.
+  double quantity = 0.0;
+  QString depot_name;
+  // The payment part's `gold_details`: objects with `barcode`, `gram`, `karat`.
+  Json gold_details = Json::array();
+};
+
+// A payment part's member, nullptr when it is missing or null; its text ("" for none).
+const Json* part_value(const Json& part, const char* key);
+QString part_text(const Json& part, const char* key);
+
+// The goods of a payment dialog's product part: product = `account_id`, depot = `depot_name` (the
+// default depot when missing or empty), pieces = `gold_details` (none unless a list).
+TradeInGoods trade_in_goods(const Json& part, double quantity);
+
+// Stores the goods and their buy cards (`buy_method`, `source` = the customer) on `cursor`.
+// Refused before anything is written, with core::ValidationError: a piece without barcode or with
+// no weight above 0 ("Altın detayları eksik. İşlem iptal edildi."), an unknown depot. The stock
+// ledger's and barcode history's own failures raise as they come; the caller's transaction then
+// rolls back.
+void take_in_trade_goods(const TradeInLedger& ledger, const TradeInGoods& goods, const QString& source,
+                         const QString& buy_method, core::Cursor& cursor);
+
+}  // namespace services
