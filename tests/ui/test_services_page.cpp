@@ -467,4 +467,24 @@ TEST_F(DeliveryTest, ExportsWriteTheFilteredListAsShown) {
   EXPECT_EQ(prompts.calls().size(), calls + 1);
 }
 
+// Usable on the smallest screen; with RIDODA_SCREENSHOT_DIR set the window on the page is saved.
+TEST_F(DeliveryTest, PageFitsTheSmallestScreen) {
+  page->manager->add_definition(ServiceDefinition{.name = "Cila", .custom_columns = {}});
+  page->_refresh_tabs();
+  add_job("Ayşe Kaya", 1500);
+  add_job("Ali Veli", 250.5, "Islemde");
+  win->_safe_navigate_to_tab(QStringLiteral("services_tab_widget"));
+  qobject_cast<QTabWidget*>(win->services_tab_widget.data())->setCurrentWidget(page);
+  win->resize(1024, 768);
+  win->show();
+  EXPECT_LE(win->minimumSizeHint().width(), 1024);
+  EXPECT_LE(win->minimumSizeHint().height(), 768);
+  EXPECT_LE(page->minimumSizeHint().width(), 1024);
+  EXPECT_TRUE(page->isVisible());
+  const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/services_page.png")));
+  }
+}
+
 }  // namespace
