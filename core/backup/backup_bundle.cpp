@@ -36,13 +36,12 @@ QString text_of(const Json& entry, const char* key) {
 
 // ".ridoda" in any letter case stays; any other extension is replaced, none is added.
 QString bundle_target(const QString& target_path) {
-  const QFileInfo info(target_path);
-  const QString name = info.fileName();
+  const QString name = QFileInfo(target_path).fileName();
   if (name.endsWith(QLatin1String(BACKUP_EXTENSION), Qt::CaseInsensitive)) return target_path;
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   // A leading dot starts a hidden name, not an extension.
-  const QString stem = dot > 0 ? name.left(dot) : name;
-  return info.dir().filePath(stem + QLatin1String(BACKUP_EXTENSION));
+  const qsizetype extension = dot > 0 ? name.size() - dot : 0;
+  return target_path.left(target_path.size() - extension) + QLatin1String(BACKUP_EXTENSION);
 }
 
 // The signed-in account's id; 0 without one or when the record cannot be read.

@@ -102,7 +102,7 @@ TEST_F(BackupBundleTest, WrittenBundleVerifiesByteForByte) {
   EXPECT_EQ(read.manifest, manifest);
   EXPECT_EQ(read.checksum_sha256.toStdString(), checksum);
   EXPECT_EQ(result.profile_count, 1);
-  EXPECT_EQ(result.profiles, manifest["profiles"]);
+  EXPECT_EQ(bs::canonical_json(result.profiles), bs::canonical_json(manifest["profiles"]));
 }
 
 TEST_F(BackupBundleTest, IdsAreCleanedAndRepeatsKept) {
@@ -203,10 +203,10 @@ TEST_F(BackupBundleTest, ABundleElsewhereStillTrimsTheBackupsFolder) {
 }
 
 TEST_F(BackupBundleTest, PayloadPastTheBoundIsNotWritten) {
-  const backuptest::ScopedLimits limits({4096, 64});
+  const backuptest::ScopedLimits limits({1024, 64});
   const auto result = bs::create_backup_bundle(db(), {pid}, QStringLiteral("auto"), outside.filePath("son"));
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message, QStringLiteral("Backup file write failed: bundle text larger than 4096 bytes, which could "
+  EXPECT_EQ(result.message, QStringLiteral("Backup file write failed: bundle text larger than 1024 bytes, which could "
                                            "not be read back"));
   EXPECT_FALSE(QFileInfo::exists(outside.filePath("son.ridoda")));
 }

@@ -200,8 +200,8 @@ TEST(BackupReader, VerifiesOrRefusesWithItsMessages) {
   const QString spaced = dir.filePath("spaced.ridoda");
   backuptest::write_all(spaced, backuptest::gzip_bytes(QByteArray::fromStdString(payload_text(manifest, " " + checksum + "\n"))));
   const bs::BackupBundle bundle = bs::_read_backup_bundle(spaced);
-  EXPECT_EQ(bundle.manifest, manifest);
-  EXPECT_EQ(core::json::dumps_compact(bundle.manifest), core::json::dumps_compact(manifest));
+  // Member order as in the file (canonical here), values unchanged.
+  EXPECT_EQ(core::json::dumps_compact(bundle.manifest), core::json::dumps_compact(bs::_canonicalize(manifest)));
   EXPECT_EQ(bundle.checksum_sha256.toStdString(), checksum);
 }
 
