@@ -2,6 +2,7 @@
 // - writing the bundle vs plain SELECTs of the profile's rows plus zlib level 9 of the same
 //   canonical bytes;
 // - reading and verifying it vs a plain gunzip of the file.
+// The export alone is measured too, to show its share of the write.
 
 #include "core/account/profile_sync_service.h"
 #include "core/backup/backup_service.h"
@@ -90,6 +91,12 @@ void BM_Write(benchmark::State& state) {
   }
 }
 
+// The snapshot export alone, the writer's share that profile sync owns.
+void BM_Export(benchmark::State& state) {
+  core::ProfileSyncService service(*shop().adapter);
+  for (auto _ : state) benchmark::DoNotOptimize(service._export_local_profile(kProfile).size());
+}
+
 void BM_WriteFloor(benchmark::State& state) {
   const std::string payload = payload_bytes();
   if (payload.empty()) state.SkipWithError("no bundle");
@@ -119,6 +126,7 @@ void BM_ReadFloor(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -136,6 +144,7 @@ int main(int argc, char** argv) {
               payload_bytes().size());
   std::printf("write / (raw SELECTs + zlib level 9 of the same bytes): %.2f\n",
               reporter.ratio("BM_Write", "BM_WriteFloor"));
+  std::printf("of which the snapshot export: %.0f%%\n", 100 * reporter.ratio("BM_Export", "BM_Write"));
   std::printf("read and verify / plain gunzip of the file: %.2f\n", reporter.ratio("BM_Read", "BM_ReadFloor"));
   QFile::remove(bundle_path());
   g_shop.reset();
