@@ -220,3 +220,18 @@ TEST(BackupRetention, AFailedDeleteWarnsOnceAndIsNotCounted) {
   EXPECT_EQ(capture.warnings(), QStringList{"Backup retention delete failed: " + stuck});
   EXPECT_EQ(backuptest::bundle_names(), (QStringList{names.at(1), names.at(3), names.at(4)}));
 }
+
+TEST_F(BackupQuota, StandinRefusesUnknownCallersAndOtherActions) {
+  namespace hc = core::http_client;
+  const QString token = synctest::sign_in(standin);
+  const QUrl url(bs::QUOTA_API_URL());
+  const auto post = [&](const QString& bearer, const QByteArray& body) {
+    return hc::post_json(url, body, hc::request_options({{QStringLiteral("Authorization"), "Bearer " + bearer}}));
+  };
+  EXPECT_EQ(post(QStringLiteral("unknown"), R"({"action": "get"})").status, 401);
+  EXPECT_EQ(post(token, R"({"action": "set", "backup_used": 0})").status, 400);
+  EXPECT_EQ(post(token, "not json").status, 400);
+  const auto answer = post(token, R"({"action": "get"})");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, QByteArray(R"({"status":"ok","backup_used":0,"restore_used":0})"));
+}
