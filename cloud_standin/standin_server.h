@@ -59,6 +59,9 @@ class CloudStandin {
   // The query the assistant endpoint's tool call asks for (RIDODA_STANDIN_AI_QUERY, else a list
   // of the profiles).
   void set_ai_query(std::string query);
+  // The members the backup quota endpoint reports beside "status" ("backup_used",
+  // "restore_used"), as given: a member left out is not sent, a malformed one is sent as it is.
+  void set_backup_quota(nlohmann::ordered_json quota);
 
   // Requests that reached the sync endpoints or unhandled paths, oldest first.
   std::vector<ReceivedRequest> received(const std::string& path = {}) const { return replies_.received(path); }
@@ -67,6 +70,7 @@ class CloudStandin {
   void install_routes();
   void install_sync_routes();
   void install_ai_routes();
+  void install_backup_routes();
   nlohmann::ordered_json handle_push(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
   nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
 

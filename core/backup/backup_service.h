@@ -1,0 +1,114 @@
+#pragma once
+
+// Backup bundles: one or more profile snapshots in a manifest that carries SHA-256 checksums of
+// itself and of every snapshot, written as canonical JSON into one gzip member (".ridoda").
+// Besides the writer and the reader this module counts the day's manual backups and restores
+// (cloud quota, else local traces) and keeps the backups folder to the newest bundles of each
+// profile and kind. Days are UTC days throughout.
+
+#include "core/database/db_adapters.h"
+#include "core/errors.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace core::backup_service {
+
+using Json = nlohmann::ordered_json;
+
+inline constexpr const char* BACKUP_SCHEMA_VERSION = "ridoda-backup-v2";
+inline constexpr const char* PROFILE_SNAPSHOT_SCHEMA = "profile-sync-v1";
+inline constexpr int MANUAL_BACKUP_DAILY_LIMIT = 3;
+inline constexpr int MANUAL_RESTORE_DAILY_LIMIT = 3;
+inline constexpr const char* BACKUP_EXTENSION = ".ridoda";
+// The cloud base URL followed by "/api/backup/quota.php".
+QString QUOTA_API_URL();
+
+// A bundle that cannot be read or verified; the message is the one the caller shows.
+class BackupError : public RidodaError {
+ public:
+  using RidodaError::RidodaError;
+};
+
+// What a bundle may hold when it is read, and what the writer may write: a bundle nests about ten
+// levels deep, and its text is bounded so that a damaged or hostile file cannot take all memory or
+// the stack. Tests lower them.
+struct BackupLimits {
+  std::size_t max_payload_bytes = std::size_t(2) * 1024 * 1024 * 1024;
+  std::size_t max_nesting = 64;
+};
+BackupLimits backup_limits();
+void set_backup_limits(const BackupLimits& limits);
+
+// Canonical JSON: keys by code point at every level, no white space, non-ASCII as itself.
+std::string canonical_json(const Json& payload);
+Json _canonicalize(const Json& value);
+// 64 lower-case hexadecimal digits.
+std::string _sha256_hex(const std::string& bytes);
+
+// The current UTC time as "YYYY-MM-DD HH:MM:SS".
+QString _utc_now();
+// "backups" in the data folder, created with its parents when missing; raises BackupError when
+// it cannot be made.
+QString backup_storage_dir();
+QString _sanitize_slug(const QString& value);
+// "<UTC %Y%m%d_%H%M%S>_<slug or multi>_<type>.ridoda".
+QString _backup_filename(const QString& primary_profile_id, const QString& backup_type, int profile_count);
+QString default_backup_filename(const QString& primary_profile_id, int profile_count = 1,
+                                const QString& backup_type = QStringLiteral("manual"));
+
+struct BackupBundleResult {
+  bool ok = false;
+  QString message;  // on failure
+  QString file_path;
+  QString checksum_sha256;
+  qint64 file_size = 0;
+  int profile_count = 0;
+  Json profiles = Json::array();  // the entries, each with its whole snapshot
+};
+
+// Ids are trimmed, empty ones dropped, repeats kept. A refusal (no id, the day's manual limit) or
+// a file that cannot be written comes back with ok false; export and encoding errors are raised.
+BackupBundleResult create_backup_bundle(BaseDBAdapter& db, const QStringList& profile_ids,
+                                        const QString& backup_type = QStringLiteral("manual"),
+                                        const QString& target_path = QString());
+
+// Writes `bytes` to `target` through a temporary file in its folder that is renamed over it only
+// once everything is on disk. `before_commit` runs between the write and the rename (tests crash
+// there). Raises BackupError with the reason.
+void _write_bundle_file(const QString& target, const QByteArray& bytes,
+                        const std::function<void()>& before_commit = {});
+
+struct BackupBundle {
+  Json manifest;
+  QString checksum_sha256;  // trimmed
+};
+// Reads and verifies a bundle; raises BackupError with one of the reader's messages, or the
+// underlying error when the file's bytes cannot be read.
+BackupBundle _read_backup_bundle(const QString& file_path);
+
+// The quota reply when the cloud confirmed it ("status" exactly "ok"), else an empty object.
+// Never raises.
+Json _get_cloud_quota();
+qint64 manual_backup_daily_count();
+qint64 manual_restore_daily_count();
+void _increment_local_restore_count();
+// restore_log.json in the data folder.
+QString restore_log_path();
+
+// Removes one file; false when it could not.
+using FileRemover = std::function<bool(const QString& path)>;
+// The bundles of one base name and kind in the backups folder, newest first.
+QStringList _list_backups_for(const QString& base_name, const QString& backup_type);
+// Keeps the newest `keep` of the group (0 means 30, below 1 means 1); returns how many it deleted.
+int trim_backup_retention(const QString& base_name, const QString& backup_type, int keep = 30,
+                          const FileRemover& remove_file = {});
+
+}  // namespace core::backup_service
