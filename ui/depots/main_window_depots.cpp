@@ -23,16 +23,6 @@
 
 namespace {
 
-// One block of the refresh: a destroyed widget ends it silently; any other failure goes on to the
-// caller and leaves the refresh.
-template <class Block>
-void guarded(Block&& block) {
-  try {
-    block();
-  } catch (const ZivazezEdovaRaz::WidgetDestroyedError&) {
-  }
-}
-
 // Refills a combo with its signals blocked, keeping the shown text when it is still offered (else
 // the first entry stays).
 void refill_keeping_text(QComboBox* combo, const QStringList& items) {
@@ -165,9 +155,9 @@ void ZivazezEdovaRaz::update_depot_displays() {
   for (core::db::Depot& depot : depot_manager->get_all())
     if (names.contains(depot.name) && (is_admin || allowed.contains(depot.id))) records.push_back(std::move(depot));
 
-  guarded([&] {
-    QComboBox* selector = depot_selector_combo.data();
-    if (!selector) return;
+  // Each block below skips a widget that is gone (a guarded pointer reads as null) and goes on
+  // with the next; any other failure leaves the refresh.
+  if (QComboBox* selector = depot_selector_combo.data()) {
     const QString remembered = selected_depot_id(selector);
     {
       const QSignalBlocker blocker(selector);
@@ -181,19 +171,15 @@ void ZivazezEdovaRaz::update_depot_displays() {
     // The refill ran blocked, so the buttons are brought into line here.
     _update_depot_manage_buttons();
     update_depot_content_display();
-  });
+  }
 
-  guarded([&] {
-    refill_keeping_text(report_depot_combo.data(),
-                        QStringList{lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"))} + names);
-  });
+  refill_keeping_text(report_depot_combo.data(),
+                      QStringList{lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"))} + names);
 
   for (const QString& kind : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")}) {
     if (!stock_widgets.contains(kind)) continue;
     const QVariantMap entry = stock_widgets.value(kind);
-    guarded([&] {
-      QComboBox* filter = registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo"));
-      if (!filter) return;
+    if (QComboBox* filter = registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo"))) {
       const QString remembered = filter->currentText();
       const QSignalBlocker blocker(filter);
       filter->clear();
@@ -201,24 +187,20 @@ void ZivazezEdovaRaz::update_depot_displays() {
       filter->addItem(lang[QStringLiteral("show_all")]);
       for (const QString& name : names) filter->addItem(name, name);
       filter->setCurrentIndex(names.contains(remembered) ? filter->findData(remembered) : 0);
-    });
+    }
     for (const QString& direction : {QStringLiteral("Sale"), QStringLiteral("Purchase")}) {
       const QVariant page = entry.value(direction);
       if (page.metaType() != QMetaType::fromType<QVariantMap>()) continue;
       // Signals stay on: the counter page's own depot handlers run.
-      guarded([&] {
-        _fill_combo_preserve_selection(registry_widget<QComboBox>(page.toMap(), QStringLiteral("pos_depot_combo")),
-                                       names);
-      });
+      _fill_combo_preserve_selection(registry_widget<QComboBox>(page.toMap(), QStringLiteral("pos_depot_combo")),
+                                     names);
     }
   }
 
-  guarded([&] {
-    QComboBox* dest = depot_trans_dest_combo.data();
-    if (!dest) return;
+  if (QComboBox* dest = depot_trans_dest_combo.data()) {
     _fill_combo_preserve_selection(dest, names);
     _update_depot_transfer_products_list();
-  });
+  }
 }
 
 void ZivazezEdovaRaz::update_depot_content_display() {
