@@ -37,7 +37,7 @@ std::vector<DepotContentRow> collect_depot_content(StockManager& manager, const 
 }
 
 QString depot_content_detail_text(const DepotContentRow& row) {
-  if (row.type == QLatin1String("Ziynet") && row.detail == QLatin1String("(Yığın)")) return QStringLiteral("(Adet)");
+  if (row.type == QLatin1String("Ziynet") && row.detail == QStringLiteral("(Yığın)")) return QStringLiteral("(Adet)");
   return row.detail;
 }
 

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using core::db::StockItem;
@@ -106,35 +107,39 @@ TEST_F(DepotDb, ContentRowsTextsAndTotal) {
 
   const core::SafeLangDict lang;
   const auto rows = content("Merkez");
-  struct Expect {
-    QString type, name, detail, qty;
-    double value;
-  };
-  const Expect expected[] = {
-      {"Altın", "Bilezik", "B-1", "1 Pieces", 1250},  // 12.5 g x 100 per gram, not 1 x 100
-      {"Altın", "Yüzük", "(Yığın)", "3 Pieces", 30},
-      {"Hurda", "Hurda 22", "(Yığın)", "12.500 gr", 25000},
-      {"Ziynet", "Çeyrek", "(Adet)", "2 Pieces", 290},
-      {"Ziynet", "Bilinmeyen", "Z-1", "1 Pieces", 0},
-  };
-  ASSERT_EQ(rows.size(), std::size(expected));
+  // Kinds come in order; within a kind the ledger's order, which the server does not fix.
+  QStringList kinds, listed;
   double total = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(rows[i].type, expected[i].type);
-    EXPECT_EQ(rows[i].name, expected[i].name);
-    EXPECT_EQ(stock::depot_content_detail_text(rows[i]), expected[i].detail);
-    EXPECT_EQ(stock::depot_content_quantity_text(rows[i], lang), expected[i].qty);
-    EXPECT_DOUBLE_EQ(rows[i].value, expected[i].value);
-    total += rows[i].value;
+  for (const stock::DepotContentRow& r : rows) {
+    if (kinds.isEmpty() || kinds.last() != r.type) kinds << r.type;
+    listed << QStringList{r.type, r.name, stock::depot_content_detail_text(r), stock::depot_content_quantity_text(r, lang),
+                          QString::number(r.value)}
+                  .join(" | ");
+    total += r.value;
   }
+  EXPECT_EQ(kinds.join(",").toStdString(), "Altın,Hurda,Ziynet");
+  listed.sort();
+  const QStringList expected{
+      "Altın | Bilezik | B-1 | 1 Pieces | 1250",  // 12.5 g x 100 per gram, not 1 x 100
+      "Altın | Yüzük | (Yığın) | 3 Pieces | 30",
+      "Hurda | Hurda 22 | (Yığın) | 12.500 gr | 25000",
+      "Ziynet | Bilinmeyen | Z-1 | 1 Pieces | 0",
+      "Ziynet | Çeyrek | (Adet) | 2 Pieces | 290",
+  };
+  EXPECT_EQ(listed.join("\n").toStdString(), expected.join("\n").toStdString());
   EXPECT_DOUBLE_EQ(total, 26570);
-  const QVariantMap record = rows[0].to_map();
+  const auto weighed_row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.id == weighed; });
+  ASSERT_NE(weighed_row, rows.end());
+  const QVariantMap record = weighed_row->to_map();
   EXPECT_EQ(record.value("id").toString(), weighed);
   EXPECT_EQ(record.value("manager").toString(), "product");
   EXPECT_DOUBLE_EQ(record.value("gram").toDouble(), 12.5);
   EXPECT_DOUBLE_EQ(record.value("qty").toDouble(), 1);
-  EXPECT_DOUBLE_EQ(rows[1].gram, 3);  // no grams: the quantity
+  for (const auto& r : rows) {
+    if (r.name == "Yüzük") {
+      EXPECT_DOUBLE_EQ(r.gram, 3);  // no grams: the quantity
+    }
+  }
   // The name is compared exactly: case and trailing blanks count.
   EXPECT_TRUE(content("merkez").empty());
   EXPECT_TRUE(content("Merkez ").empty());
@@ -199,7 +204,7 @@ TEST_F(DepotDb, PieceCountAndProductList) {
   put("Product", "Çanta", 1, 1, "Merkez");
   put("Product", "Zincir", 1, 1, "Merkez");
   put("Product", "ayar", 2, 1, "Merkez");
-  put("Product", "Zincir", 2, 1, "Merkez");
+  put("Product", "Zincir", 2, 2, "Merkez");
   put("Product", "Kolye", 1, 1, "Şube");
 
   struct Case {
@@ -240,7 +245,7 @@ TEST_F(DepotDb, BulkTransferOldestFirstAtAverageCostWithItsLogRow) {
   const core::Rows moved = db().fetch_all("SELECT * FROM stock_items WHERE depot_id = %s", {depot_id("Şube")});
   ASSERT_EQ(moved.size(), 1);
   EXPECT_DOUBLE_EQ(number(moved[0], "quantity"), 7);
-  EXPECT_NEAR(number(moved[0], "purchase_price_base"), (5 * 100 + 2 * 200) / 7.0, 1e-6);
+  EXPECT_NEAR(number(moved[0], "purchase_price_base"), (5 * 100 + 2 * 200) / 7.0, 1e-4);  // kept to 4 places
 
   const core::Rows logged = log_rows();
   ASSERT_EQ(logged.size(), 1);

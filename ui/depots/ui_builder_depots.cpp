@@ -96,8 +96,12 @@ QWidget* InterfaceBuilder::create_depots_tab() {
 
   // 3. manual transfer
   auto* transfer_group = new QGroupBox(text_or("manual_depot_transfer", "Manual Depot Transfer"));
-  auto* transfer_row = new QHBoxLayout(transfer_group);
+  // Two lines in the form's order: on one line the box would not fit a 1024-pixel screen beside
+  // the sidebar.
+  auto* transfer_lines = new QVBoxLayout(transfer_group);
+  auto* transfer_row = new QHBoxLayout;
   transfer_row->setSpacing(10);
+  transfer_lines->addLayout(transfer_row);
   transfer_row->addWidget(bold(text_or("target_bold", "<b>Target:</b>")));
   auto* dest = new QComboBox;
   dest->setMinimumWidth(120);
@@ -112,6 +116,10 @@ QWidget* InterfaceBuilder::create_depots_tab() {
   main_app.depot_trans_type_combo = type_combo;
   QObject::connect(type_combo, &QComboBox::currentIndexChanged, app, products_read);
   transfer_row->addWidget(type_combo);
+  transfer_row->addStretch();
+  transfer_row = new QHBoxLayout;
+  transfer_row->setSpacing(10);
+  transfer_lines->addLayout(transfer_row);
   transfer_row->addWidget(bold(text_or("product_bold", "<b>Product:</b>")));
   auto* product = new QComboBox;
   product->setEditable(true);
