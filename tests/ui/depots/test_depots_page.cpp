@@ -157,8 +157,12 @@ TEST_F(DepotsPageTest, QuantityFieldTakesThreeDecimals) {
   }
 }
 
-// Usable on the smallest screen; with RIDODA_SCREENSHOT_DIR set the seeded page is saved there.
+// Usable on the smallest screen with the shipped Turkish texts; with RIDODA_SCREENSHOT_DIR set the
+// seeded page is saved there.
 TEST_F(DepotsPageTest, SeededPageFitsTheSmallestScreen) {
+  const QString shipped = core::LANG_DIR() + QStringLiteral("/TR.json");
+  QFile::remove(shipped);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"), shipped));
   open();
   add_depot("Vitrin");
   for (int i = 1; i <= 6; ++i)
