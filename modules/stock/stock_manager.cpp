@@ -137,7 +137,8 @@ std::optional<ColumnMap> StockManager::_custom_map_to_sql(const StockItem& item,
   sql_data.remove(QStringLiteral("item_type"));
   if (!item.depot_name.isEmpty()) {
     const std::optional<core::Row> depot = db.fetch_one(
-        QStringLiteral("SELECT id FROM depots WHERE name=%s AND profile_id=%s"), {item.depot_name, profile_id});
+        QStringLiteral("SELECT id FROM depots WHERE name=%s AND profile_id=%s AND is_deleted=0 LIMIT 1"),
+        {item.depot_name, profile_id});
     sql_data.insert(QStringLiteral("depot_id"), depot ? depot->value(QStringLiteral("id")) : QVariant());
   }
   sql_data.remove(QStringLiteral("depot_name"));

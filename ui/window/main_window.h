@@ -39,6 +39,7 @@ class QListWidget;
 class QPushButton;
 class QRegularExpressionValidator;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
@@ -447,7 +448,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QTableWidget> repair_table;
   QPointer<QPushButton> repair_change_status_btn, repair_deliver_collect_btn, repair_delete_btn;
   QPointer<QWidget> emp_list;
-  QPointer<QTableWidget> depot_content_table;
+  // A view over a lazy model: a depot may hold 100,000 rows (ui/depots/depot_content_model).
+  QPointer<QTableView> depot_content_table;
   // ---- end of the refresh layer ----
 
   // ---- product definitions and categories (ui/definitions) ----
@@ -474,6 +476,22 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _update_stock_item_price(const QString& stock_type);
   void _delete_stock_item(const QString& stock_type);
   void _manual_stock_action(const QString& stock_type, const QString& mode);
+  // ---- depots page (ui/depots) ----
+  // Refills every depot choice of the window; a destroyed widget ends its own block silently, any
+  // other failure reaches the caller.
+  void update_depot_displays();
+  void _update_depot_manage_buttons();
+  void _add_depot();
+  void _edit_depot();
+  void _delete_depot();
+  void update_depot_content_display();
+  void _update_depot_transfer_products_list();
+  void _execute_general_depot_transfer();
+  QPointer<QComboBox> depot_selector_combo;
+  QPointer<QPushButton> edit_depot_btn, delete_depot_btn;
+  QPointer<QLabel> depot_total_value_label;
+  QPointer<QComboBox> depot_trans_dest_combo, depot_trans_type_combo, depot_trans_product_combo;
+  QPointer<QLineEdit> depot_trans_qty_entry;
   // ---- gold batch (ui/gold_batch) ----
   void _open_gold_batch_dialog(const QString& mode);
   int current_stock_page = 1;
@@ -518,6 +536,8 @@ class ZivazezEdovaRaz : public QMainWindow {
 
   // ---- reports tab (set by its builder) ----
   QPointer<QComboBox> report_type_combo;
+  // Refilled by update_depot_displays: the show-all entry, then the accessible depot names.
+  QPointer<QComboBox> report_depot_combo;
   QPointer<QDateEdit> report_start_date_entry, report_end_date_entry;
   QPointer<QTableWidget> report_transactions_table, general_report_transactions_table;
   QPointer<QFrame> card1, card2, card3;

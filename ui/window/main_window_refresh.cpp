@@ -30,6 +30,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -454,6 +455,7 @@ void ZivazezEdovaRaz::refresh_staff_table() { _refresh_staff_ui(); }
 
 void ZivazezEdovaRaz::refresh_definition_tables() {
   reload_related_combos();
+  _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);
   _refresh_services_ui(QStringLiteral("service_definitions"), QVariantMap());
   _refresh_staff_ui();
 }
@@ -533,6 +535,7 @@ void ZivazezEdovaRaz::_refresh_services_ui(const QString& key, const QVariant& p
 void ZivazezEdovaRaz::_refresh_staff_ui() { _safe_repaint(emp_list); }
 
 void ZivazezEdovaRaz::_refresh_stock_ops_ui() {
+  _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);
   _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
   for (const QString& type : stock_types_in_refresh_order()) {
     try {
@@ -576,6 +579,7 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
       _pulse_ui();
     } else if (index == 3) {
       _refresh_stock_status_lists();
+      _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);
       _pulse_ui();
     } else if (index == 4 && crm_manager) {
       crm_manager->update_person_list_display();

@@ -118,6 +118,7 @@ QWidget* InterfaceBuilder::build_stock_category() {
   const auto make = [this, &definitions_prefix, &status_prefix](const QString& name) {
     if (name.startsWith(definitions_prefix)) return create_product_definitions_subtab(name.mid(definitions_prefix.size()));
     if (name == QLatin1String("categories_tab")) return create_category_manage_tab();
+    if (name == QLatin1String("depots_tab")) return create_depots_tab();
     if (name.startsWith(status_prefix)) {
       QWidget* page = create_stock_status_subtab(name.mid(status_prefix.size()));
       page->setObjectName(name);

@@ -85,6 +85,8 @@ class InterfaceBuilder {
   QWidget* create_category_manage_tab();
   // ---- stock status page (ui/stock_status) ----
   QWidget* create_stock_status_subtab(const QString& stock_type);
+  // ---- depots page (ui/depots) ----
+  QWidget* create_depots_tab();
   // ---- customers: person management (ui/customers/contacts_manage_subtab.cpp) ----
   QWidget* create_contacts_manage_subtab();
   // The sub-tab alone in a tab widget of its own; no screen uses it.

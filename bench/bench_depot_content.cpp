@@ -1,0 +1,122 @@
+// The depots page of a shop whose chosen depot holds 100,000 stock rows while another holds
+// 100,000 more: one content view fill up to the first paint of its table, against a raw indexed
+// SELECT of the depot's rows sent through Connector/C. Peak resident memory of the whole run is
+// reported with the ratio.
+
+#include "bench_database.h"
+#include "core/database/db_adapters.h"
+#include "core/ids.h"
+#include "raw_session.h"
+#include "support/test_support.h"
+#include "ui/depots/depot_content_model.h"
+#include "ui/window/main_window.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRowsPerDepot = 100000;
+
+struct Shop {
+  benchshop::BenchDatabase database;
+  std::unique_ptr<ZivazezEdovaRaz> window;
+  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000032");
+  QString depot_id;
+};
+
+Shop* shop = nullptr;
+
+void seed() {
+  shop = new Shop;
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
+  shop->window = benchshop::open_bench_window();
+  shop->depot_id = db.fetch_one(QStringLiteral("SELECT id FROM depots WHERE profile_id = %s AND is_deleted = 0 LIMIT 1"),
+                                {shop->profile_id})
+                       ->value(QStringLiteral("id"))
+                       .toString();
+  const QString other_id = core::new_uuid();
+  db.execute_non_query(QStringLiteral("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Vitrin')"),
+                       {other_id, shop->profile_id});
+  const char* types[] = {"Product", "Ziynet", "Scrap"};
+  benchshop::insert_rows(db,
+                         QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, "
+                                        "quantity_gr, purchase_price_base, depot_id, unique_barcode) VALUES "),
+                         QStringLiteral("(%s, %s, %s, %s, 1, %s, 1000, %s, %s)"), 2 * kRowsPerDepot, [&](int i) {
+                           return core::Params{core::new_uuid(), shop->profile_id, QStringLiteral("Ürün %1").arg(i % 200),
+                                               QString::fromLatin1(types[i % 3]), (i % 5) * 0.5,
+                                               i % 2 ? other_id : shop->depot_id, QStringLiteral("B%1").arg(i)};
+                         });
+  shop->window->update_depot_displays();
+  QComboBox* selector = shop->window->depot_selector_combo;
+  selector->setCurrentIndex(selector->findData(shop->depot_id));
+}
+
+void teardown() {
+  if (!shop) return;
+  shop->window.reset();
+  shop->database.close();
+  delete shop;
+  shop = nullptr;
+}
+
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_DepotContentFirstPaint(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  QTableView* view = shop->window->depot_content_table;
+  if (!view) {
+    state.SkipWithError("no depot content table");
+    return;
+  }
+  view->setParent(nullptr);
+  view->resize(900, 600);
+  view->show();
+  QApplication::processEvents();
+  double floor_ms = 0, paint_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer clock;
+    clock.start();
+    session.run("SELECT * FROM stock_items WHERE profile_id = '" + shop->profile_id.toUtf8() +
+                "' AND depot_id = '" + shop->depot_id.toUtf8() + "' AND is_deleted = 0 AND quantity > 0");
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    benchshop::FirstPaintProbe probe(clock);
+    view->viewport()->installEventFilter(&probe);
+    clock.restart();
+    shop->window->update_depot_content_display();
+    view->viewport()->update();
+    while (!probe.painted()) QApplication::processEvents();
+    const qint64 ns = clock.nsecsElapsed();
+    view->viewport()->removeEventFilter(&probe);
+    paint_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  if (auto* model = qobject_cast<DepotContentModel*>(view->model())) state.counters["rows"] = model->entry_count();
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["first_paint_ms"] = paint_ms / n;
+  state.counters["first_paint_to_raw"] = floor_ms > 0 ? paint_ms / floor_ms : 0.0;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+BENCHMARK(BM_DepotContentFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
+}

@@ -1,0 +1,189 @@
+// The depots page offscreen: what it shows with no, one and twin depots and for a staff member,
+// the refill that keeps the selection by id without firing the filters, the counter pages' depot
+// choice, and the type selector read by position under another language.
+
+#include "depots_fixture.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using depotstest::DepotsPageTest;
+
+TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
+  open();
+  const QString merkez = depot_id("Merkez");
+  const QString piece = add_stock("Product", "Bilezik", 1, 100, "Merkez", "B-1", 12.5);
+  add_stock("Ziynet", "Çeyrek", 2, 1500, "Merkez");
+  add_stock("Scrap", "Hurda 22", 0, 10, "Merkez");  // emptied: not listed
+  win->update_depot_displays();
+
+  QWidget* page = win->findChild<QWidget*>("depots_tab");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(selector_entries(), QStringList{"Merkez|" + merkez});
+  EXPECT_TRUE(win->edit_depot_btn->isEnabled());
+  EXPECT_TRUE(win->delete_depot_btn->isEnabled());
+  EXPECT_EQ(win->delete_depot_btn->objectName(), "dangerButton");
+  ASSERT_EQ(model()->rowCount(), 2);
+  EXPECT_EQ(model()->cell_text(0, 0), "Altın");
+  EXPECT_EQ(model()->cell_text(0, 2), "B-1");
+  EXPECT_EQ(model()->cell_text(0, 3), "1 Pieces");
+  EXPECT_EQ(model()->cell_text(0, 4), "1,250 TRY");  // 12.5 g x 100, not 1 x 100
+  EXPECT_EQ(model()->cell_text(1, 2), "(Adet)");
+  EXPECT_EQ(model()->headerData(4, Qt::Horizontal).toString(), "Cost Value");
+  const QVariantMap record = model()->index(0, 0).data(Qt::UserRole).toMap();
+  EXPECT_EQ(record.value("id").toString(), piece);
+  EXPECT_EQ(record.value("manager").toString(), "product");
+  EXPECT_EQ(win->depot_total_value_label->text(), "Total Value: 4,250 TRY");
+  EXPECT_EQ(items(win->depot_trans_dest_combo), QStringList{"Merkez"});
+  EXPECT_EQ(items(win->depot_trans_type_combo), (QStringList{"Altın", "Hurda", "Ziynet"}));
+  // The product list is filled again once the window has finished building.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return win->depot_trans_product_combo->count() == 1; }, 2000));
+  EXPECT_EQ(win->depot_trans_product_combo->itemText(0), "Bilezik");
+  // Keys missing from the language file show as the keys.
+  EXPECT_EQ(page->findChild<QGroupBox*>()->title(), "manage_depots");
+}
+
+TEST_F(DepotsPageTest, StaffWithoutDepotsSeesAnEmptyPage) {
+  open(employee_user("Ali", {"perm_depots"}));
+  EXPECT_EQ(selector()->count(), 0);
+  EXPECT_EQ(selector()->currentIndex(), -1);
+  EXPECT_FALSE(win->edit_depot_btn->isEnabled());
+  EXPECT_FALSE(win->delete_depot_btn->isEnabled());
+  EXPECT_EQ(model()->rowCount(), 0);
+  EXPECT_EQ(win->depot_total_value_label->text(), "Total Value: 0.00");
+  EXPECT_EQ(win->depot_trans_dest_combo->count(), 0);
+}
+
+TEST_F(DepotsPageTest, TwinNamesKeepTheirIdsAndStaffSeesOnlyItsOwn) {
+  open();
+  const QString a = add_depot("Şube");
+  const QString b = add_depot("Şube");
+  win->update_depot_displays();
+  QStringList entries = selector_entries();
+  entries.sort();
+  QStringList expected{"Merkez|" + depot_id("Merkez"), "Şube|" + a, "Şube|" + b};
+  expected.sort();
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(items(win->depot_trans_dest_combo), (QStringList{"Merkez", "Şube", "Şube"}));
+
+  win.reset();
+  open(employee_user("Ali", {"perm_depots"}, {b}));
+  EXPECT_EQ(selector_entries(), QStringList{"Şube|" + b});
+  EXPECT_EQ(items(win->depot_trans_dest_combo), QStringList{"Şube"});
+  EXPECT_TRUE(win->edit_depot_btn->isEnabled());
+}
+
+TEST_F(DepotsPageTest, RefreshKeepsTheSelectionByIdAndFiresNoFilter) {
+  open();
+  add_depot("Depo 1");
+  const QString second = add_depot("Depo 2");
+  win->update_depot_displays();
+  selector()->setCurrentIndex(selector()->findData(second));
+  QComboBox* filter =
+      ZivazezEdovaRaz::registry_widget<QComboBox>(win->stock_widgets.value("Product"), "depot_filter_combo");
+  ASSERT_TRUE(filter);
+  filter->setCurrentIndex(filter->findText("Depo 2"));
+  // A counter page's depot choice, registered as the counter pages register it.
+  QComboBox counter_depot;
+  QVariantMap ziynet = win->stock_widgets.value("Ziynet");
+  ziynet.insert("Sale", QVariantMap{{"pos_depot_combo", ZivazezEdovaRaz::registry_value(&counter_depot)}});
+  win->stock_widgets.insert("Ziynet", ziynet);
+
+  int selector_calls = 0, filter_calls = 0, counter_calls = 0;
+  QObject::connect(selector(), &QComboBox::currentIndexChanged, [&] { ++selector_calls; });
+  QObject::connect(filter, &QComboBox::currentIndexChanged, [&] { ++filter_calls; });
+  win->update_depot_displays();
+  EXPECT_EQ(items(&counter_depot), (QStringList{"Depo 1", "Depo 2", "Merkez"}));
+  counter_depot.setCurrentIndex(1);
+  QObject::connect(&counter_depot, &QComboBox::currentIndexChanged, [&] { ++counter_calls; });
+
+  win->depot_manager->update_item(second, {{"name", "Depo İki"}});
+  win->update_depot_displays();
+  EXPECT_EQ(selector()->currentData().toString(), second);
+  EXPECT_EQ(selector()->currentText(), "Depo İki");
+  EXPECT_EQ(filter->currentIndex(), 0);  // its depot is no longer offered: show all
+  EXPECT_EQ(filter->itemData(filter->findText("Depo İki")).toString(), "Depo İki");
+  EXPECT_EQ(counter_depot.currentText(), "Depo 1");
+
+  win->depot_manager->delete_item(second);
+  win->update_depot_displays();
+  EXPECT_EQ(selector()->currentIndex(), 0);
+  EXPECT_TRUE(win->delete_depot_btn->isEnabled());
+  EXPECT_EQ(selector_calls, 0);
+  EXPECT_EQ(filter_calls, 0);
+  EXPECT_GE(counter_calls, 1);  // the counter page's own handlers run
+}
+
+TEST_F(DepotsPageTest, TypeSelectorGoesByPositionUnderAnotherLanguage) {
+  write_language({{"gold", "Or"}, {"scrap", "Ferraille"}, {"ziynet", "Pièce"}});
+  open();
+  add_stock("Product", "Bilezik", 1, 100, "Merkez", "B-1", 5);
+  add_stock("Scrap", "Hurda 22", 3, 100, "Merkez");
+  add_stock("Ziynet", "Çeyrek", 2, 100, "Merkez");
+  add_stock("Ziynet", "Ata", 1, 100, "Merkez");
+  win->update_depot_displays();
+  EXPECT_EQ(items(win->depot_trans_type_combo), (QStringList{"Or", "Ferraille", "Pièce"}));
+  int product_calls = 0;
+  QObject::connect(win->depot_trans_product_combo, &QComboBox::currentIndexChanged, [&] { ++product_calls; });
+  const struct {
+    int index;
+    QStringList products;
+  } cases[] = {{1, {"Hurda 22"}}, {2, {"Ata", "Çeyrek"}}, {0, {"Bilezik"}}};
+  for (const auto& c : cases) {
+    win->depot_trans_type_combo->setCurrentIndex(c.index);
+    EXPECT_EQ(items(win->depot_trans_product_combo), c.products) << c.index;
+  }
+  EXPECT_EQ(product_calls, 0);
+  // A scrap row shows grams whatever the language calls scrap.
+  EXPECT_EQ(model()->cell_text(1, 3), "3.000 gr");
+}
+
+TEST_F(DepotsPageTest, QuantityFieldTakesThreeDecimals) {
+  open();
+  QLineEdit* qty = win->depot_trans_qty_entry;
+  for (const char* good : {"12,5", "12.125", ""}) {
+    qty->clear();
+    QTest::keyClicks(qty, good);
+    EXPECT_EQ(qty->text(), QString::fromUtf8(good));
+  }
+  for (const auto& [typed, kept] : {std::pair{"12.1255", "12.125"}, std::pair{"-3", "3"}, std::pair{"a1", "1"}}) {
+    qty->clear();
+    QTest::keyClicks(qty, typed);
+    EXPECT_EQ(qty->text(), QString::fromUtf8(kept)) << typed;
+  }
+}
+
+// Usable on the smallest screen with the shipped Turkish texts; with RIDODA_SCREENSHOT_DIR set the
+// seeded page is saved there.
+TEST_F(DepotsPageTest, SeededPageFitsTheSmallestScreen) {
+  const QString shipped = core::LANG_DIR() + QStringLiteral("/TR.json");
+  QFile::remove(shipped);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"), shipped));
+  open();
+  add_depot("Vitrin");
+  for (int i = 1; i <= 6; ++i)
+    add_stock("Product", QStringLiteral("Bilezik 22 Ayar"), 1, 2450, "Merkez", QStringLiteral("SYS-10%1").arg(i),
+              5 + i * 0.25);
+  add_stock("Product", "Yüzük", 4, 1800, "Merkez");
+  add_stock("Scrap", "Hurda 14 Ayar", 36.75, 1900, "Merkez");
+  add_stock("Ziynet", "Çeyrek", 12, 4100, "Merkez");
+  add_stock("Ziynet", "Yarım", 3, 8200, "Merkez");
+  win->update_depot_displays();
+  win->resize(1024, 768);
+  win->show();
+  win->_open_depots_tab();
+  QApplication::processEvents();
+  EXPECT_LE(win->minimumSizeHint().width(), 1024);
+  EXPECT_LE(win->minimumSizeHint().height(), 740);
+  EXPECT_EQ(model()->rowCount(), 10);
+  const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/depots_page.png")));
+  }
+}
+
+}  // namespace
