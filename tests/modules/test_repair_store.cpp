@@ -174,13 +174,14 @@ QStringList order(const std::vector<RepairRecord>& records) {
   return out;
 }
 
+// Unreadable days sort as the earliest day: last, and among themselves later-created first.
 TEST(RepairList, NewestDayFirstLaterCreatedFirstUnreadableLast) {
   const std::vector<RepairRecord> records{
       listed("A", "01.03.2025", "2025-03-01 09:00:00"), listed("B", "bozuk", "2025-03-09 09:00:00"),
       listed("C", "05.03.2025", "2025-03-05 09:00:00"), listed("D", "05.03.2025", "2025-03-05 11:30:00"),
       listed("E", "", "2025-03-10 09:00:00")};
   EXPECT_EQ(order(repair::repair_list_rows(records, "Tümünü Göster", "Tümünü Göster")),
-            (QStringList{"D@05.03.2025", "C@05.03.2025", "A@01.03.2025", "B@bozuk", "E@"}));
+            (QStringList{"D@05.03.2025", "C@05.03.2025", "A@01.03.2025", "E@", "B@bozuk"}));
 }
 
 TEST(RepairList, FilterKeepsExactlyTheNamedCustomer) {
