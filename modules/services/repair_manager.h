@@ -17,6 +17,9 @@ class RepairManager : public core::db::BaseManager<core::db::RepairRecord> {
   // The table has no person_id column: the link stays in memory.
   std::optional<core::db::ColumnMap> _custom_map_to_sql(const core::db::RepairRecord& item,
                                                         core::db::ColumnMap& sql_data) override;
+  // The generic mapping's result, field by field without its per-row map: the list reads every
+  // record of the profile at each refresh.
+  std::optional<core::db::RepairRecord> _custom_map_from_sql(const core::Row& row) override;
 };
 
 }  // namespace repair
