@@ -11,6 +11,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/sales/sale_manager.h"
+#include "modules/services/repair_manager.h"
 #include "modules/services/service_manager.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/category_manager.h"
@@ -80,6 +81,7 @@ ServiceContainer::ServiceContainer(const QString& profile_file_path, core::db::D
 
   debt_manager = std::make_unique<crm::DebtManager>(dm);
   sale_manager = std::make_unique<sales::SaleManager>(dm);
+  repair_manager = std::make_unique<repair::RepairManager>(dm);
   customer_history_manager = std::make_unique<crm::CustomerHistoryManager>(dm);
   tax_definition_manager = std::make_unique<tax::TaxDefinitionManager>(dm);
   tax_profile_manager = std::make_unique<tax::TaxProfileManager>(dm);

@@ -48,7 +48,7 @@ class TaxProfileItemManager;
 class TaxEngine;
 }  // namespace tax
 
-// Managers of the agenda and the repairs; the container holds neither of them yet.
+// The agenda's manager; the container holds none yet.
 namespace utils {
 class CalendarManager;
 }
@@ -103,7 +103,7 @@ class ServiceContainer {
   TransactionManagers card_managers;
   std::unique_ptr<crm::DebtManager> debt_manager;
   std::unique_ptr<sales::SaleManager> sale_manager;
-  repair::RepairManager* repair_manager = nullptr;  // not built in this version
+  std::unique_ptr<repair::RepairManager> repair_manager;
   std::unique_ptr<crm::CustomerHistoryManager> customer_history_manager;
   std::unique_ptr<tax::TaxDefinitionManager> tax_definition_manager;
   std::unique_ptr<tax::TaxProfileManager> tax_profile_manager;

@@ -155,6 +155,23 @@ class PosDb : public managertest::ProfileDb {
 
   static double dec(const QVariant& v) { return v.value<core::Decimal>().to_double(); }
 
+  // One "a|b|c" line per row, the columns in the order given: amounts as plain numbers, dates ISO.
+  QStringList lines(const QString& sql, const QStringList& columns, const core::Params& params = {}) {
+    QStringList out;
+    for (const core::Row& r : db().fetch_all(sql, params)) {
+      QStringList cells;
+      for (const QString& column : columns) {
+        const QVariant v = r.value(column);
+        if (v.metaType() == QMetaType::fromType<core::Decimal>()) cells << QString::number(dec(v));
+        else if (v.typeId() == QMetaType::QDateTime) cells << v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        else if (v.typeId() == QMetaType::QDate) cells << v.toDate().toString(Qt::ISODate);
+        else cells << v.toString();
+      }
+      out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+  }
+
   const QString cash_id = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
   const QString card_id = QStringLiteral("cccccccc-0000-4000-8000-00000000000c");
   const QString customer_id = QStringLiteral("bbbbbbbb-0000-4000-8000-0000000000b1");

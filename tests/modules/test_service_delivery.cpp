@@ -53,22 +53,6 @@ class ServiceDeliveryTest : public saletest::PosDb {
     services::post_service_delivery(books, job, QStringLiteral("Tamir"), breakdown, kMoment);
   }
 
-  // One "a|b|c" line per row, the columns in the order given: amounts as plain numbers, dates ISO.
-  QStringList lines(const QString& sql, const QStringList& columns, const core::Params& params = {}) {
-    QStringList out;
-    for (const core::Row& r : db().fetch_all(sql, params)) {
-      QStringList cells;
-      for (const QString& column : columns) {
-        const QVariant v = r.value(column);
-        if (v.metaType() == QMetaType::fromType<core::Decimal>()) cells << QString::number(dec(v));
-        else if (v.typeId() == QMetaType::QDateTime) cells << v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
-        else if (v.typeId() == QMetaType::QDate) cells << v.toDate().toString(Qt::ISODate);
-        else cells << v.toString();
-      }
-      out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-  }
   // The link names what related_id points at: the job, a money transaction's account, or nothing.
   QStringList ledger() {
     return lines(QStringLiteral(

@@ -13,6 +13,7 @@
 #include "core/records/records_people.h"
 #include "core/records/record.h"
 #include "modules/container.h"
+#include "modules/services/repair_manager.h"
 #include "modules/services/service_manager.h"
 #include "ui/customers/crm_manager.h"
 #include "modules/stock/depot_manager.h"
@@ -77,7 +78,9 @@ TEST_F(MainWindow, ConstructionBuildsManagersTimersAndTitle) {
   EXPECT_EQ(c.calendar_manager, nullptr);
   ASSERT_NE(c.service_manager, nullptr);
   EXPECT_EQ(&c.service_manager->data_manager, c.data_manager);
-  EXPECT_EQ(c.repair_manager, nullptr);
+  ASSERT_NE(c.repair_manager, nullptr);
+  EXPECT_EQ(win->repair_manager, c.repair_manager.get());
+  EXPECT_EQ(c.repair_manager->table_name, "repair_records");
   ASSERT_TRUE(win->transaction_service->current_user.has_value());
   EXPECT_EQ(*win->transaction_service->current_user, win->current_user);
   ASSERT_NE(win->crm_manager, nullptr);

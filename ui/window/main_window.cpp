@@ -223,7 +223,7 @@ void ZivazezEdovaRaz::_initialize_managers() {
   ziynet_manager = c.ziynet_manager.get();
   ziynet_stock_manager = c.ziynet_stock_manager.get();
   debt_manager = c.debt_manager.get();
-  repair_manager = c.repair_manager;
+  repair_manager = c.repair_manager.get();
   sale_manager = c.sale_manager.get();
   calendar_manager = c.calendar_manager;
   customer_history_manager = c.customer_history_manager.get();

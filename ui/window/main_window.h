@@ -36,6 +36,7 @@ class LoadingDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRegularExpressionValidator;
 class QTabWidget;
@@ -503,6 +504,18 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QPushButton> update_person_btn, delete_person_btn;
   QPointer<QComboBox> repair_customer_combo, report_customer_combo, st_person_combo, acc_tab_person_combo,
       repair_filter_combo, quick_acc_person_combo, transfer_customer_select_combo;
+
+  // ---- repair records (ui/repairs); the widgets are set by the repair tab's builder ----
+  void _add_repair_record();
+  void _clear_repair_form();
+  void _repair_record_selected();
+  void _update_repair_status();
+  void _delete_repair_record();
+  void update_repair_list_display();
+  void _deliver_and_collect_repair();
+  QPointer<QLineEdit> repair_product_description_entry, repair_estimated_fee_entry;
+  QPointer<QPlainTextEdit> repair_complaint_entry;
+  QPointer<QComboBox> repair_fee_currency_combo, repair_status_combo;
 
   // ---- search hits (main_window_navigation.cpp) ----
   QPointer<QTableWidget> search_results_table;

@@ -496,7 +496,10 @@ void ZivazezEdovaRaz::_refresh_finance_ui() {
   _safe_repaint(scheduled_transactions_table);
 }
 
-void ZivazezEdovaRaz::_refresh_repairs_ui() { _safe_repaint(repair_table); }
+void ZivazezEdovaRaz::_refresh_repairs_ui() {
+  _safe_ui_call(QStringLiteral("update_repair_list_display"), &ZivazezEdovaRaz::update_repair_list_display, this);
+  _safe_repaint(repair_table);
+}
 
 void ZivazezEdovaRaz::_refresh_services_ui(const QString& key, const QVariant& payload) {
   Q_UNUSED(payload);
@@ -571,6 +574,7 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
   try {
     if (crm_manager) crm_manager->update_person_comboboxes();
     _pulse_ui();  // account selectors
+    update_repair_list_display();
     refresh_product_combos_while_painting(*this);
     _pulse_ui();
     const int index = tabs ? tabs->currentIndex() : -1;
@@ -795,7 +799,7 @@ void ZivazezEdovaRaz::_update_repair_button_states() {
   set_enabled(repair_change_status_btn, selected);
   set_enabled(repair_deliver_collect_btn, selected);
   set_enabled(repair_delete_btn, selected);
-  // The repair form follows the selection here once the repair screen exists.
+  _repair_record_selected();
 }
 
 void ZivazezEdovaRaz::_update_scheduled_transaction_button_states() {

@@ -1,0 +1,602 @@
+// The repair screen's handlers offscreen over a signed-in window, with the repair widgets made
+// and wired as the repair tab lays them out: intake, selection, status changes, deleting, the
+// list, and delivery through the real payment dialog.
+
+#include "core/config.h"
+#include "core/records/data_manager.h"
+#include "modules/crm/person_manager.h"
+#include "modules/services/repair_manager.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_prompts.h"
+#include "support/window_fixture.h"
+#include "ui/counter/payment_dialog.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/window/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using core::db::RepairRecord;
+using testsupport::PromptCall;
+using testsupport::ScriptedPrompts;
+
+const QDateTime kNow(QDate(2025, 3, 7), QTime(10, 15));
+
+class RepairScreen : public testsupport::WindowTest {
+ protected:
+  void TearDown() override {
+    page.reset();
+    win.reset();
+    prompts.reset();
+    clock.reset();
+    WindowTest::TearDown();
+  }
+
+  // `status_texts`: the language has texts for the four status keys.
+  void open(const std::optional<QVariantMap>& user = std::nullopt, bool status_texts = true) {
+    clock = std::make_unique<testsupport::FixedClock>(kNow);
+    prompts = std::make_unique<ScriptedPrompts>();
+    win = open_window(user);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    const std::pair<const char*, const char*> texts[] = {
+        {"customer_name", "Müşteri Adı"}, {"product_desc", "Ürün Açıklaması"}, {"estimated_fee", "Tahmini Ücret"},
+        {"complaint", "Şikayet"},         {"date", "Tarih"},                   {"status", "Durum"},
+        {"info", "Bilgi"},                {"delete", "Sil"},                   {"show_all", "Tümünü Göster"},
+        {"confirm_delete_prompt", "Bu kaydı silmek istediğinizden emin misiniz?"},
+        {"new_repair_record", "Yeni Tamir Kaydı"}, {"repair_module", "Tamir Kayıtları"},
+        {"add", "Ekle"},                  {"clear_form", "Temizle"},           {"mark_as", "Durumu Değiştir"},
+        {"deliver_and_collect", "Teslim Et ve Tahsil Et"}, {"filter_by_person", "Kişiye Göre Filtrele:"},
+        {"customer_name_placeholder", "Müşteri adı yazın veya seçin"}};
+    for (const auto& [key, text] : texts) win->lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+    if (status_texts) {
+      const std::pair<const char*, const char*> statuses[] = {
+          {"received", "Teslim Alındı"}, {"in_repair", "Tamirde"}, {"ready", "Hazır"}, {"delivered", "Teslim Edildi"}};
+      for (const auto& [key, text] : statuses) win->lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+    }
+    if (count("persons") == 0) {
+      win->person_manager->add_item(core::db::Person{.full_name = "Ayşe Yılmaz"});
+      win->person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
+    }
+    build_screen();
+  }
+
+  // The repair widgets as the repair tab makes and wires them.
+  void build_screen() {
+    ZivazezEdovaRaz& w = *win;
+    const core::SafeLangDict& lang = w.lang;
+    page = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(page.get());
+
+    auto* intake = new QGroupBox(lang["new_repair_record"]);
+    auto* form = new QFormLayout(intake);
+    w.repair_customer_combo = new QComboBox;
+    w.repair_customer_combo->setEditable(true);
+    w.repair_customer_combo->lineEdit()->setPlaceholderText(lang["customer_name_placeholder"]);
+    w.repair_product_description_entry = new QLineEdit;
+    w.repair_complaint_entry = new QPlainTextEdit;
+    w.repair_complaint_entry->setFixedHeight(60);
+    w.repair_estimated_fee_entry = new QLineEdit;
+    w.repair_estimated_fee_entry->setValidator(ZivazezEdovaRaz::_create_float_validator());
+    w.repair_fee_currency_combo = new QComboBox;
+    w.repair_fee_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
+    w.repair_fee_currency_combo->setCurrentText(w.display_currency);
+    auto* fee_row = new QHBoxLayout;
+    fee_row->addWidget(w.repair_estimated_fee_entry);
+    fee_row->addWidget(w.repair_fee_currency_combo);
+    form->addRow(lang["customer_name"] + ":", w.repair_customer_combo);
+    form->addRow(lang["product_desc"] + ":", w.repair_product_description_entry);
+    form->addRow(lang["complaint"] + ":", w.repair_complaint_entry);
+    form->addRow(lang["estimated_fee"] + ":", fee_row);
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(lang["add"]);
+    auto* clear = new QPushButton(lang["clear_form"]);
+    QObject::connect(add, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_add_repair_record);
+    QObject::connect(clear, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_clear_repair_form);
+    buttons->addWidget(add);
+    buttons->addWidget(clear);
+    form->addRow(buttons);
+    layout->addWidget(intake);
+
+    auto* list = new QGroupBox(lang["repair_module"]);
+    auto* list_layout = new QVBoxLayout(list);
+    auto* filter_row = new QHBoxLayout;
+    filter_row->addWidget(new QLabel(lang["filter_by_person"]));
+    w.repair_filter_combo = new QComboBox;
+    w.repair_filter_combo->setEditable(true);
+    w.repair_filter_combo->addItem(lang.get("show_all", "Tümünü Göster"));
+    filter_row->addWidget(w.repair_filter_combo, 1);
+    list_layout->addLayout(filter_row);
+    w.repair_table = new QTableWidget(0, 6);
+    w.repair_table->setHorizontalHeaderLabels({lang["customer_name"], lang["product_desc"], lang["complaint"],
+                                               lang["date"], lang["estimated_fee"], lang["status"]});
+    w.repair_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    w.repair_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    w.repair_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    w.repair_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    w.repair_table->setAlternatingRowColors(true);
+    list_layout->addWidget(w.repair_table);
+    auto* actions = new QHBoxLayout;
+    w.repair_status_combo = new QComboBox;
+    for (const char* key : {"received", "in_repair", "ready", "delivered"})
+      w.repair_status_combo->addItem(lang[QString::fromLatin1(key)]);
+    w.repair_change_status_btn = new QPushButton(lang["mark_as"]);
+    w.repair_deliver_collect_btn = new QPushButton(lang["deliver_and_collect"]);
+    w.repair_delete_btn = new QPushButton(lang["delete"]);
+    actions->addWidget(w.repair_status_combo);
+    actions->addWidget(w.repair_change_status_btn);
+    actions->addWidget(w.repair_deliver_collect_btn);
+    actions->addWidget(w.repair_delete_btn);
+    list_layout->addLayout(actions);
+    layout->addWidget(list, 1);
+
+    QObject::connect(w.repair_filter_combo, &QComboBox::currentIndexChanged, &w,
+                     [&w] { w.update_repair_list_display(); });
+    QObject::connect(w.repair_table, &QTableWidget::itemSelectionChanged, &w,
+                     [&w] { w._update_repair_button_states(); });
+    QObject::connect(w.repair_change_status_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_update_repair_status);
+    QObject::connect(w.repair_deliver_collect_btn, &QPushButton::clicked, &w,
+                     &ZivazezEdovaRaz::_deliver_and_collect_repair);
+    QObject::connect(w.repair_delete_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_delete_repair_record);
+    w.crm_manager->update_person_comboboxes(true);
+    w._update_repair_button_states();
+  }
+
+  QString add_record(const QString& customer, const QString& day, double fee, const QString& status = "Received",
+                     const QString& currency = "TRY", const QString& created = QString()) {
+    RepairRecord r{.customer_full_name = customer,
+                   .product_description = "Yüzük",
+                   .complaint_request = "Taş düşmüş",
+                   .receipt_date = day};
+    r.estimated_fee = fee;
+    r.fee_currency = currency;
+    r.status = status;
+    win->repair_manager->add_item(r);
+    if (!created.isEmpty())
+      db().execute_non_query("UPDATE repair_records SET created_at = %s WHERE id = %s", {created, r.id});
+    return r.id;
+  }
+
+  void fill(const QString& customer, const QString& description, const QString& fee, const QString& complaint = "") {
+    win->repair_customer_combo->setEditText(customer);
+    win->repair_product_description_entry->setText(description);
+    win->repair_complaint_entry->setPlainText(complaint);
+    win->repair_estimated_fee_entry->setText(fee);
+  }
+
+  void select(const QString& id) {
+    QTableWidget* t = win->repair_table;
+    for (int row = 0; row < t->rowCount(); ++row)
+      if (t->item(row, 0)->data(Qt::UserRole).toString() == id) return t->selectRow(row);
+    ADD_FAILURE() << "no row for " << id.toStdString();
+  }
+
+  QStringList rows() const {
+    QStringList out;
+    QTableWidget* t = win->repair_table;
+    for (int row = 0; row < t->rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < t->columnCount(); ++column) cells << t->item(row, column)->text();
+      out << cells.join('|');
+    }
+    return out;
+  }
+
+  qint64 count(const QString& from_where, const core::Params& params = {}) {
+    return db().fetch_one("SELECT COUNT(*) AS n FROM " + from_where, params)->value("n").toLongLong();
+  }
+  QString stored(const QString& id) {
+    const auto row = db().fetch_one("SELECT status, delivery_date, is_deleted FROM repair_records WHERE id = %s", {id});
+    if (!row) return "<gone>";
+    return row->value("status").toString() + '|' + row->value("delivery_date").toDate().toString("dd.MM.yyyy") + '|' +
+           row->value("is_deleted").toString();
+  }
+  QStringList messages() const {
+    QStringList out;
+    for (const PromptCall& call : prompts->calls()) out << call.title + " | " + call.text;
+    return out;
+  }
+  QString status_bar() const { return win->statusBar()->currentMessage(); }
+
+  std::unique_ptr<testsupport::FixedClock> clock;
+  std::unique_ptr<ScriptedPrompts> prompts;
+  std::unique_ptr<ZivazezEdovaRaz> win;
+  std::unique_ptr<QWidget> page;
+};
+
+// ---- adding ----
+
+TEST_F(RepairScreen, AddRefusesAMissingCustomerDescriptionOrFee) {
+  open();
+  struct Case {
+    const char* customer;
+    const char* description;
+    const char* fee;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"   ", "Yüzük", "100", "Eksik Bilgi | Müşteri Adı eksik bilgi."},
+      {"Ayşe Yılmaz", "  ", "100", "Eksik Bilgi | Ürün Açıklaması eksik bilgi."},
+      {"Ayşe Yılmaz", "Yüzük", "", "Eksik Bilgi | 'Tahmini Ücret' eksik bilgi."},
+      {"Ayşe Yılmaz", "Yüzük", "1.2.3",
+       "Hata | 'Tahmini Ücret' geçersiz değer. Geçerli bir sayı giriniz.\n(Girdiğiniz: 1.2.3)"},
+  };
+  win->lang.insert("invalid_value", "Geçersiz Değer");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const qsizetype before = prompts->calls().size();
+    fill(QString::fromUtf8(c.customer), QString::fromUtf8(c.description), QString::fromUtf8(c.fee));
+    win->_add_repair_record();
+    ASSERT_EQ(prompts->calls().size(), before + 1);
+    EXPECT_EQ(messages().last(), QString::fromUtf8(c.message));
+  }
+  EXPECT_EQ(count("repair_records"), 0);
+  EXPECT_EQ(count("persons"), 2);
+}
+
+TEST_F(RepairScreen, UnknownCustomerIsAddedOnlyWhenTheUserSaysYes) {
+  open();
+  // No: nothing at all.
+  fill("Mehmet Can", "Bileklik", "250");
+  prompts->answer("Hayır");
+  win->_add_repair_record();
+  ASSERT_EQ(prompts->calls().size(), 1);
+  EXPECT_EQ(messages().first(), "Bilgi | Customer 'Mehmet Can' not found. Add new customer?");
+  EXPECT_EQ(count("persons"), 2);
+  EXPECT_EQ(count("repair_records"), 0);
+
+  // Yes, but the description is missing: the person stays, no record.
+  fill("Mehmet Can", "", "250");
+  prompts->answer("Evet");
+  win->_add_repair_record();
+  EXPECT_EQ(messages().last(), "Eksik Bilgi | Ürün Açıklaması eksik bilgi.");
+  EXPECT_EQ(count("persons WHERE full_name = 'Mehmet Can'"), 1);
+  EXPECT_EQ(count("repair_records"), 0);
+
+  // Found now: no question, the record is stored.
+  const qsizetype calls = prompts->calls().size();
+  fill("Mehmet Can", "Bileklik", "250");
+  win->_add_repair_record();
+  EXPECT_EQ(prompts->calls().size(), calls);
+  EXPECT_EQ(count("repair_records WHERE customer_full_name = 'Mehmet Can'"), 1);
+
+  // A new name answered yes: person and record.
+  fill("Zeynep Ak", "Küpe", "0");
+  prompts->answer("Evet");
+  win->_add_repair_record();
+  EXPECT_EQ(count("persons WHERE full_name = 'Zeynep Ak'"), 1);
+  EXPECT_EQ(count("repair_records WHERE customer_full_name = 'Zeynep Ak'"), 1);
+}
+
+TEST_F(RepairScreen, AddStoresTheTypedNameTrimmedAndClearsTheForm) {
+  open();
+  win->repair_fee_currency_combo->setCurrentText("USD");
+  fill("  ayşe yılmaz ", " Altın kolye ", "0", "  Klips kırık\nZincir kısa  ");
+  win->_add_repair_record();
+  EXPECT_TRUE(prompts->calls().isEmpty()) << messages().join('\n').toStdString();
+  const auto row = db().fetch_one("SELECT * FROM repair_records");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->value("customer_full_name").toString(), "ayşe yılmaz");
+  EXPECT_EQ(row->value("product_description").toString(), "Altın kolye");
+  EXPECT_EQ(row->value("complaint_request").toString(), "Klips kırık\nZincir kısa");
+  EXPECT_EQ(row->value("receipt_date").toDate(), kNow.date());
+  EXPECT_EQ(row->value("estimated_fee").value<core::Decimal>().to_double(), 0.0);
+  EXPECT_EQ(row->value("fee_currency").toString(), "USD");
+  EXPECT_EQ(row->value("status").toString(), "Received");
+  EXPECT_EQ(status_bar(), "Repair record added for ayşe yılmaz.");
+  EXPECT_EQ(win->repair_customer_combo->currentText(), "");
+  EXPECT_EQ(win->repair_product_description_entry->text(), "");
+  EXPECT_EQ(win->repair_complaint_entry->toPlainText(), "");
+  EXPECT_EQ(win->repair_estimated_fee_entry->text(), "");
+  EXPECT_EQ(win->repair_fee_currency_combo->currentText(), "USD");
+  EXPECT_EQ(rows(), QStringList{"ayşe yılmaz|Altın kolye|Klips kırık\nZincir kısa|07.03.2025|0 USD|Teslim Alındı"});
+  EXPECT_EQ(count("persons"), 2);
+}
+
+// ---- selection and status ----
+
+TEST_F(RepairScreen, SelectionLoadsTheFormAndClearingDropsIt) {
+  open();
+  const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150, "In Repair", "EUR");
+  win->update_repair_list_display();
+  select(id);
+  EXPECT_TRUE(win->repair_delete_btn->isEnabled());
+  EXPECT_EQ(win->repair_customer_combo->currentText(), "Ayşe Yılmaz");
+  EXPECT_EQ(win->repair_product_description_entry->text(), "Yüzük");
+  EXPECT_EQ(win->repair_complaint_entry->toPlainText(), "Taş düşmüş");
+  EXPECT_EQ(win->repair_estimated_fee_entry->text(), "150.00");
+  EXPECT_EQ(win->repair_fee_currency_combo->currentText(), "EUR");
+  EXPECT_EQ(win->repair_status_combo->currentText(), "Tamirde");
+
+  win->_clear_repair_form();
+  EXPECT_TRUE(win->repair_table->selectedItems().isEmpty());
+  EXPECT_FALSE(win->repair_delete_btn->isEnabled());
+  EXPECT_EQ(win->repair_product_description_entry->text(), "");
+  EXPECT_EQ(win->repair_fee_currency_combo->currentText(), "EUR");
+  EXPECT_EQ(win->repair_status_combo->currentText(), "Tamirde");
+}
+
+struct StatusStep {
+  const char* box;
+  const char* stored;      // after the step
+  const char* bar;         // status bar after the step; "" for no new message
+};
+
+void run_status_steps(ZivazezEdovaRaz& w, const QString& id, const std::vector<StatusStep>& steps,
+                      const std::function<QString(const QString&)>& stored,
+                      const std::function<void(const QString&)>& select) {
+  for (const StatusStep& s : steps) {
+    SCOPED_TRACE(s.box);
+    w.statusBar()->clearMessage();
+    select(id);
+    w.repair_status_combo->setCurrentIndex(w.repair_status_combo->findText(QString::fromUtf8(s.box)));
+    ASSERT_GE(w.repair_status_combo->currentIndex(), 0);
+    w._update_repair_status();
+    EXPECT_EQ(stored(id), QString::fromUtf8(s.stored));
+    EXPECT_EQ(w.statusBar()->currentMessage(), QString::fromUtf8(s.bar));
+  }
+}
+
+TEST_F(RepairScreen, StatusBoxWithoutLanguageTextsStillStoresTheFourStatuses) {
+  open(std::nullopt, false);
+  QStringList items;
+  for (int i = 0; i < win->repair_status_combo->count(); ++i) items << win->repair_status_combo->itemText(i);
+  EXPECT_EQ(items, (QStringList{"received", "in_repair", "ready", "delivered"}));
+  const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
+  win->update_repair_list_display();
+  const qint64 events_before = count("local_sync_queue WHERE table_name = 'repair_records'");
+  run_status_steps(*win, id,
+                   {{"received", "Received||0", ""},
+                    {"in_repair", "In Repair||0", "Repair record status updated to in_repair."},
+                    {"delivered", "Delivered|07.03.2025|0", "Repair record status updated to delivered."},
+                    {"ready", "Ready|07.03.2025|0", "Repair record status updated to ready."},
+                    {"received", "Received|07.03.2025|0", "Repair record status updated to received."}},
+                   [this](const QString& i) { return stored(i); }, [this](const QString& i) { select(i); });
+  EXPECT_EQ(count("local_sync_queue WHERE table_name = 'repair_records'"), events_before + 4);
+  // Without language texts the list shows the stored value.
+  EXPECT_EQ(win->repair_table->item(0, 5)->text(), "Received");
+}
+
+TEST_F(RepairScreen, AnotherKeyCarryingTheReadyTextCannotDecideTheStatus) {
+  open(std::nullopt, false);
+  // Earlier in the language than the status keys, with the same texts.
+  win->lang.insert("stock_ready_label", "Hazır");
+  win->lang.insert("received", "Teslim Alındı");
+  win->lang.insert("in_repair", "Tamirde");
+  win->lang.insert("ready", "Hazır");
+  win->lang.insert("delivered", "Teslim Edildi");
+  win->repair_status_combo->clear();
+  for (const char* key : {"received", "in_repair", "ready", "delivered"})
+    win->repair_status_combo->addItem(win->lang[QString::fromLatin1(key)]);
+  const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
+  win->update_repair_list_display();
+  run_status_steps(*win, id,
+                   {{"Hazır", "Ready||0", "Repair record status updated to Hazır."},
+                    {"Tamirde", "In Repair||0", "Repair record status updated to Tamirde."}},
+                   [this](const QString& i) { return stored(i); }, [this](const QString& i) { select(i); });
+}
+
+TEST_F(RepairScreen, StatusChangeTheStoreRefusesSaysSo) {
+  open();
+  const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
+  win->update_repair_list_display();
+  select(id);
+  // The database refuses the write itself.
+  db().execute_non_query(
+      "CREATE TRIGGER refuse_repair BEFORE UPDATE ON repair_records FOR EACH ROW "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kilitli'");
+  win->repair_status_combo->setCurrentText("Hazır");
+  win->statusBar()->clearMessage();
+  win->_update_repair_status();
+  EXPECT_EQ(messages(), QStringList{"Uyarı | Repair record status could not be updated."});
+  EXPECT_EQ(status_bar(), "");
+  EXPECT_EQ(stored(id), "Received||0");
+}
+
+// ---- deleting ----
+
+TEST_F(RepairScreen, DeleteNeedsTheRightBeforeAnythingElse) {
+  struct Case {
+    const char* name;
+    std::optional<QVariantMap> user;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"admin", testsupport::WindowTest::admin_user(), true},
+      {"employee", testsupport::WindowTest::employee_user("Kemal", {"perm_repair"}), false},
+      {"employee with delete_all", testsupport::WindowTest::employee_user("Kemal", {"perm_repair", "delete_all"}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.reset();
+    win.reset();
+    prompts.reset();
+    open(c.user);
+    db().execute_non_query("DELETE FROM repair_records");
+    const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
+    win->update_repair_list_display();
+
+    // Nothing selected: only the refusal, or nothing at all.
+    win->_delete_repair_record();
+    EXPECT_EQ(messages(), c.allowed ? QStringList{}
+                                    : QStringList{"Yetki Hatası | Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"});
+    if (!c.allowed) {
+      select(id);
+      win->_delete_repair_record();
+      EXPECT_EQ(messages().size(), 2);
+      EXPECT_EQ(prompts->calls().last().icon, prompts::Icon::Critical);
+      EXPECT_EQ(stored(id), "Received||0");
+      continue;
+    }
+    select(id);
+    prompts->answer("Hayır");
+    win->_delete_repair_record();
+    EXPECT_EQ(messages(), QStringList{"Sil | Bu kaydı silmek istediğinizden emin misiniz?"});
+    EXPECT_EQ(stored(id), "Received||0");
+
+    select(id);
+    prompts->answer("Evet");
+    win->_delete_repair_record();
+    EXPECT_EQ(stored(id), "Received||1");
+    EXPECT_EQ(status_bar(), "Repair record deleted.");
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(win->repair_product_description_entry->text(), "");
+  }
+}
+
+// ---- list ----
+
+TEST_F(RepairScreen, ListOrderColoursAndFilter) {
+  open();
+  add_record("Ayşe Yılmaz", "01.03.2025", 1500.5, "Delivered", "TRY", "2025-03-01 10:00:00");
+  add_record("Ali Veli", "05.03.2025", 150, "Ready", "USD", "2025-03-05 09:00:00");
+  add_record("ayşe yılmaz", "05.03.2025", 75, "In Repair", "EUR", "2025-03-05 12:00:00");
+  add_record("Ayşe Yılmaz", "", 20, "Received", "GBP", "2025-03-06 08:00:00");
+  db().execute_non_query("UPDATE repair_records SET receipt_date = NULL WHERE fee_currency = 'GBP'");
+  win->update_repair_list_display();
+  EXPECT_EQ(rows(), (QStringList{"ayşe yılmaz|Yüzük|Taş düşmüş|05.03.2025|75 EUR|Tamirde",
+                                 "Ali Veli|Yüzük|Taş düşmüş|05.03.2025|150 USD|Hazır",
+                                 "Ayşe Yılmaz|Yüzük|Taş düşmüş|01.03.2025|1,500.50 TRY|Teslim Edildi",
+                                 "Ayşe Yılmaz|Yüzük|Taş düşmüş||20 GBP|Teslim Alındı"}));
+  const auto colour = [this](int row) {
+    QStringList out;
+    for (int column = 0; column < 6; ++column) {
+      const QVariant brush = win->repair_table->item(row, column)->data(Qt::ForegroundRole);
+      out << (brush.isValid() ? brush.value<QBrush>().color().name() : QStringLiteral("-"));
+    }
+    return out.join(' ');
+  };
+  EXPECT_EQ(colour(0), "- - - - - -");
+  EXPECT_EQ(colour(1), "#008000 #008000 #008000 #008000 #008000 #008000");
+  EXPECT_EQ(colour(2), "#808080 #808080 #808080 #808080 #808080 #808080");
+  EXPECT_EQ(colour(3), "- - - - - -");
+
+  win->repair_filter_combo->setCurrentIndex(win->repair_filter_combo->findText("Ayşe Yılmaz"));
+  EXPECT_EQ(rows().size(), 2);
+  for (const QString& row : rows()) EXPECT_TRUE(row.startsWith("Ayşe Yılmaz|")) << row.toStdString();
+  win->repair_filter_combo->setCurrentIndex(0);
+  EXPECT_EQ(rows().size(), 4);
+}
+
+// ---- delivery ----
+
+TEST_F(RepairScreen, DeliveryThroughThePaymentDialog) {
+  open();
+  const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
+  win->update_repair_list_display();
+  select(id);
+  auto opened = std::make_shared<QStringList>();
+  testsupport::on_next_modal([opened](QWidget* modal) {
+    auto* dialog = dynamic_cast<counter::PaymentDialog*>(modal);
+    if (!dialog) {
+      modal->close();
+      return;
+    }
+    *opened << QString::number(dialog->total_amount) << dialog->display_currency << dialog->person_name
+            << dialog->product_trade_direction << QString::number(dialog->allow_product_trade)
+            << QString::number(dialog->allow_credit) << QString::number(dialog->allow_installments);
+    dialog->account_combo->setCurrentIndex(0);
+    dialog->cash_amount_entry->setText("100");
+    dialog->_add_payment_part();
+    dialog->credit_checkbox->setChecked(true);
+    dialog->accept();
+  });
+  win->_deliver_and_collect_repair();
+  EXPECT_EQ(*opened, (QStringList{"150", "TRY", "Ayşe Yılmaz", "in", "1", "1", "1"}));
+  EXPECT_TRUE(prompts->calls().isEmpty()) << messages().join('\n').toStdString();
+  EXPECT_EQ(status_bar(), "Repair delivered and payment processed for Ayşe Yılmaz.");
+  EXPECT_EQ(stored(id), "Delivered|07.03.2025|0");
+  EXPECT_EQ(count("customer_history_events"), 2);
+  EXPECT_EQ(count("financial_transactions WHERE amount = 100"), 1);
+  EXPECT_EQ(count("debt_records WHERE total_amount_base = 50 AND currency = 'TRY'"), 1);
+  EXPECT_EQ(win->repair_table->item(0, 5)->text(), "Teslim Edildi");
+
+  // Delivered already: nothing opens, nothing is said or written.
+  select(id);
+  const qint64 events = count("local_sync_queue");
+  win->statusBar()->clearMessage();
+  win->_deliver_and_collect_repair();
+  EXPECT_EQ(count("local_sync_queue"), events);
+  EXPECT_EQ(status_bar(), "");
+  EXPECT_TRUE(prompts->calls().isEmpty());
+}
+
+TEST_F(RepairScreen, NoFeeDeliversWithoutTheDialogAndCancelWritesNothing) {
+  open();
+  const QString free = add_record("Ali Veli", "05.03.2025", 0);
+  const QString paid = add_record("Ayşe Yılmaz", "04.03.2025", 80);
+  win->update_repair_list_display();
+  select(free);
+  win->_deliver_and_collect_repair();
+  EXPECT_EQ(stored(free), "Delivered|07.03.2025|0");
+  EXPECT_EQ(status_bar(), "Repair delivered for Ali Veli (No Fee).");
+  EXPECT_EQ(count("customer_history_events"), 0);
+
+  select(paid);
+  const qint64 events = count("local_sync_queue");
+  testsupport::on_next_modal([](QWidget* modal) { modal->close(); });
+  win->_deliver_and_collect_repair();
+  EXPECT_EQ(count("local_sync_queue"), events);
+  EXPECT_EQ(stored(paid), "Received||0");
+  EXPECT_TRUE(prompts->calls().isEmpty());
+}
+
+TEST_F(RepairScreen, FailedDeliveryIsShownAndRolledBack) {
+  open();
+  const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
+  db().execute_non_query(
+      "CREATE TRIGGER refuse_repair BEFORE UPDATE ON repair_records FOR EACH ROW "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tamir kilitli'");
+  win->update_repair_list_display();
+  select(id);
+  testsupport::on_next_modal([](QWidget* modal) {
+    auto* dialog = dynamic_cast<counter::PaymentDialog*>(modal);
+    if (!dialog) {
+      modal->close();
+      return;
+    }
+    dialog->cash_amount_entry->setText("150");
+    dialog->_add_payment_part();
+    dialog->accept();
+  });
+  win->statusBar()->clearMessage();
+  win->_deliver_and_collect_repair();
+  EXPECT_EQ(messages(), QStringList{"Hata | Tamir teslimi kaydedilemedi: Veritabanına yazılamadı."});
+  EXPECT_EQ(status_bar(), "");
+  EXPECT_EQ(stored(id), "Received||0");
+  EXPECT_EQ(count("customer_history_events"), 0);
+  EXPECT_EQ(count("financial_transactions"), 0);
+}
+
+// The screen at 1024 x 768, for a look.
+TEST_F(RepairScreen, FitsTheSmallScreen) {
+  open();
+  add_record("Ayşe Yılmaz", "05.03.2025", 1500, "Ready");
+  add_record("Ali Veli", "04.03.2025", 250, "Delivered", "USD");
+  add_record("Mehmet Can", "03.03.2025", 75, "In Repair", "EUR");
+  win->update_repair_list_display();
+  page->resize(1024, 700);
+  page->show();
+  EXPECT_LE(page->minimumSizeHint().width(), 1024);
+  EXPECT_LE(page->minimumSizeHint().height(), 700);
+  if (const QByteArray folder = qgetenv("RIDODA_SHOTS"); !folder.isEmpty())
+    page->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("repair_screen.png"));
+}
+
+}  // namespace

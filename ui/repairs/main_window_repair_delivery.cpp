@@ -1,0 +1,92 @@
+// The repair screen's deliver-and-collect button: the fee split in the payment dialog, then
+// posted in one transaction.
+
+#include <QPointer>
+#include <QTableWidget>
+
+#include <memory>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/logging.h"
+#include "core/records/data_manager.h"
+#include "modules/prompts.h"
+#include "modules/services/repair_delivery.h"
+#include "modules/services/repair_list.h"
+#include "modules/services/repair_manager.h"
+#include "ui/counter/payment_dialog.h"
+#include "ui/definitions/definition_pages.h"
+#include "ui/window/main_window.h"
+
+using core::db::RepairRecord;
+
+namespace {
+
+// Opens the payment dialog for the fee; the parts after OK, nothing when it was not accepted.
+std::optional<repair::Json> collect_payment(ZivazezEdovaRaz& w, const RepairRecord& record) {
+  const QPointer<counter::PaymentDialog> dialog = new counter::PaymentDialog(
+      record.estimated_fee, record.fee_currency, record.customer_full_name, w._get_accessible_cash_accounts(),
+      w._get_accessible_card_accounts(), w.depot_manager, w.product_manager, w.stock_manager, w.lang,
+      w.currency_manager, w._get_accessible_depots(), QStringLiteral("in"), true, true, true, &w);
+  const int result = dialog->exec();
+  if (!dialog) return std::nullopt;
+  const std::unique_ptr<counter::PaymentDialog> owned(dialog.data());
+  if (result != QDialog::Accepted) return std::nullopt;
+  return sales::breakdown_json(owned->get_payment_breakdown());
+}
+
+void post(ZivazezEdovaRaz& w, const RepairRecord& record, const repair::Json& breakdown) {
+  static const ZivazezEdovaRaz::TransactionManagers no_accounts;
+  if (!w.customer_history_manager || !w.debt_manager || !w.stock_manager || !w.barcode_history_manager ||
+      !w.product_manager)
+    throw core::RidodaError(QStringLiteral("Teslim için gerekli kayıtlar açılamadı."));
+  const repair::RepairDeliveryBooks books{
+      .db = w.data_manager->db,
+      .repair_manager = *w.repair_manager,
+      .customer_history_manager = *w.customer_history_manager,
+      .debt_manager = *w.debt_manager,
+      .cash_managers = w.cash_managers ? *w.cash_managers : no_accounts,
+      .card_managers = w.card_managers ? *w.card_managers : no_accounts,
+      .trade_in = {.stock_manager = *w.stock_manager,
+                   .barcode_history_manager = *w.barcode_history_manager,
+                   .product_manager = *w.product_manager,
+                   .currency_manager = w.currency_manager},
+      .display_currency = w.display_currency};
+  try {
+    repair::post_repair_delivery(books, record, breakdown, core::now());
+  } catch (const core::CommitOutcomeUnknownError&) {
+    // It was not delivered before: delivered now means the commit went through.
+    const std::optional<RepairRecord> stored = w.repair_manager->find_by_id(record.id);
+    if (!stored || stored->status != repair::STATUS_DELIVERED) throw;
+  }
+}
+
+}  // namespace
+
+void ZivazezEdovaRaz::_deliver_and_collect_repair() {
+  QString message;
+  try {
+    if (!repair_table || repair_table->selectedItems().isEmpty() || !repair_manager) return;
+    const std::optional<RepairRecord> record = repair_manager->find_by_id(_get_selected_row_id(repair_table));
+    if (!record || record->status == repair::STATUS_DELIVERED) return;
+    if (record->estimated_fee <= 0) {
+      repair::deliver_repair_without_fee(*repair_manager, record->id, core::now().date());
+      message = QStringLiteral("Repair delivered for ") + record->customer_full_name + QStringLiteral(" (No Fee).");
+    } else {
+      const std::optional<repair::Json> breakdown = collect_payment(*this, *record);
+      if (!breakdown) return;
+      post(*this, *record, *breakdown);
+      message = QStringLiteral("Repair delivered and payment processed for ") + record->customer_full_name +
+                QLatin1Char('.');
+    }
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Tamir teslimi kaydedilemedi: ") + QString::fromUtf8(e.what());
+    prompts::critical(this, QStringLiteral("Hata"),
+                      QStringLiteral("Tamir teslimi kaydedilemedi: ") +
+                          definitions::failure_text(e, QStringLiteral("Veritabanına yazılamadı.")));
+    return;
+  }
+  // Stored: a refresh that fails now is only logged (update_all_displays catches its own).
+  update_all_displays();
+  _show_status_message(message);
+}
