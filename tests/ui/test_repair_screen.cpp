@@ -284,7 +284,7 @@ TEST_F(RepairScreen, UnknownCustomerIsAddedOnlyWhenTheUserSaysYes) {
   EXPECT_EQ(count("repair_records WHERE customer_full_name = 'Zeynep Ak'"), 1);
 }
 
-TEST_F(RepairScreen, AddStoresTheTypedNameTrimmedAndClearsTheForm) {
+TEST_F(RepairScreen, AddStoresTheKnownPersonsOwnNameAndClearsTheForm) {
   open();
   win->repair_fee_currency_combo->setCurrentText("USD");
   fill("  ayşe yılmaz ", " Altın kolye ", "0", "  Klips kırık\nZincir kısa  ");
@@ -292,20 +292,20 @@ TEST_F(RepairScreen, AddStoresTheTypedNameTrimmedAndClearsTheForm) {
   EXPECT_TRUE(prompts->calls().isEmpty()) << messages().join('\n').toStdString();
   const auto row = db().fetch_one("SELECT * FROM repair_records");
   ASSERT_TRUE(row);
-  EXPECT_EQ(row->value("customer_full_name").toString(), "ayşe yılmaz");
+  EXPECT_EQ(row->value("customer_full_name").toString(), "Ayşe Yılmaz");
   EXPECT_EQ(row->value("product_description").toString(), "Altın kolye");
   EXPECT_EQ(row->value("complaint_request").toString(), "Klips kırık\nZincir kısa");
   EXPECT_EQ(row->value("receipt_date").toDate(), kNow.date());
   EXPECT_EQ(row->value("estimated_fee").value<core::Decimal>().to_double(), 0.0);
   EXPECT_EQ(row->value("fee_currency").toString(), "USD");
   EXPECT_EQ(row->value("status").toString(), "Received");
-  EXPECT_EQ(status_bar(), "Repair record added for ayşe yılmaz.");
+  EXPECT_EQ(status_bar(), "Repair record added for Ayşe Yılmaz.");
   EXPECT_EQ(win->repair_customer_combo->currentText(), "");
   EXPECT_EQ(win->repair_product_description_entry->text(), "");
   EXPECT_EQ(win->repair_complaint_entry->toPlainText(), "");
   EXPECT_EQ(win->repair_estimated_fee_entry->text(), "");
   EXPECT_EQ(win->repair_fee_currency_combo->currentText(), "USD");
-  EXPECT_EQ(rows(), QStringList{"ayşe yılmaz|Altın kolye|Klips kırık\nZincir kısa|07.03.2025|0 USD|Teslim Alındı"});
+  EXPECT_EQ(rows(), QStringList{"Ayşe Yılmaz|Altın kolye|Klips kırık\nZincir kısa|07.03.2025|0 USD|Teslim Alındı"});
   EXPECT_EQ(count("persons"), 2);
 }
 

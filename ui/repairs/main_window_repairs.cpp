@@ -44,12 +44,16 @@ void ZivazezEdovaRaz::_add_repair_record() {
     if (!repair_manager || !person_manager || !repair_customer_combo || !repair_product_description_entry ||
         !repair_complaint_entry || !repair_estimated_fee_entry || !repair_fee_currency_combo)
       return;
-    const QString customer = repair_customer_combo->currentText().trimmed();
+    QString customer = repair_customer_combo->currentText().trimmed();
     if (customer.isEmpty()) {
       warn_missing(*this, QStringLiteral("customer_name"));
       return;
     }
-    if (!person_manager->find_by_attribute(QStringLiteral("full_name"), customer)) {
+    // The server matches names case-blind; the record takes the person's own spelling so that the
+    // delivery's account lines land on the statement, which matches names exactly.
+    if (const auto person = person_manager->find_by_attribute(QStringLiteral("full_name"), customer)) {
+      customer = person->full_name;
+    } else {
       if (!_show_confirm_dialog(lang[QStringLiteral("info")],
                                 QStringLiteral("Customer '") + customer + QStringLiteral("' not found. Add new customer?")))
         return;
