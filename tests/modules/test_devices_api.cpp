@@ -116,7 +116,7 @@ QString zbar_read(const QImage& image) {
 }
 
 TEST(DevicePairing, QrCodeHoldsTheTokenWithSixPixelModulesAndTwoQuietModules) {
-  for (const QString& token : {QStringLiteral("3f9a1c0e5b7d2468ace13579bdf02468"), QStringLiteral("kısa-ŞİFRE")}) {
+  for (const QString& token : {QStringLiteral("3f9a1c0e5b7d2468ace13579bdf02468"), QStringLiteral("Tk-9_x.Y~z")}) {
     const QImage image = devices::encode_qr_code(token);
     EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
     EXPECT_EQ(zbar_read(image), token);

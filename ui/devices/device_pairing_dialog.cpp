@@ -49,6 +49,8 @@ DevicePairingDialog::DevicePairingDialog(core::TenantManager* tenant_manager, QW
   layout->addWidget(qr_label);
 
   pin_label = new QLabel(QStringLiteral("PIN: ..."), this);
+  // The PIN comes from the service: shown as text, never as markup.
+  pin_label->setTextFormat(Qt::PlainText);
   pin_label->setAlignment(Qt::AlignCenter);
   pin_label->setStyleSheet(
       QStringLiteral("font-size: 28px; font-weight: bold; letter-spacing: 5px; color: #285430;"));

@@ -4,6 +4,7 @@
 #include "device_fixture.h"
 #include "modules/devices/devices_api.h"
 #include "modules/devices_discovery_support.h"
+#include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
 #include "ui/devices/thermal_printer_discovery_dialog.h"
 
@@ -198,6 +199,19 @@ TEST_F(DeviceListTest, CancelledPairingShowsNothingAndKeepsTheList) {
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(requests("/api/devices/list.php"), 0);
   EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(DeviceListTest, ManagementDialogOpensOverTheWindow) {
+  standin.add_device(Json::parse(R"({"id": 61, "device_type": "web", "device_name": "Kasa Telefonu"})"));
+  QString first_row;
+  testsupport::on_next_modal([&first_row](QWidget* modal) {
+    auto* dialog = qobject_cast<DeviceManagementDialog*>(modal);
+    first_row = dialog->list_widget->item(0)->text();
+    dialog->close();
+  });
+  window->_open_device_management_dialog();
+  EXPECT_EQ(first_row, QStringLiteral("Kasa Telefonu | Tip: web | Aktif Web Oturum: 0 | Son Aktivite: - | Durum: Aktif"));
+  EXPECT_TRUE(prompts.calls().isEmpty());
 }
 
 class PrinterOpenerTest : public devicetest::DeviceTest {};
