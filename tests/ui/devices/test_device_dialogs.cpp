@@ -350,8 +350,9 @@ TEST_F(ScannerDialogTest, WithoutTokenNoRequestIsSent) {
 class DiscoveryDialogTest : public DeviceTest {
  protected:
   QStringList items(const ThermalPrinterDiscoveryDialog& dialog) const { return rows_of(dialog.result_list); }
+  // The busy bar is shown from construction until the worker of the scan has finished.
   static void wait_done(ThermalPrinterDiscoveryDialog& dialog) {
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.scan_btn->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.progress->isHidden() && dialog.scan_btn->isEnabled(), 20000);
   }
 };
 
@@ -428,6 +429,7 @@ TEST_F(DiscoveryDialogTest, FailureIsShownAndRescanClears) {
   EXPECT_TRUE(dialog.selected_printer_ip.isEmpty());
   EXPECT_FALSE(dialog.scan_btn->isEnabled());
   EXPECT_FALSE(dialog.use_btn->isEnabled());
+  EXPECT_FALSE(dialog.progress->isHidden());
   wait_done(dialog);
   EXPECT_EQ(dialog.local_ip_label->text(), QStringLiteral("Tarama cikis IP'leri: 127.0.0.1"));
 }
