@@ -238,6 +238,19 @@ TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
   window->_open_thermal_printer_discovery_dialog();
   EXPECT_EQ(field->text(), QStringLiteral("127.0.0.3"));
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Yazici Secildi / Bulunan termal yazici IP'si alana yazildi:\n127.0.0.3")});
+
+  // An address with blanks around it is written and shown trimmed.
+  window->printer_discovery_network->probe = [](const QString& ip, double) -> std::optional<hardware::FoundPrinter> {
+    return hardware::FoundPrinter{QStringLiteral("  ") + ip + QStringLiteral(" "), QString(), ip};
+  };
+  testsupport::on_next_modal([](QWidget* modal) {
+    auto* dialog = qobject_cast<ThermalPrinterDiscoveryDialog*>(modal);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->use_btn->isEnabled(), 20000);
+    dialog->use_btn->click();
+  });
+  window->_open_thermal_printer_discovery_dialog();
+  EXPECT_EQ(field->text(), QStringLiteral("127.0.0.2"));
+  EXPECT_EQ(message_texts().last(), QStringLiteral("Yazici Secildi / Bulunan termal yazici IP'si alana yazildi:\n127.0.0.2"));
 }
 
 }  // namespace
