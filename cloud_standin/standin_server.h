@@ -63,6 +63,19 @@ class CloudStandin {
   // "restore_used"), as given: a member left out is not sent, a malformed one is sent as it is.
   void set_backup_quota(nlohmann::ordered_json quota);
 
+  // The linked devices of the demo account (devices and scanner endpoints). A record goes into the
+  // list as given; one without "id" gets the next free id.
+  void add_device(nlohmann::ordered_json record);
+  nlohmann::ordered_json devices() const;
+  // Stand-ins for the phone: the newest pending pairing code or scan request (empty when none),
+  // and their endings. Each gives false when the code or request is unknown or no longer pending.
+  std::string pending_pairing_token() const;
+  bool pair_device(const std::string& pairing_token, const std::string& device_name = "Telefon");
+  bool expire_pairing(const std::string& pairing_token);
+  std::string pending_scan_request() const;
+  bool complete_scan(const std::string& request_id, const std::optional<std::string>& barcode);
+  bool cancel_scan(const std::string& request_id);
+
   // Requests that reached the sync endpoints or unhandled paths, oldest first.
   std::vector<ReceivedRequest> received(const std::string& path = {}) const { return replies_.received(path); }
 
@@ -71,6 +84,9 @@ class CloudStandin {
   void install_sync_routes();
   void install_ai_routes();
   void install_backup_routes();
+  void install_device_routes();
+  bool finish_scan(const std::string& request_id, const std::string& scan_status,
+                   const std::optional<std::string>& barcode);
   nlohmann::ordered_json handle_push(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
   nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
 

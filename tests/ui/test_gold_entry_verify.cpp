@@ -3,6 +3,7 @@
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 
 #include "cloud_standin/standin_server.h"
+#include "devices/phone_scanner.h"
 #include "gold_entry_fixture.h"
 #include "support/test_database.h"
 
@@ -145,20 +146,16 @@ class PhoneScan : public goldtest::GoldDb {
     put_piece(QStringLiteral("B2"), 6);
     dialog = std::make_unique<Dialog>(QStringLiteral("Out"), QStringLiteral("Bilezik"), 3, stock_manager.get(),
                                       definitions.get(), host.get());
+    // The program's scanner, answered by the stand-in's phone.
     dialog->remote_scanner_factory = [this](QWidget* parent) {
       opened++;
-      auto scanner = std::make_unique<stock::RemoteScanDialog>(parent);
-      if (!next_code.isEmpty()) {
-        scanner->scanned_barcode = next_code;
-        QTimer::singleShot(0, scanner.get(), &QDialog::accept);
-      } else {
-        QTimer::singleShot(0, scanner.get(), &QDialog::reject);
-      }
-      return scanner;
+      devicetest::answer_next_scan(*cloud, next_code);
+      return stock::make_remote_barcode_scanner(parent);
     };
   }
   void TearDown() override {
     dialog.reset();
+    core::TenantManager().clear_account_record();
     cloud.reset();
     qunsetenv("RIDODA_CLOUD_URL");
     GoldDb::TearDown();
@@ -167,6 +164,7 @@ class PhoneScan : public goldtest::GoldDb {
     cloud = std::make_unique<cloud_standin::CloudStandin>(cloud_standin::StandinSettings{});
     cloud->start();
     qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(cloud->base_url()));
+    devicetest::link_phone(*cloud);
   }
   QString barcode(int row) const { return dialog->table->item(row, Dialog::BARCODE)->text(); }
 
@@ -214,11 +212,13 @@ TEST_F(PhoneScan, ScansFillRowsAndMoveOn) {
   EXPECT_EQ(opened, 4);
 }
 
-TEST_F(PhoneScan, DefaultFactoryOpensNothing) {
+TEST_F(PhoneScan, DefaultFactoryOpensTheRemoteScanner) {
   start_cloud();
   dialog->remote_scanner_factory = stock::make_remote_barcode_scanner;
+  devicetest::answer_next_scan(*cloud, QStringLiteral("B2"));
   dialog->_start_remote_scan();
-  EXPECT_EQ(barcode(0), QString());
+  EXPECT_EQ(barcode(0), QStringLiteral("B2"));
+  EXPECT_EQ(cloud->received("/api/scanner/request.php").size(), 1u);
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
 

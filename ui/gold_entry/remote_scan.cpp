@@ -2,6 +2,7 @@
 
 #include "core/account/tenant_manager.h"
 #include "core/http_client.h"
+#include "ui/devices/remote_barcode_scanner_dialog.h"
 #include "ui/gold_entry/gold_entry_logging.h"
 
 #include <QUrl>
@@ -9,9 +10,7 @@
 namespace stock {
 
 std::unique_ptr<RemoteScanDialog> make_remote_barcode_scanner(QWidget* parent) {
-  (void)parent;
-  qCInfo(lc_gold_entry) << "Telefon tarayıcısı bu sürümde yok; tarama açılmadı.";
-  return nullptr;
+  return std::make_unique<RemoteBarcodeScannerDialog>(parent);
 }
 
 bool cloud_service_reachable() {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The phone scanner is opened through one factory, so the gold entry dialog works before the
-// scanner exists and tests can put a scripted scanner in its place.
+// The phone scanner is opened through one factory, so the gold dialogs share one way of opening it
+// and tests can put a scripted scanner in its place.
 
 #include <QDialog>
 #include <QString>
@@ -21,7 +21,7 @@ class RemoteScanDialog : public QDialog {
 
 using RemoteScannerFactory = std::function<std::unique_ptr<RemoteScanDialog>(QWidget* parent)>;
 
-// The program's scanner: none in this version, so it logs and gives no dialog.
+// The program's scanner: the remote barcode scanner dialog (ui/devices).
 std::unique_ptr<RemoteScanDialog> make_remote_barcode_scanner(QWidget* parent);
 
 // One GET of the cloud service's base address, 2 seconds at most, on the caller's thread. Any

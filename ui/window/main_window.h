@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,6 +114,10 @@ class CustomThemeManager;
 namespace ui::themes {
 class AppThemeManager;
 }
+namespace devices {
+struct DeviceApiContext;
+struct DiscoveryNetwork;
+}  // namespace devices
 namespace reports {
 class ExcelReportGenerator;
 class PdfReportGenerator;
@@ -554,6 +560,24 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QDateEdit> report_start_date_entry, report_end_date_entry;
   QPointer<QTableWidget> report_transactions_table, general_report_transactions_table;
   QPointer<QFrame> card1, card2, card3;
+
+  // ---- linked devices, phone pairing and label printer discovery (ui/devices) ----
+  // Raises devices::DeviceApiError when the account has no usable API token.
+  devices::DeviceApiContext _device_api_context();
+  std::vector<nlohmann::ordered_json> _fetch_linked_web_devices();
+  void _refresh_device_management_view();
+  void _on_device_list_selection_changed(int row);
+  void _delete_selected_linked_device();
+  void _open_device_pairing_dialog();
+  // The linked devices dialog; no control calls it.
+  void _open_device_management_dialog();
+  void _open_thermal_printer_discovery_dialog();
+  // Set by the settings tab.
+  QPointer<QListWidget> device_list_widget;
+  QPointer<QPushButton> device_delete_btn;
+  QPointer<QLineEdit> printer_name_entry;
+  // What the printer scan asks of the network; null: the label printer driver's own look-ups.
+  std::shared_ptr<devices::DiscoveryNetwork> printer_discovery_network;
 
  signals:
   void data_changed(const QString& key, const QVariantMap& payload);

@@ -6,6 +6,7 @@
 
 #include "cloud_standin/standin_server.h"
 #include "support/test_database.h"
+#include "ui/devices/phone_scanner.h"
 #include "ui/gold_entry_fixture.h"
 
 #include <QComboBox>
@@ -307,17 +308,21 @@ class GoldBatchScan : public GoldBatchDialogTest {
     put_piece(QStringLiteral("B1"), 5, QStringLiteral("Kolye"));
     dialog = open("Sale", true);
     prepare(*dialog, 2);
+    // The program's scanner, answered by the stand-in's phone.
     dialog->remote_scanner_factory = [this](QWidget* parent) {
       opened++;
-      auto scanner = std::make_unique<stock::RemoteScanDialog>(parent);
-      scanner->scanned_barcode = next_code;
-      QTimer::singleShot(0, scanner.get(), next_code.isEmpty() ? &QDialog::reject : &QDialog::accept);
-      return scanner;
+      devicetest::answer_next_scan(*cloud, next_code);
+      return stock::make_remote_barcode_scanner(parent);
     };
   }
   void TearDown() override {
     dialog.reset();
+    core::TenantManager().clear_account_record();
     GoldBatchDialogTest::TearDown();
+  }
+  void start_cloud() {
+    GoldBatchDialogTest::start_cloud();
+    devicetest::link_phone(*cloud);
   }
   std::unique_ptr<Dialog> dialog;
   QString next_code = QStringLiteral("B1");

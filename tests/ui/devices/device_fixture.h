@@ -1,0 +1,60 @@
+#pragma once
+
+// A signed-in window with the cloud stand-in on loopback, scripted prompts, and readers of what
+// reached the devices and scanner endpoints.
+
+#include "cloud_standin/standin_server.h"
+#include "core/account/tenant_manager.h"
+#include "support/scripted_prompts.h"
+#include "support/standin_session.h"
+#include "support/window_fixture.h"
+#include "ui/window/main_window.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace devicetest {
+
+class DeviceTest : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    standin.start();
+    qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
+    window = open_window();
+    testsupport::sign_in_to_standin(standin, tenant);
+  }
+  void TearDown() override {
+    // Later windows of this process must not find a signed-in account.
+    tenant.clear_account_record();
+    window.reset();
+    standin.stop();
+    WindowTest::TearDown();
+  }
+
+  // Requests that reached one endpoint ("/api/devices/list.php"), or every device and scanner one.
+  int requests(const std::string& path = {}) const {
+    int count = 0;
+    for (const auto& seen : standin.received(path))
+      if (!path.empty() || seen.path.rfind("/api/devices/", 0) == 0 || seen.path.rfind("/api/scanner/", 0) == 0)
+        ++count;
+    return count;
+  }
+  QStringList message_texts() const {
+    QStringList out;
+    for (const auto& call : prompts.calls()) out << call.title + QStringLiteral(" / ") + call.text;
+    return out;
+  }
+  static cloud_standin::CannedReply canned(int status, const std::string& body) {
+    return cloud_standin::CannedReply{status, {{"Content-Type", "application/json"}}, body, {}};
+  }
+
+  cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
+  core::TenantManager tenant;
+  testsupport::ScriptedPrompts prompts;
+  std::unique_ptr<ZivazezEdovaRaz> window;
+};
+
+}  // namespace devicetest

@@ -1,0 +1,256 @@
+// The settings tab's linked devices list and the window's pairing and printer discovery openers,
+// against the cloud stand-in and loopback printers.
+
+#include "device_fixture.h"
+#include "modules/devices/devices_api.h"
+#include "modules/devices_discovery_support.h"
+#include "ui/devices/device_management_dialog.h"
+#include "ui/devices/device_pairing_dialog.h"
+#include "ui/devices/thermal_printer_discovery_dialog.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using devices::Json;
+
+class DeviceListTest : public devicetest::DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    list = new QListWidget(window.get());
+    delete_btn = new QPushButton(window.get());
+    delete_btn->setEnabled(false);
+    window->device_list_widget = list;
+    window->device_delete_btn = delete_btn;
+    QObject::connect(list, &QListWidget::currentRowChanged, window.get(),
+                     &ZivazezEdovaRaz::_on_device_list_selection_changed);
+  }
+  QStringList rows() const {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+  }
+  QList<qint64> ids() const {
+    QList<qint64> out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->data(Qt::UserRole).toLongLong();
+    return out;
+  }
+
+  QListWidget* list = nullptr;
+  QPushButton* delete_btn = nullptr;
+};
+
+TEST_F(DeviceListTest, RefreshListsTheWebDevicesInReplyOrder) {
+  standin.add_device(Json::parse(R"({"id": 11, "device_type": "web", "device_name": "iPhone", "active_sessions": 2,
+                                     "ip_address": "10.0.0.7", "last_seen_at": "2026-12-01 09:30", "is_active_device": 1})"));
+  standin.add_device(Json::parse(R"({"id": 12, "device_type": "WEB", "device_group": "Tablet", "is_blocked": 1})"));
+  standin.add_device(Json::parse(R"({"id": 13, "device_type": "web ", "device_name": "Boşluklu"})"));
+  standin.add_device(Json::parse(R"({"id": "14", "device_name": "Tipsiz"})"));
+  standin.add_device(Json::parse(R"({"id": 15, "device_type": "desktop", "device_name": "Kasa"})"));
+  window->_refresh_device_management_view();
+  EXPECT_EQ(rows(), (QStringList{
+                        QStringLiteral("[web] iPhone | Son Görülme: 2026-12-01 09:30 | Oturum: 2 | IP: 10.0.0.7 | Durum: Aktif"),
+                        QStringLiteral("[Tablet] Adsız Cihaz | Son Görülme: - | Oturum: 0 | IP: - | Durum: Engelli"),
+                        QStringLiteral("[Web] Tipsiz | Son Görülme: - | Oturum: 0 | IP: - | Durum: Aktif"),
+                    }));
+  EXPECT_EQ(ids(), (QList<qint64>{11, 12, 14}));
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_TRUE(list->isEnabled());
+  EXPECT_TRUE(delete_btn->isEnabled());
+  EXPECT_TRUE(prompts.calls().isEmpty());
+  const auto seen = standin.received("/api/devices/list.php");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "GET");
+  EXPECT_EQ(seen[0].header("Authorization"), "Bearer " + window->tenant_manager->get_api_token()->toStdString());
+}
+
+TEST_F(DeviceListTest, NoWebDeviceGivesTheEmptyState) {
+  for (const bool other_type : {false, true}) {
+    if (other_type) standin.add_device(Json::parse(R"({"id": 3, "device_type": "desktop"})"));
+    delete_btn->setEnabled(true);
+    window->_refresh_device_management_view();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Aktif bağlı cihaz bulunamadı.")});
+    EXPECT_FALSE(list->item(0)->data(Qt::UserRole).isValid());
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(delete_btn->isEnabled());
+  }
+  // The text row is never deleted: no question, no request.
+  list->setCurrentRow(0);
+  window->_delete_selected_linked_device();
+  EXPECT_TRUE(prompts.calls().isEmpty());
+  EXPECT_EQ(requests("/api/devices/remove.php"), 0);
+}
+
+TEST_F(DeviceListTest, FailuresAreShownAndEarlierRowsStay) {
+  standin.add_device(Json::parse(R"({"id": 1, "device_type": "web", "device_name": "Birinci"})"));
+  standin.add_device(Json::parse(R"({"id": 2, "device_type": "web", "active_sessions": "iki"})"));
+  window->_refresh_device_management_view();
+  EXPECT_EQ(rows().size(), 1);
+  EXPECT_FALSE(list->isEnabled());
+  EXPECT_FALSE(delete_btn->isEnabled());
+
+  struct Case {
+    int status;
+    std::string body;
+    QString shown;
+  };
+  const Case cases[] = {
+      {200, R"({"status": "fail"})", QStringLiteral("Cihaz listesi alınamadı.")},
+      {200, R"({"status": "OK", "message": "Hesap askıda"})", QStringLiteral("Hesap askıda")},
+      {500, R"({"status": "ok", "devices": []})", QStringLiteral("Sunucu hatası (HTTP 500 Internal Server Error)")},
+      {200, "<html>bakım</html>", QStringLiteral("Sunucunun yanıtı okunamadı.")},
+      {200, R"({"status": "ok", "devices": [1]})", QStringLiteral("Cihaz kaydı okunamadı.")},
+  };
+  for (const Case& c : cases) standin.queue_reply("/api/devices/list.php", canned(c.status, c.body));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    window->_refresh_device_management_view();
+    EXPECT_FALSE(list->isEnabled());
+  }
+  QStringList expected{QStringLiteral("Cihaz Yönetimi / Cihazlar alınamadı:\nCihaz kaydındaki 'active_sessions' alanı tam sayı değil.")};
+  for (const Case& c : cases) expected << QStringLiteral("Cihaz Yönetimi / Cihazlar alınamadı:\n") + c.shown;
+  EXPECT_EQ(message_texts(), expected);
+}
+
+TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
+  standin.add_device(Json::parse(R"({"id": 0, "device_type": "web", "device_name": "Kimliksiz"})"));
+  standin.add_device(Json::parse(R"({"id": 21, "device_type": "web", "device_name": "Telefon A"})"));
+  standin.add_device(Json::parse(R"({"id": 22, "device_type": "web", "device_name": "Telefon B"})"));
+  window->_refresh_device_management_view();
+  ASSERT_EQ(ids(), (QList<qint64>{0, 21, 22}));
+
+  window->_delete_selected_linked_device();  // id 0: nothing
+  EXPECT_TRUE(prompts.calls().isEmpty());
+
+  list->setCurrentRow(1);
+  prompts.answer(QStringLiteral("Hayır"));
+  window->_delete_selected_linked_device();
+  EXPECT_EQ(requests("/api/devices/remove.php"), 0);
+  ASSERT_EQ(prompts.calls().size(), 1);
+  EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Cihazı Sil"));
+  EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("Seçili bağlı telefonu silmek istiyor musunuz?"));
+
+  prompts.answer(QStringLiteral("Evet"));
+  window->_delete_selected_linked_device();
+  const auto removal = standin.received("/api/devices/remove.php");
+  ASSERT_EQ(removal.size(), 1u);
+  EXPECT_EQ(Json::parse(removal[0].body), Json::parse(R"({"device_id": 21})"));
+  EXPECT_EQ(message_texts().last(), QStringLiteral("Başarılı / Cihaz silindi."));
+  EXPECT_EQ(ids(), (QList<qint64>{0, 22}));
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(requests("/api/devices/list.php"), 2);
+
+  // A refusal leaves the list as it was, without a reload.
+  standin.queue_reply("/api/devices/remove.php", canned(200, R"({"status": "error"})"));
+  list->setCurrentRow(1);
+  prompts.answer(QStringLiteral("Evet"));
+  window->_delete_selected_linked_device();
+  EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihaz silinemedi:\nCihaz silinemedi."));
+  EXPECT_EQ(ids(), (QList<qint64>{0, 22}));
+  EXPECT_EQ(requests("/api/devices/list.php"), 2);
+}
+
+TEST_F(DeviceListTest, WithoutTokenNothingIsSent) {
+  standin.add_device(Json::parse(R"({"id": 5, "device_type": "web"})"));
+  window->_refresh_device_management_view();
+  tenant.clear_account_record();
+  EXPECT_THROW(window->_device_api_context(), devices::DeviceApiError);
+  const int before = requests();
+  window->_refresh_device_management_view();
+  EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihazlar alınamadı:\n") + devices::kMissingTokenText);
+
+  list->addItem(new QListWidgetItem(QStringLiteral("elle")));
+  list->item(0)->setData(Qt::UserRole, 5);
+  list->setCurrentRow(0);
+  prompts.answer(QStringLiteral("Evet"));
+  window->_delete_selected_linked_device();
+  EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihaz silinemedi:\n") + devices::kMissingTokenText);
+  EXPECT_EQ(requests(), before);
+}
+
+TEST_F(DeviceListTest, MissingWidgetsAreSkipped) {
+  window->device_list_widget = nullptr;
+  window->_refresh_device_management_view();
+  window->_delete_selected_linked_device();
+  window->device_delete_btn = nullptr;
+  window->_on_device_list_selection_changed(0);
+  EXPECT_EQ(requests(), 0);
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST_F(DeviceListTest, PairingOpenerShowsTheMessageThenRefreshes) {
+  // The phone redeems the code once the dialog is waiting.
+  QTimer::singleShot(300, [this] { standin.pair_device(standin.pending_pairing_token(), "Yeni Telefon"); });
+  window->_open_device_pairing_dialog();
+  EXPECT_EQ(message_texts(), QStringList{QStringLiteral(
+                                 "Başarılı / Telefon başarıyla sisteme bağlandı!\nWeb tarayıcınızda otomatik giriş yapıldı.")});
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("[web] Yeni Telefon | Son Görülme: ")));
+}
+
+TEST_F(DeviceListTest, CancelledPairingShowsNothingAndKeepsTheList) {
+  testsupport::on_next_modal([](QWidget* modal) {
+    if (auto* dialog = qobject_cast<DevicePairingDialog*>(modal)) dialog->cancel_btn->click();
+  });
+  window->_open_device_pairing_dialog();
+  EXPECT_TRUE(prompts.calls().isEmpty());
+  EXPECT_EQ(requests("/api/devices/list.php"), 0);
+  EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(DeviceListTest, ManagementDialogOpensOverTheWindow) {
+  standin.add_device(Json::parse(R"({"id": 61, "device_type": "web", "device_name": "Kasa Telefonu"})"));
+  QString first_row;
+  testsupport::on_next_modal([&first_row](QWidget* modal) {
+    auto* dialog = qobject_cast<DeviceManagementDialog*>(modal);
+    first_row = dialog->list_widget->item(0)->text();
+    dialog->close();
+  });
+  window->_open_device_management_dialog();
+  EXPECT_EQ(first_row, QStringLiteral("Kasa Telefonu | Tip: web | Aktif Web Oturum: 0 | Son Aktivite: - | Durum: Aktif"));
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+class PrinterOpenerTest : public devicetest::DeviceTest {};
+
+TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
+  const devicetest::LoopbackPrinters printers({QStringLiteral("127.0.0.3")});
+  ASSERT_TRUE(printers.listening());
+  window->printer_discovery_network = std::make_shared<devices::DiscoveryNetwork>(devicetest::loopback_network(
+      {QStringLiteral("127.0.0.1")}, {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}, printers.port()));
+  auto* field = new QLineEdit(QStringLiteral("Zebra_GK420"), window.get());
+  window->printer_name_entry = field;
+
+  // Cancelled: nothing written, nothing shown.
+  testsupport::on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  window->_open_thermal_printer_discovery_dialog();
+  EXPECT_EQ(field->text(), QStringLiteral("Zebra_GK420"));
+  EXPECT_TRUE(prompts.calls().isEmpty());
+
+  testsupport::on_next_modal([](QWidget* modal) {
+    auto* dialog = qobject_cast<ThermalPrinterDiscoveryDialog*>(modal);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->use_btn->isEnabled(), 20000);
+    dialog->use_btn->click();
+  });
+  window->_open_thermal_printer_discovery_dialog();
+  EXPECT_EQ(field->text(), QStringLiteral("127.0.0.3"));
+  EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Yazici Secildi / Bulunan termal yazici IP'si alana yazildi:\n127.0.0.3")});
+
+  // An address with blanks around it is written and shown trimmed.
+  window->printer_discovery_network->probe = [](const QString& ip, double) -> std::optional<hardware::FoundPrinter> {
+    return hardware::FoundPrinter{QStringLiteral("  ") + ip + QStringLiteral(" "), QString(), ip};
+  };
+  testsupport::on_next_modal([](QWidget* modal) {
+    auto* dialog = qobject_cast<ThermalPrinterDiscoveryDialog*>(modal);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->use_btn->isEnabled(), 20000);
+    dialog->use_btn->click();
+  });
+  window->_open_thermal_printer_discovery_dialog();
+  EXPECT_EQ(field->text(), QStringLiteral("127.0.0.2"));
+  EXPECT_EQ(message_texts().last(), QStringLiteral("Yazici Secildi / Bulunan termal yazici IP'si alana yazildi:\n127.0.0.2"));
+}
+
+}  // namespace
