@@ -94,6 +94,8 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   left_layout->setContentsMargins(0, 0, 0, 0);
   auto* group = new QGroupBox(sale_or("pos_title", "purchase_pos_tab"));
   auto* form = new QFormLayout(group);
+  // On a 1024 x 768 screen a label goes above its field rather than pushing the page wider.
+  form->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
   auto* pos_depot_combo = new QComboBox;
   pos_depot_combo->setEditable(false);
@@ -148,7 +150,11 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
     auto* hidden_container = new QWidget(group);
     auto* hidden_layout = new QHBoxLayout(hidden_container);
     hidden_layout->setContentsMargins(0, 0, 0, 0);
-    if (!use_has_calc) hidden_layout->addWidget(live_rate_entry);
+    if (!use_has_calc) {
+      hidden_layout->addWidget(live_rate_entry);
+      // Hidden itself too: the add hands the gold entry dialog no rate from a field nobody sees.
+      live_rate_entry->hide();
+    }
     hidden_layout->addWidget(price_entry);
     hidden_layout->addWidget(total_price_entry);
     hidden_layout->addWidget(price_currency_combo);
@@ -191,6 +197,7 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   right_layout->addWidget(cart_group);
 
   auto* summary = new QFormLayout;
+  summary->setRowWrapPolicy(QFormLayout::WrapLongRows);
   auto* total_amount_label = new QLabel(QStringLiteral("0.00 ") + main_app.display_currency);
   QFont total_font = total_amount_label->font();
   total_font.setBold(true);
@@ -210,6 +217,8 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   person_combo->setCompleter(completer);
   auto* add_person_btn = new QPushButton(QStringLiteral("+"));
   add_person_btn->setFixedSize(30, 30);
+  // A theme's button padding would leave no room for the "+" in 30 x 30.
+  add_person_btn->setStyleSheet(QStringLiteral("padding: 0px;"));
   add_person_btn->setToolTip(text("add_person"));
   auto* person_row = new QHBoxLayout;
   person_row->addWidget(person_combo, 1);
