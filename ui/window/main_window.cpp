@@ -12,6 +12,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/container.h"
 #include "modules/reports/excel_report_generator.h"
+#include "modules/sales/pos_cart.h"
 #include "ui/startup/app_environment.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/window/utility_manager.h"
@@ -137,9 +138,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   setFont(QFont(QStringLiteral("Segoe UI"), 10));
   theme_manager->apply_theme_or_default();
 
-  for (const char* key : {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale",
-                          "Ziynet_Purchase"})
-    pos_carts.insert(QString::fromLatin1(key), QVariantList());
+  pos_carts = std::make_unique<sales::PosCarts>();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);

@@ -93,9 +93,13 @@ class StockManager;
 class StockMovementManager;
 }  // namespace stock
 namespace sales {
+class PosCarts;
 class SaleManager;
 class TransactionService;
 }  // namespace sales
+namespace core::db {
+struct ProductDefinition;
+}
 namespace tax {
 class TaxApplicationManager;
 class TaxDefinitionManager;
@@ -219,7 +223,10 @@ class ZivazezEdovaRaz : public QMainWindow {
   std::unique_ptr<utils::UtilityManager> utility_manager;
   ui::themes::AppThemeManager* theme_manager = nullptr;
 
-  QHash<QString, QVariantList> pos_carts;
+  // The six counter carts (ui/counter); made by the constructor, they live as long as the window.
+  std::unique_ptr<sales::PosCarts> pos_carts;
+  // Per stock type, the widgets of its pages; the counter pages sit under "Sale" and "Purchase",
+  // each a QVariantMap of registry values and plain entries.
   QHash<QString, QVariantMap> stock_widgets;
   std::unique_ptr<ShortcutManager> shortcut_manager;
 
@@ -499,6 +506,31 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QLabel> depot_total_value_label;
   QPointer<QComboBox> depot_trans_dest_combo, depot_trans_type_combo, depot_trans_product_combo;
   QPointer<QLineEdit> depot_trans_qty_entry;
+  // ---- counter pages (ui/counter) ----
+  // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
+  QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
+  double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);
+  QString _normalize_cart_to_display_currency(std::vector<nlohmann::ordered_json>* cart);
+  double _get_default_purchase_price_base(const std::optional<core::db::ProductDefinition>& product_def) const;
+  double _resolve_pos_line_cost_base(stock::StockManager* stock_manager,
+                                     const std::optional<core::db::ProductDefinition>& product_def,
+                                     const QString& product_name, const QString& depot_name,
+                                     const QString& barcode = QString());
+  nlohmann::ordered_json _build_pos_tax_snapshot(const QString& stock_type, const QString& transaction_type,
+                                                 std::vector<nlohmann::ordered_json>* cart, const QVariantMap& widgets);
+  void _pos_product_selected(const QString& stock_type, const QString& transaction_type,
+                             const QString& text = QString());
+  void _pos_update_prices(const QString& stock_type, const QString& transaction_type, const QString& source);
+  // No control calls it.
+  void _toggle_workmanship(const QString& stock_type, const QString& transaction_type, bool checked);
+  double fiyat_hesapla(const QString& stock_type, const QString& transaction_type);
+  void _update_cart_display(const QString& stock_type, const QString& transaction_type);
+  void _remove_from_cart(const QString& pos_key);
+  void _add_to_cart(const QString& stock_type, const QString& transaction_type);
+  // Completing, printing and the tax choice of a counter page; their screens come later.
+  void _complete_transaction(const QString& stock_type, const QString& transaction_type);
+  void _print_pos_invoice(const QString& stock_type, const QString& transaction_type);
+  void _on_tax_checkbox_clicked(const QString& stock_type, const QString& transaction_type);
   // ---- gold batch (ui/gold_batch) ----
   void _open_gold_batch_dialog(const QString& mode);
   int current_stock_page = 1;

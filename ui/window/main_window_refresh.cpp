@@ -12,6 +12,7 @@
 #include "core/logging.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "modules/sales/pos_cart.h"
 #include "ui/customers/crm_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/category_manager.h"
@@ -577,6 +578,11 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
     update_repair_list_display();
     refresh_product_combos_while_painting(*this);
     _pulse_ui();
+    for (const QString& key : pos_carts->keys()) {
+      const QStringList cart_tab = key.split(QLatin1Char('_'));
+      _safe_ui_call(QStringLiteral("_update_cart_display"),
+                    [this, &cart_tab] { _update_cart_display(cart_tab.at(0), cart_tab.at(1)); });
+    }
     const int index = tabs ? tabs->currentIndex() : -1;
     if (index == 0) {
       _refresh_dashboard_if_visible();

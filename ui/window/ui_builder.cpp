@@ -75,7 +75,13 @@ void add_allowed(ZivazezEdovaRaz& app, QTabWidget* container, const SubTab& tab,
 
 QWidget* InterfaceBuilder::build_shopping_category() {
   auto* container = new QTabWidget;
-  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  const auto make = [this](const QString& name) {
+    // "pos_<stock type>_<direction>"
+    const QStringList parts = name.split(QLatin1Char('_'));
+    QWidget* page = create_pos_style_tab(parts.value(1), parts.value(2));
+    page->setObjectName(name);
+    return page;
+  };
   const SubTab tabs[] = {
       {"gold_purchase_pos", "Gold Purchase (POS)", "perm_product_purchase", QStringLiteral("pos_Product_Purchase")},
       {"gold_sale_pos", "Gold Sale (POS)", "perm_product_sale", QStringLiteral("pos_Product_Sale")},

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QEvent;
 class QFrame;
 class QGridLayout;
@@ -91,6 +92,17 @@ class InterfaceBuilder {
   QWidget* create_contacts_manage_subtab();
   // The sub-tab alone in a tab widget of its own; no screen uses it.
   QTabWidget* create_contacts_tab();
+
+  // ---- counter pages (ui/counter) ----
+  // One counter page of a stock type and direction; registers its record in the window's
+  // stock_widgets once every widget exists. Nothing is caught.
+  QWidget* create_pos_style_tab(const QString& stock_type, const QString& transaction_type);
+  // True when an item's text is not blank; the edit text does not count.
+  static bool _combo_has_real_items(const QComboBox* combo);
+  // A press on the combo box while it has no real item runs `on_empty` instead of opening it.
+  void _install_empty_combo_guard(QComboBox* combo, std::function<void()> on_empty);
+  // The one-time set-up prompt of a built counter page; nothing calls it.
+  void _maybe_prompt_empty_pos_setup(QWidget* widget);
 
   // ---- dashboard ----
   QWidget* create_dashboard_tab();

@@ -80,6 +80,8 @@ TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
       QStringList got = entry(type).keys();
       got.removeAll("def_form");
       got.removeAll("tab_widget");
+      got.removeAll("Sale");
+      got.removeAll("Purchase");
       keys.sort();
       got.sort();
       EXPECT_EQ(got, keys) << type.toStdString();

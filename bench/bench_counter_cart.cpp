@@ -1,0 +1,131 @@
+// A counter sale line of three gold pieces in a shop with 100,000 Product stock rows: the cost basis
+// of each piece, the three cart lines and the redraw of the cart with its payable total, against
+// a plain indexed SELECT of the three pieces sent raw through Connector/C in the same run.
+
+#include "bench_database.h"
+#include "core/database/db_adapters.h"
+#include "core/ids.h"
+#include "core/records/records_stock.h"
+#include "modules/sales/pos_cart.h"
+#include "modules/stock/product_definition_manager.h"
+#include "raw_session.h"
+#include "support/test_support.h"
+#include "ui/window/main_window.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kStockRows = 100000;
+const QStringList kPieces = {QStringLiteral("B1000"), QStringLiteral("B50000"), QStringLiteral("B99999")};
+
+struct Shop {
+  benchshop::BenchDatabase database;
+  std::unique_ptr<ZivazezEdovaRaz> window;
+  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000035");
+  QString depot_name;
+};
+
+Shop* shop = nullptr;
+
+void seed() {
+  shop = new Shop;
+  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
+  shop->window = benchshop::open_bench_window();
+  const core::Row depot =
+      *db.fetch_one(QStringLiteral("SELECT id, name FROM depots WHERE profile_id = %s LIMIT 1"), {shop->profile_id});
+  shop->depot_name = depot.value(QStringLiteral("name")).toString();
+  const QString depot_id = depot.value(QStringLiteral("id")).toString();
+  benchshop::insert_rows(db,
+                         QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, "
+                                        "quantity_gr, purchase_price_base, depot_id, unique_barcode) VALUES "),
+                         QStringLiteral("(%s, %s, %s, 'Product', 1, %s, %s, %s, %s)"), kStockRows, [&](int i) {
+                           return core::Params{core::new_uuid(),  shop->profile_id,
+                                               QStringLiteral("Ürün %1").arg(i % 200), 1 + (i % 5) * 0.5,
+                                               1000 + i % 700, depot_id, QStringLiteral("B%1").arg(i)};
+                         });
+  shop->window->product_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Ürün 0"),
+                                                                      .default_purchase_price = 900});
+}
+
+void teardown() {
+  if (!shop) return;
+  shop->window.reset();
+  shop->database.close();
+  delete shop;
+  shop = nullptr;
+}
+
+// What the add does once the gold entry dialog is accepted: a cost lookup and a line per piece,
+// then the redraw with its normalisation and tax snapshot.
+void add_pieces(ZivazezEdovaRaz& window, const std::optional<core::db::ProductDefinition>& definition) {
+  sales::Cart& cart = (*window.pos_carts)[QStringLiteral("Product_Sale")];
+  cart.clear();
+  for (const QString& barcode : kPieces) {
+    const double cost = window._resolve_pos_line_cost_base(window.stock_manager, definition, QStringLiteral("Ürün 0"),
+                                                           shop->depot_name, barcode);
+    sales::CartLine line = sales::CartLine::object();
+    line["product_id"] = definition->id.toStdString();
+    line["type"] = "Ürün 0";
+    line["quantity"] = 1.0;
+    line["quantity_gr"] = 2.5;
+    line["unique_barcode"] = sales::Json::array({barcode.toStdString()});
+    line["unit_price"] = 3000.0;
+    line["currency"] = "TRY";
+    line["subtotal"] = 7500.0;
+    line["depot_name"] = shop->depot_name.toStdString();
+    line["is_product_mode"] = true;
+    line["karat"] = "22";
+    line["milyem"] = 0.916;
+    line["has_gram"] = 2.3;
+    line["cost_price_base"] = cost;
+    cart.push_back(std::move(line));
+  }
+  window._update_cart_display(QStringLiteral("Product"), QStringLiteral("Sale"));
+}
+
+void BM_AddThreePieceLine(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  const QByteArray floor_sql = "SELECT * FROM stock_items WHERE profile_id = '" + shop->profile_id.toUtf8() +
+                               "' AND is_deleted = 0 AND stock_type = 'Product' AND unique_barcode IN ('" +
+                               kPieces.join(QStringLiteral("', '")).toUtf8() + "')";
+  const auto definition =
+      shop->window->product_manager->find_by_attribute(QStringLiteral("product_name"), QStringLiteral("Ürün 0"));
+  if (!definition) {
+    state.SkipWithError("no definition");
+    return;
+  }
+  double floor_ms = 0, add_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer clock;
+    clock.start();
+    session.run(floor_sql);
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    add_pieces(*shop->window, definition);
+    const qint64 ns = clock.nsecsElapsed();
+    add_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["add_ms"] = add_ms / n;
+  state.counters["add_to_raw"] = floor_ms > 0 ? add_ms / floor_ms : 0.0;
+}
+
+BENCHMARK(BM_AddThreePieceLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// A signed-in window whose rates come from a loopback document of the test (USD 32, EUR 35.5, GBP
+// with no usable price), with scripted prompts, a depot "Vitrin", one definition per stock type and
+// short ways to reach a counter page's widgets and its cart.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <memory>
+
+#include "cloud_standin/loopback_server.h"
+#include "core/records/records_stock.h"
+#include "core/records/settings_manager.h"
+#include "modules/sales/pos_cart.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "support/scripted_prompts.h"
+#include "support/window_fixture.h"
+#include "ui/window/main_window.h"
+#include "ui/window/ui_builder.h"
+
+namespace countertest {
+
+inline nlohmann::ordered_json counter_rates_document() {
+  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  doc["Update_Date"] = "2026-12-17T09:00:00Z";
+  doc["USD"] = {{"Alış", "32,0000"}, {"Satış", "32,0000"}};
+  doc["EUR"] = {{"Alış", "35,5000"}, {"Satış", "35,5000"}};
+  doc["GBP"] = {{"Alış", "0"}, {"Satış", "0"}};
+  return doc;
+}
+
+class CounterTest : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    rates_ = std::make_unique<cloud_standin::LoopbackServer>();
+    rates_->server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(counter_rates_document().dump(), "application/json");
+    });
+    rates_->start();
+    qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(rates_->base_url() + "/kurlar.json"));
+    qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(rates_->base_url() + "/fallback.json"));
+    prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
+    win = open_window();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
+    win->product_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Bilezik"),
+                                                               .barcode = QStringLiteral("BLZ"),
+                                                               .karat_purity = QStringLiteral("22"),
+                                                               .default_purchase_price = 1500,
+                                                               .default_sale_price = 1234.5,
+                                                               .purchase_currency = QStringLiteral("TRY"),
+                                                               .sale_currency = QStringLiteral("USD"),
+                                                               .purchase_milyem = 0.916,
+                                                               .sale_milyem = 0.916});
+    win->scrap_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("22 Ayar Hurda"),
+                                                             .barcode = QStringLiteral("HRD"),
+                                                             .default_purchase_price = 2000,
+                                                             .purchase_milyem = 0.916,
+                                                             .sale_milyem = 0.916,
+                                                             .stock_type = QStringLiteral("Scrap")});
+    win->ziynet_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Çeyrek"),
+                                                              .default_purchase_price = 4000,
+                                                              .purchase_milyem = 0.916,
+                                                              .sale_milyem = 0.916,
+                                                              .default_weight_gr = 7.2,
+                                                              .stock_type = QStringLiteral("Ziynet")});
+  }
+  void TearDown() override {
+    win.reset();
+    prompts_.reset();
+    if (rates_) rates_->stop();
+    WindowTest::TearDown();
+  }
+
+  QVariantMap record(const QString& type, const QString& dir) const {
+    return win->stock_widgets.value(type).value(dir).toMap();
+  }
+  template <class W>
+  W* widget(const QString& type, const QString& dir, const char* key) const {
+    return ZivazezEdovaRaz::registry_widget<W>(record(type, dir), QString::fromLatin1(key));
+  }
+  sales::Cart& cart(const QString& type, const QString& dir) { return (*win->pos_carts)[sales::pos_key(type, dir)]; }
+  QString status_text() const { return win->statusBar()->currentMessage(); }
+  testsupport::ScriptedPrompts& prompts() { return *prompts_; }
+  QString last_prompt_text() const { return prompts_->calls().isEmpty() ? QString() : prompts_->calls().last().text; }
+  QString last_prompt_title() const { return prompts_->calls().isEmpty() ? QString() : prompts_->calls().last().title; }
+
+  // Types the page's entries the way the add button reads them.
+  void fill(const QString& type, const QString& dir, const QString& product, const QString& depot,
+            const QString& quantity, const QString& price = QString(), const QString& currency = QStringLiteral("TRY")) {
+    auto* products = widget<QComboBox>(type, dir, "product_combo");
+    products->setEditText(product);
+    auto* depots = widget<QComboBox>(type, dir, "pos_depot_combo");
+    depots->clear();
+    if (!depot.isEmpty()) depots->addItem(depot);
+    widget<QLineEdit>(type, dir, "quantity_entry")->setText(quantity);
+    widget<QLineEdit>(type, dir, "price_entry")->setText(price);
+    widget<QComboBox>(type, dir, "price_currency_combo")->setCurrentText(currency);
+  }
+
+  // A stock row as the stock manager stores it.
+  void add_stock(const QString& type, const QString& item, double qty, double gr, double cost, const QString& depot,
+                 const QString& barcode = QString()) {
+    core::db::StockItem s{.item_type = item, .quantity = qty, .depot_name = depot};
+    s.quantity_gr = gr;
+    s.purchase_price_base = cost;
+    s.unique_barcode = barcode;
+    s.stock_type = type;
+    win->_get_stock_manager(type)->add_item(s);
+  }
+
+  static QStringList row_texts(const QTableWidget* table, int row) {
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c) out << (table->item(row, c) ? table->item(row, c)->text() : "<none>");
+    return out;
+  }
+
+  std::unique_ptr<ZivazezEdovaRaz> win;
+
+ private:
+  std::unique_ptr<cloud_standin::LoopbackServer> rates_;
+  std::unique_ptr<testsupport::ScriptedPrompts> prompts_;
+};
+
+// A cart line built the way the add button builds one.
+inline sales::CartLine coin_line(const QString& name, long long pieces, double unit, const QString& currency) {
+  sales::CartLine line = sales::CartLine::object();
+  line["product_id"] = "def";
+  line["type"] = name.toStdString();
+  line["quantity"] = pieces;
+  line["quantity_gr"] = static_cast<double>(pieces);
+  line["unit_price"] = unit;
+  line["currency"] = currency.toStdString();
+  line["subtotal"] = 0.0;
+  line["depot_name"] = "Vitrin";
+  line["is_product_mode"] = false;
+  line["line_count"] = pieces;
+  line["cost_price_base"] = 0.0;
+  return line;
+}
+
+}  // namespace countertest

@@ -1,0 +1,346 @@
+// The counter's window members: cart currency and cost, the tax snapshot and payable total, the
+// price row, and drawing and thinning a cart. Adding lines is in main_window_cart_add.cpp.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <set>
+
+#include "core/errors.h"
+#include "core/json_writer.h"
+#include "core/logging.h"
+#include "core/records/records_stock.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/sales/payment_parts.h"
+#include "modules/sales/pos_cart.h"
+#include "modules/sales/pos_prices.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/tax/tax_engine.h"
+#include "ui/counter/counter_page.h"
+#include "ui/window/main_window.h"
+
+namespace counter {
+
+std::optional<QVariantMap> page_record(const ZivazezEdovaRaz& window, const QString& stock_type,
+                                       const QString& transaction_type) {
+  const auto entry = window.stock_widgets.constFind(stock_type);
+  if (entry == window.stock_widgets.constEnd() || !entry->contains(transaction_type)) return std::nullopt;
+  return entry->value(transaction_type).toMap();
+}
+
+void set_page_value(ZivazezEdovaRaz& window, const QString& stock_type, const QString& transaction_type,
+                    const QString& key, const QVariant& value) {
+  QVariantMap& entry = window.stock_widgets[stock_type];
+  QVariantMap record = entry.value(transaction_type).toMap();
+  record.insert(key, value);
+  entry.insert(transaction_type, record);
+}
+
+}  // namespace counter
+
+namespace {
+
+template <class W>
+W* widget_of(const QVariantMap& record, const char* key) {
+  return ZivazezEdovaRaz::registry_widget<W>(record, QString::fromLatin1(key));
+}
+
+QString cell_number(double value, int precision = 2) { return core::format_number(value, precision); }
+
+// The window's rates, each currency pair asked for once per call.
+sales::RateBook window_rates(cash::CurrencyManager* currency_manager) {
+  if (currency_manager) return sales::RateBook(*currency_manager);
+  return sales::RateBook(sales::RateBook::Lookup());
+}
+
+}  // namespace
+
+QString ZivazezEdovaRaz::_get_cart_currency(const sales::Cart* cart) const {
+  return sales::cart_currency(cart, display_currency);
+}
+
+double ZivazezEdovaRaz::_convert_amount_between_currencies(double amount, const QString& from_currency,
+                                                           const QString& to_currency) {
+  sales::RateBook rates = window_rates(currency_manager);
+  return sales::convert_amount(amount, from_currency, to_currency, display_currency, rates);
+}
+
+QString ZivazezEdovaRaz::_normalize_cart_to_display_currency(sales::Cart* cart) {
+  sales::RateBook rates = window_rates(currency_manager);
+  sales::Cart none;
+  return sales::normalize_cart(cart ? *cart : none, display_currency, rates);
+}
+
+double ZivazezEdovaRaz::_get_default_purchase_price_base(
+    const std::optional<core::db::ProductDefinition>& product_def) const {
+  return sales::default_purchase_price_base(product_def, currency_manager, display_currency);
+}
+
+double ZivazezEdovaRaz::_resolve_pos_line_cost_base(stock::StockManager* stock_manager,
+                                                    const std::optional<core::db::ProductDefinition>& product_def,
+                                                    const QString& product_name, const QString& depot_name,
+                                                    const QString& barcode) {
+  return sales::resolve_line_cost_base(stock_manager, product_name, depot_name, barcode,
+                                       _get_default_purchase_price_base(product_def));
+}
+
+sales::Json ZivazezEdovaRaz::_build_pos_tax_snapshot(const QString& stock_type, const QString& transaction_type,
+                                                     sales::Cart* cart, const QVariantMap& widgets) {
+  QString customer_name;
+  try {
+    if (auto* person_combo = widget_of<QComboBox>(widgets, "person_combo"))
+      customer_name = person_combo->currentText().trimmed();
+  } catch (const std::exception&) {
+    customer_name.clear();
+  }
+  const auto* tax_box = widget_of<QCheckBox>(widgets, "apply_taxes_checkbox");
+  const bool wants_taxes = tax_box && tax_box->isChecked();
+  sales::Json selected_taxes = sales::Json::array();
+  const QString note = sales::snapshot_note(stock_type, transaction_type);
+
+  try {
+    _normalize_cart_to_display_currency(cart);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Sepet para birimi normalize edilemedi: ") +
+                                           QString::fromUtf8(e.what());
+  }
+  const sales::Json items = sales::tax_items(cart ? *cart : sales::Cart());
+  const double fallback_subtotal = sales::untaxed_subtotal(items);
+  const QString currency = _get_cart_currency(cart);
+
+  try {
+    if (wants_taxes) selected_taxes = core::json::from_variant(widgets.value(QStringLiteral("selected_taxes"), QVariantList()));
+    if (!tax_engine) throw core::RidodaError(QStringLiteral("tax engine missing"));
+    return tax_engine->compute_snapshot(items, currency, selected_taxes, customer_name, note);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Vergi hesaplama hatası (_build_pos_tax_snapshot): ") +
+                                           QString::fromUtf8(e.what());
+    return sales::reduced_snapshot(currency, customer_name, note, fallback_subtotal);
+  }
+}
+
+double ZivazezEdovaRaz::fiyat_hesapla(const QString& stock_type, const QString& transaction_type) {
+  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+  if (!record) return 0.0;
+  auto* label = widget_of<QLabel>(*record, "total_amount_label");
+  const auto money_text = [this](double amount, const QString& currency) {
+    return currency_manager ? currency_manager->format_currency(amount, currency)
+                            : core::format_number(amount) + QLatin1Char(' ') + currency;
+  };
+  sales::Cart* cart = pos_carts->find(sales::pos_key(stock_type, transaction_type));
+  if (!cart || cart->empty()) {
+    if (label) label->setText(money_text(0.0, display_currency));
+    return 0.0;
+  }
+  const sales::Json snapshot = _build_pos_tax_snapshot(stock_type, transaction_type, cart, *record);
+  const auto grand = snapshot.find("grand_total");
+  const double payable = grand == snapshot.end() ? 0.0 : sales::payment_number(&*grand);
+  QString currency;
+  if (const auto code = snapshot.find("currency"); code != snapshot.end() && code->is_string())
+    currency = QString::fromStdString(code->get<std::string>());
+  if (currency.isEmpty()) currency = _get_cart_currency(cart);
+  if (currency.isEmpty()) currency = display_currency;
+  if (label) label->setText(money_text(payable, currency));
+  return payable;
+}
+
+void ZivazezEdovaRaz::_pos_update_prices(const QString& stock_type, const QString& transaction_type,
+                                         const QString& source) {
+  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+  if (!record) return;
+  auto* qty_entry = widget_of<QLineEdit>(*record, "quantity_entry");
+  auto* rate_entry = widget_of<QLineEdit>(*record, "live_rate_entry");
+  auto* unit_entry = widget_of<QLineEdit>(*record, "price_entry");
+  auto* total_entry = widget_of<QLineEdit>(*record, "total_price_entry");
+  if (!qty_entry || !unit_entry || !total_entry) return;
+  const auto quantity = sales::read_price_field(qty_entry->text());
+  const auto unit = sales::read_price_field(unit_entry->text());
+  const auto total = sales::read_price_field(total_entry->text());
+  const auto rate = rate_entry ? sales::read_price_field(rate_entry->text()) : std::optional<double>(0.0);
+  if (!quantity || !unit || !total || !rate) return;
+  const double milyem = record->value(QStringLiteral("current_milyem"), 1.0).toDouble();
+
+  // Writing a field must not start another recompute; the blockers also lift on an error.
+  const QSignalBlocker block_qty(qty_entry);
+  const QSignalBlocker block_rate(rate_entry);
+  const QSignalBlocker block_unit(unit_entry);
+  const QSignalBlocker block_total(total_entry);
+  auto* label = widget_of<QLabel>(*record, "math_info_label");
+  const double weight = record->value(QStringLiteral("default_weight_gr"), 0.0).toDouble();
+  const bool manual = record->value(QStringLiteral("show_manual_price_fields"), true).toBool();
+  const sales::PriceUpdate update =
+      sales::recompute_prices(stock_type, source, {*quantity, *rate, *unit, *total}, milyem, weight, manual);
+  if (update.unit) unit_entry->setText(sales::field_figure(*update.unit));
+  if (update.total) total_entry->setText(sales::field_figure(*update.total));
+  if (update.note && label) label->setText(*update.note);
+}
+
+void ZivazezEdovaRaz::_pos_product_selected(const QString& stock_type, const QString& transaction_type,
+                                            const QString& text) {
+  Q_UNUSED(text);  // the combo's own text is read, whatever the signal carried
+  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+  if (!record) return;
+  stock::ProductDefinitionManager* manager = stock_type == QLatin1String("Product")  ? product_manager
+                                             : stock_type == QLatin1String("Ziynet") ? ziynet_manager
+                                                                                     : scrap_manager;
+  auto* combo = widget_of<QComboBox>(*record, "product_combo");
+  auto* workmanship = widget_of<QCheckBox>(*record, "workmanship_checkbox");
+  if (!combo || !manager) return;
+  const QString name = combo->currentText().trimmed();
+  if (name.isEmpty()) {
+    if (workmanship) workmanship->setChecked(false);
+    return;
+  }
+  std::optional<core::db::ProductDefinition> definition = manager->find_by_attribute(QStringLiteral("product_name"), name);
+  if (!definition && stock_type == QLatin1String("Product")) {
+    definition = manager->find_by_attribute(QStringLiteral("barcode"), name);
+    // The combo's own signal runs the choice again under the name; that run leaves the same state.
+    if (definition) combo->setEditText(definition->product_name);
+  }
+  if (!definition) return;
+
+  const bool is_sale = transaction_type == QLatin1String("Sale");
+  double price = is_sale ? definition->default_sale_price : definition->default_purchase_price;
+  const QString currency = is_sale ? definition->sale_currency : definition->purchase_currency;
+  const double milyem = is_sale ? definition->sale_milyem : definition->purchase_milyem;
+  counter::set_page_value(*this, stock_type, transaction_type, QStringLiteral("current_milyem"), milyem);
+  counter::set_page_value(*this, stock_type, transaction_type, QStringLiteral("default_weight_gr"),
+                          definition->default_weight_gr);
+
+  auto* quantity_entry = widget_of<QLineEdit>(*record, "quantity_entry");
+  auto* price_entry = widget_of<QLineEdit>(*record, "price_entry");
+  auto* currency_combo = widget_of<QComboBox>(*record, "price_currency_combo");
+  if (quantity_entry) quantity_entry->setText(QStringLiteral("1"));
+  if (workmanship) {
+    counter::set_page_value(*this, stock_type, transaction_type, QStringLiteral("current_workmanship_fee"),
+                            definition->workmanship_fee);
+    counter::set_page_value(*this, stock_type, transaction_type, QStringLiteral("current_workmanship_currency"),
+                            definition->workmanship_currency);
+    if (workmanship->isChecked() && currency_manager) {
+      const double base = currency_manager->_convert_to_base_currency(definition->workmanship_fee,
+                                                                      definition->workmanship_currency);
+      price += currency_manager->_convert_to_display_currency(base, currency);
+    }
+  }
+  if (price_entry) price_entry->setText(sales::field_figure(price));
+  if (currency_combo) {
+    const int index = currency_combo->findText(currency);
+    if (index >= 0) currency_combo->setCurrentIndex(index);
+  }
+  _pos_update_prices(stock_type, transaction_type, QStringLiteral("unit"));
+  if (quantity_entry) {
+    quantity_entry->setFocus();
+    quantity_entry->selectAll();
+  }
+}
+
+void ZivazezEdovaRaz::_toggle_workmanship(const QString& stock_type, const QString& transaction_type, bool checked) {
+  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+  if (!record) return;
+  if (auto* price_entry = widget_of<QLineEdit>(*record, "price_entry")) {
+    QString raw = price_entry->text();
+    raw.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double price = raw.trimmed().toDouble(&ok);
+    if (!raw.trimmed().isEmpty() && ok && std::isfinite(price)) {
+      const double fee = record->value(QStringLiteral("current_workmanship_fee"), 0.0).toDouble();
+      const QString fee_currency =
+          record->value(QStringLiteral("current_workmanship_currency"), display_currency).toString();
+      auto* currency_combo = widget_of<QComboBox>(*record, "price_currency_combo");
+      const QString price_currency = currency_combo ? currency_combo->currentText() : display_currency;
+      const double converted =
+          currency_manager ? currency_manager->_convert_to_display_currency(
+                                 currency_manager->_convert_to_base_currency(fee, fee_currency), price_currency)
+                           : fee;
+      price_entry->setText(sales::field_figure(std::max(0.0, checked ? price + converted : price - converted)));
+    }
+  }
+  _pos_update_prices(stock_type, transaction_type, QStringLiteral("unit"));
+}
+
+void ZivazezEdovaRaz::_update_cart_display(const QString& stock_type, const QString& transaction_type) {
+  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+  if (!record) return;
+  const sales::Cart* cart = pos_carts->find(sales::pos_key(stock_type, transaction_type));
+  const sales::Cart none;
+  const sales::Cart& lines = cart ? *cart : none;
+  if (auto* table = widget_of<QTableWidget>(*record, "cart_table")) {
+    table->setRowCount(static_cast<int>(lines.size()));
+    const bool ziynet = stock_type == QLatin1String("Ziynet");
+    const bool scrap = stock_type == QLatin1String("Scrap");
+    for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
+      const sales::CartLine& line = lines[static_cast<std::size_t>(row)];
+      const auto put = [table, row](int column, const QString& text) {
+        table->setItem(row, column, new QTableWidgetItem(text));
+      };
+      QString name = sales::line_text(line, "type");
+      if (const auto barcodes = line.find("unique_barcode");
+          barcodes != line.end() && barcodes->is_array() && !barcodes->empty()) {
+        const sales::Json& first = barcodes->front();
+        name = QLatin1Char('[') +
+               (first.is_string() ? QString::fromStdString(first.get<std::string>())
+                                  : QString::fromStdString(first.dump())) +
+               QStringLiteral("] ") + name;
+      }
+      put(0, name);
+      const QString currency = sales::line_text(line, "currency");
+      const QString total_text = cell_number(sales::line_number(line, "subtotal")) + QLatin1Char(' ') + currency;
+      if (ziynet) {
+        const auto quantity = line.find("quantity");
+        const bool whole = quantity == line.end() || quantity->is_null() || quantity->is_number() ||
+                           quantity->is_boolean() || sales::read_price_field(sales::line_text(line, "quantity"));
+        put(1, whole ? QString::number(static_cast<long long>(std::trunc(sales::line_number(line, "quantity"))))
+                     : sales::line_text(line, "quantity"));
+        put(2, cell_number(sales::line_number(line, "unit_price")));
+        put(3, currency);
+        put(4, total_text);
+        continue;
+      }
+      if (scrap) {
+        const double count = sales::line_number(line, "line_count");
+        put(1, QString::number(count == 0.0 ? 1LL : static_cast<long long>(std::trunc(count))));
+        const char* grams = line.contains("quantity_gr") ? "quantity_gr" : "quantity";
+        put(2, cell_number(sales::line_number(line, grams), 3));
+      } else {
+        put(1, QString::number(static_cast<long long>(std::trunc(sales::line_number(line, "quantity")))));
+        put(2, cell_number(sales::line_number(line, "quantity_gr"), 3));
+      }
+      put(3, cell_number(sales::line_number(line, "unit_price")));
+      put(4, currency);
+      put(5, total_text);
+    }
+  }
+  fiyat_hesapla(stock_type, transaction_type);
+}
+
+void ZivazezEdovaRaz::_remove_from_cart(const QString& pos_key) {
+  const QStringList parts = pos_key.split(QLatin1Char('_'));
+  if (parts.size() != 2) throw core::RidodaError(QStringLiteral("Geçersiz sepet anahtarı: ") + pos_key);
+  const QString& stock_type = parts.at(0);
+  const QString& transaction_type = parts.at(1);
+  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+  if (!record) return;
+  sales::Cart* cart = pos_carts->find(pos_key);
+  auto* table = widget_of<QTableWidget>(*record, "cart_table");
+  if (!cart || !table) return;
+  const QList<QTableWidgetItem*> selected = table->selectedItems();
+  if (selected.isEmpty()) return;
+  std::set<int, std::greater<int>> rows;
+  for (const QTableWidgetItem* item : selected) rows.insert(item->row());
+  // Highest row first, so a removal does not shift the rows still to go.
+  for (const int row : rows) {
+    if (row < 0 || row >= static_cast<int>(cart->size())) continue;
+    const QString type = sales::line_text((*cart)[static_cast<std::size_t>(row)], "type");
+    cart->erase(cart->begin() + row);
+    _show_status_message(QStringLiteral("Removed ") + type + QStringLiteral(" from list."));
+  }
+  _update_cart_display(stock_type, transaction_type);
+}
