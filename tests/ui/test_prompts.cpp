@@ -66,6 +66,25 @@ TEST(QtPromptsTest, MessageGivesTheClickedButtonAndEscapeGivesTheEscapeButton) {
   EXPECT_EQ(qt.message(m), 0);
 }
 
+// A name or a reply from the cloud in a box is shown as it is, never read as markup.
+TEST(QtPromptsTest, MessageTextIsPlain) {
+  QtPrompts qt;
+  prompts::Message m;
+  m.title = QStringLiteral("Hata");
+  m.text = QStringLiteral("<b>Ali</b> <img src=x>");
+  Qt::TextFormat format = Qt::AutoText;
+  QString shown;
+  on_next_modal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    format = box->textFormat();
+    shown = box->text();
+    modal->close();
+  });
+  qt.message(m);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(shown, m.text);
+}
+
 TEST(QtPromptsTest, InputsAndColourComeBackOrCancel) {
   QtPrompts qt;
   on_next_modal([](QWidget* modal) {

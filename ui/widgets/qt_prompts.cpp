@@ -26,6 +26,8 @@ int QtPrompts::message(const prompts::Message& message) {
   QMessageBox box(message.parent);
   box.setIcon(qt_icon(message.icon));
   box.setWindowTitle(message.title);
+  // Texts carry names, typed values and replies from the cloud: never read them as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(message.text);
   if (message.buttons.isEmpty()) {
     box.setStandardButtons(QMessageBox::Ok);
