@@ -85,6 +85,10 @@ class InterfaceBuilder {
   QWidget* create_category_manage_tab();
   // ---- stock status page (ui/stock_status) ----
   QWidget* create_stock_status_subtab(const QString& stock_type);
+  // ---- reports (ui/reports/ui_builder_reports.cpp) ----
+  QWidget* create_report_tab();
+  // A summary card: "-" over "0.00", the figure in the theme's primary colour (else "#000000").
+  QFrame* create_summary_card();
   // ---- customers: person management (ui/customers/contacts_manage_subtab.cpp) ----
   QWidget* create_contacts_manage_subtab();
   // The sub-tab alone in a tab widget of its own; no screen uses it.
