@@ -154,7 +154,7 @@ TEST_F(ReportRunsTest, ExportCarriesTheCashFlowAsShown) {
   prompts.answer(pdf);
   manager()._export_report(QStringLiteral("pdf"));
   const QString text = testsupport::pdf_text(pdf);
-  for (const char* part : {"cash_flow_report", "transaction_type", "Dolar satışı", "100 USD", "1,000 TRY", "Sıfır tahsilat",
+  for (const char* part : {"date", "transaction_type", "description", "Dolar satışı", "100 USD", "1,000 TRY", "Sıfır tahsilat",
                            "ÖZET 1", "Gelir: 100", "ÖZET 3", "Net: -900"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
   EXPECT_FALSE(text.contains(QStringLiteral("Kapalı hesap")));
@@ -174,12 +174,14 @@ TEST_F(ReportRunsTest, CashFlowTabFitsTheSmallestScreen) {
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   choose(kCashFlow);
   QApplication::processEvents();
-  EXPECT_LE(win->minimumSizeHint().width(), 1024);
-  EXPECT_LE(win->minimumSize().width(), 1024);
-  EXPECT_LE(win->minimumSizeHint().height(), 740);
+  const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+  EXPECT_LE(minimum.width(), 1024);
+  EXPECT_LE(minimum.height(), 740);
   EXPECT_EQ(model().rowCount(), 32);
   const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_cash_flow.png")));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_cash_flow.png")));
+  }
 }
 
 }  // namespace
