@@ -51,7 +51,7 @@ void seed() {
                      "amount, currency, base_amount, description, created_at) VALUES "),
       QStringLiteral("(%s, %s, %s, DATE('2024-01-01') + INTERVAL %s DAY, %s, %s, %s, %s, %s, "
                      "TIMESTAMP('2024-01-01 09:00:00') + INTERVAL %s MINUTE)"),
-      kTransactions, [](int i) {
+      kTransactions, [&currencies](int i) {
         const double amount = 10 + (i % 997) * 1.25;
         return core::Params{core::new_uuid(), shop->profile_id, shop->account_ids[i % 4], i % 366,
                             i % 3 ? QStringLiteral("Income") : QStringLiteral("Expense"), amount,
