@@ -14,7 +14,9 @@
 
 #include <QBrush>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QRegularExpression>
@@ -36,7 +38,14 @@ class ReportTabTest : public testsupport::WindowTest {
     WindowTest::TearDown();
   }
 
-  void open(const std::optional<QVariantMap>& user = std::nullopt) { win = open_window(user); }
+  // With `settle`, returns once the window's start-up load (which runs the dispatcher once) is
+  // over, so no refresh of its own comes in the middle of a test.
+  void open(const std::optional<QVariantMap>& user = std::nullopt, bool settle = true) {
+    win = open_window(user);
+    QElapsedTimer wait;
+    wait.start();
+    while (settle && win->_startup_phase && wait.elapsed() < 10000) QCoreApplication::processEvents();
+  }
   reports::ReportManager& manager() { return *win->report_manager; }
   reports::ReportTableModel& model() { return manager()._report_table_model(); }
 

@@ -46,7 +46,7 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   db().execute_non_query(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s), (%s, %s, %s)"),
                          {core::new_uuid(), profile_id, QStringLiteral("Zeynep Kaya"), core::new_uuid(), profile_id,
                           QStringLiteral("Ali Veli")});
-  open();
+  open(std::nullopt, false);
   auto* tools = qobject_cast<QTabWidget*>(win->tools_tab_widget.data());
   ASSERT_TRUE(tools);
   EXPECT_EQ(tools->tabText(0), QStringLiteral("Reporting"));
