@@ -64,4 +64,33 @@ QString xlsx_part(const QString& path, const QString& part) {
   return tool_output(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
 }
 
+QList<QStringList> xlsx_rows(const QString& path, int rows, int columns) {
+  const QString sheet = xlsx_part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+  const QString shared = xlsx_part(path, QStringLiteral("xl/sharedStrings.xml"));
+  QStringList strings;
+  static const QRegularExpression si(QStringLiteral("<si><t[^>]*>(.*?)</t></si>"));
+  for (auto it = si.globalMatch(shared); it.hasNext();) strings << it.next().captured(1);
+  QList<QStringList> out;
+  for (int r = 1; r <= rows; ++r) {
+    QStringList row;
+    for (int c = 0; c < columns; ++c) {
+      const QString ref = QString(QChar('A' + c)) + QString::number(r);
+      const QRegularExpression cell(QStringLiteral("<c r=\"") + ref + QStringLiteral("\"([^>]*?)(?:/>|>(.*?)</c>)"));
+      const auto m = cell.match(sheet);
+      QString text;
+      if (m.hasMatch()) {
+        static const QRegularExpression v(QStringLiteral("<v>(.*?)</v>"));
+        static const QRegularExpression t(QStringLiteral("<t[^>]*>(.*?)</t>"));
+        if (m.captured(1).contains(QStringLiteral("t=\"s\"")))
+          text = strings.value(v.match(m.captured(2)).captured(1).toInt());
+        else
+          text = t.match(m.captured(2)).captured(1);
+      }
+      row << text;
+    }
+    out << row;
+  }
+  return out;
+}
+
 }  // namespace testsupport

@@ -29,5 +29,7 @@ PdfWord pdf_word(const QString& path, int page, const QString& text);
 
 // One part of the XLSX package (e.g. "xl/worksheets/sheet1.xml") as text.
 QString xlsx_part(const QString& path, const QString& part);
+// The cell texts of the first sheet, rows 1 to `rows` and columns A onwards ("" for no cell).
+QList<QStringList> xlsx_rows(const QString& path, int rows, int columns);
 
 }  // namespace testsupport

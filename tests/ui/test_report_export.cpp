@@ -45,7 +45,8 @@ class ReportExportTest : public testsupport::WindowTest {
     win->report_end_date_entry = new QDateEdit(QDate(2024, 12, 31), tab.get());
     for (QDateEdit* edit : {win->report_start_date_entry.data(), win->report_end_date_entry.data()})
       edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    win->report_transactions_table = table({QStringLiteral("Tarih"), QStringLiteral("Tutar")});
+    standard = table({QStringLiteral("Tarih"), QStringLiteral("Tutar")});
+    win->report_transactions_table = standard;
     win->general_report_transactions_table = table({QStringLiteral("Müşteri"), QStringLiteral("İşlem")});
     win->card1 = card(QStringLiteral("Gelir"), QStringLiteral("1,000 TRY"));
     win->card2 = card(QStringLiteral("Gider"), QStringLiteral("250 TRY"));
@@ -86,35 +87,6 @@ class ReportExportTest : public testsupport::WindowTest {
     for (int c = 0; c < texts.size(); ++c)
       if (!texts[c].isNull()) t->setItem(row, c, new QTableWidgetItem(texts[c]));
   }
-  // The cells of the written workbook's first sheet, row by row from row 1 ("" for no cell).
-  static QList<QStringList> workbook_rows(const QString& file, int rows, int columns) {
-    const QString sheet = testsupport::xlsx_part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
-    const QString shared = testsupport::xlsx_part(file, QStringLiteral("xl/sharedStrings.xml"));
-    QStringList strings;
-    static const QRegularExpression si(QStringLiteral("<si><t[^>]*>(.*?)</t></si>"));
-    for (auto it = si.globalMatch(shared); it.hasNext();) strings << it.next().captured(1);
-    QList<QStringList> out;
-    for (int r = 1; r <= rows; ++r) {
-      QStringList row;
-      for (int c = 0; c < columns; ++c) {
-        const QString ref = QString(QChar('A' + c)) + QString::number(r);
-        const QRegularExpression cell(QStringLiteral("<c r=\"") + ref + QStringLiteral("\"([^>]*?)(?:/>|>(.*?)</c>)"));
-        const auto m = cell.match(sheet);
-        QString text;
-        if (m.hasMatch()) {
-          static const QRegularExpression v(QStringLiteral("<v>(.*?)</v>"));
-          static const QRegularExpression t(QStringLiteral("<t[^>]*>(.*?)</t>"));
-          if (m.captured(1).contains(QStringLiteral("t=\"s\"")))
-            text = strings.value(v.match(m.captured(2)).captured(1).toInt());
-          else
-            text = t.match(m.captured(2)).captured(1);
-        }
-        row << text;
-      }
-      out << row;
-    }
-    return out;
-  }
   QList<PromptCall> dialogs() const {
     QList<PromptCall> out;
     for (const PromptCall& call : prompts.calls())
@@ -124,6 +96,7 @@ class ReportExportTest : public testsupport::WindowTest {
 
   std::unique_ptr<ZivazezEdovaRaz> win;
   std::unique_ptr<QWidget> tab;
+  QTableWidget* standard = nullptr;  // the standard reports' table, as a plain table widget
   ScriptedPrompts prompts;
   QTemporaryDir folder;
 };
@@ -181,8 +154,8 @@ TEST_F(ReportExportTest, ProposedNamesCaptionsAndFilters) {
 }
 
 TEST_F(ReportExportTest, StandardReportExportsItsTableAndVisibleCards) {
-  add_row(win->report_transactions_table, {QStringLiteral("01.12.2024"), QStringLiteral("1,000 TRY")});
-  add_row(win->report_transactions_table, {QStringLiteral("02.12.2024"), QString()});
+  add_row(standard, {QStringLiteral("01.12.2024"), QStringLiteral("1,000 TRY")});
+  add_row(standard, {QStringLiteral("02.12.2024"), QString()});
   win->card1->hide();
   win->card3->hide();
   const QString file = folder.filePath(QStringLiteral("kar.xlsx"));
@@ -197,7 +170,7 @@ TEST_F(ReportExportTest, StandardReportExportsItsTableAndVisibleCards) {
       {QStringLiteral("ÖZET 2"), QStringLiteral("Gider: 250 TRY")},
       {QString(), QString()},
   };
-  EXPECT_EQ(workbook_rows(file, 6, 2), expected);
+  EXPECT_EQ(testsupport::xlsx_rows(file, 6, 2), expected);
   EXPECT_EQ(prompts.calls().last().icon, prompts::Icon::Information);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -214,7 +187,7 @@ TEST_F(ReportExportTest, CardWithoutItsLabelsEndsTheSummary) {
       {QStringLiteral("ÖZET 1"), QStringLiteral("Gelir: 1,000 TRY")},
       {QString(), QString()},
   };
-  EXPECT_EQ(workbook_rows(file, 4, 2), expected);
+  EXPECT_EQ(testsupport::xlsx_rows(file, 4, 2), expected);
 }
 
 TEST_F(ReportExportTest, GeneralReportExportsButtonsAndNoSummary) {
@@ -268,7 +241,7 @@ TEST_F(ReportExportTest, CursorIsNormalDuringTheDialogAndNoneIsLeftAfterwards) {
 }
 
 TEST_F(ReportExportTest, FailureShowsTheBoxAndLogs) {
-  delete win->report_transactions_table->takeHorizontalHeaderItem(1);
+  delete standard->takeHorizontalHeaderItem(1);
   testsupport::LogLines log;
   win->report_manager->_export_report(QStringLiteral("pdf"));
   ASSERT_EQ(prompts.calls().size(), 1);

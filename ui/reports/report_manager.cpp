@@ -1,159 +1,224 @@
 #include "ui/reports/report_manager.h"
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "modules/prompts.h"
-#include "modules/reports/excel_report_generator.h"
-#include "modules/reports/report_generator.h"
+#include "modules/stock/depot_manager.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/reports/summary_card.h"
 #include "ui/window/main_window.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
-#include <QTableWidget>
+#include <QSignalBlocker>
+#include <QTableView>
 
 #include <exception>
 
 namespace reports {
 namespace {
 
-// The wait cursor while the report is read or written; restores only what it set itself, so a
-// cursor of the caller is never taken away.
-class WaitCursor {
- public:
-  ~WaitCursor() { release(); }
-  void hold() {
-    if (held_) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    held_ = true;
-  }
-  void release() {
-    if (!held_) return;
-    QApplication::restoreOverrideCursor();
-    held_ = false;
-  }
-
- private:
-  bool held_ = false;
-};
-
-template <class W>
-W* required(const QPointer<W>& widget, const char* name) {
-  if (!widget) throw core::RidodaError(QStringLiteral("Rapor ekranında '") + QString::fromLatin1(name) +
-                                       QStringLiteral("' bulunamadı."));
-  return widget.data();
+// What the "Hata" box says about a failed report: our own refusals as they are written, never a
+// database's or a library's words (those go to the log).
+QString action_failure_text(const std::exception& error) {
+  if (core::is_database_failure(error))
+    return QStringLiteral("Rapor hazırlanamadı: kayıtlar veritabanından okunamadı.");
+  if (dynamic_cast<const core::RidodaError*>(&error)) return QString::fromUtf8(error.what());
+  return QStringLiteral("Rapor hazırlanamadı: beklenmeyen bir hata oluştu.");
 }
-
-struct TableContents {
-  QStringList headers;
-  ReportRows rows;
-};
-
-// What the table shows: its header texts and, per cell, the item's text, else the text of a
-// button placed in the cell, else an empty text.
-TableContents table_contents(QTableWidget* table) {
-  TableContents contents;
-  const int columns = table->columnCount();
-  for (int c = 0; c < columns; ++c) {
-    const QTableWidgetItem* header = table->horizontalHeaderItem(c);
-    if (!header)
-      throw core::RidodaError(QStringLiteral("Tablonun ") + QString::number(c + 1) +
-                              QStringLiteral(". sütununun başlığı yok."));
-    contents.headers.append(header->text());
-  }
-  const int rows = table->rowCount();
-  contents.rows.reserve(rows);
-  for (int r = 0; r < rows; ++r) {
-    ReportRow row;
-    row.reserve(columns);
-    for (int c = 0; c < columns; ++c) {
-      if (const QTableWidgetItem* item = table->item(r, c))
-        row.append(item->text());
-      else if (const auto* button = qobject_cast<QPushButton*>(table->cellWidget(r, c)))
-        row.append(button->text());
-      else
-        row.append(QString());
-    }
-    contents.rows.append(row);
-  }
-  return contents;
-}
-
-// "ÖZET n" -> "<title>: <value>" for each visible card, in order; a card without its two labels
-// ends the summary there.
-SummaryData visible_card_summary(ZivazezEdovaRaz& app) {
-  SummaryData summary;
-  const QFrame* cards[] = {app.card1.data(), app.card2.data(), app.card3.data()};
-  for (int i = 0; i < 3; ++i) {
-    const QFrame* card = cards[i];
-    if (!card) break;
-    if (!card->isVisible()) continue;
-    const auto* title = card->findChild<QLabel*>(QStringLiteral("cardTitle"));
-    const auto* value = card->findChild<QLabel*>(QStringLiteral("cardValue"));
-    if (!title || !value) break;
-    summary.insert(QStringLiteral("ÖZET %1").arg(i + 1), title->text() + QStringLiteral(": ") + value->text());
-  }
-  return summary;
-}
-
-QString dashed_date(QString text) { return text.replace(QLatin1Char('.'), QLatin1Char('-')); }
 
 }  // namespace
 
 ReportManager::ReportManager(ZivazezEdovaRaz& app) : main_app(&app), currency_manager(app.currency_manager) {}
 
-QString ReportManager::_general_report_name() const {
-  return main_app->lang.get(QStringLiteral("rep_general_report"), QStringLiteral("Genel Rapor"));
+// ---------------------------------------------------------------------------------------------
+// Period
+
+void ReportManager::_report_today() { _set_report_date_range(0, 0); }
+
+void ReportManager::_report_this_month() {
+  const QDate today = core::now().date();
+  _set_report_date_range(today.day() - 1, 0);
 }
+
+void ReportManager::_report_this_year() {
+  ZivazezEdovaRaz& app = *main_app;
+  const QDate today = core::now().date();
+  if (app.report_start_date_entry) app.report_start_date_entry->setDate(QDate(today.year(), 1, 1));
+  if (app.report_end_date_entry) app.report_end_date_entry->setDate(today);
+  _filter_report();
+}
+
+void ReportManager::_set_report_date_range(int start_delta_days, int end_delta_days) {
+  ZivazezEdovaRaz& app = *main_app;
+  const QDateTime now = core::now();
+  if (app.report_start_date_entry) app.report_start_date_entry->setDate(now.addDays(-start_delta_days).date());
+  if (app.report_end_date_entry) app.report_end_date_entry->setDate(now.addDays(-end_delta_days).date());
+  _filter_report();
+}
+
+std::pair<std::optional<QDateTime>, std::optional<QDateTime>> ReportManager::_get_report_date_range() const {
+  const ZivazezEdovaRaz& app = *main_app;
+  const char* missing = !app.report_start_date_entry ? "report_start_date_entry"
+                        : !app.report_end_date_entry ? "report_end_date_entry"
+                                                     : nullptr;
+  if (missing) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Tarih alma hatası: ") + QString::fromLatin1(missing) +
+                                           QStringLiteral(" bulunamadı");
+    return {};
+  }
+  const QDate first = app.report_start_date_entry->date();
+  const QDate last = app.report_end_date_entry->date();
+  if (!first.isValid() || !last.isValid()) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Tarih alma hatası: geçersiz tarih");
+    return {};
+  }
+  return {first.startOfDay(), last.startOfDay()};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+void ReportManager::_report_type_changed() {
+  ZivazezEdovaRaz& app = *main_app;
+  if (!app.report_type_combo) return;
+  const QString text = app.report_type_combo->currentText();
+  const core::SafeLangDict& lang = app.lang;
+  if (app.report_customer_combo)
+    app.report_customer_combo->setVisible(text == lang[QStringLiteral("customer_statement_report")]);
+  const bool stock = text == lang[QStringLiteral("product_stock_report")] ||
+                     text == lang[QStringLiteral("scrap_stock_report")] ||
+                     text == lang[QStringLiteral("ziynet_stock_report")];
+  if (app.report_date_filter_widget) app.report_date_filter_widget->setVisible(!stock);
+  _set_report_display_mode(_is_general_report(text));
+  _filter_report();
+}
+
+void ReportManager::_filter_report() {
+  ZivazezEdovaRaz& app = *main_app;
+  if (!app.report_depot_combo || !app.report_type_combo) return;
+  const QString report_type = app.report_type_combo->currentText();
+  _set_report_display_mode(_is_general_report(report_type));
+  _hide_cards();
+
+  bool show_dates = true;
+  bool show_customer = false;
+  bool show_depot = false;
+  const ReportChoice choice = match_report_type(app.lang, report_type);
+  switch (choice.kind) {
+    case ReportKind::General:
+      _refresh_general_report_filter_sources();
+      _generate_general_report();
+      break;
+    case ReportKind::ProfitLoss:
+      _generate_profit_loss_report();
+      break;
+    case ReportKind::CashFlow:
+      _generate_cash_flow_report();
+      break;
+    case ReportKind::Tax:
+      _generate_tax_report();
+      break;
+    case ReportKind::Stock:
+      show_dates = false;
+      show_depot = true;
+      _refill_report_depot_combo();
+      // The depot list is shown only after the run: a stock report chosen right after another
+      // type still finds it hidden and reads that as no depot chosen.
+      _generate_stock_report(choice.stock_type);
+      break;
+    case ReportKind::CustomerStatement:
+      show_customer = true;
+      _generate_customer_statement_report();
+      break;
+    case ReportKind::Service:
+      _generate_service_report();
+      break;
+    case ReportKind::None:
+      break;
+  }
+
+  if (app.report_date_filter_widget) app.report_date_filter_widget->setVisible(show_dates);
+  if (app.report_customer_combo) app.report_customer_combo->setVisible(show_customer);
+  if (app.report_depot_combo) app.report_depot_combo->setVisible(show_depot);
+}
+
+void ReportManager::_refill_report_depot_combo() {
+  ZivazezEdovaRaz& app = *main_app;
+  QComboBox* combo = app.report_depot_combo;
+  if (!combo) return;
+  const QString remembered = combo->currentText();
+  const QSignalBlocker blocker(combo);
+  combo->clear();
+  combo->addItem(app.lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster")));
+  if (app.depot_manager) combo->addItems(app.depot_manager->get_depot_names());
+  const int index = remembered.isEmpty() ? 0 : combo->findText(remembered);
+  combo->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void ReportManager::_run_action(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Rapor hatası: ") + QString::fromUtf8(e.what());
+    prompts::critical(main_app, QStringLiteral("Hata"), action_failure_text(e));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Summary cards
+
+QFrame* ReportManager::create_summary_card() const {
+  return make_summary_card(summary_card_colour(*main_app->settings_manager, main_app->all_themes));
+}
+
+void ReportManager::_update_card(QFrame* card, const QString& title, const QString& value,
+                                 const std::optional<QString>& color) {
+  if (!card) return;
+  if (auto* label = card->findChild<QLabel*>(QStringLiteral("cardTitle"))) label->setText(title);
+  if (auto* label = card->findChild<QLabel*>(QStringLiteral("cardValue"))) {
+    label->setText(value);
+    if (color && !color->isEmpty()) label->setStyleSheet(summary_card_value_style(*color));
+  }
+  card->show();
+}
+
+void ReportManager::_hide_cards() {
+  ZivazezEdovaRaz& app = *main_app;
+  for (QFrame* card : {app.card1.data(), app.card2.data(), app.card3.data()})
+    if (card) card->hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The standard reports' table
+
+ReportTableModel& ReportManager::_report_table_model() const {
+  QTableView* view = main_app->report_transactions_table;
+  auto* model = view ? qobject_cast<ReportTableModel*>(view->model()) : nullptr;
+  if (!model) throw core::RidodaError(QStringLiteral("Rapor tablosu bulunamadı."));
+  return *model;
+}
+
+ReportTableModel& ReportManager::_start_report_table(const QStringList& headers) const {
+  ReportTableModel& model = _report_table_model();
+  model.set_headers(headers);
+  main_app->report_transactions_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  return model;
+}
+
+// ---------------------------------------------------------------------------------------------
+// General report
+
+QString ReportManager::_general_report_name() const { return general_report_name(main_app->lang); }
 
 bool ReportManager::_is_general_report(const std::optional<QString>& report_type) const {
   QString type = report_type.value_or(QString());
   if (type.isEmpty() && main_app->report_type_combo) type = main_app->report_type_combo->currentText();
   return type == _general_report_name();
-}
-
-void ReportManager::_export_report(const QString& export_type) {
-  ZivazezEdovaRaz& app = *main_app;
-  WaitCursor cursor;
-  cursor.hold();
-  try {
-    const QString report_type_text = required(app.report_type_combo, "report_type_combo")->currentText();
-    const QString start_date_str = required(app.report_start_date_entry, "report_start_date_entry")->text();
-    const QString end_date_str = required(app.report_end_date_entry, "report_end_date_entry")->text();
-    QString type_part = report_type_text;
-    type_part.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString default_filename_base =
-        type_part + QLatin1Char('_') + dashed_date(start_date_str) + QLatin1Char('_') + dashed_date(end_date_str);
-
-    const bool is_general = _is_general_report(report_type_text);
-    QTableWidget* table = is_general ? required(app.general_report_transactions_table, "general_report_transactions_table")
-                                     : required(app.report_transactions_table, "report_transactions_table");
-    const TableContents contents = table_contents(table);
-    const SummaryData summary_data = is_general ? SummaryData() : visible_card_summary(app);
-    cursor.release();
-
-    const bool pdf = export_type == QLatin1String("pdf");
-    if (!pdf && export_type != QLatin1String("excel")) return;
-    const QString filename = prompts::active().save_file_name(
-        &app, app.lang[pdf ? QStringLiteral("export_pdf") : QStringLiteral("export_excel")],
-        default_filename_base + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx")),
-        pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
-    if (filename.isEmpty()) return;
-    cursor.hold();
-    if (pdf)
-      app.pdf_report_generator->generate_report(report_type_text, contents.headers, contents.rows, summary_data,
-                                                filename);
-    else
-      app.excel_report_generator->generate_report(report_type_text, contents.headers, contents.rows, summary_data,
-                                                  filename);
-  } catch (const std::exception& e) {
-    const QString text = QString::fromUtf8(e.what());
-    qCCritical(lc_config).noquote() << QStringLiteral("Rapor export hatası: ") + text;
-    prompts::critical(&app, QStringLiteral("Hata"), QStringLiteral("Rapor oluşturulamadı: ") + text);
-  }
 }
 
 }  // namespace reports

@@ -1,11 +1,23 @@
 #pragma once
 
-// The reports tab's controller. It reaches the window and the tab's widgets through `main_app`.
+// The reports tab's controller. It owns no widgets: it reaches the window, the tab's widgets, the
+// language table and the managers through `main_app`, and keeps nothing between runs.
+//
+// Members by file: report_manager.cpp (construction, period, dispatch, cards, slot guard, table),
+// report_export.cpp (export), report_tax_cash_flow.cpp (tax and cash flow reports), and one file per
+// later report: report_profit_loss.cpp, report_stock.cpp, report_statement.cpp, report_service.cpp,
+// report_general.cpp.
 
+#include "modules/reports/report_types.h"
+
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
+class QFrame;
 class ZivazezEdovaRaz;
 
 namespace cash {
@@ -14,6 +26,8 @@ class CurrencyManager;
 
 namespace reports {
 
+class ReportTableModel;
+
 class ReportManager {
  public:
   explicit ReportManager(ZivazezEdovaRaz& main_app);
@@ -21,15 +35,66 @@ class ReportManager {
   ZivazezEdovaRaz* main_app = nullptr;
   cash::CurrencyManager* currency_manager = nullptr;
 
+  // ---- period ----
+  void _report_today();
+  void _report_this_month();
+  void _report_this_year();
+  // Both fields from today (the clock in use) minus the day offsets, then one run.
+  void _set_report_date_range(int start_delta_days, int end_delta_days);
+  // (first day 00:00, last day 00:00), or nothing for both when the fields cannot be read.
+  std::pair<std::optional<QDateTime>, std::optional<QDateTime>> _get_report_date_range() const;
+
+  // ---- dispatch: the one road to every report ----
+  void _report_type_changed();
+  void _filter_report();
+
+  // Runs a user action of the tab: an error is logged and shown in the "Hata" box, never passed
+  // on to Qt. The tab's widgets reach the controller only through it.
+  void _run_action(const std::function<void()>& action);
+
+  // ---- summary cards ----
+  QFrame* create_summary_card() const;
+  // Texts as given; the figure's colour changes only with a non-empty colour.
+  void _update_card(QFrame* card, const QString& title, const QString& value,
+                    const std::optional<QString>& color = std::nullopt);
+  void _hide_cards();
+
+  // ---- the standard reports' table ----
+  // The model of `report_transactions_table`; raises when the tab has no such table.
+  ReportTableModel& _report_table_model() const;
+  // Row count 0, these titles, every column stretched.
+  ReportTableModel& _start_report_table(const QStringList& headers) const;
+
+  // ---- standard reports ----
+  void _generate_tax_report();
+  void _generate_cash_flow_report();
+  void _generate_profit_loss_report();
+  // `stock_type`: "Product", "Ziynet" or "Scrap".
+  void _generate_stock_report(const QString& stock_type);
+  void _generate_customer_statement_report();
+  void _generate_service_report();
+
+  // ---- general report ----
   // The general report's name in the active language ("Genel Rapor" by default).
   QString _general_report_name() const;
   // Whether `report_type` (or, when empty or absent, the report list's current text) names the
   // general report.
   bool _is_general_report(const std::optional<QString>& report_type = std::nullopt) const;
+  void _set_report_display_mode(bool is_general);
+  void _refresh_general_report_filter_sources();
+  void _generate_general_report();
+  void _update_general_report_accounts_panel();
+  void _update_general_report_depot_panel();
 
+  // ---- export ----
   // Copies the shown report (type, period, table, visible summary cards) into a PDF ("pdf") or a
   // workbook ("excel") at a path the user picks.
   void _export_report(const QString& export_type);
+
+ private:
+  // The stock reports' depot list again from the depot manager, the chosen depot kept while it
+  // exists; its signals stay blocked meanwhile, so the refill starts no run.
+  void _refill_report_depot_combo();
 };
 
 }  // namespace reports

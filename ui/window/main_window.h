@@ -33,6 +33,7 @@ class QThread;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QGroupBox;
 class QKeyEvent;
 class LoadingDialog;
 class QLabel;
@@ -587,11 +588,19 @@ class ZivazezEdovaRaz : public QMainWindow {
 
   // ---- reports tab (set by its builder) ----
   QPointer<QComboBox> report_type_combo;
-  // Refilled by update_depot_displays: the show-all entry, then the accessible depot names.
-  QPointer<QComboBox> report_depot_combo;
   QPointer<QDateEdit> report_start_date_entry, report_end_date_entry;
-  QPointer<QTableWidget> report_transactions_table, general_report_transactions_table;
+  // The standard reports' table: a view over reports::ReportTableModel, which can hold 100,000 rows.
+  QPointer<QTableView> report_transactions_table;
+  QPointer<QTableWidget> general_report_transactions_table;
   QPointer<QFrame> card1, card2, card3;
+  // report_depot_combo is refilled by update_depot_displays: the show-all entry, then the
+  // accessible depot names.
+  QPointer<QComboBox> report_depot_combo, general_report_depot_combo, general_report_customer_combo;
+  QPointer<QWidget> report_date_filter_widget, report_summary_widget, report_standard_results_widget,
+      general_report_dashboard_widget;
+  QPointer<QGroupBox> report_results_group;
+  QPointer<QTableWidget> general_report_depot_table, general_report_accounts_table;
+  QPointer<QLabel> general_report_depot_total_value_label, general_report_borclu_label, general_report_alacakli_label;
 
   // ---- linked devices, phone pairing and label printer discovery (ui/devices) ----
   // Raises devices::DeviceApiError when the account has no usable API token.

@@ -14,6 +14,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/sales/pos_cart.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/reports/report_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
@@ -595,6 +596,8 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
       crm_manager->update_person_list_display();
       _pulse_ui();
     }
+    if (report_manager)
+      _safe_ui_call(QStringLiteral("_filter_report"), &reports::ReportManager::_filter_report, report_manager.get());
   } catch (const std::exception& e) {
     // A committed write is never reported failed because the refresh after it failed.
     if (show_loading) _hide_loading();

@@ -185,7 +185,14 @@ QWidget* InterfaceBuilder::build_services_category() {
 
 QWidget* InterfaceBuilder::build_tools_category() {
   auto* container = new QTabWidget;
-  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  const auto make = [this](const QString& name) {
+    if (name == QLatin1String("report_tab")) {
+      QWidget* page = create_report_tab();
+      page->setObjectName(name);
+      return page;
+    }
+    return sub_tab_page(name);
+  };
   const SubTab tabs[] = {
       {"tab_reporting", "Reporting", "perm_reports", QStringLiteral("report_tab")},
       {"tab_agenda", "Agenda", "perm_agenda", QStringLiteral("agenda_tab")},

@@ -88,6 +88,10 @@ class InterfaceBuilder {
   QWidget* create_stock_status_subtab(const QString& stock_type);
   // ---- depots page (ui/depots) ----
   QWidget* create_depots_tab();
+  // ---- reports (ui/reports/ui_builder_reports.cpp) ----
+  QWidget* create_report_tab();
+  // A summary card: "-" over "0.00", the figure in the theme's primary colour (else "#000000").
+  QFrame* create_summary_card();
   // ---- customers: person management (ui/customers/contacts_manage_subtab.cpp) ----
   QWidget* create_contacts_manage_subtab();
   // The sub-tab alone in a tab widget of its own; no screen uses it.

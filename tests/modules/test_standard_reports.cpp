@@ -1,0 +1,195 @@
+// The report types' matching and the rows and totals of the tax and cash flow reports, worked out
+// without a window.
+
+#include "modules/reports/report_types.h"
+#include "modules/reports/standard_reports.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using core::Decimal;
+using core::db::FinancialTransaction;
+using core::db::TaxApplication;
+using reports::ReportKind;
+
+core::SafeLangDict language(std::initializer_list<std::pair<const char*, const char*>> texts) {
+  core::SafeLangDict lang;
+  for (const auto& [key, text] : texts) lang.insert(QString::fromLatin1(key), QString::fromUtf8(text));
+  return lang;
+}
+
+TEST(ReportTypes, EntriesAndTheReportEachNames) {
+  const core::SafeLangDict lang = language({{"profit_loss_report", "Kâr / Zarar"},
+                                            {"cash_flow_report", "Nakit Akış"},
+                                            {"product_stock_report", "Altın Stok"},
+                                            {"scrap_stock_report", "Hurda Stok"},
+                                            {"ziynet_stock_report", "Ziynet Stok"},
+                                            {"customer_statement_report", "Ekstre"},
+                                            {"rep_gen_service", "Hizmetler"}});
+  const QStringList entries = reports::report_type_entries(lang);
+  ASSERT_EQ(entries.size(), 14);
+  struct Case {
+    int position;
+    ReportKind kind;
+    const char* stock_type;
+  };
+  const Case cases[] = {
+      {0, ReportKind::None, ""},       {1, ReportKind::ProfitLoss, ""},         {2, ReportKind::CashFlow, ""},
+      {3, ReportKind::General, ""},    {4, ReportKind::None, ""},               {5, ReportKind::Stock, "Product"},
+      {6, ReportKind::Stock, "Scrap"}, {7, ReportKind::Stock, "Ziynet"},        {8, ReportKind::None, ""},
+      {9, ReportKind::CustomerStatement, ""}, {10, ReportKind::None, ""},       {11, ReportKind::Service, ""},
+      {12, ReportKind::None, ""},      {13, ReportKind::Tax, ""},
+  };
+  for (const Case& c : cases) {
+    const reports::ReportChoice choice = reports::match_report_type(lang, entries[c.position]);
+    EXPECT_EQ(choice.kind, c.kind) << entries[c.position].toStdString();
+    EXPECT_EQ(choice.stock_type, QString::fromLatin1(c.stock_type)) << c.position;
+  }
+  EXPECT_EQ(entries[0], QStringLiteral("--- FINANCIAL REPORTS ---"));
+  EXPECT_EQ(entries[3], QStringLiteral("Genel Rapor"));
+  EXPECT_EQ(entries[12], QStringLiteral("--- DİĞER ---"));
+  EXPECT_EQ(entries[13], QStringLiteral("Tax Report"));
+  // The fixed service name also names the service report; near misses name nothing.
+  EXPECT_EQ(reports::match_report_type(lang, QStringLiteral("Genel Hizmet Raporu")).kind, ReportKind::Service);
+  EXPECT_EQ(reports::match_report_type(lang, QStringLiteral("nakit akış")).kind, ReportKind::None);
+  EXPECT_EQ(reports::match_report_type(lang, QStringLiteral("Nakit Akış ")).kind, ReportKind::None);
+  EXPECT_EQ(reports::match_report_type(lang, QString()).kind, ReportKind::None);
+}
+
+TEST(ReportTypes, MissingTextsShowTheirKeysAndStillMatch) {
+  const core::SafeLangDict lang;
+  const QStringList entries = reports::report_type_entries(lang);
+  EXPECT_EQ(entries[2], QStringLiteral("cash_flow_report"));
+  EXPECT_EQ(reports::match_report_type(lang, QStringLiteral("cash_flow_report")).kind, ReportKind::CashFlow);
+  EXPECT_EQ(entries[11], QStringLiteral("General Service Report"));
+  EXPECT_EQ(reports::match_report_type(lang, entries[11]).kind, ReportKind::Service);
+}
+
+TEST(ReportTypes, CoincidingTextsGoToTheEarlierReport) {
+  // Cash flow and tax under one text: cash flow is tested first.
+  const core::SafeLangDict lang = language({{"cash_flow_report", "Rapor"}, {"rep_tax_report", "Rapor"},
+                                            {"scrap_stock_report", "Stok"}, {"ziynet_stock_report", "Stok"}});
+  EXPECT_EQ(reports::match_report_type(lang, QStringLiteral("Rapor")).kind, ReportKind::CashFlow);
+  EXPECT_EQ(reports::match_report_type(lang, QStringLiteral("Stok")).stock_type, QStringLiteral("Ziynet"));
+}
+
+TaxApplication tax(const QString& created_at, double tax_total, const QString& source = QStringLiteral("sales")) {
+  return TaxApplication{.source_table = source,
+                        .source_id = QStringLiteral("s"),
+                        .subtotal = 1000,
+                        .tax_total = tax_total,
+                        .grand_total = 1000 + tax_total,
+                        .currency = QStringLiteral("TRY"),
+                        .created_at = created_at};
+}
+
+TEST(TaxReport, KeepsTheWholeLastDayAndReadsBothStampForms) {
+  struct Case {
+    const char* created_at;
+    const char* shown;  // nullptr: left out
+  };
+  const Case cases[] = {
+      {"2025-03-01 00:00:00", "2025-03-01 00:00"},
+      {"2025-02-28 23:59:59", nullptr},
+      {"2025-03-31 23:59:00", "2025-03-31 23:59"},
+      {"2025-03-31 23:59:30", "2025-03-31 23:59"},
+      {"2025-03-31 23:59:59", "2025-03-31 23:59"},
+      {"2025-04-01 00:00:00", nullptr},
+      {"2025-03-15T14:30:05.123456", "2025-03-15 14:30"},
+      {"2025-03-15T09:05", "2025-03-15 09:05"},
+      {"2025-03-16", "2025-03-16 00:00"},
+      {"", nullptr},
+      {"   ", nullptr},
+      {"15.03.2025 10:00", nullptr},
+      {"2025-13-01 10:00:00", nullptr},
+      {"bozuk", nullptr},
+      {"2025-03-15T10:00:00Z", nullptr},
+      {"2025-03-15T10:00:00+03:00", nullptr},
+  };
+  for (const Case& c : cases) {
+    const reports::TaxReport report =
+        reports::build_tax_report({tax(QString::fromLatin1(c.created_at), 180)}, QDate(2025, 3, 1), QDate(2025, 3, 31));
+    if (!c.shown) {
+      EXPECT_TRUE(report.rows.empty()) << c.created_at;
+      EXPECT_EQ(report.total_tax, Decimal(0)) << c.created_at;
+      continue;
+    }
+    ASSERT_EQ(report.rows.size(), 1u) << c.created_at;
+    EXPECT_EQ(report.rows[0].date_text, QString::fromLatin1(c.shown));
+    EXPECT_EQ(report.total_tax, Decimal(180));
+  }
+}
+
+TEST(TaxReport, SumsTaxesOfAnyCurrencyInOrder) {
+  std::vector<TaxApplication> applications{tax("2025-03-02 10:00:00", 0.1, "sales"),
+                                           tax("2025-03-01 10:00:00", 0.2, "invoices"),
+                                           tax("", 1000, "sales"), tax("2025-03-03 10:00:00", 20.7, "sales")};
+  applications[1].currency = QStringLiteral("USD");
+  const reports::TaxReport report = reports::build_tax_report(applications, QDate(2025, 3, 1), QDate(2025, 3, 31));
+  ASSERT_EQ(report.rows.size(), 3u);
+  EXPECT_EQ(report.rows[0].source_table, QStringLiteral("sales"));
+  EXPECT_EQ(report.rows[1].source_table, QStringLiteral("invoices"));
+  EXPECT_EQ(report.rows[1].date_text, QStringLiteral("2025-03-01 10:00"));
+  // Added exactly: 0.1 + 0.2 + 20.7 is 21, not a float's neighbour of it.
+  EXPECT_EQ(report.total_tax.to_string(), QStringLiteral("21.0"));
+  // A start after the end keeps nothing.
+  EXPECT_TRUE(reports::build_tax_report(applications, QDate(2025, 3, 31), QDate(2025, 3, 1)).rows.empty());
+}
+
+FinancialTransaction movement(const QString& date, const QString& type, double amount, const QString& currency,
+                              const QString& description, const QString& created_at) {
+  return FinancialTransaction{.transaction_date = date,
+                              .transaction_type = type,
+                              .original_amount = amount,
+                              .currency = currency,
+                              .base_amount = amount,
+                              .description = description,
+                              .created_at = created_at};
+}
+
+QStringList descriptions(const reports::CashFlowReport& report) {
+  QStringList out;
+  for (const FinancialTransaction& t : report.rows) out << t.description;
+  return out;
+}
+
+TEST(CashFlowReport, OrderByDayThenStampStableWithUndatedFirst) {
+  std::vector<FinancialTransaction> gathered{
+      movement("02.03.2025", "Income", 1, "TRY", "b-late", "2025-03-02 18:00:00"),
+      movement("02.03.2025", "Income", 1, "TRY", "b-early", "2025-03-02 09:00:00"),
+      movement("01.03.2025", "Expense", 1, "TRY", "a", "2025-03-05 09:00:00"),
+      movement("", "Income", 1, "TRY", "undated", "2025-03-09 09:00:00"),
+      movement("02.03.2025", "Income", 1, "TRY", "b-tie-1", "2025-03-02 12:00:00"),
+      movement("10.03.2025", "Income", 1, "TRY", "c", ""),
+      movement("02.03.2025", "Income", 1, "TRY", "b-tie-2", "2025-03-02 12:00:00"),
+      movement("31.02.2025", "Income", 1, "TRY", "unreadable", "2025-03-01 00:00:00"),
+      movement("2.3.2025", "Income", 1, "TRY", "b-short", "2025-03-02 10:00:00"),
+  };
+  const reports::CashFlowReport report = reports::build_cash_flow_report(gathered);
+  EXPECT_EQ(descriptions(report), (QStringList{"unreadable", "undated", "a", "b-early", "b-short", "b-tie-1", "b-tie-2",
+                                              "b-late", "c"}));
+}
+
+TEST(CashFlowReport, OnlyExactIncomeIsIncomeAndCurrenciesAreNotConverted) {
+  struct Case {
+    const char* type;
+    bool income;
+  };
+  const Case cases[] = {{"Income", true}, {"Expense", false}, {"income", false}, {"", false}, {"Transfer", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(reports::is_cash_flow_income(movement("01.03.2025", c.type, 1, "TRY", "x", "")), c.income) << c.type;
+
+  const reports::CashFlowReport report = reports::build_cash_flow_report(
+      {movement("01.03.2025", "Income", 100, "USD", "dolar", ""), movement("01.03.2025", "Expense", 1000, "TRY", "kira", ""),
+       movement("01.03.2025", "Transfer", 0.1, "TRY", "x", ""), movement("01.03.2025", "", 0.2, "EUR", "y", "")});
+  EXPECT_EQ(report.total_income, Decimal(100));
+  EXPECT_EQ(report.total_expense.to_string(), QStringLiteral("1000.3"));
+  EXPECT_EQ(report.net().to_string(), QStringLiteral("-900.3"));
+
+  const reports::CashFlowReport empty = reports::build_cash_flow_report(std::vector<FinancialTransaction>{});
+  EXPECT_TRUE(empty.rows.empty());
+  EXPECT_FALSE(empty.net().is_negative());
+}
+
+}  // namespace

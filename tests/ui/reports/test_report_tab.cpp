@@ -1,0 +1,320 @@
+// The reports tab as built, the type dispatch with its filter visibilities, the depot refill, the
+// period presets on a fixed clock, the summary cards and the errors of a report.
+
+#include "core/records/settings_manager.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/stock/depot_manager.h"
+#include "tests/ui/reports/report_tab_fixture.h"
+#include "ui/window/ui_builder.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace reporttest {
+namespace {
+
+using testsupport::PromptCall;
+
+QPushButton* button(QWidget* page, const QString& text) {
+  for (QPushButton* b : page->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+// The real transaction manager of an account, counting the period reads it serves.
+class CountingTransactions : public cash::FinancialTransactionManager {
+ public:
+  using FinancialTransactionManager::FinancialTransactionManager;
+  std::vector<core::db::FinancialTransaction> get_filtered_transactions(const std::optional<QDate>& start,
+                                                                        const std::optional<QDate>& end) override {
+    ++reads;
+    last_start = start;
+    last_end = end;
+    return FinancialTransactionManager::get_filtered_transactions(start, end);
+  }
+  int reads = 0;
+  std::optional<QDate> last_start, last_end;
+};
+
+TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
+  db().execute_non_query(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s), (%s, %s, %s)"),
+                         {core::new_uuid(), profile_id, QStringLiteral("Zeynep Kaya"), core::new_uuid(), profile_id,
+                          QStringLiteral("Ali Veli")});
+  open(std::nullopt, false);
+  auto* tools = qobject_cast<QTabWidget*>(win->tools_tab_widget.data());
+  ASSERT_TRUE(tools);
+  EXPECT_EQ(tools->tabText(0), QStringLiteral("Reporting"));
+  EXPECT_EQ(tools->widget(0)->objectName(), QStringLiteral("report_tab"));
+
+  QComboBox* types = win->report_type_combo;
+  ASSERT_EQ(types->count(), 14);
+  EXPECT_EQ(types->currentIndex(), 0);
+  EXPECT_EQ(types->itemText(0), QStringLiteral("--- FINANCIAL REPORTS ---"));
+  EXPECT_EQ(types->itemText(2), QStringLiteral("cash_flow_report"));
+  EXPECT_EQ(types->itemText(12), QStringLiteral("--- DİĞER ---"));
+
+  QComboBox* customers = win->report_customer_combo;
+  EXPECT_TRUE(customers->isEditable());
+  EXPECT_TRUE(customers->isHidden());
+  EXPECT_EQ(customers->itemText(0), QStringLiteral("Ali Veli"));
+  EXPECT_EQ(customers->count(), 2);
+  EXPECT_EQ(customers->completer()->caseSensitivity(), Qt::CaseInsensitive);
+  EXPECT_EQ(customers->completer()->filterMode(), Qt::MatchContains);
+  EXPECT_TRUE(win->report_depot_combo->isHidden());
+  EXPECT_EQ(win->report_depot_combo->itemText(0), QStringLiteral("Tümünü Göster"));
+  EXPECT_EQ(win->report_depot_combo->itemText(1), QStringLiteral("Merkez"));
+
+  EXPECT_FALSE(win->report_date_filter_widget->isHidden());
+  EXPECT_EQ(win->report_start_date_entry->date(), QDate(2025, 3, 1));
+  EXPECT_EQ(win->report_end_date_entry->date(), QDate(2025, 3, 31));
+  EXPECT_EQ(win->report_start_date_entry->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+  EXPECT_TRUE(win->report_end_date_entry->calendarPopup());
+
+  // No run: the cards are still on show with their first texts, and the table has no columns.
+  for (QFrame* card : {win->card1.data(), win->card2.data(), win->card3.data()}) {
+    EXPECT_FALSE(card->isHidden());
+    EXPECT_EQ(card_title(card), QStringLiteral("-"));
+    EXPECT_EQ(card_value(card), QStringLiteral("0.00"));
+    EXPECT_EQ(card_colour(card), QStringLiteral("#285430"));
+    EXPECT_EQ(card->minimumWidth(), 200);
+  }
+  EXPECT_EQ(model().columnCount(), 0);
+  EXPECT_EQ(model().rowCount(), 0);
+  EXPECT_EQ(win->report_transactions_table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_TRUE(win->report_transactions_table->alternatingRowColors());
+  EXPECT_EQ(win->report_transactions_table->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_FALSE(win->report_standard_results_widget->isHidden());
+  EXPECT_FALSE(win->report_summary_widget->isHidden());
+  EXPECT_TRUE(win->general_report_dashboard_widget->isHidden());
+  EXPECT_EQ(win->report_results_group->title(), QStringLiteral("report_results"));
+
+  // The general report's panes as they stand before their first run.
+  QTableWidget* general = win->general_report_transactions_table;
+  ASSERT_EQ(general->columnCount(), 9);
+  EXPECT_EQ(general->horizontalHeaderItem(0)->text(), QStringLiteral("Tarih/Saat"));
+  EXPECT_EQ(general->horizontalHeaderItem(8)->text(), QStringLiteral("Aksiyon"));
+  EXPECT_EQ(general->horizontalHeader()->sectionResizeMode(8), QHeaderView::ResizeToContents);
+  EXPECT_EQ(general->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+  EXPECT_EQ(win->general_report_depot_table->columnCount(), 5);
+  EXPECT_EQ(win->general_report_depot_combo->itemText(0), QStringLiteral("Tümünü Göster"));
+  EXPECT_EQ(win->general_report_customer_combo->count(), 3);
+  EXPECT_EQ(win->general_report_depot_total_value_label->text(), QStringLiteral("Total Value: 0.00"));
+  EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 0"));
+  EXPECT_EQ(win->general_report_alacakli_label->text(), QStringLiteral("Alacaklı: 0"));
+  EXPECT_EQ(win->general_report_accounts_table->columnCount(), 0);
+
+  QWidget* page = tools->widget(0);
+  QPushButton* filter = button(page, QStringLiteral("filter"));
+  ASSERT_TRUE(filter);
+  EXPECT_EQ(filter->objectName(), QStringLiteral("primaryButton"));
+  EXPECT_EQ(filter->minimumHeight(), 35);
+  EXPECT_EQ(filter->maximumHeight(), 35);
+  for (const char* preset : {"Today", "This Month", "This Year"})
+    EXPECT_GE(button(page, QString::fromLatin1(preset))->minimumHeight(), 40);
+  EXPECT_TRUE(button(page, QStringLiteral("PDF")));
+  EXPECT_TRUE(button(page, QStringLiteral("Excel")));
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST_F(ReportTabTest, OnlyUsersWithTheReportsCodeGetTheTab) {
+  open(employee_user(QStringLiteral("Ayşe"), {QStringLiteral("perm_agenda")}));
+  EXPECT_FALSE(win->report_type_combo);
+  EXPECT_FALSE(win->report_depot_combo);
+  // Nothing to run, and no refresh fails for it.
+  testsupport::LogLines log;
+  manager()._filter_report();
+  win->update_all_displays(false);
+  EXPECT_EQ(log.count_containing(QStringLiteral("_filter_report")), 0);
+
+  win = open_window(employee_user(QStringLiteral("Ayşe"), {QStringLiteral("perm_reports")}));
+  ASSERT_TRUE(win->report_type_combo);
+  EXPECT_EQ(qobject_cast<QTabWidget*>(win->tools_tab_widget.data())->widget(0)->objectName(), QStringLiteral("report_tab"));
+}
+
+TEST_F(ReportTabTest, EachTypeShowsItsFiltersAfterItsRun) {
+  open();
+  struct Case {
+    int entry;
+    bool dates;
+    bool customer;
+    bool depot;
+    bool cards;  // shown by the run
+  };
+  const Case cases[] = {
+      {kCashFlow, true, false, false, true},       {kStockHeading, true, false, false, false},
+      {kTax, true, false, false, true},             {kScrapStock, false, false, true, false},
+      {kStatement, true, true, false, false},       {kFinancialHeading, true, false, false, false},
+      {kProductStock, false, false, true, false},   {kService, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    choose(c.entry);
+    const std::string name = win->report_type_combo->currentText().toStdString();
+    EXPECT_EQ(!win->report_date_filter_widget->isHidden(), c.dates) << name;
+    EXPECT_EQ(!win->report_customer_combo->isHidden(), c.customer) << name;
+    EXPECT_EQ(!win->report_depot_combo->isHidden(), c.depot) << name;
+    for (QFrame* card : {win->card1.data(), win->card2.data(), win->card3.data()})
+      EXPECT_EQ(!card->isHidden(), c.cards) << name;
+    EXPECT_FALSE(win->report_standard_results_widget->isHidden()) << name;
+  }
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST_F(ReportTabTest, HeadingRunsNothingAndKeepsTheLastRows) {
+  open();
+  add_transaction(cash_account_id(), "2025-03-10", "Income", "5", "TRY", "satış", "2025-03-10 10:00:00");
+  choose(kCashFlow);
+  ASSERT_EQ(model().rowCount(), 1);
+  choose(kStockHeading);
+  EXPECT_EQ(model().rowCount(), 1);
+  EXPECT_EQ(row_texts(0)[3], QStringLiteral("satış"));
+  EXPECT_TRUE(win->card1->isHidden());
+}
+
+TEST_F(ReportTabTest, DepotRefillKeepsAnExistingDepotElseShowsAll) {
+  open();
+  win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
+  win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Kasa Arkası")});
+  QComboBox* depots = win->report_depot_combo;
+  const auto items = [depots] {
+    QStringList out;
+    for (int i = 0; i < depots->count(); ++i) out << depots->itemText(i);
+    return out;
+  };
+  choose(kScrapStock);
+  EXPECT_EQ(items(), (QStringList{"Tümünü Göster", "Kasa Arkası", "Merkez", "Vitrin"}));
+  EXPECT_EQ(depots->currentIndex(), 0);
+
+  depots->setCurrentText(QStringLiteral("Vitrin"));  // reruns the report, which refills the list
+  EXPECT_EQ(depots->currentText(), QStringLiteral("Vitrin"));
+  win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
+  manager()._filter_report();
+  EXPECT_EQ(items(), (QStringList{"Tümünü Göster", "Atölye", "Kasa Arkası", "Merkez", "Vitrin"}));
+  EXPECT_EQ(depots->currentText(), QStringLiteral("Vitrin"));
+
+  const std::optional<QString> vitrin = win->depot_manager->get_id_by_name(QStringLiteral("Vitrin"));
+  ASSERT_TRUE(vitrin);
+  ASSERT_TRUE(win->depot_manager->delete_item(*vitrin));
+  manager()._filter_report();
+  EXPECT_EQ(items(), (QStringList{"Tümünü Göster", "Atölye", "Kasa Arkası", "Merkez"}));
+  EXPECT_EQ(depots->currentIndex(), 0);
+  EXPECT_FALSE(depots->isHidden());
+}
+
+TEST_F(ReportTabTest, PresetsSetTheFieldsAndRunTheReportOnce) {
+  open();
+  const QString cash_id = cash_account_id();
+  CountingTransactions counting(*win->data_manager, QStringLiteral("cash_transactions_") + cash_id);
+  cash::FinancialTransactionManager* real = win->cash_managers->value(cash_id);
+  (*win->cash_managers)[cash_id] = &counting;
+  choose(kCashFlow);
+  QWidget* page = qobject_cast<QTabWidget*>(win->tools_tab_widget.data())->widget(0);
+
+  struct Case {
+    QDate today;
+    const char* preset;
+    QDate first;
+    QDate last;
+  };
+  const Case cases[] = {
+      {QDate(2025, 3, 31), "This Month", QDate(2025, 3, 1), QDate(2025, 3, 31)},
+      {QDate(2025, 3, 31), "Today", QDate(2025, 3, 31), QDate(2025, 3, 31)},
+      {QDate(2025, 3, 31), "This Year", QDate(2025, 1, 1), QDate(2025, 3, 31)},
+      {QDate(2025, 1, 1), "This Month", QDate(2025, 1, 1), QDate(2025, 1, 1)},
+      {QDate(2025, 1, 1), "This Year", QDate(2025, 1, 1), QDate(2025, 1, 1)},
+      {QDate(2024, 2, 29), "This Month", QDate(2024, 2, 1), QDate(2024, 2, 29)},
+      {QDate(2024, 2, 29), "This Year", QDate(2024, 1, 1), QDate(2024, 2, 29)},
+      {QDate(2024, 2, 29), "Today", QDate(2024, 2, 29), QDate(2024, 2, 29)},
+  };
+  for (const Case& c : cases) {
+    clock->set(QDateTime(c.today, QTime(23, 59, 59)));
+    set_period(QDate(2020, 6, 15), QDate(2020, 6, 16));
+    counting.reads = 0;
+    button(page, QString::fromLatin1(c.preset))->click();
+    EXPECT_EQ(win->report_start_date_entry->date(), c.first) << c.preset << " " << c.today.toString().toStdString();
+    EXPECT_EQ(win->report_end_date_entry->date(), c.last) << c.preset;
+    EXPECT_EQ(counting.reads, 1) << c.preset;
+    EXPECT_EQ(counting.last_start, c.first);
+    EXPECT_EQ(counting.last_end, c.last);
+  }
+  // The date fields start nothing by themselves.
+  counting.reads = 0;
+  set_period(QDate(2024, 1, 1), QDate(2024, 12, 31));
+  EXPECT_EQ(counting.reads, 0);
+  (*win->cash_managers)[cash_id] = real;
+}
+
+TEST_F(ReportTabTest, FailedReportGivesOneBoxFromTheTabAndOneLogLineFromARefresh) {
+  open();
+  choose(kCashFlow);
+  ASSERT_TRUE(prompts.calls().isEmpty());
+  db().execute_non_query(QStringLiteral("RENAME TABLE financial_transactions TO financial_transactions_away"));
+  testsupport::LogLines log;
+  QWidget* page = qobject_cast<QTabWidget*>(win->tools_tab_widget.data())->widget(0);
+  button(page, QStringLiteral("filter"))->click();
+  ASSERT_EQ(prompts.calls().size(), 1);
+  const PromptCall& box = prompts.calls()[0];
+  EXPECT_EQ(box.icon, prompts::Icon::Critical);
+  EXPECT_EQ(box.title, QStringLiteral("Hata"));
+  EXPECT_EQ(box.text, QStringLiteral("Rapor hazırlanamadı: kayıtlar veritabanından okunamadı."));
+  EXPECT_EQ(box.parent, win.get());
+  EXPECT_EQ(log.count_containing(QStringLiteral("core.config - ERROR - Rapor hatası: ")), 1);
+
+  win->update_all_displays(false);
+  EXPECT_EQ(prompts.calls().size(), 1);
+  EXPECT_EQ(log.count_containing(QStringLiteral("UI refresh call failed (_filter_report)")), 1);
+  db().execute_non_query(QStringLiteral("RENAME TABLE financial_transactions_away TO financial_transactions"));
+
+  // Back in order: the next run shows its cards again.
+  win->update_all_displays(false);
+  EXPECT_FALSE(win->card3->isHidden());
+  EXPECT_EQ(prompts.calls().size(), 1);
+}
+
+TEST_F(ReportTabTest, CardsKeepTheirLastColourAndTakeTheThemeWhenMade) {
+  open();
+  QFrame* card = win->card1;
+  manager()._update_card(card, QStringLiteral("Gider"), QStringLiteral("1,000"), QStringLiteral("#D32F2F"));
+  struct Case {
+    std::optional<QString> colour;
+    const char* shown;
+  };
+  const Case cases[] = {{std::nullopt, "#D32F2F"}, {QString(""), "#D32F2F"}, {QStringLiteral("#1976D2"), "#1976D2"},
+                        {std::nullopt, "#1976D2"}};
+  for (const Case& c : cases) {
+    card->hide();
+    manager()._update_card(card, QStringLiteral("Başlık"), QStringLiteral("12"), c.colour);
+    EXPECT_EQ(card_colour(card), QString::fromLatin1(c.shown));
+    EXPECT_EQ(card_title(card), QStringLiteral("Başlık"));
+    EXPECT_EQ(card_value(card), QStringLiteral("12"));
+    EXPECT_FALSE(card->isHidden());
+  }
+  manager()._hide_cards();
+  for (QFrame* c : {win->card1.data(), win->card2.data(), win->card3.data()}) EXPECT_TRUE(c->isHidden());
+  EXPECT_EQ(card_value(card), QStringLiteral("12"));
+
+  const auto made = [this](const QString& theme) {
+    win->settings_manager->set_setting(QStringLiteral("theme_name"), theme);
+    std::unique_ptr<QFrame> from_manager(manager().create_summary_card());
+    std::unique_ptr<QFrame> from_builder(win->ui_builder->create_summary_card());
+    EXPECT_EQ(card_colour(from_builder.get()), card_colour(from_manager.get()));
+    EXPECT_EQ(card_title(from_builder.get()), QStringLiteral("-"));
+    EXPECT_EQ(card_value(from_builder.get()), QStringLiteral("0.00"));
+    return card_colour(from_manager.get());
+  };
+  EXPECT_EQ(made(QStringLiteral("Green Harmony")), QStringLiteral("#285430"));
+  EXPECT_EQ(made(QStringLiteral("Silinmiş Tema")), QStringLiteral("#000000"));
+  // A theme without a primary colour.
+  win->all_themes.insert(QStringLiteral("Yarım"), core::ColourMap{{QStringLiteral("secondary"), QStringLiteral("#123456")}});
+  EXPECT_EQ(made(QStringLiteral("Yarım")), QStringLiteral("#000000"));
+  // A card made earlier keeps its colour.
+  EXPECT_EQ(card_colour(win->card2), QStringLiteral("#285430"));
+}
+
+}  // namespace
+}  // namespace reporttest

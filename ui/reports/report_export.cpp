@@ -1,0 +1,116 @@
+// The export of the shown report from the reports tab.
+
+#include "core/errors.h"
+#include "core/logging.h"
+#include "modules/prompts.h"
+#include "modules/reports/excel_report_generator.h"
+#include "modules/reports/report_generator.h"
+#include "ui/reports/report_manager.h"
+#include "ui/reports/view_contents.h"
+#include "ui/window/main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <exception>
+
+namespace reports {
+namespace {
+
+// The wait cursor while the report is read or written; restores only what it set itself, so a
+// cursor of the caller is never taken away.
+class WaitCursor {
+ public:
+  ~WaitCursor() { release(); }
+  void hold() {
+    if (held_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    held_ = true;
+  }
+  void release() {
+    if (!held_) return;
+    QApplication::restoreOverrideCursor();
+    held_ = false;
+  }
+
+ private:
+  bool held_ = false;
+};
+
+template <class W>
+W* required(const QPointer<W>& widget, const char* name) {
+  if (!widget) throw core::RidodaError(QStringLiteral("Rapor ekranında '") + QString::fromLatin1(name) +
+                                       QStringLiteral("' bulunamadı."));
+  return widget.data();
+}
+
+// "ÖZET n" -> "<title>: <value>" for each visible card, in order; a card without its two labels
+// ends the summary there.
+SummaryData visible_card_summary(ZivazezEdovaRaz& app) {
+  SummaryData summary;
+  const QFrame* cards[] = {app.card1.data(), app.card2.data(), app.card3.data()};
+  for (int i = 0; i < 3; ++i) {
+    const QFrame* card = cards[i];
+    if (!card) break;
+    if (!card->isVisible()) continue;
+    const auto* title = card->findChild<QLabel*>(QStringLiteral("cardTitle"));
+    const auto* value = card->findChild<QLabel*>(QStringLiteral("cardValue"));
+    if (!title || !value) break;
+    summary.insert(QStringLiteral("ÖZET %1").arg(i + 1), title->text() + QStringLiteral(": ") + value->text());
+  }
+  return summary;
+}
+
+QString dashed_date(QString text) { return text.replace(QLatin1Char('.'), QLatin1Char('-')); }
+
+}  // namespace
+
+void ReportManager::_export_report(const QString& export_type) {
+  ZivazezEdovaRaz& app = *main_app;
+  WaitCursor cursor;
+  cursor.hold();
+  try {
+    const QString report_type_text = required(app.report_type_combo, "report_type_combo")->currentText();
+    const QString start_date_str = required(app.report_start_date_entry, "report_start_date_entry")->text();
+    const QString end_date_str = required(app.report_end_date_entry, "report_end_date_entry")->text();
+    QString type_part = report_type_text;
+    type_part.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString default_filename_base =
+        type_part + QLatin1Char('_') + dashed_date(start_date_str) + QLatin1Char('_') + dashed_date(end_date_str);
+
+    const bool is_general = _is_general_report(report_type_text);
+    const QAbstractItemView* table =
+        is_general ? static_cast<const QAbstractItemView*>(
+                         required(app.general_report_transactions_table, "general_report_transactions_table"))
+                   : required(app.report_transactions_table, "report_transactions_table");
+    const ViewContents contents = view_contents(*table);
+    const SummaryData summary_data = is_general ? SummaryData() : visible_card_summary(app);
+    cursor.release();
+
+    const bool pdf = export_type == QLatin1String("pdf");
+    if (!pdf && export_type != QLatin1String("excel")) return;
+    const QString filename = prompts::active().save_file_name(
+        &app, app.lang[pdf ? QStringLiteral("export_pdf") : QStringLiteral("export_excel")],
+        default_filename_base + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx")),
+        pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
+    if (filename.isEmpty()) return;
+    cursor.hold();
+    if (pdf)
+      app.pdf_report_generator->generate_report(report_type_text, contents.headers, contents.rows, summary_data,
+                                                filename);
+    else
+      app.excel_report_generator->generate_report(report_type_text, contents.headers, contents.rows, summary_data,
+                                                  filename);
+  } catch (const std::exception& e) {
+    const QString text = QString::fromUtf8(e.what());
+    qCCritical(lc_config).noquote() << QStringLiteral("Rapor export hatası: ") + text;
+    prompts::critical(&app, QStringLiteral("Hata"), QStringLiteral("Rapor oluşturulamadı: ") + text);
+  }
+}
+
+}  // namespace reports

@@ -1,0 +1,91 @@
+// The tax and cash flow reports: rows worked out by modules/reports, shown through the lazy table
+// model, totals in the three cards.
+
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/text_case.h"
+#include "modules/reports/standard_reports.h"
+#include "modules/tax/tax_managers.h"
+#include "ui/reports/report_manager.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/window/main_window.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace reports {
+namespace {
+
+QString number_text(const core::Decimal& value) { return core::format_number(QVariant::fromValue(value)); }
+
+}  // namespace
+
+void ReportManager::_generate_tax_report() {
+  ZivazezEdovaRaz& app = *main_app;
+  const auto [start, end] = _get_report_date_range();
+  if (!start || !end) return;
+  ReportTableModel& model = _start_report_table(
+      {QStringLiteral("Tarih"), QStringLiteral("İşlem"), QStringLiteral("Matrah"), QStringLiteral("Vergi"),
+       QStringLiteral("Genel Toplam")});
+  if (!app.tax_application_manager) throw core::RidodaError(QStringLiteral("Vergi kayıtlarına ulaşılamıyor."));
+  const auto report = std::make_shared<const TaxReport>(
+      build_tax_report(app.tax_application_manager->get_all(), start->date(), end->date()));
+
+  model.set_rows(static_cast<int>(report->rows.size()), [report](int row, int column) -> ReportCell {
+    const TaxReportRow& r = report->rows[static_cast<size_t>(row)];
+    switch (column) {
+      case 0: return {r.date_text};
+      case 1: return {r.source_table.isNull() ? QStringLiteral("") : r.source_table};
+      case 2: return {core::format_number(r.subtotal)};
+      case 3: return {core::format_number(r.tax_total)};
+      default: return {core::format_number(r.grand_total)};
+    }
+  });
+  _update_card(app.card1, QStringLiteral("Raporlanan Vergi"), number_text(report->total_tax), QStringLiteral("#D32F2F"));
+  _update_card(app.card2, QStringLiteral("İşlem Sayısı"), QString::number(report->rows.size()));
+  _update_card(app.card3, QStringLiteral("-"), QStringLiteral("-"));
+}
+
+void ReportManager::_generate_cash_flow_report() {
+  ZivazezEdovaRaz& app = *main_app;
+  const auto [start, end] = _get_report_date_range();
+  if (!start || !end) return;
+
+  std::vector<cash::FinancialTransactionManager*> managers;
+  for (const ZivazezEdovaRaz::TransactionManagers* accounts : {app.cash_managers, app.card_managers})
+    if (accounts)
+      for (cash::FinancialTransactionManager* manager : *accounts) managers.push_back(manager);
+  auto report = std::make_shared<CashFlowReport>(build_cash_flow_report(managers, start->date(), end->date()));
+
+  const core::SafeLangDict& lang = app.lang;
+  ReportTableModel& model = _start_report_table({lang[QStringLiteral("date")], lang[QStringLiteral("transaction_type")],
+                                                 lang[QStringLiteral("amount")], lang[QStringLiteral("description")]});
+  // The type texts once per distinct type, not once per painted cell.
+  auto type_texts = std::make_shared<QHash<QString, QString>>();
+  for (const core::db::FinancialTransaction& t : report->rows)
+    if (!type_texts->contains(t.transaction_type))
+      type_texts->insert(t.transaction_type, lang.get(core::unicode_lower(t.transaction_type), t.transaction_type));
+
+  model.set_rows(static_cast<int>(report->rows.size()), [report, type_texts](int row, int column) -> ReportCell {
+    const core::db::FinancialTransaction& t = report->rows[static_cast<size_t>(row)];
+    switch (column) {
+      case 0: return {t.transaction_date.isNull() ? QStringLiteral("") : t.transaction_date};
+      case 1: return {type_texts->value(t.transaction_type, QStringLiteral(""))};
+      case 2:
+        return {core::format_number(t.original_amount) + QLatin1Char(' ') + t.currency,
+                QColor(is_cash_flow_income(t) ? QStringLiteral("green") : QStringLiteral("red"))};
+      default: return {t.description.isNull() ? QStringLiteral("") : t.description};
+    }
+  });
+
+  const core::Decimal net = report->net();
+  _update_card(app.card1, lang[QStringLiteral("filtered_income_sales")], number_text(report->total_income),
+               QStringLiteral("#388E3C"));
+  _update_card(app.card2, lang[QStringLiteral("filtered_expense_cost")], number_text(report->total_expense),
+               QStringLiteral("#D32F2F"));
+  _update_card(app.card3, lang[QStringLiteral("filtered_net")], number_text(net),
+               net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
+}
+
+}  // namespace reports

@@ -1,0 +1,38 @@
+#include "ui/reports/summary_card.h"
+
+#include "core/records/settings_manager.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace reports {
+
+QString summary_card_value_style(const QString& colour) {
+  return QStringLiteral("font-size: 18px; color: ") + colour + QStringLiteral("; font-weight: bold;");
+}
+
+QString summary_card_colour(core::db::SettingsManager& settings, const core::OrderedMap<core::ColourMap>& all_themes) {
+  const QString theme_name = settings.get_setting(QStringLiteral("theme_name")).toString();
+  const core::ColourMap* theme = all_themes.find(theme_name);
+  const QString* primary = theme ? theme->find(QStringLiteral("primary")) : nullptr;
+  return primary ? *primary : QStringLiteral("#000000");
+}
+
+QFrame* make_summary_card(const QString& value_colour) {
+  auto* card = new QFrame;
+  card->setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,0.05); border-radius: 8px; border: 1px solid #ccc;"));
+  card->setMinimumWidth(200);
+  auto* layout = new QVBoxLayout(card);
+  auto* title = new QLabel(QStringLiteral("-"), card);
+  title->setObjectName(QStringLiteral("cardTitle"));
+  title->setStyleSheet(QStringLiteral("font-size: 12px; color: #666; font-weight: bold;"));
+  auto* value = new QLabel(QStringLiteral("0.00"), card);
+  value->setObjectName(QStringLiteral("cardValue"));
+  value->setStyleSheet(summary_card_value_style(value_colour));
+  layout->addWidget(title, 0, Qt::AlignCenter);
+  layout->addWidget(value, 0, Qt::AlignCenter);
+  return card;
+}
+
+}  // namespace reports

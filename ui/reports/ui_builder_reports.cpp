@@ -1,0 +1,290 @@
+// The reports tab: filters, the summary cards, the standard results table and the panes of the
+// general report. Every widget a report reads is handed to the window; every combo is filled
+// before its signal is connected, so building the page runs no report.
+
+#include "core/clock.h"
+#include "core/config.h"
+#include "modules/crm/person_manager.h"
+#include "modules/reports/report_types.h"
+#include "modules/stock/depot_manager.h"
+#include "ui/reports/report_manager.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/reports/summary_card.h"
+#include "ui/window/main_window.h"
+#include "ui/window/ui_builder.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// An editable combo of `items` whose completer ignores letter case and matches anywhere.
+QComboBox* searchable_combo(const QStringList& items) {
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->addItems(items);
+  auto* completer = new QCompleter(items, combo);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setFilterMode(Qt::MatchContains);
+  combo->setCompleter(completer);
+  return combo;
+}
+
+QDateEdit* date_field(const QDate& date) {
+  auto* edit = new QDateEdit(date);
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  return edit;
+}
+
+QTableWidget* plain_table(int columns, const QStringList& headers, QAbstractItemView::SelectionMode selection) {
+  auto* table = new QTableWidget(0, columns);
+  if (!headers.isEmpty()) table->setHorizontalHeaderLabels(headers);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(selection);
+  return table;
+}
+
+}  // namespace
+
+QFrame* InterfaceBuilder::create_summary_card() {
+  return reports::make_summary_card(reports::summary_card_colour(*main_app.settings_manager, main_app.all_themes));
+}
+
+QWidget* InterfaceBuilder::create_report_tab() {
+  ZivazezEdovaRaz* app = &main_app;
+  const core::SafeLangDict& lang = main_app.lang;
+  reports::ReportManager* manager = main_app.report_manager.get();
+  const QString show_all = lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
+  const QStringList person_names = main_app.person_manager ? main_app.person_manager->get_person_names() : QStringList();
+  const QStringList depot_names = main_app.depot_manager ? main_app.depot_manager->get_depot_names() : QStringList();
+  // Each user action of the tab runs through the controller's guard.
+  const auto action = [manager](void (reports::ReportManager::*member)()) {
+    return [manager, member] { manager->_run_action([manager, member] { (manager->*member)(); }); };
+  };
+
+  auto* page = new QWidget;
+  auto* page_layout = new QVBoxLayout(page);
+
+  // ---- filters ----
+  auto* filter_group = new QGroupBox(lang[QStringLiteral("filter_report")]);
+  auto* filter_layout = new QHBoxLayout(filter_group);
+
+  auto* type_column = new QVBoxLayout;
+  type_column->addWidget(new QLabel(lang.get(QStringLiteral("report_type_bold"), QStringLiteral("<b>Report Type:</b>"))));
+  auto* type_combo = new QComboBox;
+  type_combo->addItems(reports::report_type_entries(lang));
+  main_app.report_type_combo = type_combo;
+  QObject::connect(type_combo, &QComboBox::currentIndexChanged, app,
+                   action(&reports::ReportManager::_report_type_changed));
+  type_column->addWidget(type_combo);
+
+  QComboBox* customer_combo = searchable_combo(person_names);
+  customer_combo->hide();
+  main_app.report_customer_combo = customer_combo;
+  QObject::connect(customer_combo, &QComboBox::currentIndexChanged, app, action(&reports::ReportManager::_filter_report));
+  type_column->addWidget(customer_combo);
+
+  auto* depot_combo = new QComboBox;
+  depot_combo->addItem(show_all);
+  depot_combo->addItems(depot_names);
+  depot_combo->hide();
+  main_app.report_depot_combo = depot_combo;
+  QObject::connect(depot_combo, &QComboBox::currentIndexChanged, app, action(&reports::ReportManager::_filter_report));
+  type_column->addWidget(depot_combo);
+  type_column->addStretch();
+  filter_layout->addLayout(type_column, 1);
+
+  auto* date_widget = new QWidget;
+  auto* date_layout = new QVBoxLayout(date_widget);
+  date_layout->setContentsMargins(0, 0, 0, 0);
+  auto* dates_row = new QHBoxLayout;
+  const QDate today = core::now().date();
+  main_app.report_start_date_entry = date_field(QDate(today.year(), today.month(), 1));
+  main_app.report_end_date_entry = date_field(today);
+  dates_row->addWidget(new QLabel(lang[QStringLiteral("start_date")]));
+  dates_row->addWidget(main_app.report_start_date_entry);
+  dates_row->addWidget(new QLabel(lang[QStringLiteral("end_date")]));
+  dates_row->addWidget(main_app.report_end_date_entry);
+  date_layout->addLayout(dates_row);
+  auto* presets_row = new QHBoxLayout;
+  const struct {
+    const char* key;
+    const char* default_text;
+    void (reports::ReportManager::*member)();
+  } presets[] = {
+      {"today", "Today", &reports::ReportManager::_report_today},
+      {"this_month", "This Month", &reports::ReportManager::_report_this_month},
+      {"this_year", "This Year", &reports::ReportManager::_report_this_year},
+  };
+  for (const auto& preset : presets) {
+    auto* button = new QPushButton(lang.get(QString::fromLatin1(preset.key), QString::fromLatin1(preset.default_text)));
+    button->setMinimumHeight(40);
+    QObject::connect(button, &QPushButton::clicked, app, action(preset.member));
+    presets_row->addWidget(button);
+  }
+  date_layout->addLayout(presets_row);
+  date_layout->addStretch();
+  main_app.report_date_filter_widget = date_widget;
+  filter_layout->addWidget(date_widget, 2);
+
+  auto* action_column = new QVBoxLayout;
+  auto* filter_button = new QPushButton(main_app._get_icon(QStringLiteral("SP_BrowserReload")), lang[QStringLiteral("filter")]);
+  filter_button->setObjectName(QStringLiteral("primaryButton"));
+  filter_button->setFixedHeight(35);
+  QObject::connect(filter_button, &QPushButton::clicked, app, action(&reports::ReportManager::_filter_report));
+  action_column->addWidget(filter_button);
+  auto* export_row = new QHBoxLayout;
+  for (const QString& format : {QStringLiteral("pdf"), QStringLiteral("excel")}) {
+    auto* button = new QPushButton(format == QLatin1String("pdf") ? QStringLiteral("PDF") : QStringLiteral("Excel"));
+    // Looked up at each click: the window's controller of that moment.
+    QObject::connect(button, &QPushButton::clicked, app, [app, format] {
+      if (app->report_manager) app->report_manager->_export_report(format);
+    });
+    export_row->addWidget(button);
+  }
+  action_column->addLayout(export_row);
+  action_column->addStretch();
+  filter_layout->addLayout(action_column, 1);
+
+  // ---- results ----
+  auto* results_group = new QGroupBox(lang[QStringLiteral("report_results")]);
+  main_app.report_results_group = results_group;
+  auto* results_layout = new QVBoxLayout(results_group);
+
+  auto* summary_widget = new QWidget;
+  auto* summary_layout = new QHBoxLayout(summary_widget);
+  summary_layout->setSpacing(20);
+  main_app.card1 = manager->create_summary_card();
+  main_app.card2 = manager->create_summary_card();
+  main_app.card3 = manager->create_summary_card();
+  for (QFrame* card : {main_app.card1.data(), main_app.card2.data(), main_app.card3.data()}) summary_layout->addWidget(card);
+  summary_layout->addStretch();
+  main_app.report_summary_widget = summary_widget;
+  results_layout->addWidget(summary_widget);
+
+  auto* standard_widget = new QWidget;
+  auto* standard_layout = new QVBoxLayout(standard_widget);
+  standard_layout->setContentsMargins(0, 0, 0, 0);
+  auto* table = new QTableView;
+  table->setModel(new reports::ReportTableModel(table));
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setAlternatingRowColors(true);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  main_app.report_transactions_table = table;
+  standard_layout->addWidget(table);
+  main_app.report_standard_results_widget = standard_widget;
+  results_layout->addWidget(standard_widget, 1);
+
+  // ---- general report panes ----
+  auto* dashboard = new QWidget;
+  auto* dashboard_layout = new QVBoxLayout(dashboard);
+  dashboard_layout->setContentsMargins(0, 0, 0, 0);
+  auto* vertical = new QSplitter(Qt::Vertical);
+  vertical->setChildrenCollapsible(false);
+
+  auto* transactions_group =
+      new QGroupBox(lang.get(QStringLiteral("rep_general_transactions"), QStringLiteral("Genel İşlemler")));
+  auto* transactions_layout = new QVBoxLayout(transactions_group);
+  QTableWidget* general_table = plain_table(
+      9,
+      {lang.get(QStringLiteral("date_time_col"), QStringLiteral("Tarih/Saat")),
+       lang.get(QStringLiteral("source_col"), QStringLiteral("Kaynak")),
+       lang.get(QStringLiteral("person_account_col"), QStringLiteral("Kişi / Hesap")),
+       lang.get(QStringLiteral("transaction_col"), QStringLiteral("İşlem")),
+       lang.get(QStringLiteral("product_detail_col"), QStringLiteral("Ürün / Detay")),
+       lang.get(QStringLiteral("payment_detail_col"), QStringLiteral("Ödeme / Bedel")),
+       lang.get(QStringLiteral("remaining_account_col"), QStringLiteral("Cari Kalan")),
+       lang.get(QStringLiteral("depot"), QStringLiteral("Depo")), lang.get(QStringLiteral("action"), QStringLiteral("Aksiyon"))},
+      QAbstractItemView::SingleSelection);
+  general_table->setAlternatingRowColors(true);
+  general_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  general_table->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
+  main_app.general_report_transactions_table = general_table;
+  transactions_layout->addWidget(general_table);
+  vertical->addWidget(transactions_group);
+
+  auto* horizontal = new QSplitter(Qt::Horizontal);
+  horizontal->setChildrenCollapsible(false);
+
+  auto* depot_group = new QGroupBox(lang.get(QStringLiteral("rep_general_depot_summary"), QStringLiteral("Genel Depo Özeti")));
+  auto* depot_layout = new QVBoxLayout(depot_group);
+  auto* depot_row = new QHBoxLayout;
+  depot_row->addWidget(new QLabel(lang.get(QStringLiteral("depot"), QStringLiteral("Depo")) + QStringLiteral(":")));
+  auto* general_depot_combo = new QComboBox;
+  general_depot_combo->addItem(show_all);
+  general_depot_combo->addItems(depot_names);
+  main_app.general_report_depot_combo = general_depot_combo;
+  QObject::connect(general_depot_combo, &QComboBox::currentIndexChanged, app,
+                   action(&reports::ReportManager::_update_general_report_depot_panel));
+  depot_row->addWidget(general_depot_combo, 1);
+  depot_layout->addLayout(depot_row);
+  QTableWidget* depot_table =
+      plain_table(5,
+                  {lang.get(QStringLiteral("type_col"), QStringLiteral("Type")),
+                   lang.get(QStringLiteral("product_name_col"), QStringLiteral("Product Name")),
+                   lang.get(QStringLiteral("detail_barcode_col"), QStringLiteral("Detail / Barcode")),
+                   lang.get(QStringLiteral("quantity_col"), QStringLiteral("Quantity")),
+                   lang.get(QStringLiteral("cost_value_col"), QStringLiteral("Cost Value"))},
+                  QAbstractItemView::ExtendedSelection);
+  depot_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  main_app.general_report_depot_table = depot_table;
+  depot_layout->addWidget(depot_table, 1);
+  auto* total_label =
+      new QLabel(lang.get(QStringLiteral("total_value_lbl"), QStringLiteral("Total Value")) + QStringLiteral(": 0.00"));
+  total_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  main_app.general_report_depot_total_value_label = total_label;
+  depot_layout->addWidget(total_label);
+  horizontal->addWidget(depot_group);
+
+  auto* accounts_group = new QGroupBox(lang.get(QStringLiteral("rep_general_accounts"), QStringLiteral("Genel Cari Hesaplar")));
+  auto* accounts_layout = new QVBoxLayout(accounts_group);
+  auto* person_row = new QHBoxLayout;
+  person_row->addWidget(new QLabel(lang.get(QStringLiteral("select_person"), QStringLiteral("Kişi Seç:"))));
+  QComboBox* general_customer_combo = searchable_combo(QStringList{show_all} + person_names);
+  main_app.general_report_customer_combo = general_customer_combo;
+  QObject::connect(general_customer_combo, &QComboBox::currentIndexChanged, app,
+                   action(&reports::ReportManager::_update_general_report_accounts_panel));
+  person_row->addWidget(general_customer_combo, 1);
+  accounts_layout->addLayout(person_row);
+  auto* balance_row = new QHBoxLayout;
+  auto* debtor = new QLabel(lang.get(QStringLiteral("debtor"), QStringLiteral("Borçlu")) + QStringLiteral(": 0"));
+  debtor->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
+  auto* creditor = new QLabel(lang.get(QStringLiteral("creditor"), QStringLiteral("Alacaklı")) + QStringLiteral(": 0"));
+  creditor->setStyleSheet(QStringLiteral("color: #388E3C; font-weight: bold;"));
+  main_app.general_report_borclu_label = debtor;
+  main_app.general_report_alacakli_label = creditor;
+  balance_row->addWidget(debtor, 1);
+  balance_row->addWidget(creditor, 1);
+  accounts_layout->addLayout(balance_row);
+  QTableWidget* accounts_table = plain_table(0, {}, QAbstractItemView::SingleSelection);
+  accounts_table->setAlternatingRowColors(true);
+  main_app.general_report_accounts_table = accounts_table;
+  accounts_layout->addWidget(accounts_table, 1);
+  horizontal->addWidget(accounts_group);
+
+  vertical->addWidget(horizontal);
+  vertical->setSizes({600, 420});
+  horizontal->setSizes({480, 640});
+  dashboard_layout->addWidget(vertical);
+  dashboard->hide();
+  main_app.general_report_dashboard_widget = dashboard;
+  results_layout->addWidget(dashboard, 1);
+
+  page_layout->addWidget(filter_group);
+  page_layout->addWidget(results_group, 1);
+  return page;
+}
