@@ -110,6 +110,7 @@ CloudStandin::CloudStandin(StandinSettings settings)
   install_routes();
   // Before the sync routes: their catch-all for scripted paths would take the request.
   install_ai_routes();
+  install_profile_routes();
   install_sync_routes();
   set_ai_query(env_or("RIDODA_STANDIN_AI_QUERY",
                       "SELECT name AS Profil, DATE_FORMAT(created_at, '%d.%m.%Y') AS `Oluşturma` FROM profiles "
