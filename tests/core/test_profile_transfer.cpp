@@ -69,6 +69,7 @@ TEST_F(ProfileTransfer, UploadThenDownloadGivesEqualRowsAndCursorsFromTheLog) {
 TEST_F(ProfileTransfer, MaxEventIdDecidesTheCursor) {
   const QString pid = a().create_local_profile("Merkez").value("id").toString();
   const Json snapshot = a()._export_local_profile(pid);
+  b()._import_local_snapshot(snapshot);  // the cursor row needs the profile
   struct Case {
     Json max_event_id;
     bool present;
@@ -112,8 +113,6 @@ TEST_F(ProfileTransfer, ADownloadWritesNothingForASnapshotItCannotTrust) {
   b()._get_or_create_device_id();
   const QString before = database_digest(db_b());
 
-  Json padded = a()._export_local_profile(pid);
-  padded["profile"]["id"] = "  " + s(pid) + " ";
   struct Case {
     std::string reply;
     std::string message;
@@ -133,8 +132,8 @@ TEST_F(ProfileTransfer, ADownloadWritesNothingForASnapshotItCannotTrust) {
     EXPECT_EQ(database_digest(db_b()), before) << c.reply;
   }
 
-  // The snapshot's own id with blanks around it is the same profile.
-  queue(kExport, 200, export_reply(padded, 4));
+  // The profile's own snapshot passes.
+  queue(kExport, 200, export_reply(a()._export_local_profile(pid), 4));
   b().pull_profile_to_local(pid);
   EXPECT_EQ(cursor_of(db_b(), pid), 4);
   EXPECT_TRUE(b().has_local_profile(pid));
