@@ -35,6 +35,8 @@ void store_record(const Json& fields) { TenantManager().save_account_record(core
 class ProfileBootstrapState : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program's configuration makes the data folder before anything is saved there.
+    QDir().mkpath(core::get_app_data_directory());
     TenantManager().clear_account_record();
     QFile::remove(TenantManager()._profile_sync_state_path());
   }
