@@ -151,6 +151,7 @@ class ProfileBootstrapRun : public ProfileSyncCloud {
  protected:
   void SetUp() override {
     ProfileSyncCloud::SetUp();
+    QDir().mkpath(core::get_app_data_directory());
     QFile::remove(TenantManager()._profile_sync_state_path());
   }
   void TearDown() override {

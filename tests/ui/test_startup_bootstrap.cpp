@@ -12,6 +12,7 @@
 #include "test_startup_modal.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ class StartupBootstrap : public testsupport::DatabaseTest {
     standin.start();
     previous_url_ = qgetenv("RIDODA_CLOUD_URL");
     qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
+    QDir().mkpath(core::get_app_data_directory());
     QFile::remove(core::TenantManager()._profile_sync_state_path());
   }
   void TearDown() override {
