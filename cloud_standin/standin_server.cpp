@@ -112,6 +112,7 @@ CloudStandin::CloudStandin(StandinSettings settings)
   install_ai_routes();
   install_backup_routes();
   install_device_routes();
+  install_profile_routes();
   install_sync_routes();
   set_ai_query(env_or("RIDODA_STANDIN_AI_QUERY",
                       "SELECT name AS Profil, DATE_FORMAT(created_at, '%d.%m.%Y') AS `Oluşturma` FROM profiles "

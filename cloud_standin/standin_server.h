@@ -48,7 +48,7 @@ class CloudStandin {
   // carries; endpoints that later features add use it to refuse unknown callers.
   std::optional<nlohmann::ordered_json> session_for(const httplib::Request& request);
 
-  // Puts a profile into the demo account's cloud catalogue (profile sync's endpoints come later).
+  // Puts a profile into the demo account's cloud catalogue without a snapshot.
   void add_catalogue_profile(const std::string& profile_id, const std::string& name = {});
   // The accepted change events of the demo account, oldest first.
   nlohmann::ordered_json sync_events() const;
@@ -87,6 +87,7 @@ class CloudStandin {
   void install_device_routes();
   bool finish_scan(const std::string& request_id, const std::string& scan_status,
                    const std::optional<std::string>& barcode);
+  void install_profile_routes();
   nlohmann::ordered_json handle_push(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
   nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
 

@@ -2,6 +2,7 @@
 // accepted change events with growing ids. A push is settled by the first rule that fits; a pull
 // hands a device the events of one profile that other devices pushed after its cursor.
 
+#include "cloud_standin/standin_profiles.h"
 #include "cloud_standin/standin_server.h"
 
 #include <httplib.h>
@@ -99,6 +100,8 @@ json ok() { return json{{"status", "ok"}}; }
 
 }  // namespace
 
+json& account_sync_state(json& doc) { return account_sync(doc); }
+
 void CloudStandin::add_catalogue_profile(const std::string& profile_id, const std::string& name) {
   state_.update([&](json& doc) {
     account_sync(doc)["profiles"][profile_id] = json{{"id", profile_id}, {"name", name}};
@@ -160,6 +163,7 @@ json CloudStandin::handle_push(const json& /*session*/, const json& body) {
                           {"transaction_uuid", body.value("transaction_uuid", json())},
                           {"payload_json", payload},
                           {"created_at", utc_iso_time()}});
+    apply_profile_event(sync, profile, table, action, payload);
     answer = ok();
     return true;
   });

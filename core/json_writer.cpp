@@ -28,7 +28,7 @@ void append_hex4(std::string& out, unsigned value) {
 // `limit` stops a text that grows past it, checked before each member so it is never passed by
 // more than one scalar.
 void write(std::string& out, const ordered_json& v, Form form, int depth,
-           std::size_t limit = std::string::npos) {
+           std::size_t limit = std::string::npos, int indent_width = 4) {
   switch (v.type()) {
     case ordered_json::value_t::null:
     case ordered_json::value_t::discarded:
@@ -65,8 +65,10 @@ void write(std::string& out, const ordered_json& v, Form form, int depth,
   }
   const std::string item_sep = form == Form::Compact ? ", " : ",";
   const std::string key_sep = form == Form::Canonical ? ":" : ": ";
-  const std::string inner_indent = form == Form::Indented ? "\n" + std::string(4 * (depth + 1), ' ') : "";
-  const std::string outer_indent = form == Form::Indented ? "\n" + std::string(4 * depth, ' ') : "";
+  const std::string inner_indent =
+      form == Form::Indented ? "\n" + std::string(static_cast<std::size_t>(indent_width * (depth + 1)), ' ') : "";
+  const std::string outer_indent =
+      form == Form::Indented ? "\n" + std::string(static_cast<std::size_t>(indent_width * depth), ' ') : "";
   out += open;
   bool first = true;
   if (is_object) {
@@ -84,7 +86,7 @@ void write(std::string& out, const ordered_json& v, Form form, int depth,
       out += inner_indent;
       out += quote(*key);
       out += key_sep;
-      write(out, *value, form, depth + 1, limit);
+      write(out, *value, form, depth + 1, limit, indent_width);
     }
   } else {
     for (const auto& item : v) {
@@ -92,7 +94,7 @@ void write(std::string& out, const ordered_json& v, Form form, int depth,
       if (!first) out += item_sep;
       first = false;
       out += inner_indent;
-      write(out, item, form, depth + 1, limit);
+      write(out, item, form, depth + 1, limit, indent_width);
     }
   }
   out += outer_indent;
@@ -229,6 +231,12 @@ std::string dumps_indented(const ordered_json& value, std::size_t max_bytes) {
   std::string out;
   write(out, value, Form::Indented, 0, max_bytes);
   if (out.size() > max_bytes) throw EncodingError(std::string("JSON text longer than its limit"));
+  return out;
+}
+
+std::string dumps_indented_by(const ordered_json& value, int indent_width) {
+  std::string out;
+  write(out, value, Form::Indented, 0, std::string::npos, std::max(0, indent_width));
   return out;
 }
 

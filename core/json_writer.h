@@ -28,6 +28,8 @@ std::string dumps_compact(const ordered_json& value);
 std::string dumps_indented(const ordered_json& value);
 // The same, raising EncodingError as soon as the text grows past `max_bytes`.
 std::string dumps_indented(const ordered_json& value, std::size_t max_bytes);
+// Indented by `indent_width` spaces per level, otherwise as dumps_indented.
+std::string dumps_indented_by(const ordered_json& value, int indent_width);
 // Keys sorted by code point at every level, no white space: the form checksums are taken over.
 std::string dumps_canonical(const ordered_json& value);
 

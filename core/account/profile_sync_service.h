@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace core {
 
@@ -52,6 +53,15 @@ QStringList _order_profile_tables(const QStringList& table_names);
 
 // The longest profile name `profiles.name` (VARCHAR(100), counted in characters) holds.
 inline constexpr int PROFILE_NAME_MAX_LENGTH = 100;
+
+// A profile map: profile id (trimmed text) -> row object, in the order the rows came.
+using ProfileMap = SnapshotJson;
+
+// The form profile names are compared in: outer white space dropped, inner runs of Unicode white
+// space made one blank, then full default case folding ("İ" -> "i" + U+0307, "ı" stays). Null
+// gives empty text.
+QString _normalize_profile_name(const QString& name);
+QString _normalize_profile_name(const SnapshotJson& name);
 
 class ProfileSyncService {
  public:
@@ -134,6 +144,49 @@ class ProfileSyncService {
   QString _get_or_create_device_id();
   // The device id, or empty text when it cannot be had.
   QString _safe_device_id();
+
+  // Whole profiles to and from the cloud (profile_transfer.cpp). Each raises on failure; the id
+  // and tombstone checks come before any request. After a transfer the profile's pull cursor
+  // takes the reply's max_event_id (missing, empty or <= 0 leaves it as it was).
+  SnapshotJson push_profile_to_vps(const SnapshotJson& profile, const QString& transaction_uuid = QString());
+  // A download never writes a snapshot whose own profile id differs from the one asked for.
+  SnapshotJson pull_profile_to_local(const QString& profile_id, const QString& transaction_uuid = QString());
+  SnapshotJson pull_profile_to_local(const SnapshotJson& profile, const QString& transaction_uuid = QString());
+  SnapshotJson delete_remote_profile(const QString& profile_id, const QString& profile_name = QString(),
+                                     const QString& transaction_uuid = QString());
+  SnapshotJson _export_remote_profile(const QString& profile_id);
+  SnapshotJson _import_remote_profile(const SnapshotJson& snapshot, const QString& transaction_uuid);
+  // Publishes one catalogue row as an UPDATE event of `profiles`; raises unless the reply's
+  // status is "ok" (any letter case).
+  void _push_remote_profile_metadata(const SnapshotJson& profile_row);
+
+  // Catalogue reconciliation (profile_reconciliation.cpp): true when every step ran; an error
+  // ends the run, is logged and gives false. `deleted_profiles`, when given, receives
+  // {"profile_id", "profile_name"} for each profile the run deleted here because the cloud had
+  // deleted it, also when a later step fails.
+  bool run_profile_reconciliation(QList<QVariantMap>* deleted_profiles = nullptr);
+  ProfileMap fetch_local_profiles();
+  ProfileMap fetch_vps_profiles();
+  // The catalogue's profiles and its tombstones (profile id -> tombstone record).
+  std::pair<ProfileMap, SnapshotJson> _fetch_remote_catalog();
+  // Records {id, name, is_active, is_deleted, updated_at}; rows without an id or that are no
+  // object are skipped, a later row replaces an earlier one. A flag that is no whole number raises.
+  static ProfileMap _profile_rows_to_map(const SnapshotJson& rows);
+  // Records {profile_id, profile_name, transaction_uuid, device_id, deleted_at}, keyed by id.
+  static SnapshotJson _tombstone_rows_to_map(const SnapshotJson& rows);
+  SnapshotJson _fetch_local_tombstones();
+  // Copies of the records whose id the other map lacks, in ascending id order (a JSON list).
+  static SnapshotJson detect_missing_local(const ProfileMap& local_profiles, const ProfileMap& remote_profiles);
+  static SnapshotJson detect_missing_remote(const ProfileMap& local_profiles, const ProfileMap& remote_profiles);
+  // Per-profile variants of the run's steps; a failing profile is logged and the loop goes on.
+  // Each returns true when at least one profile failed.
+  bool _reconcile_deletions(const ProfileMap& local_profiles, const ProfileMap& remote_profiles,
+                            const SnapshotJson& local_tombstones, const SnapshotJson& remote_tombstones);
+  bool _reconcile_shared_profiles(const ProfileMap& local_profiles, const ProfileMap& remote_profiles);
+
+  // Gives every profile of a name shared across both catalogues a numbered name of its own, on
+  // the sides that hold it (profile_name_conflicts.cpp). True when a rename failed somewhere.
+  bool _resolve_cross_catalog_name_conflicts(const ProfileMap& local_profiles, const ProfileMap& remote_profiles);
 
   // The default settings of a new profile: (key, value, type) in writing order.
   struct DefaultSetting {

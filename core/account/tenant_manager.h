@@ -21,6 +21,9 @@ QString desktop_logout_url();
 // empty array/object; the text form of a number is its decimal text.
 bool _json_is_empty(const nlohmann::ordered_json& value);
 QString _json_text(const nlohmann::ordered_json& value);
+// A value read as a whole number: true/false 1/0, a fraction cut toward zero, a text only when it
+// holds a whole number (blanks around allowed). Raises ValidationError for anything else.
+qint64 _json_int(const nlohmann::ordered_json& value);
 
 // The signed-in cloud account: a flat map of text keys, in the order the sign-in wrote them.
 class AccountRecord {
@@ -64,6 +67,23 @@ class TenantManager {
   // core::RidodaError with the Turkish message to show. Leaves the record as it is.
   bool logout_current_desktop_session() const;
   QString get_hardware_id() const;
+
+  // The start-up bootstrap's record of completed runs, one entry per account scope, in the data
+  // folder (tenant_profile_sync_state.cpp).
+  static QString PROFILE_SYNC_STATE_FILE_NAME();
+  // The record's customer_id as a whole number above 0, else 0 (a text must hold a whole number).
+  qint64 get_customer_id() const;
+  // "customer:<id>|db:<db name>|user:<user name>" with the parts that are present, names trimmed
+  // and lower-cased by the default Unicode mapping; "default" when none is.
+  QString profile_sync_scope_key() const;
+  QString _profile_sync_state_path() const;
+  // The state object; a missing, unreadable or non-object file gives {} (logged, never raised).
+  nlohmann::ordered_json _load_profile_sync_state() const;
+  // Two-space indentation, non-ASCII as is, no final line break; a failed write is logged and the
+  // old file stays.
+  void _save_profile_sync_state(const nlohmann::ordered_json& state) const;
+  bool has_completed_profile_sync_bootstrap() const;
+  void mark_profile_sync_bootstrap_completed(bool completed = true) const;
 
   // Expiry texts: "YYYY-MM-DD HH:MM:SS" (local), "YYYY-MM-DD" (23:59:59 local), ISO 8601 with
   // "Z", an offset, or neither (local). nullopt for anything else.

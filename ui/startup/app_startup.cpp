@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/http_client.h"
 #include "core/logging.h"
+#include "core/account/profile_sync.h"
 #include "core/account/tenant_manager.h"
 #include "modules/ai/ai_agent_worker.h"
 #include "modules/labels/keyboard_automation.h"
@@ -162,7 +163,8 @@ int Road::run() {
         << "Cloud session is unavailable. App will continue in offline mode and sync will be deferred.";
   } else {
     try {
-      steps_.profile_bootstrap(*db_, *tenant_manager_);
+      // Downloads may take a while; the splash stays painted meanwhile.
+      run_while_painting([this] { steps_.profile_bootstrap(*db_, *tenant_manager_); });
     } catch (const std::exception& error) {
       qCWarning(lc_config).noquote() << "Profile bootstrap skipped: " + error_text(error);
     }
@@ -403,8 +405,10 @@ void fill_defaults(StartupSteps& steps) {
       TenantLoginDialog dialog(&tenant_manager, lang);
       return dialog.exec() == QDialog::Accepted;
     };
-  // Profile sync fills this in; until then a session changes nothing here.
-  if (!steps.profile_bootstrap) steps.profile_bootstrap = [](core::BaseDBAdapter&, core::TenantManager&) {};
+  if (!steps.profile_bootstrap)
+    steps.profile_bootstrap = [](core::BaseDBAdapter& db, core::TenantManager& tenant_manager) {
+      core::ProfileBootstrapService(db, &tenant_manager).run_if_needed();
+    };
   if (!steps.choose_profile) steps.choose_profile = default_choose_profile;
   if (!steps.user_sign_in) steps.user_sign_in = default_user_sign_in;
   if (!steps.window_factory) steps.window_factory = default_window_factory;
