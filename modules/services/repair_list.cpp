@@ -1,12 +1,9 @@
 #include "modules/services/repair_list.h"
 
+#include "core/records/newest_first.h"
 #include "core/text_case.h"
 
-#include <QDateTime>
-#include <QHash>
-
 #include <algorithm>
-#include <limits>
 
 namespace repair {
 
@@ -58,32 +55,7 @@ std::vector<RepairRecord> repair_list_rows(std::vector<RepairRecord> records, co
   if (filter != show_all_text)
     std::erase_if(records, [&filter](const RepairRecord& r) { return r.customer_full_name != filter; });
 
-  // A shop repeats few receipt days: each text is read once.
-  QHash<QString, qint64> day_of_text;
-  struct Keyed {
-    qint64 day;
-    std::size_t index;
-  };
-  std::vector<Keyed> keys;
-  keys.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const QString& text = records[i].receipt_date;
-    auto found = day_of_text.constFind(text);
-    if (found == day_of_text.cend()) {
-      const std::optional<QDateTime> parsed = core::parse_date_from_display(text);
-      found = day_of_text.insert(
-          text, parsed && parsed->isValid() ? parsed->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
-    }
-    keys.push_back({*found, i});
-  }
-  std::stable_sort(keys.begin(), keys.end(), [&records](const Keyed& a, const Keyed& b) {
-    if (a.day != b.day) return a.day > b.day;
-    return records[a.index].created_at > records[b.index].created_at;
-  });
-  std::vector<RepairRecord> sorted;
-  sorted.reserve(records.size());
-  for (const Keyed& key : keys) sorted.push_back(std::move(records[key.index]));
-  return sorted;
+  return core::newest_first(std::move(records), [](const RepairRecord& r) -> const QString& { return r.receipt_date; });
 }
 
 }  // namespace repair

@@ -8,6 +8,7 @@
 #include "ui/window/main_window.h"
 
 #include "core/config.h"
+#include "core/records/newest_first.h"
 #include "core/records/settings_manager.h"
 #include "core/logging.h"
 #include "modules/cash/currency_manager.h"
@@ -712,32 +713,8 @@ void ZivazezEdovaRaz::update_transaction_list_display(QTableWidget* table, cash:
   using Transaction = core::db::FinancialTransaction;
   std::vector<Transaction> records = manager->get_all();
 
-  // Keys computed once per record; an unreadable date sorts below every real one.
-  struct Keyed {
-    qint64 day;
-    std::size_t index;
-  };
-  // An account repeats few date texts; each is read once.
-  QHash<QString, qint64> day_of_text;
-  std::vector<Keyed> keys;
-  keys.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const QString& text = records[i].transaction_date;
-    auto found = day_of_text.constFind(text);
-    if (found == day_of_text.cend()) {
-      const std::optional<QDateTime> parsed = core::parse_date_from_display(text);
-      found = day_of_text.insert(
-          text, parsed && parsed->isValid() ? parsed->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
-    }
-    keys.push_back({*found, i});
-  }
-  std::stable_sort(keys.begin(), keys.end(), [&records](const Keyed& a, const Keyed& b) {
-    if (a.day != b.day) return a.day > b.day;
-    return records[a.index].created_at > records[b.index].created_at;
-  });
-  std::vector<Transaction> sorted;
-  sorted.reserve(records.size());
-  for (const Keyed& key : keys) sorted.push_back(std::move(records[key.index]));
+  std::vector<Transaction> sorted = core::newest_first(
+      std::move(records), [](const Transaction& t) -> const QString& { return t.transaction_date; });
 
   const core::SafeLangDict texts = lang;
   cash::CurrencyManager* currency = currency_manager;
