@@ -2,15 +2,13 @@
 
 #include "core/config.h"
 
-#include <algorithm>
-
 MovementLogModel::MovementLogModel(const QStringList& headers, QObject* parent)
-    : QAbstractTableModel(parent), headers_(headers) {}
+    : BatchedTableModel(headers, parent) {}
 
 void MovementLogModel::set_entries(std::vector<stock::MovementLogEntry> entries) {
   beginResetModel();
   entries_ = std::move(entries);
-  loaded_ = std::min(static_cast<int>(entries_.size()), kBatch);
+  restart_batches();
   endResetModel();
 }
 
@@ -30,31 +28,7 @@ QString MovementLogModel::cell_text(int row, int column) const {
   }
 }
 
-int MovementLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : loaded_; }
-
-int MovementLogModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(headers_.size());
-}
-
 QVariant MovementLogModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= loaded_) return QVariant();
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= loaded()) return QVariant();
   return cell_text(index.row(), index.column());
-}
-
-QVariant MovementLogModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole) return QVariant();
-  if (orientation == Qt::Horizontal) return headers_.value(section);
-  return section + 1;
-}
-
-bool MovementLogModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && loaded_ < entry_count();
-}
-
-void MovementLogModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
-  const int next = std::min(entry_count(), loaded_ + kBatch);
-  beginInsertRows(QModelIndex(), loaded_, next - 1);
-  loaded_ = next;
-  endInsertRows();
 }
