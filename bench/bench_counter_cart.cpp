@@ -25,21 +25,18 @@ namespace {
 constexpr int kStockRows = 100000;
 const QStringList kPieces = {QStringLiteral("B1000"), QStringLiteral("B50000"), QStringLiteral("B99999")};
 
-struct Shop {
-  benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
-  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000035");
+struct Shop : benchshop::WindowShop {
+  using WindowShop::WindowShop;
   QString depot_name;
 };
 
 Shop* shop = nullptr;
 
 void seed() {
-  shop = new Shop;
-  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
-  shop->window = benchshop::open_bench_window();
-  const core::Row depot =
-      *db.fetch_one(QStringLiteral("SELECT id, name FROM depots WHERE profile_id = %s LIMIT 1"), {shop->profile_id});
+  shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000035"));
+  core::BaseDBAdapter& db = shop->open_database();
+  shop->open_window();
+  const core::Row depot = shop->first_depot();
   shop->depot_name = depot.value(QStringLiteral("name")).toString();
   const QString depot_id = depot.value(QStringLiteral("id")).toString();
   benchshop::insert_rows(db,
@@ -55,9 +52,6 @@ void seed() {
 }
 
 void teardown() {
-  if (!shop) return;
-  shop->window.reset();
-  shop->database.close();
   delete shop;
   shop = nullptr;
 }

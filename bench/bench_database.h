@@ -87,6 +87,29 @@ inline std::unique_ptr<ZivazezEdovaRaz> open_bench_window(const QString& profile
   return window;
 }
 
+// What a screen benchmark measures on: a database of its own and the window over it. A benchmark's
+// shop derives from it with what else it keeps; the window goes before the database.
+struct WindowShop {
+  BenchDatabase database;
+  std::unique_ptr<ZivazezEdovaRaz> window;
+  QString profile_id;
+
+  explicit WindowShop(QString id) : profile_id(std::move(id)) {}
+  WindowShop(const WindowShop&) = delete;
+  WindowShop& operator=(const WindowShop&) = delete;
+  virtual ~WindowShop() {
+    window.reset();
+    database.close();
+  }
+  core::BaseDBAdapter& open_database() { return database.open(profile_id); }
+  void open_window() { window = open_bench_window(); }
+  // The depot the window's start-up made for the profile.
+  core::Row first_depot() const {
+    return *database.adapter->fetch_one(
+        QStringLiteral("SELECT id, name FROM depots WHERE profile_id = %s AND is_deleted = 0 LIMIT 1"), {profile_id});
+  }
+};
+
 // The body of main() once the application object exists: quiet logs, seed, run, tear down.
 inline int run_benchmarks(int& argc, char** argv, void (*seed)() = nullptr, void (*teardown)() = nullptr) {
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));

@@ -25,23 +25,18 @@ namespace {
 
 constexpr int kRowsPerDepot = 100000;
 
-struct Shop {
-  benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
-  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000032");
+struct Shop : benchshop::WindowShop {
+  using WindowShop::WindowShop;
   QString depot_id;
 };
 
 Shop* shop = nullptr;
 
 void seed() {
-  shop = new Shop;
-  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
-  shop->window = benchshop::open_bench_window();
-  shop->depot_id = db.fetch_one(QStringLiteral("SELECT id FROM depots WHERE profile_id = %s AND is_deleted = 0 LIMIT 1"),
-                                {shop->profile_id})
-                       ->value(QStringLiteral("id"))
-                       .toString();
+  shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000032"));
+  core::BaseDBAdapter& db = shop->open_database();
+  shop->open_window();
+  shop->depot_id = shop->first_depot().value(QStringLiteral("id")).toString();
   const QString other_id = core::new_uuid();
   db.execute_non_query(QStringLiteral("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Vitrin')"),
                        {other_id, shop->profile_id});
@@ -60,9 +55,6 @@ void seed() {
 }
 
 void teardown() {
-  if (!shop) return;
-  shop->window.reset();
-  shop->database.close();
   delete shop;
   shop = nullptr;
 }

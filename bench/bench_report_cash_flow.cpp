@@ -25,18 +25,16 @@ namespace {
 
 constexpr int kTransactions = 100000;
 
-struct Shop {
-  benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
-  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000057");
+struct Shop : benchshop::WindowShop {
+  using WindowShop::WindowShop;
   QStringList account_ids;
 };
 
 Shop* shop = nullptr;
 
 void seed() {
-  shop = new Shop;
-  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
+  shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000057"));
+  core::BaseDBAdapter& db = shop->open_database();
   const char* accounts[][2] = {{"Ana Kasa", "cash"}, {"Döviz Kasası", "cash"}, {"POS 1", "card"}, {"POS 2", "card"}};
   for (const auto& account : accounts) {
     const QString id = core::new_uuid();
@@ -57,7 +55,7 @@ void seed() {
                             i % 3 ? QStringLiteral("Income") : QStringLiteral("Expense"), amount,
                             QString::fromLatin1(currencies[i % 4]), amount, QStringLiteral("Satış fişi %1").arg(i), i};
       });
-  shop->window = benchshop::open_bench_window();
+  shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;
   w.report_start_date_entry->setDate(QDate(2024, 1, 1));
   w.report_end_date_entry->setDate(QDate(2024, 12, 31));
@@ -65,9 +63,6 @@ void seed() {
 }
 
 void teardown() {
-  if (!shop) return;
-  shop->window.reset();
-  shop->database.close();
   delete shop;
   shop = nullptr;
 }

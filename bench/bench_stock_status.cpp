@@ -28,23 +28,18 @@ namespace {
 constexpr int kStockRows = 100000;
 constexpr int kLogRows = 1000000;
 
-struct Shop {
-  benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
-  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000003");
+struct Shop : benchshop::WindowShop {
+  using WindowShop::WindowShop;
   QString depot_id;
 };
 
 Shop* shop = nullptr;
 
 void seed() {
-  shop = new Shop;
-  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
-  shop->window = benchshop::open_bench_window();
-  shop->depot_id = db.fetch_one(QStringLiteral("SELECT id FROM depots WHERE profile_id = %s LIMIT 1"),
-                                {shop->profile_id})
-                       ->value(QStringLiteral("id"))
-                       .toString();
+  shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000003"));
+  core::BaseDBAdapter& db = shop->open_database();
+  shop->open_window();
+  shop->depot_id = shop->first_depot().value(QStringLiteral("id")).toString();
   const char* types[] = {"Product", "Ziynet", "Scrap"};
   benchshop::insert_rows(db,
                          QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, "
@@ -66,9 +61,6 @@ void seed() {
 }
 
 void teardown() {
-  if (!shop) return;
-  shop->window.reset();
-  shop->database.close();
   delete shop;
   shop = nullptr;
 }

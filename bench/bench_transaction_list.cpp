@@ -27,21 +27,19 @@ namespace {
 
 constexpr int kTransactions = 100000;
 
-struct Shop {
-  benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
+struct Shop : benchshop::WindowShop {
+  using WindowShop::WindowShop;
   cash::FinancialTransactionManager* manager = nullptr;
-  QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000002");
 };
 
 Shop* shop = nullptr;
 
 void seed() {
-  shop = new Shop;
-  core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
+  shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000002"));
+  core::BaseDBAdapter& db = shop->open_database();
 
   // The window's own start-up load runs first, outside the measurement.
-  shop->window = benchshop::open_bench_window();
+  shop->open_window();
   shop->manager = shop->window->cash_managers->first();
   const QString account_id = *shop->manager->account_id;
 
@@ -66,9 +64,6 @@ void seed() {
 }
 
 void teardown() {
-  if (!shop) return;
-  shop->window.reset();
-  shop->database.close();
   delete shop;
   shop = nullptr;
 }
