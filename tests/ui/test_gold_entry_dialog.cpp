@@ -1,6 +1,7 @@
 // The per-piece gold entry dialog: its arithmetic, its row layouts, the barcode lookup of "Out"
 // rows and the live rate.
 
+#include "support/screenshot.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 
 #include "gold_entry_fixture.h"
@@ -236,11 +237,8 @@ TEST_F(GoldEntry, FitsTheSmallestScreen) {
   dialog.show();
   EXPECT_LE(dialog.minimumSizeHint().width(), 1024);
   EXPECT_LE(dialog.minimumSizeHint().height(), 740);
-  const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) {
-    dialog.resize(760, 420);
-    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/gold_entry.png")));
-  }
+  dialog.resize(760, 420);
+  testsupport::save_screenshot(&dialog, QStringLiteral("gold_entry.png"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "modules/crm/person_manager.h"
 #include "modules/services/repair_manager.h"
 #include "support/fixed_clock.h"
+#include "support/screenshot.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "ui/counter/payment_dialog.h"
@@ -595,8 +596,7 @@ TEST_F(RepairScreen, FitsTheSmallScreen) {
   page->show();
   EXPECT_LE(page->minimumSizeHint().width(), 1024);
   EXPECT_LE(page->minimumSizeHint().height(), 700);
-  if (const QByteArray folder = qgetenv("RIDODA_SHOTS"); !folder.isEmpty())
-    page->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("repair_screen.png"));
+  testsupport::save_screenshot(page.get(), QStringLiteral("repair_screen.png"));
 }
 
 }  // namespace

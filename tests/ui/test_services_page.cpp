@@ -2,6 +2,7 @@
 // dialog's stage rules, the delivery through the real payment dialog, and the job exports read
 // back from the written files.
 
+#include "support/screenshot.h"
 #include "ui/services/services_widget.h"
 
 #include "core/records/data_manager.h"
@@ -481,10 +482,7 @@ TEST_F(DeliveryTest, PageFitsTheSmallestScreen) {
   EXPECT_LE(win->minimumSizeHint().height(), 768);
   EXPECT_LE(page->minimumSizeHint().width(), 1024);
   EXPECT_TRUE(page->isVisible());
-  const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) {
-    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/services_page.png")));
-  }
+  testsupport::save_screenshot(win.get(), QStringLiteral("services_page.png"));
 }
 
 }  // namespace

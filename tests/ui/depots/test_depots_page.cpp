@@ -3,6 +3,7 @@
 // choice, and the type selector read by position under another language.
 
 #include "depots_fixture.h"
+#include "support/screenshot.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -180,10 +181,7 @@ TEST_F(DepotsPageTest, SeededPageFitsTheSmallestScreen) {
   EXPECT_LE(win->minimumSizeHint().width(), 1024);
   EXPECT_LE(win->minimumSizeHint().height(), 740);
   EXPECT_EQ(model()->rowCount(), 10);
-  const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) {
-    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/depots_page.png")));
-  }
+  testsupport::save_screenshot(win.get(), QStringLiteral("depots_page.png"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "device_fixture.h"
 #include "modules/devices/devices_api.h"
 #include "modules/devices_discovery_support.h"
+#include "support/screenshot.h"
 #include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
 #include "ui/devices/remote_barcode_scanner_dialog.h"
@@ -34,14 +35,6 @@ QString zbar_read(const QPixmap& pixmap) {
   return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
 }
 
-// Screenshots go to RIDODA_SCREENSHOT_DIR when it is set.
-void save_shot(QWidget* widget, const QString& name) {
-  const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(folder);
-  EXPECT_TRUE(widget->grab().save(folder + QLatin1Char('/') + name));
-}
-
 // ---- pairing ----
 
 using PairingDialogTest = DeviceTest;
@@ -66,7 +59,7 @@ TEST_F(PairingDialogTest, ShowsTheTokenAsQrCodeAndThePinThenWaits) {
   EXPECT_EQ(create[0].header("User-Agent").find("Macintosh"), std::string::npos);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  save_shot(&dialog, QStringLiteral("device_pairing.png"));
+  testsupport::save_screenshot(&dialog, QStringLiteral("device_pairing.png"));
 }
 
 TEST_F(PairingDialogTest, FailedCreationRejectsWithoutShowing) {
@@ -274,7 +267,7 @@ TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
   EXPECT_TRUE(dialog.info_label->text().startsWith(QStringLiteral("⏳ <b>Telefondan barkod okutulması bekleniyor...</b>")));
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  save_shot(&dialog, QStringLiteral("remote_scanner_waiting.png"));
+  testsupport::save_screenshot(&dialog, QStringLiteral("remote_scanner_waiting.png"));
 
   dialog.poll_result();  // still pending
   EXPECT_EQ(dialog.result(), 0);
@@ -372,7 +365,7 @@ TEST_F(DiscoveryDialogTest, ListsPrintersInNumericOrderAndDoubleClickAccepts) {
   EXPECT_EQ(dialog.result_list->currentRow(), 0);
   EXPECT_TRUE(dialog.use_btn->isEnabled());
   EXPECT_TRUE(dialog.progress->isHidden());
-  save_shot(&dialog, QStringLiteral("printer_discovery.png"));
+  testsupport::save_screenshot(&dialog, QStringLiteral("printer_discovery.png"));
 
   QListWidgetItem* second = dialog.result_list->item(1);
   const QRect place = dialog.result_list->visualItemRect(second);

@@ -2,6 +2,7 @@
 // off, the row checks, the summary, the confirmation's refusals, the drawn "SYS-" codes and the
 // phone scan.
 
+#include "support/screenshot.h"
 #include "ui/gold_batch/gold_batch_dialog.h"
 
 #include "cloud_standin/standin_server.h"
@@ -295,10 +296,7 @@ TEST_F(GoldBatchDialogTest, FitsTheSmallestScreen) {
   EXPECT_LE(dialog->minimumSizeHint().width(), 1024);
   EXPECT_LE(dialog->minimumSizeHint().height(), 740);
   EXPECT_LE(dialog->minimumWidth(), 1024);
-  const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) {
-    EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/gold_batch.png")));
-  }
+  testsupport::save_screenshot(dialog.get(), QStringLiteral("gold_batch.png"));
 }
 
 class GoldBatchScan : public GoldBatchDialogTest {

@@ -2,6 +2,7 @@
 // workbook, and the tab at 1024 x 768.
 
 #include "support/report_files.h"
+#include "support/screenshot.h"
 #include "tests/ui/reports/report_tab_fixture.h"
 
 #include <QApplication>
@@ -178,10 +179,7 @@ TEST_F(ReportRunsTest, CashFlowTabFitsTheSmallestScreen) {
   EXPECT_LE(minimum.width(), 1024);
   EXPECT_LE(minimum.height(), 740);
   EXPECT_EQ(model().rowCount(), 32);
-  const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) {
-    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_cash_flow.png")));
-  }
+  testsupport::save_screenshot(win.get(), QStringLiteral("reports_cash_flow.png"));
 }
 
 }  // namespace
