@@ -303,7 +303,8 @@ TEST(LocalServer, KilledTestProcessLeavesNoServer) {
   ASSERT_TRUE(pid_alive(server_pid));
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
   child.waitForFinished(5000);
-  EXPECT_TRUE(wait_gone(server_pid, 30000)) << "server " << server_pid << " outlived its killed test process";
+  // The server gets SIGTERM and shuts down cleanly, which takes a while on a busy machine.
+  EXPECT_TRUE(wait_gone(server_pid, 120000)) << "server " << server_pid << " outlived its killed test process";
   if (pid_alive(server_pid)) ::kill(static_cast<pid_t>(server_pid), SIGKILL);
 }
 

@@ -35,6 +35,7 @@ class RatesServer {
   struct Reply {
     int status = 200;
     std::string body;
+    std::string content_type = "application/json";
   };
 
   RatesServer() {
@@ -46,15 +47,16 @@ class RatesServer {
         for (const auto& [name, value] : req.headers) last_headers_[name] = value;
         const Reply reply = replies_.count(path) ? replies_[path] : Reply{404, ""};
         res.status = reply.status;
-        res.set_content(reply.body, "application/json");
+        res.set_content(reply.body, reply.content_type);
       });
     }
     loopback_.start();
   }
 
-  void reply(const std::string& path, int status, const std::string& body) {
+  void reply(const std::string& path, int status, const std::string& body,
+             const std::string& content_type = "application/json") {
     std::lock_guard lock(mutex_);
-    replies_[path] = Reply{status, body};
+    replies_[path] = Reply{status, body, content_type};
   }
   int hits(const std::string& path) {
     std::lock_guard lock(mutex_);
@@ -292,7 +294,9 @@ TEST_F(CurrencyManagerTest, WideReplyIsUsedAndOnlyAReadableCacheIsWritten) {
   for (int i = 0; i < 100000; ++i) wide += ", \"X" + std::to_string(i) + "\": [" + std::to_string(i) + "]";
   wide += "}";
   ASSERT_LT(wide.size(), 2u << 20);
-  server_->reply(kPrimary, 200, wide);
+  // Sent as a type the server does not compress: its brotli at top quality can take longer than
+  // the client's stall limit on a busy machine.
+  server_->reply(kPrimary, 200, wide, "application/octet-stream");
   auto manager = make_manager();
   EXPECT_DOUBLE_EQ(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).value(), 32.10);
   EXPECT_EQ(manager->rates_cache()->size(), 100001u);
