@@ -44,6 +44,17 @@ QStringList ids_of(core::BaseDBAdapter& db, const QString& table, const QString&
   return ids;
 }
 
+// A seeded profile whose tax profile item refers to its own tax profile and tax, as real ones do
+// (the item's pair is unique over all profiles, so references outside the snapshot would clash).
+QString seed_linked_profile(core::BaseDBAdapter& db, const QString& name) {
+  const QString pid = profiletest::seed_profile(db, name);
+  db.execute_non_query(
+      "UPDATE tax_profile_items SET tax_profile_id = (SELECT id FROM tax_profiles WHERE profile_id = %s), "
+      "tax_id = (SELECT id FROM taxes WHERE profile_id = %s) WHERE profile_id = %s",
+      {pid, pid, pid});
+  return pid;
+}
+
 Json profile_item(const Json& snapshot) { return Json{{"profile_id", "x"}, {"snapshot", snapshot}}; }
 
 Json manifest_of(const Json& items) {
@@ -79,7 +90,7 @@ class BackupRestore : public testsupport::DatabaseTest {
 }  // namespace
 
 TEST_F(BackupRestore, SeededProfileRestoresBesideItsSourceWithEveryIdNew) {
-  const QString pid = profiletest::seed_profile(db(), "Merkez");
+  const QString pid = seed_linked_profile(db(), "Merkez");
   const QString depot = core::new_uuid();
   const QString stock = core::new_uuid();
   db().execute_non_query("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Vitrin')", {depot, pid});
@@ -156,7 +167,7 @@ TEST_F(BackupRestore, SeededProfileRestoresBesideItsSourceWithEveryIdNew) {
 }
 
 TEST_F(BackupRestore, SchemaDriftRestoresWhatTheDatabaseStillHas) {
-  const QString pid = profiletest::seed_profile(db(), "Şube");
+  const QString pid = seed_linked_profile(db(), "Şube");
   const bs::BackupBundleResult bundle = bs::create_backup_bundle(db(), {pid});
   ASSERT_TRUE(bundle.ok);
   db().execute_non_query("DROP TABLE agenda_notes");
@@ -182,8 +193,8 @@ TEST_F(BackupRestore, ChosenFileReachesOnlyProfileTablesAndItsOwnUsers) {
       {"profile", {{"id", source.toStdString()}, {"name", ""}, {"is_deleted", 1}, {"retired_column", "x"}}},
       {"tables",
        {{"users", Json::array({{{"id", user.toStdString()}, {"profile_id", source.toStdString()}, {"username", "kasa"}}})},
-        {"local_sync_queue", Json::array({{{"table_name", "profiles"}, {"record_id", "x"}, {"operation", "delete"}}})},
-        {"sync_state", Json::array({{{"state_key", "last_pull"}, {"state_value", "never"}}})},
+        {"local_sync_queue", Json::array({{{"table_name", "profiles"}, {"record_id", "x"}, {"action_type", "DELETE"}}})},
+        {"sync_state", Json::array({{{"last_pulled_event_id", 999}, {"device_id", "sahte"}}})},
         {"profiles", Json::array({{{"id", core::new_uuid().toStdString()}, {"name", "Sahte"}}})},
         {"no_such_table", Json::array({{{"id", "1"}}})},
         {"bad-name", Json::array({{{"id", "2"}}})},
@@ -203,7 +214,7 @@ TEST_F(BackupRestore, ChosenFileReachesOnlyProfileTablesAndItsOwnUsers) {
   EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM profiles WHERE id = %s AND is_deleted = 0", {npid}), 1);
   EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM profiles WHERE name = 'Sahte'"), 0);
   EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM local_sync_queue"), 0);
-  EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM sync_state WHERE state_key = 'last_pull'"), 0);
+  EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM sync_state WHERE device_id = 'sahte'"), 0);
   const QString new_user = text(db(), "SELECT id FROM users WHERE profile_id = %s", {npid});
   EXPECT_NE(new_user, user);
   EXPECT_EQ(text(db(), "SELECT GROUP_CONCAT(permission_code) FROM user_permissions WHERE user_id = %s", {new_user}),
@@ -266,16 +277,16 @@ TEST_F(BackupRestore, FailuresLeaveWhatTheyShould) {
       EXPECT_TRUE(result.ok);
       EXPECT_EQ(result.profile_count, 0);
     });
-    if (c.error.empty())
+    if (c.error.empty()) {
       EXPECT_EQ(error, "(no error)");
-    else
+    } else {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
     QStringList names;
     for (const core::Row& row : db().fetch_all("SELECT name FROM profiles ORDER BY created_at, name"))
       names << row.value("name").toString();
     EXPECT_EQ(names, c.names_after);
-    if (!c.names_after.isEmpty())
-      EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM users WHERE profile_id NOT IN (SELECT id FROM profiles)"), 0);
+    EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM users WHERE profile_id NOT IN (SELECT id FROM profiles)"), 0);
     EXPECT_EQ(restore_log_exists(), c.counted);
   }
 }
