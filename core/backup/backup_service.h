@@ -9,6 +9,9 @@
 #include "core/database/db_adapters.h"
 #include "core/errors.h"
 
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -110,5 +113,58 @@ QStringList _list_backups_for(const QString& base_name, const QString& backup_ty
 // Keeps the newest `keep` of the group (0 means 30, below 1 means 1); returns how many it deleted.
 int trim_backup_retention(const QString& base_name, const QString& backup_type, int keep = 30,
                           const FileRemover& remove_file = {});
+
+// A restore makes every profile of a bundle a new profile beside the existing ones: new profile id,
+// new name, every row a new id and every reference between the snapshot's rows rewritten.
+struct RestoredProfile {
+  QString source_profile_id;
+  QString profile_id;
+  QString profile_name;
+};
+struct RestoreResult {
+  bool ok = false;
+  QString message;  // the daily limit's refusal
+  QList<RestoredProfile> restored_profiles;
+  int profile_count = 0;
+};
+// Refused (ok false) at the day's limit before the file is looked at. Bundle errors and an error
+// in a profile are raised; profiles committed before that error stay, and the restore is then not
+// counted.
+RestoreResult restore_backup_bundle(BaseDBAdapter& db, const QString& file_path);
+// One snapshot in one transaction, with the foreign-key checks off inside it and no change events.
+// `date_label` is the UTC date "YYYY-MM-DD" of the restore.
+RestoredProfile _restore_snapshot_as_new_profile(BaseDBAdapter& db, const Json& snapshot, const QString& date_label);
+// The first free of: the base name ("Profil" when blank), "<base> (<date> yedek)", "<base> (<date>
+// yedek N)" for N 2..999; then the second with eight hex digits of a new id appended. A name held by
+// a deleted profile is taken, as the name is unique over all rows.
+QString _resolve_profile_name(BaseDBAdapter& db, const QString& base_name, const QString& date_label);
+// The table's columns read afresh; empty for an unsafe name or a table the database lacks.
+QSet<QString> _table_columns(BaseDBAdapter& db, const QString& table_name);
+// Old id (trimmed) -> new id.
+using IdMap = QHash<QString, QString>;
+// Replaces every whole text (blanks around ignored) that is an old id, also inside JSON held in
+// text at any depth, which comes back compact with its members in their parsed order.
+Json _backup_walk_remap(const Json& value, const IdMap& id_map);
+// INSERT of the row's members in their order; nothing for an unsafe table name or an empty row.
+void _insert_row(Cursor& cursor, const QString& table_name, const Json& row);
+
+// Writes today's automatic bundle of the profile unless an entry with today's automatic name for it
+// is already in the backups folder (whatever it is). True when a bundle was written now.
+bool maybe_run_auto_backup(BaseDBAdapter& db, const QString& profile_id);
+
+// One bundle of the backups folder as the settings tab lists it.
+struct BackupListEntry {
+  QString file_path;
+  QString file_name;
+  QString backup_type;    // from the file name
+  QString profile_names;  // from the verified manifest, else the file name's slug or "-"
+  qint64 profile_count = 1;
+  qint64 file_size_bytes = 0;
+  double file_size_kb = 0;  // two places, halves to even
+  QString created_at;       // modification time in UTC, "-" when unreadable
+};
+// The newest `limit` bundles (0 means 30, below 1 means 1) by modification time; a file whose time
+// cannot be read comes last. A damaged or foreign file is listed with what its name tells.
+QList<BackupListEntry> list_all_backups(int limit = 30);
 
 }  // namespace core::backup_service

@@ -50,6 +50,14 @@ inline std::string sha256_hex(const std::string& text) {
   return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
+// A bundle made by hand around `manifest`: its canonical text hashed and framed, gzipped by the
+// system's gzip, so tests can hold snapshots the writer would never make.
+inline void write_bundle(const QString& path, const Json& manifest) {
+  const std::string text = core::backup_service::canonical_json(manifest);
+  const std::string payload = "{\"checksum_sha256\":\"" + sha256_hex(text) + "\",\"manifest\":" + text + "}";
+  write_all(path, gzip_bytes(QByteArray::fromStdString(payload)));
+}
+
 // Empty files with these names in the backups folder.
 inline void place_bundles(const QStringList& names) {
   const QDir folder(core::backup_service::backup_storage_dir());

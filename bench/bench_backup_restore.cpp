@@ -1,0 +1,214 @@
+// Restoring and listing backup bundles, each against its floor in the same run:
+// - restoring the bundle of a profile with 100,000 stock rows vs the same INSERTs, made beforehand,
+//   sent raw through Connector/C in one transaction;
+// - listing 30 bundles of 20,000 stock rows each vs a plain gunzip of the same files.
+
+#include "core/backup/backup_service.h"
+#include "core/config.h"
+#include "core/database/db_adapters.h"
+#include "core/ids.h"
+#include "ratio_reporter.h"
+#include "raw_session.h"
+#include "support/test_database.h"
+#include "support/test_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace bs = core::backup_service;
+using Json = bs::Json;
+
+constexpr int kRestoreRows = 100000;
+constexpr int kListedRows = 20000;
+constexpr int kListedBundles = 30;
+
+struct Shop {
+  QString name = testsupport::unique_database_name();
+  std::shared_ptr<core::BaseDBAdapter> adapter;
+  QString bundle;  // the 100,000-row bundle
+
+  Shop() {
+    adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), name);
+    adapter->connect();
+    bundle = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_restore_%1.ridoda").arg(QCoreApplication::applicationPid()));
+    const QString big = seed("Kapalıçarşı Şube", kRestoreRows);
+    write_bundle(big, bundle);
+    const QString listed = seed("Grand Bazaar", kListedRows);
+    const QString source = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_listed_%1.ridoda").arg(QCoreApplication::applicationPid()));
+    write_bundle(listed, source);
+    for (int i = 0; i < kListedBundles; ++i)
+      QFile::copy(source, QDir(bs::backup_storage_dir())
+                              .filePath(QStringLiteral("20250301_%1_listed_auto.ridoda").arg(i, 6, 10, QLatin1Char('0'))));
+    QFile::remove(source);
+  }
+  ~Shop() {
+    QFile::remove(bundle);
+    adapter->close();
+    testsupport::drop_database(name);
+  }
+
+  QString seed(const QByteArray& profile_name, int rows) {
+    const QString pid = core::new_uuid();
+    benchshop::RawSession raw(testsupport::test_server(), name);
+    const QByteArray profile = "'" + pid.toUtf8() + "'";
+    raw.run("INSERT INTO profiles (id, name) VALUES (" + profile + ", '" + profile_name + "')");
+    const QByteArray depot = "CONCAT(LEFT(" + profile + ", 35), ";
+    raw.run("INSERT INTO depots (id, profile_id, name) SELECT " + depot + "seq), " + profile +
+            ", CONCAT('Depo ', seq) FROM seq_0_to_3");
+    // Every row refers to one of the profile's depots, as a real stock list does.
+    raw.run("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
+            "purchase_price_base, unique_barcode) SELECT UUID(), " +
+            profile + ", " + depot + "seq % 4), 'Product', CONCAT('Bilezik 22 ayar ', seq), 1, 2.25 + seq % 7, "
+            "1250.5 + seq % 13, IF(seq % 3 = 0, CONCAT('SYS-', seq), NULL) FROM seq_0_to_" +
+            QByteArray::number(rows - 1));
+    raw.run("COMMIT");
+    return pid;
+  }
+
+  void write_bundle(const QString& pid, const QString& path) {
+    const bs::BackupBundleResult result = bs::create_backup_bundle(*adapter, {pid}, "auto", path);
+    if (!result.ok) throw std::runtime_error(result.message.toStdString());
+  }
+};
+
+std::unique_ptr<Shop> g_shop;
+Shop& shop() {
+  if (!g_shop) g_shop = std::make_unique<Shop>();
+  return *g_shop;
+}
+
+QByteArray literal(const Json& value) {
+  if (value.is_null()) return "NULL";
+  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+  if (!value.is_string()) return QByteArray::fromStdString(value.dump());
+  QByteArray text = QByteArray::fromStdString(value.get<std::string>());
+  text.replace('\\', "\\\\").replace('\'', "\\'");
+  return "'" + text + "'";
+}
+
+// The restore's statements as text, with new ids: the profile row, then every row of every table.
+std::vector<QByteArray> raw_inserts(const Json& snapshot) {
+  std::vector<QByteArray> out;
+  const QByteArray pid = core::new_uuid().toUtf8();
+  out.push_back("INSERT INTO `profiles` (`id`, `name`) VALUES ('" + pid + "', 'Raw " + pid + "')");
+  for (const auto& [table, rows] : snapshot.at("tables").items()) {
+    for (const Json& row : rows) {
+      QByteArray names, values;
+      for (const auto& [column, value] : row.items()) {
+        if (!names.isEmpty()) {
+          names += ", ";
+          values += ", ";
+        }
+        names += "`" + QByteArray::fromStdString(column) + "`";
+        if (column == "id")
+          values += "'" + core::new_uuid().toUtf8() + "'";
+        else if (column == "profile_id")
+          values += "'" + pid + "'";
+        else
+          values += literal(value);
+      }
+      out.push_back("INSERT INTO `" + QByteArray::fromStdString(table) + "` (" + names + ") VALUES (" + values + ")");
+    }
+  }
+  return out;
+}
+
+std::string gunzip(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray gz = file.readAll();
+  z_stream stream{};
+  inflateInit2(&stream, 15 + 16);
+  std::string out;
+  std::string buffer(1 << 20, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.constData()));
+  stream.avail_in = static_cast<uInt>(gz.size());
+  int code = Z_OK;
+  while (code == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    code = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer.data(), buffer.size() - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  return out;
+}
+
+void BM_Restore(benchmark::State& state) {
+  Shop& s = shop();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(bs::restore_log_path());  // the daily limit is not what is measured
+    state.ResumeTiming();
+    const bs::RestoreResult result = bs::restore_backup_bundle(*s.adapter, s.bundle);
+    if (!result.ok) state.SkipWithError(result.message.toUtf8().constData());
+  }
+}
+
+void BM_RestoreFloor(benchmark::State& state) {
+  Shop& s = shop();
+  const Json snapshot = bs::_read_backup_bundle(s.bundle).manifest.at("profiles").at(0).at("snapshot");
+  benchshop::RawSession raw(testsupport::test_server(), s.name);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::vector<QByteArray> statements = raw_inserts(snapshot);
+    state.ResumeTiming();
+    raw.run("START TRANSACTION");
+    raw.run("SET FOREIGN_KEY_CHECKS=0");
+    for (const QByteArray& statement : statements) raw.run(statement);
+    raw.run("SET FOREIGN_KEY_CHECKS=1");
+    raw.run("COMMIT");
+  }
+}
+
+void BM_List(benchmark::State& state) {
+  shop();
+  for (auto _ : state) {
+    const QList<bs::BackupListEntry> rows = bs::list_all_backups(kListedBundles);
+    if (rows.size() != kListedBundles || rows.first().profile_names != QStringLiteral("Grand Bazaar"))
+      state.SkipWithError("listing incomplete");
+  }
+}
+
+void BM_ListFloor(benchmark::State& state) {
+  shop();
+  const QDir folder(bs::backup_storage_dir());
+  const QStringList names = folder.entryList({QStringLiteral("*.ridoda")}, QDir::Files);
+  for (auto _ : state)
+    for (const QString& name : names) benchmark::DoNotOptimize(gunzip(folder.filePath(name)).size());
+}
+
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestoreFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("HOME", testsupport::temporary_home().toUtf8());
+  QCoreApplication app(argc, argv);
+  QDir().mkpath(core::APP_DATA_DIR());
+  benchmark::Initialize(&argc, argv);
+  benchshop::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("restore of %d stock rows / the same INSERTs raw in one transaction: %.2f\n", kRestoreRows,
+              reporter.ratio("BM_Restore", "BM_RestoreFloor"));
+  std::printf("list_all_backups(%d) over bundles of %d rows / plain gunzip of the files: %.2f\n", kListedBundles,
+              kListedRows, reporter.ratio("BM_List", "BM_ListFloor"));
+  g_shop.reset();
+  testsupport::finish();
+  benchmark::Shutdown();
+  return 0;
+}
