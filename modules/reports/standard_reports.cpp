@@ -147,14 +147,14 @@ StockReport build_stock_report(std::vector<core::db::StockItem> rows, const QStr
   const QSet<QString> accessible(accessible_depots.cbegin(), accessible_depots.cend());
   // A stock list repeats few names: each is lower-cased once.
   QHash<QString, QString> lower_of;
-  auto lower = [&lower_of](const QString& text) -> const QString& {
+  auto lower = [&lower_of](const QString& text) {
     auto found = lower_of.constFind(text);
     if (found == lower_of.cend()) found = lower_of.insert(text, core::unicode_lower(text));
     return *found;
   };
   struct Keyed {
-    const QString* item;
-    const QString* depot;
+    QString item;
+    QString depot;
     std::size_t index;
   };
   std::vector<Keyed> keys;
@@ -163,12 +163,12 @@ StockReport build_stock_report(std::vector<core::db::StockItem> rows, const QStr
     const core::db::StockItem& row = rows[i];
     if (!accessible.contains(row.depot_name)) continue;
     if (chosen_depot && row.depot_name != *chosen_depot) continue;
-    keys.push_back({&lower(row.item_type), &lower(row.depot_name), i});
+    keys.push_back({lower(row.item_type), lower(row.depot_name), i});
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-    const int by_item = compare_code_points(*a.item, *b.item);
+    const int by_item = compare_code_points(a.item, b.item);
     if (by_item != 0) return by_item < 0;
-    return compare_code_points(*a.depot, *b.depot) < 0;
+    return compare_code_points(a.depot, b.depot) < 0;
   });
 
   StockReport report;

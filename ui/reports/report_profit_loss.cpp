@@ -2,6 +2,7 @@
 // lazy table model, revenue, gross and net profit in the three cards.
 
 #include "core/config.h"
+#include "core/errors.h"
 #include "core/logging.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/crm/customer_history_manager.h"

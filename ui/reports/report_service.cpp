@@ -1,6 +1,7 @@
 // The service report: the workshop jobs started in the period, newest first, worked out by
 // modules/reports and shown through the lazy table model.
 
+#include "core/errors.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/services/service_manager.h"

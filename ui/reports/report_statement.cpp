@@ -1,6 +1,7 @@
 // The customer statement report: one customer's ledger of the period with running balances,
 // worked out by modules/reports and shown through the lazy table model in one step.
 
+#include "core/errors.h"
 #include "core/logging.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/statement_report.h"

@@ -2,6 +2,7 @@
 // see, worked out by modules/reports and shown through the lazy table model in one step.
 
 #include "core/config.h"
+#include "core/errors.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/stock/stock_manager.h"

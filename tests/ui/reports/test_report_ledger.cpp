@@ -146,7 +146,9 @@ TEST_F(LedgerReportTest, StatementFitsTheSmallestScreen) {
   EXPECT_LE(minimum.height(), 740);
   EXPECT_EQ(model().rowCount(), 28);
   const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_statement.png")));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_statement.png")));
+  }
 }
 
 TEST_F(LedgerReportTest, ServiceReportListsTheJobsStartedInThePeriodNewestFirst) {

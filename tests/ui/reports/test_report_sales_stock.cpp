@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,15 @@ TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLower
   EXPECT_EQ(card_value(win->card3), QStringLiteral("3,577.75 TRY"));
   EXPECT_EQ(card_colour(win->card3), QStringLiteral("#D4AF37"));
 
+  // The fill runs no queued event: a run started meanwhile cannot reset the table under it.
+  bool pumped = false;
+  QTimer::singleShot(0, [&pumped] { pumped = true; });
+  manager()._filter_report();
+  EXPECT_FALSE(pumped);
+  EXPECT_EQ(model().rowCount(), 6);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(pumped);
+
   // A depot chosen while the tab is off screen counts for nothing.
   win->report_depot_combo->setCurrentText(QStringLiteral("Vitrin"));
   EXPECT_EQ(model().rowCount(), 6);
@@ -222,7 +232,9 @@ TEST_F(ProfitLossStockTest, ProductStockReportFitsTheSmallestScreen) {
   EXPECT_LE(minimum.height(), 740);
   EXPECT_EQ(model().rowCount(), 24);
   const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_product_stock.png")));
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_product_stock.png")));
+  }
 }
 
 }  // namespace
