@@ -2,6 +2,8 @@
 
 #include "core/errors.h"
 
+#include <algorithm>
+
 namespace crm {
 
 CustomerHistoryManager::CustomerHistoryManager(core::db::DataManager& data_manager)
@@ -30,6 +32,15 @@ CustomerHistoryManager::RecordList CustomerHistoryManager::get_history_filtered(
 
 CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_event_type(const QString& event_type) {
   return _records_from_rows(_query_all(QStringLiteral("event_type = %s"), {event_type}));
+}
+
+CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_person_name(const QString& person_name) {
+  core::Rows rows = _query_all(QStringLiteral("person_full_name = %s"), {person_name});
+  // The name index hands the rows over by date; the whole-table read gives them by id.
+  std::stable_sort(rows.begin(), rows.end(), [](const core::Row& a, const core::Row& b) {
+    return a.value(QStringLiteral("id")).toString() < b.value(QStringLiteral("id")).toString();
+  });
+  return _records_from_rows(rows);
 }
 
 QMap<QString, double> CustomerHistoryManager::get_person_balance_sql(const QString& person_name) {

@@ -28,6 +28,10 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // The lines get_all would give whose event type equals `event_type` as the database's collation
   // compares text (blind to case and some accents): callers that need the exact text check again.
   RecordList get_all_with_event_type(const QString& event_type);
+  // The lines get_all would give whose person name equals `person_name` as the database's
+  // collation compares text: a superset that callers narrow with the exact name. In primary key
+  // order, the order of the whole-table read.
+  RecordList get_all_with_person_name(const QString& person_name);
 };
 
 }  // namespace crm

@@ -1,7 +1,13 @@
 #include "modules/reports/standard_reports.h"
 
 #include "core/config.h"
+#include "core/text_case.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "modules/reports/profit_loss_report.h"
+#include "modules/stock/stock_status.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +101,8 @@ CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction
   return report;
 }
 
-CashFlowReport build_cash_flow_report(const std::vector<cash::FinancialTransactionManager*>& managers,
-                                      const QDate& first_day, const QDate& last_day) {
+std::vector<core::db::FinancialTransaction> gather_transactions(
+    const std::vector<cash::FinancialTransactionManager*>& managers, const QDate& first_day, const QDate& last_day) {
   std::vector<core::db::FinancialTransaction> gathered;
   for (cash::FinancialTransactionManager* manager : managers) {
     if (!manager) continue;
@@ -107,7 +113,98 @@ CashFlowReport build_cash_flow_report(const std::vector<cash::FinancialTransacti
     }
     gathered.insert(gathered.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   }
-  return build_cash_flow_report(std::move(gathered));
+  return gathered;
+}
+
+CashFlowReport build_cash_flow_report(const std::vector<cash::FinancialTransactionManager*>& managers,
+                                      const QDate& first_day, const QDate& last_day) {
+  return build_cash_flow_report(gather_transactions(managers, first_day, last_day));
+}
+
+int compare_code_points(QStringView a, QStringView b) {
+  // UTF-16 order is code-point order but for the surrogates, which stand for code points above
+  // every unit from U+E000 on.
+  const auto rank = [](char16_t unit) -> int {
+    if (unit >= 0xE000) return unit - 0x800;
+    if (unit >= 0xD800) return unit + 0x2000;
+    return unit;
+  };
+  const qsizetype common = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < common; ++i) {
+    const char16_t x = a[i].unicode();
+    const char16_t y = b[i].unicode();
+    if (x != y) return rank(x) < rank(y) ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+core::Decimal stock_row_value(const core::db::StockItem& row) {
+  return exact(stock::pricing_quantity(row)) * exact(row.purchase_price_base);
+}
+
+StockReport build_stock_report(std::vector<core::db::StockItem> rows, const QStringList& accessible_depots,
+                               const std::optional<QString>& chosen_depot) {
+  const QSet<QString> accessible(accessible_depots.cbegin(), accessible_depots.cend());
+  // A stock list repeats few names: each is lower-cased once.
+  QHash<QString, QString> lower_of;
+  auto lower = [&lower_of](const QString& text) {
+    auto found = lower_of.constFind(text);
+    if (found == lower_of.cend()) found = lower_of.insert(text, core::unicode_lower(text));
+    return *found;
+  };
+  struct Keyed {
+    QString item;
+    QString depot;
+    std::size_t index;
+  };
+  std::vector<Keyed> keys;
+  keys.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const core::db::StockItem& row = rows[i];
+    if (!accessible.contains(row.depot_name)) continue;
+    if (chosen_depot && row.depot_name != *chosen_depot) continue;
+    keys.push_back({lower(row.item_type), lower(row.depot_name), i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+    const int by_item = compare_code_points(a.item, b.item);
+    if (by_item != 0) return by_item < 0;
+    return compare_code_points(a.depot, b.depot) < 0;
+  });
+
+  StockReport report;
+  report.rows.reserve(keys.size());
+  for (const Keyed& key : keys) {
+    core::db::StockItem& row = rows[key.index];
+    report.total_quantity += exact(row.quantity);
+    report.total_value += stock_row_value(row);
+    report.rows.push_back(std::move(row));
+  }
+  return report;
+}
+
+ServiceReport build_service_report(const std::vector<core::db::ServiceJob>& jobs, const QDate& first_day,
+                                   const QDate& last_day) {
+  struct Keyed {
+    qint64 day;
+    std::size_t index;
+  };
+  std::vector<Keyed> kept;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const std::optional<QDate> start = read_display_day(jobs[i].start_date);
+    if (!start || *start < first_day || *start > last_day) continue;
+    kept.push_back({start->toJulianDay(), i});
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) { return a.day > b.day; });
+
+  ServiceReport report;
+  report.jobs.reserve(kept.size());
+  for (const Keyed& key : kept) {
+    const core::db::ServiceJob& job = jobs[key.index];
+    report.total_fee += exact(job.fee);
+    if (job.status == QLatin1String("Teslim Edildi")) ++report.delivered;
+    report.jobs.push_back(job);
+  }
+  return report;
 }
 
 }  // namespace reports

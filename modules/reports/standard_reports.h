@@ -5,10 +5,13 @@
 
 #include "core/decimal.h"
 #include "core/records/records_money.h"
+#include "core/records/records_people.h"
+#include "core/records/records_stock.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -61,10 +64,49 @@ struct CashFlowReport {
 // Sorts and sums transactions already gathered.
 CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction> transactions);
 
+// The live transactions of the days from `first_day` to `last_day` (both included) of each
+// account, in the order given, one query per account. A failing query is raised.
+std::vector<core::db::FinancialTransaction> gather_transactions(
+    const std::vector<cash::FinancialTransactionManager*>& managers, const QDate& first_day, const QDate& last_day);
+
 // Gathers the live transactions of the days from `first_day` to `last_day` (both included) of each
 // account, in the order given (one query per account), then sorts and sums them. A failing query
 // is raised.
 CashFlowReport build_cash_flow_report(const std::vector<cash::FinancialTransactionManager*>& managers,
                                       const QDate& first_day, const QDate& last_day);
+
+// Negative, 0 or positive as `a` comes before, with or after `b` in code-point order.
+int compare_code_points(QStringView a, QStringView b);
+
+// ---- stock reports ----
+
+struct StockReport {
+  // Ascending by (lower-cased product name, lower-cased depot name), the default Unicode mapping,
+  // code-point order; rows equal in both keep the order they were given in.
+  std::vector<core::db::StockItem> rows;
+  core::Decimal total_quantity;
+  core::Decimal total_value;
+};
+
+// A row's cost value: its pricing basis (grams when above 0, else the quantity) times its unit
+// cost, as every stock screen values it.
+core::Decimal stock_row_value(const core::db::StockItem& row);
+
+// The rows in `accessible_depots`, and with `chosen_depot` only those of that depot (exact text).
+StockReport build_stock_report(std::vector<core::db::StockItem> rows, const QStringList& accessible_depots,
+                               const std::optional<QString>& chosen_depot);
+
+// ---- service report ----
+
+struct ServiceReport {
+  // Started from `first_day` to `last_day` (both included), newest start first; jobs of one day
+  // keep the order they were given in. A job whose start date does not read is left out.
+  std::vector<core::db::ServiceJob> jobs;
+  core::Decimal total_fee;
+  int delivered = 0;  // status exactly "Teslim Edildi"
+};
+
+ServiceReport build_service_report(const std::vector<core::db::ServiceJob>& jobs, const QDate& first_day,
+                                   const QDate& last_day);
 
 }  // namespace reports

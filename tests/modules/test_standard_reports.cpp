@@ -2,7 +2,9 @@
 // without a window.
 
 #include "modules/reports/report_types.h"
+#include "modules/reports/profit_loss_report.h"
 #include "modules/reports/standard_reports.h"
+#include "modules/reports/statement_report.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,126 @@ TEST(CashFlowReport, OnlyExactIncomeIsIncomeAndCurrenciesAreNotConverted) {
   const reports::CashFlowReport empty = reports::build_cash_flow_report(std::vector<FinancialTransaction>{});
   EXPECT_TRUE(empty.rows.empty());
   EXPECT_FALSE(empty.net().is_negative());
+}
+
+// ---- profit and loss ----
+
+core::db::CustomerHistoryEvent history_event(const char* id, const char* event_type, std::optional<QString> related) {
+  core::db::CustomerHistoryEvent event;
+  event.id = QString::fromUtf8(id);
+  event.event_type = QString::fromUtf8(event_type);
+  event.related_id = std::move(related);
+  return event;
+}
+
+FinancialTransaction income(double amount, std::optional<QString> related) {
+  FinancialTransaction t = movement("01.03.2025", "Income", amount, "TRY", "x", "");
+  t.base_amount = amount;
+  t.related_id = std::move(related);
+  return t;
+}
+
+core::db::Sale sale(const char* id, const char* date, double total, const char* products) {
+  return core::db::Sale{QString::fromUtf8(date), QStringLiteral("Ali"), nlohmann::ordered_json::parse(products), total,
+                        QStringLiteral("TRY"), QString(), QString::fromUtf8(id)};
+}
+
+TEST(ProfitLossReport, LinkRuleRecognisesIncomesThatPayForASale) {
+  const reports::HistoryEventIndex index = reports::index_history_events({
+      history_event(" e-pos ", "Product Satis (POS) ", QStringLiteral("sale-out")),
+      history_event("e-period", "Tahsilat", QStringLiteral(" sale-in ")),
+      history_event("e-out", "Tahsilat", QStringLiteral("sale-out")),
+      history_event("e-none", "Tahsilat", std::nullopt),
+      history_event("e-dup", "Tahsilat", QStringLiteral("sale-out")),
+      history_event("e-dup", "Tahsilat", QStringLiteral("sale-in")),  // the later one wins
+      history_event("  ", "Ziynet Satis (POS)", std::nullopt),
+  });
+  const QSet<QString> period_sales{QStringLiteral("sale-in")};
+  struct Case {
+    std::optional<QString> related;
+    bool linked;
+  };
+  const Case cases[] = {
+      {QStringLiteral("e-pos"), true},      // a point-of-sale sale, dated outside the period
+      {QStringLiteral(" e-period "), true},  // points to a sale of the period
+      {QStringLiteral("e-out"), false},     // points to a sale outside the period
+      {std::nullopt, false},                // no event
+      {QStringLiteral(""), false},
+      {QStringLiteral("e-none"), false},    // an event that points nowhere
+      {QStringLiteral("missing"), false},   // not in the index
+      {QStringLiteral("e-dup"), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(reports::is_sale_linked_income_transaction(income(1, c.related), index, period_sales), c.linked)
+        << c.related.value_or(QStringLiteral("<none>")).toStdString();
+  EXPECT_FALSE(index.contains(QString()));
+  EXPECT_FALSE(reports::is_sale_linked_income_transaction(income(1, QStringLiteral("e-pos")), {}, period_sales));
+}
+
+TEST(ProfitLossReport, CostMarginAndSalesThatCannotBePlaced) {
+  EXPECT_EQ(reports::sold_line_cost(nlohmann::ordered_json::parse(R"({"quantity": 1, "cost_price_base": 0, "purchase_price_base": 500})")),
+            Decimal(0));
+  EXPECT_EQ(reports::sold_line_cost(nlohmann::ordered_json::parse(R"({"quantity": 2, "purchase_price_base": 500})")), Decimal(1000));
+  EXPECT_EQ(reports::sold_line_cost(nlohmann::ordered_json::parse(R"({"quantity": "1.5", "cost_price_base": "10"})")), Decimal(15));
+  EXPECT_EQ(reports::sold_line_cost(nlohmann::ordered_json::parse(R"({"cost_price_base": 10})")), Decimal(0));
+
+  const std::vector<core::db::Sale> sales = {
+      sale("a", "01.03.2025", 100, R"([{"quantity": 2, "purchase_price_base": 60}])"),
+      sale("b", "2025-03-10", 999, "[]"),
+      sale("c", "1.3.2025", 0, "[]"),
+      sale("d", "", 5, "[]"),
+      sale("e", "31.03.2025", 80, R"([{"quantity": 1, "cost_price_base": 60}])"),
+      sale("f", "01.04.2025", 7, "[]"),
+      sale("g", "10.03.2025 12:00", 3, "[]"),
+  };
+  const reports::ProfitLossReport report =
+      reports::build_profit_loss_report(sales, {}, {}, QDate(2025, 3, 1), QDate(2025, 3, 31));
+  ASSERT_EQ(report.rows.size(), 3u);
+  EXPECT_EQ(report.rows[0].margin_text(), QStringLiteral("%-20.0"));
+  EXPECT_EQ(report.rows[1].margin_text(), QStringLiteral("%0.0"));
+  EXPECT_EQ(report.rows[2].margin_text(), QStringLiteral("%25.0"));
+  EXPECT_EQ(report.undated_sales, 3);  // "2025-03-10", "" and one with a time
+  EXPECT_EQ(report.total_revenue, Decimal(180));
+  EXPECT_EQ(report.gross_profit(), Decimal(0));
+
+  for (const char* text : {"2025-03-10", "31.02.2025", "1.3.25", "01.03.2025 ", "+1.3.2025", "01.03.+025", "001.03.2025"})
+    EXPECT_FALSE(reports::read_display_day(QString::fromUtf8(text))) << text;
+  EXPECT_EQ(reports::read_display_day(QStringLiteral("1.3.2025")), QDate(2025, 3, 1));
+}
+
+// ---- statement, stock and service ----
+
+TEST(StatementReport, BalanceAndTotalTextsKeepTheDeadBandAndCodePointOrder) {
+  reports::KeyedAmounts amounts;
+  amounts[QStringLiteral("TRY")] = Decimal::from_string(QStringLiteral("1500"));
+  amounts[QStringLiteral("Karma")] = Decimal::from_string(QStringLiteral("12.5"));
+  amounts[QStringLiteral("GBP")] = Decimal::from_string(QStringLiteral("0.0005"));
+  amounts[QStringLiteral("EUR")] = Decimal::from_string(QStringLiteral("-20"));
+  amounts[QStringLiteral("Çeyrek")] = Decimal::from_string(QStringLiteral("2"));
+  EXPECT_EQ(reports::statement_balance_text(amounts), QStringLiteral("-20 EUR | 12.50 Karma | 1,500 TRY | 2 Çeyrek"));
+  EXPECT_EQ(reports::statement_total_text(amounts), QStringLiteral("0.00 GBP | 12.50 Karma | 1,500 TRY | 2 Çeyrek"));
+  EXPECT_EQ(reports::statement_balance_text({}), QStringLiteral("0"));
+  EXPECT_LT(reports::compare_code_points(QStringLiteral("\uFFFD"), QString::fromUcs4(U"\U0001F600")), 0);
+  EXPECT_LT(reports::compare_code_points(QStringLiteral("Z"), QStringLiteral("a")), 0);
+}
+
+TEST(ServiceReport, PeriodBothDaysIncludedNewestFirstStable) {
+  auto job = [](const char* start, const char* customer, const char* status, double fee) {
+    core::db::ServiceJob j{QStringLiteral("def"), QString::fromUtf8(customer), QString(), QString::fromUtf8(status), fee,
+                           QStringLiteral("TRY")};
+    j.start_date = QString::fromUtf8(start);
+    return j;
+  };
+  const reports::ServiceReport report = reports::build_service_report(
+      {job("01.03.2025", "first", "Hazır", 1), job("31.03.2025", "last-1", "Teslim Edildi", 2),
+       job("01.04.2025", "next", "Alindi", 4), job("31.03.2025", "last-2", "teslim edildi", 8),
+       job("", "none", "Alindi", 16), job("2025-03-15", "iso", "Alindi", 32)},
+      QDate(2025, 3, 1), QDate(2025, 3, 31));
+  QStringList customers;
+  for (const auto& j : report.jobs) customers << j.customer_name;
+  EXPECT_EQ(customers, (QStringList{"last-1", "last-2", "first"}));
+  EXPECT_EQ(report.delivered, 1);
+  EXPECT_EQ(report.total_fee, Decimal(11));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // later report: report_profit_loss.cpp, report_stock.cpp, report_statement.cpp, report_service.cpp,
 // report_general.cpp.
 
+#include "modules/reports/profit_loss_report.h"
 #include "modules/reports/report_types.h"
 
 #include <QDateTime>
@@ -16,13 +17,15 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QFrame;
 class ZivazezEdovaRaz;
 
 namespace cash {
 class CurrencyManager;
-}
+class FinancialTransactionManager;
+}  // namespace cash
 
 namespace reports {
 
@@ -69,6 +72,11 @@ class ReportManager {
   void _generate_tax_report();
   void _generate_cash_flow_report();
   void _generate_profit_loss_report();
+  // Whether an income of the period is already counted through a sale (the sale's own event is a
+  // point-of-sale sale, or it points to one of the period's sales).
+  bool _is_sale_linked_income_transaction(const core::db::FinancialTransaction& transaction,
+                                          const HistoryEventIndex& customer_history_by_id,
+                                          const QSet<QString>& filtered_sale_ids) const;
   // `stock_type`: "Product", "Ziynet" or "Scrap".
   void _generate_stock_report(const QString& stock_type);
   void _generate_customer_statement_report();
@@ -92,6 +100,8 @@ class ReportManager {
   void _export_report(const QString& export_type);
 
  private:
+  // The transaction managers of every cash account, then of every card account.
+  std::vector<cash::FinancialTransactionManager*> _account_transaction_managers() const;
   // The stock reports' depot list again from the depot manager, the chosen depot kept while it
   // exists; its signals stay blocked meanwhile, so the refill starts no run.
   void _refill_report_depot_combo();

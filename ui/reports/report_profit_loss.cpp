@@ -1,10 +1,77 @@
-// The profit and loss report. It comes with its own screen work; until then choosing it shows
-// nothing.
+// The profit and loss report: rows and totals worked out by modules/reports, shown through the
+// lazy table model, revenue, gross and net profit in the three cards.
 
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/logging.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/reports/profit_loss_report.h"
+#include "modules/reports/standard_reports.h"
+#include "modules/sales/sale_manager.h"
 #include "ui/reports/report_manager.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/window/main_window.h"
+
+#include <QDateEdit>
+
+#include <memory>
 
 namespace reports {
 
-void ReportManager::_generate_profit_loss_report() {}
+bool ReportManager::_is_sale_linked_income_transaction(const core::db::FinancialTransaction& transaction,
+                                                       const HistoryEventIndex& customer_history_by_id,
+                                                       const QSet<QString>& filtered_sale_ids) const {
+  return is_sale_linked_income_transaction(transaction, customer_history_by_id, filtered_sale_ids);
+}
+
+void ReportManager::_generate_profit_loss_report() {
+  ZivazezEdovaRaz& app = *main_app;
+  if (!app.report_start_date_entry || !app.report_end_date_entry) return;
+  const QDate first_day = app.report_start_date_entry->date();
+  const QDate last_day = app.report_end_date_entry->date();
+
+  if (!app.sale_manager) throw core::RidodaError(QStringLiteral("Satış kayıtlarına ulaşılamıyor."));
+  const std::vector<core::db::Sale> sales = app.sale_manager->get_all();
+  // Without a ledger no income can be told to pay for a sale.
+  const HistoryEventIndex events =
+      app.customer_history_manager ? index_history_events(app.customer_history_manager->get_all()) : HistoryEventIndex();
+  ReportTableModel& model = _start_report_table(
+      {QStringLiteral("Tarih"), QStringLiteral("Müşteri"), QStringLiteral("Satış Tutarı"), QStringLiteral("Maliyet"),
+       QStringLiteral("Brüt Kâr"), QStringLiteral("Marj %")});
+  const auto report = std::make_shared<const ProfitLossReport>(build_profit_loss_report(
+      sales, events, gather_transactions(_account_transaction_managers(), first_day, last_day), first_day, last_day));
+  if (report->undated_sales > 0)
+    qCWarning(lc_config).noquote() << QStringLiteral("Kâr/zarar raporu: tarihi okunamayan %1 satış rapora alınmadı.")
+                                          .arg(report->undated_sales);
+
+  const cash::CurrencyManager* currencies = currency_manager;
+  const QString display = app.display_currency;
+  auto money = [currencies, display](const core::Decimal& amount) {
+    return currencies->format_currency(QVariant::fromValue(amount), display);
+  };
+  model.set_rows(static_cast<int>(report->rows.size()), [report, money](int row, int column) -> ReportCell {
+    const ProfitLossRow& r = report->rows[static_cast<size_t>(row)];
+    switch (column) {
+      case 0: return {r.sale_date};
+      case 1: return {r.customer_full_name.isNull() ? QStringLiteral("") : r.customer_full_name};
+      case 2: return {money(r.sale_amount)};
+      case 3: return {core::format_number(QVariant::fromValue(r.cost))};
+      case 4: return {core::format_number(QVariant::fromValue(r.gross_profit))};
+      default: return {r.margin_text()};
+    }
+  });
+
+  const core::SafeLangDict& lang = app.lang;
+  const core::Decimal net = report->net_profit();
+  _update_card(app.card1, lang.get(QStringLiteral("total_revenue_profit_loss"), QStringLiteral("Total Revenue")),
+               money(report->total_revenue), QStringLiteral("#1976D2"));
+  _update_card(app.card2, lang.get(QStringLiteral("gross_profit_profit_loss"), QStringLiteral("Gross Profit")),
+               money(report->gross_profit()), QStringLiteral("#388E3C"));
+  const QString net_title =
+      core::fill_placeholders(lang.get(QStringLiteral("net_profit_expenses"), QStringLiteral("NET PROFIT (Expenses: {expenses})")),
+                              {{QStringLiteral("expenses"), core::format_number(QVariant::fromValue(report->total_expenses))}});
+  _update_card(app.card3, net_title, money(net), net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
+}
 
 }  // namespace reports

@@ -1,10 +1,64 @@
-// The product, scrap and coin stock reports. They come with their own screen work; until then
-// choosing one shows nothing.
+// The product, scrap and coin stock reports: the stock as stored now in the depots the user may
+// see, worked out by modules/reports and shown through the lazy table model in one step.
 
+#include "core/config.h"
+#include "core/errors.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/reports/standard_reports.h"
+#include "modules/stock/stock_manager.h"
 #include "ui/reports/report_manager.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/window/main_window.h"
+
+#include <QComboBox>
+
+#include <memory>
 
 namespace reports {
 
-void ReportManager::_generate_stock_report(const QString& stock_type) { Q_UNUSED(stock_type); }
+void ReportManager::_generate_stock_report(const QString& stock_type) {
+  ZivazezEdovaRaz& app = *main_app;
+  stock::StockManager* manager = stock_type == QLatin1String("Product")  ? app.stock_manager
+                                 : stock_type == QLatin1String("Ziynet") ? app.ziynet_stock_manager
+                                                                         : app.scrap_stock_manager;
+  const core::SafeLangDict& lang = app.lang;
+  ReportTableModel& model = _start_report_table(
+      {lang[QStringLiteral("product_type")], lang[QStringLiteral("depot")], lang[QStringLiteral("quantity")],
+       lang[QStringLiteral("average_purchase")] + QStringLiteral(" (Giriş)"),
+       lang[QStringLiteral("total_value")] + QStringLiteral(" (Giriş)")});
+  if (!manager) throw core::RidodaError(QStringLiteral("Stok kayıtlarına ulaşılamıyor."));
+  std::vector<core::db::StockItem> rows = manager->get_all();
+
+  const QString chosen = app.report_depot_combo ? app.report_depot_combo->currentText() : QString();
+  const QString show_all = lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
+  const QStringList accessible = app._get_accessible_depots();
+  // A hidden selector (another report was shown, or the tab is off screen) chooses nothing.
+  std::optional<QString> depot;
+  if (app.report_depot_combo && app.report_depot_combo->isVisible() && !chosen.isEmpty() && chosen != show_all)
+    depot = chosen;
+  const auto report = std::make_shared<const StockReport>(build_stock_report(std::move(rows), accessible, depot));
+
+  // One step, no event pump: a run started meanwhile would reset this same table under the fill.
+  model.set_rows(static_cast<int>(report->rows.size()), [report](int row, int column) -> ReportCell {
+    const core::db::StockItem& r = report->rows[static_cast<size_t>(row)];
+    switch (column) {
+      case 0: return {r.item_type.isNull() ? QStringLiteral("") : r.item_type};
+      case 1: return {r.depot_name.isNull() ? QStringLiteral("") : r.depot_name};
+      case 2: return {core::format_number(r.quantity, 3)};
+      case 3: return {core::format_number(r.purchase_price_base, 2)};
+      default: return {core::format_number(QVariant::fromValue(stock_row_value(r)), 2)};
+    }
+  });
+
+  const QString depot_title =
+      depot ? *depot : lang.get(QStringLiteral("all_authorized_depots"), QStringLiteral("All Authorized Depots"));
+  _update_card(app.card1, depot_title + QStringLiteral(" - ") + lang.get(QStringLiteral("variety_count"), QStringLiteral("Variety")),
+               QString::number(report->rows.size()));
+  _update_card(app.card2, lang.get(QStringLiteral("total_quantity"), QStringLiteral("Total Quantity")),
+               core::format_number(QVariant::fromValue(report->total_quantity), 3));
+  _update_card(app.card3, lang.get(QStringLiteral("total_raw_value"), QStringLiteral("Total Value (Raw)")),
+               currency_manager->format_currency(QVariant::fromValue(report->total_value), app.display_currency),
+               QStringLiteral("#D4AF37"));
+}
 
 }  // namespace reports

@@ -1,5 +1,5 @@
 // The tax and cash flow reports: rows worked out by modules/reports, shown through the lazy table
-// model, totals in the three cards.
+// model, totals in the three cards. Also the account managers that the money reports read.
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -20,6 +20,14 @@ namespace {
 QString number_text(const core::Decimal& value) { return core::format_number(QVariant::fromValue(value)); }
 
 }  // namespace
+
+std::vector<cash::FinancialTransactionManager*> ReportManager::_account_transaction_managers() const {
+  std::vector<cash::FinancialTransactionManager*> managers;
+  for (const ZivazezEdovaRaz::TransactionManagers* accounts : {main_app->cash_managers, main_app->card_managers})
+    if (accounts)
+      for (cash::FinancialTransactionManager* manager : *accounts) managers.push_back(manager);
+  return managers;
+}
 
 void ReportManager::_generate_tax_report() {
   ZivazezEdovaRaz& app = *main_app;
@@ -52,11 +60,8 @@ void ReportManager::_generate_cash_flow_report() {
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;
 
-  std::vector<cash::FinancialTransactionManager*> managers;
-  for (const ZivazezEdovaRaz::TransactionManagers* accounts : {app.cash_managers, app.card_managers})
-    if (accounts)
-      for (cash::FinancialTransactionManager* manager : *accounts) managers.push_back(manager);
-  auto report = std::make_shared<CashFlowReport>(build_cash_flow_report(managers, start->date(), end->date()));
+  auto report = std::make_shared<CashFlowReport>(
+      build_cash_flow_report(_account_transaction_managers(), start->date(), end->date()));
 
   const core::SafeLangDict& lang = app.lang;
   ReportTableModel& model = _start_report_table({lang[QStringLiteral("date")], lang[QStringLiteral("transaction_type")],

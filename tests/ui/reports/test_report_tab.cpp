@@ -144,13 +144,13 @@ TEST_F(ReportTabTest, EachTypeShowsItsFiltersAfterItsRun) {
     bool dates;
     bool customer;
     bool depot;
-    bool cards;  // shown by the run
+    bool cards;  // shown by the run (the statement hides them while no customer is chosen)
   };
   const Case cases[] = {
       {kCashFlow, true, false, false, true},       {kStockHeading, true, false, false, false},
-      {kTax, true, false, false, true},             {kScrapStock, false, false, true, false},
+      {kTax, true, false, false, true},             {kScrapStock, false, false, true, true},
       {kStatement, true, true, false, false},       {kFinancialHeading, true, false, false, false},
-      {kProductStock, false, false, true, false},   {kService, true, false, false, false},
+      {kProductStock, false, false, true, true},    {kService, true, false, false, true},
   };
   for (const Case& c : cases) {
     choose(c.entry);

@@ -1,0 +1,69 @@
+#pragma once
+
+// The rows and totals of the profit and loss report, worked out from the records without any
+// widget. Amounts are added as stored, whatever their currencies.
+
+#include "core/decimal.h"
+#include "core/records/records_money.h"
+#include "core/records/records_people.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace reports {
+
+// A day written "%d.%m.%Y" (day and month with one or two digits, a four-digit year), and nothing
+// else: an ISO date or a date with a time does not read.
+std::optional<QDate> read_display_day(const QString& text);
+
+// Customer history events by trimmed id; an empty id is left out and a later event wins.
+using HistoryEventIndex = QHash<QString, core::db::CustomerHistoryEvent>;
+HistoryEventIndex index_history_events(std::vector<core::db::CustomerHistoryEvent> events);
+
+// Whether an income is already counted through a sale: its event is a point-of-sale sale (of any
+// date), or points to one of the period's sales.
+bool is_sale_linked_income_transaction(const core::db::FinancialTransaction& transaction,
+                                       const HistoryEventIndex& customer_history_by_id,
+                                       const QSet<QString>& filtered_sale_ids);
+
+struct ProfitLossRow {
+  QString sale_date;
+  QString customer_full_name;
+  core::Decimal sale_amount;
+  core::Decimal cost;
+  core::Decimal gross_profit;
+  core::Decimal margin;  // percent of the sale amount, 0 for a sale amount of 0 or less
+
+  // "%" and the margin with one decimal ("%25.0", "%-12.5").
+  QString margin_text() const;
+};
+
+struct ProfitLossReport {
+  std::vector<ProfitLossRow> rows;  // the period's sales in the order they were given
+  core::Decimal total_revenue;      // period sales and the incomes no sale accounts for
+  core::Decimal total_cogs;
+  core::Decimal total_expenses;
+  // Sales whose date does not read as "%d.%m.%Y": they cannot be placed in a period.
+  int undated_sales = 0;
+
+  core::Decimal gross_profit() const { return total_revenue - total_cogs; }
+  core::Decimal net_profit() const { return gross_profit() - total_expenses; }
+};
+
+// The cost of one sold line: quantity times `cost_price_base` when the line has that key (even 0),
+// else times `purchase_price_base`; missing or unreadable numbers count as 0.
+core::Decimal sold_line_cost(const nlohmann::ordered_json& line);
+
+// The sales dated from `first_day` to `last_day` (both included) with their costs, and the
+// period's other incomes and expenses out of `transactions`.
+ProfitLossReport build_profit_loss_report(const std::vector<core::db::Sale>& sales,
+                                          const HistoryEventIndex& customer_history_by_id,
+                                          const std::vector<core::db::FinancialTransaction>& transactions,
+                                          const QDate& first_day, const QDate& last_day);
+
+}  // namespace reports
