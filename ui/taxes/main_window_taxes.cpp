@@ -54,7 +54,8 @@ QString snapshot_member(const nlohmann::ordered_json& snapshot, const char* key)
   const nlohmann::ordered_json& value = *found;
   const bool empty = value.is_null() || (value.is_boolean() && !value.get<bool>()) ||
                      (value.is_number() && value.get<double>() == 0.0) ||
-                     ((value.is_string() || value.is_array() || value.is_object()) && value.empty());
+                     (value.is_string() && value.get_ref<const std::string&>().empty()) ||
+                     ((value.is_array() || value.is_object()) && value.empty());
   return empty ? QStringLiteral("-") : core::json::value_text(value);
 }
 
@@ -128,7 +129,7 @@ void ZivazezEdovaRaz::_add_tax_definition() {
   definitions::run_action(this, QStringLiteral("_add_tax_definition"), definitions::kWriteFailed, [&] {
     tax::TaxDefinitionEditorDialog dialog(std::nullopt, this);
     if (dialog.exec() != QDialog::Accepted || !tax_definition_manager) return;
-    tax_definition_manager->add_item(core::db::from_map<core::db::TaxDefinition>(dialog.get_data()));
+    tax_definition_manager->add_item(core::db::from_map<core::db::TaxDefinition>(dialog.get_data().to_map()));
     written = true;
   });
   if (written) _refresh_taxes_ui();

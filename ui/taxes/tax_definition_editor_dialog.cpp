@@ -47,8 +47,8 @@ TaxDefinitionEditorDialog::TaxDefinitionEditorDialog(const std::optional<core::d
   layout->addWidget(buttons);
 }
 
-QVariantMap TaxDefinitionEditorDialog::get_data() const {
-  return QVariantMap{
+core::db::ColumnMap TaxDefinitionEditorDialog::get_data() const {
+  return core::db::ColumnMap{
       {QStringLiteral("name"), name_edit->text().trimmed()},
       {QStringLiteral("type"), type_combo->currentIndex() == 1 ? QStringLiteral("fixed") : QStringLiteral("percent")},
       {QStringLiteral("rate"), rate_spin->value()},

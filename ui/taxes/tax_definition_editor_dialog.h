@@ -4,10 +4,10 @@
 // nothing; its caller stores get_data().
 
 #include "core/config.h"
+#include "core/records/change_capture.h"
 #include "core/records/records_money.h"
 
 #include <QDialog>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -31,8 +31,9 @@ class TaxDefinitionEditorDialog : public QDialog {
   QComboBox* type_combo = nullptr;
   QDoubleSpinBox* rate_spin = nullptr;
 
-  // name, type, rate, country ("TR") and active (true); readable whether or not accepted.
-  QVariantMap get_data() const;
+  // name, type, rate, country ("TR") and active (true), in that order; readable whether or not
+  // accepted.
+  core::db::ColumnMap get_data() const;
 };
 
 }  // namespace tax

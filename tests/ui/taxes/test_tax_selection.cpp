@@ -72,7 +72,8 @@ TEST(TaxSelectionDialogTest, ListsActiveDefinitionsAndBuildsTheChoice) {
 // Kept for a look at the screens when RIDODA_SCREENSHOT_DIR names a folder.
 void save_shot(QWidget& widget, const char* name) {
   const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + ".png"));
+  if (folder.isEmpty()) return;
+  EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + ".png"));
 }
 
 // Brings the page holding `widget` to the front of every tab set around it.
@@ -142,16 +143,35 @@ class CounterTaxChoice : public CounterTest {
   }
   static void press_ok(TaxSelectionDialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); }
   static void press_cancel(TaxSelectionDialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); }
-  static std::function<void(TaxSelectionDialog&)> tick_and_ok(QList<int> rows) {
-    return [rows](TaxSelectionDialog& d) {
-      for (int row : rows) d.list_widget->item(row)->setCheckState(Qt::Checked);
+  // The definitions come in the order the manager reads them: entries are found by name.
+  static int row_named(const TaxSelectionDialog& d, const QString& name) {
+    for (int row = 0; row < d.list_widget->count(); ++row)
+      if (d.list_widget->item(row)->text().startsWith(name + " (")) return row;
+    ADD_FAILURE() << "no entry " << name.toStdString();
+    return -1;
+  }
+  static void tick(TaxSelectionDialog& d, const QStringList& names) {
+    for (const QString& name : names) d.list_widget->item(row_named(d, name))->setCheckState(Qt::Checked);
+  }
+  static std::function<void(TaxSelectionDialog&)> tick_and_ok(const QStringList& names) {
+    return [names](TaxSelectionDialog& d) {
+      tick(d, names);
       press_ok(d);
     };
+  }
+  // The names of `entries` that are among `names`, in list order.
+  static QStringList in_list_order(const QStringList& entries, const QStringList& names) {
+    QStringList out;
+    for (const QString& entry : entries)
+      for (const QString& name : names)
+        if (entry.startsWith(name + " (")) out << name;
+    return out;
   }
 };
 
 TEST_F(CounterTaxChoice, WithoutDefinitionsTheRealBoxWarnsAndStaysUnticked) {
   QCheckBox* product_box = box("Product", "Sale");
+  show_page(product_box);
   total("Product", "Sale")->setText("unchanged");
   prompts().answer(0);
   QTest::mouseClick(product_box, Qt::LeftButton);
@@ -196,13 +216,17 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
       {"Product", "Sale", "two of three",
        [&] {
          const QStringList entries = click_with_dialog("Product", "Sale", [](TaxSelectionDialog& d) {
-           d.list_widget->item(0)->setCheckState(Qt::Checked);
-           d.list_widget->item(2)->setCheckState(Qt::Checked);
+           tick(d, {"KDV", "Damga"});
            save_shot(d, "tax_selection_dialog");
            press_ok(d);
          });
-         EXPECT_EQ(entries, (QStringList{"KDV (%20.0)", "ÖTV (%10.0)", "Damga (150.0 (Sabit))"}));
-         EXPECT_EQ(state("Product", "Sale"), (TabState{true, "Selected: KDV, Damga", {kdv_record, stamp_record}}));
+         QStringList sorted_entries = entries;
+         sorted_entries.sort();
+         EXPECT_EQ(sorted_entries, (QStringList{"Damga (150.0 (Sabit))", "KDV (%20.0)", "ÖTV (%10.0)"}));
+         const QStringList chosen = in_list_order(entries, {"KDV", "Damga"});
+         QVariantList records;
+         for (const QString& name : chosen) records << (name == "KDV" ? kdv_record : stamp_record);
+         EXPECT_EQ(state("Product", "Sale"), (TabState{true, "Selected: " + chosen.join(", "), records}));
          EXPECT_EQ(total("Product", "Sale")->text(), money(1350));
          show_page(box("Product", "Sale"));
          save_shot(*win, "counter_two_taxes");
@@ -218,7 +242,7 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
        [&] {
          total("Scrap", "Sale")->setText("stale");
          click_with_dialog("Scrap", "Sale", [](TaxSelectionDialog& d) {
-           d.list_widget->item(1)->setCheckState(Qt::Checked);
+           tick(d, {"ÖTV"});
            press_cancel(d);
          });
          EXPECT_EQ(state("Scrap", "Sale"), (TabState{false, "Selected: None", {}}));
@@ -226,7 +250,7 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
        }},
       {"Scrap", "Purchase", "untick",
        [&] {
-         click_with_dialog("Scrap", "Purchase", tick_and_ok({0}));
+         click_with_dialog("Scrap", "Purchase", tick_and_ok({"KDV"}));
          EXPECT_EQ(total("Scrap", "Purchase")->text(), money(1200));
          box("Scrap", "Purchase")->click();
          EXPECT_EQ(state("Scrap", "Purchase"), (TabState{false, "Selected: None", {}}));
@@ -237,17 +261,18 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
          // A choice the box does not show yet (the quick dialog's way in): its entries open ticked,
          // and Cancel keeps it.
          counter::set_page_value(*win, "Ziynet", "Sale", "selected_taxes", QVariantList{stamp_record});
-         QList<bool> opened;
-         click_with_dialog("Ziynet", "Sale", [&opened](TaxSelectionDialog& d) {
+         QList<bool> opened, expected;
+         click_with_dialog("Ziynet", "Sale", [&](TaxSelectionDialog& d) {
            opened = ticks(d.list_widget);
+           for (int row = 0; row < d.list_widget->count(); ++row) expected << (row == row_named(d, "Damga"));
            press_cancel(d);
          });
-         EXPECT_EQ(opened, (QList<bool>{false, false, true}));
+         EXPECT_EQ(opened, expected);
          EXPECT_EQ(state("Ziynet", "Sale"), (TabState{true, "Selected: None", {stamp_record}}));
        }},
       {"Ziynet", "Purchase", "rate kept after an edit",
        [&] {
-         click_with_dialog("Ziynet", "Purchase", tick_and_ok({0}));
+         click_with_dialog("Ziynet", "Purchase", tick_and_ok({"KDV"}));
          ASSERT_TRUE(win->tax_definition_manager->update_item(kdv.id, {{"rate", 25.0}}));
          EXPECT_EQ(choice("Ziynet", "Purchase"), QVariantList{kdv_record});
          EXPECT_EQ(win->fiyat_hesapla("Ziynet", "Purchase"), 1200.0);

@@ -181,7 +181,7 @@ TEST_F(TaxesPage, EditReactivatesAndSetsTheCountry) {
     opened_rate = e.rate_spin->value();
     e.accept();
   });
-  const int queued = count("local_sync_queue");
+  const qint64 last_event = db().fetch_one("SELECT COALESCE(MAX(id), 0) AS n FROM local_sync_queue")->value("n").toLongLong();
   win->_edit_tax_definition();
   EXPECT_EQ(opened_rate, 12.35) << "two decimals in the editor";
   const QVariantMap row = stored(old.id);
@@ -191,8 +191,8 @@ TEST_F(TaxesPage, EditReactivatesAndSetsTheCountry) {
   const auto events = db().fetch_all(
       "SELECT action_type, JSON_UNQUOTE(JSON_EXTRACT(payload_json, '$.after.active')) AS active, "
       "JSON_UNQUOTE(JSON_EXTRACT(payload_json, '$.after.country')) AS country FROM local_sync_queue "
-      "WHERE table_name = 'taxes' ORDER BY id LIMIT 10 OFFSET %s",
-      {queued});
+      "WHERE table_name = 'taxes' AND id > %s ORDER BY id",
+      {last_event});
   ASSERT_EQ(events.size(), 1);
   EXPECT_EQ(events[0].value("action_type").toString(), "UPDATE");
   EXPECT_EQ(events[0].value("active").toString(), "1");
