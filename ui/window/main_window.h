@@ -528,10 +528,20 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _update_cart_display(const QString& stock_type, const QString& transaction_type);
   void _remove_from_cart(const QString& pos_key);
   void _add_to_cart(const QString& stock_type, const QString& transaction_type);
-  // Completing, printing and the tax choice of a counter page; their screens come later.
+  // Completing and printing a counter page; their screens come later.
   void _complete_transaction(const QString& stock_type, const QString& transaction_type);
   void _print_pos_invoice(const QString& stock_type, const QString& transaction_type);
+  // ---- taxes page and the counter's tax choice (ui/taxes) ----
+  // Each catches at its own boundary: a failure shows the "Hata" box and leaves the page as it was.
+  void _refresh_taxes_ui();
+  void _add_tax_definition();
+  void _edit_tax_definition();
+  void _delete_tax_definition();
+  // The clicked slot of a counter page's apply-tax box.
   void _on_tax_checkbox_clicked(const QString& stock_type, const QString& transaction_type);
+  // Set by the taxes page's builder: definitions (3 columns, one whole row selected) and ledger (7).
+  QPointer<QTableWidget> tax_definitions_table;
+  QPointer<QTableWidget> tax_ledger_table;
   // ---- gold batch (ui/gold_batch) ----
   void _open_gold_batch_dialog(const QString& mode);
   int current_stock_page = 1;

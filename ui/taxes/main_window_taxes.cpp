@@ -1,0 +1,167 @@
+// The taxes page of the settings tab: the profile's tax definitions with their editor, and the
+// ledger of the latest tax applications. The page's builder wires its buttons to these members.
+
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <QTableWidget>
+
+#include <exception>
+#include <utility>
+
+#include "core/bounded_json.h"
+#include "core/config.h"
+#include "core/json_writer.h"
+#include "core/records/data_manager.h"
+#include "modules/prompts.h"
+#include "modules/tax/tax_managers.h"
+#include "ui/definitions/definition_pages.h"
+#include "ui/taxes/tax_definition_editor_dialog.h"
+#include "ui/window/main_window.h"
+
+namespace {
+
+const QString kLedgerQuery = QStringLiteral(
+    "SELECT id, source_table, source_id, currency, subtotal, tax_total, grand_total, snapshot_json, created_at\n"
+    "FROM tax_applications\n"
+    "WHERE profile_id = %s\n"
+    "ORDER BY created_at DESC\n"
+    "LIMIT 50");
+
+// A snapshot holds one line per cart line; far beyond any real cart, yet bounded.
+constexpr std::size_t kSnapshotLimit = 16 * 1024 * 1024;
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+
+// A stored date-time, or ISO text of one, as "DD.MM.YYYY HH:MM"; other text as it is.
+QString ledger_date_text(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return QString();
+  if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().toString(kDateFormat);
+  const QString text = value.toString();
+  QString iso = text.trimmed();
+  if (iso.size() > 10 && iso.at(10) == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
+  if (const QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs); parsed.isValid())
+    return parsed.toString(kDateFormat);
+  if (const QDate day = QDate::fromString(iso, Qt::ISODate); day.isValid())
+    return day.startOfDay().toString(kDateFormat);
+  return text;
+}
+
+// A snapshot member as the ledger shows it; absent, null, empty, false or zero show "-".
+QString snapshot_member(const nlohmann::ordered_json& snapshot, const char* key) {
+  const auto found = snapshot.find(key);
+  if (found == snapshot.end()) return QStringLiteral("-");
+  const nlohmann::ordered_json& value = *found;
+  const bool empty = value.is_null() || (value.is_boolean() && !value.get<bool>()) ||
+                     (value.is_number() && value.get<double>() == 0.0) ||
+                     (value.is_string() && value.get_ref<const std::string&>().empty()) ||
+                     ((value.is_array() || value.is_object()) && value.empty());
+  return empty ? QStringLiteral("-") : core::json::value_text(value);
+}
+
+// Customer and applied taxes of a stored snapshot; "-" for both when it is no JSON object.
+std::pair<QString, QString> snapshot_columns(const QVariant& stored) {
+  const std::pair<QString, QString> none{QStringLiteral("-"), QStringLiteral("-")};
+  if (!stored.isValid() || stored.isNull()) return none;
+  nlohmann::ordered_json snapshot;
+  try {
+    if (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::QByteArray)
+      snapshot = core::bounded_json::parse(stored.toString().toUtf8(), kSnapshotLimit);
+    else
+      snapshot = core::json::from_variant(stored);
+  } catch (const std::exception&) {
+    return none;
+  }
+  if (!snapshot.is_object()) return none;
+  return {snapshot_member(snapshot, "customer_name"), snapshot_member(snapshot, "applied_taxes_summary")};
+}
+
+QString ledger_amount(const QVariant& value) {
+  return core::format_number(value.isNull() ? 0.0 : value.toDouble());
+}
+
+}  // namespace
+
+void ZivazezEdovaRaz::_refresh_taxes_ui() {
+  definitions::run_action(this, QStringLiteral("_refresh_taxes_ui"), definitions::kReadFailed, [this] {
+    if (!tax_definition_manager) return;
+    const std::vector<core::db::TaxDefinition> taxes = tax_definition_manager->get_all();
+    if (tax_definitions_table) {
+      tax_definitions_table->setRowCount(static_cast<int>(taxes.size()));
+      for (int row = 0; row < static_cast<int>(taxes.size()); ++row) {
+        const core::db::TaxDefinition& tax = taxes[static_cast<std::size_t>(row)];
+        auto* name_item = new QTableWidgetItem(tax.name);
+        name_item->setData(Qt::UserRole, tax.id);
+        tax_definitions_table->setItem(row, 0, name_item);
+        tax_definitions_table->setItem(
+            row, 1, new QTableWidgetItem(tax.type == QLatin1String("percent") ? QStringLiteral("Yüzde") : QStringLiteral("Sabit")));
+        tax_definitions_table->setItem(row, 2,
+                                       new QTableWidgetItem(QString::fromStdString(core::json::format_double(tax.rate))));
+      }
+    }
+    if (!tax_ledger_table) return;
+
+    core::Rows rows;
+    try {
+      rows = data_manager->db.fetch_all(kLedgerQuery, {data_manager->profile_id});
+    } catch (const std::exception&) {
+      // An unreadable ledger shows empty; the definitions above are what the page is for.
+      rows.clear();
+    }
+    tax_ledger_table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+      const core::Row& row = rows.at(r);
+      const auto [customer, applied] = snapshot_columns(row.value(QStringLiteral("snapshot_json")));
+      const QStringList cells{ledger_date_text(row.value(QStringLiteral("created_at"))),
+                              row.value(QStringLiteral("source_table")).toString(),
+                              customer,
+                              applied,
+                              ledger_amount(row.value(QStringLiteral("subtotal"))),
+                              ledger_amount(row.value(QStringLiteral("tax_total"))),
+                              ledger_amount(row.value(QStringLiteral("grand_total")))};
+      for (int c = 0; c < cells.size(); ++c) tax_ledger_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    }
+  });
+}
+
+void ZivazezEdovaRaz::_add_tax_definition() {
+  bool written = false;
+  definitions::run_action(this, QStringLiteral("_add_tax_definition"), definitions::kWriteFailed, [&] {
+    tax::TaxDefinitionEditorDialog dialog(std::nullopt, this);
+    if (dialog.exec() != QDialog::Accepted || !tax_definition_manager) return;
+    tax_definition_manager->add_item(core::db::from_map<core::db::TaxDefinition>(dialog.get_data().to_map()));
+    written = true;
+  });
+  if (written) _refresh_taxes_ui();
+}
+
+void ZivazezEdovaRaz::_edit_tax_definition() {
+  bool written = false;
+  definitions::run_action(this, QStringLiteral("_edit_tax_definition"), definitions::kWriteFailed, [&] {
+    const QString tax_id = _get_selected_row_id(tax_definitions_table);
+    if (tax_id.isEmpty() || !tax_definition_manager) return;
+    const std::optional<core::db::TaxDefinition> tax = tax_definition_manager->find_by_id(tax_id);
+    if (!tax) return;
+    tax::TaxDefinitionEditorDialog dialog(tax, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // A false result (row gone, write failed) is logged by the manager; the refresh shows the row as it is.
+    tax_definition_manager->update_item(tax_id, dialog.get_data());
+    written = true;
+  });
+  if (written) _refresh_taxes_ui();
+}
+
+void ZivazezEdovaRaz::_delete_tax_definition() {
+  bool confirmed = false;
+  definitions::run_action(this, QStringLiteral("_delete_tax_definition"), definitions::kWriteFailed, [&] {
+    if (!tax_definitions_table || tax_definitions_table->selectedItems().isEmpty() || !tax_definition_manager) return;
+    if (!prompts::confirm(this, QStringLiteral("Sil"), QStringLiteral("Vergi tanımı silinsin mi?"),
+                          lang.get(QStringLiteral("yes"), QStringLiteral("Evet")),
+                          lang.get(QStringLiteral("no"), QStringLiteral("Hayır"))))
+      return;
+    // A definition a tax profile still names is kept by the database; the manager logs the refusal.
+    tax_definition_manager->delete_item(_get_selected_row_id(tax_definitions_table));
+    confirmed = true;
+  });
+  if (confirmed) _refresh_taxes_ui();
+}
