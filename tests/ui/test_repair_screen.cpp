@@ -189,6 +189,7 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
         << fee;
   }
   w.repair_estimated_fee_entry->clear();
+  page->show();
   QTest::keyClicks(w.repair_estimated_fee_entry, "-1a2,345");
   EXPECT_EQ(w.repair_estimated_fee_entry->text(), "12,34");
 }
