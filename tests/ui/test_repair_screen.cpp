@@ -1,8 +1,7 @@
-// The repair screen's handlers offscreen over a signed-in window, with the repair widgets made
-// and wired as the repair tab lays them out: intake, selection, status changes, deleting, the
-// list, and delivery through the real payment dialog.
+// The repair tab offscreen over a signed-in window: its layout, and its handlers through the tab's
+// own widgets: intake, selection, status changes, deleting, the list, and delivery through the real
+// payment dialog.
 
-#include "core/config.h"
 #include "core/records/data_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/services/repair_manager.h"
@@ -11,25 +10,23 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "ui/counter/payment_dialog.h"
-#include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
+#include "ui/window/ui_builder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QVBoxLayout>
+#include <QTextEdit>
+#include <QValidator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,86 +75,8 @@ class RepairScreen : public testsupport::WindowTest {
     build_screen();
   }
 
-  // The repair widgets as the repair tab makes and wires them.
-  void build_screen() {
-    ZivazezEdovaRaz& w = *win;
-    const core::SafeLangDict& lang = w.lang;
-    page = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(page.get());
-
-    auto* intake = new QGroupBox(lang["new_repair_record"]);
-    auto* form = new QFormLayout(intake);
-    w.repair_customer_combo = new QComboBox;
-    w.repair_customer_combo->setEditable(true);
-    w.repair_customer_combo->lineEdit()->setPlaceholderText(lang["customer_name_placeholder"]);
-    w.repair_product_description_entry = new QLineEdit;
-    w.repair_complaint_entry = new QPlainTextEdit;
-    w.repair_complaint_entry->setFixedHeight(60);
-    w.repair_estimated_fee_entry = new QLineEdit;
-    w.repair_estimated_fee_entry->setValidator(ZivazezEdovaRaz::_create_float_validator());
-    w.repair_fee_currency_combo = new QComboBox;
-    w.repair_fee_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
-    w.repair_fee_currency_combo->setCurrentText(w.display_currency);
-    auto* fee_row = new QHBoxLayout;
-    fee_row->addWidget(w.repair_estimated_fee_entry);
-    fee_row->addWidget(w.repair_fee_currency_combo);
-    form->addRow(lang["customer_name"] + ":", w.repair_customer_combo);
-    form->addRow(lang["product_desc"] + ":", w.repair_product_description_entry);
-    form->addRow(lang["complaint"] + ":", w.repair_complaint_entry);
-    form->addRow(lang["estimated_fee"] + ":", fee_row);
-    auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(lang["add"]);
-    auto* clear = new QPushButton(lang["clear_form"]);
-    QObject::connect(add, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_add_repair_record);
-    QObject::connect(clear, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_clear_repair_form);
-    buttons->addWidget(add);
-    buttons->addWidget(clear);
-    form->addRow(buttons);
-    layout->addWidget(intake);
-
-    auto* list = new QGroupBox(lang["repair_module"]);
-    auto* list_layout = new QVBoxLayout(list);
-    auto* filter_row = new QHBoxLayout;
-    filter_row->addWidget(new QLabel(lang["filter_by_person"]));
-    w.repair_filter_combo = new QComboBox;
-    w.repair_filter_combo->setEditable(true);
-    w.repair_filter_combo->addItem(lang.get("show_all", "Tümünü Göster"));
-    filter_row->addWidget(w.repair_filter_combo, 1);
-    list_layout->addLayout(filter_row);
-    w.repair_table = new QTableWidget(0, 6);
-    w.repair_table->setHorizontalHeaderLabels({lang["customer_name"], lang["product_desc"], lang["complaint"],
-                                               lang["date"], lang["estimated_fee"], lang["status"]});
-    w.repair_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    w.repair_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    w.repair_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    w.repair_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    w.repair_table->setAlternatingRowColors(true);
-    list_layout->addWidget(w.repair_table);
-    auto* actions = new QHBoxLayout;
-    w.repair_status_combo = new QComboBox;
-    for (const char* key : {"received", "in_repair", "ready", "delivered"})
-      w.repair_status_combo->addItem(lang[QString::fromLatin1(key)]);
-    w.repair_change_status_btn = new QPushButton(lang["mark_as"]);
-    w.repair_deliver_collect_btn = new QPushButton(lang["deliver_and_collect"]);
-    w.repair_delete_btn = new QPushButton(lang["delete"]);
-    actions->addWidget(w.repair_status_combo);
-    actions->addWidget(w.repair_change_status_btn);
-    actions->addWidget(w.repair_deliver_collect_btn);
-    actions->addWidget(w.repair_delete_btn);
-    list_layout->addLayout(actions);
-    layout->addWidget(list, 1);
-
-    QObject::connect(w.repair_filter_combo, &QComboBox::currentIndexChanged, &w,
-                     [&w] { w.update_repair_list_display(); });
-    QObject::connect(w.repair_table, &QTableWidget::itemSelectionChanged, &w,
-                     [&w] { w._update_repair_button_states(); });
-    QObject::connect(w.repair_change_status_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_update_repair_status);
-    QObject::connect(w.repair_deliver_collect_btn, &QPushButton::clicked, &w,
-                     &ZivazezEdovaRaz::_deliver_and_collect_repair);
-    QObject::connect(w.repair_delete_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_delete_repair_record);
-    w.crm_manager->update_person_comboboxes(true);
-    w._update_repair_button_states();
-  }
+  // The repair tab as the services category builds it, made anew over the texts above.
+  void build_screen() { page.reset(win->ui_builder->create_repair_tab()); }
 
   QString add_record(const QString& customer, const QString& day, double fee, const QString& status = "Received",
                      const QString& currency = "TRY", const QString& created = QString()) {
@@ -220,6 +139,137 @@ class RepairScreen : public testsupport::WindowTest {
   std::unique_ptr<ZivazezEdovaRaz> win;
   std::unique_ptr<QWidget> page;
 };
+
+// ---- the tab as built ----
+
+TEST_F(RepairScreen, TabWidgetsAsBuilt) {
+  open();
+  ZivazezEdovaRaz& w = *win;
+  // Nothing chosen: the placeholder shows and the actions wait for a row.
+  EXPECT_EQ(w.repair_customer_combo->currentText(), "");
+  EXPECT_EQ(w.repair_customer_combo->lineEdit()->placeholderText(), "Müşteri adı yazın veya seçin");
+  for (QPushButton* button : {w.repair_change_status_btn.data(), w.repair_deliver_collect_btn.data(),
+                              w.repair_delete_btn.data()})
+    EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+  EXPECT_EQ(w.repair_deliver_collect_btn->objectName(), "primaryButton");
+  EXPECT_EQ(w.repair_delete_btn->objectName(), "dangerButton");
+  EXPECT_EQ(w.repair_complaint_entry->minimumHeight(), 60);
+  EXPECT_EQ(w.repair_complaint_entry->maximumHeight(), 60);
+
+  QStringList customer_items, filter_items, status_items;
+  for (int i = 0; i < w.repair_customer_combo->count(); ++i) customer_items << w.repair_customer_combo->itemText(i);
+  for (int i = 0; i < w.repair_filter_combo->count(); ++i) filter_items << w.repair_filter_combo->itemText(i);
+  for (int i = 0; i < w.repair_status_combo->count(); ++i) status_items << w.repair_status_combo->itemText(i);
+  EXPECT_EQ(customer_items, (QStringList{"", "Ali Veli", "Ayşe Yılmaz"}));
+  EXPECT_EQ(filter_items, (QStringList{"Tümünü Göster", "Ali Veli", "Ayşe Yılmaz"}));
+  EXPECT_EQ(status_items, (QStringList{"Teslim Alındı", "Tamirde", "Hazır", "Teslim Edildi"}));
+  const auto completions = [](QComboBox* combo, const QString& prefix) {
+    QCompleter* completer = combo->completer();
+    EXPECT_EQ(completer->caseSensitivity(), Qt::CaseInsensitive);
+    EXPECT_EQ(completer->filterMode(), Qt::MatchContains);
+    completer->setCompletionPrefix(prefix);
+    QStringList out;
+    for (int i = 0; completer->setCurrentRow(i); ++i) out << completer->currentCompletion();
+    return out;
+  };
+  EXPECT_EQ(completions(w.repair_customer_combo, "VEL"), QStringList{"Ali Veli"});
+  EXPECT_EQ(completions(w.repair_filter_combo, "göster"), QStringList{"Tümünü Göster"});
+  QStringList headers;
+  for (int c = 0; c < w.repair_table->columnCount(); ++c) headers << w.repair_table->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(headers, (QStringList{"Müşteri Adı", "Ürün Açıklaması", "Şikayet", "Tarih", "Tahmini Ücret", "Durum"}));
+  EXPECT_EQ(w.repair_table->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(w.repair_table->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+  // The fee takes digits with at most two decimals after one comma or point.
+  const std::pair<const char*, bool> fees[] = {{"12,34", true}, {"12.3", true},  {"", true},   {"12", true},
+                                               {"12,345", false}, {"-1", false}, {"a", false}, {"1.2.3", false}};
+  for (const auto& [fee, accepted] : fees) {
+    QString text = QString::fromUtf8(fee);
+    int position = 0;
+    EXPECT_EQ(w.repair_estimated_fee_entry->validator()->validate(text, position) == QValidator::Acceptable, accepted)
+        << fee;
+  }
+  w.repair_estimated_fee_entry->clear();
+  page->show();
+  QTest::keyClicks(w.repair_estimated_fee_entry, "-1a2,345");
+  EXPECT_EQ(w.repair_estimated_fee_entry->text(), "12,34");
+}
+
+TEST_F(RepairScreen, FeeCurrencyFollowsTheDisplayCurrencyOnlyWhenSupported) {
+  open();
+  const std::pair<const char*, const char*> cases[] = {{"USD", "USD"}, {"CHF", "TRY"}, {"GBP", "GBP"}};
+  for (const auto& [display, shown] : cases) {
+    win->display_currency = QString::fromUtf8(display);
+    build_screen();
+    EXPECT_EQ(win->repair_fee_currency_combo->currentText(), QString::fromUtf8(shown)) << display;
+  }
+  QStringList items;
+  for (int i = 0; i < win->repair_fee_currency_combo->count(); ++i) items << win->repair_fee_currency_combo->itemText(i);
+  EXPECT_EQ(items, (QStringList{"TRY", "USD", "EUR", "GBP"}));
+}
+
+TEST_F(RepairScreen, TabOrderFollowsTheForm) {
+  open();
+  ZivazezEdovaRaz& w = *win;
+  const QList<QWidget*> expected{w.repair_customer_combo,     w.repair_product_description_entry,
+                                 w.repair_complaint_entry,    w.repair_estimated_fee_entry,
+                                 w.repair_fee_currency_combo, nullptr /* add */, nullptr /* clear */,
+                                 w.repair_filter_combo,       w.repair_table,
+                                 w.repair_status_combo,       w.repair_change_status_btn,
+                                 w.repair_deliver_collect_btn, w.repair_delete_btn};
+  // The first appearance of each of the tab's focusable widgets along the focus chain.
+  QList<QWidget*> order;
+  QWidget* widget = w.repair_customer_combo;
+  do {
+    QWidget* owner = widget;
+    // An editable combo's line edit stands for its combo.
+    if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget())) owner = combo;
+    if (owner->focusPolicy() & Qt::TabFocus && page->isAncestorOf(owner) && !order.contains(owner) &&
+        !qobject_cast<QAbstractItemView*>(owner->parentWidget()) && owner->parentWidget() != w.repair_table)
+      order << owner;
+    widget = widget->nextInFocusChain();
+  } while (widget != w.repair_customer_combo.data());
+  ASSERT_EQ(order.size(), expected.size());
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    if (!expected[i]) {
+      EXPECT_TRUE(qobject_cast<QPushButton*>(order[i])) << i;
+      continue;
+    }
+    EXPECT_EQ(order[i], expected[i]) << i;
+  }
+  EXPECT_EQ(qobject_cast<QPushButton*>(order[5])->objectName(), "primaryButton");
+  EXPECT_TRUE(qobject_cast<QPushButton*>(order[5])->autoDefault());
+}
+
+TEST_F(RepairScreen, LanguageWithoutTheTabsKeysShowsTheKeys) {
+  // The window's own tab, built over the test language file, which has none of its keys.
+  win = open_window();
+  auto* services = qobject_cast<QTabWidget*>(win->services_tab_widget.data());
+  ASSERT_NE(services, nullptr);
+  QWidget* tab = services->widget(0);
+  EXPECT_EQ(services->tabText(0), "Repair Tracking (Legacy)");
+  EXPECT_EQ(tab->objectName(), "repair_tab");
+  QStringList titles;
+  for (auto* group : tab->findChildren<QGroupBox*>()) titles << group->title();
+  EXPECT_EQ(titles, (QStringList{"new_repair_record", "repair_module"}));
+  QStringList labels;
+  for (auto* label : tab->findChildren<QLabel*>()) labels << label->text();
+  for (const char* text : {"customer_name:", "product_desc:", "complaint:", "estimated_fee:", "filter_by_person",
+                           "mark_as:"})
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text << " in " << labels.join(", ").toStdString();
+  EXPECT_EQ(win->repair_filter_combo->count(), 1);
+  EXPECT_EQ(win->repair_filter_combo->itemText(0), "Tümünü Göster");
+  EXPECT_EQ(win->repair_customer_combo->count(), 1);
+  EXPECT_EQ(win->repair_customer_combo->itemText(0), "");
+  EXPECT_EQ(win->repair_status_combo->itemText(3), "delivered");
+  EXPECT_EQ(win->repair_change_status_btn->text(), "mark_as");
+  EXPECT_EQ(win->repair_table->horizontalHeaderItem(0)->text(), "customer_name");
+  QStringList buttons;
+  for (auto* button : tab->findChildren<QPushButton*>()) buttons << button->text();
+  EXPECT_EQ(buttons, (QStringList{"add", "clear_form", "mark_as", "deliver_and_collect", "delete"}));
+  // Building ran no handler: the table waits for its first refresh.
+  EXPECT_EQ(win->repair_table->rowCount(), 0);
+}
 
 // ---- adding ----
 
@@ -596,7 +646,7 @@ TEST_F(RepairScreen, FitsTheSmallScreen) {
   page->show();
   EXPECT_LE(page->minimumSizeHint().width(), 1024);
   EXPECT_LE(page->minimumSizeHint().height(), 700);
-  testsupport::save_screenshot(page.get(), QStringLiteral("repair_screen.png"));
+  testsupport::save_screenshot(page.get(), QStringLiteral("repair_tab.png"));
 }
 
 }  // namespace

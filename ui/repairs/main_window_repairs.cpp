@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include "core/clock.h"
 #include "core/logging.h"

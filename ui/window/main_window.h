@@ -39,7 +39,6 @@ class LoadingDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QRegularExpressionValidator;
 class QTabWidget;
@@ -248,7 +247,12 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QTabWidget> settings_tabs_widget;
   QPointer<QWidget> staff_settings_tab;
   QPointer<QComboBox> transfer_target_profile_combo;
+  // The calculator's display (a QLineEdit), set by the calculator page's builder.
   QPointer<QWidget> calc_display;
+  // The currency converter's fields; no page lays them out.
+  QPointer<QLineEdit> amount_entry;
+  QPointer<QComboBox> from_currency_combo, to_currency_combo;
+  QPointer<QLabel> result_label;
   // The customer statement table, and its second name on the customer accounts screen.
   QPointer<QTableWidget> excel_table;
   QPointer<QTableWidget> acc_tab_history_table;
@@ -563,7 +567,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   void update_repair_list_display();
   void _deliver_and_collect_repair();
   QPointer<QLineEdit> repair_product_description_entry, repair_estimated_fee_entry;
-  QPointer<QPlainTextEdit> repair_complaint_entry;
+  QPointer<QTextEdit> repair_complaint_entry;
   QPointer<QComboBox> repair_fee_currency_combo, repair_status_combo;
 
   // ---- search hits (main_window_navigation.cpp) ----
@@ -640,9 +644,6 @@ class ZivazezEdovaRaz : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Hands a key to the calculator screen's controller; no such controller in this version.
-  void _press_calculator_button(const QString& button_text);
-
   std::unique_ptr<core::TenantManager> own_tenant_manager_;
   std::unique_ptr<core::db::DataManager> own_data_manager_;
   std::unique_ptr<cash::CurrencyManager> own_currency_manager_;

@@ -4,6 +4,7 @@
 
 #include "core/logging.h"
 #include "modules/crm/debt_manager.h"
+#include "ui/window/utility_manager.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -300,7 +301,7 @@ void ZivazezEdovaRaz::keyPressEvent(QKeyEvent* event) {
     QWidget* page = tools ? tools->currentWidget() : nullptr;
     if (page && calc_display && (calc_display.data() == page || page->isAncestorOf(calc_display))) {
       if (const auto button = calculator_button_for_key(key)) {
-        _press_calculator_button(*button);
+        utility_manager->_on_calc_button_click(*button);
         event->accept();
         return;
       }

@@ -22,8 +22,6 @@ bool ZivazezEdovaRaz::_apply_staff_creation_guard(bool show_dialog) {
   return true;
 }
 
-void ZivazezEdovaRaz::_press_calculator_button(const QString& button_text) { Q_UNUSED(button_text); }
-
 void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QString& transaction_type) {
   Q_UNUSED(stock_type);
   Q_UNUSED(transaction_type);

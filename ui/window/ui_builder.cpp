@@ -168,9 +168,13 @@ QWidget* InterfaceBuilder::build_customer_category() {
 
 QWidget* InterfaceBuilder::build_services_category() {
   auto* container = new QTabWidget;
-  const auto make = [this](const QString& name) { return sub_tab_page(name); };
   add_allowed(main_app, container,
-              {"tab_repair_tracking", "Repair Tracking (Legacy)", "perm_repair", QStringLiteral("repair_tab")}, make);
+              {"tab_repair_tracking", "Repair Tracking (Legacy)", "perm_repair", QStringLiteral("repair_tab")},
+              [this](const QString& name) {
+                QWidget* page = create_repair_tab();
+                page->setObjectName(name);
+                return page;
+              });
   add_allowed(main_app, container,
               {"tab_services_operations", "Services & Operations", "perm_services", QStringLiteral("services_operations_tab")},
               [this](const QString& name) {
@@ -188,6 +192,11 @@ QWidget* InterfaceBuilder::build_tools_category() {
   const auto make = [this](const QString& name) {
     if (name == QLatin1String("report_tab")) {
       QWidget* page = create_report_tab();
+      page->setObjectName(name);
+      return page;
+    }
+    if (name == QLatin1String("calculator_tab")) {
+      QWidget* page = create_calculator_tab();
       page->setObjectName(name);
       return page;
     }

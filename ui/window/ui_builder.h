@@ -92,6 +92,10 @@ class InterfaceBuilder {
   QWidget* create_report_tab();
   // A summary card: "-" over "0.00", the figure in the theme's primary colour (else "#000000").
   QFrame* create_summary_card();
+  // ---- tools: the calculator (ui/tools/ui_builder_calculator.cpp) ----
+  QWidget* create_calculator_tab();
+  // ---- services: repair tracking (ui/repairs/ui_builder_repairs.cpp) ----
+  QWidget* create_repair_tab();
   // ---- customers: person management (ui/customers/contacts_manage_subtab.cpp) ----
   QWidget* create_contacts_manage_subtab();
   // The sub-tab alone in a tab widget of its own; no screen uses it.

@@ -1,8 +1,14 @@
 #include "ui/window/utility_manager.h"
 
+#include "core/config.h"
 #include "core/logging.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/prompts.h"
 #include "ui/window/main_window.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -65,6 +71,32 @@ void UtilityManager::_start_batched_fill(QTableWidget* table, int total_rows, st
   fill->total_rows = total_rows;
   fill->fill_row = std::move(fill_row);
   process_batch(fill);
+}
+
+void UtilityManager::convert_currency() {
+  ZivazezEdovaRaz& w = *main_app;
+  if (!w.amount_entry || !w.from_currency_combo || !w.to_currency_combo || !w.result_label) return;
+  const std::optional<double> amount = w.get_float_from_entry(w.amount_entry, w.lang[QStringLiteral("amount")], true);
+  if (!amount) return;
+  const QString from_currency = w.from_currency_combo->currentText();
+  const QString to_currency = w.to_currency_combo->currentText();
+  if (from_currency.isEmpty() || to_currency.isEmpty()) {
+    prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("select_currencies")]);
+    return;
+  }
+  // An unknown rate is never read as 1: the amount would show as if converted.
+  double rate = 0.0;
+  try {
+    rate = currency_manager->require_exchange_rate(from_currency, to_currency);
+  } catch (const core::ValidationError& e) {
+    prompts::warning(&w, w.lang[QStringLiteral("warning")], QString::fromUtf8(e.what()));
+    return;
+  }
+  const double converted = *amount * rate;
+  w.result_label->setText(currency_manager->format_currency(converted, to_currency));
+  w._show_status_message(core::format_number(*amount) + QLatin1Char(' ') + from_currency + QStringLiteral(" = ") +
+                             core::format_number(converted) + QLatin1Char(' ') + to_currency,
+                         5000);
 }
 
 }  // namespace utils

@@ -1,8 +1,10 @@
 #pragma once
 
-// The window's small tools and the batched table filler that long lists go through.
+// The window's small tools (the calculator with its evaluator, the currency converter) and the
+// batched table filler that long lists go through.
 
 #include <QPointer>
+#include <QString>
 #include <QVariant>
 
 #include <functional>
@@ -27,6 +29,17 @@ class UtilityManager {
   cash::CurrencyManager* currency_manager = nullptr;
 
   static constexpr int BATCH_SIZE = 100;
+  // Keys append to the calculator display only while it holds fewer characters; a result may be
+  // longer and is shown whole.
+  static constexpr int CALC_MAX_KEYS = 20;
+
+  // One calculator key, from its button or from the window's key handler: "=" evaluates, "C"
+  // clears, "<-" removes the last character, anything else is appended.
+  void _on_calc_button_click(const QString& text);
+
+  // Converts amount_entry from from_currency_combo into to_currency_combo at the informational
+  // rate; the result goes to result_label and the status bar.
+  void convert_currency();
 
   // Sizes `table` to `data_list` and fills BATCH_SIZE rows per event-loop turn: the first batch
   // before returning, each further one from a zero-delay timer. A fill ends quietly when the

@@ -1,0 +1,154 @@
+// The repair tracking page: the intake form, the repair list with its person filter, and the
+// actions on the chosen record. It only lays out and wires; the window's repair handlers do the
+// work.
+
+#include "ui/window/ui_builder.h"
+
+#include "core/config.h"
+#include "modules/crm/person_manager.h"
+#include "ui/window/main_window.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// An editable person picker over `items`, completing over `completion` case-blind and anywhere in
+// a name, as the person refill later renews it.
+QComboBox* person_picker(const QStringList& items, const QStringList& completion) {
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->addItems(items);
+  auto* completer = new QCompleter(completion, combo);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setFilterMode(Qt::MatchContains);
+  combo->setCompleter(completer);
+  return combo;
+}
+
+}  // namespace
+
+QWidget* InterfaceBuilder::create_repair_tab() {
+  ZivazezEdovaRaz& app = main_app;
+  const core::SafeLangDict& lang = app.lang;
+  const auto text = [&lang](const char* key) { return lang[QString::fromLatin1(key)]; };
+
+  auto* page = new QWidget;
+  auto* page_layout = new QVBoxLayout(page);
+
+  // ---- new record ----
+  auto* form_group = new QGroupBox(text("new_repair_record"));
+  auto* form = new QFormLayout(form_group);
+  const QStringList names = app.person_manager->get_person_names();
+  QComboBox* customer_combo = person_picker(QStringList{QString()} + names, names);
+  customer_combo->lineEdit()->setPlaceholderText(text("customer_name_placeholder"));
+  auto* description_entry = new QLineEdit;
+  auto* complaint_entry = new QTextEdit;
+  complaint_entry->setFixedHeight(60);
+  // Tab moves on rather than typing a tab: the form is filled from the keyboard.
+  complaint_entry->setTabChangesFocus(true);
+  complaint_entry->setAcceptRichText(false);
+  auto* fee_entry = new QLineEdit;
+  fee_entry->setValidator(ZivazezEdovaRaz::_create_float_validator());
+  auto* fee_currency_combo = new QComboBox;
+  fee_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
+  fee_currency_combo->setCurrentText(app.display_currency);
+  auto* fee_row = new QHBoxLayout;
+  fee_row->addWidget(fee_entry);
+  fee_row->addWidget(fee_currency_combo);
+
+  auto* add_btn = new QPushButton(app._get_icon(QStringLiteral("SP_DialogApplyButton")), text("add"));
+  add_btn->setObjectName(QStringLiteral("primaryButton"));
+  add_btn->setAutoDefault(true);
+  auto* clear_btn = new QPushButton(app._get_icon(QStringLiteral("SP_DialogResetButton")), text("clear_form"));
+  QObject::connect(add_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_add_repair_record);
+  QObject::connect(clear_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_clear_repair_form);
+  auto* form_buttons = new QHBoxLayout;
+  form_buttons->addWidget(add_btn);
+  form_buttons->addWidget(clear_btn);
+
+  form->addRow(text("customer_name") + QStringLiteral(":"), customer_combo);
+  form->addRow(text("product_desc") + QStringLiteral(":"), description_entry);
+  form->addRow(text("complaint") + QStringLiteral(":"), complaint_entry);
+  form->addRow(text("estimated_fee") + QStringLiteral(":"), fee_row);
+  form->addRow(form_buttons);
+
+  // ---- list ----
+  auto* list_group = new QGroupBox(text("repair_module"));
+  auto* list_layout = new QVBoxLayout(list_group);
+  auto* filter_row = new QHBoxLayout;
+  const QStringList filter_items =
+      QStringList{lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"))} + app.person_manager->get_person_names();
+  QComboBox* filter_combo = person_picker(filter_items, filter_items);
+  filter_row->addWidget(new QLabel(text("filter_by_person")));
+  filter_row->addWidget(filter_combo);
+  filter_row->addStretch();
+  list_layout->addLayout(filter_row);
+
+  auto* table = new QTableWidget(0, 6);
+  table->setHorizontalHeaderLabels({text("customer_name"), text("product_desc"), text("complaint"), text("date"),
+                                    text("estimated_fee"), text("status")});
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setAlternatingRowColors(true);
+  list_layout->addWidget(table);
+
+  auto* status_combo = new QComboBox;
+  for (const char* key : {"received", "in_repair", "ready", "delivered"}) status_combo->addItem(text(key));
+  auto* change_status_btn = new QPushButton(text("mark_as"));
+  auto* deliver_btn = new QPushButton(text("deliver_and_collect"));
+  deliver_btn->setObjectName(QStringLiteral("primaryButton"));
+  auto* delete_btn = new QPushButton(app._get_icon(QStringLiteral("SP_TrashIcon")), text("delete"));
+  delete_btn->setObjectName(QStringLiteral("dangerButton"));
+  auto* actions = new QHBoxLayout;
+  actions->addWidget(new QLabel(text("mark_as") + QStringLiteral(":")));
+  actions->addWidget(status_combo);
+  actions->addWidget(change_status_btn);
+  actions->addStretch();
+  actions->addWidget(deliver_btn);
+  actions->addWidget(delete_btn);
+  list_layout->addLayout(actions);
+
+  page_layout->addWidget(form_group);
+  page_layout->addWidget(list_group);
+
+  app.repair_customer_combo = customer_combo;
+  app.repair_product_description_entry = description_entry;
+  app.repair_complaint_entry = complaint_entry;
+  app.repair_estimated_fee_entry = fee_entry;
+  app.repair_fee_currency_combo = fee_currency_combo;
+  app.repair_filter_combo = filter_combo;
+  app.repair_table = table;
+  app.repair_status_combo = status_combo;
+  app.repair_change_status_btn = change_status_btn;
+  app.repair_deliver_collect_btn = deliver_btn;
+  app.repair_delete_btn = delete_btn;
+
+  QObject::connect(filter_combo, &QComboBox::currentIndexChanged, &app, [&app] { app.update_repair_list_display(); });
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &app,
+                   [&app] { app._repair_record_selected(); });
+  QObject::connect(table, &QTableWidget::itemSelectionChanged, &app, &ZivazezEdovaRaz::_update_repair_button_states);
+  QObject::connect(change_status_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_update_repair_status);
+  QObject::connect(deliver_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_deliver_and_collect_repair);
+  QObject::connect(delete_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_delete_repair_record);
+
+  app._update_repair_button_states();
+
+  const QList<QWidget*> focus_order{customer_combo, description_entry, complaint_entry,  fee_entry,   fee_currency_combo,
+                                    add_btn,        clear_btn,         filter_combo,     table,       status_combo,
+                                    change_status_btn, deliver_btn,    delete_btn};
+  for (qsizetype i = 1; i < focus_order.size(); ++i) QWidget::setTabOrder(focus_order[i - 1], focus_order[i]);
+  return page;
+}
