@@ -29,11 +29,6 @@ void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QSt
   Q_UNUSED(transaction_type);
 }
 
-void ZivazezEdovaRaz::_print_pos_invoice(const QString& stock_type, const QString& transaction_type) {
-  Q_UNUSED(stock_type);
-  Q_UNUSED(transaction_type);
-}
-
 // The choice of taxes comes with the tax screens; the payable total follows the box already.
 void ZivazezEdovaRaz::_on_tax_checkbox_clicked(const QString& stock_type, const QString& transaction_type) {
   fiyat_hesapla(stock_type, transaction_type);
