@@ -1,6 +1,7 @@
 // The counter's print button: the kind of document, the A4 invoice or receipt through the document
 // service, and the 80 mm thermal receipt drawn here. Nothing is posted and the cart stays.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 
@@ -73,6 +74,13 @@ void ZivazezEdovaRaz::_print_pos_invoice(const QString& stock_type, const QStrin
   const QString cart_currency = _get_cart_currency(cart);
   const QString note = sales::snapshot_note(stock_type, transaction_type);
   const sales::Json snapshot = _build_pos_tax_snapshot(stock_type, transaction_type, cart, widgets);
+  // The engine's untaxed fallback stands only when no tax was chosen; a document must not leave
+  // out taxes the user asked for.
+  const auto* tax_box = registry_widget<QCheckBox>(widgets, QStringLiteral("apply_taxes_checkbox"));
+  if (tax_box && tax_box->isChecked() && snapshot.value("version", 2) == 1) {
+    prompts::critical(this, QStringLiteral("Hata"), QStringLiteral("Vergiler hesaplanamadı; belge oluşturulmadı."));
+    return;
+  }
   const QString currency = sales::document_currency(snapshot, cart_currency, display_currency);
   const sales::Json record = sales::document_record(sales::document_source(stock_type, transaction_type),
                                                     customer_name, currency, note, snapshot);
