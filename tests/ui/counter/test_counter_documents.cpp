@@ -57,7 +57,7 @@ QList<double> rule_rows(const QString& pdf) {
   int run_start = -1;
   for (int y = 0; y <= image.height(); ++y) {
     bool dark = y < image.height();
-    for (int x = 30; dark && x < 770 && x < image.width(); ++x) dark = qGray(image.pixel(x, y)) < 160;
+    for (int x = 30; dark && x < 770 && x < image.width(); ++x) dark = qGray(image.pixel(x, y)) < 200;
     if (dark && run_start < 0) run_start = y;
     if (!dark && run_start >= 0) {
       rows << (run_start + y) / 2.0 / 10.0;
