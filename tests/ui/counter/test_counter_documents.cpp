@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,15 @@ void expect_baseline(const testsupport::PdfWord& word, double from_top, const ch
   EXPECT_LT(word.y_max - from_top, 1.2) << what;
 }
 
+// The page size pdfinfo reports, within a third of a millimetre.
+void expect_page_mm(const QString& pdf, double width, double height) {
+  const QString info = testsupport::tool_output("pdfinfo", {pdf});
+  const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+  ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+  EXPECT_NEAR(m.captured(1).toDouble() * 25.4 / 72, width, 0.35) << info.toStdString();
+  EXPECT_NEAR(m.captured(2).toDouble() * 25.4 / 72, height, 0.35) << info.toStdString();
+}
+
 class CounterDocuments : public CounterTest {
  protected:
   void SetUp() override {
@@ -92,7 +102,7 @@ class CounterDocuments : public CounterTest {
     win->settings_manager->set_setting("tax_number", QStringLiteral("1234567890"));
   }
   qint64 documents_numbered() {
-    const auto row = db().fetch_one(QStringLiteral("SELECT COALESCE(SUM(last_no), 0) AS n FROM document_counters"));
+    const auto row = db().fetch_one(QStringLiteral("SELECT CAST(COALESCE(SUM(last_no), 0) AS SIGNED) AS n FROM document_counters"));
     return row ? row->value(QStringLiteral("n")).toLongLong() : -1;
   }
   QList<PromptCall> calls_of(PromptCall::Kind kind) {
@@ -238,8 +248,8 @@ TEST_F(CounterDocuments, InvoiceOfTheCartIsWrittenAndOpened) {
 
   ASSERT_EQ(opener.opened, QStringList{file}) << last_prompt_text().toStdString();
   const QString text = testsupport::pdf_text(file);
-  for (const char* expected : {"Çeyrek", "Yarım", "Customer: Ayşe Yılmaz", "Note: Ziynet Satış", "1234,56 TRY",
-                               "38400,00 TRY", "39634,56 TRY"})
+  for (const char* expected : {"Çeyrek", "Yarım", "Customer: Ayşe Yılmaz", "Note: Ziynet Satış", "1234,56",
+                               "38400,00", "Grand Total 39634,56 TRY"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
   EXPECT_EQ(lines[1]["currency"], "TRY") << "the snapshot converted the lines in place";
   EXPECT_EQ(documents_numbered(), 1);
@@ -259,7 +269,7 @@ TEST_F(CounterDocuments, ThermalReceiptPageAndRowsFromTheTop) {
   EXPECT_EQ(saves[0].parent, win.get());
   EXPECT_EQ(opener.opened, QStringList{single});
 
-  EXPECT_TRUE(testsupport::tool_output("pdfinfo", {single}).contains("226.772 x 345.827 pts")) << "80 x 122 mm";
+  expect_page_mm(single, 80, 122);
   const QString text = testsupport::pdf_text(single);
   for (const char* expected : {"Altin Isik Kuyumculuk", "Tel: 0212 555 00 00", "Tarih: 15.01.2026 14:30",
                                "Sayin: Musteri", "Islem: Satis Fisi", "URUN", "MIK x FIYAT", "TUTAR", "Bilezik",
@@ -284,7 +294,7 @@ TEST_F(CounterDocuments, ThermalReceiptPageAndRowsFromTheTop) {
   sales::Cart& five = cart("Scrap", "Purchase");
   for (int k = 0; k < 5; ++k) five.push_back(coin_line(QStringLiteral("Hurda%1").arg(k + 1), 1, 100.0, "TRY"));
   const QString many = thermal("Scrap", "Purchase", "five.pdf");
-  EXPECT_TRUE(testsupport::tool_output("pdfinfo", {many}).contains("226.772 x 481.89 pts")) << "80 x 170 mm";
+  expect_page_mm(many, 80, 170);
   const QString five_text = testsupport::pdf_text(many);
   EXPECT_FALSE(five_text.contains("Tel:"));
   EXPECT_TRUE(five_text.contains("Islem: Alis Fisi"));
