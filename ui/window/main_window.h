@@ -51,6 +51,9 @@ class QVBoxLayout;
 class DashboardWorker;
 class InterfaceBuilder;
 class ShortcutManager;
+namespace counter {
+class PaymentDialog;
+}
 class StartupSplash;
 class TransactionWorker;
 
@@ -98,6 +101,7 @@ class SaleManager;
 class TransactionService;
 }  // namespace sales
 namespace core::db {
+struct DebtRecord;
 struct ProductDefinition;
 }
 namespace tax {
@@ -532,9 +536,18 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _update_cart_display(const QString& stock_type, const QString& transaction_type);
   void _remove_from_cart(const QString& pos_key);
   void _add_to_cart(const QString& stock_type, const QString& transaction_type);
-  // Completing and printing a counter page; their screens come later.
+  // Completing a counter page; its screen comes later.
   void _complete_transaction(const QString& stock_type, const QString& transaction_type);
+  // The print button: A4 invoice or receipt through the document service, or the thermal receipt.
   void _print_pos_invoice(const QString& stock_type, const QString& transaction_type);
+  void _print_pos_invoice_legacy(const QString& stock_type, const QString& transaction_type);
+  // Settles `debt_record` with the product parts of an accepted payment split; no control calls it.
+  void _process_cari_payment_with_product(core::db::DebtRecord& debt_record,
+                                          const counter::PaymentDialog& payment_dialog);
+  // Open cash per currency and products per type as one rich text; no control calls it.
+  QString _get_debt_summary_string(const std::vector<core::db::DebtRecord>& records) const;
+  // The first key, in language file order, whose text is `text`; else `text` itself.
+  QString _get_lang_key_for_text(const QString& text) const;
   // ---- taxes page and the counter's tax choice (ui/taxes) ----
   // Each catches at its own boundary: a failure shows the "Hata" box and leaves the page as it was.
   void _refresh_taxes_ui();

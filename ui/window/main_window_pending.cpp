@@ -26,8 +26,3 @@ void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QSt
   Q_UNUSED(stock_type);
   Q_UNUSED(transaction_type);
 }
-
-void ZivazezEdovaRaz::_print_pos_invoice(const QString& stock_type, const QString& transaction_type) {
-  Q_UNUSED(stock_type);
-  Q_UNUSED(transaction_type);
-}
