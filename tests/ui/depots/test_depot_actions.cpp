@@ -22,12 +22,15 @@ class DepotActions : public depotstest::DepotsPageTest {
     win->statusBar()->clearMessage();
   }
   void choose(const QString& id) { selector()->setCurrentIndex(selector()->findData(id)); }
-  // Ticks the first `n` pieces of the picker when it opens and confirms.
-  void expect_picker(int n, QStringList* listed = nullptr) {
-    driver.expect<stock::BarcodeSaleSelectionDialog>([n, listed](stock::BarcodeSaleSelectionDialog* picker) {
+  // Ticks the first `n` pieces of the picker when it opens, or the pieces `tick` names, and confirms.
+  // The picker's order among equal pieces is the server's, so a case that needs one piece names it.
+  void expect_picker(int n, QStringList* listed = nullptr, const QStringList& tick = {}) {
+    driver.expect<stock::BarcodeSaleSelectionDialog>([n, listed, tick](stock::BarcodeSaleSelectionDialog* picker) {
       for (int r = 0; r < picker->table->rowCount(); ++r) {
-        if (listed) *listed << picker->table->item(r, 1)->text();
-        if (r < n) static_cast<QCheckBox*>(picker->table->cellWidget(r, 0))->setChecked(true);
+        const QString code = picker->table->item(r, 1)->text();
+        if (listed) *listed << code;
+        if (tick.isEmpty() ? r < n : tick.contains(code))
+          static_cast<QCheckBox*>(picker->table->cellWidget(r, 0))->setChecked(true);
       }
       picker->verify_selection();
     });
@@ -274,7 +277,7 @@ TEST_F(DepotActions, GoldMovesPieceByPieceThroughThePicker) {
       "CREATE TRIGGER stop_second BEFORE UPDATE ON stock_items FOR EACH ROW "
       "BEGIN IF NEW.unique_barcode = 'B2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
   QStringList listed;
-  expect_picker(3, &listed);
+  expect_picker(3, &listed, {"B1", "B2", "B3"});
   win->_execute_general_depot_transfer();
   db().execute_non_query("DROP TRIGGER stop_second");
   listed.sort();
