@@ -8,6 +8,7 @@
 #include "core/backup/backup_service.h"
 #include "core/database/db_adapters.h"
 #include "ratio_reporter.h"
+#include "raw_gunzip.h"
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
@@ -63,26 +64,7 @@ Shop& shop() {
 QString bundle_path() { return QDir(QDir::tempPath()).filePath(QStringLiteral("bench_backup_%1.ridoda").arg(QCoreApplication::applicationPid())); }
 
 // The uncompressed payload of the bundle the write benchmark made.
-std::string payload_bytes() {
-  QFile file(bundle_path());
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray gz = file.readAll();
-  z_stream stream{};
-  inflateInit2(&stream, 15 + 16);
-  std::string out;
-  std::string buffer(1 << 20, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.constData()));
-  stream.avail_in = static_cast<uInt>(gz.size());
-  int code = Z_OK;
-  while (code == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-    stream.avail_out = static_cast<uInt>(buffer.size());
-    code = inflate(&stream, Z_NO_FLUSH);
-    out.append(buffer.data(), buffer.size() - stream.avail_out);
-  }
-  inflateEnd(&stream);
-  return out;
-}
+std::string payload_bytes() { return benchshop::raw_gunzip(bundle_path()); }
 
 void BM_Write(benchmark::State& state) {
   for (auto _ : state) {

@@ -8,6 +8,7 @@
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "ratio_reporter.h"
+#include "raw_gunzip.h"
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
@@ -17,8 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-
-#include <zlib.h>
 
 #include <cstdio>
 #include <memory>
@@ -124,26 +123,6 @@ std::vector<QByteArray> raw_inserts(const Json& snapshot) {
   return out;
 }
 
-std::string gunzip(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray gz = file.readAll();
-  z_stream stream{};
-  inflateInit2(&stream, 15 + 16);
-  std::string out;
-  std::string buffer(1 << 20, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.constData()));
-  stream.avail_in = static_cast<uInt>(gz.size());
-  int code = Z_OK;
-  while (code == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-    stream.avail_out = static_cast<uInt>(buffer.size());
-    code = inflate(&stream, Z_NO_FLUSH);
-    out.append(buffer.data(), buffer.size() - stream.avail_out);
-  }
-  inflateEnd(&stream);
-  return out;
-}
 
 void BM_Restore(benchmark::State& state) {
   Shop& s = shop();
@@ -186,7 +165,7 @@ void BM_ListFloor(benchmark::State& state) {
   const QDir folder(bs::backup_storage_dir());
   const QStringList names = folder.entryList({QStringLiteral("*.ridoda")}, QDir::Files);
   for (auto _ : state)
-    for (const QString& name : names) benchmark::DoNotOptimize(gunzip(folder.filePath(name)).size());
+    for (const QString& name : names) benchmark::DoNotOptimize(benchshop::raw_gunzip(folder.filePath(name)).size());
 }
 
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -29,7 +29,6 @@ QString trimmed_json_text(const Json& row, const char* key) {
   return it == row.end() ? QString() : _json_text(*it).trimmed();
 }
 
-QString backquoted(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
 
 // Rows of a statement in column order, each normalised.
 Json read_rows(BaseDBAdapter& db, const QString& sql, const Params& params) {
@@ -102,7 +101,7 @@ SnapshotJson ProfileSyncService::_fetch_rows_by_user_ids(const QString& table_na
   if (user_ids.isEmpty() || !db::_is_safe_identifier(table_name)) return Json::array();
   Params params;
   const QString ids = in_list(user_ids, params);
-  const QString sql = QStringLiteral("SELECT * FROM ") + backquoted(table_name) + QStringLiteral(" WHERE user_id IN ");
+  const QString sql = QStringLiteral("SELECT * FROM ") + db::backquoted(table_name) + QStringLiteral(" WHERE user_id IN ");
   return read_rows(db, sql + ids, params);
 }
 
@@ -114,7 +113,7 @@ SnapshotJson ProfileSyncService::_export_local_profile(const QString& profile_id
   Json tables = Json::object();
   for (const QString& table : _order_profile_tables(_discover_profile_tables()))
     tables[table.toStdString()] =
-        read_rows(db, QStringLiteral("SELECT * FROM ") + backquoted(table) + QStringLiteral(" WHERE profile_id = %s"),
+        read_rows(db, QStringLiteral("SELECT * FROM ") + db::backquoted(table) + QStringLiteral(" WHERE profile_id = %s"),
                   {profile_id});
 
   QStringList user_ids;
@@ -258,18 +257,18 @@ void ProfileSyncService::_upsert_row_with_cursor(Cursor& cursor, const QString& 
   Params params;
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     const QString name = QString::fromStdString(it.key());
-    names << backquoted(name);
+    names << db::backquoted(name);
     placeholders << QStringLiteral("%s");
     params << json::to_variant(it.value());
     if (name != QLatin1String("id"))
-      updates << backquoted(name) + QStringLiteral(" = VALUES(") + backquoted(name) + QLatin1Char(')');
+      updates << db::backquoted(name) + QStringLiteral(" = VALUES(") + db::backquoted(name) + QLatin1Char(')');
   }
   // A key shared with a row of another profile must not move that row over: the first
   // assignment sets the primary key to NULL then, which the server refuses.
   const bool guarded = !updates.isEmpty() && kept.contains("id") && kept.contains("profile_id");
   if (guarded)
     updates.prepend(QStringLiteral("`id` = IF(`profile_id` <=> VALUES(`profile_id`), `id`, NULL)"));
-  QString sql = QStringLiteral("INSERT INTO ") + backquoted(table_name) + QStringLiteral(" (") +
+  QString sql = QStringLiteral("INSERT INTO ") + db::backquoted(table_name) + QStringLiteral(" (") +
                 names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                 placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
   if (!updates.isEmpty()) sql += QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(QStringLiteral(", "));
@@ -293,7 +292,7 @@ void ProfileSyncService::_upsert_profile_row_with_cursor(Cursor& cursor, const S
     Params params;
     for (auto it = row.begin(); it != row.end(); ++it) {
       if (it.key() == "id") continue;
-      assignments << backquoted(QString::fromStdString(it.key())) + QStringLiteral(" = %s");
+      assignments << db::backquoted(QString::fromStdString(it.key())) + QStringLiteral(" = %s");
       params << json::to_variant(it.value());
     }
     if (assignments.isEmpty()) return;
@@ -314,7 +313,7 @@ void ProfileSyncService::_upsert_profile_row_with_cursor(Cursor& cursor, const S
   QStringList names, placeholders;
   Params params;
   for (auto it = row.begin(); it != row.end(); ++it) {
-    names << backquoted(QString::fromStdString(it.key()));
+    names << db::backquoted(QString::fromStdString(it.key()));
     placeholders << QStringLiteral("%s");
     params << json::to_variant(it.value());
   }

@@ -93,7 +93,6 @@ void collect_row_ids(const Json* rows, IdMap& id_map) {
   }
 }
 
-QString backquoted(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
 
 }  // namespace
 
@@ -133,11 +132,11 @@ void _insert_row(Cursor& cursor, const QString& table_name, const Json& row) {
   Params params;
   params.reserve(static_cast<qsizetype>(row.size()));
   for (auto it = row.begin(); it != row.end(); ++it) {
-    names << backquoted(QString::fromStdString(it.key()));
+    names << db::backquoted(QString::fromStdString(it.key()));
     placeholders << QStringLiteral("%s");
     params << json::to_variant(it.value());
   }
-  cursor.execute(QStringLiteral("INSERT INTO ") + backquoted(table_name) + QStringLiteral(" (") +
+  cursor.execute(QStringLiteral("INSERT INTO ") + db::backquoted(table_name) + QStringLiteral(" (") +
                      names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                      placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'),
                  params);

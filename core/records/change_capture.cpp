@@ -67,8 +67,6 @@ bool OrderedRow::operator==(const OrderedRow& other) const {
 
 namespace {
 
-QString quoted_table(const QString& table_name) { return QLatin1Char('`') + table_name + QLatin1Char('`'); }
-
 OrderedRow read_one(BaseDBAdapter& db, Cursor* cursor, const QString& sql, const Params& params,
                     bool* found) {
   std::optional<Row> row;
@@ -146,7 +144,7 @@ std::optional<OrderedRow> fetch_row_snapshot_by_id(BaseDBAdapter& db, const QStr
                                                    const QString& record_id, const QString& profile_id,
                                                    Cursor* cursor) {
   if (record_id.isEmpty() || !_is_safe_identifier(table_name)) return std::nullopt;
-  QString sql = QStringLiteral("SELECT * FROM ") + quoted_table(table_name);
+  QString sql = QStringLiteral("SELECT * FROM ") + backquoted(table_name);
   Params params{record_id};
   if (!profile_id.isEmpty()) {
     sql += QStringLiteral(" WHERE id = %s AND profile_id = %s LIMIT 1");
@@ -177,7 +175,7 @@ std::map<QString, OrderedRow> fetch_rows_by_ids(BaseDBAdapter& db, const QString
     marks << QStringLiteral("%s");
     params.append(id);
   }
-  const QString sql = QStringLiteral("SELECT * FROM ") + quoted_table(table_name) +
+  const QString sql = QStringLiteral("SELECT * FROM ") + backquoted(table_name) +
                       QStringLiteral(" WHERE profile_id = %s AND id IN (") + marks.join(QStringLiteral(", ")) +
                       QLatin1Char(')');
   Rows rows;

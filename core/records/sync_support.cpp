@@ -189,6 +189,8 @@ bool is_letter(char32_t cp) {
 
 }  // namespace
 
+QString backquoted(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
+
 bool _is_safe_identifier(const QString& name) {
   if (name.isEmpty()) return false;
   bool any = false;

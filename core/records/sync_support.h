@@ -70,6 +70,9 @@ QString decimal_to_scientific_string(const core::Decimal& value);
 // non-empty run of Unicode letters and numeric characters. Null and empty give false.
 bool _is_safe_identifier(const QString& name);
 
+// `name` between backticks; the caller has checked it with `_is_safe_identifier`.
+QString backquoted(const QString& name);
+
 // The stricter form some writers ask for: a letter or "_" first, then letters, decimal digits or
 // "_" (Unicode letters and digits count).
 bool is_plain_identifier(const QString& name);

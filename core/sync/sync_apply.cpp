@@ -30,8 +30,6 @@ QVariant bound(const Json& value) {
   return core::json::to_variant(value);
 }
 
-QString quoted(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
-
 }  // namespace sync_rows
 
 namespace {
@@ -106,13 +104,13 @@ void SyncWorker::_execute_upsert_sql(const QString& table_name, const Json& safe
   QStringList names, marks, updates;
   Params values;
   for (const auto& [key, value] : safe_data.items()) {
-    const QString column = quoted(QString::fromStdString(key));
+    const QString column = db::backquoted(QString::fromStdString(key));
     names << column;
     marks << QStringLiteral("%s");
     values << bound(value);
     if (key != "id") updates << column + QStringLiteral(" = VALUES(") + column + QLatin1Char(')');
   }
-  QString sql = QStringLiteral("INSERT INTO ") + quoted(table_name) + QStringLiteral(" (") +
+  QString sql = QStringLiteral("INSERT INTO ") + db::backquoted(table_name) + QStringLiteral(" (") +
                 names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
                 QLatin1Char(')');
   if (!updates.isEmpty()) sql += QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(QStringLiteral(", "));
@@ -127,7 +125,7 @@ void SyncWorker::_update_row_by_id(const QString& table_name, const QString& row
   for (const auto& [key, value] : row_data.items()) {
     const QString name = QString::fromStdString(key);
     if (key == "id" || !_is_safe_identifier(name)) continue;
-    const QString column = quoted(name);
+    const QString column = db::backquoted(name);
     if (merge_add_quantity && (key == "quantity" || key == "quantity_gr"))
       assignments << column + QStringLiteral(" = COALESCE(") + column + QStringLiteral(", 0) + COALESCE(%s, 0)");
     else
@@ -136,7 +134,7 @@ void SyncWorker::_update_row_by_id(const QString& table_name, const QString& row
   }
   if (assignments.isEmpty()) return;
   values << row_id;
-  cursor.execute(QStringLiteral("UPDATE ") + quoted(table_name) + QStringLiteral(" SET ") +
+  cursor.execute(QStringLiteral("UPDATE ") + db::backquoted(table_name) + QStringLiteral(" SET ") +
                      assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = %s"),
                  values);
 }
@@ -148,7 +146,7 @@ void SyncWorker::_soft_delete_or_delete_row(const QString& table_name, const QSt
   const bool has_profile = db.has_column(table_name, QStringLiteral("profile_id"));
   const bool has_deleted = db.has_column(table_name, QStringLiteral("is_deleted"));
   const QString target_id = record_id.trimmed();
-  const QString table = quoted(table_name);
+  const QString table = db::backquoted(table_name);
 
   if (has_id && !target_id.isEmpty()) {
     const QString head = has_deleted ? QStringLiteral("UPDATE ") + table + QStringLiteral(" SET is_deleted = 1")

@@ -23,7 +23,5 @@ bool is_filled_object(const Json& value);
 // The value bound to a placeholder: scalars as they are (booleans as 1/0), objects and arrays as
 // their compact JSON text.
 QVariant bound(const Json& value);
-// `name` between backticks; the caller has checked it with _is_safe_identifier.
-QString quoted(const QString& name);
 
 }  // namespace core::sync_rows
