@@ -47,7 +47,10 @@ TEST_F(ProfileTransfer, UploadThenDownloadGivesEqualRowsAndCursorsFromTheLog) {
   EXPECT_EQ(sent.at("snapshot").at("profile").at("id"), s(first));
 
   // One event in the log, then the second profile: its cursor is the log's highest id.
-  a()._push_remote_profile_metadata(Json{{"id", s(first)}, {"name", "Merkez"}});
+  // The row's own stamp goes with it: a stamp of the push's second would differ from the local row.
+  const QString stamp = db_a().fetch_one("SELECT updated_at FROM profiles WHERE id = %s", {first})
+                            ->value("updated_at").toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  a()._push_remote_profile_metadata(Json{{"id", s(first)}, {"name", "Merkez"}, {"updated_at", s(stamp)}});
   const Json up = a().push_profile_to_vps(Json{{"id", s(second)}, {"name", "ignored"}});
   EXPECT_EQ(up.at("max_event_id"), 1);
   EXPECT_EQ(cursor_of(db_a(), second), 1);
