@@ -23,6 +23,8 @@ using ordered_json = nlohmann::ordered_json;
 inline constexpr std::size_t kMaxNesting = 64;
 // Rates and cloud replies and the rates cache.
 inline constexpr std::size_t kReplyLimit = 2 * 1024 * 1024;
+// A sync pull reply: the service decides how many change events one reply carries.
+inline constexpr std::size_t kPullReplyLimit = 64 * 1024 * 1024;
 // Global settings, custom themes and language files.
 inline constexpr std::size_t kSettingsLimit = 1024 * 1024;
 

@@ -21,9 +21,10 @@ using Json = nlohmann::ordered_json;
 
 // Every JSON text that comes from outside (reply bodies, received payloads) is read here, so a
 // stricter reader replaces it in one place. nullopt for anything that is not valid JSON.
-std::optional<Json> read_outside_json(const QByteArray& bytes) {
+std::optional<Json> read_outside_json(const QByteArray& bytes,
+                                     std::size_t max_bytes = bounded_json::kReplyLimit) {
   try {
-    return bounded_json::parse(bytes, bounded_json::kReplyLimit);
+    return bounded_json::parse(bytes, max_bytes);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -43,9 +44,9 @@ bool same_origin(const QUrl& from, const QUrl& to) {
   return hc::is_safe_redirect(from, to) && from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0;
 }
 
-Json reply_record(const hc::HttpResponse& response) {
+Json reply_record(const hc::HttpResponse& response, std::size_t max_bytes) {
   const int status = response.status;
-  const std::optional<Json> parsed = read_outside_json(response.body);
+  const std::optional<Json> parsed = read_outside_json(response.body, max_bytes);
   if (!parsed) {
     Json record = error_record(status >= 400 ? http_code(status) : "INVALID_JSON");
     record["text"] = safe_text(response.body);
@@ -85,7 +86,8 @@ hc::HttpResponse SyncWorker::send_post(const QUrl& url, const QByteArray& body, 
   request.options.headers = headers;
   request.options.timeout = timeout_seconds;
   request.options.verify = true;
-  request.options.max_body = bounded_json::kReplyLimit;
+  // Only pull requests are abandoned on a stop, and only their replies carry many events.
+  request.options.max_body = abandon_on_stop ? bounded_json::kPullReplyLimit : bounded_json::kReplyLimit;
   request.body = body;
   request.content_type = QStringLiteral("application/json");
   if (abandon_on_stop) request.cancelled = [this] { return isInterruptionRequested(); };
@@ -115,7 +117,7 @@ Json SyncWorker::_post_json(const QString& url, const db::OrderedRow& payload, c
     }
     if (response.status == 405 && !url.endsWith(QLatin1Char('/')))
       response = send_post(QUrl(url + QLatin1Char('/')), body, request_headers, timeout, abandon_on_stop);
-    return reply_record(response);
+    return reply_record(response, abandon_on_stop ? bounded_json::kPullReplyLimit : bounded_json::kReplyLimit);
   } catch (const std::exception& e) {
     Json record = error_record("NETWORK_ERROR");
     record["message"] = safe_text(QByteArray(e.what()));

@@ -1,11 +1,13 @@
 #include "core/sync/sync_worker.h"
 
+#include "core/account/profile_sync_service.h"
 #include "core/account/tenant_manager.h"
 #include "core/database/runtime_platform.h"
 #include "core/errors.h"
 #include "core/logging.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -64,7 +66,11 @@ SyncWorker::SyncWorker(BaseDBAdapter& db_adapter, const QString& profile, QObjec
       profile_id(profile),
       poll_interval_seconds(whole_seconds(poll_interval, 10, 1, "poll_interval_seconds")),
       request_timeout_seconds(whole_seconds(request_timeout, 8, 2, "request_timeout_seconds")),
+      _monotonic_clock([] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      }),
       _detect_runtime_platform([] { return detect_runtime_platform(); }) {
+  _profile_sync_service = std::make_unique<ProfileSyncService>(db, nullptr, std::max(8, request_timeout_seconds));
   // The process-wide certificate setting is in force before any worker sends a request.
   static const bool ssl_configured = (http_client::configure_ssl_for_platform(), true);
   (void)ssl_configured;
@@ -75,10 +81,6 @@ SyncWorker::~SyncWorker() {
   requestInterruption();
   wait();
 }
-
-void SyncWorker::_run_profile_reconciliation_if_due(bool force) { Q_UNUSED(force); }
-
-void SyncWorker::pull_from_vps() {}
 
 void SyncWorker::run() {
   while (!isInterruptionRequested()) {

@@ -18,10 +18,12 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace core {
 
+class ProfileSyncService;
 class TenantManager;
 
 class SyncWorker : public QThread {
@@ -47,20 +49,38 @@ class SyncWorker : public QThread {
   QString profile_id;
   int poll_interval_seconds = 10;
   int request_timeout_seconds = 8;
+  // The worker's own profile sync, on `db` with its own account session and a request time-out
+  // of at least 8 seconds.
+  std::unique_ptr<ProfileSyncService> _profile_sync_service;
   int _reconcile_interval_seconds = 60;
   double _last_reconcile_monotonic = 0.0;
+  // Monotonic seconds for the reconciliation trigger; a steady clock by default, tests set it.
+  std::function<double()> _monotonic_clock;
 
   // Platform seam of _post_json (macOS gets a browser User-Agent and a longer time-out); the
   // program's own detection by default.
   std::function<QString()> _detect_runtime_platform;
 
-  // The steps of one pass. The catalogue reconciliation and the pull come with their own
-  // features; until then each returns at once.
+  // The steps of one pass (sync_profile_events.cpp, sync_push.cpp, sync_pull.cpp).
+  // Runs the catalogue reconciliation when 60 seconds have passed since the last start (or at
+  // once with `force`). The start is stamped first, so a failing run also waits its turn.
   virtual void _run_profile_reconciliation_if_due(bool force = false);
+  // Uploads (ADD, UPDATE) or deletes at the cloud (DELETE) the profile of one queued `profiles`
+  // event; false for any other action or when the call fails (logged, the row deferred).
+  bool _sync_profile_lifecycle_row(const Json& row, const Json& payload, const QString& profile_id, qint64 queue_id);
   // Sends up to 200 queued events, oldest first, one request each, and settles each by its reply
   // (sync_push.cpp). A passing failure keeps the row and ends the pass.
   virtual void push_to_vps();
+  // Applies the events other installations recorded after the profile's pull cursor, oldest
+  // first, each with its cursor in one transaction in replay mode; emits events_applied with the
+  // applied ones. A failing event rolls back alone, leaves the pass and comes again next pass.
   virtual void pull_from_vps();
+  // One pulled event of `profiles`: imports a profile new here, upserts the row of a known one,
+  // deletes a local profile (then profile_deleted). A tombstoned id is never brought back.
+  void _handle_remote_profile_event(const QString& action_type, const QString& record_id, const Json& payload,
+                                    const QString& event_profile_id, const QString& transaction_uuid);
+  // Emits profile_deleted with `payload` when it is a map; anything else emits nothing.
+  void _emit_profile_deleted(const QVariant& payload);
 
   // POSTs `payload` as JSON and returns the reply record: the service's JSON object (with
   // "http_status" added when it has none), or {"status": "error", "code": ...} with "HTTP_<n>",

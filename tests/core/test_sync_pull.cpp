@@ -1,0 +1,264 @@
+#include "sync_pull_fixture.h"
+
+#include "test_db_log_capture.h"
+
+#include "core/logging.h"
+
+#include <future>
+#include <thread>
+
+using synctest::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SyncPull : public synctest::SyncPullTest {
+ protected:
+  json last_pull_request() {
+    const auto seen = standin.received(kPull);
+    return seen.empty() ? json() : json::parse(seen.back().body);
+  }
+};
+
+TEST_F(SyncPull, RequestCarriesTheFourFieldsAndAppliesNewEventsInIdOrder) {
+  worker->_set_profile_last_pulled_event_id(pa, 3);
+  const QString p5 = core::new_uuid(), p3 = core::new_uuid(), p7 = core::new_uuid(), p0 = core::new_uuid();
+  json no_id = person_add(nullptr, p0, "Kimliksiz");
+  no_id.erase("id");
+  reply_events(json::array({person_add(5, p5, "Beş"), person_add(3, p3, "Üç"), person_add("3", p3, "Üç bis"),
+                            person_add(7.9, p7, "Yedi"), no_id}));
+  standin.queue_reply(kPull, cloud_standin::CannedReply{
+                                 200, {}, R"({"status": "OK", "events": [], "profile_missing": false})", {}});
+  // The first reply above answers; status "OK" in capitals is the same answer.
+  worker->pull_from_vps();
+
+  const json sent = last_pull_request();
+  std::vector<std::string> keys;
+  for (auto it = sent.begin(); it != sent.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"profile_id", "device_id", "last_pulled_event_id", "db_name"}));
+  EXPECT_EQ(sent["profile_id"], pa.toStdString());
+  EXPECT_EQ(sent["last_pulled_event_id"], 3);
+  EXPECT_EQ(sent["device_id"], a()._get_or_create_device_id().toStdString());
+
+  EXPECT_EQ(full_name(db_a(), p5), "Beş");
+  EXPECT_EQ(full_name(db_a(), p7), "Yedi");
+  EXPECT_EQ(full_name(db_a(), p3), "<none>");
+  EXPECT_EQ(full_name(db_a(), p0), "<none>");
+  EXPECT_EQ(cursor_of(db_a(), pa), 7);
+  EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{5, 7}}));
+  const QVariantMap first = applied_signals[0].toList()[0].toMap();
+  EXPECT_EQ(first.value("table_name").toString(), "persons");
+  EXPECT_EQ(first.value("action_type").toString(), "ADD");
+  EXPECT_EQ(first.value("profile_id").toString(), pa);
+  EXPECT_EQ(first.value("record_id").toString(), p5);
+  EXPECT_EQ(first.value("payload_json").toMap().value("after").toMap().value("full_name").toString(), "Beş");
+  EXPECT_EQ(queued(db_a()), 0);
+
+  // "OK" in capitals, no events: nothing more.
+  worker->pull_from_vps();
+  EXPECT_EQ(last_pull_request()["last_pulled_event_id"], 7);
+  EXPECT_EQ(applied_ids().size(), 1);
+}
+
+TEST_F(SyncPull, RepliesWithoutAListOfEventsApplyNothing) {
+  const std::vector<std::string> bodies{R"({"status": "ok"})", R"({"status": "ok", "events": null})",
+                                        R"({"status": "ok", "events": {"id": 4}})", R"({"status": "ok", "events": "x"})",
+                                        R"({"status": "error", "events": [{"id": 9}]})", R"({"events": []})"};
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    standin.queue_reply(kPull, cloud_standin::CannedReply{200, {}, body, {}});
+    worker->pull_from_vps();
+    EXPECT_EQ(cursor_of(db_a(), pa), -1);
+  }
+  EXPECT_TRUE(applied_signals.isEmpty());
+}
+
+TEST_F(SyncPull, NoTokenSendsNothing) {
+  core::TenantManager().clear_account_record();
+  dbtest::LogCapture log("core.config");
+  worker->pull_from_vps();
+  EXPECT_TRUE(standin.received(kPull).empty());
+  EXPECT_TRUE(log.warnings().contains("Sync pull skipped: API token is missing or expired."));
+  // The device id is made even so.
+  EXPECT_EQ(db_a().fetch_one("SELECT COUNT(*) AS n FROM sync_state")->value("n").toInt(), 1);
+}
+
+TEST_F(SyncPull, AFailingEventRollsBackAloneAndTheNextPassStartsAtIt) {
+  const QString good = core::new_uuid(), bad = core::new_uuid(), later = core::new_uuid();
+  // The bad event names a profile this database does not have: its row breaks the foreign key.
+  const json events = json::array({person_add(1, good, "İlk"), person_add(2, bad, "Bozuk", core::new_uuid()),
+                                   person_add(3, later, "Sonra")});
+  reply_events(events);
+  EXPECT_THROW(worker->pull_from_vps(), std::exception);
+  EXPECT_EQ(full_name(db_a(), good), "İlk");
+  EXPECT_EQ(full_name(db_a(), bad), "<none>");
+  EXPECT_EQ(full_name(db_a(), later), "<none>");
+  EXPECT_EQ(cursor_of(db_a(), pa), 1);
+  EXPECT_TRUE(applied_signals.isEmpty());
+
+  reply_events(events);
+  EXPECT_THROW(worker->pull_from_vps(), std::exception);
+  EXPECT_EQ(last_pull_request()["last_pulled_event_id"], 1);
+  EXPECT_EQ(cursor_of(db_a(), pa), 1);
+}
+
+TEST_F(SyncPull, UnorderableEventsStopThePassBeforeAnyIsApplied) {
+  const QString first = core::new_uuid();
+  for (const json& odd : {json{{"id", "7a"}}, json{{"id", json::array({1})}}, json("text"), json(42)}) {
+    SCOPED_TRACE(odd.dump());
+    reply_events(json::array({person_add(1, first, "İlk"), odd}));
+    EXPECT_THROW(worker->pull_from_vps(), std::exception);
+    EXPECT_EQ(full_name(db_a(), first), "<none>");
+  }
+  // Empty entries read as events without an id and are passed over.
+  reply_events(json::array({nullptr, json::object(), false, person_add(1, first, "İlk")}));
+  worker->pull_from_vps();
+  EXPECT_EQ(full_name(db_a(), first), "İlk");
+}
+
+TEST_F(SyncPull, RollbackEventsUndoThroughTheRollbackPathAndMoveTheCursor) {
+  const QString person = core::new_uuid();
+  reply_events(json::array({person_add(1, person, "Ayşe")}));
+  worker->pull_from_vps();
+  const json before{{"id", person.toStdString()}, {"profile_id", pa.toStdString()}, {"full_name", "Ayşe"}};
+  const json after{{"id", person.toStdString()}, {"profile_id", pa.toStdString()}, {"full_name", "Ayşe Kaya"}};
+  db_a().execute_non_query("UPDATE persons SET full_name = 'Ayşe Kaya' WHERE id = %s", {person});
+
+  const auto rollback = [&](const json& id, const std::string& table, const json& meta, const json& rows_before) {
+    return json{{"id", id},
+                {"table_name", table},
+                {"action_type", " rollback "},
+                {"record_id", table == "profiles" ? pa.toStdString() : person.toStdString()},
+                {"payload_json", json{{"profile_id", pa.toStdString()}, {"before", rows_before}, {"after", after},
+                                      {"meta", meta}}.dump()}};
+  };
+  // Without original_action nothing changes, yet the event counts.
+  reply_events(json::array({rollback(2, "persons", json::object(), before)}));
+  worker->pull_from_vps();
+  EXPECT_EQ(full_name(db_a(), person), "Ayşe Kaya");
+  EXPECT_EQ(cursor_of(db_a(), pa), 2);
+  ASSERT_EQ(applied_signals.size(), 2);
+  EXPECT_EQ(applied_signals[1].toList()[0].toMap().value("action_type").toString(), "ROLLBACK");
+
+  reply_events(json::array({rollback(3, "persons", json{{"original_action", "UPDATE"}}, before)}));
+  worker->pull_from_vps();
+  EXPECT_EQ(full_name(db_a(), person), "Ayşe");
+  EXPECT_EQ(cursor_of(db_a(), pa), 3);
+
+  // A rollback of `profiles` is undone like any row, never handed to the profile handler.
+  const json old_profile{{"id", pa.toStdString()}, {"name", "Eski Merkez"}};
+  reply_events(json::array({rollback(4, "profiles", json{{"original_action", "UPDATE"}}, old_profile)}));
+  worker->pull_from_vps();
+  EXPECT_EQ(names(db_a()), QStringList{"Eski Merkez"});
+  EXPECT_EQ(cursor_of(db_a(), pa), 4);
+  EXPECT_TRUE(standin.received("/api/sync/profiles/export.php").empty());
+  EXPECT_EQ(queued(db_a()), 0);
+}
+
+TEST_F(SyncPull, DeletingTheOwnProfileEndsThePassOtherProfilesDoNot) {
+  const QString other = a().create_local_profile(QStringLiteral("Şube")).value("id").toString();
+  const QString first = core::new_uuid(), second = core::new_uuid();
+  const auto delete_of = [](const json& id, const QString& profile, const char* name) {
+    return json{{"id", id},
+                {"table_name", "profiles"},
+                {"action_type", "delete"},
+                {"record_id", profile.toStdString()},
+                {"payload_json", json{{"before", json{{"id", profile.toStdString()}, {"name", name}}}}}};
+  };
+  reply_events(json::array({delete_of(10, other, "Şube"), person_add(11, first, "Bir")}));
+  worker->pull_from_vps();
+  EXPECT_EQ(names(db_a()), QStringList{"Merkez"});
+  EXPECT_EQ(full_name(db_a(), first), "Bir");
+  ASSERT_EQ(deleted_signals.size(), 1);
+  EXPECT_EQ(deleted_signals[0].value("profile_id").toString(), other);
+  EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{10, 11}}));
+
+  reply_events(json::array({delete_of(12, pa, "Merkez"), person_add(13, second, "İki")}), true);
+  worker->pull_from_vps();
+  EXPECT_TRUE(names(db_a()).isEmpty());
+  EXPECT_EQ(full_name(db_a(), second), "<none>");
+  ASSERT_EQ(deleted_signals.size(), 2);
+  EXPECT_EQ(deleted_signals[1].value("profile_id").toString(), pa);
+  // Listed, and the upload of a missing profile finds nothing left to send.
+  EXPECT_EQ(applied_ids().last(), QList<qint64>{12});
+  EXPECT_TRUE(standin.received("/api/sync/profiles/import.php").empty());
+}
+
+TEST_F(SyncPull, AnEventOfAnotherProfileLandsThereTheCursorStaysTheWorkers) {
+  const QString other = a().create_local_profile(QStringLiteral("Şube")).value("id").toString();
+  const QString person = core::new_uuid();
+  json event = person_add(21, person, "Öteki", other);
+  event["profile_id"] = pa.toStdString();  // the payload's profile comes first
+  reply_events(json::array({event}));
+  worker->pull_from_vps();
+  EXPECT_EQ(db_a().fetch_one("SELECT profile_id FROM persons WHERE id = %s", {person})->value("profile_id").toString(),
+            other);
+  EXPECT_EQ(cursor_of(db_a(), pa), 21);
+  EXPECT_EQ(cursor_of(db_a(), other), -1);
+  EXPECT_EQ(applied_signals[0].toList()[0].toMap().value("profile_id").toString(), other);
+}
+
+TEST_F(SyncPull, AMissingCloudCopyIsUploadedUnlessTombstoned) {
+  reply_events(json::array(), true);
+  worker->pull_from_vps();
+  const auto uploads = standin.received("/api/sync/profiles/import.php");
+  ASSERT_EQ(uploads.size(), 1u);
+  const json sent = json::parse(uploads[0].body);
+  EXPECT_EQ(sent["snapshot"]["profile"]["id"], pa.toStdString());
+  EXPECT_EQ(sent["transaction_uuid"].get<std::string>().size(), 36u);
+
+  // A refused upload is only a warning.
+  standin.queue_reply("/api/sync/profiles/import.php", cloud_standin::CannedReply{500, {}, "{}", {}});
+  reply_events(json::array(), true);
+  {
+    dbtest::LogCapture log("core.config");
+    worker->pull_from_vps();
+    EXPECT_TRUE(log.warnings().filter("Remote profile missing snapshot push deferred (profile_id=" + pa).size() == 1);
+  }
+
+  db_a().transaction_scope([&](core::Cursor& cursor) { a()._record_local_tombstone(pa, "Merkez", "tx", cursor); });
+  reply_events(json::array(), true);
+  worker->pull_from_vps();
+  EXPECT_EQ(standin.received("/api/sync/profiles/import.php").size(), 2u);
+}
+
+TEST_F(SyncPull, AStopMidPassKeepsCommittedEventsAndEmitsNothing) {
+  const QString locked = core::new_uuid(), first = core::new_uuid(), last = core::new_uuid();
+  db_a().execute_non_query("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, 'Kilitli')", {locked, pa});
+  json update = person_add(2, locked, "Açıldı");
+  update["action_type"] = "UPDATE";
+  reply_events(json::array({person_add(1, first, "Bir"), update, person_add(3, last, "Üç")}));
+
+  // A second connection holds the row the second event writes, so the pass waits inside it.
+  std::promise<void> release, holding;
+  std::thread locker([&] {
+    db_a().with_connection([&](core::Connection& connection) {
+      auto cursor = connection.cursor();
+      cursor->execute("SELECT id FROM persons WHERE id = %s FOR UPDATE", {locked});
+      holding.set_value();
+      release.get_future().wait();
+      connection.rollback();
+    });
+  });
+  holding.get_future().wait();
+
+  synctest::ScriptedWorker runner(db_a(), pa, nullptr, 1, 8);
+  runner.on_pull = [](synctest::ScriptedWorker& w) { w.SyncWorker::pull_from_vps(); };
+  bool emitted = false;
+  QObject::connect(&runner, &core::SyncWorker::events_applied, &runner, [&](const QVariantList&) { emitted = true; },
+                   Qt::DirectConnection);
+  runner.start();
+  ASSERT_TRUE(synctest::eventually([&] { return cursor_of(db_a(), pa) == 1; }));
+  std::this_thread::sleep_for(200ms);
+  runner.requestInterruption();
+  release.set_value();
+  locker.join();
+  ASSERT_TRUE(runner.wait(30000));
+
+  EXPECT_EQ(full_name(db_a(), locked), "Açıldı");
+  EXPECT_EQ(full_name(db_a(), last), "<none>");
+  EXPECT_EQ(cursor_of(db_a(), pa), 2);
+  EXPECT_FALSE(emitted);
+}
+
+}  // namespace
