@@ -2,7 +2,9 @@
 // - 10,000 remote events (persons and stock rows, a fifth of them stock merges) through
 //   apply_remote_event, one transaction each, vs the same upserts sent raw through Connector/C;
 // - a push of 2,000 queued events to the in-process stand-in vs the same bodies POSTed raw
-//   through the HTTP helper.
+//   through the HTTP helper;
+// - one pull pass bringing the same 10,000 events from the stand-in, each applied with its pull
+//   cursor in one transaction, vs those upserts and cursor writes sent raw through Connector/C.
 
 #include "core/account/tenant_manager.h"
 #include "core/database/db_adapters.h"
@@ -222,10 +224,64 @@ void BM_PushToVps(benchmark::State& state) {
   testsupport::drop_database(name);
 }
 
+QByteArray cursor_sql(int event_id) {
+  return "INSERT INTO sync_profile_state (profile_id, last_pulled_event_id) VALUES (" + quoted(kProfile) + ", " +
+         QByteArray::number(event_id) + ") ON DUPLICATE KEY UPDATE last_pulled_event_id = VALUES(last_pulled_event_id)";
+}
+
+void BM_PullRaw(benchmark::State& state) {
+  const QString name = testsupport::unique_database_name();
+  auto adapter = seeded_database(name);
+  benchshop::RawSession raw(testsupport::test_server(), name);
+  raw.run("SET autocommit = 0");
+  for (auto _ : state) {
+    int id = 0;
+    for (const Event& e : events()) {
+      raw.run(e.raw_sql);
+      raw.run(cursor_sql(++id));
+      raw.run("COMMIT");
+    }
+  }
+  adapter->close();
+  testsupport::drop_database(name);
+}
+
+void BM_PullFromVps(benchmark::State& state) {
+  SignedInStandin cloud;
+  Json list = Json::array();
+  int id = 0;
+  for (const Event& e : events())
+    list.push_back(Json{{"id", ++id},
+                        {"table_name", e.table.toStdString()},
+                        {"action_type", e.action.toStdString()},
+                        {"record_id", e.record_id.toStdString()},
+                        {"transaction_uuid", core::new_uuid().toStdString()},
+                        {"payload_json", e.payload},
+                        {"profile_id", kProfile.toStdString()}});
+  const std::string body = Json{{"status", "ok"}, {"events", list}, {"profile_missing", false}}.dump();
+  const QString name = testsupport::unique_database_name();
+  auto adapter = seeded_database(name);
+  core::SyncWorker worker(*adapter, kProfile);
+  int applied = 0;
+  QObject::connect(&worker, &core::SyncWorker::events_applied, &worker,
+                   [&](const QVariantList& events) { applied = static_cast<int>(events.size()); }, Qt::DirectConnection);
+  for (auto _ : state) {
+    state.PauseTiming();
+    cloud.standin.queue_reply("/api/sync/pull/index.php", cloud_standin::CannedReply{200, {}, body, {}});
+    state.ResumeTiming();
+    worker.pull_from_vps();
+  }
+  if (applied != kEvents) state.SkipWithError("pull did not apply every event");
+  adapter->close();
+  testsupport::drop_database(name);
+}
+
 BENCHMARK(BM_ApplyRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ApplyRemoteEvents)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PushRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PushToVps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PullRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PullFromVps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -238,6 +294,8 @@ int main(int argc, char** argv) {
   std::printf("apply_remote_event / raw upserts (%d events, %d merges): %.2f\n", kEvents, kMerges,
               reporter.ratio("BM_ApplyRemoteEvents", "BM_ApplyRaw"));
   std::printf("push_to_vps / raw POSTs (%d events): %.2f\n", kPushed, reporter.ratio("BM_PushToVps", "BM_PushRaw"));
+  std::printf("pull_from_vps / raw upserts with cursor (%d events, one pass): %.2f\n", kEvents,
+              reporter.ratio("BM_PullFromVps", "BM_PullRaw"));
   testsupport::finish();
   benchmark::Shutdown();
   return 0;
