@@ -6,8 +6,9 @@
 // Members by file: report_manager.cpp (construction, period, dispatch, cards, slot guard, table),
 // report_export.cpp (export), report_tax_cash_flow.cpp (tax and cash flow reports), and one file per
 // later report: report_profit_loss.cpp, report_stock.cpp, report_statement.cpp, report_service.cpp,
-// report_general.cpp.
+// report_general.cpp, report_general_rows.cpp.
 
+#include "modules/reports/general_report_rows.h"
 #include "modules/reports/profit_loss_report.h"
 #include "modules/reports/report_types.h"
 
@@ -93,6 +94,14 @@ class ReportManager {
   void _generate_general_report();
   void _update_general_report_accounts_panel();
   void _update_general_report_depot_panel();
+  // The rows of the period from the window's records (report_general_rows.cpp); the row rules
+  // themselves are reports::general's. Errors of the managers pass to the caller.
+  std::vector<general::GeneralReportRow> _collect_general_report_rows(const QDateTime& start_dt,
+                                                                      const QDateTime& end_dt) const;
+  // The customer screen's title and consideration texts for event rows, when the window has it.
+  general::EventTextRules _general_event_text_rules() const;
+  // The window's language table as the row builders read it.
+  general::LangLookup _general_lang() const;
 
   // ---- export ----
   // Copies the shown report (type, period, table, visible summary cards) into a PDF ("pdf") or a

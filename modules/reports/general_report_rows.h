@@ -1,0 +1,118 @@
+#pragma once
+
+// The general report's rows: customer ledger lines, money movements that belong to no customer,
+// stock movements of the user's depots and sales that left no ledger line, each as one row of
+// the merged activity log of a period, collected from the records and sorted.
+
+#include "core/records/records_money.h"
+#include "core/records/records_people.h"
+#include "core/records/records_stock.h"
+#include "modules/reports/general_report_values.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace reports::general {
+
+inline constexpr const char* kCustomerEvent = "customer_event";
+inline constexpr const char* kFinancialTransaction = "financial_transaction";
+inline constexpr const char* kStockMovement = "stock_movement";
+inline constexpr const char* kSaleFallback = "sale_fallback";
+
+struct GeneralReportRow {
+  std::optional<QDateTime> sort_dt;
+  QString date_text;
+  QString source;
+  QString person_name;
+  QString person_account;
+  QString transaction;
+  QString product_detail;
+  QString payment_detail;
+  QString remaining_text;
+  // Rows of customer events only.
+  std::optional<QString> remaining_tooltip;
+  std::optional<QString> remaining_detail;
+  QString depot;
+  // "barcodes", "detail", or empty for no action.
+  QString action_kind;
+  // A QStringList of barcode entries, the description text, or nothing.
+  QVariant action_payload;
+  QString raw_json;
+  QString record_type;
+  QString record_id;
+};
+
+// The language table's text under `key`, or `fallback` when it has no such key.
+using LangLookup = std::function<QString(const QString& key, const QString& fallback)>;
+
+// What the customer screen's text rules add to event rows, when the window offers them. Either
+// may be empty; a call that raises leaves the stored text in place.
+struct EventTextRules {
+  std::function<QString(const core::db::CustomerHistoryEvent&)> display_event_type;
+  std::function<QString(const core::db::CustomerHistoryEvent&)> bedelli_desc;
+};
+
+// ---- money movements, stock movements, sales ----
+bool is_customer_related_financial_transaction(const core::db::FinancialTransaction& transaction);
+std::optional<GeneralReportRow> build_general_financial_row(const core::db::FinancialTransaction& transaction,
+                                                            const QHash<QString, QString>& account_name_map,
+                                                            const LangLookup& lang);
+bool should_include_general_stock_movement(const core::db::StockMovement& movement,
+                                           const QStringList& accessible_depots);
+std::optional<GeneralReportRow> build_general_stock_movement_row(const core::db::StockMovement& movement);
+// Whether the rows hold a customer event of the person (trimmed, any letter case) on that day.
+bool has_matching_event_row(const std::vector<GeneralReportRow>& existing_rows, const QVariant& person_name,
+                            const QDateTime& target_date);
+std::optional<GeneralReportRow> build_general_sale_fallback_row(const core::db::Sale& sale);
+
+// ---- customer events ----
+// The description object of a ledger line: only a non-empty object counts.
+std::optional<Json> event_payload(const core::db::CustomerHistoryEvent& event);
+std::optional<GeneralReportRow> build_general_event_row(const core::db::CustomerHistoryEvent& event,
+                                                        const EventTextRules& rules = {});
+struct ProductDetail {
+  QString text;
+  QStringList barcode_entries;
+};
+ProductDetail build_general_product_detail(const core::db::CustomerHistoryEvent& event,
+                                           const std::optional<Json>& payload, const EventTextRules& rules = {});
+QString build_general_event_source(const QString& event_type, const std::optional<Json>& payload);
+
+// ---- remaining balance of an event ----
+// "Borç", "Alacak" or "".
+QString build_general_remaining_label(const core::db::CustomerHistoryEvent& event, const std::optional<Json>& payload);
+struct RemainingInfo {
+  QString label;
+  QString tooltip;
+  QString detail;
+};
+RemainingInfo build_general_remaining_info(const core::db::CustomerHistoryEvent& event,
+                                           const std::optional<Json>& payload);
+
+// ---- the collection ----
+struct GeneralReportSources {
+  // Cash accounts, then card accounts, deleted ones left out; a later id overwrites.
+  QHash<QString, QString> account_names;
+  std::vector<core::db::CustomerHistoryEvent> events;
+  // Already limited to the period's days: cash accounts' movements, then card accounts'.
+  std::vector<core::db::FinancialTransaction> transactions;
+  QStringList accessible_depots;
+  std::vector<core::db::StockMovement> stock_movements;
+  std::vector<core::db::Sale> sales;
+};
+
+// Rows of the period from 00:00 of `start_dt` to 23:59:59 of `end_dt`'s day, in this order of
+// sources, then sorted once, stably, by (sort_dt, record_type, record_id); a row without a moment
+// first.
+std::vector<GeneralReportRow> collect_general_report_rows(const GeneralReportSources& sources,
+                                                          const QDateTime& start_dt, const QDateTime& end_dt,
+                                                          const LangLookup& lang, const EventTextRules& rules = {});
+
+}  // namespace reports::general

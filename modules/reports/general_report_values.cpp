@@ -1,0 +1,262 @@
+#include "modules/reports/general_report_values.h"
+
+#include "core/bounded_json.h"
+#include "core/config.h"
+#include "core/text_case.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace reports::general {
+namespace {
+
+QString from_utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A JSON number in the form a reader of the stored values writes it: whole numbers without
+// decimals, others in their shortest form.
+QString number_text(const Json& value) {
+  if (value.is_number_integer()) return QString::number(value.get<qint64>());
+  if (value.is_number_unsigned()) return QString::number(value.get<quint64>());
+  const double number = value.get<double>();
+  QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+  if (std::isfinite(number) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+    text += QStringLiteral(".0");
+  return text;
+}
+
+std::optional<double> read_number_text(QString text) {
+  text.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double number = text.trimmed().toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return number;
+}
+
+const Json* member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+Json member_or_null(const Json& object, const char* key) {
+  const Json* value = member(object, key);
+  return value ? *value : Json();
+}
+
+// Text of one member, or of the second when the first is absent or empty; trimmed.
+QString first_filled(const Json& object, const char* key, const char* fallback) {
+  QString text = member_plain_text(object, key);
+  if (text.isEmpty()) text = member_plain_text(object, fallback);
+  return text.trimmed();
+}
+
+std::optional<QDateTime> make_datetime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second);
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+  return QDateTime(date, time);
+}
+
+}  // namespace
+
+QString plain_text(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return QString();
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("True") : QString();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return value.toDouble() == 0.0 ? QString() : value.toString();
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+      return value.toList().isEmpty() ? QString() : value.toStringList().join(QStringLiteral(", "));
+    case QMetaType::QVariantMap:
+      return value.toMap().isEmpty() ? QString() : QStringLiteral("{...}");
+    default:
+      break;
+  }
+  if (value.metaType() == QMetaType::fromType<Json>()) return plain_text(value.value<Json>());
+  return value.toString();
+}
+
+QString plain_text(const Json& value) {
+  if (value.is_null()) return QString();
+  if (value.is_boolean()) return value.get<bool>() ? QStringLiteral("True") : QString();
+  if (value.is_number()) return value.get<double>() == 0.0 ? QString() : number_text(value);
+  if (value.is_string()) return from_utf8(value.get<std::string>());
+  if (value.empty()) return QString();
+  return from_utf8(value.dump());
+}
+
+QString member_plain_text(const Json& object, const char* key) {
+  const Json* value = member(object, key);
+  return value ? plain_text(*value) : QString();
+}
+
+double safe_float(const QVariant& value, double default_value) {
+  if (!value.isValid() || value.isNull()) return default_value;
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return value.toDouble();
+    case QMetaType::QString: {
+      const QString text = value.toString();
+      if (text.isEmpty()) return default_value;
+      return read_number_text(text).value_or(default_value);
+    }
+    default:
+      break;
+  }
+  if (value.metaType() == QMetaType::fromType<Json>()) return safe_float(value.value<Json>(), default_value);
+  return default_value;
+}
+
+double safe_float(const Json& value, double default_value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) {
+    const QString text = from_utf8(value.get<std::string>());
+    if (text.isEmpty()) return default_value;
+    return read_number_text(text).value_or(default_value);
+  }
+  return default_value;
+}
+
+QString normalize_text(const QVariant& value) {
+  return plain_text(value).replace(QLatin1Char('\n'), QStringLiteral(" | ")).trimmed();
+}
+
+TooltippedCell make_tooltipped_item(const QVariant& text) {
+  const QString shown = plain_text(text);
+  return TooltippedCell{shown, shown};
+}
+
+std::optional<QDateTime> parse_general_datetime(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDateTime) return value.toDateTime();
+  if (auto parsed = core::parse_date_from_display(value)) return parsed;
+  const QString text = plain_text(value).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+
+  static const QRegularExpression iso_full(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2}) (\d{1,2}):(\d{1,2}):(\d{1,2}))"));
+  static const QRegularExpression iso_day(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2}))"));
+  static const QRegularExpression dotted_minute(QStringLiteral(R"(^(\d{1,2})\.(\d{1,2})\.(\d{4}) (\d{1,2}):(\d{1,2}))"));
+  static const QRegularExpression dotted_day(QStringLiteral(R"(^(\d{1,2})\.(\d{1,2})\.(\d{4}))"));
+  const auto n = [](const QRegularExpressionMatch& m, int i) { return m.captured(i).toInt(); };
+  if (const auto m = iso_full.match(text); m.hasMatch())
+    if (auto dt = make_datetime(n(m, 1), n(m, 2), n(m, 3), n(m, 4), n(m, 5), n(m, 6))) return dt;
+  if (const auto m = iso_day.match(text); m.hasMatch())
+    if (auto dt = make_datetime(n(m, 1), n(m, 2), n(m, 3))) return dt;
+  if (const auto m = dotted_minute.match(text); m.hasMatch())
+    if (auto dt = make_datetime(n(m, 3), n(m, 2), n(m, 1), n(m, 4), n(m, 5))) return dt;
+  if (const auto m = dotted_day.match(text); m.hasMatch())
+    if (auto dt = make_datetime(n(m, 3), n(m, 2), n(m, 1))) return dt;
+  return std::nullopt;
+}
+
+QString extract_depot_from_text(const QVariant& text) {
+  static const QRegularExpression depot(QStringLiteral(R"(Depo:\s*([^\n|]+))"),
+                                        QRegularExpression::CaseInsensitiveOption |
+                                            QRegularExpression::UseUnicodePropertiesOption);
+  const auto match = depot.match(plain_text(text));
+  return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+QString format_payment_method_label(const QVariant& method) {
+  const QString text = plain_text(method).trimmed();
+  if (text.isEmpty()) return QString();
+  static const QHash<QString, QString> labels{{QStringLiteral("cash"), QStringLiteral("Nakit")},
+                                              {QStringLiteral("card"), QStringLiteral("Kart")},
+                                              {QStringLiteral("bank"), QStringLiteral("Banka")},
+                                              {QStringLiteral("debt"), QStringLiteral("Borç")},
+                                              {QStringLiteral("account"), QStringLiteral("Cari")}};
+  return labels.value(core::unicode_lower(text), text);
+}
+
+QString format_exchange_item_text(const Json& item) {
+  const QString type = member_plain_text(item, "type").trimmed();
+  const double amount = safe_float(member_or_null(item, "amount"), 0.0);
+  if (type.isEmpty() || !(amount > 0)) return QString();
+  static const QStringList money{QStringLiteral("TRY"), QStringLiteral("USD"), QStringLiteral("EUR"),
+                                 QStringLiteral("GBP")};
+  QString text = core::format_number(amount, money.contains(type) ? 2 : 3) + QLatin1Char(' ') + type;
+  const QString label = format_payment_method_label(member_plain_text(item, "method").trimmed());
+  if (!label.isEmpty()) text += QLatin1Char(' ') + label;
+  QStringList extras;
+  const double grams = safe_float(member_or_null(item, "gram"), 0.0);
+  if (grams > 0) extras << core::format_number(grams, 2) + QStringLiteral(" gr");
+  const QString karat = member_plain_text(item, "karat").trimmed();
+  if (!karat.isEmpty()) extras << karat;
+  if (!extras.isEmpty()) text += QStringLiteral(" (") + extras.join(QStringLiteral(", ")) + QLatin1Char(')');
+  return text;
+}
+
+QString build_general_payment_text(const Json& exchange_items) {
+  if (!exchange_items.is_array()) return QString();
+  QStringList texts;
+  for (const Json& item : exchange_items) {
+    if (!item.is_object()) continue;
+    const QString text = format_exchange_item_text(item);
+    if (!text.isEmpty()) texts << text;
+  }
+  return texts.join(QStringLiteral(" + "));
+}
+
+QStringList extract_barcodes_from_json(const Json& payload) {
+  Json details = member_or_null(payload, "details_json");
+  if (details.is_string()) {
+    const std::string& text = details.get_ref<const std::string&>();
+    details = text.empty() ? Json::array()
+                           : core::bounded_json::parse_reply(QByteArray::fromStdString(text), core::bounded_json::kReplyLimit);
+    if (details.is_discarded()) details = Json::array();
+  }
+  if (details.is_object()) details = Json::array({details});
+  QStringList entries;
+  if (details.is_array()) {
+    for (const Json& detail : details) {
+      if (!detail.is_object()) continue;
+      const QString barcode = first_filled(detail, "barkod", "barcode");
+      if (barcode.isEmpty()) continue;
+      QStringList parts{barcode};
+      const double grams = safe_float(member_or_null(detail, "gram"), 0.0);
+      if (grams > 0) parts << core::format_number(grams, 2) + QStringLiteral(" gr");
+      const QString purity = first_filled(detail, "saflik", "karat");
+      if (!purity.isEmpty()) parts << purity;
+      entries << parts.join(QStringLiteral(" - "));
+    }
+  }
+  const Json* barcodes = member(payload, "barcodes");
+  if (barcodes && barcodes->is_array()) {
+    for (const Json& element : *barcodes) {
+      const QString barcode = plain_text(element).trimmed();
+      if (!barcode.isEmpty() && !entries.contains(barcode)) entries << barcode;
+    }
+  }
+  return entries;
+}
+
+QStringList extract_barcodes_from_text(const QVariant& description) {
+  // As a pattern without the multi-line switch: "$" is the end, or just before a final line break.
+  static const QRegularExpression detail(QStringLiteral(R"(Detay:\s*(.+)$)"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::UseUnicodePropertiesOption);
+  const auto match = detail.match(plain_text(description));
+  if (!match.hasMatch()) return {};
+  QStringList pieces;
+  for (const QString& piece : match.captured(1).split(QLatin1Char(','))) {
+    const QString trimmed = piece.trimmed();
+    if (!trimmed.isEmpty()) pieces << trimmed;
+  }
+  return pieces;
+}
+
+}  // namespace reports::general

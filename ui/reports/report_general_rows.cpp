@@ -1,0 +1,50 @@
+// Gathers the general report's sources from the window's managers and hands them to the row rules.
+
+#include "ui/customers/crm_manager.h"
+#include "ui/reports/report_manager.h"
+#include "ui/window/main_window.h"
+
+#include "modules/cash/account_managers.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/sales/sale_manager.h"
+#include "modules/stock/stock_movement_manager.h"
+
+namespace reports {
+
+general::EventTextRules ReportManager::_general_event_text_rules() const {
+  general::EventTextRules rules;
+  const crm::CRMManager* crm = main_app->crm_manager.get();
+  if (!crm) return rules;
+  rules.display_event_type = [crm](const core::db::CustomerHistoryEvent& event) {
+    return crm->_get_display_event_type(event);
+  };
+  rules.bedelli_desc = [crm](const core::db::CustomerHistoryEvent& event) { return crm->_build_bedelli_desc(event); };
+  return rules;
+}
+
+general::LangLookup ReportManager::_general_lang() const {
+  const ZivazezEdovaRaz* app = main_app;
+  return [app](const QString& key, const QString& fallback) { return app->lang.get(key, fallback); };
+}
+
+std::vector<general::GeneralReportRow> ReportManager::_collect_general_report_rows(const QDateTime& start_dt,
+                                                                                   const QDateTime& end_dt) const {
+  ZivazezEdovaRaz& app = *main_app;
+  general::GeneralReportSources sources;
+  if (app.cash_account_manager)
+    for (const auto& account : app.cash_account_manager->get_all()) sources.account_names.insert(account.id, account.name);
+  if (app.card_account_manager)
+    for (const auto& account : app.card_account_manager->get_all()) sources.account_names.insert(account.id, account.name);
+  if (app.customer_history_manager) sources.events = app.customer_history_manager->get_all();
+  for (cash::FinancialTransactionManager* manager : _account_transaction_managers()) {
+    auto transactions = manager->get_filtered_transactions(start_dt.date(), end_dt.date());
+    std::move(transactions.begin(), transactions.end(), std::back_inserter(sources.transactions));
+  }
+  sources.accessible_depots = app._get_accessible_depots();
+  if (app.stock_movement_manager) sources.stock_movements = app.stock_movement_manager->get_all();
+  if (app.sale_manager) sources.sales = app.sale_manager->get_all();
+  return general::collect_general_report_rows(sources, start_dt, end_dt, _general_lang(), _general_event_text_rules());
+}
+
+}  // namespace reports
