@@ -63,6 +63,9 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"scheduled_transactions", "idx_scheduled_profile_person", "profile_id, person_full_name"},
       {"financial_transactions", "idx_transactions_profile_person", "profile_id, related_person_id"},
       {"persons", "idx_persons_profile_live_name", "profile_id, is_deleted, full_name"},
+      {"customer_history_events", "idx_history_profile_date", "profile_id, event_date"},
+      {"stock_movements", "idx_stock_movements_profile_date", "profile_id, date"},
+      {"sales", "idx_sales_profile_date", "profile_id, sale_date"},
   };
   return rows;
 }

@@ -61,4 +61,8 @@ QMap<QString, double> CustomerHistoryManager::get_person_balance_sql(const QStri
   return balances;
 }
 
+CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_in_period(const QDateTime& start, const QDateTime& end) {
+  return _records_from_rows(_query_all(QStringLiteral("`event_date` BETWEEN %s AND %s"), {start, end}));
+}
+
 }  // namespace crm

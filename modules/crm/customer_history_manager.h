@@ -6,6 +6,7 @@
 #include "core/records/records_people.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 
@@ -32,6 +33,8 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // collation compares text: a superset that callers narrow with the exact name. In primary key
   // order, the order of the whole-table read.
   RecordList get_all_with_person_name(const QString& person_name);
+  // The rows get_all would give dated from `start` to `end`, both inclusive.
+  RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
 };
 
 }  // namespace crm

@@ -39,4 +39,8 @@ StockMovementManager::RecordList StockMovementManager::get_for_type(const QStrin
       _query_all(QStringLiteral("item_type = %s AND (source = %s OR destination = %s)"), {item_type, *depot, *depot}));
 }
 
+StockMovementManager::RecordList StockMovementManager::get_all_in_period(const QDateTime& start, const QDateTime& end) {
+  return _records_from_rows(_query_all(QStringLiteral("`date` BETWEEN %s AND %s"), {start, end}));
+}
+
 }  // namespace stock

@@ -3,6 +3,7 @@
 #include "core/records/base_manager.h"
 #include "core/records/records_stock.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,8 @@ class StockMovementManager : public core::db::BaseManager<core::db::StockMovemen
   // `get_all`'s order. The server compares without case and trailing blanks, so this is a
   // superset of the exact matches, which the caller still picks out.
   RecordList get_for_type(const QString& item_type, const std::optional<QString>& depot);
+  // The rows get_all would give dated from `start` to `end`, both inclusive.
+  RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
 };
 
 }  // namespace stock

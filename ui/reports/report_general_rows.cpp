@@ -31,19 +31,23 @@ general::LangLookup ReportManager::_general_lang() const {
 std::vector<general::GeneralReportRow> ReportManager::_collect_general_report_rows(const QDateTime& start_dt,
                                                                                    const QDateTime& end_dt) const {
   ZivazezEdovaRaz& app = *main_app;
+  // The dated sources are read for the period only; the row rules then apply the exact limits.
+  const QDateTime last_second(end_dt.date(), QTime(23, 59, 59));
   general::GeneralReportSources sources;
   if (app.cash_account_manager)
     for (const auto& account : app.cash_account_manager->get_all()) sources.account_names.insert(account.id, account.name);
   if (app.card_account_manager)
     for (const auto& account : app.card_account_manager->get_all()) sources.account_names.insert(account.id, account.name);
-  if (app.customer_history_manager) sources.events = app.customer_history_manager->get_all();
+  if (app.customer_history_manager)
+    sources.events = app.customer_history_manager->get_all_in_period(start_dt, last_second);
   for (cash::FinancialTransactionManager* manager : _account_transaction_managers()) {
     auto transactions = manager->get_filtered_transactions(start_dt.date(), end_dt.date());
     std::move(transactions.begin(), transactions.end(), std::back_inserter(sources.transactions));
   }
   sources.accessible_depots = app._get_accessible_depots();
-  if (app.stock_movement_manager) sources.stock_movements = app.stock_movement_manager->get_all();
-  if (app.sale_manager) sources.sales = app.sale_manager->get_all();
+  if (app.stock_movement_manager)
+    sources.stock_movements = app.stock_movement_manager->get_all_in_period(start_dt, last_second);
+  if (app.sale_manager) sources.sales = app.sale_manager->get_all_in_period(start_dt, last_second);
   return general::collect_general_report_rows(sources, start_dt, end_dt, _general_lang(), _general_event_text_rules());
 }
 
