@@ -1,0 +1,141 @@
+// The general report's row collection for a quarter holding 100,000 rows of the four kinds (ledger
+// lines, money movements, stock movements, sales without a ledger line) in a profile of 1,000,000
+// ledger lines over ten years, against the plain indexed SELECTs of those rows sent raw through
+// Connector/C in the same run.
+
+#include "bench_database.h"
+#include "core/database/db_adapters.h"
+#include "core/ids.h"
+#include "raw_session.h"
+#include "support/test_support.h"
+#include "ui/reports/report_manager.h"
+#include "ui/window/main_window.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kEvents = 1000000;
+constexpr int kEventsInPeriod = 40000;
+constexpr int kPerOtherKind = 20000;
+const QDate kFirst(2025, 1, 1);
+const QDate kLast(2025, 3, 31);
+
+struct Shop : benchshop::WindowShop {
+  using WindowShop::WindowShop;
+  QString account_id;
+};
+
+Shop* shop = nullptr;
+
+void seed() {
+  shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000059"));
+  core::BaseDBAdapter& db = shop->open_database();
+  const QString pid = shop->profile_id;
+  shop->account_id = core::new_uuid();
+  db.execute_non_query("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, 'Ana Kasa', 'cash')",
+                       {shop->account_id, pid});
+  for (const char* depot : {"Merkez", "Vitrin"})
+    db.execute_non_query("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, %s)",
+                         {core::new_uuid(), pid, QString::fromUtf8(depot)});
+  // The period's lines first, then nine years before it.
+  benchshop::insert_rows(
+      db,
+      "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description, "
+      "debt_original, credit_original, currency) VALUES ",
+      "(%s, %s, %s, %s + INTERVAL %s MINUTE, 'Tahsilat', %s, 0, %s, 'TRY')", kEvents, [&](int i) {
+        const bool in_period = i < kEventsInPeriod;
+        const QString base = in_period ? QStringLiteral("2025-01-01 08:00:00") : QStringLiteral("2015-01-01 08:00:00");
+        const int minutes = in_period ? (i * 3) % (89 * 24 * 60) : (i * 5) % (3600 * 24 * 60);
+        const QString description = i % 4 ? QStringLiteral("Elden tahsilat")
+                                          : QStringLiteral(R"({"mode": "CashIn", "exchange_items": )"
+                                                           R"([{"type": "TRY", "amount": 150, "method": "cash"}]})");
+        return core::Params{core::new_uuid(), pid, QStringLiteral("Müşteri %1").arg(i % 5000), base, minutes,
+                            description, 100 + i % 50};
+      });
+  benchshop::insert_rows(
+      db,
+      "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, amount, "
+      "currency, base_amount, description) VALUES ",
+      "(%s, %s, %s, DATE('2025-01-01') + INTERVAL %s DAY, 'Expense', %s, 'TRY', %s, 'Kira')", kPerOtherKind,
+      [&](int i) {
+        return core::Params{core::new_uuid(), pid, shop->account_id, i % 90, 100 + i % 7, 100 + i % 7};
+      });
+  benchshop::insert_rows(
+      db,
+      "INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, operation_type, quantity, source, "
+      "destination, description) VALUES ",
+      "(%s, %s, TIMESTAMP('2025-01-01 09:00:00') + INTERVAL %s MINUTE, 'Product', 'Bilezik', 'Transfer', 1, "
+      "'Merkez', 'Vitrin', '')",
+      kPerOtherKind, [&](int i) { return core::Params{core::new_uuid(), pid, (i * 6) % (89 * 24 * 60)}; });
+  benchshop::insert_rows(
+      db,
+      "INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency, "
+      "payment_method_summary, products_json) VALUES ",
+      "(%s, %s, DATE('2025-01-01') + INTERVAL %s DAY, %s, 2500, 'TRY', 'Nakit', %s)", kPerOtherKind, [&](int i) {
+        return core::Params{core::new_uuid(), pid, i % 90, QStringLiteral("Alıcı %1").arg(i),
+                            QStringLiteral(R"([{"type": "Yüzük", "quantity": 1, "unique_barcode": "Y%1"}, )"
+                                           R"({"type": "Küpe", "quantity": 1, "unique_barcode": "K%1"}])")
+                                .arg(i)};
+      });
+  shop->open_window();
+}
+
+void teardown() {
+  delete shop;
+  shop = nullptr;
+}
+
+qsizetype raw_selects(benchshop::RawSession& session) {
+  const QByteArray pid = shop->profile_id.toUtf8();
+  qsizetype rows = 0;
+  rows += session.run("SELECT * FROM customer_history_events WHERE profile_id = '" + pid +
+                      "' AND event_date BETWEEN '2025-01-01 00:00:00' AND '2025-03-31 23:59:59'");
+  rows += session.run("SELECT * FROM financial_transactions WHERE account_id = '" + shop->account_id.toUtf8() +
+                      "' AND profile_id = '" + pid +
+                      "' AND is_deleted = 0 AND transaction_date >= '2025-01-01' AND transaction_date <= '2025-03-31'");
+  rows += session.run("SELECT * FROM stock_movements WHERE profile_id = '" + pid +
+                      "' AND date BETWEEN '2025-01-01 00:00:00' AND '2025-03-31 23:59:59'");
+  rows += session.run("SELECT * FROM sales WHERE profile_id = '" + pid +
+                      "' AND is_deleted = 0 AND sale_date BETWEEN '2025-01-01' AND '2025-03-31'");
+  return rows;
+}
+
+void BM_GeneralReportRows(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  reports::ReportManager& manager = *shop->window->report_manager;
+  double floor_ms = 0, run_ms = 0;
+  qsizetype raw_rows = 0;
+  std::size_t collected = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer clock;
+    clock.start();
+    raw_rows = raw_selects(session);
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    collected = manager._collect_general_report_rows(QDateTime(kFirst, QTime(0, 0)), QDateTime(kLast, QTime(0, 0))).size();
+    const qint64 ns = clock.nsecsElapsed();
+    run_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  if (static_cast<qsizetype>(collected) != raw_rows) state.SkipWithError("row counts differ");
+  state.counters["rows"] = static_cast<double>(collected);
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["collect_ms"] = run_ms / n;
+  state.counters["collect_to_raw"] = floor_ms > 0 ? run_ms / floor_ms : 0.0;
+}
+
+BENCHMARK(BM_GeneralReportRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
+}
