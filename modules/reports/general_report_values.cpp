@@ -53,6 +53,20 @@ QString first_filled(const Json& object, const char* key, const char* fallback) 
   return text.trimmed();
 }
 
+bool is_number(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::optional<QDateTime> make_datetime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
   const QDate date(year, month, day);
   const QTime time(hour, minute, second);
@@ -64,16 +78,10 @@ std::optional<QDateTime> make_datetime(int year, int month, int day, int hour = 
 
 QString plain_text(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return QString();
+  if (is_number(value)) return value.toDouble() == 0.0 ? QString() : value.toString();
   switch (value.typeId()) {
     case QMetaType::Bool:
       return value.toBool() ? QStringLiteral("True") : QString();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return value.toDouble() == 0.0 ? QString() : value.toString();
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
       return value.toList().isEmpty() ? QString() : value.toStringList().join(QStringLiteral(", "));
@@ -102,21 +110,11 @@ QString member_plain_text(const Json& object, const char* key) {
 
 double safe_float(const QVariant& value, double default_value) {
   if (!value.isValid() || value.isNull()) return default_value;
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return value.toDouble();
-    case QMetaType::QString: {
-      const QString text = value.toString();
-      if (text.isEmpty()) return default_value;
-      return read_number_text(text).value_or(default_value);
-    }
-    default:
-      break;
+  if (is_number(value)) return value.toDouble();
+  if (value.typeId() == QMetaType::QString) {
+    const QString text = value.toString();
+    if (text.isEmpty()) return default_value;
+    return read_number_text(text).value_or(default_value);
   }
   if (value.metaType() == QMetaType::fromType<Json>()) return safe_float(value.value<Json>(), default_value);
   return default_value;
