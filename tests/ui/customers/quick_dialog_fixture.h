@@ -4,6 +4,7 @@
 // and one definition per stock type, and the managers map the customer screens hand the quick
 // transaction window.
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -99,7 +100,7 @@ class QuickDialogTest : public testsupport::WindowTest {
     return out;
   }
 
-  // Row 0 of the details group's grid, column by column ("" where the cell is empty).
+  // Row 0 of the details group's grid, column by column up to the last caption.
   static QStringList row_captions(const ExcelStyleTransactionDialog& d) {
     QGridLayout* grid = nullptr;
     for (auto* box : d.findChildren<QGroupBox*>())
@@ -111,6 +112,7 @@ class QuickDialogTest : public testsupport::WindowTest {
       auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
       out << (label ? label->text() : QString());
     }
+    while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
     return out;
   }
 

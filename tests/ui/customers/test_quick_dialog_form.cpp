@@ -12,6 +12,9 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "core/records/records_money.h"
 #include "modules/tax/tax_managers.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
@@ -19,6 +22,7 @@
 
 namespace {
 
+using quicktest::ExcelStyleTransactionDialog;
 using quicktest::QuickDialogTest;
 
 int decimals_of(const QLineEdit* field) {
@@ -144,12 +148,14 @@ TEST_F(QuickDialogTest, AccountListsFollowTheUsersScope) {
       << "a Turkish cash kind lists cash accounts only";
 
   const QString chosen = cash_accounts.back().id;
+  admin.reset();  // the window owns its dialogs
   open(employee_user(QStringLiteral("Ali"), {}, {}, {chosen}, {}));
   auto staff = dialog(QStringLiteral("CashIn"));
   staff->_fill_accounts(&picker);
   EXPECT_EQ(combo_items(&picker), QStringList{"Kasa: " + cash_accounts.back().name});
-  EXPECT_EQ(data_of(&picker), QVariantList{QStringList{"cash", chosen}});
+  EXPECT_EQ(data_of(&picker), (QVariantList{QStringList{"cash", chosen}}));
 
+  staff.reset();
   open(employee_user(QStringLiteral("Veli"), {}));
   auto none = dialog(QStringLiteral("CashPaidOut"));
   EXPECT_EQ(combo_items(none->source_combo), QStringList{"Hesap bulunamadı"});
@@ -182,12 +188,14 @@ TEST_F(QuickDialogTest, DepotsFollowTheUsersScope) {
     if (depot.name == "Vitrin") vitrin = depot.id;
     if (depot.name == "Atölye") atolye = depot.id;
   }
+  admin.reset();
   open(employee_user(QStringLiteral("Ali"), {}, {vitrin, atolye}));
   auto staff = dialog(QStringLiteral("ScrapOut"));
   QStringList expected = win->depot_manager->get_depot_names();
   expected.removeIf([](const QString& name) { return name != "Vitrin" && name != "Atölye"; });
   EXPECT_EQ(combo_items(staff->depot_combo), expected) << "the depot name list's order";
 
+  staff.reset();
   open(employee_user(QStringLiteral("Veli"), {}));
   auto outside = dialog(QStringLiteral("ProductIn"));
   EXPECT_EQ(outside->depot_combo->count(), 0);

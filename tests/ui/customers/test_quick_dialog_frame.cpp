@@ -17,6 +17,7 @@
 
 namespace {
 
+using quicktest::ExcelStyleTransactionDialog;
 using quicktest::QuickDialogTest;
 
 struct ModeCase {
@@ -96,13 +97,20 @@ TEST_F(QuickDialogTest, EveryModeBuildsItsTitleBodyButtonsAndKeys) {
 
     const QString letters = QString::fromLatin1(c.buttons);
     EXPECT_EQ(button_letters(*d), letters);
-    if (d->btn_save) EXPECT_EQ(d->btn_save->text(), QString::fromUtf8(c.save_caption));
-    if (d->btn_save_as_has) EXPECT_EQ(d->btn_save_as_has->text(), "Has Olarak Kaydet");
+    if (d->btn_save) {
+      EXPECT_EQ(d->btn_save->text(), QString::fromUtf8(c.save_caption));
+    }
+    if (d->btn_save_as_has) {
+      EXPECT_EQ(d->btn_save_as_has->text(), "Has Olarak Kaydet");
+    }
     QPushButton* primary = letters.contains('P') ? d->btn_payment : d->btn_save;
     EXPECT_TRUE(primary->isDefault());
     EXPECT_TRUE(primary->autoDefault());
-    for (QPushButton* other : {d->btn_save, d->btn_payment, d->btn_print_doc, d->btn_save_as_has, d->btn_cancel})
-      if (other && other != primary) EXPECT_FALSE(other->isDefault());
+    for (QPushButton* other : {d->btn_save, d->btn_payment, d->btn_print_doc, d->btn_save_as_has, d->btn_cancel}) {
+      if (other && other != primary) {
+        EXPECT_FALSE(other->isDefault());
+      }
+    }
     EXPECT_EQ(d->btn_cancel->text(), "Cancel");
 
     QStringList keys;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using quicktest::ExcelStyleTransactionDialog;
 using quicktest::QuickDialogTest;
 
 TEST(QuickDialogNames, CleanNamesAndLookupKeys) {
@@ -90,7 +91,9 @@ TEST_F(QuickDialogTest, TheCheckWritesBackTheStoredNames) {
     }
     EXPECT_EQ(d->_validate_person_context(), c.passes);
     EXPECT_EQ(d->person_name, QString::fromUtf8(c.stored_customer));
-    if (c.target) EXPECT_EQ(d->target_person_combo->currentText(), QString::fromUtf8(c.target_after));
+    if (c.target) {
+      EXPECT_EQ(d->target_person_combo->currentText(), QString::fromUtf8(c.target_after));
+    }
     EXPECT_EQ(prompts().calls().size(), calls + (c.passes ? 0 : 1));
     if (!c.passes) {
       EXPECT_EQ(last_prompt(), "Uyarı / Lütfen geçerli bir müşteri seçiniz.");
