@@ -27,6 +27,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QCheckBox;
 class QCloseEvent;
 class QResizeEvent;
 class QThread;
@@ -260,6 +261,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   // The customer statement table, and its second name on the customer accounts screen.
   QPointer<QTableWidget> excel_table;
   QPointer<QTableWidget> acc_tab_history_table;
+  // The customer accounts screen's switch: whether quick entries also move cash and stock.
+  QPointer<QCheckBox> affect_cash_checkbox;
   // The menu bar of the "Üst 2"/"Alt 2" layouts with its label and main-tab buttons.
   QPointer<QWidget> mac_menu_bar_widget;
   QPointer<QLabel> mac_current_screen_label;

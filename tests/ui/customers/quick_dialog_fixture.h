@@ -1,0 +1,130 @@
+#pragma once
+
+// A signed-in window with scripted prompts, two depots, a cash and a card account, a few persons
+// and one definition per stock type, and the managers map the customer screens hand the quick
+// transaction window.
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+#include "core/records/records_people.h"
+#include "core/records/records_stock.h"
+#include "core/records/settings_manager.h"
+#include "modules/cash/account_managers.h"
+#include "modules/crm/person_manager.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/product_definition_manager.h"
+#include "support/scripted_prompts.h"
+#include "support/window_fixture.h"
+#include "ui/customers/excel_style_transaction_dialog.h"
+#include "ui/window/main_window.h"
+
+namespace quicktest {
+
+using cash::ExcelStyleTransactionDialog;
+
+class QuickDialogTest : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
+    open(std::nullopt);
+    win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
+    win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
+    win->cash_account_manager->add_item(core::db::CashAccount{.name = QStringLiteral("Çekmece")});
+    win->card_account_manager->add_item(core::db::CardAccount{.name = QStringLiteral("Ziraat POS")});
+    win->product_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Bilezik"),
+                                                               .purchase_milyem = 0.916,
+                                                               .sale_milyem = 585});
+    win->ziynet_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Çeyrek"),
+                                                              .purchase_milyem = 916,
+                                                              .sale_milyem = 916,
+                                                              .default_weight_gr = 1.75,
+                                                              .stock_type = QStringLiteral("Ziynet")});
+    win->ziynet_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Ata Lira"),
+                                                              .purchase_milyem = 916,
+                                                              .sale_milyem = 916,
+                                                              .stock_type = QStringLiteral("Ziynet")});
+    win->scrap_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("22 Ayar Hurda"),
+                                                             .purchase_milyem = 0.916,
+                                                             .sale_milyem = 0.916,
+                                                             .stock_type = QStringLiteral("Scrap")});
+    for (const char* name : {"Ayşe Yılmaz", "Zeynep Kaya"})
+      win->person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(name)});
+  }
+  void TearDown() override {
+    win.reset();
+    prompts_.reset();
+    WindowTest::TearDown();
+  }
+
+  // Replaces the window by one of `user` (the built-in administrator for none) on the same profile.
+  void open(const std::optional<QVariantMap>& user) {
+    win.reset();
+    win = open_window(user);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+  }
+
+  cash::QuickTransactionManagers managers() const {
+    return {.cash_acc = win->cash_account_manager,
+            .card_acc = win->card_account_manager,
+            .product = win->product_manager,
+            .ziynet = win->ziynet_manager,
+            .scrap = win->scrap_manager,
+            .product_stock = win->stock_manager,
+            .ziynet_stock = win->ziynet_stock_manager,
+            .scrap_stock = win->scrap_stock_manager,
+            .depot = win->depot_manager,
+            .person = win->person_manager};
+  }
+
+  // A dialog over the window (`with_window`) or over nothing, as the customer screen opens it.
+  std::unique_ptr<ExcelStyleTransactionDialog> dialog(const QString& mode, bool with_window = true,
+                                                      const QString& person = QStringLiteral("Ayşe Yılmaz")) {
+    return std::make_unique<ExcelStyleTransactionDialog>(mode, person, managers(), win->lang,
+                                                         with_window ? win.get() : nullptr);
+  }
+
+  void set_has_calculation(bool on) {
+    win->settings_manager->set_setting(QStringLiteral("use_has_calculation"), on);
+  }
+
+  static QStringList combo_items(const QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+  }
+
+  // Row 0 of the details group's grid, column by column up to the last caption.
+  static QStringList row_captions(const ExcelStyleTransactionDialog& d) {
+    QGridLayout* grid = nullptr;
+    for (auto* box : d.findChildren<QGroupBox*>())
+      if (box->title() == QLatin1String("Transaction Details")) grid = qobject_cast<QGridLayout*>(box->layout());
+    QStringList out;
+    if (!grid) return out;
+    for (int column = 0; column < grid->columnCount(); ++column) {
+      QLayoutItem* item = grid->itemAtPosition(0, column);
+      auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+      out << (label ? label->text() : QString());
+    }
+    while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+    return out;
+  }
+
+  testsupport::ScriptedPrompts& prompts() { return *prompts_; }
+  QString last_prompt() const {
+    return prompts_->calls().isEmpty() ? QString() : prompts_->calls().last().title + " / " + prompts_->calls().last().text;
+  }
+
+  std::unique_ptr<ZivazezEdovaRaz> win;
+
+ private:
+  std::unique_ptr<testsupport::ScriptedPrompts> prompts_;
+};
+
+}  // namespace quicktest

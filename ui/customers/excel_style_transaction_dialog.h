@@ -1,0 +1,210 @@
+#pragma once
+
+// The quick transaction window of the customer accounts tab ("Hızlı İşlem"): one entry on the open
+// customer's running account, typed in spreadsheet fashion. It only collects and checks what is
+// typed; the customer controller posts the record that get_data hands back. Beside it stands the
+// editor of one past customer history event.
+
+#include "core/config.h"
+#include "core/records/records_money.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QEvent;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+class ZivazezEdovaRaz;
+
+namespace cash {
+class CardAccountManager;
+class CashAccountManager;
+}  // namespace cash
+namespace crm {
+class PersonManager;
+}
+namespace stock {
+class DepotManager;
+class ProductDefinitionManager;
+class StockManager;
+}  // namespace stock
+namespace core::db {
+struct CustomerHistoryEvent;
+}
+
+namespace cash {
+
+// The managers the customer screens open the quick dialogs with, one per role; null means the role
+// has no manager.
+struct QuickTransactionManagers {
+  CashAccountManager* cash_acc = nullptr;
+  CardAccountManager* card_acc = nullptr;
+  stock::ProductDefinitionManager* product = nullptr;
+  stock::ProductDefinitionManager* ziynet = nullptr;
+  stock::ProductDefinitionManager* scrap = nullptr;
+  stock::StockManager* product_stock = nullptr;
+  stock::StockManager* ziynet_stock = nullptr;
+  stock::StockManager* scrap_stock = nullptr;
+  stock::DepotManager* depot = nullptr;
+  crm::PersonManager* person = nullptr;
+};
+
+class ExcelStyleTransactionDialog : public QDialog {
+ public:
+  // `parent` is the main window (or none); the dialog reaches the window's accounts, depots,
+  // settings and tax definitions through it.
+  ExcelStyleTransactionDialog(const QString& mode, const QVariant& person_name,
+                              const QuickTransactionManagers& managers, const core::SafeLangDict& lang,
+                              QWidget* parent = nullptr);
+
+  // ---- names of the customer and the transfer target ----
+  static QString _clean_person_name(const QVariant& value);
+  static QString _person_lookup_key(const QVariant& value);
+  void _warn_invalid_person();
+  std::optional<QString> _resolve_person_name(const QVariant& value);
+  bool _validate_person_context();
+
+  // ---- frame ----
+  QString _get_title() const;
+  void _init_ui();
+  void _print_document();
+  // The stock line {qty, qty_int, product_name, depot_name}; an empty map outside the stock modes;
+  // nothing after a warning.
+  std::optional<QVariantMap> _validate_stock_inputs();
+  void accept_save();
+  static double _parse_decimal_text(const QVariant& value);
+  double _cash_amount_value() const;
+  void accept_save_as_has();
+  void accept_payment();
+  bool _is_gold_product_type(const QString& type_str) const;
+  bool _prompt_gold_meta_for_exchange_row(int row_no, const QString& type_str, QLineEdit* amount_widget);
+  void _bind_exchange_row_meta(QLineEdit* amount_widget, QComboBox* type_combo, int row_index);
+  bool _prompt_gold_meta_for_type_combo(QComboBox* combo, const QString& type_str, const QString& field_label);
+  void _bind_type_combo_meta(QComboBox* combo, const QString& field_label);
+  std::optional<QVariantList> get_exchange_items();
+  std::optional<QVariantMap> get_data();
+  void _auto_populate_payment();
+  void _add_exchange_row();
+  void _convert_exchange_to_has();
+
+  // ---- stock line ----
+  void _on_stock_product_changed(const QString& text);
+  static double _normalize_milyem_value(const QVariant& value);
+  static double _gross_to_has_995(const QVariant& gram, const QVariant& milyem);
+  double _calculate_stock_unit_price_from_live_rate(double rate) const;
+  void _on_live_rate_changed(const QString& text = QString());
+
+  void _remove_exchange_row();
+  void _init_exchange_ui(QVBoxLayout* layout);
+  void _update_exchange_depot_combo(QComboBox* type_combo, QComboBox* account_combo);
+  void _init_virman_ui(QVBoxLayout* layout);
+  void _init_standard_ui(QVBoxLayout* layout);
+
+  // ---- taxes ----
+  void _toggle_tax_logic(bool checked);
+  void _on_select_tax_clicked();
+
+  void _setup_tab_order();
+  bool _get_main_affect_cash_value() const;
+  // Tab in the type cell of the counter-value table's last row goes on to its add-row button.
+  bool eventFilter(QObject* source, QEvent* event) override;
+
+  // ---- pickers ----
+  void _fill_accounts(QComboBox* combo, bool include_cash = true, bool include_card = true);
+  void _fill_all_types(QComboBox* combo);
+  void _on_transaction_type_changed();
+
+  QString mode;
+  QString person_name;
+  QuickTransactionManagers managers;
+  core::SafeLangDict lang;
+  ZivazezEdovaRaz* main_app = nullptr;
+  double current_milyem = 0.0;
+  double current_default_weight_gr = 0.0;
+  QString action_type = QStringLiteral("save");
+
+  QDateEdit* date_edit = nullptr;
+  QLineEdit* desc_edit = nullptr;
+  QPushButton* btn_save = nullptr;
+  QPushButton* btn_payment = nullptr;
+  QPushButton* btn_print_doc = nullptr;
+  QPushButton* btn_save_as_has = nullptr;
+  QPushButton* btn_cancel = nullptr;
+
+  // Cash modes.
+  QComboBox* type_combo = nullptr;
+  QComboBox* source_combo = nullptr;
+  QLineEdit* amount_edit = nullptr;
+  QComboBox* currency_combo = nullptr;
+
+  // Stock modes.
+  QComboBox* product_combo = nullptr;
+  QComboBox* depot_combo = nullptr;
+  QLineEdit* live_rate_edit = nullptr;
+  QLineEdit* quantity_edit = nullptr;
+  QLineEdit* price_edit = nullptr;
+  QLabel* lbl_has_kur = nullptr;
+  QLabel* lbl_price = nullptr;
+  QCheckBox* affect_real_checkbox = nullptr;
+  QCheckBox* apply_taxes_checkbox = nullptr;
+  QVariantList selected_taxes;
+  QLabel* tax_info_label = nullptr;
+  QPushButton* select_tax_btn = nullptr;
+
+  // Paid modes.
+  QTableWidget* exchange_table = nullptr;
+  QPushButton* btn_add_bedel = nullptr;
+  QPushButton* btn_remove_bedel = nullptr;
+
+  // Transfer modes.
+  QComboBox* target_person_combo = nullptr;
+
+ private:
+  // The cash account names and the card account names the user may use, from the window when
+  // there is one, else every account of the profile.
+  std::pair<std::vector<core::db::CashAccount>, std::vector<core::db::CardAccount>> _account_lists();
+  bool _use_has_calculation() const;
+  void _build_cash_fields(QGridLayout* grid);
+  void _build_stock_fields(QGridLayout* grid);
+  void _build_counter_value_group(QVBoxLayout* layout);
+  void _build_tax_row(QVBoxLayout* layout);
+  // Runs a handler the user set off: a failure is logged and shown, never thrown into Qt.
+  void _run(const char* name, const std::function<void()>& action);
+};
+
+// Corrects one past customer history event and hands back the corrected cash or stock line.
+class AdvancedEditTransactionDialog : public QDialog {
+ public:
+  AdvancedEditTransactionDialog(const core::db::CustomerHistoryEvent& event_data,
+                                const QuickTransactionManagers& managers, const core::SafeLangDict& lang,
+                                QWidget* parent = nullptr);
+
+  QString _detect_mode_from_event(const core::db::CustomerHistoryEvent& event_data) const;
+  static double _safe_to_float(const QVariant& value, double default_value = 0.0);
+  void _set_combo_text_or_add(QComboBox* combo, const QString& text);
+  void _build_cash_account_combo();
+  void _build_product_combo();
+  void _init_ui();
+  void _toggle_inputs();
+  void accept_save();
+  void accept_payment();
+  void _pre_fill_data();
+  QVariantMap get_data() const;
+};
+
+}  // namespace cash
