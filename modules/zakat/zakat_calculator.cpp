@@ -303,10 +303,10 @@ GuestZakatResult ZakatCalculator::calculate_guest_zakat(double gold_gr, double s
       if (kind.isEmpty()) kind = QStringLiteral("cash");
       kind = kind.trimmed().toLower();
       const QString detail = text_of(item.value(QStringLiteral("detail"))).trimmed();
-      if (kind == QLatin1String("gold") || kind == QLatin1String("altin") || kind == QLatin1String("altın")) {
+      if (kind == QLatin1String("gold") || kind == QLatin1String("altin") || kind == QStringLiteral("altın")) {
         result.val_gold += amount * _get_purity_factor(detail.isEmpty() ? QStringLiteral("24") : detail, kGold) *
                            price.gold;
-      } else if (kind == QLatin1String("silver") || kind == QLatin1String("gumus") || kind == QLatin1String("gümüş")) {
+      } else if (kind == QLatin1String("silver") || kind == QLatin1String("gumus") || kind == QStringLiteral("gümüş")) {
         needs_silver_price();
         result.val_silver += amount *
                              _get_purity_factor(detail.isEmpty() ? QStringLiteral("1000") : detail, kSilverCategory) *

@@ -197,7 +197,9 @@ QWidget* ZakatScreen::_create_guest_zakat_ui() {
   auto* disclaimer = new QLabel(QStringLiteral("\u26A0\uFE0F ") + disclaimer_text);
   disclaimer->setStyleSheet(QStringLiteral("color: gray; font-style: italic;"));
   disclaimer->setWordWrap(true);
-  result_layout->addWidget(disclaimer, 0, Qt::AlignRight);
+  // Aligned in the label rather than the layout, so the wrapped text gets the group's width.
+  disclaimer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  result_layout->addWidget(disclaimer);
   layout->addWidget(result_group);
   layout->addStretch();
   return page;

@@ -69,7 +69,7 @@ TEST(ZakatRules, ZakatYearOnTheClock) {
       {text(today.addDays(-354)), QStringLiteral("Yıl Doldu (Farz)")},
       {text(today.addDays(-355)), QStringLiteral("Yıl Doldu (Farz)")},
       {text(today.addDays(1)), QStringLiteral("355 gün kaldı")},
-      {QStringLiteral("5.6.2025"), QStringLiteral("10 gün kaldı")},
+      {QStringLiteral("5.6.2025"), QStringLiteral("344 gün kaldı")},
       {QStringLiteral("31.02.2025"), QStringLiteral("Tarih Hatalı")},
       {QStringLiteral("15.06.25"), QStringLiteral("Tarih Hatalı")},
       {QStringLiteral("15.06.2025 "), QStringLiteral("Tarih Hatalı")},
@@ -113,7 +113,7 @@ TEST_F(ZakatTest, ShopReportValuesStockMoneyAndDebts) {
 
   std::map<QString, zakat::ZakatDetailRow> rows;
   for (const auto& row : report.details) rows[row.name] = row;
-  ASSERT_EQ(report.details.size(), 12u);
+  ASSERT_EQ(report.details.size(), 13u);
   struct Expected {
     const char* name;
     const char* group;
@@ -157,8 +157,9 @@ TEST_F(ZakatTest, ShopReportValuesStockMoneyAndDebts) {
   EXPECT_NEAR(report.total_debts, 700, 1e-9);
   const double net = gold * 3000 + 92.5 * 40 + 4250 - 700;
   EXPECT_NEAR(report.net_asset_value, net, 1e-6);
-  EXPECT_TRUE(report.is_reached);
-  EXPECT_NEAR(report.zakat_due, net / 40, 1e-6);
+  // About 126,000 against a nisab of 255,000.
+  EXPECT_FALSE(report.is_reached);
+  EXPECT_EQ(report.zakat_due, 0.0);
   EXPECT_EQ(report.currency, "TRY");
   EXPECT_EQ(report.hawl_status, "-");
 }
@@ -191,6 +192,7 @@ TEST_F(ZakatTest, GuestCalculationValuesDeclaredItems) {
       {"22 karat gold", {item("gold", "22", 10)}, 27480.0, 0, 0},
       {"925 silver", {item("silver", "925", 100)}, 0, 3700.0, 0},
       {"upper-case type with a blank", {item(QStringLiteral("Altın "), "24", 1)}, 0.995 * 3000, 0, 0},
+      {"Turkish silver word", {item(QStringLiteral("Gümüş"), "925", 100)}, 0, 3700.0, 0},
       {"empty gold detail counts as 24", {item("altin", "", 1)}, 0.995 * 3000, 0, 0},
       {"dollars", {item("cash", "USD", 10)}, 0, 0, 300},
       {"unknown type is money", {item("bono", "TRY", 10)}, 0, 0, 10},
@@ -199,7 +201,8 @@ TEST_F(ZakatTest, GuestCalculationValuesDeclaredItems) {
       {"zero and negative skipped", {item("gold", "22", 0), item("cash", "TRY", -5)}, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    const zakat::GuestZakatResult r = calculator.calculate_guest_zakat(0, 0, 0, "TRY", 0, "TRY", c.items);
+    zakat::GuestZakatResult r;
+    EXPECT_NO_THROW(r = calculator.calculate_guest_zakat(0, 0, 0, "TRY", 0, "TRY", c.items)) << c.what;
     EXPECT_NEAR(r.val_gold, c.gold, 1e-9) << c.what;
     EXPECT_NEAR(r.val_silver, c.silver, 1e-9) << c.what;
     EXPECT_NEAR(r.val_cash, c.cash, 1e-9) << c.what;

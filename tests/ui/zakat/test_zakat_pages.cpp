@@ -346,19 +346,26 @@ TEST_F(ZakatPagesTest, Screenshots) {
   page._set_zakat_date_last_year();
   prompts.answer(0);
   page._calculate_zakat();
-  QWidget* store = page.zakat_table->parentWidget();
-  store->resize(1024, 640);
-  testsupport::save_screenshot(store, "i61-zakat-store.png");
+  // The zakat tab as a whole, at the smallest screen the program supports.
+  QWidget* tab = page.zakat_table->parentWidget();
+  while (tab && !qobject_cast<QTabWidget*>(tab)) tab = tab->parentWidget();
+  ASSERT_NE(tab, nullptr);
+  tab->setParent(nullptr);
+  tab->resize(1024, 700);
+  tab->show();
+  QCoreApplication::processEvents();
+  testsupport::save_screenshot(tab, "i61-zakat-store.png");
 
   page._add_guest_asset_row();
-  fill_row(0, kGold, 1, 40);
+  fill_row(0, kGold, 1, 100);
   fill_row(1, kCash, 1, 2500);
   page.guest_debt_spin->setValue(15000);
   page._calculate_guest_zakat();
-  QWidget* guest = page.guest_result_label->parentWidget()->parentWidget();
-  guest->resize(1024, 700);
-  testsupport::save_screenshot(guest, "i61-zakat-guest.png");
+  qobject_cast<QTabWidget*>(tab)->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  testsupport::save_screenshot(tab, "i61-zakat-guest.png");
   EXPECT_TRUE(page.guest_result_label->text().contains("ZEKAT FARZDIR"));
+  delete tab;
 }
 
 }  // namespace
