@@ -21,6 +21,7 @@
 #include "ui/window/shortcuts.h"
 #include "ui/themes/app_theme_manager.h"
 #include "modules/themes/custom_theme_manager.h"
+#include "modules/zakat/zakat_calculator.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCloseEvent>
@@ -245,7 +246,14 @@ void ZivazezEdovaRaz::_initialize_managers() {
   pdf_report_generator = std::make_unique<reports::PdfReportGenerator>(currency_manager, settings_manager, lang);
   excel_report_generator = std::make_unique<reports::ExcelReportGenerator>(currency_manager, settings_manager, lang);
 
-  // The zakat calculator comes with its screen.
+  zakat_calculator = new zakat::ZakatCalculator(
+      zakat::ZakatManagers{currency_manager, stock_manager, ziynet_stock_manager, scrap_stock_manager, product_manager,
+                           ziynet_manager, scrap_manager},
+      [this] {
+        return zakat::WindowState{display_currency, cash_account_manager, card_account_manager,
+                                  cash_managers, card_managers, debt_manager};
+      },
+      this);
   qCInfo(lc_config).noquote() << "ServiceContainer entegrasyonu tamamlandı.";
 }
 

@@ -9,6 +9,7 @@
 #include "ui/ai/ai_tab.h"
 #include "ui/services/services_widget.h"
 #include "ui/window/main_window.h"
+#include "ui/zakat/zakat_screen.h"
 
 #include <QTabWidget>
 #include <QWidget>
@@ -197,6 +198,12 @@ QWidget* InterfaceBuilder::build_tools_category() {
     }
     if (name == QLatin1String("calculator_tab")) {
       QWidget* page = create_calculator_tab();
+      page->setObjectName(name);
+      return page;
+    }
+    if (name == QLatin1String("zakat_tab")) {
+      // The zakat page's widgets and handlers live on its screen object, a child of the window.
+      QWidget* page = (new ZakatScreen(main_app, *this))->create_zakat_tab();
       page->setObjectName(name);
       return page;
     }

@@ -1,0 +1,101 @@
+// The store zakat page's Calculate button: the nisab start date is kept as a profile setting, the
+// shop report fills the four cards and the detail table, and a box confirms.
+
+#include "ui/zakat/zakat_screen.h"
+
+#include "core/config.h"
+#include "core/records/settings_manager.h"
+#include "modules/prompts.h"
+#include "modules/zakat/zakat_calculator.h"
+#include "ui/definitions/definition_pages.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/window/main_window.h"
+
+#include <QColor>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+void set_card(QFrame* card, const QString& title, const QString& value, const QString& color) {
+  if (auto* title_label = card->findChild<QLabel*>(QStringLiteral("cardTitle"))) title_label->setText(title);
+  if (auto* value_label = card->findChild<QLabel*>(QStringLiteral("cardValue"))) {
+    value_label->setText(value);
+    value_label->setStyleSheet(QStringLiteral("font-size: 16px; color: ") + color + QStringLiteral("; font-weight: bold;"));
+  }
+}
+
+reports::ReportCell detail_cell(const zakat::ZakatDetailRow& row, int column, const QString& curr) {
+  switch (column) {
+    case 0:
+      return row.group;
+    case 1:
+      return row.name;
+    case 2:
+      return row.karat;
+    case 3: {
+      QString text = core::format_number(row.gross, 2);
+      if (row.group == QLatin1String("Nakit")) {
+        text += QLatin1Char(' ') + row.karat;
+      } else if (row.group != QLatin1String("Ziynet")) {
+        text += QStringLiteral(" gr");
+      }
+      return text;
+    }
+    case 4:
+      return row.pure > 0 ? core::format_number(row.pure, 3) + QStringLiteral(" gr") : QStringLiteral("-");
+    default:
+      return reports::ReportCell(core::format_number(row.value) + QLatin1Char(' ') + curr,
+                                 row.value < 0 ? std::optional<QColor>(QColor(QStringLiteral("red"))) : std::nullopt);
+  }
+}
+
+}  // namespace
+
+void ZakatScreen::_calculate_zakat() {
+  definitions::run_action(&main_app, QStringLiteral("_calculate_zakat"), definitions::kReadFailed, [this] {
+    const QString date_text = zakat_start_date->date().toString(QStringLiteral("dd.MM.yyyy"));
+    main_app.settings_manager->set_setting(QStringLiteral("zakat_nisap_date"), date_text);
+
+    auto report = std::make_shared<zakat::ZakatReport>();
+    try {
+      *report = calculator().calculate_report(date_text);
+    } catch (const zakat::RatesUnavailableError& e) {
+      prompts::warning(&main_app, QStringLiteral("Uyarı"), e.qmessage());
+      return;
+    }
+    const QString curr = report->currency;
+    const QString suffix = QLatin1Char(' ') + curr;
+
+    set_card(lbl_zakat_assets, QStringLiteral("Brüt Varlık"),
+             core::format_number(report->net_asset_value + report->total_debts) + suffix, QStringLiteral("#388E3C"));
+    set_card(lbl_zakat_debts, QStringLiteral("Düşülecek Borçlar"),
+             QStringLiteral("-") + core::format_number(report->total_debts) + suffix, QStringLiteral("#D32F2F"));
+    set_card(lbl_zakat_net, QStringLiteral("Net Zekât Matrahı"), core::format_number(report->net_asset_value) + suffix,
+             QStringLiteral("#1976D2"));
+    const QString result_title = QStringLiteral("Ödenecek (") +
+                                 (report->hawl_status.isEmpty() ? QStringLiteral("-") : report->hawl_status) +
+                                 QLatin1Char(')');
+    QString message;
+    if (report->is_reached) {
+      set_card(lbl_zakat_result, result_title, core::format_number(report->zakat_due) + suffix, QStringLiteral("#D32F2F"));
+      message = QStringLiteral("ZEKÂT FARZDIR.");
+    } else {
+      set_card(lbl_zakat_result, result_title, QStringLiteral("NİSAP ALTI"), QStringLiteral("gray"));
+      message = QStringLiteral("Nisap sınırının altındasınız.");
+    }
+
+    auto* model = qobject_cast<reports::ReportTableModel*>(zakat_table->model());
+    model->set_rows(0, {});
+    model->set_rows(static_cast<int>(report->details.size()), [report, curr](int row, int column) {
+      return detail_cell(report->details.at(static_cast<std::size_t>(row)), column, curr);
+    });
+
+    prompts::information(&main_app, QStringLiteral("Hesaplama Tamamlandı"),
+                         message + QStringLiteral("\n\nDetaylı döküm tabloya yansıtılmıştır."));
+  });
+}
