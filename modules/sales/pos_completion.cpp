@@ -3,6 +3,7 @@
 #include "core/json_writer.h"
 #include "core/records/records_stock.h"
 #include "modules/calculations.h"
+#include "modules/stock/stock_manager.h"
 
 #include <cmath>
 
@@ -29,6 +30,16 @@ int required_count(const CartLine& line) {
 }
 
 }  // namespace
+
+std::vector<core::db::StockItem> cart_product_rows(stock::StockManager& stock_manager, const Cart& cart) {
+  QStringList products;
+  for (const CartLine& line : cart)
+    if (const QString name = line_text(line, "type"); !products.contains(name)) products << name;
+  std::vector<core::db::StockItem> rows;
+  for (const QString& name : products)
+    for (core::db::StockItem& row : stock_manager.get_by_item_type(name)) rows.push_back(std::move(row));
+  return rows;
+}
 
 BarcodesByKey available_barcodes_by_key(const std::vector<core::db::StockItem>& rows) {
   BarcodesByKey out;

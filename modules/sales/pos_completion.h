@@ -20,11 +20,19 @@ namespace core::db {
 struct StockItem;
 }
 
+namespace stock {
+class StockManager;
+}
+
 namespace sales {
 
 // (product name, depot name) -> barcodes of the pieces on hand there.
 using BarcodeKey = QPair<QString, QString>;
 using BarcodesByKey = QHash<BarcodeKey, QSet<QString>>;
+
+// The rows get_all would list (same profile scope) for the products `cart` names; the barcode check
+// looks up nothing else, so the rest of the stock is not read.
+std::vector<core::db::StockItem> cart_product_rows(stock::StockManager& stock_manager, const Cart& cart);
 
 // Rows with a non-blank barcode and a quantity above 0, under their product and depot.
 BarcodesByKey available_barcodes_by_key(const std::vector<core::db::StockItem>& rows);

@@ -87,10 +87,11 @@ void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QSt
     }
   }
 
-  // The pieces of a product sale, checked against one read of the stock: a line keeps the
-  // barcodes it passed with, so a later attempt does not ask for them again.
+  // The pieces of a product sale, checked against one read of the stock rows of the cart's
+  // products: a line keeps the barcodes it passed with, so a later attempt does not ask again.
   if (stock_type == QLatin1String("Product") && is_sale) {
-    const sales::BarcodesByKey available = sales::available_barcodes_by_key(stock_manager->get_all());
+    const sales::BarcodesByKey available =
+        sales::available_barcodes_by_key(sales::cart_product_rows(*stock_manager, cart));
     using Outcome = sales::LineBarcodeCheck::Outcome;
     for (sales::CartLine& line : cart) {
       const sales::LineBarcodeCheck check = sales::check_line_barcodes(line, available);
