@@ -539,8 +539,16 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _update_cart_display(const QString& stock_type, const QString& transaction_type);
   void _remove_from_cart(const QString& pos_key);
   void _add_to_cart(const QString& stock_type, const QString& transaction_type);
-  // Completing a counter page; its screen comes later.
+  // Completing a counter page: the checks and dialogs on the GUI thread, then the posting on a
+  // TransactionWorker held in _tx_worker; one posting at a time.
   void _complete_transaction(const QString& stock_type, const QString& transaction_type);
+  void _on_transaction_worker_success(const QVariantMap& result, const QString& stock_type,
+                                      const QString& transaction_type,
+                                      const std::vector<nlohmann::ordered_json>& products_sold_data);
+  void _on_transaction_worker_error(const QString& error_msg);
+  void _on_transaction_worker_finished();
+  // The detail rows that travel with a posting, one per line.
+  nlohmann::ordered_json _serialize_cart_details(const std::vector<nlohmann::ordered_json>* cart) const;
   // The print button: A4 invoice or receipt through the document service, or the thermal receipt.
   void _print_pos_invoice(const QString& stock_type, const QString& transaction_type);
   void _print_pos_invoice_legacy(const QString& stock_type, const QString& transaction_type);

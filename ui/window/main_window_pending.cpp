@@ -21,8 +21,3 @@ bool ZivazezEdovaRaz::_apply_staff_creation_guard(bool show_dialog) {
   Q_UNUSED(show_dialog);
   return true;
 }
-
-void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QString& transaction_type) {
-  Q_UNUSED(stock_type);
-  Q_UNUSED(transaction_type);
-}

@@ -24,6 +24,7 @@
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "ui/gold_entry/advanced_gold_entry_dialog.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 
@@ -43,8 +44,8 @@ class CounterTest : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     rates_ = std::make_unique<cloud_standin::LoopbackServer>();
-    rates_->server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(counter_rates_document().dump(), "application/json");
+    rates_->server().Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(rates_document().dump(), "application/json");
     });
     rates_->start();
     qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(rates_->base_url() + "/kurlar.json"));
@@ -81,6 +82,9 @@ class CounterTest : public testsupport::WindowTest {
     if (rates_) rates_->stop();
     WindowTest::TearDown();
   }
+
+  // The document the rates feed serves.
+  virtual nlohmann::ordered_json rates_document() const { return counter_rates_document(); }
 
   QVariantMap record(const QString& type, const QString& dir) const {
     return win->stock_widgets.value(type).value(dir).toMap();
@@ -147,6 +151,28 @@ inline sales::CartLine coin_line(const QString& name, long long pieces, double u
   line["line_count"] = pieces;
   line["cost_price_base"] = 0.0;
   return line;
+}
+
+// Fills the gold entry dialog the counter opens: one barcode and weight per row, the currency of
+// `usd_row` switched to USD, then OK.
+inline void fill_gold_dialog(const QStringList& barcodes, const QStringList& grams, int usd_row = -1) {
+  testsupport::on_next_modal([barcodes, grams, usd_row](QWidget* modal) {
+    auto* dialog = dynamic_cast<stock::AdvancedGoldEntryDialog*>(modal);
+    if (!dialog) {
+      qobject_cast<QDialog*>(modal)->reject();
+      return;
+    }
+    for (int row = 0; row < barcodes.size(); ++row) {
+      dialog->table->item(row, stock::AdvancedGoldEntryDialog::BARCODE)->setText(barcodes[row]);
+      if (!grams.value(row).isEmpty())
+        dialog->table->item(row, stock::AdvancedGoldEntryDialog::GROSS)->setText(grams[row]);
+    }
+    if (usd_row >= 0)
+      qobject_cast<QComboBox*>(dialog->table->cellWidget(usd_row, stock::AdvancedGoldEntryDialog::CURRENCY))
+          ->setCurrentText(QStringLiteral("USD"));
+    dialog->verify();
+    if (dialog->result() != QDialog::Accepted) dialog->reject();
+  });
 }
 
 }  // namespace countertest

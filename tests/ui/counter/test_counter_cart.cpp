@@ -9,12 +9,12 @@
 
 #include "core/errors.h"
 #include "counter_fixture.h"
-#include "ui/gold_entry/advanced_gold_entry_dialog.h"
 
 namespace {
 
 using countertest::coin_line;
 using countertest::CounterTest;
+using countertest::fill_gold_dialog;
 using Json = sales::Json;
 
 const QString kVitrin = QStringLiteral("Vitrin");
@@ -247,28 +247,6 @@ TEST_F(CounterCart, ScrapAndCoinLines) {
   EXPECT_EQ(scrap["subtotal"].get<double>(), 0.0);
   EXPECT_EQ(scrap["cost_price_base"].get<double>(), 0.0);
   EXPECT_EQ(status_text(), QStringLiteral("Eklendi: 2.500 gr 22 Ayar Hurda"));
-}
-
-// Fills the gold entry dialog the counter opens: one barcode and weight per row, the currency of
-// `usd_row` switched to USD, then OK.
-void fill_gold_dialog(const QStringList& barcodes, const QStringList& grams, int usd_row = -1) {
-  testsupport::on_next_modal([barcodes, grams, usd_row](QWidget* modal) {
-    auto* dialog = dynamic_cast<stock::AdvancedGoldEntryDialog*>(modal);
-    if (!dialog) {
-      qobject_cast<QDialog*>(modal)->reject();
-      return;
-    }
-    for (int row = 0; row < barcodes.size(); ++row) {
-      dialog->table->item(row, stock::AdvancedGoldEntryDialog::BARCODE)->setText(barcodes[row]);
-      if (!grams.value(row).isEmpty())
-        dialog->table->item(row, stock::AdvancedGoldEntryDialog::GROSS)->setText(grams[row]);
-    }
-    if (usd_row >= 0)
-      qobject_cast<QComboBox*>(dialog->table->cellWidget(usd_row, stock::AdvancedGoldEntryDialog::CURRENCY))
-          ->setCurrentText(QStringLiteral("USD"));
-    dialog->verify();
-    if (dialog->result() != QDialog::Accepted) dialog->reject();
-  });
 }
 
 TEST_F(CounterCart, ProductAddMakesOneLinePerPiece) {

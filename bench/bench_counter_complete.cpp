@@ -1,0 +1,135 @@
+// Completing a three-piece counter sale in a shop with 100,000 Product stock rows, up to the
+// payment dialog: the barcode check over the stock rows of the cart's products, the tax snapshot
+// and the detail rows with their trace lines. Against a plain indexed SELECT of the three pieces sent raw through
+// Connector/C in the same run.
+
+#include "bench_database.h"
+#include "core/database/db_adapters.h"
+#include "core/ids.h"
+#include "core/records/records_stock.h"
+#include "modules/calculations.h"
+#include "modules/sales/pos_cart.h"
+#include "modules/sales/pos_completion.h"
+#include "modules/stock/stock_manager.h"
+#include "raw_session.h"
+#include "support/test_support.h"
+#include "ui/window/main_window.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kStockRows = 100000;
+const QStringList kPieces = {QStringLiteral("B1000"), QStringLiteral("B50000"), QStringLiteral("B99999")};
+
+struct Shop : benchshop::WindowShop {
+  using WindowShop::WindowShop;
+  QString depot_name;
+};
+
+Shop* shop = nullptr;
+
+void seed() {
+  shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000037"));
+  core::BaseDBAdapter& db = shop->open_database();
+  shop->open_window();
+  const core::Row depot = shop->first_depot();
+  shop->depot_name = depot.value(QStringLiteral("name")).toString();
+  const QString depot_id = depot.value(QStringLiteral("id")).toString();
+  benchshop::insert_rows(db,
+                         QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, "
+                                        "quantity_gr, purchase_price_base, depot_id, unique_barcode) VALUES "),
+                         QStringLiteral("(%s, %s, %s, 'Product', 1, %s, %s, %s, %s)"), kStockRows, [&](int i) {
+                           return core::Params{core::new_uuid(),  shop->profile_id,
+                                               QStringLiteral("Ürün %1").arg(i % 200), 1 + (i % 5) * 0.5,
+                                               1000 + i % 700, depot_id, QStringLiteral("B%1").arg(i)};
+                         });
+}
+
+void teardown() {
+  delete shop;
+  shop = nullptr;
+}
+
+// Product i % 200 of piece "B<i>": the cart lines name the product each piece was stocked as.
+sales::Cart three_piece_cart() {
+  sales::Cart cart;
+  for (const QString& barcode : kPieces) {
+    const int i = barcode.mid(1).toInt();
+    sales::CartLine line = sales::CartLine::object();
+    line["type"] = QStringLiteral("Ürün %1").arg(i % 200).toStdString();
+    line["quantity"] = 1.0;
+    line["quantity_gr"] = 1 + (i % 5) * 0.5;
+    line["unique_barcode"] = sales::Json::array({barcode.toStdString()});
+    line["unit_price"] = 3000.0;
+    line["currency"] = "TRY";
+    line["subtotal"] = 3000.0 * (1 + (i % 5) * 0.5);
+    line["depot_name"] = shop->depot_name.toStdString();
+    line["is_product_mode"] = true;
+    line["karat"] = "22";
+    cart.push_back(std::move(line));
+  }
+  return cart;
+}
+
+// Steps of the completion between the party and the payment dialog; false when a piece failed.
+bool check_and_describe(ZivazezEdovaRaz& window, sales::Cart& cart) {
+  const sales::BarcodesByKey available =
+      sales::available_barcodes_by_key(sales::cart_product_rows(*window.stock_manager, cart));
+  for (sales::CartLine& line : cart) {
+    const sales::LineBarcodeCheck check = sales::check_line_barcodes(line, available);
+    if (check.outcome != sales::LineBarcodeCheck::Outcome::Verified) return false;
+    sales::Json list = sales::Json::array();
+    for (const QString& code : check.barcodes) list.push_back(code.toStdString());
+    line["unique_barcode"] = std::move(list);
+  }
+  const QVariantMap widgets = window.stock_widgets.value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
+  const sales::Json snapshot = window._build_pos_tax_snapshot(QStringLiteral("Product"), QStringLiteral("Sale"), &cart, widgets);
+  const sales::Cart sold = cart;
+  const sales::Json details = window._serialize_cart_details(&sold);
+  for (const sales::Json& row : details)
+    calculations::log_islem(QStringLiteral("Product_Sale"), row["miktar"].get<double>(), row["toplam"].get<double>(), 0,
+                            row["net"].get<double>());
+  return snapshot.contains("grand_total") && details.size() == cart.size();
+}
+
+void BM_CompletionChecks(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  const QByteArray floor_sql = "SELECT * FROM stock_items WHERE profile_id = '" + shop->profile_id.toUtf8() +
+                               "' AND is_deleted = 0 AND stock_type = 'Product' AND unique_barcode IN ('" +
+                               kPieces.join(QStringLiteral("', '")).toUtf8() + "')";
+  double floor_ms = 0, check_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    sales::Cart cart = three_piece_cart();
+    QElapsedTimer clock;
+    clock.start();
+    session.run(floor_sql);
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    if (!check_and_describe(*shop->window, cart)) {
+      state.SkipWithError("a piece did not pass the barcode check");
+      return;
+    }
+    const qint64 ns = clock.nsecsElapsed();
+    check_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["check_ms"] = check_ms / n;
+  state.counters["check_to_raw"] = floor_ms > 0 ? check_ms / floor_ms : 0.0;
+}
+
+BENCHMARK(BM_CompletionChecks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
+}
