@@ -66,6 +66,7 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"customer_history_events", "idx_history_profile_date", "profile_id, event_date"},
       {"stock_movements", "idx_stock_movements_profile_date", "profile_id, date"},
       {"sales", "idx_sales_profile_date", "profile_id, sale_date"},
+      {"stock_items", "idx_stock_items_profile_type_name", "profile_id, stock_type, item_type_name"},
   };
   return rows;
 }
