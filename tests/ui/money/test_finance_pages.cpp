@@ -286,6 +286,10 @@ TEST_F(FinancePages, TaxesPageWiresItsButtonsAndFillsItselfOnce) {
 }
 
 TEST_F(FinancePages, ScreensOfTheCashAndScheduledPages) {
+  // The shipped texts, as the shop sees them.
+  const QString texts = core::LANG_DIR() + "/TR.json";
+  QFile::remove(texts);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR) + "/lang/TR.json", texts));
   open();
   const QString id = add_cash("Vitrin Kasası");
   add_movement(cash_manager(id), "Income", 1500, "TRY", "12.03.2026");
@@ -307,6 +311,7 @@ TEST_F(FinancePages, ScreensOfTheCashAndScheduledPages) {
   testsupport::save_screenshot(win.get(), "i40-scheduled.png");
   EXPECT_EQ(summary_rows(win->cash_summary_widget),
             QStringList({"<b>EUR Net:</b>|75", "<b>TRY Net:</b>|1,500", "<b>USD Net:</b>|-250.50"}));
+  EXPECT_EQ(cash_model()->index(1, 2).data().toString(), "Gider");
 }
 
 // ---- the scheduled transaction edit dialog ----
