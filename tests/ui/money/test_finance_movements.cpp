@@ -4,6 +4,7 @@
 
 #include "tests/ui/money/finance_fixture.h"
 
+#include "core/records/data_manager.h"
 #include "ui/money/edit_transaction_dialog.h"
 
 #include <QComboBox>
@@ -175,6 +176,48 @@ TEST_F(FinanceMovements, ARowGoneUnderTheQuestionIsCountedAsNotDeleted) {
   EXPECT_EQ(status(), "1 transactions deleted.");
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_EQ(last_box()->text, "1 kayıt silinemedi.");
+}
+
+TEST_F(FinanceMovements, TheBossViewsRefusalIsShownAndStopsTheAction) {
+  open();
+  const QString account = add_cash("Patron");
+  const QString movement = add_movement(cash_manager(account), "Income", 10);
+  pick_cash(account);
+  const QString branch_id = add_profile("Şube");
+  core::db::AggregateDataManager boss(db(), {profile_id, branch_id}, {{profile_id, "Merkez"}, {branch_id, "Şube"}});
+  cash::CashAccountManager boss_accounts(boss);
+  cash::FinancialTransactionManager boss_movements(boss, "cash_transactions_" + account);
+  cash::CashAccountManager* own_accounts = finance().cash_account_manager;
+  finance().cash_account_manager = &boss_accounts;
+  cash::FinancialTransactionManager* own_movements = win->cash_managers->value(account);
+  win->cash_managers->insert(account, &boss_movements);
+  struct Case {
+    const char* name;
+    QVariant answer;
+    void (cash::FinanceManager::*action)();
+    QString text;
+  };
+  const Case cases[] = {
+      {"account add", "Yeni Kasa", &cash::FinanceManager::_add_cash_account,
+       "👑 Patron Modunda (Read-Only) veri eklenemez/değiştirilemez!"},
+      {"movement delete", "Evet", &cash::FinanceManager::_delete_cash_transaction,
+       "👑 Patron Modunda (Read-Only) veri silinemez!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    select_cells({{row_of(movement), 1}});
+    win->statusBar()->clearMessage();
+    prompts->answer(c.answer);
+    (finance().*c.action)();
+    ASSERT_NE(last_box(), nullptr);
+    EXPECT_EQ(last_box()->title, "Hata");
+    EXPECT_EQ(last_box()->text, c.text);
+    EXPECT_EQ(status(), "");
+  }
+  EXPECT_EQ(count("financial_accounts WHERE name = 'Yeni Kasa'"), 0);
+  EXPECT_EQ(count("financial_transactions WHERE id = %s AND is_deleted = 0", {movement}), 1);
+  win->cash_managers->insert(account, own_movements);
+  finance().cash_account_manager = own_accounts;
 }
 
 TEST_F(FinanceMovements, NothingSelectedWarnsForEditAndDelete) {
