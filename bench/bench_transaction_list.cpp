@@ -1,6 +1,6 @@
-// The cash transaction table of an account with 100,000 transactions: how long until the first
-// batch is painted, and the longest stretch in which the event loop handled nothing while the
-// whole list went in. The floor is the same SELECT sent raw through Connector/C in the same run.
+// The cash movement list of an account with 100,000 movements: how long until its model holds
+// every row, how long until the first rows are painted, and the peak memory of the process. The
+// floor is the same indexed SELECT sent raw through Connector/C in the same run.
 
 #include "bench_database.h"
 #include "core/config.h"
@@ -16,12 +16,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QTableWidget>
-#include <QTimer>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -70,7 +70,7 @@ void teardown() {
 
 void BM_TransactionListFill(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  double floor_ms = 0, read_ms = 0, first_paint_ms = 0, longest_step_ms = 0, whole_fill_ms = 0;
+  double floor_ms = 0, read_ms = 0, fill_ms = 0, first_paint_ms = 0;
   int n = 0;
   for (auto _ : state) {
     ++n;
@@ -81,13 +81,13 @@ void BM_TransactionListFill(benchmark::State& state) {
                        "' AND account_id = '" + shop->manager->account_id->toUtf8() + "'");
     floor_ms += raw.nsecsElapsed() / 1e6;
     if (static_cast<int>(ids.size()) != kTransactions) state.SkipWithError("seed incomplete");
-    // The manager's read alone: the part of the first step that is not the table.
+    // The manager's read alone: the part of the fill that is not the model.
     raw.restart();
     const auto records = shop->manager->get_all();
     benchmark::DoNotOptimize(records);
     read_ms += raw.nsecsElapsed() / 1e6;
 
-    QTableWidget table(0, 5);
+    QTableView table;
     table.resize(900, 600);
     table.show();
     QApplication::processEvents();
@@ -96,44 +96,32 @@ void BM_TransactionListFill(benchmark::State& state) {
     benchshop::FirstPaintProbe probe(clock);
     table.viewport()->installEventFilter(&probe);
 
-    // A zero-delay heartbeat: the widest gap between two of its ticks is the longest stretch in
-    // which the event loop ran nothing.
-    qint64 last_tick = 0, widest_gap = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(0);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      widest_gap = std::max(widest_gap, now - last_tick);
-      last_tick = now;
-    });
-
     clock.start();
-    heartbeat.start();
-    last_tick = clock.nsecsElapsed();
     shop->window->update_transaction_list_display(&table, shop->manager);
-    while (!table.item(kTransactions - 1, 4) || probe.first_paint_ns < 0) QApplication::processEvents();
     const qint64 filled = clock.nsecsElapsed();
-    QApplication::processEvents();
-    heartbeat.stop();
-    widest_gap = std::max(widest_gap, filled - last_tick);
+    while (probe.first_paint_ns < 0) QApplication::processEvents();
+    auto* model = table.model();
+    if (!model || model->rowCount() == 0 || model->index(0, 1).data(Qt::UserRole).toString().isEmpty())
+      state.SkipWithError("model not filled");
 
+    fill_ms += filled / 1e6;
     first_paint_ms += probe.first_paint_ns / 1e6;
-    longest_step_ms += widest_gap / 1e6;
-    whole_fill_ms += filled / 1e6;
-    state.SetIterationTime(filled / 1e9);
+    state.SetIterationTime(probe.first_paint_ns / 1e9);
     table.viewport()->removeEventFilter(&probe);
   }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["get_all_ms"] = read_ms / n;
   state.counters["get_all_to_raw"] = floor_ms > 0 ? read_ms / floor_ms : 0.0;
+  state.counters["model_filled_ms"] = fill_ms / n;
   state.counters["first_paint_ms"] = first_paint_ms / n;
-  state.counters["longest_step_ms"] = longest_step_ms / n;
-  state.counters["whole_fill_ms"] = whole_fill_ms / n;
+  state.counters["model_filled_to_select"] = floor_ms > 0 ? fill_ms / floor_ms : 0.0;
   state.counters["first_paint_to_select"] = floor_ms > 0 ? first_paint_ms / floor_ms : 0.0;
-  state.counters["longest_step_to_select"] = floor_ms > 0 ? longest_step_ms / floor_ms : 0.0;
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-BENCHMARK(BM_TransactionListFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TransactionListFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -498,30 +499,33 @@ TEST_F(Refresh, TransactionListIsNewestFirstWithItsFiveColumns) {
                              tx("c", "01.03.2026", "Expense", 250.5, "2026-03-01 17:30:00"),
                              tx("d", "15.03.2026", "Transfer", 10, "2026-03-15 08:00:00"),
                              tx("e", "28.02.2026", "Income", 7, "2026-02-28 08:00:00")});
-  QTableWidget table(0, 5);
+  QTableView table;
   w->update_transaction_list_display(&table, &manager);
-  ASSERT_EQ(table.rowCount(), 5);
+  const QAbstractItemModel* model = table.model();
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->rowCount(), 5);
+  ASSERT_EQ(model->columnCount(), 5);
+  const auto cell = [model](int r, int c, int role = Qt::DisplayRole) { return model->index(r, c).data(role); };
   QStringList order;
-  for (int r = 0; r < 5; ++r) order << table.item(r, 1)->data(Qt::UserRole).toString();
+  for (int r = 0; r < 5; ++r) order << cell(r, 1, Qt::UserRole).toString();
   EXPECT_EQ(order, QStringList({"d", "c", "a", "e", "b"}));
 
-  const QTableWidgetItem* check = table.item(1, 0);
-  EXPECT_EQ(check->flags(), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-  EXPECT_EQ(check->checkState(), Qt::Unchecked);
-  EXPECT_EQ(table.item(1, 1)->text(), "01.03.2026");
+  EXPECT_EQ(model->flags(model->index(1, 0)), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+  EXPECT_EQ(cell(1, 0, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_EQ(cell(1, 1).toString(), "01.03.2026");
   // The fixture's language file has no "income"/"expense": the stored type shows.
-  EXPECT_EQ(table.item(1, 2)->text(), "Expense");
-  EXPECT_EQ(table.item(1, 3)->text(), "250.50 TRY");
-  EXPECT_EQ(table.item(1, 3)->foreground().color(), QColor("red"));
-  EXPECT_EQ(table.item(0, 3)->foreground().color(), QColor("red"));  // any type but Income
-  EXPECT_EQ(table.item(2, 3)->text(), "1,500 TRY");
-  EXPECT_EQ(table.item(2, 3)->foreground().color(), QColor("green"));
-  EXPECT_EQ(table.item(2, 3)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
-  EXPECT_EQ(table.item(2, 4)->text(), "açıklama a");
+  EXPECT_EQ(cell(1, 2).toString(), "Expense");
+  EXPECT_EQ(cell(1, 3).toString(), "250.50 TRY");
+  EXPECT_EQ(cell(1, 3, Qt::ForegroundRole).value<QColor>(), QColor("red"));
+  EXPECT_EQ(cell(0, 3, Qt::ForegroundRole).value<QColor>(), QColor("red"));  // any type but Income
+  EXPECT_EQ(cell(2, 3).toString(), "1,500 TRY");
+  EXPECT_EQ(cell(2, 3, Qt::ForegroundRole).value<QColor>(), QColor("green"));
+  EXPECT_EQ(cell(2, 3, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+  EXPECT_EQ(cell(2, 4).toString(), "açıklama a");
 
   FixedTransactions empty(*w->data_manager, {});
   w->update_transaction_list_display(&table, &empty);
-  EXPECT_EQ(table.rowCount(), 0);
+  EXPECT_EQ(table.model()->rowCount(), 0);
 }
 
 TEST_F(Refresh, TransactionListOfARealAccount) {
@@ -530,11 +534,11 @@ TEST_F(Refresh, TransactionListOfARealAccount) {
   cash::FinancialTransactionManager* manager = w->cash_managers->first();
   manager->add_item(tx(core::db::new_record_id(), "02.01.2026", "Income", 100, "2026-01-02 10:00:00"));
   manager->add_item(tx(core::db::new_record_id(), "05.01.2026", "Expense", 40, "2026-01-05 10:00:00"));
-  QTableWidget table(0, 5);
+  QTableView table;
   w->update_transaction_list_display(&table, manager);
-  ASSERT_EQ(table.rowCount(), 2);
-  EXPECT_EQ(table.item(0, 1)->text(), "05.01.2026");
-  EXPECT_EQ(table.item(1, 2)->text(), "Income");
+  ASSERT_EQ(table.model()->rowCount(), 2);
+  EXPECT_EQ(table.model()->index(0, 1).data().toString(), "05.01.2026");
+  EXPECT_EQ(table.model()->index(1, 2).data().toString(), "Income");
 }
 
 // ---- button states ----

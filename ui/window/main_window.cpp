@@ -15,6 +15,7 @@
 #include "modules/sales/pos_cart.h"
 #include "ui/startup/app_environment.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/money/finance_manager.h"
 #include "ui/window/utility_manager.h"
 #include "ui/window/main_window_workers.h"
 #include "ui/reports/report_manager.h"
@@ -124,6 +125,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   report_manager = std::make_unique<reports::ReportManager>(*this);
   crm_manager = std::make_unique<crm::CRMManager>(*this);
+  finance_manager = std::make_unique<cash::FinanceManager>(*this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this);
   theme_manager = new ui::themes::AppThemeManager(*this);
 
@@ -204,6 +206,7 @@ ZivazezEdovaRaz::~ZivazezEdovaRaz() {
   _shutdown_runtime_services();
   // The controllers read the container's managers: they go first.
   crm_manager.reset();
+  finance_manager.reset();
   ui_builder.reset();
 }
 

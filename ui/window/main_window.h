@@ -26,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemView;
 class QBoxLayout;
 class QCheckBox;
 class QCloseEvent;
@@ -81,6 +82,7 @@ class CashAccountManager;
 class CardAccountManager;
 class FinancialTransactionManager;
 class ScheduledTransactionManager;
+class FinanceManager;
 }  // namespace cash
 namespace crm {
 class CRMManager;
@@ -220,10 +222,12 @@ class ZivazezEdovaRaz : public QMainWindow {
   std::unique_ptr<reports::PdfReportGenerator> pdf_report_generator;
   std::unique_ptr<reports::ExcelReportGenerator> excel_report_generator;
   std::unique_ptr<reports::ReportManager> report_manager;
-  // The zakat calculator and the screen controllers of later screens; not built in this version.
+  // The zakat calculator (a zakat::ZakatCalculator child, found with qobject_cast) and the
+  // customer screens' controller.
   QObject* zakat_calculator = nullptr;
   std::unique_ptr<crm::CRMManager> crm_manager;
-  QObject* finance_manager = nullptr;
+  // The money screens' controller (ui/money), made before the interface is built.
+  std::unique_ptr<cash::FinanceManager> finance_manager;
   QObject* admin_manager = nullptr;
   std::unique_ptr<utils::UtilityManager> utility_manager;
   ui::themes::AppThemeManager* theme_manager = nullptr;
@@ -448,9 +452,12 @@ class ZivazezEdovaRaz : public QMainWindow {
 
   void update_product_comboboxes(bool force = false);
   void _fill_combo_preserve_selection(QComboBox* combo, const QStringList& items);
-  void update_transaction_list_display(QTableWidget* table, cash::FinancialTransactionManager* manager);
 
-  void _update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn, QTableWidget* table);
+  // The movements of the account's manager, newest first, into the view's movement model (made
+  // on the view when it has none); the model holds every row at once and paints them lazily.
+  void update_transaction_list_display(QTableView* table, cash::FinancialTransactionManager* manager);
+
+  void _update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn, QAbstractItemView* table);
   void _update_stock_button_states(const QString& stock_type);
   void _update_product_def_button_states(const QString& stock_type);
   void _update_repair_button_states();
@@ -468,7 +475,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   // Tables, lists and selectors the refreshes read; each screen sets its own when it builds it.
   QPointer<QComboBox> acc_search_combo;
   QPointer<QTableWidget> person_table;
-  QPointer<QTableWidget> cash_transaction_table, card_transaction_table;
+  // Views over ui/money/transaction_list_model: one account may hold 100,000 movements.
+  QPointer<QTableView> cash_transaction_table, card_transaction_table;
   QPointer<QTableWidget> scheduled_transactions_table;
   QPointer<QPushButton> st_complete_btn, st_edit_btn, st_delete_btn;
   QPointer<QTableWidget> repair_table;
@@ -567,6 +575,24 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _delete_tax_definition();
   // The clicked slot of a counter page's apply-tax box.
   void _on_tax_checkbox_clicked(const QString& stock_type, const QString& transaction_type);
+  // ---- money pages (ui/money); set by their builders ----
+  QPointer<QComboBox> cash_account_selector_combo, card_account_selector_combo;
+  QPointer<QPushButton> edit_cash_account_btn, delete_cash_account_btn, edit_card_account_btn, delete_card_account_btn;
+  QPointer<QPushButton> cash_edit_btn, cash_delete_btn, card_edit_btn, card_delete_btn;
+  QPointer<QWidget> cash_summary_widget, card_summary_widget;
+  // The account choices of the money screens; each carries ("cash" | "card", account id).
+  QPointer<QComboBox> daily_income_dest_account_combo, daily_expense_source_account_combo, st_target_account_combo,
+      exchange_source_account_combo, exchange_dest_account_combo, transfer_source_combo, transfer_dest_combo,
+      quick_acc_account_combo;
+  // The scheduled transactions form.
+  QPointer<QDateEdit> st_due_date;
+  QPointer<QComboBox> st_type_combo, st_currency_combo;
+  QPointer<QLineEdit> st_amount_entry, st_description_entry;
+  // The scheduled transactions page's buttons; they do nothing until that screen's logic comes.
+  void _add_scheduled_transaction();
+  void _complete_selected_scheduled_transaction();
+  void _edit_scheduled_transaction();
+  void _delete_scheduled_transaction();
   // Set by the taxes page's builder: definitions (3 columns, one whole row selected) and ledger (7).
   QPointer<QTableWidget> tax_definitions_table;
   QPointer<QTableWidget> tax_ledger_table;
@@ -603,7 +629,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   void navigate_to_item(const QVariantMap& data);
   // A table's filler calls this once its last batch is in: the row a navigation selected, which
   // the tab change's refill dropped, is selected again unless the user chose another meanwhile.
-  void _table_refilled(QTableWidget* table);
+  void _table_refilled(QAbstractItemView* table);
 
   // ---- themes (ui/themes): applying, the profile's mirror of the custom themes, the picker ----
   void apply_theme();
@@ -675,7 +701,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   std::unique_ptr<documents::DocumentService> own_document_service_;
   bool runtime_services_stopped_ = false;
   // The row a navigation selected just before its tab change's refresh.
-  QPointer<QTableWidget> navigation_table_;
+  QPointer<QAbstractItemView> navigation_table_;
   QString navigation_id_;
   QPointer<QObject> navigation_watch_;
   void _forget_navigation_target();

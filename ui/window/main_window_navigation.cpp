@@ -7,6 +7,9 @@
 #include "ui/window/utility_manager.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -320,18 +323,31 @@ void ZivazezEdovaRaz::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-// Selects the first row whose key cell holds `id` under UserRole and scrolls it into view.
-bool select_row_by_key(QTableWidget* table, int key_column, const QString& id) {
-  for (int row = 0; row < table->rowCount(); ++row) {
-    QTableWidgetItem* key_cell = table->item(row, key_column);
-    if (!key_cell) continue;
-    const QVariant data = key_cell->data(Qt::UserRole);
+// Selects the first row whose key cell holds `id` under UserRole and scrolls it into view. Read
+// through the model, so a lazy model hands over its later rows until the row is found.
+bool select_row_by_key(QAbstractItemView* table, int key_column, const QString& id) {
+  QAbstractItemModel* model = table->model();
+  if (!model) return false;
+  for (int row = 0;; ++row) {
+    while (row >= model->rowCount() && model->canFetchMore(QModelIndex())) model->fetchMore(QModelIndex());
+    if (row >= model->rowCount()) return false;
+    const QModelIndex key_cell = model->index(row, key_column);
+    const QVariant data = key_cell.data(Qt::UserRole);
     if (!data.isValid() || data.isNull() || data.toString() != id) continue;
-    table->selectRow(row);
-    table->scrollToItem(key_cell);
+    table->selectionModel()->select(key_cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->selectionModel()->setCurrentIndex(key_cell, QItemSelectionModel::NoUpdate);
+    table->scrollTo(key_cell);
     return true;
   }
-  return false;
+}
+
+// The key of the first selected cell's row, empty when none is selected.
+QString selected_key(QAbstractItemView* table, int key_column) {
+  if (!table || !table->selectionModel()) return QString();
+  const QModelIndexList selected = table->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return QString();
+  const QVariant data = table->model()->index(selected.first().row(), key_column).data(Qt::UserRole);
+  return data.isValid() && !data.isNull() ? data.toString().trimmed() : QString();
 }
 
 // Makes current the page of `category` that holds `target`, when there is one.
@@ -389,7 +405,8 @@ void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {
   }
 
   QWidget* category = nullptr;
-  QTableWidget* table = nullptr;
+  QAbstractItemView* table = nullptr;
+  int key_column = 0;
   bool show_holding_page = false;
   if (type == QLatin1String("person") || type == QLatin1String("repair")) {
     const bool person = type == QLatin1String("person");
@@ -427,6 +444,30 @@ void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {
     table = record->record_type == QLatin1String("Receivable") ? receivables_table.data() : payables_table.data();
     if (table) select_row_by_key(table, 0, id);
     return;
+  } else if (type == QLatin1String("transaction")) {
+    // A movement hit names its account's manager; the account is picked first, which redraws
+    // the movement list the row is then looked up in.
+    const QString manager_id = data.value(QStringLiteral("manager_id")).toString();
+    QComboBox* selector = nullptr;
+    if (cash_managers && cash_managers->contains(manager_id)) {
+      selector = cash_account_selector_combo;
+      table = cash_transaction_table;
+    } else if (card_managers && card_managers->contains(manager_id)) {
+      selector = card_account_selector_combo;
+      table = card_transaction_table;
+    } else {
+      return;
+    }
+    category = cash_tab_widget.data();
+    if (!category) return;
+    if (!selector || !table) {
+      tabs->setCurrentWidget(category);
+      return;
+    }
+    const int entry = selector->findData(manager_id);
+    if (entry >= 0) selector->setCurrentIndex(entry);
+    key_column = 1;
+    show_holding_page = true;
   } else {
     return;
   }
@@ -436,26 +477,28 @@ void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {
   if (!table) return;
   if (show_holding_page) show_page_holding(category, table);
   _forget_navigation_target();
-  if (!select_row_by_key(table, 0, id) || tabs->currentIndex() == main_before) return;
+  if (!select_row_by_key(table, key_column, id) || tabs->currentIndex() == main_before) return;
 
   // The tab change refreshes its page a moment later; a refill there drops this selection.
   navigation_table_ = table;
   navigation_id_ = id;
   auto* watch = new QObject(this);
   navigation_watch_ = watch;
-  connect(table, &QTableWidget::itemSelectionChanged, watch, [this, table] {
+  connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, watch, [this, table, key_column] {
     // An empty selection is the refill emptying the table; another row is the user's choice.
-    const QString chosen = _get_selected_row_id(table);
+    const QString chosen = selected_key(table, key_column);
     if (!chosen.isEmpty() && chosen != navigation_id_) _forget_navigation_target();
   });
   connect(tabs, &QTabWidget::currentChanged, watch, [this] { _forget_navigation_target(); });
 }
 
-void ZivazezEdovaRaz::_table_refilled(QTableWidget* table) {
+void ZivazezEdovaRaz::_table_refilled(QAbstractItemView* table) {
   if (!table || table != navigation_table_) return;
   const QString id = navigation_id_;
+  // The movement lists keep the id in column 1, every other searched table in column 0.
+  const int key_column = (table == cash_transaction_table || table == card_transaction_table) ? 1 : 0;
   _forget_navigation_target();
-  select_row_by_key(table, 0, id);
+  select_row_by_key(table, key_column, id);
 }
 
 void ZivazezEdovaRaz::_forget_navigation_target() {

@@ -15,6 +15,8 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/sales/pos_cart.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/money/finance_manager.h"
+#include "ui/money/transaction_list_model.h"
 #include "ui/reports/report_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/category_manager.h"
@@ -466,6 +468,12 @@ void ZivazezEdovaRaz::refresh_definition_tables() {
 void ZivazezEdovaRaz::reload_definition_tables() { refresh_definition_tables(); }
 
 void ZivazezEdovaRaz::reload_related_combos() {
+  if (crm_manager)
+    _safe_ui_call(QStringLiteral("update_person_comboboxes"), &crm::CRMManager::update_person_comboboxes,
+                  crm_manager.get(), false);
+  if (finance_manager)
+    _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos,
+                  finance_manager.get());
   _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
 }
 
@@ -493,6 +501,12 @@ void ZivazezEdovaRaz::_refresh_crm_ui() {
 
 void ZivazezEdovaRaz::_refresh_finance_ui() {
   if (!finance_manager) return;
+  cash::FinanceManager* finance = finance_manager.get();
+  _safe_ui_call(QStringLiteral("update_cash_transaction_display"), &cash::FinanceManager::update_cash_transaction_display,
+                finance);
+  _safe_ui_call(QStringLiteral("update_card_transaction_display"), &cash::FinanceManager::update_card_transaction_display,
+                finance);
+  _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
   _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
   _safe_repaint(cash_transaction_table);
   _safe_repaint(card_transaction_table);
@@ -576,7 +590,15 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
   if (show_loading) _show_loading(QStringLiteral("Veriler okunuyor..."));
   try {
     if (crm_manager) crm_manager->update_person_comboboxes();
-    _pulse_ui();  // account selectors
+    if (cash::FinanceManager* finance = finance_manager.get()) {
+      _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
+      _pulse_ui();
+      _safe_ui_call(QStringLiteral("update_cash_transaction_display"),
+                    &cash::FinanceManager::update_cash_transaction_display, finance);
+      _safe_ui_call(QStringLiteral("update_card_transaction_display"),
+                    &cash::FinanceManager::update_card_transaction_display, finance);
+    }
+    _pulse_ui();
     update_repair_list_display();
     refresh_product_combos_while_painting(*this);
     _pulse_ui();
@@ -708,42 +730,18 @@ void ZivazezEdovaRaz::_fill_combo_preserve_selection(QComboBox* combo, const QSt
   if (items.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
 }
 
-void ZivazezEdovaRaz::update_transaction_list_display(QTableWidget* table, cash::FinancialTransactionManager* manager) {
+void ZivazezEdovaRaz::update_transaction_list_display(QTableView* table, cash::FinancialTransactionManager* manager) {
   if (!table || !manager) return;
   using Transaction = core::db::FinancialTransaction;
-  std::vector<Transaction> records = manager->get_all();
-
   std::vector<Transaction> sorted = core::newest_first(
-      std::move(records), [](const Transaction& t) -> const QString& { return t.transaction_date; });
-
-  const core::SafeLangDict texts = lang;
-  cash::CurrencyManager* currency = currency_manager;
-  const QPointer<QTableWidget> target(table);
-  // Later steps run from the event loop: the currency manager lives as long as this window.
-  const QPointer<ZivazezEdovaRaz> window(this);
-  utility_manager->_populate_table_in_batches<Transaction>(
-      table, std::move(sorted), [texts, currency, target, window](int row, const Transaction& record) {
-        QTableWidget* t = target.data();
-        if (!t || !window) return;
-        auto* check = new QTableWidgetItem();
-        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        check->setCheckState(Qt::Unchecked);
-        t->setItem(row, 0, check);
-
-        auto* date = new QTableWidgetItem(record.transaction_date);
-        date->setData(Qt::UserRole, record.id);
-        t->setItem(row, 1, date);
-
-        t->setItem(row, 2, new QTableWidgetItem(texts.get(record.transaction_type.toLower(), record.transaction_type)));
-
-        auto* amount = new QTableWidgetItem(currency->format_currency(record.original_amount, record.currency));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        amount->setForeground(QColor(record.transaction_type == QLatin1String("Income") ? QStringLiteral("green")
-                                                                                         : QStringLiteral("red")));
-        t->setItem(row, 3, amount);
-
-        t->setItem(row, 4, new QTableWidgetItem(record.description));
-      });
+      manager->get_all(), [](const Transaction& t) -> const QString& { return t.transaction_date; });
+  auto* model = qobject_cast<TransactionListModel*>(table->model());
+  if (!model) {
+    model = new TransactionListModel(TransactionListModel::headers(lang), table);
+    table->setModel(model);
+  }
+  model->set_rows(std::move(sorted), lang, currency_manager);
+  _table_refilled(table);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -751,7 +749,11 @@ void ZivazezEdovaRaz::update_transaction_list_display(QTableWidget* table, cash:
 
 namespace {
 
-bool has_selection(QTableWidget* table) { return table && !table->selectedItems().isEmpty(); }
+bool has_selection(QAbstractItemView* table) {
+  if (!table) return false;
+  if (auto* widget = qobject_cast<QTableWidget*>(table)) return !widget->selectedItems().isEmpty();
+  return table->selectionModel() && table->selectionModel()->hasSelection();
+}
 
 void set_enabled(QPushButton* button, bool enabled) {
   if (button) button->setEnabled(enabled);
@@ -760,7 +762,7 @@ void set_enabled(QPushButton* button, bool enabled) {
 }  // namespace
 
 void ZivazezEdovaRaz::_update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn,
-                                                        QTableWidget* table) {
+                                                        QAbstractItemView* table) {
   const bool selected = has_selection(table);
   set_enabled(edit_btn, selected);
   set_enabled(delete_btn, selected);

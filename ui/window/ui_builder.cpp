@@ -100,7 +100,19 @@ QWidget* InterfaceBuilder::build_shopping_category() {
 QWidget* InterfaceBuilder::build_finance_category() {
   const bool boss = main_app.is_boss_mode;
   auto* container = new QTabWidget;
-  const auto make = [this](const QString& name) { return sub_tab_page(name); };
+  const auto make = [this](const QString& name) {
+    QWidget* page = nullptr;
+    if (name == QLatin1String("scheduled_transactions_tab"))
+      page = create_scheduled_transactions_subtab();
+    else if (name == QLatin1String("cash_accounts_tab"))
+      page = _create_cash_content();
+    else if (name == QLatin1String("card_accounts_tab"))
+      page = _create_cards_content();
+    else
+      return sub_tab_page(name);
+    page->setObjectName(name);
+    return page;
+  };
   // In the boss view only the account views stay; the posting pages are not even asked about.
   add_allowed(main_app, container, {"tab_add_income", "Add Income", "perm_add_income", QStringLiteral("income_tab")}, make, !boss);
   add_allowed(main_app, container, {"tab_add_expense", "Add Expense", "perm_add_expense", QStringLiteral("expense_tab")}, make, !boss);

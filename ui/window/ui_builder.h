@@ -88,6 +88,12 @@ class InterfaceBuilder {
   QWidget* create_stock_status_subtab(const QString& stock_type);
   // ---- depots page (ui/depots) ----
   QWidget* create_depots_tab();
+  // ---- money pages (ui/money/ui_builder_finance.cpp) ----
+  QWidget* _create_cash_content();
+  QWidget* _create_cards_content();
+  QWidget* create_scheduled_transactions_subtab();
+  // The settings category's taxes page; its caller decides who may open it.
+  QWidget* create_taxes_tab();
   // ---- reports (ui/reports/ui_builder_reports.cpp) ----
   QWidget* create_report_tab();
   // A summary card: "-" over "0.00", the figure in the theme's primary colour (else "#000000").

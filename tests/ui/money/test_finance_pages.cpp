@@ -1,0 +1,405 @@
+// The money pages as the builders leave them, offscreen: the cash and card account pages, the
+// scheduled transactions page and the taxes page, the permission and boss-view rules, and the
+// scheduled transaction edit dialog.
+
+#include "tests/ui/money/finance_fixture.h"
+
+#include "support/screenshot.h"
+#include "ui/money/edit_scheduled_transaction_dialog.h"
+#include "ui/window/ui_builder.h"
+#include "modules/tax/tax_managers.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace financetest {
+namespace {
+
+class FinancePages : public FinanceTest {
+ protected:
+  static QStringList headers(const QAbstractItemView* view) {
+    QStringList out;
+    for (int c = 0; c < view->model()->columnCount(); ++c) out << view->model()->headerData(c, Qt::Horizontal).toString();
+    return out;
+  }
+  static QStringList tab_names(QWidget* container) {
+    QStringList out;
+    auto* tabs = qobject_cast<QTabWidget*>(container);
+    for (int i = 0; tabs && i < tabs->count(); ++i) out << tabs->widget(i)->objectName();
+    return out;
+  }
+  // The widgets of `expected` in the order Tab reaches them from the first.
+  static QList<QWidget*> focus_order(const QList<QWidget*>& expected) {
+    QList<QWidget*> seen;
+    QWidget* w = expected.first();
+    for (int steps = 0; steps < 500 && seen.size() < expected.size(); ++steps) {
+      if (expected.contains(w) && !seen.contains(w)) seen << w;
+      w = w->nextInFocusChain();
+    }
+    return seen;
+  }
+};
+
+TEST_F(FinancePages, AccountPagesAsBuilt) {
+  open();
+  struct Side {
+    const char* name;
+    QWidget* (InterfaceBuilder::*build)();
+    QPointer<QComboBox> ZivazezEdovaRaz::*selector;
+    QPointer<QPushButton> ZivazezEdovaRaz::*edit_account;
+    QPointer<QPushButton> ZivazezEdovaRaz::*delete_account;
+    QPointer<QTableView> ZivazezEdovaRaz::*table;
+    QPointer<QPushButton> ZivazezEdovaRaz::*edit;
+    QPointer<QPushButton> ZivazezEdovaRaz::*del;
+    QPointer<QWidget> ZivazezEdovaRaz::*summary;
+    QString group_title;
+  };
+  const Side sides[] = {
+      {"cash", &InterfaceBuilder::_create_cash_content, &ZivazezEdovaRaz::cash_account_selector_combo,
+       &ZivazezEdovaRaz::edit_cash_account_btn, &ZivazezEdovaRaz::delete_cash_account_btn,
+       &ZivazezEdovaRaz::cash_transaction_table, &ZivazezEdovaRaz::cash_edit_btn, &ZivazezEdovaRaz::cash_delete_btn,
+       &ZivazezEdovaRaz::cash_summary_widget, "overall_cash_summary"},
+      {"card", &InterfaceBuilder::_create_cards_content, &ZivazezEdovaRaz::card_account_selector_combo,
+       &ZivazezEdovaRaz::edit_card_account_btn, &ZivazezEdovaRaz::delete_card_account_btn,
+       &ZivazezEdovaRaz::card_transaction_table, &ZivazezEdovaRaz::card_edit_btn, &ZivazezEdovaRaz::card_delete_btn,
+       &ZivazezEdovaRaz::card_summary_widget, "overall_card_summary"},
+  };
+  add_card("Pos");
+  for (const Side& s : sides) {
+    SCOPED_TRACE(s.name);
+    std::unique_ptr<QWidget> page(((*win->ui_builder).*s.build)());
+    page->resize(1024, 600);
+    QComboBox* selector = win.get()->*s.selector;
+    QTableView* table = win.get()->*s.table;
+    ASSERT_TRUE(selector && table);
+    EXPECT_TRUE(page->isAncestorOf(selector));
+    EXPECT_EQ(selector->count(), 0);
+    EXPECT_FALSE(selector->isEditable());
+    for (QPushButton* button : {(win.get()->*s.edit_account).data(), (win.get()->*s.delete_account).data(),
+                                (win.get()->*s.edit).data(), (win.get()->*s.del).data()})
+      EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_EQ((win.get()->*s.delete_account)->objectName(), "dangerButton");
+    EXPECT_EQ((win.get()->*s.del)->objectName(), "dangerButton");
+    EXPECT_EQ(headers(table), QStringList({"", "Tarih", "Tür", "Tutar", "Açıklama"}));
+    EXPECT_EQ(table->model()->rowCount(), 0);
+    EXPECT_EQ(table->horizontalHeader()->sectionSize(0), 30);
+    EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    for (int c = 1; c < 5; ++c) EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(c), QHeaderView::Stretch);
+    EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QWidget* summary = win.get()->*s.summary;
+    ASSERT_NE(summary, nullptr);
+    auto* group = qobject_cast<QGroupBox*>(summary->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), s.group_title);
+    EXPECT_EQ(group->layout()->count(), 1);
+
+    // Tab walks the page in its order.
+    QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
+    QPushButton* add = nullptr;
+    for (QPushButton* b : buttons)
+      if (b != win.get()->*s.edit_account && b != win.get()->*s.delete_account && b != win.get()->*s.edit &&
+          b != win.get()->*s.del)
+        add = b;
+    ASSERT_NE(add, nullptr);
+    const QList<QWidget*> chain{selector, add, win.get()->*s.edit_account, win.get()->*s.delete_account, table,
+                                win.get()->*s.edit, win.get()->*s.del};
+    EXPECT_EQ(focus_order(chain), chain);
+
+    // Picking an account fills the list and summary, then the account buttons follow.
+    finance().update_all_account_combos();
+    ASSERT_GT(selector->count(), 0);
+    selector->setCurrentIndex(-1);
+    selector->setCurrentIndex(0);
+    EXPECT_TRUE((win.get()->*s.edit_account)->isEnabled());
+    EXPECT_TRUE((win.get()->*s.delete_account)->isEnabled());
+    EXPECT_EQ(summary_rows(win.get()->*s.summary), QStringList({"<b>Net:</b>|0.00"}));
+  }
+}
+
+TEST_F(FinancePages, MovementButtonsFollowTheSelection) {
+  open();
+  const QString id = add_cash("Seçim");
+  add_movement(cash_manager(id), "Income", 5);
+  pick_cash(id);
+  QTableView* table = win->cash_transaction_table;
+  table->selectionModel()->select(table->model()->index(0, 2), QItemSelectionModel::Select);
+  EXPECT_TRUE(win->cash_edit_btn->isEnabled());
+  EXPECT_TRUE(win->cash_delete_btn->isEnabled());
+  table->clearSelection();
+  EXPECT_FALSE(win->cash_edit_btn->isEnabled());
+  // A refill drops the selection and the buttons with it.
+  table->selectionModel()->select(table->model()->index(0, 2), QItemSelectionModel::Select);
+  finance().update_cash_transaction_display();
+  EXPECT_FALSE(win->cash_delete_btn->isEnabled());
+}
+
+TEST_F(FinancePages, WhoGetsWhichMoneyPage) {
+  open();
+  struct Case {
+    const char* name;
+    QVariantMap user;
+    bool boss;
+    QStringList pages;
+    bool cash, card, scheduled;
+  };
+  QVariantMap admin = admin_user();
+  const Case cases[] = {
+      {"admin", admin, false,
+       {"income_tab", "expense_tab", "account_transfer_tab", "scheduled_transactions_tab", "cash_accounts_tab",
+        "card_accounts_tab", "currency_exchange_tab"},
+       true, true, true},
+      {"boss view keeps the account pages", admin, true, {"cash_accounts_tab", "card_accounts_tab"}, true, true, false},
+      {"card viewer", employee_user("Can", {"perm_card_view"}), false, {"card_accounts_tab"}, false, true, false},
+      {"scheduled only", employee_user("Su", {"perm_scheduled"}), false, {"scheduled_transactions_tab"}, false, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win->current_user = c.user;
+    win->is_boss_mode = c.boss;
+    for (QPointer<QComboBox>* slot : {&win->cash_account_selector_combo, &win->card_account_selector_combo,
+                                      &win->st_target_account_combo})
+      *slot = nullptr;
+    std::unique_ptr<QWidget> finance_page(win->ui_builder->build_finance_category());
+    EXPECT_EQ(tab_names(finance_page.get()), c.pages);
+    EXPECT_EQ(!win->cash_account_selector_combo.isNull(), c.cash);
+    EXPECT_EQ(!win->card_account_selector_combo.isNull(), c.card);
+    EXPECT_EQ(!win->st_target_account_combo.isNull(), c.scheduled);
+  }
+  win->is_boss_mode = false;
+}
+
+TEST_F(FinancePages, ScheduledPageAsBuilt) {
+  open();
+  win->display_currency = "EUR";
+  std::unique_ptr<QWidget> page(win->ui_builder->create_scheduled_transactions_subtab());
+  EXPECT_EQ(win->st_due_date->date(), QDate::currentDate().addDays(7));
+  EXPECT_EQ(win->st_due_date->displayFormat(), "dd.MM.yyyy");
+  EXPECT_TRUE(win->st_due_date->calendarPopup());
+  EXPECT_EQ(items(win->st_type_combo), QStringList({"Gelir", "Gider"}));
+  EXPECT_EQ(items(win->st_currency_combo), QStringList({"TRY", "USD", "EUR", "GBP"}));
+  EXPECT_EQ(win->st_currency_combo->currentText(), "EUR");
+  EXPECT_TRUE(win->st_person_combo->isEditable());
+  EXPECT_EQ(win->st_target_account_combo->count(), 0);
+  // The amount takes digits with up to two decimals, nothing else.
+  const QValidator* validator = win->st_amount_entry->validator();
+  ASSERT_NE(validator, nullptr);
+  for (const auto& [typed, ok] : std::vector<std::pair<QString, bool>>{{"12,50", true}, {"12.5", true}, {"", true},
+                                                                      {"-3", false}, {"1.234,5", false}, {"1,234", false}}) {
+    QString text = typed;
+    int pos = 0;
+    EXPECT_EQ(validator->validate(text, pos) == QValidator::Acceptable, ok) << typed.toStdString();
+  }
+  QTableWidget* table = win->scheduled_transactions_table;
+  EXPECT_EQ(table->columnCount(), 7);
+  EXPECT_EQ(table->rowCount(), 0);
+  EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  QStringList head;
+  for (int c = 0; c < 7; ++c) head << table->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(head, QStringList({"due_date", "Tür", "Tutar", "person", "Açıklama", "source", "status"}));
+  for (QPushButton* b : {win->st_complete_btn.data(), win->st_edit_btn.data(), win->st_delete_btn.data()})
+    EXPECT_FALSE(b->isEnabled());
+  EXPECT_EQ(win->st_complete_btn->objectName(), "primaryButton");
+  EXPECT_EQ(win->st_delete_btn->objectName(), "dangerButton");
+
+  QPushButton* add = nullptr;
+  for (QPushButton* b : page->findChildren<QPushButton*>())
+    if (b->objectName() == "primaryButton" && b != win->st_complete_btn) add = b;
+  ASSERT_NE(add, nullptr);
+  const QList<QWidget*> chain{win->st_due_date, win->st_type_combo, win->st_amount_entry, win->st_currency_combo,
+                              win->st_description_entry, win->st_target_account_combo, win->st_person_combo, add,
+                              table, win->st_complete_btn, win->st_edit_btn, win->st_delete_btn};
+  EXPECT_EQ(focus_order(chain), chain);
+
+  // A pending row enables all three buttons, a completed one edit and delete only.
+  table->setRowCount(2);
+  for (int c = 0; c < 7; ++c) {
+    table->setItem(0, c, new QTableWidgetItem(c == 6 ? "Bekliyor" : "x"));
+    table->setItem(1, c, new QTableWidgetItem(c == 6 ? "Tamamlandı" : "x"));
+  }
+  table->setCurrentCell(0, 3);
+  EXPECT_TRUE(win->st_complete_btn->isEnabled());
+  table->setCurrentCell(1, 3);
+  EXPECT_FALSE(win->st_complete_btn->isEnabled());
+  EXPECT_TRUE(win->st_edit_btn->isEnabled());
+  table->clearSelection();
+  EXPECT_FALSE(win->st_delete_btn->isEnabled());
+  // The buttons are wired to the window's handlers, which do nothing yet.
+  for (QPushButton* b : {add, win->st_edit_btn.data()}) b->click();
+  EXPECT_TRUE(prompts->calls().isEmpty());
+}
+
+TEST_F(FinancePages, TaxesPageWiresItsButtonsAndFillsItselfOnce) {
+  open();
+  core::db::TaxDefinition tax{.name = "KDV", .rate = 20, .type = "percent"};
+  win->tax_definition_manager->add_item(tax);
+  std::unique_ptr<QWidget> page(win->ui_builder->create_taxes_tab());
+  QTableWidget* definitions = win->tax_definitions_table;
+  QTableWidget* ledger = win->tax_ledger_table;
+  ASSERT_TRUE(definitions && ledger);
+  EXPECT_EQ(definitions->rowCount(), 0);
+  QStringList def_head, ledger_head;
+  for (int c = 0; c < 3; ++c) def_head << definitions->horizontalHeaderItem(c)->text();
+  for (int c = 0; c < 7; ++c) ledger_head << ledger->horizontalHeaderItem(c)->text();
+  // The test language lacks most of the page's keys: the defaults show.
+  EXPECT_EQ(def_head, QStringList({"Tax Name", "Type", "Value (Rate/Amount)"}));
+  EXPECT_EQ(ledger_head, QStringList({"Tarih", "Source", "Customer", "Applied Taxes", "Base Amount", "Tax Amount",
+                                      "Grand Total"}));
+  EXPECT_EQ(definitions->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(definitions->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(ledger->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_TRUE(definitions->alternatingRowColors() && ledger->alternatingRowColors());
+  EXPECT_EQ(page->layout()->spacing(), 15);
+
+  ASSERT_TRUE(QTest::qWaitFor([definitions] { return definitions->rowCount() > 0; }, 2000));
+  const int listed = definitions->rowCount();
+  QStringList names;
+  for (int r = 0; r < listed; ++r) names << definitions->item(r, 0)->text();
+  EXPECT_TRUE(names.contains("KDV"));
+
+  QPushButton* refresh = nullptr;
+  QPushButton* remove = nullptr;
+  for (QPushButton* b : page->findChildren<QPushButton*>()) {
+    if (b->text() == "Refresh Table") refresh = b;
+    if (b->objectName() == "dangerButton") remove = b;
+  }
+  ASSERT_TRUE(refresh && remove);
+  core::db::TaxDefinition otv{.name = "ÖTV", .rate = 5, .type = "fixed"};
+  win->tax_definition_manager->add_item(otv);
+  refresh->click();
+  EXPECT_EQ(definitions->rowCount(), listed + 1);
+  // Delete reaches its handler: it asks about the selected definition.
+  definitions->selectRow(0);
+  prompts->answer("Hayır");
+  remove->click();
+  ASSERT_FALSE(prompts->calls().isEmpty());
+  EXPECT_EQ(prompts->calls().last().text, "Vergi tanımı silinsin mi?");
+  EXPECT_EQ(definitions->rowCount(), listed + 1);
+}
+
+TEST_F(FinancePages, ScreensOfTheCashAndScheduledPages) {
+  // The shipped texts, as the shop sees them.
+  const QString texts = core::LANG_DIR() + "/TR.json";
+  QFile::remove(texts);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR) + "/lang/TR.json", texts));
+  open();
+  const QString id = add_cash("Vitrin Kasası");
+  add_movement(cash_manager(id), "Income", 1500, "TRY", "12.03.2026");
+  add_movement(cash_manager(id), "Expense", 250.5, "USD", "11.03.2026");
+  add_movement(cash_manager(id), "Income", 75, "EUR", "10.03.2026");
+  pick_cash(id);
+  win->resize(1024, 768);
+  win->show();
+  win->tabs->setCurrentWidget(win->cash_tab_widget);
+  auto* money = qobject_cast<QTabWidget*>(win->cash_tab_widget.data());
+  ASSERT_NE(money, nullptr);
+  for (int i = 0; i < money->count(); ++i)
+    if (money->widget(i)->objectName() == "cash_accounts_tab") money->setCurrentIndex(i);
+  QTest::qWait(200);
+  testsupport::save_screenshot(win.get(), "i40-cash-accounts.png");
+  for (int i = 0; i < money->count(); ++i)
+    if (money->widget(i)->objectName() == "scheduled_transactions_tab") money->setCurrentIndex(i);
+  QTest::qWait(200);
+  testsupport::save_screenshot(win.get(), "i40-scheduled.png");
+  EXPECT_EQ(summary_rows(win->cash_summary_widget),
+            QStringList({"<b>EUR Net:</b>|75", "<b>TRY Net:</b>|1,500", "<b>USD Net:</b>|-250.50"}));
+  EXPECT_EQ(cash_model()->index(1, 2).data().toString(), "Gider");
+}
+
+// ---- the scheduled transaction edit dialog ----
+
+class ScheduledDialog : public FinanceTest {
+ protected:
+  core::db::ScheduledTransaction item(const QString& target, double amount = 2500, const QString& type = "Income",
+                                      const QString& currency = "USD") {
+    return core::db::ScheduledTransaction{.due_date = "15.04.2026", .transaction_type = type, .amount = amount,
+                                          .currency = currency, .description = " kira ", .target = target};
+  }
+  const std::vector<cash::EditScheduledTransactionDialog::AccountChoice> accounts{
+      {"Nakit - Ana", "cash", "id-1"}, {"Nakit - Vitrin", "cash", "id-2"}, {"Kart - Pos", "card", "id-3"}};
+  core::SafeLangDict lang() {
+    core::SafeLangDict texts;
+    texts.insert("income", "Gelir");
+    texts.insert("expense", "Gider");
+    return texts;
+  }
+};
+
+TEST_F(ScheduledDialog, OpensOnTheStoredValues) {
+  cash::EditScheduledTransactionDialog dialog(item("id-3"), lang(), accounts);
+  EXPECT_EQ(dialog.st_due_date->date(), QDate(2026, 4, 15));
+  EXPECT_EQ(dialog.st_amount_entry->text(), "2500.00");
+  EXPECT_EQ(dialog.st_currency_combo->currentText(), "USD");
+  EXPECT_EQ(dialog.st_target_account_combo->currentText(), "Kart - Pos");
+  const auto data = dialog.get_data();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->value("target").toString(), "id-3");
+  EXPECT_EQ(data->value("description").toString(), "kira");
+  EXPECT_EQ(data->value("due_date").toString(), "15.04.2026");
+  EXPECT_EQ(data->value("transaction_type").toString(), "Income");
+  EXPECT_EQ(dialog.parentWidget(), nullptr);
+}
+
+TEST_F(ScheduledDialog, AmountsAndAccounts) {
+  struct Case {
+    const char* name;
+    QString typed;
+    bool with_accounts;
+    std::optional<double> amount;
+  };
+  const Case cases[] = {
+      {"comma decimal", "2500,75", true, 2500.75},
+      {"grouped number is refused", "2.500,75", true, std::nullopt},
+      {"empty", "", true, std::nullopt},
+      {"letters", "abc", true, std::nullopt},
+      {"not finite", "inf", true, std::nullopt},
+      {"no accounts", "10", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cash::EditScheduledTransactionDialog dialog(item(""), lang(), c.with_accounts ? accounts : decltype(accounts){});
+    dialog.st_amount_entry->setText(c.typed);
+    const auto data = dialog.get_data();
+    ASSERT_EQ(data.has_value(), c.amount.has_value());
+    if (c.amount) {
+      EXPECT_DOUBLE_EQ(data->value("amount").toDouble(), *c.amount);
+    }
+  }
+}
+
+TEST_F(ScheduledDialog, AnUnlistedTargetIsKeptAsALastUnknownEntry) {
+  cash::EditScheduledTransactionDialog dialog(item("id-gone", 10, "Transfer", "JPY"), lang(), accounts);
+  ASSERT_EQ(dialog.st_target_account_combo->count(), 4);
+  EXPECT_EQ(dialog.st_target_account_combo->currentIndex(), 3);
+  EXPECT_EQ(dialog.st_target_account_combo->currentText(), "Unknown");
+  EXPECT_EQ(dialog.st_type_combo->currentText(), "Gider");
+  EXPECT_EQ(dialog.st_currency_combo->currentText(), "TRY");
+  const auto data = dialog.get_data();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->value("target").toString(), "id-gone");
+  EXPECT_EQ(data->value("transaction_type").toString(), "Expense");
+  EXPECT_EQ(data->value("currency").toString(), "TRY");
+}
+
+TEST_F(ScheduledDialog, ReturnInAFieldAccepts) {
+  for (bool description : {false, true}) {
+    cash::EditScheduledTransactionDialog dialog(item("id-1"), lang(), accounts);
+    dialog.show();
+    QLineEdit* field = description ? dialog.st_description_entry : dialog.st_amount_entry;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace financetest

@@ -1,0 +1,78 @@
+#pragma once
+
+// "Finansal işlemlerin mantığını yöneten kontrolcü sınıf." "UI ve Veritabanı arasında köprü kurar."
+// The controller behind the money pages: account upkeep, the account choices of every money
+// screen, each account's movement list with its balances, and the edit and delete of a movement.
+// It owns nothing; everything is reached through the window it is given, on the GUI thread.
+// Each user action catches at its own boundary: nothing it raises reaches Qt.
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QPushButton;
+class QTableView;
+class QWidget;
+class ZivazezEdovaRaz;
+
+namespace core::db {
+class DataManager;
+}
+
+namespace cash {
+
+class CardAccountManager;
+class CashAccountManager;
+class CurrencyManager;
+class FinancialTransactionManager;
+
+class FinanceManager {
+ public:
+  explicit FinanceManager(ZivazezEdovaRaz& main_app);
+
+  ZivazezEdovaRaz& main_app;
+  CashAccountManager* cash_account_manager = nullptr;
+  CardAccountManager* card_account_manager = nullptr;
+  CurrencyManager* currency_manager = nullptr;
+  core::db::DataManager* data_manager = nullptr;
+
+  // ---- account upkeep (finance_manager_accounts.cpp) ----
+  void _add_cash_account();
+  void _edit_cash_account();
+  // The last cash account of the profile stays.
+  void _delete_cash_account();
+  void _update_cash_account_button_states();
+  // ---- movement lists (finance_manager_lists.cpp) ----
+  // "Seçili nakit kasa için tabloyu ve özeti günceller (SQL tabanlı)."
+  void update_cash_transaction_display();
+  void _edit_cash_transaction();
+  void _delete_cash_transaction();
+
+  void _add_card_account();
+  void _edit_card_account();
+  void _delete_card_account();
+  void _update_card_account_button_states();
+  // "Seçili kart hesabı için tabloyu ve özeti günceller (SQL tabanlı)."
+  void update_card_transaction_display();
+  void _edit_card_transaction();
+  void _delete_card_transaction();
+
+  // ---- account choices (finance_manager_combos.cpp) ----
+  // "Tüm hesap seçim kutularını (Combobox) yetki kontrolüyle günceller." The two selectors carry
+  // the bare account id, the eight account combos ("cash" | "card", account id) as a QStringList.
+  void update_all_account_combos();
+
+  // ---- edit and delete of a movement (finance_manager_edit.cpp) ----
+  // "Herhangi bir finansal işlemi (Nakit/Kart) düzenler." `table_attr_name` names the window's
+  // "cash_transaction_table" or "card_transaction_table".
+  void _edit_transaction(FinancialTransactionManager* manager, const QString& table_attr_name);
+  // "Herhangi bir finansal işlemi siler."
+  void _delete_transaction(FinancialTransactionManager* manager, const QString& table_attr_name);
+
+  // The window's movement table of that attribute name; nullptr for any other name.
+  QTableView* transaction_table(const QString& table_attr_name) const;
+  // The account data an account combo carries for one account.
+  static QStringList account_data(const QString& account_type, const QString& account_id);
+};
+
+}  // namespace cash

@@ -1,0 +1,138 @@
+// The cash and card pages' movement list and balance summary for the account picked in the
+// page's selector, and the edit and delete buttons that act on the picked account.
+
+#include "ui/money/finance_manager.h"
+
+#include "core/config.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "ui/money/transaction_list_model.h"
+#include "ui/window/main_window.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QTableView>
+
+namespace cash {
+
+namespace {
+
+struct ListSide {
+  QPointer<QComboBox> ZivazezEdovaRaz::*selector;
+  QPointer<QTableView> ZivazezEdovaRaz::*table;
+  QPointer<QWidget> ZivazezEdovaRaz::*summary;
+  ZivazezEdovaRaz::TransactionManagers* ZivazezEdovaRaz::*managers;
+  const char* table_name;
+};
+
+const ListSide kCashList{&ZivazezEdovaRaz::cash_account_selector_combo, &ZivazezEdovaRaz::cash_transaction_table,
+                         &ZivazezEdovaRaz::cash_summary_widget, &ZivazezEdovaRaz::cash_managers,
+                         "cash_transaction_table"};
+const ListSide kCardList{&ZivazezEdovaRaz::card_account_selector_combo, &ZivazezEdovaRaz::card_transaction_table,
+                         &ZivazezEdovaRaz::card_summary_widget, &ZivazezEdovaRaz::card_managers,
+                         "card_transaction_table"};
+
+// The manager of the account picked in the side's selector; nullptr when none is picked or the
+// account has no manager.
+FinancialTransactionManager* picked_manager(ZivazezEdovaRaz& w, const ListSide& side) {
+  QComboBox* selector = (w.*side.selector).data();
+  ZivazezEdovaRaz::TransactionManagers* managers = w.*side.managers;
+  if (!selector || !managers) return nullptr;
+  const QString id = selector->currentData().toString();
+  if (id.isEmpty()) return nullptr;
+  return managers->value(id, nullptr);
+}
+
+QString bold_label(const QString& text) { return QStringLiteral("<b>") + text + QStringLiteral(":</b>"); }
+
+void add_row(QFormLayout* form, const QString& label, const QString& value) {
+  form->addRow(new QLabel(label), new QLabel(value));
+}
+
+// One row per currency in code order; one "0.00" row when nothing is left; one "—" row when the
+// balance could not be read (the manager has logged why), so an unknown balance never reads as 0.
+QWidget* summary_of(ZivazezEdovaRaz& w, FinancialTransactionManager* manager) {
+  auto* widget = new QWidget;
+  auto* form = new QFormLayout(widget);
+  const QString net = w.lang[QStringLiteral("net")];
+  if (!manager) {
+    add_row(form, bold_label(net), QStringLiteral("0.00"));
+    return widget;
+  }
+  QMap<QString, double> balances;
+  try {
+    balances = manager->calculate_balance();
+  } catch (const std::exception&) {
+    add_row(form, bold_label(net), QStringLiteral("—"));
+    return widget;
+  }
+  if (balances.isEmpty()) add_row(form, bold_label(net), QStringLiteral("0.00"));
+  for (auto it = balances.cbegin(); it != balances.cend(); ++it)
+    add_row(form, bold_label(it.key() + QLatin1Char(' ') + net), core::format_number(it.value()));
+  return widget;
+}
+
+void replace_summary(ZivazezEdovaRaz& w, const ListSide& side, QWidget* fresh) {
+  QPointer<QWidget>& slot = w.*side.summary;
+  QWidget* old = slot.data();
+  if (!old) {
+    // Nowhere to show it: the page was not built.
+    delete fresh;
+    return;
+  }
+  if (old->parentWidget() && old->parentWidget()->layout())
+    old->parentWidget()->layout()->replaceWidget(old, fresh);
+  else
+    fresh->setParent(&w);
+  slot = fresh;
+  old->deleteLater();
+}
+
+void display(ZivazezEdovaRaz& w, const ListSide& side) {
+  QTableView* table = (w.*side.table).data();
+  if (!(w.*side.selector) || !table) return;
+  FinancialTransactionManager* manager = picked_manager(w, side);
+  if (manager) {
+    w.update_transaction_list_display(table, manager);
+  } else if (auto* model = qobject_cast<TransactionListModel*>(table->model())) {
+    model->set_rows({}, w.lang, w.currency_manager);
+  }
+  // Without an account both pages show the single zero row: a deleted account's balance must
+  // not stay on screen.
+  replace_summary(w, side, summary_of(w, manager));
+}
+
+}  // namespace
+
+void FinanceManager::update_cash_transaction_display() { display(main_app, kCashList); }
+
+void FinanceManager::update_card_transaction_display() { display(main_app, kCardList); }
+
+void FinanceManager::_edit_cash_transaction() {
+  if (FinancialTransactionManager* manager = picked_manager(main_app, kCashList))
+    _edit_transaction(manager, QString::fromLatin1(kCashList.table_name));
+}
+
+void FinanceManager::_delete_cash_transaction() {
+  if (FinancialTransactionManager* manager = picked_manager(main_app, kCashList))
+    _delete_transaction(manager, QString::fromLatin1(kCashList.table_name));
+}
+
+void FinanceManager::_edit_card_transaction() {
+  if (FinancialTransactionManager* manager = picked_manager(main_app, kCardList))
+    _edit_transaction(manager, QString::fromLatin1(kCardList.table_name));
+}
+
+void FinanceManager::_delete_card_transaction() {
+  if (FinancialTransactionManager* manager = picked_manager(main_app, kCardList))
+    _delete_transaction(manager, QString::fromLatin1(kCardList.table_name));
+}
+
+QTableView* FinanceManager::transaction_table(const QString& table_attr_name) const {
+  if (table_attr_name == QLatin1String(kCashList.table_name)) return main_app.cash_transaction_table;
+  if (table_attr_name == QLatin1String(kCardList.table_name)) return main_app.card_transaction_table;
+  return nullptr;
+}
+
+}  // namespace cash

@@ -1,0 +1,314 @@
+// The money category's pages: the cash and card account pages, the scheduled transactions page,
+// and the taxes page of the settings category. The builders keep nothing; every widget a handler
+// reads later is stored on the window.
+
+#include "ui/window/ui_builder.h"
+
+#include "core/config.h"
+#include "ui/money/finance_manager.h"
+#include "ui/money/transaction_list_model.h"
+#include "ui/window/main_window.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using Finance = cash::FinanceManager;
+
+// The names in which the cash and card pages differ.
+struct AccountPage {
+  const char* group_key;
+  const char* add_key;
+  const char* edit_key;
+  const char* delete_key;
+  const char* movements_key;
+  const char* summary_key;
+  QPointer<QComboBox> ZivazezEdovaRaz::*selector;
+  QPointer<QPushButton> ZivazezEdovaRaz::*edit_account_btn;
+  QPointer<QPushButton> ZivazezEdovaRaz::*delete_account_btn;
+  QPointer<QTableView> ZivazezEdovaRaz::*table;
+  QPointer<QPushButton> ZivazezEdovaRaz::*edit_btn;
+  QPointer<QPushButton> ZivazezEdovaRaz::*delete_btn;
+  QPointer<QWidget> ZivazezEdovaRaz::*summary;
+  const char* display_name;
+  void (Finance::*display)();
+  void (Finance::*account_buttons)();
+  void (Finance::*add_account)();
+  void (Finance::*edit_account)();
+  void (Finance::*delete_account)();
+  void (Finance::*edit_movement)();
+  void (Finance::*delete_movement)();
+};
+
+const AccountPage kCashPage{"select_cash_account", "add_cash_account", "edit_cash_account", "delete_cash_account",
+                            "all_cash_movements", "overall_cash_summary",
+                            &ZivazezEdovaRaz::cash_account_selector_combo, &ZivazezEdovaRaz::edit_cash_account_btn,
+                            &ZivazezEdovaRaz::delete_cash_account_btn, &ZivazezEdovaRaz::cash_transaction_table,
+                            &ZivazezEdovaRaz::cash_edit_btn, &ZivazezEdovaRaz::cash_delete_btn,
+                            &ZivazezEdovaRaz::cash_summary_widget, "update_cash_transaction_display",
+                            &Finance::update_cash_transaction_display, &Finance::_update_cash_account_button_states,
+                            &Finance::_add_cash_account, &Finance::_edit_cash_account, &Finance::_delete_cash_account,
+                            &Finance::_edit_cash_transaction, &Finance::_delete_cash_transaction};
+
+const AccountPage kCardPage{"select_card_account", "add_card_account", "edit_card_account", "delete_card_account",
+                            "all_card_movements", "overall_card_summary",
+                            &ZivazezEdovaRaz::card_account_selector_combo, &ZivazezEdovaRaz::edit_card_account_btn,
+                            &ZivazezEdovaRaz::delete_card_account_btn, &ZivazezEdovaRaz::card_transaction_table,
+                            &ZivazezEdovaRaz::card_edit_btn, &ZivazezEdovaRaz::card_delete_btn,
+                            &ZivazezEdovaRaz::card_summary_widget, "update_card_transaction_display",
+                            &Finance::update_card_transaction_display, &Finance::_update_card_account_button_states,
+                            &Finance::_add_card_account, &Finance::_edit_card_account, &Finance::_delete_card_account,
+                            &Finance::_edit_card_transaction, &Finance::_delete_card_transaction};
+
+QString text(const ZivazezEdovaRaz& w, const char* key) { return w.lang[QString::fromLatin1(key)]; }
+
+// A button whose click runs one finance operation; the operations catch at their own boundary.
+void wire(QPushButton* button, Finance* finance, void (Finance::*operation)()) {
+  QObject::connect(button, &QPushButton::clicked, button, [finance, operation] { (finance->*operation)(); });
+}
+
+void chain_focus(const QList<QWidget*>& widgets) {
+  for (int i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets.at(i - 1), widgets.at(i));
+}
+
+QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
+  Finance* finance = w.finance_manager.get();
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+
+  auto* account_group = new QGroupBox(text(w, p.group_key));
+  auto* account_row = new QHBoxLayout(account_group);
+  auto* selector = new QComboBox;
+  w.*p.selector = selector;
+  const QString display_name = QString::fromLatin1(p.display_name);
+  // The list and summary first, then the account buttons; a failing read is logged, never thrown
+  // through Qt.
+  QObject::connect(selector, &QComboBox::currentIndexChanged, selector, [&w, finance, &p, display_name] {
+    w._safe_ui_call(display_name, p.display, finance);
+  });
+  QObject::connect(selector, &QComboBox::currentIndexChanged, selector,
+                   [finance, &p] { (finance->*p.account_buttons)(); });
+
+  auto* add_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogApplyButton")), text(w, p.add_key));
+  wire(add_btn, finance, p.add_account);
+  auto* edit_account_btn = new QPushButton(text(w, p.edit_key));
+  w.*p.edit_account_btn = edit_account_btn;
+  wire(edit_account_btn, finance, p.edit_account);
+  auto* delete_account_btn = new QPushButton(w._get_icon(QStringLiteral("SP_TrashIcon")), text(w, p.delete_key));
+  delete_account_btn->setObjectName(QStringLiteral("dangerButton"));
+  w.*p.delete_account_btn = delete_account_btn;
+  wire(delete_account_btn, finance, p.delete_account);
+  account_row->addWidget(selector, 1);
+  account_row->addWidget(add_btn);
+  account_row->addWidget(edit_account_btn);
+  account_row->addWidget(delete_account_btn);
+  layout->addWidget(account_group);
+
+  auto* movements_group = new QGroupBox(text(w, p.movements_key));
+  auto* movements_layout = new QVBoxLayout(movements_group);
+  auto* table = new QTableView;
+  table->setModel(new TransactionListModel(TransactionListModel::headers(w.lang), table));
+  w.*p.table = table;
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+  table->horizontalHeader()->resizeSection(0, 30);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  const auto selection_rule = [&w, &p] { w._update_transaction_button_states(w.*p.edit_btn, w.*p.delete_btn, w.*p.table); };
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table, selection_rule);
+  // A refill drops the selection without telling the selection model's listeners.
+  QObject::connect(table->model(), &QAbstractItemModel::modelReset, table, selection_rule);
+
+  auto* edit_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogResetButton")), text(w, "edit"));
+  wire(edit_btn, finance, p.edit_movement);
+  auto* delete_btn = new QPushButton(w._get_icon(QStringLiteral("SP_TrashIcon")), text(w, "delete"));
+  delete_btn->setObjectName(QStringLiteral("dangerButton"));
+  wire(delete_btn, finance, p.delete_movement);
+  w.*p.edit_btn = edit_btn;
+  w.*p.delete_btn = delete_btn;
+  auto* buttons_row = new QHBoxLayout;
+  buttons_row->addWidget(edit_btn);
+  buttons_row->addWidget(delete_btn);
+  buttons_row->addStretch();
+  movements_layout->addWidget(table);
+  movements_layout->addLayout(buttons_row);
+  layout->addWidget(movements_group);
+  selection_rule();
+
+  auto* summary_group = new QGroupBox(text(w, p.summary_key));
+  auto* summary = new QWidget;
+  w.*p.summary = summary;
+  auto* summary_layout = new QVBoxLayout(summary_group);
+  summary_layout->addWidget(summary);
+  layout->addWidget(summary_group);
+
+  (finance->*p.account_buttons)();
+  chain_focus({selector, add_btn, edit_account_btn, delete_account_btn, table, edit_btn, delete_btn});
+  return page;
+}
+
+}  // namespace
+
+QWidget* InterfaceBuilder::_create_cash_content() { return build_account_page(main_app, kCashPage); }
+
+QWidget* InterfaceBuilder::_create_cards_content() { return build_account_page(main_app, kCardPage); }
+
+QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() {
+  ZivazezEdovaRaz& w = main_app;
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+
+  auto* entry_group = new QGroupBox(text(w, "add_scheduled_transaction"));
+  auto* form = new QFormLayout(entry_group);
+  auto* due_date = new QDateEdit(QDate::currentDate().addDays(7));
+  due_date->setCalendarPopup(true);
+  due_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  w.st_due_date = due_date;
+  auto* type_combo = new QComboBox;
+  type_combo->addItems({text(w, "income"), text(w, "expense")});
+  w.st_type_combo = type_combo;
+  auto* amount_row = new QHBoxLayout;
+  auto* amount = new QLineEdit;
+  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator();
+  validator->setParent(amount);
+  amount->setValidator(validator);
+  w.st_amount_entry = amount;
+  auto* currency = new QComboBox;
+  currency->addItems(core::SUPPORTED_CURRENCIES());
+  if (const int index = currency->findText(w.display_currency); index >= 0) currency->setCurrentIndex(index);
+  w.st_currency_combo = currency;
+  amount_row->addWidget(amount);
+  amount_row->addWidget(currency);
+  auto* description = new QLineEdit;
+  w.st_description_entry = description;
+  auto* account = new QComboBox;
+  w.st_target_account_combo = account;
+  auto* person = new QComboBox;
+  person->setEditable(true);
+  person->lineEdit()->setPlaceholderText(text(w, "person_name_placeholder"));
+  w.st_person_combo = person;
+
+  const auto label = [&w](const char* key) { return text(w, key) + QLatin1Char(':'); };
+  form->addRow(label("due_date"), due_date);
+  form->addRow(label("transaction_type"), type_combo);
+  form->addRow(label("amount"), amount_row);
+  form->addRow(label("description"), description);
+  form->addRow(label("source_account"), account);
+  form->addRow(label("person"), person);
+  auto* add_btn = new QPushButton(text(w, "add"));
+  QObject::connect(add_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_add_scheduled_transaction);
+  add_btn->setObjectName(QStringLiteral("primaryButton"));
+  form->addRow(add_btn);
+  layout->addWidget(entry_group);
+
+  auto* list_group = new QGroupBox(text(w, "all_scheduled_transactions"));
+  auto* list_layout = new QVBoxLayout(list_group);
+  auto* table = new QTableWidget(0, 7);
+  table->setHorizontalHeaderLabels({text(w, "due_date"), text(w, "transaction_type"), text(w, "amount"),
+                                    text(w, "person"), text(w, "description"), text(w, "source"), text(w, "status")});
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  w.scheduled_transactions_table = table;
+  QObject::connect(table, &QTableWidget::itemSelectionChanged, &w,
+                   &ZivazezEdovaRaz::_update_scheduled_transaction_button_states);
+
+  auto* complete_btn = new QPushButton(text(w, "complete_now"));
+  complete_btn->setObjectName(QStringLiteral("primaryButton"));
+  QObject::connect(complete_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_complete_selected_scheduled_transaction);
+  auto* edit_btn = new QPushButton(text(w, "edit"));
+  QObject::connect(edit_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_edit_scheduled_transaction);
+  auto* delete_btn = new QPushButton(text(w, "delete"));
+  delete_btn->setObjectName(QStringLiteral("dangerButton"));
+  QObject::connect(delete_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_delete_scheduled_transaction);
+  w.st_complete_btn = complete_btn;
+  w.st_edit_btn = edit_btn;
+  w.st_delete_btn = delete_btn;
+  auto* buttons_row = new QHBoxLayout;
+  buttons_row->addStretch();
+  buttons_row->addWidget(complete_btn);
+  buttons_row->addWidget(edit_btn);
+  buttons_row->addWidget(delete_btn);
+  list_layout->addWidget(table);
+  list_layout->addLayout(buttons_row);
+  layout->addWidget(list_group);
+
+  w._update_scheduled_transaction_button_states();
+  chain_focus({due_date, type_combo, amount, currency, description, account, person, add_btn, table, complete_btn,
+               edit_btn, delete_btn});
+  return page;
+}
+
+QWidget* InterfaceBuilder::create_taxes_tab() {
+  ZivazezEdovaRaz& w = main_app;
+  const auto text_or = [&w](const char* key, const char* fallback) {
+    return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(fallback));
+  };
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setSpacing(15);
+  layout->setContentsMargins(15, 15, 15, 15);
+
+  auto* definitions_group = new QGroupBox(text_or("tax_definitions", "Tax Definitions"));
+  auto* definitions_layout = new QVBoxLayout(definitions_group);
+  auto* definitions = new QTableWidget(0, 3);
+  w.tax_definitions_table = definitions;
+  definitions->setHorizontalHeaderLabels(
+      {text_or("tax_name", "Tax Name"), text_or("type", "Type"), text_or("tax_value", "Value (Rate/Amount)")});
+  definitions->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  definitions->setSelectionBehavior(QAbstractItemView::SelectRows);
+  definitions->setSelectionMode(QAbstractItemView::SingleSelection);
+  definitions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  definitions->setAlternatingRowColors(true);
+  definitions_layout->addWidget(definitions);
+
+  auto* add_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogApplyButton")), text_or("add_tax", "Add Tax"));
+  auto* edit_btn = new QPushButton(w._get_icon(QStringLiteral("SP_FileDialogDetailedView")), text_or("edit", "Edit"));
+  auto* delete_btn = new QPushButton(w._get_icon(QStringLiteral("SP_TrashIcon")), text_or("delete", "Delete"));
+  delete_btn->setObjectName(QStringLiteral("dangerButton"));
+  QObject::connect(add_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_add_tax_definition);
+  QObject::connect(edit_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_edit_tax_definition);
+  QObject::connect(delete_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_delete_tax_definition);
+  auto* definition_buttons = new QHBoxLayout;
+  definition_buttons->addWidget(add_btn);
+  definition_buttons->addWidget(edit_btn);
+  definition_buttons->addWidget(delete_btn);
+  definitions_layout->addLayout(definition_buttons);
+  layout->addWidget(definitions_group, 1);
+
+  auto* ledger_group = new QGroupBox(text_or("tax_ledger", "Tax Ledger (Recent Transactions)"));
+  auto* ledger_layout = new QVBoxLayout(ledger_group);
+  auto* ledger = new QTableWidget(0, 7);
+  w.tax_ledger_table = ledger;
+  ledger->setHorizontalHeaderLabels({text_or("date", "Date"), text_or("transaction_source", "Source"),
+                                     text_or("customer", "Customer"), text_or("applied_taxes", "Applied Taxes"),
+                                     text_or("tax_base_amount", "Base Amount"), text_or("tax_amount_col", "Tax Amount"),
+                                     text_or("grand_total", "Grand Total")});
+  ledger->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ledger->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ledger->setAlternatingRowColors(true);
+  ledger_layout->addWidget(ledger);
+  auto* refresh_row = new QHBoxLayout;
+  refresh_row->addStretch();
+  auto* refresh_btn = new QPushButton(w._get_icon(QStringLiteral("SP_BrowserReload")), text_or("refresh_table", "Refresh Table"));
+  QObject::connect(refresh_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_refresh_taxes_ui);
+  refresh_row->addWidget(refresh_btn);
+  ledger_layout->addLayout(refresh_row);
+  layout->addWidget(ledger_group, 2);
+
+  QTimer::singleShot(100, &w, &ZivazezEdovaRaz::_refresh_taxes_ui);
+  return page;
+}
