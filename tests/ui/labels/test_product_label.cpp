@@ -10,6 +10,7 @@
 #include "support/fixed_clock.h"
 #include "support/recording_opener.h"
 #include "tests/ui/depots/depots_fixture.h"
+#include "ui/barcodes/barcode_query_dialog.h"
 #include "ui/barcodes/stock_barcode_list_dialog.h"
 #include "ui/labels/barcode_tools.h"
 #include "ui/gold_batch/modal_driver.h"
@@ -232,6 +233,14 @@ TEST_F(ProductLabelTest, BarcodeListOfADepot) {
   labels::_open_stock_barcode_list(*win, "Bilezik", "Merkez");
   EXPECT_EQ(prompts->calls().size(), calls);
   EXPECT_EQ(listed, (QStringList{"ALT-001", "ALT-002", "ALT-010"}));
+
+  QWidget* parent = nullptr;
+  driver.expect<stock::BarcodeQueryDialog>([&parent](stock::BarcodeQueryDialog* dialog) {
+    parent = dialog->parentWidget();
+    dialog->reject();
+  });
+  labels::_open_barcode_query_dialog(*win);
+  EXPECT_EQ(parent, win.get());
 }
 
 }  // namespace

@@ -7,10 +7,14 @@
 #include "support/screenshot.h"
 #include "tests/ui/depots/depots_fixture.h"
 #include "ui/depots/depot_export.h"
+#include "ui/gold_batch/modal_driver.h"
+#include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/stock/stock_bundle.h"
 #include "ui/window/ui_builder.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -194,6 +198,35 @@ TEST_F(StockBundle, TransferRefusalsAndBulkMove) {
   EXPECT_EQ(count("stock_movements WHERE item_type = 'Scrap' AND source = 'Merkez' AND destination = 'Şube' "
                   "AND quantity = 2.5"),
             1);
+}
+
+TEST_F(StockBundle, GoldMovesThePickedPieces) {
+  add_depot("Şube");
+  for (const char* code : {"G1", "G2", "G3"}) add_stock("Product", "Bilezik", 1, 100, "Merkez", code, 5);
+  build("Product");
+  win->update_depot_displays();
+  part<QComboBox>("Product", "dest_combo")->setCurrentText("Şube");
+  part<QComboBox>("Product", "product_combo")->setCurrentText("Bilezik");
+
+  part<QLineEdit>("Product", "quantity_entry")->setText("4");
+  stock_bundle::_execute_stock_transfer(*win, "Product");
+  EXPECT_EQ(last_box()->title, "Yetersiz Stok");
+
+  batchtest::ModalDriver driver;
+  driver.expect<stock::BarcodeSaleSelectionDialog>([](stock::BarcodeSaleSelectionDialog* picker) {
+    for (int r = 0; r < picker->table->rowCount(); ++r)
+      if (picker->table->item(r, 1)->text() != "G2")
+        static_cast<QCheckBox*>(picker->table->cellWidget(r, 0))->setChecked(true);
+    picker->verify_selection();
+  });
+  part<QLineEdit>("Product", "quantity_entry")->setText("2");
+  stock_bundle::_execute_stock_transfer(*win, "Product");
+  EXPECT_EQ(status(), "Transfer Başarılı.");
+  EXPECT_EQ(count("stock_items WHERE depot_id = %s AND unique_barcode IN ('G1', 'G3')", {depot_id("Şube")}), 2);
+  EXPECT_EQ(count("stock_items WHERE depot_id = %s AND unique_barcode = 'G2'", {depot_id("Merkez")}), 1);
+  EXPECT_EQ(logs(), 1);
+  // The page's product list follows the move.
+  EXPECT_EQ(items(part<QComboBox>("Product", "product_combo")), QStringList{"Bilezik"});
 }
 
 TEST_F(StockBundle, ReportTextMatchesTheGoldenFile) {
