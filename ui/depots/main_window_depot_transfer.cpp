@@ -1,10 +1,14 @@
-// The window's manual depot transfer: the product list of the source depot and the transfer
-// itself, gold piece by piece after the piece picker, coins and scrap as a quantity.
+// The window's manual depot transfers, on the depots page and on a stock bundle's transfer page:
+// the product list of the source depot and the transfer itself, gold piece by piece after the
+// piece picker, coins and scrap as a quantity.
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QSignalBlocker>
+
+#include <cmath>
+#include <optional>
 
 #include "core/errors.h"
 #include "core/logging.h"
@@ -15,6 +19,7 @@
 #include "modules/stock/stock_movement_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
+#include "ui/stock/stock_bundle.h"
 #include "ui/window/main_window.h"
 
 namespace {
@@ -30,6 +35,50 @@ void show_transfer_failure(QWidget* parent, const std::exception& e) {
   qCCritical(lc_config).noquote() << QStringLiteral("Transfer Error: ") + QString::fromUtf8(e.what());
   prompts::critical(parent, QStringLiteral("Hata"),
                     QStringLiteral("Transfer başarısız:\n") + definitions::failure_text(e, definitions::kWriteFailed));
+}
+
+// Gold in whole pieces the user picks; the count moved, or nothing when refused, cancelled or
+// failed (the box already shown).
+std::optional<qsizetype> move_gold_pieces(ZivazezEdovaRaz& w, const QString& product, const QString& source,
+                                          const QString& target, double quantity) {
+  stock::StockManager* stock = w._get_stock_manager(QStringLiteral("Product"));
+  const stock::PieceCheck pieces = stock::check_piece_transfer(*stock, product, source, quantity);
+  if (pieces.refusal) {
+    show_refusal(&w, *pieces.refusal);
+    return std::nullopt;
+  }
+  stock::BarcodeSaleSelectionDialog picker(product, pieces.pieces, stock, source, w.lang, w.product_manager, &w);
+  if (picker.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList barcodes = picker.get_selected_barcodes();
+  try {
+    stock::transfer_pieces(*stock, *w.barcode_history_manager, *w.stock_movement_manager, product, pieces.pieces,
+                           barcodes, source, target, w.current_user.value(QStringLiteral("name")).toString());
+  } catch (const std::exception& e) {
+    show_transfer_failure(&w, e);
+    return std::nullopt;
+  }
+  return barcodes.size();
+}
+
+// Coins or scrap as a quantity; false when refused or failed (the box already shown).
+bool move_bulk(ZivazezEdovaRaz& w, const QString& stock_type, const QString& product, const QString& source,
+               const QString& target, double quantity) {
+  try {
+    stock::transfer_bulk(*w._get_stock_manager(stock_type), *w.stock_movement_manager, stock_type, product, quantity,
+                         source, target, w.current_user.value(QStringLiteral("name")).toString());
+  } catch (const core::ValidationError& e) {
+    prompts::warning(&w, QStringLiteral("Yetersiz Stok"), e.qmessage());
+    return false;
+  } catch (const std::exception& e) {
+    show_transfer_failure(&w, e);
+    return false;
+  }
+  return true;
+}
+
+void show_read_failure(ZivazezEdovaRaz& w, const std::exception& e) {
+  qCCritical(lc_config).noquote() << QStringLiteral("Transfer Error: ") + QString::fromUtf8(e.what());
+  prompts::critical(&w, QStringLiteral("Hata"), definitions::failure_text(e, definitions::kReadFailed));
 }
 
 }  // namespace
@@ -61,38 +110,14 @@ void ZivazezEdovaRaz::_execute_general_depot_transfer() {
     }
     const QString product = form.product.trimmed();
     const QString stock_type = stock::depot_transfer_stock_type(depot_trans_type_combo->currentIndex());
-    stock::StockManager* stock = _get_stock_manager(stock_type);
-    const QString user = current_user.value(QStringLiteral("name")).toString();
     QString done;
 
     if (stock_type == QLatin1String("Product")) {
-      const stock::PieceCheck pieces = stock::check_piece_transfer(*stock, product, form.source, check.quantity);
-      if (pieces.refusal) {
-        show_refusal(this, *pieces.refusal);
-        return;
-      }
-      stock::BarcodeSaleSelectionDialog picker(product, pieces.pieces, stock, form.source, lang, product_manager, this);
-      if (picker.exec() != QDialog::Accepted) return;
-      const QStringList barcodes = picker.get_selected_barcodes();
-      try {
-        stock::transfer_pieces(*stock, *barcode_history_manager, *stock_movement_manager, product, pieces.pieces,
-                               barcodes, form.source, form.target, user);
-      } catch (const std::exception& e) {
-        show_transfer_failure(this, e);
-        return;
-      }
-      done = QStringLiteral("Transfer Başarılı: %1 adet altın taşındı.").arg(barcodes.size());
+      const std::optional<qsizetype> moved = move_gold_pieces(*this, product, form.source, form.target, check.quantity);
+      if (!moved) return;
+      done = QStringLiteral("Transfer Başarılı: %1 adet altın taşındı.").arg(*moved);
     } else {
-      try {
-        stock::transfer_bulk(*stock, *stock_movement_manager, stock_type, product, check.quantity, form.source,
-                             form.target, user);
-      } catch (const core::ValidationError& e) {
-        prompts::warning(this, QStringLiteral("Yetersiz Stok"), e.qmessage());
-        return;
-      } catch (const std::exception& e) {
-        show_transfer_failure(this, e);
-        return;
-      }
+      if (!move_bulk(*this, stock_type, product, form.source, form.target, check.quantity)) return;
       done = QStringLiteral("Transfer Başarılı.");
     }
 
@@ -105,7 +130,67 @@ void ZivazezEdovaRaz::_execute_general_depot_transfer() {
     _show_status_message(done);
   } catch (const std::exception& e) {
     // A failed read before anything was written (the availability count, the picker's list).
-    qCCritical(lc_config).noquote() << QStringLiteral("Transfer Error: ") + QString::fromUtf8(e.what());
-    prompts::critical(this, QStringLiteral("Hata"), definitions::failure_text(e, definitions::kReadFailed));
+    show_read_failure(*this, e);
   }
 }
+
+namespace stock_bundle {
+
+void _update_transfer_product_combo(ZivazezEdovaRaz& w, const QString& stock_type) {
+  const QVariantMap record = w.stock_widgets.value(stock_type).value(QStringLiteral("transfer")).toMap();
+  QComboBox* source = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
+  QComboBox* product = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
+  if (!source || !product) return;
+  product->clear();
+  if (source->currentText().isEmpty()) return;
+  product->addItems(stock::depot_transfer_products(*w._get_stock_manager(stock_type), source->currentText()));
+}
+
+void _execute_stock_transfer(ZivazezEdovaRaz& w, const QString& stock_type) {
+  try {
+    const QVariantMap record = w.stock_widgets.value(stock_type).value(QStringLiteral("transfer")).toMap();
+    QComboBox* source_combo = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
+    QComboBox* dest_combo = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("dest_combo"));
+    QComboBox* product_combo = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
+    QLineEdit* quantity_entry = ZivazezEdovaRaz::registry_widget<QLineEdit>(record, QStringLiteral("quantity_entry"));
+    if (!source_combo || !dest_combo || !product_combo || !quantity_entry) return;
+    const stock::TransferForm form{source_combo->currentText(), dest_combo->currentText(),
+                                   product_combo->currentText(), quantity_entry->text()};
+    if (form.source.isEmpty() || form.target.isEmpty() || form.product.trimmed().isEmpty() ||
+        form.quantity_text.isEmpty()) {
+      prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("missing_info")]);
+      return;
+    }
+    if (form.source == form.target) {
+      prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("depots_must_be_different")]);
+      return;
+    }
+    // What is left to refuse here is an unreadable or non-positive quantity.
+    const stock::TransferCheck check = stock::check_transfer_form(form);
+    if (check.refusal) {
+      show_refusal(&w, *check.refusal);
+      return;
+    }
+    const QString product = form.product.trimmed();
+    if (stock_type == QLatin1String("Product")) {
+      if (!move_gold_pieces(w, product, form.source, form.target, check.quantity)) return;
+    } else {
+      if (stock_type == QLatin1String("Ziynet") && check.quantity != std::trunc(check.quantity)) {
+        prompts::warning(&w, QStringLiteral("Hata"), QStringLiteral("Ziynet transferi tam sayı (Adet) olmalıdır."));
+        return;
+      }
+      if (!move_bulk(w, stock_type, product, form.source, form.target, check.quantity)) return;
+    }
+    // Committed: the refresh catches and logs its own failures.
+    quantity_entry->clear();
+    w.update_all_displays();
+    w._safe_ui_call(QStringLiteral("_update_transfer_product_combo"), [&w, &stock_type] {
+      _update_transfer_product_combo(w, stock_type);
+    });
+    w._show_status_message(QStringLiteral("Transfer Başarılı."));
+  } catch (const std::exception& e) {
+    show_read_failure(w, e);
+  }
+}
+
+}  // namespace stock_bundle

@@ -19,6 +19,7 @@
 #include "modules/stock/stock_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/depots/depot_content_model.h"
+#include "ui/stock/stock_bundle.h"
 #include "ui/window/main_window.h"
 
 namespace {
@@ -200,6 +201,19 @@ void ZivazezEdovaRaz::update_depot_displays() {
   if (QComboBox* dest = depot_trans_dest_combo.data()) {
     _fill_combo_preserve_selection(dest, names);
     _update_depot_transfer_products_list();
+  }
+
+  // The transfer pages of the stock bundles, each then with its source's product list.
+  for (const QString& kind : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")}) {
+    const QVariant transfer = stock_widgets.value(kind).value(QStringLiteral("transfer"));
+    if (transfer.metaType() != QMetaType::fromType<QVariantMap>()) continue;
+    const QVariantMap record = transfer.toMap();
+    for (const QString& key : {QStringLiteral("source_combo"), QStringLiteral("dest_combo")}) {
+      QComboBox* combo = registry_widget<QComboBox>(record, key);
+      const QSignalBlocker blocker(combo);
+      _fill_combo_preserve_selection(combo, names);
+    }
+    stock_bundle::_update_transfer_product_combo(*this, kind);
   }
 }
 
