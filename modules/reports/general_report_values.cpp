@@ -31,7 +31,7 @@ std::optional<double> read_number_text(QString text) {
   text.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
   const double number = text.trimmed().toDouble(&ok);
-  if (!ok) return std::nullopt;
+  if (!ok || !std::isfinite(number)) return std::nullopt;
   return number;
 }
 
@@ -109,7 +109,7 @@ double safe_float(const QVariant& value, double default_value) {
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
-      return value.toDouble();
+      return std::isfinite(value.toDouble()) ? value.toDouble() : default_value;
     case QMetaType::QString: {
       const QString text = value.toString();
       if (text.isEmpty()) return default_value;
@@ -123,7 +123,7 @@ double safe_float(const QVariant& value, double default_value) {
 }
 
 double safe_float(const Json& value, double default_value) {
-  if (value.is_number()) return value.get<double>();
+  if (value.is_number()) return std::isfinite(value.get<double>()) ? value.get<double>() : default_value;
   if (value.is_string()) {
     const QString text = from_utf8(value.get<std::string>());
     if (text.isEmpty()) return default_value;
