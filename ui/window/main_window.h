@@ -632,6 +632,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QGroupBox> report_results_group;
   QPointer<QTableView> general_report_depot_table, general_report_accounts_table;
   QPointer<QLabel> general_report_depot_total_value_label, general_report_borclu_label, general_report_alacakli_label;
+  // The rows of the latest general report run; row i of its table shows element i.
+  std::shared_ptr<const std::vector<reports::general::GeneralReportRow>> _general_report_rows;
 
   // ---- linked devices, phone pairing and label printer discovery (ui/devices) ----
   // Raises devices::DeviceApiError when the account has no usable API token.
@@ -672,8 +674,4 @@ class ZivazezEdovaRaz : public QMainWindow {
   QString navigation_id_;
   QPointer<QObject> navigation_watch_;
   void _forget_navigation_target();
-
- public:
-  // The rows of the latest general report run; row i of its table shows element i.
-  std::shared_ptr<const std::vector<reports::general::GeneralReportRow>> _general_report_rows;
 };
