@@ -1,7 +1,9 @@
 // The general report's row collection for a quarter holding 100,000 rows of the four kinds (ledger
 // lines, money movements, stock movements, sales without a ledger line) in a profile of 1,000,000
 // ledger lines over ten years, against the plain indexed SELECTs of those rows sent raw through
-// Connector/C in the same run.
+// Connector/C in the same run. Then the whole run (lists, table, accounts panel over every line up
+// to the period's end, depot panel) to the first paint of its tables, and the accounts panel run
+// again for another person, each against the plain SELECTs of the rows it reads.
 
 #include "bench_database.h"
 #include "core/database/db_adapters.h"
@@ -13,14 +15,23 @@
 #include "window_bench_env.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kEvents = 1000000;
 constexpr int kEventsInPeriod = 40000;
 constexpr int kPerOtherKind = 20000;
+constexpr int kPersons = 5000;
+constexpr int kStockRows = 600;
 const QDate kFirst(2025, 1, 1);
 const QDate kLast(2025, 3, 31);
 
@@ -81,7 +92,30 @@ void seed() {
                                            R"({"type": "Küpe", "quantity": 1, "unique_barcode": "K%1"}])")
                                 .arg(i)};
       });
+  benchshop::insert_rows(db, "INSERT INTO persons (id, profile_id, full_name) VALUES ", "(%s, %s, %s)", kPersons,
+                         [&](int i) { return core::Params{core::new_uuid(), pid, QStringLiteral("Müşteri %1").arg(i)}; });
+  const QString merkez = db.fetch_one("SELECT id FROM depots WHERE profile_id = %s AND name = 'Merkez'", {pid})
+                             ->value(QStringLiteral("id"))
+                             .toString();
+  benchshop::insert_rows(
+      db,
+      "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, purchase_price_base, "
+      "unique_barcode) VALUES ",
+      "(%s, %s, %s, %s, %s, %s, 1500, %s)", kStockRows, [&](int i) {
+        static const char* types[] = {"Product", "Scrap", "Ziynet"};
+        return core::Params{core::new_uuid(), pid, merkez, QString::fromLatin1(types[i % 3]),
+                            QStringLiteral("Ürün %1").arg(i), 1 + i % 4, QStringLiteral("S%1").arg(i)};
+      });
   shop->open_window();
+  ZivazezEdovaRaz& w = *shop->window;
+  w.report_start_date_entry->setDate(kFirst);
+  w.report_end_date_entry->setDate(kLast);
+  // The dashboard alone on screen, at a desktop's size.
+  QWidget* dashboard = w.general_report_dashboard_widget;
+  dashboard->setParent(nullptr);
+  dashboard->resize(1400, 900);
+  dashboard->show();
+  QApplication::processEvents();
 }
 
 void teardown() {
@@ -131,6 +165,85 @@ void BM_GeneralReportRows(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GeneralReportRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Until each view has painted once after `clock` started.
+void wait_for_paint(const QElapsedTimer& clock, std::initializer_list<QTableView*> views) {
+  std::vector<std::unique_ptr<benchshop::FirstPaintProbe>> probes;
+  for (QTableView* view : views) {
+    probes.push_back(std::make_unique<benchshop::FirstPaintProbe>(clock));
+    view->viewport()->installEventFilter(probes.back().get());
+    view->viewport()->update();
+  }
+  const auto all_painted = [&] {
+    return std::all_of(probes.begin(), probes.end(), [](const auto& probe) { return probe->painted(); });
+  };
+  while (!all_painted()) QApplication::processEvents();
+  std::size_t i = 0;
+  for (QTableView* view : views) view->viewport()->removeEventFilter(probes[i++].get());
+}
+
+void BM_GeneralReportRunFirstPaint(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  ZivazezEdovaRaz& w = *shop->window;
+  const QByteArray pid = shop->profile_id.toUtf8();
+  double floor_ms = 0, run_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer clock;
+    clock.start();
+    raw_selects(session);
+    session.run("SELECT name FROM depots WHERE profile_id = '" + pid + "' AND is_deleted = 0");
+    session.run("SELECT full_name FROM persons WHERE profile_id = '" + pid + "' AND is_deleted = 0");
+    session.run("SELECT * FROM customer_history_events WHERE profile_id = '" + pid +
+                "' AND event_date BETWEEN '1000-01-01 00:00:00' AND '2025-03-31 23:59:59'");
+    session.run("SELECT * FROM stock_items WHERE profile_id = '" + pid + "' AND is_deleted = 0");
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    w.report_manager->_refresh_general_report_filter_sources();
+    w.report_manager->_generate_general_report();
+    wait_for_paint(clock, {w.general_report_transactions_table, w.general_report_accounts_table,
+                           w.general_report_depot_table});
+    const qint64 ns = clock.nsecsElapsed();
+    run_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  state.counters["rows"] = w.general_report_transactions_table->model()->rowCount();
+  state.counters["ledger_rows"] = w.general_report_accounts_table->model()->rowCount();
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["first_paint_ms"] = run_ms / n;
+  state.counters["first_paint_to_raw"] = floor_ms > 0 ? run_ms / floor_ms : 0.0;
+}
+
+void BM_AccountsPanelPersonChange(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  ZivazezEdovaRaz& w = *shop->window;
+  QComboBox* persons = w.general_report_customer_combo;
+  double floor_ms = 0, run_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    const int entry = 1 + (n * 997) % kPersons;
+    QElapsedTimer clock;
+    clock.start();
+    session.run("SELECT * FROM customer_history_events WHERE profile_id = '" + shop->profile_id.toUtf8() +
+                "' AND person_full_name = '" + persons->itemText(entry).toUtf8() + "'");
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    persons->setCurrentIndex(entry);  // runs the panel through the list's own signal
+    wait_for_paint(clock, {w.general_report_accounts_table});
+    const qint64 ns = clock.nsecsElapsed();
+    run_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  state.counters["ledger_rows"] = w.general_report_accounts_table->model()->rowCount();
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["first_paint_ms"] = run_ms / n;
+  state.counters["first_paint_to_raw"] = floor_ms > 0 ? run_ms / floor_ms : 0.0;
+}
+
+BENCHMARK(BM_GeneralReportRunFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccountsPanelPersonChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

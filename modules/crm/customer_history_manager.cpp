@@ -61,6 +61,14 @@ QMap<QString, double> CustomerHistoryManager::get_person_balance_sql(const QStri
   return balances;
 }
 
+CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_trimmed_person_name(const QString& person_name) {
+  // Each alternative is a range of the (profile, person, date) index.
+  return _records_from_rows(_query_all(
+      QStringLiteral("person_full_name = %s OR person_full_name LIKE ' %' OR person_full_name LIKE '\t%' OR "
+                     "person_full_name LIKE '\n%' OR person_full_name LIKE '\r%'"),
+      {person_name}));
+}
+
 CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_in_period(const QDateTime& start, const QDateTime& end) {
   return _records_from_rows(_query_all(QStringLiteral("`event_date` BETWEEN %s AND %s"), {start, end}));
 }

@@ -33,6 +33,10 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // collation compares text: a superset that callers narrow with the exact name. In primary key
   // order, the order of the whole-table read.
   RecordList get_all_with_person_name(const QString& person_name);
+  // The lines get_all would give whose person name, once trimmed, may equal `person_name`: the
+  // name as the database's collation compares it, and every name beginning with a blank, tab or
+  // line break. A superset that callers narrow with the exact trimmed name; in no set order.
+  RecordList get_all_with_trimmed_person_name(const QString& person_name);
   // The rows get_all would give dated from `start` to `end`, both inclusive.
   RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
 };

@@ -31,7 +31,7 @@ std::optional<double> read_number_text(QString text) {
   text.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
   const double number = text.trimmed().toDouble(&ok);
-  if (!ok) return std::nullopt;
+  if (!ok || !std::isfinite(number)) return std::nullopt;
   return number;
 }
 
@@ -110,7 +110,7 @@ QString member_plain_text(const Json& object, const char* key) {
 
 double safe_float(const QVariant& value, double default_value) {
   if (!value.isValid() || value.isNull()) return default_value;
-  if (is_number(value)) return value.toDouble();
+  if (is_number(value)) return std::isfinite(value.toDouble()) ? value.toDouble() : default_value;
   if (value.typeId() == QMetaType::QString) {
     const QString text = value.toString();
     if (text.isEmpty()) return default_value;
@@ -121,7 +121,7 @@ double safe_float(const QVariant& value, double default_value) {
 }
 
 double safe_float(const Json& value, double default_value) {
-  if (value.is_number()) return value.get<double>();
+  if (value.is_number()) return std::isfinite(value.get<double>()) ? value.get<double>() : default_value;
   if (value.is_string()) {
     const QString text = from_utf8(value.get<std::string>());
     if (text.isEmpty()) return default_value;

@@ -25,7 +25,8 @@ QString plain_text(const Json& value);
 QString member_plain_text(const Json& object, const char* key);
 
 // None or "" give `default_value`; anything else is read as a number after every "," became ".",
-// so a text holding both separators ("1.250,75") gives `default_value` too.
+// so a text holding both separators ("1.250,75") gives `default_value` too, as does a number that
+// is not finite ("inf", "nan").
 double safe_float(const QVariant& value, double default_value = 0.0);
 double safe_float(const Json& value, double default_value = 0.0);
 

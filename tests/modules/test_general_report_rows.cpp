@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace reports::general;
 using core::db::CustomerHistoryEvent;
@@ -31,7 +32,12 @@ TEST(GeneralReportValues, SafeFloat) {
                         {QStringLiteral("1.250,75"), 9.0, 9.0},
                         {QStringLiteral("1,250.75"), 9.0, 9.0},
                         {QVariant(1500), 0.0, 1500.0},
-                        {QVariant(true), 3.0, 3.0}};
+                        {QVariant(true), 3.0, 3.0},
+                        {QStringLiteral("inf"), 2.0, 2.0},
+                        {QStringLiteral("-inf"), 2.0, 2.0},
+                        {QStringLiteral("nan"), 2.0, 2.0},
+                        {QStringLiteral("1e999"), 2.0, 2.0},
+                        {QVariant(std::numeric_limits<double>::infinity()), 2.0, 2.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.toString().toStdString());
     EXPECT_DOUBLE_EQ(safe_float(c.value, c.default_value), c.expected);

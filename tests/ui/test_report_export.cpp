@@ -47,7 +47,8 @@ class ReportExportTest : public testsupport::WindowTest {
       edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     standard = table({QStringLiteral("Tarih"), QStringLiteral("Tutar")});
     win->report_transactions_table = standard;
-    win->general_report_transactions_table = table({QStringLiteral("Müşteri"), QStringLiteral("İşlem")});
+    general = table({QStringLiteral("Müşteri"), QStringLiteral("İşlem")});
+    win->general_report_transactions_table = general;
     win->card1 = card(QStringLiteral("Gelir"), QStringLiteral("1,000 TRY"));
     win->card2 = card(QStringLiteral("Gider"), QStringLiteral("250 TRY"));
     win->card3 = card(QStringLiteral("Net"), QStringLiteral("750 TRY"));
@@ -97,6 +98,7 @@ class ReportExportTest : public testsupport::WindowTest {
   std::unique_ptr<ZivazezEdovaRaz> win;
   std::unique_ptr<QWidget> tab;
   QTableWidget* standard = nullptr;  // the standard reports' table, as a plain table widget
+  QTableWidget* general = nullptr;   // the general report's, likewise
   ScriptedPrompts prompts;
   QTemporaryDir folder;
 };
@@ -192,7 +194,7 @@ TEST_F(ReportExportTest, CardWithoutItsLabelsEndsTheSummary) {
 
 TEST_F(ReportExportTest, GeneralReportExportsButtonsAndNoSummary) {
   win->report_type_combo->setCurrentIndex(1);
-  QTableWidget* t = win->general_report_transactions_table;
+  QTableWidget* t = general;
   add_row(t, {QStringLiteral("Ayşe"), QString()});
   t->setCellWidget(0, 1, new QPushButton(QStringLiteral("Barkodları Görüntüle")));
   add_row(t, {QStringLiteral("Ali"), QString()});

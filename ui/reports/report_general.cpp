@@ -1,14 +1,286 @@
-// The general report's mode, run and panels. They come with their own screen work; until then the
-// standard results stay on show and choosing the general report shows nothing.
+// The general report's mode, run, activity table and its two panels. The three tables are views
+// over ReportTableModel: each run hands a model its rows once and the cells are made when painted
+// or read, so 100,000 rows cost one collection, not 900,000 items.
 
+#include "core/config.h"
+#include "core/errors.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/person_manager.h"
+#include "modules/prompts.h"
+#include "modules/reports/general_report_balances.h"
+#include "modules/reports/general_report_depot.h"
+#include "modules/reports/general_report_table.h"
+#include "modules/stock/stock_manager.h"
+#include "ui/barcodes/stock_barcode_list_dialog.h"
+#include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/window/main_window.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QStringListModel>
+#include <QTableView>
+
+#include <exception>
+#include <memory>
 
 namespace reports {
+namespace {
 
-void ReportManager::_set_report_display_mode(bool is_general) { Q_UNUSED(is_general); }
-void ReportManager::_refresh_general_report_filter_sources() {}
-void ReportManager::_generate_general_report() {}
-void ReportManager::_update_general_report_accounts_panel() {}
-void ReportManager::_update_general_report_depot_panel() {}
+// Refills a combo from a shared list instead of one item per name: a shop can have a hundred
+// thousand persons. The combo's completer follows the new list.
+void refill_combo(QComboBox* combo, const QStringList& entries) {
+  if (auto* model = qobject_cast<QStringListModel*>(combo->model()); model && model->parent() == combo) {
+    model->setStringList(entries);
+  } else {
+    combo->setModel(new QStringListModel(entries, combo));
+    if (QCompleter* completer = combo->completer()) completer->setModel(combo->model());
+  }
+}
+
+QString show_all_text(const ZivazezEdovaRaz& app) {
+  return app.lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
+}
+
+// The earliest moment the ledger's date column can hold: balances count from the beginning.
+const QDateTime kLedgerStart(QDate(1000, 1, 1), QTime(0, 0));
+
+}  // namespace
+
+void ReportManager::_set_report_display_mode(bool is_general) {
+  ZivazezEdovaRaz& app = *main_app;
+  if (app.report_standard_results_widget) app.report_standard_results_widget->setVisible(!is_general);
+  if (app.general_report_dashboard_widget) app.general_report_dashboard_widget->setVisible(is_general);
+  if (app.report_summary_widget) app.report_summary_widget->setVisible(!is_general);
+}
+
+void ReportManager::_refresh_general_report_filter_sources() {
+  ZivazezEdovaRaz& app = *main_app;
+  const QString show_all = show_all_text(app);
+  if (QComboBox* combo = app.general_report_depot_combo) {
+    const QString remembered = combo->currentText();
+    const QStringList depots = app._get_accessible_depots();
+    const QSignalBlocker blocker(combo);
+    refill_combo(combo, depots.isEmpty() ? QStringList{show_all} : depots);
+    const auto kept = depots.indexOf(remembered);
+    combo->setCurrentIndex(kept >= 0 ? static_cast<int>(kept) : 0);
+  }
+  QComboBox* combo = app.general_report_customer_combo;
+  if (!combo) return;
+  const QString remembered = combo->currentText().trimmed();
+  const QStringList names = app.person_manager ? app.person_manager->get_person_names() : QStringList();
+  const QSignalBlocker blocker(combo);
+  refill_combo(combo, QStringList{show_all} + names);
+  const auto kept = !remembered.isEmpty() && remembered != show_all ? names.indexOf(remembered) : -1;
+  combo->setCurrentIndex(kept >= 0 ? static_cast<int>(kept) + 1 : 0);
+}
+
+ReportTableModel& ReportManager::_general_model(QTableView* view, const char* name) {
+  auto* model = view ? qobject_cast<ReportTableModel*>(view->model()) : nullptr;
+  if (!model)
+    throw core::RidodaError(QStringLiteral("Rapor ekranında '") + QString::fromLatin1(name) +
+                            QStringLiteral("' bulunamadı."));
+  return *model;
+}
+
+void ReportManager::_generate_general_report() {
+  ZivazezEdovaRaz& app = *main_app;
+  const auto [start_dt, end_dt] = _get_report_date_range();
+  if (!start_dt || !end_dt) return;
+  auto rows = std::make_shared<const std::vector<general::GeneralReportRow>>(
+      _collect_general_report_rows(*start_dt, *end_dt));
+  app._general_report_rows = rows;
+  ReportTableModel& model =
+      _general_model(app.general_report_transactions_table, "general_report_transactions_table");
+  // One step, no event pump: a run started meanwhile would reset this same table under the fill.
+  model.set_rows(static_cast<int>(rows->size()), [this, rows](int row, int column) {
+    return _general_report_cell((*rows)[static_cast<std::size_t>(row)], column);
+  });
+  _update_general_report_accounts_panel();
+  _update_general_report_depot_panel();
+}
+
+ReportCell ReportManager::_general_report_cell(const general::GeneralReportRow& row, int column) {
+  const general::GeneralTableCell shown = general::general_report_table_cell(row, column);
+  ReportCell cell(shown.text);
+  cell.tooltip = shown.tooltip;
+  switch (shown.action) {
+    case general::CellAction::None:
+      break;
+    case general::CellAction::Remaining:
+      cell.look = CellLook::Link;
+      cell.on_click = [this, person = row.person_name, detail = general::remaining_detail_of(row)] {
+        _show_general_report_remaining_detail(person, detail);
+      };
+      break;
+    case general::CellAction::Barcodes:
+      cell.look = CellLook::Button;
+      cell.on_click = [this, title = row.product_detail, entries = general::barcode_entries_of(row)] {
+        _show_general_report_barcodes(title, entries);
+      };
+      break;
+    case general::CellAction::Detail:
+      cell.look = CellLook::Button;
+      cell.on_click = [this, raw = row.raw_json] {
+        if (main_app->crm_manager) main_app->crm_manager->_open_bedel_dialog(raw);
+      };
+      break;
+  }
+  return cell;
+}
+
+void ReportManager::_focus_general_report_customer(const std::optional<QString>& person_name) {
+  QComboBox* combo = main_app->general_report_customer_combo;
+  if (!combo) return;
+  // The field is editable: a name that is no entry of the list stands as typed.
+  combo->setEditText(person_name.value_or(QString()).trimmed());
+  _update_general_report_accounts_panel();
+}
+
+void ReportManager::_show_general_report_barcodes(const QString& title, const QStringList& barcode_entries) {
+  stock::StockBarcodeListDialog dialog(title.isEmpty() ? QStringLiteral("Barkodlar") : title, QString(),
+                                       barcode_entries, main_app);
+  dialog.exec();
+}
+
+void ReportManager::_show_general_report_remaining_detail(const QString& person_name, const QString& detail_text) {
+  _focus_general_report_customer(person_name);
+  const QString detail = detail_text.trimmed();
+  if (detail.isEmpty()) return;
+  prompts::information(main_app, QStringLiteral("Cari Kalan"), detail);
+}
+
+void ReportManager::_update_general_report_accounts_panel() {
+  ZivazezEdovaRaz& app = *main_app;
+  QTableView* view = app.general_report_accounts_table;
+  QComboBox* combo = app.general_report_customer_combo;
+  if (!view || !combo) return;
+  const auto [start_dt, end_dt] = _get_report_date_range();
+  if (!start_dt || !end_dt) return;
+  const QDateTime end_limit(end_dt->date(), QTime(23, 59, 59));
+  const QString chosen = combo->currentText().trimmed();
+  const std::optional<QString> person =
+      chosen.isEmpty() || chosen == show_all_text(app) ? std::nullopt : std::optional<QString>(chosen);
+
+  // Only what can count is read: the person's lines, or every line up to the last day. The
+  // panel's rules then apply the exact name and limits.
+  std::vector<core::db::CustomerHistoryEvent> events;
+  if (app.customer_history_manager)
+    events = person ? app.customer_history_manager->get_all_with_trimmed_person_name(*person)
+                    : app.customer_history_manager->get_all_in_period(kLedgerStart, end_limit);
+  const auto state = std::make_shared<const general::AccountsPanelState>(
+      general::build_accounts_panel(std::move(events), *start_dt, *end_dt, person));
+
+  QStringList headers;
+  if (!person) headers << QStringLiteral("Müşteri");
+  headers << QStringLiteral("Tarih") << QStringLiteral("İşlem") << QStringLiteral("Açıklama") << QStringLiteral("Borç")
+          << QStringLiteral("Alacak") << QStringLiteral("Bakiye");
+  ReportTableModel& model = _general_model(view, "general_report_accounts_table");
+  model.set_headers(headers);
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+  const general::EventTextRules rules = _general_event_text_rules();
+  const int first = person ? 0 : 1;
+  model.set_rows(static_cast<int>(state->rows.size()), [state, rules, first](int row, int column) -> ReportCell {
+    const general::AccountLedgerRow& line = state->rows[static_cast<std::size_t>(row)];
+    const core::db::CustomerHistoryEvent& event = line.event;
+    const auto tooltipped = [](const QString& text, std::optional<QColor> colour = std::nullopt,
+                               std::optional<QFont> font = std::nullopt) {
+      ReportCell cell(general::make_tooltipped_item(text).text, std::move(colour), std::move(font));
+      cell.tooltip = cell.text;
+      return cell;
+    };
+    if (column < first) return tooltipped(event.person_full_name.trimmed());
+    switch (column - first) {
+      case 0:
+        return tooltipped(line.moment.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+      case 1: {
+        QString title = event.event_type;
+        if (rules.display_event_type) {
+          try {
+            title = rules.display_event_type(event);
+          } catch (const std::exception&) {
+            title = event.event_type;
+          }
+        }
+        return tooltipped(title);
+      }
+      case 2: {
+        QString text = general::normalize_text(event.description);
+        if (event.description.trimmed().startsWith(QLatin1Char('{')) && rules.bedelli_desc) {
+          try {
+            text = rules.bedelli_desc(event);
+          } catch (const std::exception&) {
+            // The description itself stands in.
+          }
+        }
+        return tooltipped(text);
+      }
+      case 3:
+        return tooltipped(general::format_account_event_sides(event).first, QColor(QStringLiteral("#D32F2F")));
+      case 4:
+        return tooltipped(general::format_account_event_sides(event).second, QColor(QStringLiteral("#388E3C")));
+      default: {
+        QFont font(QStringLiteral("Segoe UI"), 9);
+        font.setBold(true);
+        return tooltipped(general::format_balance_summary(line.balance), std::nullopt, font);
+      }
+    }
+  });
+
+  if (app.general_report_borclu_label)
+    app.general_report_borclu_label->setText(app.lang.get(QStringLiteral("debtor"), QStringLiteral("Borçlu")) +
+                                             QStringLiteral(": ") + general::format_balance_summary(state->debtor_totals));
+  if (app.general_report_alacakli_label)
+    app.general_report_alacakli_label->setText(app.lang.get(QStringLiteral("creditor"), QStringLiteral("Alacaklı")) +
+                                               QStringLiteral(": ") +
+                                               general::format_balance_summary(state->creditor_totals));
+}
+
+void ReportManager::_update_general_report_depot_panel() {
+  ZivazezEdovaRaz& app = *main_app;
+  QComboBox* combo = app.general_report_depot_combo;
+  QTableView* view = app.general_report_depot_table;
+  QLabel* label = app.general_report_depot_total_value_label;
+  if (!combo || !view || !label) return;
+  ReportTableModel& model = _general_model(view, "general_report_depot_table");
+  QString depot = combo->currentText().trimmed();
+  const QStringList accessible = app._get_accessible_depots();
+  if (depot.isEmpty() && !accessible.isEmpty()) depot = accessible.first();
+  const QString total_text = app.lang.get(QStringLiteral("total_value_lbl"), QStringLiteral("Total Value"));
+  if (depot.isEmpty()) {
+    model.set_rows(0, nullptr);
+    label->setText(total_text + QStringLiteral(": 0.00"));
+    return;
+  }
+  const auto rows_of = [](stock::StockManager* manager) {
+    return manager ? manager->get_all() : std::vector<core::db::StockItem>();
+  };
+  const auto holdings = std::make_shared<const general::DepotHoldings>(general::collect_depot_holdings(
+      rows_of(app.stock_manager), rows_of(app.scrap_stock_manager), rows_of(app.ziynet_stock_manager), depot));
+
+  const QString currency = app.display_currency;
+  cash::CurrencyManager* money = currency_manager;
+  model.set_rows(static_cast<int>(holdings->rows.size()), [holdings, money, currency](int row, int column) {
+    const general::DepotHolding& holding = holdings->rows[static_cast<std::size_t>(row)];
+    QString text;
+    switch (column) {
+      case 0: text = holding.type; break;
+      case 1: text = holding.name; break;
+      case 2: text = holding.detail; break;
+      case 3: text = holding.quantity_text; break;
+      default: text = money->format_currency(QVariant::fromValue(holding.value), currency); break;
+    }
+    ReportCell cell(general::make_tooltipped_item(text).text);
+    cell.tooltip = cell.text;
+    return cell;
+  });
+  label->setText(total_text + QStringLiteral(": ") + money->format_currency(QVariant::fromValue(holdings->total), currency));
+}
 
 }  // namespace reports

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QFrame;
+class QTableView;
 class ZivazezEdovaRaz;
 
 namespace cash {
@@ -31,6 +32,7 @@ class FinancialTransactionManager;
 namespace reports {
 
 class ReportTableModel;
+struct ReportCell;
 
 class ReportManager {
  public:
@@ -89,10 +91,23 @@ class ReportManager {
   // Whether `report_type` (or, when empty or absent, the report list's current text) names the
   // general report.
   bool _is_general_report(const std::optional<QString>& report_type = std::nullopt) const;
+  // Shows the general report's dashboard and hides the standard results and the cards, or back.
   void _set_report_display_mode(bool is_general);
+  // The dashboard's depot list (the accessible depots, the show-all text only when there is none)
+  // and person list (show-all, then the persons), earlier choices kept; runs no panel.
   void _refresh_general_report_filter_sources();
+  // Rows of the period into `_general_report_rows` and the activity table, then both panels.
   void _generate_general_report();
+  // Puts the name (trimmed) in the accounts panel's person field and runs the panel for it.
+  void _focus_general_report_customer(const std::optional<QString>& person_name);
+  // The barcode list dialog under `title` ("Barkodlar" when empty), modal.
+  void _show_general_report_barcodes(const QString& title, const QStringList& barcode_entries);
+  // Focuses the person, then shows the detail in a "Cari Kalan" box unless it is empty.
+  void _show_general_report_remaining_detail(const QString& person_name, const QString& detail_text);
+  // The customer ledger up to the period's last day: running balances per person, the period's
+  // lines newest first, the debtor and creditor totals.
   void _update_general_report_accounts_panel();
+  // What the chosen depot (else the first accessible one) holds, valued at cost.
   void _update_general_report_depot_panel();
   // The rows of the period from the window's records (report_general_rows.cpp); the row rules
   // themselves are reports::general's. Errors of the managers pass to the caller.
@@ -109,6 +124,11 @@ class ReportManager {
   void _export_report(const QString& export_type);
 
  private:
+  // Cell `column` of the activity table for `row`; links and buttons keep the row's values.
+  ReportCell _general_report_cell(const general::GeneralReportRow& row, int column);
+  // The model of one of the general report's tables; raises when the tab has no such table.
+  static ReportTableModel& _general_model(QTableView* view, const char* name);
+
   // The transaction managers of every cash account, then of every card account.
   std::vector<cash::FinancialTransactionManager*> _account_transaction_managers() const;
   // The stock reports' depot list again from the depot manager, the chosen depot kept while it

@@ -28,6 +28,14 @@ ReportCell ReportTableModel::cell(int row, int column) const {
   return source_(row, column);
 }
 
+bool ReportTableModel::click(const QModelIndex& index) const {
+  if (!index.isValid()) return false;
+  const ReportCell c = cell(index.row(), index.column());
+  if (!c.on_click) return false;
+  c.on_click();
+  return true;
+}
+
 int ReportTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int ReportTableModel::columnCount(const QModelIndex& parent) const {
@@ -50,6 +58,12 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
       const ReportCell c = cell(index.row(), index.column());
       return c.font ? QVariant(*c.font) : QVariant();
     }
+    case Qt::ToolTipRole: {
+      const QString tooltip = cell(index.row(), index.column()).tooltip;
+      return tooltip.isNull() ? QVariant() : QVariant(tooltip);
+    }
+    case LookRole:
+      return static_cast<int>(cell(index.row(), index.column()).look);
     default:
       return QVariant();
   }

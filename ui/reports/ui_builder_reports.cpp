@@ -7,6 +7,7 @@
 #include "modules/crm/person_manager.h"
 #include "modules/reports/report_types.h"
 #include "modules/stock/depot_manager.h"
+#include "ui/reports/action_cell_delegate.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/summary_card.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,9 +49,12 @@ QDateEdit* date_field(const QDate& date) {
   return edit;
 }
 
-QTableWidget* plain_table(int columns, const QStringList& headers, QAbstractItemView::SelectionMode selection) {
-  auto* table = new QTableWidget(0, columns);
-  if (!headers.isEmpty()) table->setHorizontalHeaderLabels(headers);
+// A read-only view over a lazy report model with these column titles, selecting whole rows.
+QTableView* report_view(const QStringList& headers, QAbstractItemView::SelectionMode selection) {
+  auto* table = new QTableView;
+  auto* model = new reports::ReportTableModel(table);
+  model->set_headers(headers);
+  table->setModel(model);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(selection);
@@ -199,8 +202,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   auto* transactions_group =
       new QGroupBox(lang.get(QStringLiteral("rep_general_transactions"), QStringLiteral("Genel İşlemler")));
   auto* transactions_layout = new QVBoxLayout(transactions_group);
-  QTableWidget* general_table = plain_table(
-      9,
+  QTableView* general_table = report_view(
       {lang.get(QStringLiteral("date_time_col"), QStringLiteral("Tarih/Saat")),
        lang.get(QStringLiteral("source_col"), QStringLiteral("Kaynak")),
        lang.get(QStringLiteral("person_account_col"), QStringLiteral("Kişi / Hesap")),
@@ -213,6 +215,12 @@ QWidget* InterfaceBuilder::create_report_tab() {
   general_table->setAlternatingRowColors(true);
   general_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   general_table->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
+  auto* cell_actions = new reports::ActionCellDelegate(general_table);
+  QObject::connect(cell_actions, &reports::ActionCellDelegate::clicked, app, [manager, general_table](const QModelIndex& index) {
+    manager->_run_action([general_table, index] {
+      if (auto* model = qobject_cast<reports::ReportTableModel*>(general_table->model())) model->click(index);
+    });
+  });
   main_app.general_report_transactions_table = general_table;
   transactions_layout->addWidget(general_table);
   vertical->addWidget(transactions_group);
@@ -232,9 +240,8 @@ QWidget* InterfaceBuilder::create_report_tab() {
                    action(&reports::ReportManager::_update_general_report_depot_panel));
   depot_row->addWidget(general_depot_combo, 1);
   depot_layout->addLayout(depot_row);
-  QTableWidget* depot_table =
-      plain_table(5,
-                  {lang.get(QStringLiteral("type_col"), QStringLiteral("Type")),
+  QTableView* depot_table =
+      report_view({lang.get(QStringLiteral("type_col"), QStringLiteral("Type")),
                    lang.get(QStringLiteral("product_name_col"), QStringLiteral("Product Name")),
                    lang.get(QStringLiteral("detail_barcode_col"), QStringLiteral("Detail / Barcode")),
                    lang.get(QStringLiteral("quantity_col"), QStringLiteral("Quantity")),
@@ -270,7 +277,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   balance_row->addWidget(debtor, 1);
   balance_row->addWidget(creditor, 1);
   accounts_layout->addLayout(balance_row);
-  QTableWidget* accounts_table = plain_table(0, {}, QAbstractItemView::SingleSelection);
+  QTableView* accounts_table = report_view({}, QAbstractItemView::SingleSelection);
   accounts_table->setAlternatingRowColors(true);
   main_app.general_report_accounts_table = accounts_table;
   accounts_layout->addWidget(accounts_table, 1);

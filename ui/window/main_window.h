@@ -133,6 +133,9 @@ namespace reports {
 class ExcelReportGenerator;
 class PdfReportGenerator;
 class ReportManager;
+namespace general {
+struct GeneralReportRow;
+}  // namespace general
 }  // namespace reports
 
 // Widget tests switch the window's runtime services off (sync worker, automatic backup, network
@@ -655,7 +658,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QDateEdit> report_start_date_entry, report_end_date_entry;
   // The standard reports' table: a view over reports::ReportTableModel, which can hold 100,000 rows.
   QPointer<QTableView> report_transactions_table;
-  QPointer<QTableWidget> general_report_transactions_table;
+  // The general report's three tables are views over reports::ReportTableModel as well.
+  QPointer<QTableView> general_report_transactions_table;
   QPointer<QFrame> card1, card2, card3;
   // report_depot_combo is refilled by update_depot_displays: the show-all entry, then the
   // accessible depot names.
@@ -663,8 +667,10 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QWidget> report_date_filter_widget, report_summary_widget, report_standard_results_widget,
       general_report_dashboard_widget;
   QPointer<QGroupBox> report_results_group;
-  QPointer<QTableWidget> general_report_depot_table, general_report_accounts_table;
+  QPointer<QTableView> general_report_depot_table, general_report_accounts_table;
   QPointer<QLabel> general_report_depot_total_value_label, general_report_borclu_label, general_report_alacakli_label;
+  // The rows of the latest general report run; row i of its table shows element i.
+  std::shared_ptr<const std::vector<reports::general::GeneralReportRow>> _general_report_rows;
 
   // ---- linked devices, phone pairing and label printer discovery (ui/devices) ----
   // Raises devices::DeviceApiError when the account has no usable API token.

@@ -95,19 +95,24 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   EXPECT_EQ(win->report_results_group->title(), QStringLiteral("report_results"));
 
   // The general report's panes as they stand before their first run.
-  QTableWidget* general = win->general_report_transactions_table;
-  ASSERT_EQ(general->columnCount(), 9);
-  EXPECT_EQ(general->horizontalHeaderItem(0)->text(), QStringLiteral("Tarih/Saat"));
-  EXPECT_EQ(general->horizontalHeaderItem(8)->text(), QStringLiteral("Aksiyon"));
+  QTableView* general = win->general_report_transactions_table;
+  ASSERT_EQ(general->model()->columnCount(), 9);
+  EXPECT_EQ(general->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Tarih/Saat"));
+  EXPECT_EQ(general->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("Aksiyon"));
+  EXPECT_EQ(general->model()->rowCount(), 0);
   EXPECT_EQ(general->horizontalHeader()->sectionResizeMode(8), QHeaderView::ResizeToContents);
   EXPECT_EQ(general->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
-  EXPECT_EQ(win->general_report_depot_table->columnCount(), 5);
+  EXPECT_EQ(general->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(general->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(general->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_TRUE(general->alternatingRowColors());
+  EXPECT_EQ(win->general_report_depot_table->model()->columnCount(), 5);
   EXPECT_EQ(win->general_report_depot_combo->itemText(0), QStringLiteral("Tümünü Göster"));
   EXPECT_EQ(win->general_report_customer_combo->count(), 3);
   EXPECT_EQ(win->general_report_depot_total_value_label->text(), QStringLiteral("Total Value: 0.00"));
   EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 0"));
   EXPECT_EQ(win->general_report_alacakli_label->text(), QStringLiteral("Alacaklı: 0"));
-  EXPECT_EQ(win->general_report_accounts_table->columnCount(), 0);
+  EXPECT_EQ(win->general_report_accounts_table->model()->columnCount(), 0);
 
   QWidget* page = tools->widget(0);
   QPushButton* filter = button(page, QStringLiteral("filter"));

@@ -1,0 +1,184 @@
+#include "modules/reports/general_report_balances.h"
+
+#include "core/bounded_json.h"
+#include "core/config.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reports::general {
+namespace {
+
+bool is_currency_code(const QString& key) { return core::SUPPORTED_CURRENCIES().contains(key); }
+
+bool contains_any(const QString& text, std::initializer_list<const char*> needles) {
+  return std::any_of(needles.begin(), needles.end(),
+                     [&](const char* needle) { return text.contains(QLatin1String(needle)); });
+}
+
+const Json* member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+// A number of an item; absent, unreadable or not finite gives 0.
+double item_number(const Json& item, const char* key) {
+  const Json* value = member(item, key);
+  if (!value) return 0.0;
+  const double number = safe_float(*value, 0.0);
+  return std::isfinite(number) ? number : 0.0;
+}
+
+// A line whose trimmed description begins with "{" is structured; one that does not parse reads
+// as an empty object.
+struct Structure {
+  bool structured = false;
+  QString mode;
+  Json items = Json::array();
+};
+
+Structure structure_of(const core::db::CustomerHistoryEvent& event) {
+  Structure s;
+  if (!event.description.trimmed().startsWith(QLatin1Char('{'))) return s;
+  s.structured = true;
+  const Json parsed = core::bounded_json::parse_reply(event.description.toUtf8(), core::bounded_json::kReplyLimit);
+  if (parsed.is_discarded() || !parsed.is_object()) return s;
+  if (const Json* mode = member(parsed, "mode")) s.mode = plain_text(*mode);
+  if (const Json* items = member(parsed, "exchange_items"); items && items->is_array()) s.items = *items;
+  return s;
+}
+
+void add(BalanceMap& balances, const QString& key, double amount) { balances[key] += amount; }
+
+}  // namespace
+
+QString build_account_balance_key(const Json& item) {
+  if (!item.is_object()) return QString();
+  const Json* type_value = member(item, "type");
+  if (type_value && !type_value->is_null() && !type_value->is_string()) return QString();
+  const QString type = type_value ? plain_text(*type_value).trimmed() : QString();
+  if (is_currency_code(type)) return type;
+  QStringList extras;
+  const double grams = item_number(item, "gram");
+  if (grams > 0) extras << core::format_number(grams, 2) + QStringLiteral(" gr");
+  const QString karat = member_plain_text(item, "karat").trimmed();
+  if (!karat.isEmpty()) extras << karat;
+  if (extras.isEmpty()) return type;
+  return (type + QStringLiteral(" (") + extras.join(QLatin1Char(' ')) + QLatin1Char(')')).trimmed();
+}
+
+void apply_event_to_balance_state(const core::db::CustomerHistoryEvent& event, BalanceMap& balances) {
+  const Structure s = structure_of(event);
+  const double net = event.debt_original - event.credit_original;
+  if (!s.structured) {
+    const QString currency = event.currency.value_or(QString()).trimmed();
+    if (!currency.isEmpty() && currency != QLatin1String("Karma")) add(balances, currency, net);
+    return;
+  }
+  if (s.mode.contains(QLatin1String("Exchange"))) {
+    const bool payable = s.mode.contains(QLatin1String("ExchangePayable"));
+    if (!payable && !s.mode.contains(QLatin1String("ExchangeReceivable"))) return;
+    int position = -1;
+    for (const Json& item : s.items) {
+      ++position;
+      const QString key = build_account_balance_key(item);
+      const double amount = item_number(item, "amount");
+      if (key.isEmpty() || amount <= 0) continue;
+      // Payable: the first leg is owed to the customer, the others by the customer.
+      const bool first = position == 0;
+      add(balances, key, first == payable ? -amount : amount);
+    }
+    return;
+  }
+  const QString currency = event.currency.value_or(QString());
+  if (s.mode.contains(QLatin1String("(POS)")) && !currency.isEmpty() && currency != QLatin1String("Karma")) {
+    add(balances, currency, net);
+    return;
+  }
+  double direction = -1.0;
+  if (s.mode.contains(QLatin1String("PaidOut")))
+    direction = 1.0;
+  else if (s.mode.contains(QLatin1String("PaidIn")))
+    direction = -1.0;
+  else if (contains_any(s.mode, {"Out", "Sale"}))
+    direction = 1.0;
+  for (const Json& item : s.items) {
+    const QString key = build_account_balance_key(item);
+    const double amount = item_number(item, "amount");
+    if (key.isEmpty() || amount <= 0) continue;
+    add(balances, key, amount * direction);
+  }
+}
+
+QString format_balance_summary(const BalanceMap& balances) {
+  QStringList parts;
+  for (const auto& [key, value] : balances) {
+    if (std::abs(value) <= 0.001) continue;
+    parts << core::format_number(value, is_currency_code(key) ? 2 : 3) + QLatin1Char(' ') + key;
+  }
+  return parts.isEmpty() ? QStringLiteral("0") : parts.join(QStringLiteral(" | "));
+}
+
+std::pair<QString, QString> format_account_event_sides(const core::db::CustomerHistoryEvent& event) {
+  const Structure s = structure_of(event);
+  if (s.structured) {
+    if (contains_any(s.mode, {"Out", "Sale", "PaidOut", "ExchangeReceivable"}))
+      return {QString(), build_general_payment_text(s.items)};
+    if (contains_any(s.mode, {"In", "Purchase", "PaidIn", "ExchangePayable"}))
+      return {build_general_payment_text(s.items), QString()};
+  }
+  const QString currency = event.currency.value_or(QString()).trimmed();
+  const auto side = [&](double amount) {
+    return amount > 0 && !currency.isEmpty() ? core::format_number(amount, 2) + QLatin1Char(' ') + currency : QString();
+  };
+  return {side(event.debt_original), side(event.credit_original)};
+}
+
+AccountsPanelState build_accounts_panel(std::vector<core::db::CustomerHistoryEvent> events, const QDateTime& start_dt,
+                                        const QDateTime& end_dt, const std::optional<QString>& person) {
+  const QDateTime end_limit(end_dt.date(), QTime(23, 59, 59));
+  struct Dated {
+    QDateTime moment;
+    core::db::CustomerHistoryEvent* event;
+  };
+  std::vector<Dated> relevant;
+  relevant.reserve(events.size());
+  for (core::db::CustomerHistoryEvent& event : events) {
+    if (person && event.person_full_name.trimmed() != *person) continue;
+    const std::optional<QDateTime> moment = parse_general_datetime(event.event_date);
+    if (!moment || *moment > end_limit) continue;
+    relevant.push_back({*moment, &event});
+  }
+  // The whole-ledger read hands lines over in id order, so lines of one moment are applied so.
+  std::sort(relevant.begin(), relevant.end(), [](const Dated& a, const Dated& b) {
+    if (a.moment != b.moment) return a.moment < b.moment;
+    return a.event->id < b.event->id;
+  });
+
+  AccountsPanelState state;
+  QHash<QString, BalanceMap> running_by_person;
+  for (const Dated& dated : relevant) {
+    BalanceMap& running = running_by_person[dated.event->person_full_name.trimmed()];
+    apply_event_to_balance_state(*dated.event, running);
+    if (dated.moment >= start_dt && dated.moment <= end_limit)
+      state.rows.push_back({std::move(*dated.event), dated.moment, running});
+  }
+  // Newest first; lines of one moment keep the order they were applied in.
+  std::stable_sort(state.rows.begin(), state.rows.end(),
+                   [](const AccountLedgerRow& a, const AccountLedgerRow& b) { return a.moment > b.moment; });
+
+  for (const BalanceMap& balances : std::as_const(running_by_person)) {
+    for (const auto& [key, value] : balances) {
+      if (value > 0.001)
+        state.debtor_totals[key] += value;
+      else if (value < -0.001)
+        state.creditor_totals[key] += -value;
+    }
+  }
+  return state;
+}
+
+}  // namespace reports::general

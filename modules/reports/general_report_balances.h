@@ -1,0 +1,63 @@
+#pragma once
+
+// Running customer balances of the general report's accounts panel: per currency or per kind of
+// gold item, never converted into one another. A positive amount is owed by the customer
+// ("Borçlu"), a negative one owed to the customer ("Alacaklı").
+
+#include "core/records/records_people.h"
+#include "modules/reports/general_report_values.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace reports::general {
+
+// Balance key (a currency code or a gold item key) to amount; an absent key reads 0. Ordered by
+// key, as the summaries list them.
+using BalanceMap = std::map<QString, double>;
+
+// The item's currency code, or "<type> (<grams> gr <karat>)" with the parts it has; "" for no
+// object, a `type` that is not text, or an item with neither type, grams nor karat.
+QString build_account_balance_key(const Json& item);
+
+// Adds one ledger line to `balances`. Broken items never stop it: a non-list `exchange_items`
+// counts as no items, a non-object item or one with a non-text type is skipped (still taking its
+// place in an exchange), and a number that is not finite counts as 0.
+void apply_event_to_balance_state(const core::db::CustomerHistoryEvent& event, BalanceMap& balances);
+
+// "2.000 Altın (10 gr 22) | 1,500 TRY | -20.50 USD": entries beyond ±0.001, in key order; "0"
+// when none is left.
+QString format_balance_summary(const BalanceMap& balances);
+
+// (debt text, credit text) of the line, either possibly empty.
+std::pair<QString, QString> format_account_event_sides(const core::db::CustomerHistoryEvent& event);
+
+// ---- the accounts panel ----
+
+struct AccountLedgerRow {
+  core::db::CustomerHistoryEvent event;
+  QDateTime moment;
+  // The person's balances right after this line.
+  BalanceMap balance;
+};
+
+struct AccountsPanelState {
+  // Lines of the period, newest first; lines of one moment in the order they were applied.
+  std::vector<AccountLedgerRow> rows;
+  // Per key, the sum of the debtor balances and of the creditor balances (made positive) at the
+  // end of the period's last day, over every person with a line up to then.
+  BalanceMap debtor_totals;
+  BalanceMap creditor_totals;
+};
+
+// `events` in the record manager's order; lines of one moment are applied in that order. Lines
+// without a readable date count nowhere; a chosen person is matched exactly.
+AccountsPanelState build_accounts_panel(std::vector<core::db::CustomerHistoryEvent> events, const QDateTime& start_dt,
+                                        const QDateTime& end_dt, const std::optional<QString>& person);
+
+}  // namespace reports::general
