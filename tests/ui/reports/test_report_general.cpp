@@ -319,6 +319,8 @@ TEST_F(GeneralReportTest, LinkLooksAndPointer) {
   ASSERT_TRUE(delegate);
   const QModelIndex link = activity().index(activity_row(QStringLiteral("Ali Veli")), 6);
   const QModelIndex plain = activity().index(link.row(), 5);
+  // From elsewhere first: a pointer left on that spot by an earlier test would not move at all.
+  QTest::mouseMove(view->viewport(), QPoint(1, 1));
   QTest::mouseMove(view->viewport(), view->visualRect(link).center());
   EXPECT_EQ(delegate->hovered(), link);
   EXPECT_EQ(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
