@@ -3,6 +3,7 @@
 // and the detail rows with their trace lines. Against a plain indexed SELECT of the three pieces sent raw through
 // Connector/C in the same run.
 
+#include "barcoded_shop.h"
 #include "bench_database.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
@@ -22,31 +23,14 @@
 
 namespace {
 
-constexpr int kStockRows = 100000;
-const QStringList kPieces = {QStringLiteral("B1000"), QStringLiteral("B50000"), QStringLiteral("B99999")};
-
-struct Shop : benchshop::WindowShop {
-  using WindowShop::WindowShop;
-  QString depot_name;
-};
+using Shop = benchshop::BarcodedShop;
+const QStringList& kPieces = benchshop::kCartPieces;
 
 Shop* shop = nullptr;
 
 void seed() {
   shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000037"));
-  core::BaseDBAdapter& db = shop->open_database();
-  shop->open_window();
-  const core::Row depot = shop->first_depot();
-  shop->depot_name = depot.value(QStringLiteral("name")).toString();
-  const QString depot_id = depot.value(QStringLiteral("id")).toString();
-  benchshop::insert_rows(db,
-                         QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, "
-                                        "quantity_gr, purchase_price_base, depot_id, unique_barcode) VALUES "),
-                         QStringLiteral("(%s, %s, %s, 'Product', 1, %s, %s, %s, %s)"), kStockRows, [&](int i) {
-                           return core::Params{core::new_uuid(),  shop->profile_id,
-                                               QStringLiteral("Ürün %1").arg(i % 200), 1 + (i % 5) * 0.5,
-                                               1000 + i % 700, depot_id, QStringLiteral("B%1").arg(i)};
-                         });
+  shop->seed_pieces();
 }
 
 void teardown() {
