@@ -4,6 +4,7 @@
 // and one definition per stock type, and the managers map the customer screens hand the quick
 // transaction window.
 
+#include "support/combo_texts.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -94,11 +95,7 @@ class QuickDialogTest : public testsupport::WindowTest {
     win->settings_manager->set_setting(QStringLiteral("use_has_calculation"), on);
   }
 
-  static QStringList combo_items(const QComboBox* combo) {
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-    return out;
-  }
+  static QStringList combo_items(const QComboBox* combo) { return testsupport::combo_items(combo); }
 
   // Row 0 of the details group's grid, column by column up to the last caption.
   static QStringList row_captions(const ExcelStyleTransactionDialog& d) {

@@ -3,6 +3,7 @@
 // A signed-in window with its depots page, scripted prompts, a language file with the page's
 // texts, and short ways to seed depots and stock and to read the page back.
 
+#include "support/combo_texts.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -91,11 +92,7 @@ class DepotsPageTest : public testsupport::WindowTest {
       out << selector()->itemText(i) + QLatin1Char('|') + selector()->itemData(i).toString();
     return out;
   }
-  static QStringList items(QComboBox* combo) {
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-    return out;
-  }
+  static QStringList items(const QComboBox* combo) { return testsupport::combo_items(combo); }
   QString status() const { return win->statusBar()->currentMessage(); }
   qint64 count(const QString& sql, const core::Params& params = {}) {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();

@@ -3,6 +3,7 @@
 // A signed-in window with its money pages, scripted prompts, a language file with the pages'
 // texts, and short ways to seed accounts and movements and to read the pages back.
 
+#include "support/combo_texts.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -141,11 +142,7 @@ class FinanceTest : public testsupport::WindowTest {
     }
     return out;
   }
-  static QStringList items(QComboBox* combo) {
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-    return out;
-  }
+  static QStringList items(const QComboBox* combo) { return testsupport::combo_items(combo); }
   QString status() const { return win->statusBar()->currentMessage(); }
   qint64 count(const QString& sql, const core::Params& params = {}) {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();

@@ -2,6 +2,7 @@
 // with its links and buttons clicked through the view, the accounts panel, the depot panel, the
 // export, and the dashboard on the smallest screen.
 
+#include "support/combo_texts.h"
 #include "modules/prompts.h"
 #include "support/report_files.h"
 #include "support/screenshot.h"
@@ -103,11 +104,7 @@ class GeneralReportTest : public ReportTabTest {
     for (int c = 0; c < m.columnCount(); ++c) out << m.headerData(c, Qt::Horizontal).toString();
     return out;
   }
-  static QStringList items(QComboBox* combo) {
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-    return out;
-  }
+  static QStringList items(const QComboBox* combo) { return testsupport::combo_items(combo); }
   // The activity row whose cell in `column` ("Kişi / Hesap" by default) reads `shown`.
   int activity_row(const QString& shown, int column = 2) {
     for (int r = 0; r < activity().rowCount(); ++r)
