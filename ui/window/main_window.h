@@ -68,6 +68,7 @@ class AuthRepository;
 namespace db {
 class DataManager;
 class SettingsManager;
+struct ScheduledTransaction;
 }  // namespace db
 }  // namespace core
 namespace container {
@@ -587,15 +588,31 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QComboBox> daily_income_dest_account_combo, daily_expense_source_account_combo, st_target_account_combo,
       exchange_source_account_combo, exchange_dest_account_combo, transfer_source_combo, transfer_dest_combo,
       quick_acc_account_combo;
+  // The income, expense, transfer and exchange pages' fields; null where the page is not built
+  // (boss view, or no right).
+  QPointer<QLineEdit> daily_income_amount, daily_income_desc, daily_expense_amount, daily_expense_desc;
+  QPointer<QComboBox> daily_income_currency, daily_expense_currency;
+  QPointer<QLineEdit> transfer_amount_entry, transfer_desc_entry;
+  QPointer<QComboBox> transfer_currency_combo;
+  QPointer<QLineEdit> exchange_sold_amount, exchange_bought_amount;
+  QPointer<QComboBox> exchange_sold_currency, exchange_bought_currency;
+  QPointer<QLabel> rates_last_updated_label;
+  QPointer<QTableWidget> rates_table;
   // The scheduled transactions form.
   QPointer<QDateEdit> st_due_date;
   QPointer<QComboBox> st_type_combo, st_currency_combo;
   QPointer<QLineEdit> st_amount_entry, st_description_entry;
-  // The scheduled transactions page's buttons; they do nothing until that screen's logic comes.
+  // ---- scheduled transactions (ui/money) ----
   void _add_scheduled_transaction();
   void _complete_selected_scheduled_transaction();
   void _edit_scheduled_transaction();
   void _delete_scheduled_transaction();
+  void update_scheduled_transactions_display();
+  // Start-up: every due pending item the user may post, one prompt each.
+  void _check_for_due_transactions();
+  void _handle_due_transaction(const core::db::ScheduledTransaction& item);
+  // Posts the item and marks it completed in one transaction; reports its own outcome.
+  void _complete_scheduled_transaction(const core::db::ScheduledTransaction& item);
   // Set by the taxes page's builder: definitions (3 columns, one whole row selected) and ledger (7).
   QPointer<QTableWidget> tax_definitions_table;
   QPointer<QTableWidget> tax_ledger_table;
