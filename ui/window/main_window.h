@@ -50,6 +50,7 @@ class QTextEdit;
 class QTimer;
 class QVBoxLayout;
 
+class AdminManager;
 class DashboardWorker;
 class InterfaceBuilder;
 class ShortcutManager;
@@ -232,7 +233,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   std::unique_ptr<crm::CRMManager> crm_manager;
   // The money screens' controller (ui/money), made before the interface is built.
   std::unique_ptr<cash::FinanceManager> finance_manager;
-  QObject* admin_manager = nullptr;
+  // The administration actions (ui/admin), a child of the window.
+  AdminManager* admin_manager = nullptr;
   std::unique_ptr<utils::UtilityManager> utility_manager;
   ui::themes::AppThemeManager* theme_manager = nullptr;
 
@@ -485,7 +487,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QPushButton> st_complete_btn, st_edit_btn, st_delete_btn;
   QPointer<QTableWidget> repair_table;
   QPointer<QPushButton> repair_change_status_btn, repair_deliver_collect_btn, repair_delete_btn;
-  QPointer<QWidget> emp_list;
+  QPointer<QListWidget> emp_list;
   // A view over a lazy model: a depot may hold 100,000 rows (ui/depots/depot_content_model).
   QPointer<QTableView> depot_content_table;
   // ---- end of the refresh layer ----
@@ -602,6 +604,19 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QDateEdit> st_due_date;
   QPointer<QComboBox> st_type_combo, st_currency_combo;
   QPointer<QLineEdit> st_amount_entry, st_description_entry;
+  // ---- profile name, shop logo and staff (ui/admin) ----
+  void _change_profile_name();
+  void _update_app_logo();
+  void _refresh_employee_list();
+  void _open_profile_security_settings();
+  // The settings tab's widgets these read; null until that tab is built. `staff_list` is
+  // `emp_list` under the name the staff guard uses.
+  QPointer<QListWidget> staff_list;
+  QPointer<QPushButton> add_staff_btn, edit_staff_btn, del_staff_btn;
+  QPointer<QWidget> security_settings_tab;
+  QPointer<QLineEdit> password_edit, profile_name_display;
+  QPointer<QLabel> logo_preview_label;
+  QPointer<QCheckBox> use_has_calc_checkbox;
   // ---- scheduled transactions (ui/money) ----
   void _add_scheduled_transaction();
   void _complete_selected_scheduled_transaction();
