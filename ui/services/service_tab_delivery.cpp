@@ -11,6 +11,7 @@
 #include "modules/services/service_manager.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/services/service_tab_widget.h"
+#include "ui/widgets/error_text.h"
 #include "ui/window/main_window.h"
 
 #include <QPointer>
@@ -22,14 +23,6 @@ using core::db::ServiceJob;
 namespace {
 
 QString display_date(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
-
-// The error as the user reads it: our own refusals as written, database failures as such, and
-// anything else without a library's words.
-QString shown_error(const std::exception& e) {
-  if (core::is_database_failure(e)) return core::database_failure_message(e);
-  if (const auto* own = dynamic_cast<const core::RidodaError*>(&e)) return own->qmessage();
-  return QStringLiteral("Beklenmeyen bir hata oluştu.");
-}
 
 // A type's name as part of a proposed file name: no folder separators.
 QString file_stem(QString name) {

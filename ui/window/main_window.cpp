@@ -23,6 +23,7 @@
 #include "ui/themes/app_theme_manager.h"
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/zakat/zakat_calculator.h"
+#include "ui/admin/admin_manager.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCloseEvent>
@@ -122,6 +123,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _startup_splash = startup_splash;
 
   _initialize_managers();
+  admin_manager = new AdminManager(*this);
 
   report_manager = std::make_unique<reports::ReportManager>(*this);
   crm_manager = std::make_unique<crm::CRMManager>(*this);

@@ -16,8 +16,3 @@ void ZivazezEdovaRaz::_schedule_auto_backup() {
 }
 
 void ZivazezEdovaRaz::_populate_transfer_tab_combos() {}
-
-bool ZivazezEdovaRaz::_apply_staff_creation_guard(bool show_dialog) {
-  Q_UNUSED(show_dialog);
-  return true;
-}

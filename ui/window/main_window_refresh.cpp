@@ -552,7 +552,10 @@ void ZivazezEdovaRaz::_refresh_services_ui(const QString& key, const QVariant& p
   }
 }
 
-void ZivazezEdovaRaz::_refresh_staff_ui() { _safe_repaint(emp_list); }
+void ZivazezEdovaRaz::_refresh_staff_ui() {
+  _safe_ui_call(QStringLiteral("_refresh_employee_list"), &ZivazezEdovaRaz::_refresh_employee_list, this);
+  _safe_repaint(emp_list);
+}
 
 void ZivazezEdovaRaz::_refresh_stock_ops_ui() {
   _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);

@@ -94,6 +94,16 @@ class InterfaceBuilder {
   QWidget* create_scheduled_transactions_subtab();
   // The settings category's taxes page; its caller decides who may open it.
   QWidget* create_taxes_tab();
+  // ---- settings tab: backup rows, quota bars, has-rate switch (ui/settings) ----
+  // Handlers bound to one backup file; the window is looked up when they run.
+  std::function<void()> _make_download(const QString& fp);
+  std::function<void()> _make_restore(const QString& fp);
+  void _download(const QString& fp);
+  void _restore(const QString& fp);
+  // Caption, "{used} / {limit} used" and an 8 px bar going green, orange, red as the quota fills.
+  QWidget* _make_quota_widget(const QString& label_text, int used, int limit);
+  // Stores the switch at once; a failed write puts the box back and keeps the stored value.
+  void _on_has_calc_toggled(bool checked);
   // ---- reports (ui/reports/ui_builder_reports.cpp) ----
   QWidget* create_report_tab();
   // A summary card: "-" over "0.00", the figure in the theme's primary colour (else "#000000").

@@ -1,0 +1,157 @@
+#include "ui/admin/admin_manager.h"
+
+#include "core/auth/auth_repository.h"
+#include "core/ids.h"
+#include "core/records/settings_manager.h"
+#include "core/text_case.h"
+#include "modules/prompts.h"
+#include "ui/startup/staff_editor_dialog.h"
+#include "ui/widgets/error_text.h"
+#include "ui/window/main_window.h"
+
+#include <QListWidget>
+#include <QPointer>
+
+AdminManager::AdminManager(ZivazezEdovaRaz& main_app_in)
+    : QObject(&main_app_in),
+      main_app(main_app_in),
+      settings_manager(*main_app_in.settings_manager),
+      db(settings_manager.db),
+      profile_id(settings_manager.profile_id),
+      auth_repo(std::make_unique<core::auth::AuthRepository>(db, profile_id)) {}
+
+AdminManager::~AdminManager() = default;
+
+bool AdminManager::has_admin_password(const QString& profile_id_in) {
+  return auth_repo->has_admin_password(profile_id_in);
+}
+
+void AdminManager::_show_staff_creation_blocked_dialog() {
+  const core::SafeLangDict& lang = main_app.lang;
+  prompts::Message box;
+  box.icon = prompts::Icon::Warning;
+  box.parent = &main_app;
+  box.title = lang.get(QStringLiteral("blocked_title"), QStringLiteral("Blocked"));
+  box.text = lang.get(QStringLiteral("staff_creation_blocked_no_admin_password"),
+                      QStringLiteral("This profile has no admin password set.\n"
+                                     "You must set a profile password before adding staff."));
+  box.buttons = {lang.get(QStringLiteral("open_profile_security_settings"), QStringLiteral("Open Profile Security Settings")),
+                 lang.get(QStringLiteral("ok"), QStringLiteral("OK"))};
+  box.default_button = 1;
+  box.escape_button = 1;
+  if (prompts::active().message(box) == 0) main_app._open_profile_security_settings();
+}
+
+QString AdminManager::_username_for(const QString& name) {
+  QString username = name;
+  username.remove(QLatin1Char(' '));
+  username = core::unicode_lower(username);
+  if (auth_repo->get_user_by_username(username)) username += QLatin1Char('_') + core::new_uuid().left(4);
+  return username;
+}
+
+void AdminManager::_refresh_staff() { main_app.refresh_staff_table(); }
+
+void AdminManager::_add_employee() {
+  if (!has_admin_password(profile_id)) {
+    _show_staff_creation_blocked_dialog();
+    return;
+  }
+  // A window rebuilt while the editor is open (a profile switch) takes the dialog with it.
+  const QPointer<EmployeeEditorDialog> dialog =
+      new EmployeeEditorDialog(main_app.lang, *main_app.depot_manager, *main_app.cash_account_manager,
+                               *main_app.card_account_manager, QVariantMap(), &main_app);
+  const int result = dialog->exec();
+  if (!dialog) return;
+  const std::unique_ptr<EmployeeEditorDialog> owned(dialog.data());
+  if (result != QDialog::Accepted) return;
+
+  const core::db::OrderedRow data = owned->get_data();
+  const QString name = data.value(QStringLiteral("name")).toString();
+  const QString password = data.value(QStringLiteral("password")).toString();
+  if (name.trimmed().isEmpty() || password.isEmpty()) {
+    prompts::warning(&main_app, QStringLiteral("Hata"), QStringLiteral("Isim ve Sifre zorunludur."));
+    return;
+  }
+  QVariantMap record;
+  record.insert(QStringLiteral("username"), _username_for(name));
+  record.insert(QStringLiteral("name"), name);
+  record.insert(QStringLiteral("password_hash"), auth_repo->hash_password(password));
+  for (const char* key : {"permissions", "allowed_depots", "allowed_cash_accounts", "allowed_card_accounts"})
+    record.insert(QString::fromLatin1(key), data.value(QString::fromLatin1(key)));
+  record.insert(QStringLiteral("role"), QStringLiteral("employee"));
+  try {
+    auth_repo->create_staff(record);
+  } catch (const std::exception& e) {
+    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Eklenemedi: ") + shown_error(e));
+    return;
+  }
+  _refresh_staff();
+  prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Calisan eklendi."));
+}
+
+namespace {
+
+// The id behind the staff list's current row, empty without one.
+QString current_user_id(const ZivazezEdovaRaz& window) {
+  if (!window.emp_list) return QString();
+  const QListWidgetItem* item = window.emp_list->currentItem();
+  return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+}  // namespace
+
+void AdminManager::_edit_employee() {
+  const QString user_id = current_user_id(main_app);
+  if (user_id.isEmpty()) return;
+  const std::optional<core::Row> user = auth_repo->get_user_by_id(user_id);
+  if (!user) return;
+  QVariantMap info = *user;
+  info.insert(QStringLiteral("permissions"), auth_repo->get_user_permissions(user_id));
+  info.insert(QStringLiteral("allowed_depots"), auth_repo->get_access_scopes(user_id, QStringLiteral("depot")));
+  info.insert(QStringLiteral("allowed_cash_accounts"), auth_repo->get_access_scopes(user_id, QStringLiteral("cash_account")));
+  info.insert(QStringLiteral("allowed_card_accounts"), auth_repo->get_access_scopes(user_id, QStringLiteral("card_account")));
+
+  const QPointer<EmployeeEditorDialog> dialog =
+      new EmployeeEditorDialog(main_app.lang, *main_app.depot_manager, *main_app.cash_account_manager,
+                               *main_app.card_account_manager, info, &main_app);
+  const int result = dialog->exec();
+  if (!dialog) return;
+  const std::unique_ptr<EmployeeEditorDialog> owned(dialog.data());
+  if (result != QDialog::Accepted) return;
+
+  const core::db::OrderedRow data = owned->get_data();
+  QVariantMap update;
+  for (const char* key : {"name", "permissions", "allowed_depots", "allowed_cash_accounts", "allowed_card_accounts"})
+    update.insert(QString::fromLatin1(key), data.value(QString::fromLatin1(key)));
+  const QString password = data.value(QStringLiteral("password")).toString();
+  if (!password.isEmpty()) update.insert(QStringLiteral("password_hash"), auth_repo->hash_password(password));
+  try {
+    auth_repo->update_user(user_id, update);
+  } catch (const std::exception& e) {
+    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Guncellenemedi: ") + shown_error(e));
+    return;
+  }
+  _refresh_staff();
+  prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Calisan guncellendi."));
+}
+
+void AdminManager::_delete_employee() {
+  const QString user_id = current_user_id(main_app);
+  if (user_id.isEmpty()) return;
+  if (!main_app._show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Calisani silmek istediginize emin misiniz?")))
+    return;
+  const std::optional<core::Row> user = auth_repo->get_user_by_id(user_id);
+  if (user && user->value(QStringLiteral("role")).toString() == QLatin1String("admin")) {
+    prompts::warning(&main_app, QStringLiteral("Hata"), QStringLiteral("Admin hesabi silinemez."));
+    return;
+  }
+  try {
+    auth_repo->delete_user(user_id);
+  } catch (const std::exception& e) {
+    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Silinemedi: ") + shown_error(e));
+    return;
+  }
+  _refresh_staff();
+  prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Calisan silindi."));
+}

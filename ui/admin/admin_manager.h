@@ -1,0 +1,57 @@
+#pragma once
+
+// The administration actions behind the settings tab: staff accounts, manual backups and
+// restores, and the shop logo. One per window, a child of it; the profile it serves is fixed
+// when it is made (a profile switch builds a new window).
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class ZivazezEdovaRaz;
+
+namespace core {
+class BaseDBAdapter;
+namespace auth {
+class AuthRepository;
+}
+namespace db {
+class SettingsManager;
+}
+}  // namespace core
+
+class AdminManager : public QObject {
+ public:
+  explicit AdminManager(ZivazezEdovaRaz& main_app);
+  ~AdminManager() override;
+
+  ZivazezEdovaRaz& main_app;
+  core::db::SettingsManager& settings_manager;
+  core::BaseDBAdapter& db;
+  const QString profile_id;
+  std::unique_ptr<core::auth::AuthRepository> auth_repo;
+
+  // Whether the profile (this one when empty) has its password on with a hash stored.
+  bool has_admin_password(const QString& profile_id = QString());
+  // The warning that staff need a profile password first; its first button opens the password field.
+  void _show_staff_creation_blocked_dialog();
+
+  // The staff section's buttons.
+  void _add_employee();
+  void _edit_employee();
+  void _delete_employee();
+
+  // The backup section's and the logo's buttons (admin_backup_actions.cpp).
+  void _export_current_profile();
+  void _backup_manual_download();
+  void _restore_backup_from_file();
+  void _select_and_update_logo();
+  void _restore_backup_logo();
+
+  // "<name without blanks, lower-cased>", with "_" and four hex digits when a live user holds it.
+  QString _username_for(const QString& name);
+
+ private:
+  void _refresh_staff();
+};
