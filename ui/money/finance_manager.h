@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class QComboBox;
 class QPushButton;
@@ -15,6 +16,9 @@ class QTableView;
 class QWidget;
 class ZivazezEdovaRaz;
 
+namespace core {
+class Cursor;
+}
 namespace core::db {
 class DataManager;
 }
@@ -61,6 +65,17 @@ class FinanceManager {
   // "Tüm hesap seçim kutularını (Combobox) yetki kontrolüyle günceller." The two selectors carry
   // the bare account id, the eight account combos ("cash" | "card", account id) as a QStringList.
   void update_all_account_combos();
+
+  // ---- postings (finance_manager_postings.cpp) ----
+  // `trans_type` is "Income" or "Expense".
+  void _add_daily_transaction(const QString& trans_type);
+  void _execute_account_transfer();
+  void _execute_exchange_transaction();
+  // ---- the rates table (finance_manager_rates.cpp) ----
+  void _update_exchange_rates_display();
+  // ---- an exchange entered on a customer's account (finance_manager_crm_exchange.cpp) ----
+  // Writes on the caller's cursor and takes no lock of its own.
+  void _execute_exchange_transaction_from_crm(const QVariantMap& data, core::Cursor* cursor = nullptr);
 
   // ---- edit and delete of a movement (finance_manager_edit.cpp) ----
   // "Herhangi bir finansal işlemi (Nakit/Kart) düzenler." `table_attr_name` names the window's

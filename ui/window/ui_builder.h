@@ -92,6 +92,10 @@ class InterfaceBuilder {
   QWidget* _create_cash_content();
   QWidget* _create_cards_content();
   QWidget* create_scheduled_transactions_subtab();
+  QWidget* create_income_subtab();
+  QWidget* create_expense_subtab();
+  QWidget* create_account_transfer_subtab();
+  QWidget* create_currency_exchange_tab();
   // The settings category's taxes page; its caller decides who may open it.
   QWidget* create_taxes_tab();
   // ---- settings tab: backup rows, quota bars, has-rate switch (ui/settings) ----
