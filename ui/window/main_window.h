@@ -41,6 +41,7 @@ class LoadingDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRegularExpressionValidator;
 class QTabWidget;
@@ -261,7 +262,16 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QWidget> tools_tab_widget;
   QPointer<QTabWidget> settings_tabs_widget;
   QPointer<QWidget> staff_settings_tab;
-  QPointer<QComboBox> transfer_target_profile_combo;
+  QPointer<QListWidget> profile_switch_list;
+  // The data transfer page (admins only); its target combo's presence shows the page exists.
+  QPointer<QComboBox> transfer_target_profile_combo, transfer_action_combo;
+  QPointer<QCheckBox> transfer_chk_customers, transfer_chk_def_product, transfer_chk_def_scrap,
+      transfer_chk_def_ziynet, transfer_chk_single_customer, transfer_chk_stock, transfer_chk_services;
+  QPointer<QComboBox> transfer_stock_depot_combo;
+  QPointer<QGroupBox> transfer_grp_finance;
+  QPointer<QComboBox> transfer_finance_source_combo, transfer_finance_currency,
+      transfer_finance_target_combo;
+  QPointer<QLineEdit> transfer_finance_amount;
   // The calculator's display (a QLineEdit), set by the calculator page's builder.
   QPointer<QWidget> calc_display;
   // The currency converter's fields; no page lays them out.
@@ -297,6 +307,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   bool _is_switching_profile = false;
   QPointer<QThread> _sync_worker;
   bool _sync_deferred_notice_shown = false;
+  // Set while the conflict box is open, so timer ticks cannot stack a second box.
+  bool _conflict_box_open = false;
   QVariant _pending_profile_switch;
   QPointer<QWidget> _profile_switch_splash;
 
@@ -390,6 +402,23 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _start_sync_worker();
   void _schedule_auto_backup();
   void _populate_transfer_tab_combos();
+  // ---- runtime: offline notice, pulled changes, profile switching, logout ----
+  void _show_sync_deferred_notice();
+  void _on_sync_events_applied(const QVariantList& events);
+  QStringList _get_other_profile_names();
+  QList<QVariantMap> _get_available_profiles();
+  void _populate_profile_switch_list();
+  void _on_profile_switch_item_clicked(QListWidgetItem* item);
+  void _switch_to_profile_direct(const QString& profile_id, const QString& profile_name);
+  void _close_profile_switch_splash();
+  void _on_profile_deleted(const QVariantMap& payload);
+  void _switch_profile();
+  void _logout_current_user();
+  // ---- data transfer between profiles ----
+  void _on_transfer_target_profile_changed();
+  void _execute_data_transfer();
+  void _transfer_stock_to_profile(const QString& stock_type);
+  void _copy_definitions_to_profile(const QString& stock_type);
   bool _apply_staff_creation_guard(bool show_dialog = false);
   // Stops the four timers, asks every worker to stop and waits for each; never kills a thread.
   void _shutdown_runtime_services();
