@@ -170,7 +170,7 @@ FinancialTransaction complete_item(const CompletionBooks& books, const QString& 
     const auto after = core::db::fetch_row_snapshot_by_id(books.db, table, item->id, books.profile_id, &cursor);
     core::db::queue_row_sync_event(books.db, table, books.profile_id, QString::fromLatin1(core::db::SYNC_ACTION_UPDATE),
                                    item->id, before, after, &cursor, QString(),
-                                   core::db::OrderedRow{{QStringLiteral("source"), QString::fromLatin1(COMPLETION_SOURCE)}});
+                                   core::db::OrderedRow{{QStringLiteral("source"), books.source}});
     return posted;
   });
 }

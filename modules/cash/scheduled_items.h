@@ -30,7 +30,6 @@ namespace scheduled {
 
 inline constexpr const char* PENDING = "Pending";
 inline constexpr const char* COMPLETED = "Completed";
-inline constexpr const char* COMPLETION_SOURCE = "ZivazezEdovaRaz._complete_scheduled_transaction";
 
 // "%d.%m.%Y": one or two digits of day and month, four of the year, nothing around them.
 std::optional<QDate> parse_due_date(const QString& text);
@@ -75,6 +74,8 @@ struct CompletionBooks {
   const CurrencyManager* currency_manager = nullptr;
   // The accounts the user may post to; nothing: every account.
   std::optional<QSet<QString>> usable_accounts;
+  // The writer named in the status change's event.
+  QString source;
 };
 
 // Posts the scheduled item as a transaction of its account dated `today` and marks it completed, in

@@ -155,7 +155,8 @@ void ZivazezEdovaRaz::_complete_scheduled_transaction(const core::db::ScheduledT
                                     .cash_managers = cash_managers ? *cash_managers : none,
                                     .card_managers = card_managers ? *card_managers : none,
                                     .currency_manager = currency_manager,
-                                    .usable_accounts = std::move(usable)},
+                                    .usable_accounts = std::move(usable),
+                                    .source = QStringLiteral("ZivazezEdovaRaz._complete_scheduled_transaction")},
                                    item.id, QDate::currentDate());
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Scheduled transaction complete error: ") +

@@ -104,7 +104,7 @@ TEST(ScheduledItems, PostponementArithmetic) {
       {"31.12.9999", "1", O::Refused, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QString::fromUtf8(c.due) + " + " + c.typed.value_or("<cancel>"));
+    SCOPED_TRACE((QString::fromUtf8(c.due) + " + " + c.typed.value_or("<cancel>")).toStdString());
     const Postponement p = scheduled::postpone(QString::fromUtf8(c.due), c.typed);
     EXPECT_EQ(p.outcome, c.outcome);
     EXPECT_EQ(p.due_date, QString::fromUtf8(c.moved));
@@ -161,7 +161,8 @@ class ScheduledCompletion : public testsupport::DatabaseTest {
             .cash_managers = cash_managers,
             .card_managers = card_managers,
             .currency_manager = nullptr,
-            .usable_accounts = std::move(usable)};
+            .usable_accounts = std::move(usable),
+            .source = QStringLiteral("ZivazezEdovaRaz._complete_scheduled_transaction")};
   }
   QString status(const QString& id) {
     return db().fetch_one(QStringLiteral("SELECT status FROM scheduled_transactions WHERE id = %s"), {id})
@@ -187,6 +188,9 @@ class ScheduledCompletion : public testsupport::DatabaseTest {
 };
 
 TEST_F(ScheduledCompletion, PostsTheItemMarksItAndQueuesBothEvents) {
+  const QString person_id = core::new_uuid();
+  db().execute_non_query(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s)"),
+                         {person_id, profile_id, QStringLiteral("Ayşe Yılmaz")});
   const ScheduledTransaction t = add_item(account_id);
   scheduled::complete_item(books(), t.id, QDate::currentDate());
 
@@ -202,6 +206,7 @@ TEST_F(ScheduledCompletion, PostsTheItemMarksItAndQueuesBothEvents) {
   EXPECT_EQ(row.value("related_record_id").toString(), t.id);
   EXPECT_EQ(row.value("account_id").toString(), account_id);
   EXPECT_EQ(row.value("profile_id").toString(), profile_id);
+  EXPECT_EQ(row.value("related_person_id").toString(), person_id);
   const auto found = account_manager->find_by_id(row.value("id").toString());
   ASSERT_TRUE(found);
   EXPECT_EQ(found->person_full_name, std::optional<QString>("Ayşe Yılmaz"));
@@ -226,49 +231,49 @@ TEST_F(ScheduledCompletion, PostsTheItemMarksItAndQueuesBothEvents) {
 TEST_F(ScheduledCompletion, RefusalsAndFailuresLeaveNothingWritten) {
   struct Case {
     const char* name;
-    std::function<QString(ScheduledCompletion&)> prepare;  // gives the id to complete
+    std::function<QString()> prepare;  // gives the id to complete
     QString refusal;
   } const cases[] = {
       {"row gone",
-       [](ScheduledCompletion& f) {
-         const auto t = f.add_item(f.account_id);
-         f.db().execute_non_query(QStringLiteral("DELETE FROM scheduled_transactions WHERE id = %s"), {t.id});
+       [this] {
+         const auto t = add_item(account_id);
+         db().execute_non_query(QStringLiteral("DELETE FROM scheduled_transactions WHERE id = %s"), {t.id});
          return t.id;
        },
        "Scheduled transaction not found or not in this profile."},
       {"soft-deleted",
-       [](ScheduledCompletion& f) {
-         const auto t = f.add_item(f.account_id);
-         f.db().execute_non_query(QStringLiteral("UPDATE scheduled_transactions SET is_deleted = 1 WHERE id = %s"),
+       [this] {
+         const auto t = add_item(account_id);
+         db().execute_non_query(QStringLiteral("UPDATE scheduled_transactions SET is_deleted = 1 WHERE id = %s"),
                                   {t.id});
          return t.id;
        },
        "Scheduled transaction not found or not in this profile."},
       {"other profile",
-       [](ScheduledCompletion& f) {
-         const auto t = f.add_item(f.account_id);
-         f.db().execute_non_query(QStringLiteral("UPDATE scheduled_transactions SET profile_id = %s WHERE id = %s"),
-                                  {f.other_profile_id, t.id});
+       [this] {
+         const auto t = add_item(account_id);
+         db().execute_non_query(QStringLiteral("UPDATE scheduled_transactions SET profile_id = %s WHERE id = %s"),
+                                  {other_profile_id, t.id});
          return t.id;
        },
        "Scheduled transaction not found or not in this profile."},
       {"account row missing",
-       [](ScheduledCompletion& f) {
-         const auto t = f.add_item(f.account_id);
-         f.db().execute_non_query(QStringLiteral("DELETE FROM financial_accounts WHERE id = %s"), {f.account_id});
+       [this] {
+         const auto t = add_item(account_id);
+         db().execute_non_query(QStringLiteral("DELETE FROM financial_accounts WHERE id = %s"), {account_id});
          return t.id;
        },
        "Account not found for scheduled transaction (ID: %1)."},
       {"no manager for the stored target",
-       [](ScheduledCompletion& f) {
-         const auto t = f.add_item(QStringLiteral("gone"));
+       [this] {
+         const auto t = add_item(QStringLiteral("gone"));
          return t.id;
        },
        "Account for scheduled transaction not found (ID: gone)"},
       {"already completed",
-       [](ScheduledCompletion& f) {
-         const auto t = f.add_item(f.account_id);
-         f.db().execute_non_query(QStringLiteral("UPDATE scheduled_transactions SET status = 'Completed' WHERE id = %s"),
+       [this] {
+         const auto t = add_item(account_id);
+         db().execute_non_query(QStringLiteral("UPDATE scheduled_transactions SET status = 'Completed' WHERE id = %s"),
                                   {t.id});
          return t.id;
        },
@@ -277,7 +282,7 @@ TEST_F(ScheduledCompletion, RefusalsAndFailuresLeaveNothingWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     db().execute_non_query(QStringLiteral("DELETE FROM scheduled_transactions"));
-    const QString id = c.prepare(*this);
+    const QString id = c.prepare();
     const core::Rows before = db().fetch_all(QStringLiteral("SELECT * FROM scheduled_transactions"));
     EXPECT_EQ(refusal(id, books()), QString(c.refusal).arg(account_id));
     EXPECT_EQ(count("financial_transactions"), 0);

@@ -38,10 +38,11 @@ TEST_F(ScheduledPage, AddChecksInOrder) {
   win->st_person_combo->setEditText("  ");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.with_account)
+    if (c.with_account) {
       finance().update_all_account_combos();
-    else
+    } else {
       win->st_target_account_combo->clear();
+    }
     win->st_amount_entry->setText(c.amount);
     win->st_description_entry->setText(c.description);
     const qsizetype calls = prompts->calls().size();
@@ -53,7 +54,9 @@ TEST_F(ScheduledPage, AddChecksInOrder) {
     } else {
       ASSERT_EQ(prompts->calls().size(), calls + 1);
       EXPECT_EQ(last_box()->title, c.box_title);
-      if (!c.box_text.isEmpty()) EXPECT_EQ(last_box()->text, c.box_text);
+      if (!c.box_text.isEmpty()) {
+        EXPECT_EQ(last_box()->text, c.box_text);
+      }
       EXPECT_EQ(stored, 0);
       EXPECT_EQ(win->st_amount_entry->text(), c.amount);
     }
@@ -101,10 +104,11 @@ TEST_F(ScheduledPage, AFormAfterAnAddKeepsAllButAmountAndDescription) {
 
 TEST_F(ScheduledPage, TableOrderTextsAndGreyCompletedStatus) {
   open_page();
+  const QString ana = main_cash();
   const QString pos = add_card("Pos");
   const QString old_till = add_cash("Eski Kasa");
   win->cash_account_manager->delete_item(old_till);
-  const auto completed = add_item(main_cash(), "01.01.2026", "tamam", "Completed", 10, "Expense");
+  const auto completed = add_item(ana, "01.01.2026", "tamam", "Completed", 10, "Expense");
   const auto december = add_item(pos, "15.12.2025", "aralık");
   const auto january = add_item("nowhere", "03.01.2026", "ocak", "Pending", 20, "Transfer");
   const auto undated = add_item(old_till, "", "tarihsiz");
