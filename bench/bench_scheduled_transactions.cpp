@@ -129,7 +129,7 @@ void BM_ScheduledDueSelection(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   const QByteArray sql = "SELECT * FROM scheduled_transactions WHERE status = 'Pending' AND profile_id = '" +
                          shop->profile_id.toUtf8() + "' AND is_deleted = 0";
-  double floor_ms = 0, due_ms = 0;
+  double floor_ms = 0, due_ms = 0, read_ms = 0;
   int n = 0;
   for (auto _ : state) {
     ++n;
@@ -137,6 +137,7 @@ void BM_ScheduledDueSelection(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     const auto pending = shop->window->scheduled_transaction_manager->get_pending_transactions();
+    read_ms += clock.nsecsElapsed() / 1e6;
     const auto due = cash::scheduled::due_positions(pending, QDate::currentDate());
     const qint64 elapsed = clock.nsecsElapsed();
     benchmark::DoNotOptimize(due.data());
@@ -147,6 +148,8 @@ void BM_ScheduledDueSelection(benchmark::State& state) {
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["due_ms"] = due_ms / n;
   state.counters["due_to_raw"] = floor_ms > 0 ? due_ms / floor_ms : 0.0;
+  // The manager's read of the pending records alone; the pick itself is the rest.
+  state.counters["read_to_raw"] = floor_ms > 0 ? read_ms / floor_ms : 0.0;
 }
 
 BENCHMARK(BM_ScheduledTableDisplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

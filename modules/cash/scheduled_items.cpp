@@ -7,6 +7,7 @@
 #include "modules/cash/account_managers.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "modules/sales/posting_outcome.h"
 
 #include <algorithm>
 #include <limits>
@@ -123,56 +124,74 @@ QHash<QString, AccountLabel> read_account_labels(core::BaseDBAdapter& db, const 
   return out;
 }
 
-FinancialTransaction complete_item(const CompletionBooks& books, const QString& scheduled_id, const QDate& today) {
+namespace {
+
+// The completion's writes on `cursor`, in the order of its locks.
+FinancialTransaction post_locked(const CompletionBooks& books, core::Cursor& cursor, const QString& scheduled_id,
+                                 const QDate& today) {
   const QString table = QString::fromLatin1(ScheduledTransaction::table);
-  return books.db.transaction_scope([&](core::Cursor& cursor) {
-    // The row is read again under its lock, so a second completion (here or at another
-    // installation) waits for the first and then finds the item no longer pending.
-    cursor.execute(QStringLiteral("SELECT * FROM scheduled_transactions WHERE id = %s AND profile_id = %s "
-                                  "AND is_deleted = 0 FOR UPDATE"),
-                   {scheduled_id, books.profile_id});
-    const std::optional<core::Row> row = cursor.fetchone();
-    const std::optional<ScheduledTransaction> item = row ? books.scheduled._map_sql_to_dataclass(*row) : std::nullopt;
-    if (!item) throw core::ValidationError(QStringLiteral("Scheduled transaction not found or not in this profile."));
-    if (item->status != QLatin1String(PENDING))
-      throw core::ValidationError(QStringLiteral("Scheduled transaction is not pending."));
+  // The row is read again under its lock, so a second completion (here or at another
+  // installation) waits for the first and then finds the item no longer pending.
+  cursor.execute(QStringLiteral("SELECT * FROM scheduled_transactions WHERE id = %s AND profile_id = %s "
+                                "AND is_deleted = 0 FOR UPDATE"),
+                 {scheduled_id, books.profile_id});
+  const std::optional<core::Row> row = cursor.fetchone();
+  const std::optional<ScheduledTransaction> item = row ? books.scheduled._map_sql_to_dataclass(*row) : std::nullopt;
+  if (!item) throw core::ValidationError(QStringLiteral("Scheduled transaction not found or not in this profile."));
+  if (item->status != QLatin1String(PENDING))
+    throw core::ValidationError(QStringLiteral("Scheduled transaction is not pending."));
 
-    FinancialTransactionManager* manager = books.cash_managers.value(item->target, nullptr);
-    if (!manager) manager = books.card_managers.value(item->target, nullptr);
-    if (!manager)
-      throw core::ValidationError(QStringLiteral("Account for scheduled transaction not found (ID: ") + item->target +
-                                  QLatin1Char(')'));
-    if (books.usable_accounts && !books.usable_accounts->contains(item->target))
-      throw core::ValidationError(QStringLiteral("Bu hesabı kullanma yetkiniz yok."));
+  FinancialTransactionManager* manager = books.cash_managers.value(item->target, nullptr);
+  if (!manager) manager = books.card_managers.value(item->target, nullptr);
+  if (!manager)
+    throw core::ValidationError(QStringLiteral("Account for scheduled transaction not found (ID: ") + item->target +
+                                QLatin1Char(')'));
+  if (books.usable_accounts && !books.usable_accounts->contains(item->target))
+    throw core::ValidationError(QStringLiteral("Bu hesabı kullanma yetkiniz yok."));
 
-    cursor.execute(QStringLiteral("SELECT id FROM financial_accounts WHERE id = %s AND profile_id = %s FOR UPDATE"),
-                   {item->target, books.profile_id});
-    if (!cursor.fetchone())
-      throw core::ValidationError(QStringLiteral("Account not found for scheduled transaction (ID: ") + item->target +
-                                  QStringLiteral(")."));
+  cursor.execute(QStringLiteral("SELECT id FROM financial_accounts WHERE id = %s AND profile_id = %s FOR UPDATE"),
+                 {item->target, books.profile_id});
+  if (!cursor.fetchone())
+    throw core::ValidationError(QStringLiteral("Account not found for scheduled transaction (ID: ") + item->target +
+                                QStringLiteral(")."));
 
-    const double base_amount = books.currency_manager
-                                   ? books.currency_manager->_convert_to_base_currency(item->amount, item->currency)
-                                   : item->amount;
-    FinancialTransaction posted{.transaction_date = today.toString(QStringLiteral("dd.MM.yyyy")),
-                                .transaction_type = item->transaction_type,
-                                .original_amount = item->amount,
-                                .currency = item->currency,
-                                .base_amount = base_amount,
-                                .description = item->description,
-                                .person_full_name = item->person_full_name};
-    posted.related_id = item->id;
-    manager->add_item(posted, &cursor);
+  const double base_amount = books.currency_manager
+                                 ? books.currency_manager->_convert_to_base_currency(item->amount, item->currency)
+                                 : item->amount;
+  FinancialTransaction posted{.transaction_date = today.toString(QStringLiteral("dd.MM.yyyy")),
+                              .transaction_type = item->transaction_type,
+                              .original_amount = item->amount,
+                              .currency = item->currency,
+                              .base_amount = base_amount,
+                              .description = item->description,
+                              .person_full_name = item->person_full_name};
+  posted.related_id = item->id;
+  manager->add_item(posted, &cursor);
 
-    const auto before = core::db::fetch_row_snapshot_by_id(books.db, table, item->id, books.profile_id, &cursor);
-    cursor.execute(QStringLiteral("UPDATE scheduled_transactions SET status = %s WHERE id = %s AND profile_id = %s"),
-                   {QString::fromLatin1(COMPLETED), item->id, books.profile_id});
-    const auto after = core::db::fetch_row_snapshot_by_id(books.db, table, item->id, books.profile_id, &cursor);
-    core::db::queue_row_sync_event(books.db, table, books.profile_id, QString::fromLatin1(core::db::SYNC_ACTION_UPDATE),
-                                   item->id, before, after, &cursor, QString(),
-                                   core::db::OrderedRow{{QStringLiteral("source"), books.source}});
-    return posted;
-  });
+  const auto before = core::db::fetch_row_snapshot_by_id(books.db, table, item->id, books.profile_id, &cursor);
+  cursor.execute(QStringLiteral("UPDATE scheduled_transactions SET status = %s WHERE id = %s AND profile_id = %s"),
+                 {QString::fromLatin1(COMPLETED), item->id, books.profile_id});
+  const auto after = core::db::fetch_row_snapshot_by_id(books.db, table, item->id, books.profile_id, &cursor);
+  core::db::queue_row_sync_event(books.db, table, books.profile_id, QString::fromLatin1(core::db::SYNC_ACTION_UPDATE),
+                                 item->id, before, after, &cursor, QString(),
+                                 core::db::OrderedRow{{QStringLiteral("source"), books.source}});
+  return posted;
+}
+
+}  // namespace
+
+FinancialTransaction complete_item(const CompletionBooks& books, const QString& scheduled_id, const QDate& today) {
+  std::optional<FinancialTransaction> written;
+  try {
+    books.db.transaction_scope(
+        [&](core::Cursor& cursor) { written = post_locked(books, cursor, scheduled_id, today); });
+  } catch (const core::CommitOutcomeUnknownError& lost) {
+    // The posted row, stored or not, tells whether the completion went through; a retry by hand
+    // must not post the item twice.
+    if (!written) throw;
+    sales::confirm_posted_or_throw(books.db, QString::fromLatin1(FinancialTransaction::table), written->id, lost);
+  }
+  return *written;
 }
 
 }  // namespace cash::scheduled

@@ -351,6 +351,36 @@ TEST_F(ScheduledCompletion, WaitsForAnotherSessionsCompletionThenRefuses) {
   EXPECT_EQ(status(t.id), "Completed");
 }
 
+// The reply to COMMIT is lost: the posted row says whether the completion went through.
+TEST_F(ScheduledCompletion, ALostCommitReplyIsSettledByThePostedRow) {
+  const ScheduledTransaction stored_item = add_item(account_id);
+  std::atomic<int> commits{0};
+  db().set_commit_probe_for_tests([&](bool committed, unsigned long) {
+    if (committed && commits++ == 0)
+      throw core::CommitOutcomeUnknownError(QStringLiteral("2013 (HY000): Lost connection to server during query"), 2013);
+  });
+  EXPECT_EQ(refusal(stored_item.id, books()), QString());
+  EXPECT_EQ(count("financial_transactions"), 1);
+  EXPECT_EQ(status(stored_item.id), "Completed");
+
+  // The connection dies before its COMMIT: nothing is stored and the failure says so.
+  const ScheduledTransaction dropped = add_item(account_id);
+  std::atomic<bool> armed{true};
+  db().set_commit_probe_for_tests([&](bool committed, unsigned long connection_id) {
+    if (!committed && armed.exchange(false))
+      testsupport::run_admin_statement(QStringLiteral("KILL %1").arg(connection_id));
+  });
+  try {
+    scheduled::complete_item(books(), dropped.id, QDate::currentDate());
+    ADD_FAILURE() << "a completion the server dropped was reported as done";
+  } catch (const core::DatabaseError& error) {
+    EXPECT_TRUE(error.qmessage().startsWith(QStringLiteral("Veritabanı hatası: "))) << error.what();
+  }
+  db().set_commit_probe_for_tests({});
+  EXPECT_EQ(count("financial_transactions"), 1);
+  EXPECT_EQ(status(dropped.id), "Pending");
+}
+
 TEST_F(ScheduledCompletion, AccountLabelsIncludeDeletedAccountsAndTellTheKinds) {
   const QString card = core::new_uuid();
   db().execute_non_query(

@@ -189,6 +189,29 @@ TEST_F(ScheduledDue, PostponementAsTyped) {
   }
 }
 
+// The store refuses the write (the item went meanwhile): an error box, never the success text.
+TEST_F(ScheduledDue, StoreRefusalsShowTheErrorBox) {
+  open_page();
+  const auto postponed = add_item(main_cash(), days_from_today(-1), "ertelenen");
+  db().execute_non_query("DELETE FROM scheduled_transactions WHERE id = %s", {postponed.id});
+  prompts->answer("3");
+  press_in_due_prompts({"Ertele"});
+  win->_handle_due_transaction(postponed);
+  ASSERT_TRUE(last_box());
+  EXPECT_EQ(last_box()->title, "Hata");
+  EXPECT_EQ(last_box()->text, "Scheduled transaction could not be updated.");
+  EXPECT_TRUE(status().isEmpty());
+
+  const auto deleted = add_item(main_cash(), days_from_today(5), "silinen");
+  select(deleted.id);
+  db().execute_non_query("DELETE FROM scheduled_transactions WHERE id = %s", {deleted.id});
+  prompts->answer("Evet");
+  win->_delete_scheduled_transaction();
+  EXPECT_EQ(last_box()->title, "Hata");
+  EXPECT_EQ(last_box()->text, "Scheduled transaction could not be deleted.");
+  EXPECT_TRUE(status().isEmpty());
+}
+
 TEST_F(ScheduledDue, AnEmployeeIsPromptedOnlyForAccountsInReach) {
   open_page(employee_user("Su", {"perm_scheduled"}));
   const QString mine = add_cash("Benim Kasam");
