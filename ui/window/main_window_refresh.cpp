@@ -448,7 +448,8 @@ void ZivazezEdovaRaz::_load_initial_data() {
 }
 
 void ZivazezEdovaRaz::_run_startup_checks() {
-  // The due scheduled transactions and the reminders are checked here once their screens exist.
+  // The reminders are checked here once their screen exists.
+  _check_for_due_transactions();
 }
 
 // ---------------------------------------------------------------------------------------------

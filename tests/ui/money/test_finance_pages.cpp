@@ -232,9 +232,13 @@ TEST_F(FinancePages, ScheduledPageAsBuilt) {
   EXPECT_TRUE(win->st_edit_btn->isEnabled());
   table->clearSelection();
   EXPECT_FALSE(win->st_delete_btn->isEnabled());
-  // The buttons are wired to the window's handlers, which do nothing yet.
-  for (QPushButton* b : {add, win->st_edit_btn.data()}) b->click();
+  // The buttons are wired to the window's handlers: edit with nothing selected says nothing, add
+  // with an empty amount is refused by the amount reader.
+  win->st_edit_btn->click();
   EXPECT_TRUE(prompts->calls().isEmpty());
+  add->click();
+  ASSERT_EQ(prompts->calls().size(), 1);
+  EXPECT_EQ(prompts->calls().first().icon, prompts::Icon::Warning);
 }
 
 TEST_F(FinancePages, TaxesPageWiresItsButtonsAndFillsItselfOnce) {

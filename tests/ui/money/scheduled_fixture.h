@@ -1,0 +1,140 @@
+#pragma once
+
+// The money pages' window with the scheduled transactions page built, the texts of its boxes and
+// prompts, short ways to seed scheduled items, and a closer for the due prompts.
+
+#include "tests/ui/money/finance_fixture.h"
+
+#include "core/records/records_money.h"
+#include "ui/window/ui_builder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace scheduledtest {
+
+class ScheduledTest : public financetest::FinanceTest {
+ protected:
+  void SetUp() override {
+    FinanceTest::SetUp();
+    add_texts({{"status_completed", "Tamamlandı"},
+               {"due_transactions_notification", "Vadesi Gelenler"},
+               {"there_are_due_transactions", "{count} işlemin vadesi geldi."},
+               {"due_date", "Vade"},
+               {"source", "Kaynak"},
+               {"complete_now", "Şimdi Tamamla"},
+               {"postpone", "Ertele"},
+               {"ignore", "Yoksay"},
+               {"postpone_for_days", "Gün sayısı"},
+               {"transaction_postponed", "Ertelendi."},
+               {"transaction_completed", "Tamamlandı."},
+               {"missing_info", "Eksik bilgi"},
+               {"source_account", "hesap"},
+               {"invalid_value", "Geçersiz değer"}});
+  }
+  void TearDown() override {
+    closer.reset();
+    page.reset();
+    FinanceTest::TearDown();
+  }
+
+  static void add_texts(const QVariantMap& more) {
+    QFile file(core::LANG_DIR() + QStringLiteral("/TR.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QVariantMap texts = QJsonDocument::fromJson(file.readAll()).object().toVariantMap();
+    file.close();
+    for (auto it = more.begin(); it != more.end(); ++it) texts.insert(it.key(), it.value());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(QJsonObject::fromVariantMap(texts)).toJson());
+  }
+
+  // The window with its scheduled page, after its own start-up checks have run on an empty list.
+  void open_page(const std::optional<QVariantMap>& user = std::nullopt) {
+    open(user);
+    QTest::qWait(700);
+    page.reset(win->ui_builder->create_scheduled_transactions_subtab());
+    page->resize(1024, 700);
+    finance().update_all_account_combos();
+  }
+
+  core::db::ScheduledTransaction add_item(const QString& target, const QString& due, const QString& description,
+                                          const QString& status = "Pending", double amount = 100,
+                                          const QString& type = "Income") {
+    core::db::ScheduledTransaction t{.due_date = due,
+                                     .transaction_type = type,
+                                     .amount = amount,
+                                     .currency = "TRY",
+                                     .description = description,
+                                     .target = target,
+                                     .status = status};
+    win->scheduled_transaction_manager->add_item(t);
+    return t;
+  }
+  static QString days_from_today(int days) { return QDate::currentDate().addDays(days).toString("dd.MM.yyyy"); }
+
+  QTableWidget* table() const { return win->scheduled_transactions_table; }
+  QStringList column(int c) const {
+    QStringList out;
+    for (int r = 0; r < table()->rowCount(); ++r) out << (table()->item(r, c) ? table()->item(r, c)->text() : "?");
+    return out;
+  }
+  int row_of(const QString& id) const {
+    for (int r = 0; r < table()->rowCount(); ++r)
+      if (table()->item(r, 0)->data(Qt::UserRole).toString() == id) return r;
+    return -1;
+  }
+  void select(const QString& id) {
+    win->update_scheduled_transactions_display();
+    const int r = row_of(id);
+    ASSERT_GE(r, 0);
+    table()->setCurrentCell(r, 4);
+  }
+  QVariantMap stored(const QString& id) {
+    return row("SELECT * FROM scheduled_transactions WHERE id = %s", {id});
+  }
+
+  // Each due prompt shown from now on: its text and format, its buttons and roles, and the button
+  // pressed (the next of `presses`; none left: the box is left to the test).
+  struct DuePrompt {
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QList<QMessageBox::ButtonRole> roles;
+  };
+  void press_in_due_prompts(const QStringList& presses) {
+    remaining_presses = presses;
+    closer = std::make_unique<QTimer>();
+    closer->setInterval(10);
+    QObject::connect(closer.get(), &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->property("answered").toBool() || remaining_presses.isEmpty()) return;
+      box->setProperty("answered", true);
+      DuePrompt seen{box->windowTitle(), box->text(), box->textFormat(), box->icon(), {}, {}};
+      for (QAbstractButton* b : box->buttons()) {
+        seen.buttons << b->text();
+        seen.roles << box->buttonRole(b);
+      }
+      due_prompts << seen;
+      const QString press = remaining_presses.takeFirst();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == press) {
+          b->click();
+          return;
+        }
+      box->reject();
+    });
+    closer->start();
+  }
+
+  std::unique_ptr<QWidget> page;
+  std::unique_ptr<QTimer> closer;
+  QStringList remaining_presses;
+  QList<DuePrompt> due_prompts;
+};
+
+}  // namespace scheduledtest

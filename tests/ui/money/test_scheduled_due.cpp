@@ -1,0 +1,274 @@
+// The due check offscreen: the notice, one prompt per due item with its three choices, the
+// postponement as typed, the completion's boxes, the employee's accounts, and a failing read.
+
+#include "tests/ui/money/scheduled_fixture.h"
+
+#include "support/screenshot.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace scheduledtest {
+namespace {
+
+using Kind = testsupport::PromptCall::Kind;
+
+class ScheduledDue : public ScheduledTest {
+ protected:
+  QString due_of(const QString& id) { return stored(id).value("due_date").toDate().toString("dd.MM.yyyy"); }
+  qsizetype count_kind(Kind kind) const {
+    qsizetype n = 0;
+    for (const auto& call : prompts->calls()) n += call.kind == kind ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(ScheduledDue, NoticeThenOnePromptPerDueItemInListOrder) {
+  open_page();
+  const QString pos = add_card("Pos");
+  const auto today = add_item(main_cash(), days_from_today(0), "bugün");
+  const auto tomorrow = add_item(main_cash(), days_from_today(1), "yarın");
+  const auto yesterday = add_item(pos, days_from_today(-1), "dün <b>&", "Pending", 1250.5, "Expense");
+  const auto undated = add_item(main_cash(), "", "tarihsiz");
+  const auto lost = add_item("nowhere", days_from_today(-30), "kayıp");
+  const auto done = add_item(main_cash(), days_from_today(-3), "bitti", "Completed");
+  const std::vector<core::db::ScheduledTransaction> pending = win->scheduled_transaction_manager->get_pending_transactions();
+  QStringList expected_order;
+  for (const auto& p : pending)
+    if (p.id == today.id || p.id == yesterday.id || p.id == lost.id) expected_order << p.description;
+
+  press_in_due_prompts({"Yoksay", "Yoksay", "Yoksay"});
+  win->_check_for_due_transactions();
+
+  ASSERT_GE(prompts->calls().size(), 1);
+  const auto& notice = prompts->calls().first();
+  EXPECT_EQ(notice.kind, Kind::Message);
+  EXPECT_EQ(notice.icon, prompts::Icon::Information);
+  EXPECT_EQ(notice.title, "Vadesi Gelenler");
+  EXPECT_EQ(notice.text, "3 işlemin vadesi geldi.");
+  ASSERT_EQ(due_prompts.size(), 3);
+  QStringList order;
+  for (const DuePrompt& p : due_prompts) {
+    EXPECT_EQ(p.title, "Vadesi Gelenler");
+    EXPECT_EQ(p.format, Qt::RichText);
+    EXPECT_EQ(p.icon, QMessageBox::NoIcon);
+    for (const auto& [text, role] : {std::pair{QString("Şimdi Tamamla"), QMessageBox::AcceptRole},
+                                     std::pair{QString("Ertele"), QMessageBox::ActionRole},
+                                     std::pair{QString("Yoksay"), QMessageBox::RejectRole}}) {
+      const qsizetype i = p.buttons.indexOf(text);
+      ASSERT_GE(i, 0) << text.toStdString();
+      EXPECT_EQ(p.roles[i], role) << text.toStdString();
+    }
+    for (const char* d : {"bugün", "dün &lt;b&gt;&amp;", "kayıp"})
+      if (p.text.contains(QString::fromUtf8(d))) order << QString::fromUtf8(d);
+  }
+  QStringList escaped_order = expected_order;
+  escaped_order.replaceInStrings("dün <b>&", "dün &lt;b&gt;&amp;");
+  EXPECT_EQ(order, escaped_order);
+  const QString indent = "\n        ";
+  const DuePrompt& card_prompt = due_prompts[static_cast<int>(expected_order.indexOf("dün <b>&"))];
+  EXPECT_EQ(card_prompt.text, indent + "<b>Vade:</b> " + yesterday.due_date + "<br>" + indent + "<b>Tür:</b> Gider<br>" +
+                                  indent + "<b>Tutar:</b> 1,250.50 TRY<br>" + indent +
+                                  "<b>Açıklama:</b> dün &lt;b&gt;&amp;<br>" + indent + "<b>Kaynak:</b> Kart (Pos)" + indent);
+  const DuePrompt& lost_prompt = due_prompts[static_cast<int>(expected_order.indexOf("kayıp"))];
+  EXPECT_TRUE(lost_prompt.text.contains("<b>Kaynak:</b> Unknown" + indent)) << lost_prompt.text.toStdString();
+
+  // Ignored: everything stays as it was.
+  EXPECT_EQ(prompts->calls().size(), 1);
+  for (const auto& t : {today, tomorrow, yesterday, undated, lost})
+    EXPECT_EQ(stored(t.id).value("status").toString(), "Pending");
+  EXPECT_EQ(count("financial_transactions"), 0);
+  (void)done;
+}
+
+TEST_F(ScheduledDue, NothingDueShowsNothing) {
+  open_page();
+  add_item(main_cash(), days_from_today(1), "yarın");
+  add_item(main_cash(), "", "tarihsiz");
+  add_item(main_cash(), days_from_today(-1), "bitti", "Completed");
+  press_in_due_prompts({"Yoksay"});
+  win->_check_for_due_transactions();
+  EXPECT_TRUE(prompts->calls().isEmpty());
+  EXPECT_TRUE(due_prompts.isEmpty());
+}
+
+TEST_F(ScheduledDue, CompleteFromThePromptPostsTheItem) {
+  open_page();
+  const auto t = add_item(main_cash(), days_from_today(-2), "kira", "Pending", 400, "Expense");
+  press_in_due_prompts({"Şimdi Tamamla"});
+  win->_check_for_due_transactions();
+  ASSERT_EQ(due_prompts.size(), 1);
+  EXPECT_EQ(stored(t.id).value("status").toString(), "Completed");
+  const QVariantMap posted = row("SELECT * FROM financial_transactions", {});
+  EXPECT_EQ(posted.value("transaction_date").toDate(), QDate::currentDate());
+  EXPECT_EQ(posted.value("related_record_id").toString(), t.id);
+  EXPECT_EQ(posted.value("transaction_type").toString(), "Expense");
+  EXPECT_EQ(status(), "Tamamlandı.");
+}
+
+TEST_F(ScheduledDue, CompletionFailuresShowTheirBoxes) {
+  open_page();
+  const QString pos = add_card("Pos");
+  // A target both maps hold whose row is a card account: the cash side does not find it, so the
+  // prompt says "Unknown" without asking the card side.
+  win->cash_managers->insert(pos, win->card_managers->value(pos));
+  const auto shadowed = add_item(pos, days_from_today(0), "gölge");
+  const auto lost = add_item("nowhere", days_from_today(0), "kayıp");
+  press_in_due_prompts({"Yoksay", "Şimdi Tamamla"});
+  win->_handle_due_transaction(shadowed);
+  win->_handle_due_transaction(lost);
+  ASSERT_EQ(due_prompts.size(), 2);
+  EXPECT_TRUE(due_prompts[0].text.contains("<b>Kaynak:</b> Unknown")) << due_prompts[0].text.toStdString();
+  ASSERT_TRUE(last_box());
+  EXPECT_EQ(last_box()->icon, prompts::Icon::Critical);
+  EXPECT_EQ(last_box()->title, "Hata");
+  EXPECT_EQ(last_box()->text, "Account for scheduled transaction not found (ID: nowhere)");
+  EXPECT_EQ(count("financial_transactions"), 0);
+
+  // Completed elsewhere after the list was read: refused under the lock, posted once.
+  const auto twice = add_item(main_cash(), days_from_today(0), "iki kez");
+  win->_complete_scheduled_transaction(twice);
+  win->_complete_scheduled_transaction(twice);
+  EXPECT_EQ(count("financial_transactions"), 1);
+  EXPECT_EQ(last_box()->title, "Hata");
+  EXPECT_EQ(last_box()->text, "Scheduled transaction could not be completed:\nScheduled transaction is not pending.");
+
+  // A row gone meanwhile.
+  const auto gone = add_item(main_cash(), days_from_today(0), "silindi");
+  db().execute_non_query("DELETE FROM scheduled_transactions WHERE id = %s", {gone.id});
+  win->_complete_scheduled_transaction(gone);
+  EXPECT_EQ(last_box()->text,
+            "Scheduled transaction could not be completed:\nScheduled transaction not found or not in this profile.");
+  EXPECT_EQ(count("financial_transactions"), 1);
+}
+
+TEST_F(ScheduledDue, PostponementAsTyped) {
+  open_page();
+  const QString month_end = "25.01.2026";
+  struct Case {
+    const char* name;
+    QString due;
+    QVariant typed;  // null: cancel
+    QString moved;   // empty: unchanged
+    bool warned;
+  } const cases[] = {
+      {"ten", days_from_today(-1), "10", days_from_today(9), false},
+      {"zero", days_from_today(-1), "0", days_from_today(-1), false},
+      {"across a month end", month_end, "10", "04.02.2026", false},
+      {"leading blank", days_from_today(-1), " 1", "", false},
+      {"minus", days_from_today(-1), "-1", "", false},
+      {"letter", days_from_today(-1), "a", "", false},
+      {"empty", days_from_today(-1), "", "", false},
+      {"cancel", days_from_today(-1), QVariant(), "", false},
+      {"huge", days_from_today(-1), "99999999999", "", true},
+      {"past the calendar", days_from_today(-1), "2147483647", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto t = add_item(main_cash(), c.due, c.name);
+    const qsizetype calls = prompts->calls().size();
+    win->_show_status_message(QString());
+    prompts->answer(c.typed);
+    press_in_due_prompts({"Ertele"});
+    win->_handle_due_transaction(t);
+    ASSERT_GE(prompts->calls().size(), calls + 1);
+    const auto& input = prompts->calls()[calls];
+    EXPECT_EQ(input.kind, Kind::TextInput);
+    EXPECT_EQ(input.title, "Ertele");
+    EXPECT_EQ(input.text, "Gün sayısı");
+    EXPECT_TRUE(input.proposed.isEmpty());
+    EXPECT_EQ(due_of(t.id), c.moved.isEmpty() ? c.due : c.moved);
+    EXPECT_EQ(status(), c.moved.isEmpty() ? QString() : QString("Ertelendi."));
+    if (c.warned) {
+      ASSERT_EQ(prompts->calls().size(), calls + 2);
+      EXPECT_EQ(last_box()->title, "Uyarı");
+      EXPECT_EQ(last_box()->text, "Geçersiz değer");
+    } else {
+      EXPECT_EQ(prompts->calls().size(), calls + 1);
+    }
+  }
+}
+
+// The store refuses the write (the item went meanwhile): an error box, never the success text.
+TEST_F(ScheduledDue, StoreRefusalsShowTheErrorBox) {
+  open_page();
+  const auto postponed = add_item(main_cash(), days_from_today(-1), "ertelenen");
+  db().execute_non_query("DELETE FROM scheduled_transactions WHERE id = %s", {postponed.id});
+  prompts->answer("3");
+  press_in_due_prompts({"Ertele"});
+  win->_handle_due_transaction(postponed);
+  ASSERT_TRUE(last_box());
+  EXPECT_EQ(last_box()->title, "Hata");
+  EXPECT_EQ(last_box()->text, "Scheduled transaction could not be updated.");
+  EXPECT_TRUE(status().isEmpty());
+
+  const auto deleted = add_item(main_cash(), days_from_today(5), "silinen");
+  select(deleted.id);
+  db().execute_non_query("DELETE FROM scheduled_transactions WHERE id = %s", {deleted.id});
+  prompts->answer("Evet");
+  win->_delete_scheduled_transaction();
+  EXPECT_EQ(last_box()->title, "Hata");
+  EXPECT_EQ(last_box()->text, "Scheduled transaction could not be deleted.");
+  EXPECT_TRUE(status().isEmpty());
+}
+
+TEST_F(ScheduledDue, AnEmployeeIsPromptedOnlyForAccountsInReach) {
+  open_page(employee_user("Su", {"perm_scheduled"}));
+  const QString mine = add_cash("Benim Kasam");
+  const QString other = add_cash("Başka Kasa");
+  const QString pos = add_card("Pos");
+  win->current_user["allowed_cash_accounts"] = QStringList{mine};
+  win->current_user["allowed_card_accounts"] = QStringList{pos};
+  const auto a = add_item(mine, days_from_today(0), "benim");
+  const auto b = add_item(other, days_from_today(0), "başkası");
+  const auto c = add_item(pos, days_from_today(0), "pos");
+  press_in_due_prompts({"Şimdi Tamamla", "Şimdi Tamamla", "Şimdi Tamamla"});
+  win->_check_for_due_transactions();
+  EXPECT_EQ(prompts->calls().first().text, "2 işlemin vadesi geldi.");
+  EXPECT_EQ(due_prompts.size(), 2);
+  EXPECT_EQ(stored(a.id).value("status").toString(), "Completed");
+  EXPECT_EQ(stored(c.id).value("status").toString(), "Completed");
+  EXPECT_EQ(stored(b.id).value("status").toString(), "Pending");
+
+  // Nor may the employee complete it another way.
+  win->_complete_scheduled_transaction(b);
+  EXPECT_EQ(last_box()->title, "Yetki Hatası");
+  EXPECT_EQ(last_box()->text, "Bu hesabı kullanma yetkiniz yok.");
+  EXPECT_EQ(stored(b.id).value("status").toString(), "Pending");
+  EXPECT_EQ(count("financial_transactions"), 2);
+}
+
+TEST_F(ScheduledDue, AFailingReadIsLoggedAndShowsNothing) {
+  open_page();
+  add_item(main_cash(), days_from_today(0), "kira");
+  testsupport::LogLines log;
+  db().execute_non_query("RENAME TABLE scheduled_transactions TO scheduled_away");
+  win->_check_for_due_transactions();
+  db().execute_non_query("RENAME TABLE scheduled_away TO scheduled_transactions");
+  EXPECT_TRUE(prompts->calls().isEmpty());
+  EXPECT_EQ(log.count_containing("Due scheduled transactions could not be read: "), 1);
+}
+
+TEST_F(ScheduledDue, StartUpChecksPromptForDueItems) {
+  open_page();
+  const auto t = add_item(main_cash(), days_from_today(0), "kira");
+  press_in_due_prompts({"Yoksay"});
+  win->_run_startup_checks();
+  EXPECT_EQ(due_prompts.size(), 1);
+  EXPECT_EQ(prompts->calls().first().text, "1 işlemin vadesi geldi.");
+  EXPECT_EQ(stored(t.id).value("status").toString(), "Pending");
+}
+
+TEST_F(ScheduledDue, ScreenOfThePrompt) {
+  open_page();
+  const QString pos = add_card("Pos");
+  const auto t = add_item(pos, days_from_today(0), "Elektrik <fatura>", "Pending", 1250.75, "Expense");
+  testsupport::on_next_modal([](QWidget* modal) {
+    testsupport::save_screenshot(modal, "scheduled-due-prompt.png");
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) box->reject();
+  }, 5000);
+  win->_handle_due_transaction(t);
+}
+
+}  // namespace
+}  // namespace scheduledtest

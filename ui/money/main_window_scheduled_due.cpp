@@ -1,0 +1,190 @@
+// Posting scheduled transactions: the due check at start-up with one prompt per due item, and the
+// completion that the prompt and the page's complete button share.
+
+#include "ui/window/main_window.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+#include "core/records/records_money.h"
+#include "modules/cash/account_managers.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/cash/scheduled_items.h"
+#include "modules/prompts.h"
+#include "ui/definitions/definition_pages.h"
+
+#include <QDate>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kNoRight = QStringLiteral("Bu hesabı kullanma yetkiniz yok.");
+
+// The accounts an employee may post to; nothing for the administrator, who may use all.
+std::optional<QSet<QString>> usable_accounts(ZivazezEdovaRaz& w) {
+  if (w.current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin")) return std::nullopt;
+  QSet<QString> ids;
+  for (const auto& account : w._get_accessible_cash_accounts()) ids.insert(account.id);
+  for (const auto& account : w._get_accessible_card_accounts()) ids.insert(account.id);
+  return ids;
+}
+
+bool may_use(const std::optional<QSet<QString>>& usable, const QString& target) {
+  return !usable || usable->contains(target);
+}
+
+// "Unknown" unless a map holds the target and its account manager finds the account; a target of
+// the cash map whose account is gone stays unknown without asking the card side.
+QString account_label(ZivazezEdovaRaz& w, const QString& target) {
+  const auto labelled = [&w](const char* kind, const QString& name) {
+    return w.lang[QString::fromLatin1(kind)] + QStringLiteral(" (") + name + QLatin1Char(')');
+  };
+  if (w.cash_managers && w.cash_managers->contains(target)) {
+    if (const auto account = w.cash_account_manager->find_by_id(target)) return labelled("cash", account->name);
+  } else if (w.card_managers && w.card_managers->contains(target)) {
+    if (const auto account = w.card_account_manager->find_by_id(target)) return labelled("card", account->name);
+  }
+  return QStringLiteral("Unknown");
+}
+
+QString due_prompt_body(ZivazezEdovaRaz& w, const core::db::ScheduledTransaction& item) {
+  const QString type = w.lang.get(item.transaction_type.toLower(), item.transaction_type);
+  const QString amount = w.currency_manager ? w.currency_manager->format_currency(item.amount, item.currency)
+                                            : QString::number(item.amount) + QLatin1Char(' ') + item.currency;
+  const std::pair<const char*, QString> lines[] = {{"due_date", item.due_date},
+                                                   {"transaction_type", type},
+                                                   {"amount", amount},
+                                                   {"description", item.description},
+                                                   {"source", account_label(w, item.target)}};
+  const QString indent = QStringLiteral("\n        ");
+  QStringList parts;
+  // Stored texts and names may hold markup characters; only our own tags are read as markup.
+  for (const auto& [key, value] : lines)
+    parts << QStringLiteral("<b>") + w.lang[QString::fromLatin1(key)].toHtmlEscaped() + QStringLiteral(":</b> ") +
+                 value.toHtmlEscaped();
+  return indent + parts.join(QStringLiteral("<br>") + indent) + indent;
+}
+
+}  // namespace
+
+void ZivazezEdovaRaz::_check_for_due_transactions() {
+  std::vector<core::db::ScheduledTransaction> due;
+  try {
+    if (!scheduled_transaction_manager) return;
+    const std::vector<core::db::ScheduledTransaction> pending = scheduled_transaction_manager->get_pending_transactions();
+    const std::optional<QSet<QString>> usable = usable_accounts(*this);
+    for (const std::size_t index : cash::scheduled::due_positions(pending, QDate::currentDate()))
+      if (may_use(usable, pending[index].target)) due.push_back(pending[index]);
+  } catch (const std::exception& e) {
+    // The reminders after this check still run; the items are offered again at the next start.
+    qCCritical(lc_config).noquote() << QStringLiteral("Due scheduled transactions could not be read: ") +
+                                           QString::fromUtf8(e.what());
+    return;
+  }
+  if (due.empty()) return;
+  QString text = lang[QStringLiteral("there_are_due_transactions")];
+  text.replace(QStringLiteral("{count}"), QString::number(due.size()));
+  prompts::information(this, lang[QStringLiteral("due_transactions_notification")], text);
+  for (const core::db::ScheduledTransaction& item : due) _handle_due_transaction(item);
+}
+
+void ZivazezEdovaRaz::_handle_due_transaction(const core::db::ScheduledTransaction& item) {
+  definitions::run_action(this, QStringLiteral("_handle_due_transaction"),
+                          QStringLiteral("Scheduled transaction could not be updated."), [this, &item] {
+    // The one box with a rich-text body; its values are escaped, so the prompts layer's plain
+    // boxes are not used here. Tests close it as any modal box.
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(lang[QStringLiteral("due_transactions_notification")]);
+    box.setTextFormat(Qt::RichText);
+    box.setText(due_prompt_body(*this, item));
+    QPushButton* complete = box.addButton(lang[QStringLiteral("complete_now")], QMessageBox::AcceptRole);
+    QPushButton* postpone = box.addButton(lang[QStringLiteral("postpone")], QMessageBox::ActionRole);
+    QPushButton* ignore = box.addButton(lang[QStringLiteral("ignore")], QMessageBox::RejectRole);
+    box.setDefaultButton(complete);
+    box.setEscapeButton(ignore);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+
+    if (clicked == complete) {
+      _complete_scheduled_transaction(item);
+      return;
+    }
+    if (clicked != postpone) return;
+    const std::optional<QString> typed = prompts::active().text_input(this, lang[QStringLiteral("postpone")],
+                                                                      lang[QStringLiteral("postpone_for_days")]);
+    const cash::scheduled::Postponement moved = cash::scheduled::postpone(item.due_date, typed);
+    if (moved.outcome == cash::scheduled::Postponement::Outcome::Unchanged) return;
+    if (moved.outcome == cash::scheduled::Postponement::Outcome::Refused) {
+      prompts::warning(this, lang[QStringLiteral("warning")], lang[QStringLiteral("invalid_value")]);
+      return;
+    }
+    if (!scheduled_transaction_manager->update_item(item.id, {{QStringLiteral("due_date"), moved.due_date}})) {
+      prompts::critical(this, lang[QStringLiteral("error")], QStringLiteral("Scheduled transaction could not be updated."));
+      return;
+    }
+    _show_status_message(lang[QStringLiteral("transaction_postponed")]);
+    update_scheduled_transactions_display();
+  });
+}
+
+void ZivazezEdovaRaz::_complete_scheduled_transaction(const core::db::ScheduledTransaction& item) {
+  const bool known = (cash_managers && cash_managers->contains(item.target)) ||
+                     (card_managers && card_managers->contains(item.target));
+  if (!known) {
+    prompts::critical(this, lang[QStringLiteral("error")],
+                      QStringLiteral("Account for scheduled transaction not found (ID: ") + item.target +
+                          QLatin1Char(')'));
+    return;
+  }
+  try {
+    std::optional<QSet<QString>> usable = usable_accounts(*this);
+    if (!may_use(usable, item.target)) {
+      prompts::critical(this, QStringLiteral("Yetki Hatası"), kNoRight);
+      return;
+    }
+    const TransactionManagers none;
+    cash::scheduled::complete_item({.db = data_manager->db,
+                                    .profile_id = data_manager->profile_id,
+                                    .scheduled = *scheduled_transaction_manager,
+                                    .cash_managers = cash_managers ? *cash_managers : none,
+                                    .card_managers = card_managers ? *card_managers : none,
+                                    .currency_manager = currency_manager,
+                                    .usable_accounts = std::move(usable),
+                                    .source = QStringLiteral("ZivazezEdovaRaz._complete_scheduled_transaction")},
+                                   item.id, QDate::currentDate());
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Scheduled transaction complete error: ") +
+                                           QString::fromUtf8(e.what());
+    // The server's own words only through the database failure text, never raw.
+    const QString reason = core::is_database_failure(e) ? core::database_failure_message(e)
+                                                        : definitions::failure_text(e, QString());
+    prompts::critical(this, lang[QStringLiteral("error")],
+                      QStringLiteral("Scheduled transaction could not be completed:\n") + reason);
+    return;
+  }
+  _show_status_message(lang[QStringLiteral("transaction_completed")], 3000);
+  update_all_displays();
+  update_scheduled_transactions_display();
+}
+
+void ZivazezEdovaRaz::_complete_selected_scheduled_transaction() {
+  definitions::run_action(this, QStringLiteral("_complete_selected_scheduled_transaction"),
+                          QStringLiteral("Scheduled transaction could not be completed."), [this] {
+    if (!scheduled_transaction_manager) return;
+    const QString id = _get_selected_row_id(scheduled_transactions_table);
+    if (id.isEmpty()) return;
+    const std::optional<core::db::ScheduledTransaction> record = scheduled_transaction_manager->find_by_id(id);
+    if (!record || record->status == QLatin1String(cash::scheduled::COMPLETED)) return;
+    if (!_show_confirm_dialog(lang[QStringLiteral("complete_now")],
+                              QLatin1Char('\'') + record->description + QStringLiteral("' - ") +
+                                  lang[QStringLiteral("confirm_delete_prompt")]))
+      return;
+    _complete_scheduled_transaction(*record);
+  });
+}
