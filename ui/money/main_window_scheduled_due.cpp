@@ -3,6 +3,7 @@
 
 #include "ui/window/main_window.h"
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/records/records_money.h"
@@ -78,7 +79,7 @@ void ZivazezEdovaRaz::_check_for_due_transactions() {
     if (!scheduled_transaction_manager) return;
     const std::vector<core::db::ScheduledTransaction> pending = scheduled_transaction_manager->get_pending_transactions();
     const std::optional<QSet<QString>> usable = usable_accounts(*this);
-    for (const std::size_t index : cash::scheduled::due_positions(pending, QDate::currentDate()))
+    for (const std::size_t index : cash::scheduled::due_positions(pending, core::now().date()))
       if (may_use(usable, pending[index].target)) due.push_back(pending[index]);
   } catch (const std::exception& e) {
     // The reminders after this check still run; the items are offered again at the next start.
@@ -157,7 +158,7 @@ void ZivazezEdovaRaz::_complete_scheduled_transaction(const core::db::ScheduledT
                                     .currency_manager = currency_manager,
                                     .usable_accounts = std::move(usable),
                                     .source = QStringLiteral("ZivazezEdovaRaz._complete_scheduled_transaction")},
-                                   item.id, QDate::currentDate());
+                                   item.id, core::now().date());
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Scheduled transaction complete error: ") +
                                            QString::fromUtf8(e.what());
@@ -170,7 +171,6 @@ void ZivazezEdovaRaz::_complete_scheduled_transaction(const core::db::ScheduledT
   }
   _show_status_message(lang[QStringLiteral("transaction_completed")], 3000);
   update_all_displays();
-  update_scheduled_transactions_display();
 }
 
 void ZivazezEdovaRaz::_complete_selected_scheduled_transaction() {

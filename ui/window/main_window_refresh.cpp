@@ -507,6 +507,8 @@ void ZivazezEdovaRaz::_refresh_finance_ui() {
                 finance);
   _safe_ui_call(QStringLiteral("update_card_transaction_display"), &cash::FinanceManager::update_card_transaction_display,
                 finance);
+  _safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
+                &ZivazezEdovaRaz::update_scheduled_transactions_display, this);
   _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
   _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
   _safe_repaint(cash_transaction_table);
@@ -602,6 +604,8 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
       _safe_ui_call(QStringLiteral("update_card_transaction_display"),
                     &cash::FinanceManager::update_card_transaction_display, finance);
     }
+    _safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
+                  &ZivazezEdovaRaz::update_scheduled_transactions_display, this);
     _pulse_ui();
     update_repair_list_display();
     refresh_product_combos_while_painting(*this);
