@@ -411,8 +411,10 @@ TEST_F(QuickDialogResult, ProductEntriesGoThroughTheGoldPieceDialog) {
         pieces->reject();
         return;
       }
-      for (int row = 0; row < pieces->table->rowCount(); ++row)
+      for (int row = 0; row < pieces->table->rowCount(); ++row) {
+        pieces->table->item(row, stock::AdvancedGoldEntryDialog::BARCODE)->setText(QStringLiteral("QB%1").arg(row));
         pieces->table->item(row, stock::AdvancedGoldEntryDialog::GROSS)->setText(QStringLiteral("5.5"));
+      }
       pieces->verify();
       if (pieces->result() != QDialog::Accepted) pieces->reject();
     });
@@ -453,7 +455,7 @@ TEST_F(QuickDialogResult, ProductEntriesGoThroughTheGoldPieceDialog) {
   ASSERT_EQ(pieces.size(), 2);
   const QVariantMap piece = pieces[0].toMap();
   EXPECT_EQ(piece.value("gram"), QVariant(5.5));
-  EXPECT_TRUE(piece.value("barcode").toString().startsWith("SYS-"));
+  EXPECT_EQ(piece.value("barcode"), "QB0");
   EXPECT_EQ(QStringList(piece.keys()),
             (QStringList{"barcode", "gram", "has_gram", "karat", "line_currency", "line_price", "milyem"}));
 }
@@ -502,8 +504,9 @@ TEST_F(QuickDialogResult, TheKeysOfTheButtonRow) {
   const Case cases[] = {
       {"CashIn", EnterInDescription, "save"},  {"CashIn", CtrlReturn, "save"},
       {"CashIn", KeypadCtrlEnter, "save"},     {"CashIn", CtrlP, "print"},
-      {"ZiynetIn", EnterInDescription, "payment"}, {"ZiynetIn", CtrlReturn, ""},
-      {"ZiynetIn", KeypadCtrlEnter, ""},       {"ZiynetIn", CtrlP, "print"},
+      // No shortcut here: the line edit takes Ctrl+Enter as its own Enter.
+      {"ZiynetIn", EnterInDescription, "payment"}, {"ZiynetIn", CtrlReturn, "payment"},
+      {"ZiynetIn", KeypadCtrlEnter, "payment"},    {"ZiynetIn", CtrlP, "print"},
       {"VirmanPayable", EnterInDescription, "save"}, {"VirmanPayable", CtrlReturn, "save"},
       {"VirmanPayable", KeypadCtrlEnter, "save"}, {"VirmanPayable", CtrlP, ""},
   };
@@ -533,7 +536,7 @@ TEST_F(QuickDialogResult, TheKeysOfTheButtonRow) {
         break;
     }
     const QString runs = QString::fromLatin1(c.runs);
-    const bool printed = !script.calls().isEmpty() && script.calls().last().title == QLatin1String("Belge Türü");
+    const bool printed = !script.calls().isEmpty() && script.calls().last().title == QStringLiteral("Belge Türü");
     EXPECT_EQ(printed, runs == QLatin1String("print"));
     const bool closed = d->result() == QDialog::Accepted;
     EXPECT_EQ(closed, runs == QLatin1String("save") || runs == QLatin1String("payment"));

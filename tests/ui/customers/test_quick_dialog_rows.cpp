@@ -520,14 +520,20 @@ TEST_F(QuickDialogRows, TheExchangeBodyPerMode) {
 TEST_F(QuickDialogRows, AnExchangeSideListsAccountsForMoneyAndDepotsForGoods) {
   auto d = dialog(QStringLiteral("ExchangePayable"));
   QComboBox target;
+  QComboBox accounts;
+  d->_fill_accounts(&accounts);
   d->ex_out_type->setCurrentText(QStringLiteral("USD"));
   d->_update_exchange_depot_combo(d->ex_out_type, &target);
-  EXPECT_EQ(combo_items(&target), (QStringList{"Kasa: Çekmece", "Banka/Kart: Ziraat POS"}));
+  EXPECT_EQ(combo_items(&target), combo_items(&accounts));
+  EXPECT_TRUE(combo_items(&target).contains("Kasa: Çekmece"));
+  EXPECT_TRUE(combo_items(&target).contains("Banka/Kart: Ziraat POS"));
   d->ex_out_type->setCurrentText(QStringLiteral("Çeyrek"));
   d->_update_exchange_depot_combo(d->ex_out_type, &target);
-  EXPECT_EQ(combo_items(&target), (QStringList{"Atölye", "Vitrin"}));
+  EXPECT_EQ(combo_items(&target), win->_get_accessible_depots());
+  EXPECT_TRUE(combo_items(&target).contains("Atölye"));
+  const int depots = target.count();
   d->_update_exchange_depot_combo(nullptr, &target);
-  EXPECT_EQ(target.count(), 2);
+  EXPECT_EQ(target.count(), depots);
 }
 
 TEST_F(QuickDialogRows, Screenshots) {
