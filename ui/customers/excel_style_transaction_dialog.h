@@ -216,8 +216,9 @@ class ExcelStyleTransactionDialog : public QDialog {
   // Runs a handler the user set off: a failure is logged and shown, never thrown into Qt.
   void _run(const char* name, const std::function<void()>& action);
 
-  // Counter-value rows: the "Hasa Çevir" button and the rule that hides it for money and has.
-  QPushButton* _make_has_button();
+  // Counter-value rows: the "Hasa Çevir" button of `row` and the rule that hides it for money and
+  // has. The button sits in a holder, since the table shows its cell widgets again on every layout.
+  QPushButton* _put_has_button(int row);
   void _follow_has_button_rule(QComboBox* type_combo, QPushButton* button);
   // Asks grams and karat for the gold product `type_str` and stores them on `target`.
   static void _clear_gold_meta(QWidget* target);

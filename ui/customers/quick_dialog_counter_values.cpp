@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -69,9 +70,7 @@ void ExcelStyleTransactionDialog::_add_exchange_row() {
   _fill_all_types(type);
   exchange_table->setCellWidget(row, 1, type);
   _bind_exchange_row_meta(amount, type, row);
-  QPushButton* button = _make_has_button();
-  exchange_table->setCellWidget(row, 2, button);
-  _follow_has_button_rule(type, button);
+  _follow_has_button_rule(type, _put_has_button(row));
   amount->setFocus();
 }
 
@@ -84,11 +83,17 @@ void ExcelStyleTransactionDialog::_remove_exchange_row() {
     exchange_table->removeRow(exchange_table->rowCount() - 1);
 }
 
-QPushButton* ExcelStyleTransactionDialog::_make_has_button() {
-  auto* button = new QPushButton(QStringLiteral("Hasa Çevir"));
+QPushButton* ExcelStyleTransactionDialog::_put_has_button(int row) {
+  auto* holder = new QWidget;
+  auto* layout = new QHBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* button = new QPushButton(QStringLiteral("Hasa Çevir"), holder);
   button->setObjectName(QStringLiteral("primaryButton"));
+  layout->addWidget(button);
   connect(button, &QPushButton::clicked, this,
           [this] { _run("_convert_exchange_to_has", [this] { _convert_exchange_to_has(); }); });
+  exchange_table->setCellWidget(row, 2, holder);
+  exchange_table->resizeRowToContents(row);
   return button;
 }
 

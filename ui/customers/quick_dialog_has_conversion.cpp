@@ -20,13 +20,15 @@ namespace {
 
 enum class Source { Product, Ziynet, Scrap };
 
-// The row of the table holding `button`: where it sits, checked against the cell, so a table not
-// laid out yet never converts another row.
+// The row of the table holding `button` (in its cell's holder): where it sits, checked against the
+// cell, so a table not laid out yet never converts another row.
 int row_of(const QTableWidget& table, QPushButton* button) {
-  const QModelIndex at = table.indexAt(button->pos());
-  if (at.isValid() && table.cellWidget(at.row(), 2) == button) return at.row();
+  QWidget* cell = button->parentWidget();
+  if (!cell) return -1;
+  const QModelIndex at = table.indexAt(cell->pos());
+  if (at.isValid() && table.cellWidget(at.row(), 2) == cell) return at.row();
   for (int row = 0; row < table.rowCount(); ++row)
-    if (table.cellWidget(row, 2) == button) return row;
+    if (table.cellWidget(row, 2) == cell) return row;
   return -1;
 }
 

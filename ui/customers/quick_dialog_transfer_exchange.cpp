@@ -150,9 +150,7 @@ void ExcelStyleTransactionDialog::_auto_populate_payment() {
   // A gold product asks for its details here, for row 1.
   type->setCurrentText(product);
   exchange_table->setCellWidget(0, 1, type);
-  QPushButton* button = _make_has_button();
-  exchange_table->setCellWidget(0, 2, button);
-  _follow_has_button_rule(type, button);
+  _follow_has_button_rule(type, _put_has_button(0));
 }
 
 }  // namespace cash

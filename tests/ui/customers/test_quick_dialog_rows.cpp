@@ -47,7 +47,8 @@ class QuickDialogRows : public quicktest::QuickDialogTest {
     return qobject_cast<QComboBox*>(d.exchange_table->cellWidget(row, 1));
   }
   static QPushButton* button_at(const ExcelStyleTransactionDialog& d, int row) {
-    return qobject_cast<QPushButton*>(d.exchange_table->cellWidget(row, 2));
+    QWidget* cell = d.exchange_table->cellWidget(row, 2);
+    return cell ? cell->findChild<QPushButton*>() : nullptr;
   }
   // Adds a row with `amount` and `type` (no prompt expected unless scripted).
   static void add_row(ExcelStyleTransactionDialog& d, const QString& amount, const QString& type) {
@@ -104,6 +105,13 @@ TEST_F(QuickDialogRows, ANewRowAndItsHasButton) {
     type->setCurrentText(QString::fromUtf8(c.type));
     EXPECT_EQ(button->isVisible(), c.shown) << c.type;
   }
+  // The table shows its cell widgets again whenever it lays them out; the rule must outlive that.
+  type->setCurrentText(QStringLiteral("EUR"));
+  d->_add_exchange_row();
+  d->resize(d->width() + 40, d->height() + 40);
+  QTest::qWait(50);
+  EXPECT_FALSE(button->isVisible()) << "still hidden for EUR after a new row and a resize";
+  EXPECT_TRUE(button_at(*d, 1)->isVisible());
   EXPECT_TRUE(prompts().calls().isEmpty()) << "coins, scrap and money ask nothing";
 }
 
