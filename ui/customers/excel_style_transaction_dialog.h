@@ -6,6 +6,7 @@
 // editor of one past customer history event.
 
 #include "core/config.h"
+#include "core/records/change_capture.h"
 #include "core/records/records_money.h"
 
 #include <QDialog>
@@ -83,6 +84,9 @@ class ExcelStyleTransactionDialog : public QDialog {
   QString _get_title() const;
   void _init_ui();
   void _print_document();
+  // The record and the kind ("invoice" or "receipt") the print hands the document service;
+  // nothing after a warning or a cancelled choice.
+  std::optional<std::pair<QVariantMap, QString>> _document_request();
   // The stock line {qty, qty_int, product_name, depot_name}; an empty map outside the stock modes;
   // nothing after a warning.
   std::optional<QVariantMap> _validate_stock_inputs();
@@ -97,7 +101,8 @@ class ExcelStyleTransactionDialog : public QDialog {
   bool _prompt_gold_meta_for_type_combo(QComboBox* combo, const QString& type_str, const QString& field_label);
   void _bind_type_combo_meta(QComboBox* combo, const QString& field_label);
   std::optional<QVariantList> get_exchange_items();
-  std::optional<QVariantMap> get_data();
+  // The result record, its fields in their fixed order; nothing after a warning.
+  std::optional<core::db::OrderedRow> get_data();
   void _auto_populate_payment();
   void _add_exchange_row();
   void _convert_exchange_to_has();
@@ -127,6 +132,8 @@ class ExcelStyleTransactionDialog : public QDialog {
   // ---- pickers ----
   void _fill_accounts(QComboBox* combo, bool include_cash = true, bool include_card = true);
   void _fill_all_types(QComboBox* combo);
+  // The four heading lines of the type list, which name no type.
+  static const QStringList& _type_headings();
   void _on_transaction_type_changed();
 
   QString mode;
@@ -171,20 +178,59 @@ class ExcelStyleTransactionDialog : public QDialog {
   QPushButton* btn_add_bedel = nullptr;
   QPushButton* btn_remove_bedel = nullptr;
 
-  // Transfer modes.
+  // Transfer modes (the amount is `amount_edit`).
   QComboBox* target_person_combo = nullptr;
+  QComboBox* source_asset_combo = nullptr;
+
+  // Exchange modes.
+  QLineEdit* ex_out_amount = nullptr;
+  QComboBox* ex_out_type = nullptr;
+  QLineEdit* ex_in_amount = nullptr;
+  QComboBox* ex_in_type = nullptr;
+
+  // Raised while a bound type combo's text is put back, for every bound combo of the dialog.
+  bool _type_combo_meta_guard = false;
+
+  // Set by the accept actions: the pieces of a product entry (absent otherwise) and the fine-gold
+  // reading of a cash entry saved as has.
+  std::optional<QVariantList> gold_details;
+  double has_original_amount = 0.0;
+  QString has_original_currency;
+  double has_rate = 0.0;
+  double has_gram = 0.0;
+
+  // A typed number with "," read as "."; nothing for empty text or text that is no plain number.
+  static std::optional<double> _plain_number(const QString& text);
 
  private:
   // The cash account names and the card account names the user may use, from the window when
   // there is one, else every account of the profile.
   std::pair<std::vector<core::db::CashAccount>, std::vector<core::db::CardAccount>> _account_lists();
   bool _use_has_calculation() const;
+  // The depots the user may post stock in: the window's accessible ones, else every depot.
+  QStringList _depot_names();
   void _build_cash_fields(QGridLayout* grid);
   void _build_stock_fields(QGridLayout* grid);
   void _build_counter_value_group(QVBoxLayout* layout);
   void _build_tax_row(QVBoxLayout* layout);
   // Runs a handler the user set off: a failure is logged and shown, never thrown into Qt.
   void _run(const char* name, const std::function<void()>& action);
+
+  // Counter-value rows: the "Hasa Çevir" button of `row` and the rule that hides it for money and
+  // has. The button sits in a holder, since the table shows its cell widgets again on every layout.
+  QPushButton* _put_has_button(int row);
+  void _follow_has_button_rule(QComboBox* type_combo, QPushButton* button);
+  // Asks grams and karat for the gold product `type_str` and stores them on `target`.
+  static void _clear_gold_meta(QWidget* target);
+  bool _prompt_gold_meta(QWidget* target, const QString& title, const QString& label_prefix, const QString& type_str);
+  // The gram and karat of a bound combo: zeros for a type that is no gold product, nothing after
+  // the warning `missing_text` when a gold product lacks them.
+  std::optional<std::pair<double, QString>> _combo_gold_meta(QComboBox* combo, const QString& missing_text);
+  // What get_data would refuse, checked while the dialog is open, plus the amount and type of the
+  // transfer and exchange sides.
+  bool _result_checks_pass();
+  void _accept_with(const QString& action);
+  static double _plain_field_value(const QLineEdit* field);
 };
 
 // Corrects one past customer history event and hands back the corrected cash or stock line.

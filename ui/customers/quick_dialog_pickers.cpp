@@ -33,19 +33,26 @@ void ExcelStyleTransactionDialog::_fill_accounts(QComboBox* combo, bool include_
   if (combo->count() == 0) combo->addItem(QStringLiteral("Hesap bulunamadı"));
 }
 
+const QStringList& ExcelStyleTransactionDialog::_type_headings() {
+  static const QStringList headings{QStringLiteral("--- PARA BİRİMLERİ ---"), QStringLiteral("--- ALTIN ÜRÜNLER ---"),
+                                    QStringLiteral("--- ZİYNETLER ---"), QStringLiteral("--- HURDALAR ---")};
+  return headings;
+}
+
 void ExcelStyleTransactionDialog::_fill_all_types(QComboBox* combo) {
   combo->clear();
-  combo->addItem(QStringLiteral("--- PARA BİRİMLERİ ---"));
+  const QStringList& headings = _type_headings();
+  combo->addItem(headings[0]);
   combo->addItems(core::SUPPORTED_CURRENCIES());
   // Names are read afresh each time, so a definition added meanwhile shows up.
-  const std::pair<const char*, stock::ProductDefinitionManager*> groups[] = {
-      {"--- ALTIN ÜRÜNLER ---", managers.product},
-      {"--- ZİYNETLER ---", managers.ziynet},
-      {"--- HURDALAR ---", managers.scrap},
+  const std::pair<qsizetype, stock::ProductDefinitionManager*> groups[] = {
+      {1, managers.product},
+      {2, managers.ziynet},
+      {3, managers.scrap},
   };
   for (const auto& [heading, manager] : groups) {
     if (!manager) continue;
-    combo->addItem(QString::fromUtf8(heading));
+    combo->addItem(headings[heading]);
     combo->addItems(manager->get_product_names());
   }
 }

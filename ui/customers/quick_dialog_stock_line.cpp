@@ -15,18 +15,13 @@
 
 namespace cash {
 
-namespace {
-
-// Typed text with a decimal comma; nothing for text that is no plain number.
-std::optional<double> typed_number(const QString& text) {
+std::optional<double> ExcelStyleTransactionDialog::_plain_number(const QString& text) {
   QString dotted = text;
   dotted.replace(QLatin1Char(','), QLatin1Char('.'));
   const std::optional<double> number = stock::strict_number(dotted);
   if (!number || !std::isfinite(*number)) return std::nullopt;
   return number;
 }
-
-}  // namespace
 
 double ExcelStyleTransactionDialog::_normalize_milyem_value(const QVariant& value) {
   return stock::normalize_milyem_value(value);
@@ -72,7 +67,7 @@ void ExcelStyleTransactionDialog::_on_live_rate_changed(const QString& text) {
   // The field is read afresh; the signal's text is not needed.
   Q_UNUSED(text);
   if (!live_rate_edit) return;
-  const std::optional<double> rate = typed_number(live_rate_edit->text());
+  const std::optional<double> rate = _plain_number(live_rate_edit->text());
   if (!rate) return;
   const double price = _calculate_stock_unit_price_from_live_rate(*rate);
   // A zero price never wipes one typed by hand.
@@ -91,7 +86,7 @@ std::optional<QVariantMap> ExcelStyleTransactionDialog::_validate_stock_inputs()
   const QString depot_name = depot_combo ? depot_combo->currentText().trimmed() : QString();
   if (product_name.isEmpty()) return refuse(QStringLiteral("Lütfen ürün/ziynet/hurda seçiniz."));
   if (depot_name.isEmpty()) return refuse(QStringLiteral("Lütfen depo seçiniz."));
-  const double qty = typed_number(quantity_edit ? quantity_edit->text() : QStringLiteral("0")).value_or(0.0);
+  const double qty = _plain_number(quantity_edit ? quantity_edit->text() : QStringLiteral("0")).value_or(0.0);
   // The field's validator stops larger numbers; one set by code must not overflow the piece count.
   if (qty <= 0 || qty > 999999999) return refuse(QStringLiteral("Lütfen 0'dan büyük geçerli bir miktar giriniz."));
   const double qty_int = std::trunc(qty);
