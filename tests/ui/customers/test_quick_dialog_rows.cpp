@@ -559,7 +559,7 @@ TEST_F(QuickDialogRows, Screenshots) {
     EXPECT_LE(d->width(), 1024);
     EXPECT_LE(d->height(), 768);
     EXPECT_EQ(d->exchange_table->rowCount(), 2);
-    testsupport::save_screenshot(d.get(), QStringLiteral("i43-ProductPaidOut.png"));
+    testsupport::save_screenshot(d.get(), QStringLiteral("ProductPaidOut.png"));
   }
   auto d = dialog(QStringLiteral("ExchangePayable"));
   d->ex_out_amount->setText(QStringLiteral("100"));
@@ -571,7 +571,7 @@ TEST_F(QuickDialogRows, Screenshots) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
   EXPECT_LE(d->width(), 1024);
   EXPECT_LE(d->height(), 768);
-  testsupport::save_screenshot(d.get(), QStringLiteral("i43-ExchangePayable.png"));
+  testsupport::save_screenshot(d.get(), QStringLiteral("ExchangePayable.png"));
 }
 
 }  // namespace
