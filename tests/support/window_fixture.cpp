@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QMutex>
@@ -161,13 +160,14 @@ std::unique_ptr<ZivazezEdovaRaz> WindowTest::open_window(const std::optional<QVa
 
 std::shared_ptr<QString> on_next_modal(std::function<void(QWidget*)> act, int timeout_ms) {
   auto seen = std::make_shared<QString>();
-  auto clock = std::make_shared<QElapsedTimer>();
-  clock->start();
+  // The wait is counted in polls, not wall time: work that blocks the event loop before the box
+  // opens (a slow query on a loaded machine) must not use it up.
+  auto polls_left = std::make_shared<int>(timeout_ms / 20);
   auto poll = std::make_shared<std::function<void()>>();
-  *poll = [seen, clock, act, poll, timeout_ms]() {
+  *poll = [seen, polls_left, act, poll]() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
-      if (clock->elapsed() < timeout_ms) QTimer::singleShot(20, *poll);
+      if (--*polls_left > 0) QTimer::singleShot(20, *poll);
       return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal))
