@@ -137,7 +137,10 @@ TEST_F(QuickEntryTransfers, ExchangeIsOneMixedLineWithBothItems) {
   QVariantMap receivable = exchange(QStringLiteral("TRY"), 3500.0, QStringLiteral("USD"), 100.0);
   receivable.insert(QStringLiteral("description"), QString());
   ASSERT_EQ(post(QStringLiteral("ExchangeReceivable"), receivable), QString());
-  EXPECT_TRUE(last_description().startsWith(QStringLiteral("{\"main_desc\": \"\", ")));
+  const auto line = db().fetch_one(QStringLiteral("SELECT description FROM customer_history_events "
+                                                   "WHERE event_type = %s"),
+                                    {QStringLiteral("ÇEVİRİ İŞLEMİ (ALACAK)")});
+  EXPECT_TRUE(line->value(QStringLiteral("description")).toString().startsWith(QStringLiteral("{\"main_desc\": \"\", ")));
 
   const auto before = all_counts();
   for (const QVariantMap& refused :
@@ -203,7 +206,8 @@ TEST_F(QuickEntryTransfers, ShopLegsOfGoldSides) {
                    QStringLiteral("unique_barcode")}),
             (QStringList{QStringLiteral("Gram Altın|Product|1|2.5|3100|"), QStringLiteral("Çeyrek|Ziynet|2|0|0|")}));
   EXPECT_EQ(log.count_containing(QStringLiteral("Exchange source stock leg skipped (no depot selected).")), 1);
-  EXPECT_EQ(log.count_containing(QStringLiteral("Exchange destination currency leg skipped (no cash/card account selected).")), 3);
+  EXPECT_EQ(log.count_containing(QStringLiteral("Exchange source currency leg skipped (no cash/card account selected).")), 3);
+  EXPECT_EQ(log.count_containing(QStringLiteral("Exchange destination currency leg skipped (no cash/card account selected).")), 1);
 
   QVariantMap bad = exchange(QStringLiteral("TRY"), 100.0, QStringLiteral("USD"), 1.0);
   bad.insert(QStringLiteral("out_amount"), QStringLiteral("yüz"));
