@@ -333,3 +333,57 @@ TEST_F(QuickEntryTransfers, StockDescriptionRecordBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+class QuickEntryTaxes : public quickentry::QuickEntryDb {
+ protected:
+  static QVariantList kdv() {
+    return {QVariantMap{{QStringLiteral("id"), QStringLiteral("kdv")},
+                        {QStringLiteral("name"), QStringLiteral("KDV")},
+                        {QStringLiteral("rate"), 20.0},
+                        {QStringLiteral("type"), QStringLiteral("percent")}}};
+  }
+};
+
+TEST_F(QuickEntryTaxes, SnapshotOfTheEntryAndItsStoredApplication) {
+  QVariantMap none = stock_entry("Bilezik", 2, 1500);
+  none.insert(QStringLiteral("apply_taxes"), true);
+  EXPECT_TRUE(crm::_build_tax_snapshot_for_cari(services(), QStringLiteral("ProductOut"), QStringLiteral("Ayşe Yılmaz"),
+                                                none)
+                  .empty());
+
+  QVariantMap product = none;
+  product.insert(QStringLiteral("selected_taxes"), kdv());
+  product.insert(QStringLiteral("currency"), QStringLiteral("USD"));
+  const auto snapshot =
+      crm::_build_tax_snapshot_for_cari(services(), QStringLiteral("ProductOut"), QStringLiteral("Ayşe Yılmaz"), product);
+  EXPECT_EQ(snapshot.value("subtotal", 0.0), 3000.0);
+  EXPECT_EQ(snapshot.value("grand_total", 0.0), 3600.0);
+  EXPECT_EQ(snapshot.value("currency", std::string()), "USD");
+  EXPECT_EQ(snapshot.value("note", std::string()), "ProductOut");
+
+  QVariantMap cash{{QStringLiteral("apply_taxes"), true},
+                   {QStringLiteral("selected_taxes"), kdv()},
+                   {QStringLiteral("amount"), QStringLiteral("250")},
+                   {QStringLiteral("description"), QStringLiteral(" Tamir ")}};
+  const auto by_amount =
+      crm::_build_tax_snapshot_for_cari(services(), QStringLiteral("CashIn"), QStringLiteral("Ayşe Yılmaz"), cash);
+  EXPECT_EQ(by_amount.value("subtotal", 0.0), 250.0);
+  EXPECT_EQ(by_amount.value("currency", std::string()), "TRY");
+  EXPECT_EQ(by_amount.value("note", std::string()), "Tamir");
+  cash.insert(QStringLiteral("amount"), QStringLiteral("iki yüz"));
+  EXPECT_TRUE(crm::_build_tax_snapshot_for_cari(services(), QStringLiteral("CashIn"), QString(), cash).empty());
+
+  db().transaction_scope([&](core::Cursor& cursor) {
+    auto untaxed = snapshot;
+    untaxed["apply_taxes"] = false;
+    crm::_persist_tax_application(services(), QStringLiteral("customer_history"), QStringLiteral("e-1"), untaxed, cursor);
+    crm::_persist_tax_application(services(), QStringLiteral("customer_history"), QStringLiteral("e-1"), snapshot, cursor);
+  });
+  EXPECT_EQ(lines(QStringLiteral("SELECT * FROM tax_applications"),
+                  {QStringLiteral("source_table"), QStringLiteral("source_id")}),
+            QStringList{QStringLiteral("customer_history|e-1")});
+}
+
+}  // namespace
