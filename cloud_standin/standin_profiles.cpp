@@ -63,11 +63,13 @@ void apply_profile_event(json& sync, const std::string& profile_id, const std::s
                          const std::string& action, const json& payload) {
   if (table != "profiles" || (action != "UPDATE" && action != "ADD")) return;
   if (!payload.is_object() || !payload.contains("after") || !payload["after"].is_object()) return;
+  // Adding a member to the state moves the others: both exist before either is held.
+  member_object(sync, "snapshots");
   json& profiles = member_object(sync, "profiles");
+  json& snapshots = member_object(sync, "snapshots");
   if (!profiles.contains(profile_id)) return;
   const json& after = payload["after"];
   json* snapshot_profile = nullptr;
-  json& snapshots = member_object(sync, "snapshots");
   if (snapshots.contains(profile_id) && snapshots[profile_id]["snapshot"].value("profile", json()).is_object())
     snapshot_profile = &snapshots[profile_id]["snapshot"]["profile"];
   for (const char* key : kCatalogueMembers) {
@@ -116,8 +118,10 @@ void CloudStandin::install_profile_routes() {
   svr.Post(kExportRoute, endpoint(true, [](json& sync, const json& body) {
     const std::string profile_id = text_member(body, "profile_id");
     if (profile_id.empty()) return error(400, "MISSING_PROFILE_ID", "profile_id is required.");
+    // Adding a member to the state moves the others: the catalogue is asked before a member is held.
+    const bool listed = member_object(sync, "profiles").contains(profile_id);
     json& snapshots = member_object(sync, "snapshots");
-    if (!member_object(sync, "profiles").contains(profile_id) || !snapshots.contains(profile_id))
+    if (!listed || !snapshots.contains(profile_id))
       return error(404, "PROFILE_NOT_FOUND", "Profile snapshot not found.");
     const json& stored = snapshots[profile_id];
     return Answer{200, json{{"status", "ok"},

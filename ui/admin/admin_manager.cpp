@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include <optional>
+
 AdminManager::AdminManager(ZivazezEdovaRaz& main_app_in)
     : QObject(&main_app_in),
       main_app(main_app_in),
@@ -52,21 +54,38 @@ QString AdminManager::_username_for(const QString& name) {
 
 void AdminManager::_refresh_staff() { main_app.refresh_staff_table(); }
 
+namespace {
+
+// The id behind the staff list's current row, empty without one.
+QString current_user_id(const ZivazezEdovaRaz& window) {
+  if (!window.emp_list) return QString();
+  const QListWidgetItem* item = window.emp_list->currentItem();
+  return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+// The editor's data when it was accepted. A window rebuilt while the editor is open (a profile
+// switch) takes the dialog with it: that is no answer.
+std::optional<core::db::OrderedRow> run_employee_editor(ZivazezEdovaRaz& window, const QVariantMap& info) {
+  const QPointer<EmployeeEditorDialog> dialog =
+      new EmployeeEditorDialog(window.lang, *window.depot_manager, *window.cash_account_manager,
+                               *window.card_account_manager, info, &window);
+  const int result = dialog->exec();
+  if (!dialog) return std::nullopt;
+  const std::unique_ptr<EmployeeEditorDialog> owned(dialog.data());
+  if (result != QDialog::Accepted) return std::nullopt;
+  return owned->get_data();
+}
+
+}  // namespace
+
 void AdminManager::_add_employee() {
   if (!has_admin_password(profile_id)) {
     _show_staff_creation_blocked_dialog();
     return;
   }
-  // A window rebuilt while the editor is open (a profile switch) takes the dialog with it.
-  const QPointer<EmployeeEditorDialog> dialog =
-      new EmployeeEditorDialog(main_app.lang, *main_app.depot_manager, *main_app.cash_account_manager,
-                               *main_app.card_account_manager, QVariantMap(), &main_app);
-  const int result = dialog->exec();
-  if (!dialog) return;
-  const std::unique_ptr<EmployeeEditorDialog> owned(dialog.data());
-  if (result != QDialog::Accepted) return;
-
-  const core::db::OrderedRow data = owned->get_data();
+  const std::optional<core::db::OrderedRow> accepted = run_employee_editor(main_app, QVariantMap());
+  if (!accepted) return;
+  const core::db::OrderedRow& data = *accepted;
   const QString name = data.value(QStringLiteral("name")).toString();
   const QString password = data.value(QStringLiteral("password")).toString();
   if (name.trimmed().isEmpty() || password.isEmpty()) {
@@ -90,17 +109,6 @@ void AdminManager::_add_employee() {
   prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Calisan eklendi."));
 }
 
-namespace {
-
-// The id behind the staff list's current row, empty without one.
-QString current_user_id(const ZivazezEdovaRaz& window) {
-  if (!window.emp_list) return QString();
-  const QListWidgetItem* item = window.emp_list->currentItem();
-  return item ? item->data(Qt::UserRole).toString() : QString();
-}
-
-}  // namespace
-
 void AdminManager::_edit_employee() {
   const QString user_id = current_user_id(main_app);
   if (user_id.isEmpty()) return;
@@ -112,15 +120,9 @@ void AdminManager::_edit_employee() {
   info.insert(QStringLiteral("allowed_cash_accounts"), auth_repo->get_access_scopes(user_id, QStringLiteral("cash_account")));
   info.insert(QStringLiteral("allowed_card_accounts"), auth_repo->get_access_scopes(user_id, QStringLiteral("card_account")));
 
-  const QPointer<EmployeeEditorDialog> dialog =
-      new EmployeeEditorDialog(main_app.lang, *main_app.depot_manager, *main_app.cash_account_manager,
-                               *main_app.card_account_manager, info, &main_app);
-  const int result = dialog->exec();
-  if (!dialog) return;
-  const std::unique_ptr<EmployeeEditorDialog> owned(dialog.data());
-  if (result != QDialog::Accepted) return;
-
-  const core::db::OrderedRow data = owned->get_data();
+  const std::optional<core::db::OrderedRow> accepted = run_employee_editor(main_app, info);
+  if (!accepted) return;
+  const core::db::OrderedRow& data = *accepted;
   QVariantMap update;
   for (const char* key : {"name", "permissions", "allowed_depots", "allowed_cash_accounts", "allowed_card_accounts"})
     update.insert(QString::fromLatin1(key), data.value(QString::fromLatin1(key)));

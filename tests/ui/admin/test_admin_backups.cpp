@@ -5,6 +5,7 @@
 #include "core/records/record.h"
 #include "support/screenshot.h"
 #include "ui/profiles/backup_profile_picker_dialog.h"
+#include "ui/window/ui_builder.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -44,7 +45,8 @@ QByteArray image_bytes(Qt::GlobalColor colour, const char* format) {
 
 QStringList bundle_profile_ids(const QString& file) {
   QStringList ids;
-  for (const auto& entry : bs::_read_backup_bundle(file).manifest["profiles"])
+  const bs::BackupBundle bundle = bs::_read_backup_bundle(file);
+  for (const auto& entry : bundle.manifest["profiles"])
     ids << QString::fromStdString(entry["profile_id"].get<std::string>());
   return ids;
 }
@@ -167,7 +169,7 @@ TEST_F(AdminBackupTest, ThePickerListsLiveProfilesByNameAndNeedsOneTicked) {
   EXPECT_EQ(picker.selected_profile_ids(), QStringList{inactive});
 
   picker.resize(420, 380);
-  testsupport::save_screenshot(&picker, "i78-backup-profile-picker");
+  testsupport::save_screenshot(&picker, "backup-profile-picker.png");
 }
 
 TEST_F(AdminBackupTest, ALogoIsStoredByteForByteWithOneLevelOfHistory) {

@@ -207,7 +207,7 @@ TEST_F(AdminTest, StaffNoticeScreenshot) {
   // The notice as the program shows it, through the Qt prompts.
   prompts.reset();
   auto seen = testsupport::on_next_modal([](QWidget* modal) {
-    testsupport::save_screenshot(modal, "i78-staff-blocked-notice");
+    testsupport::save_screenshot(modal, "staff-blocked-notice.png");
     modal->close();
   });
   win->admin_manager->_show_staff_creation_blocked_dialog();

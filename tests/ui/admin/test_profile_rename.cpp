@@ -47,7 +47,7 @@ TEST_F(ProfileRenameTest, ARenameWritesTheNameWithOneChangeEventAndShowsItEveryw
   EXPECT_EQ(win->profile_name, "Ana Şube");
   EXPECT_EQ(win->data_manager->profile_name, "Ana Şube");
   EXPECT_EQ(display->text(), "Ana Şube");
-  EXPECT_EQ(win->windowTitle(), QStringLiteral("Ridoda Test - [Ana Şube] - Yönetici"));
+  EXPECT_EQ(win->windowTitle(), QStringLiteral("Ridoda Test - [Ana Şube] - Admin"));
 
   ASSERT_EQ(profile_events(), events_before + 1);
   const auto event = db().fetch_one(

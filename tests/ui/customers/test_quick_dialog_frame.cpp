@@ -181,7 +181,7 @@ TEST_F(QuickDialogTest, ScreenshotsOfTheCashAndTheScrapForms) {
       d->amount_edit->setText(QStringLiteral("1500.00"));
       d->desc_edit->setText(QStringLiteral("Peşinat"));
     }
-    testsupport::save_screenshot(d.get(), QStringLiteral("i42-%1.png").arg(QString::fromLatin1(mode)));
+    testsupport::save_screenshot(d.get(), QStringLiteral("%1.png").arg(QString::fromLatin1(mode)));
   }
 }
 

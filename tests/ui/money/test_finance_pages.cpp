@@ -304,11 +304,11 @@ TEST_F(FinancePages, ScreensOfTheCashAndScheduledPages) {
   for (int i = 0; i < money->count(); ++i)
     if (money->widget(i)->objectName() == "cash_accounts_tab") money->setCurrentIndex(i);
   QTest::qWait(200);
-  testsupport::save_screenshot(win.get(), "i40-cash-accounts.png");
+  testsupport::save_screenshot(win.get(), "cash-accounts.png");
   for (int i = 0; i < money->count(); ++i)
     if (money->widget(i)->objectName() == "scheduled_transactions_tab") money->setCurrentIndex(i);
   QTest::qWait(200);
-  testsupport::save_screenshot(win.get(), "i40-scheduled.png");
+  testsupport::save_screenshot(win.get(), "scheduled.png");
   EXPECT_EQ(summary_rows(win->cash_summary_widget),
             QStringList({"<b>EUR Net:</b>|75", "<b>TRY Net:</b>|1,500", "<b>USD Net:</b>|-250.50"}));
   EXPECT_EQ(cash_model()->index(1, 2).data().toString(), "Gider");

@@ -461,7 +461,7 @@ TEST_F(GeneralReportTest, DashboardFitsTheSmallestScreen) {
   EXPECT_LE(minimum.height(), 768);
   EXPECT_EQ(activity().rowCount(), 32);
   EXPECT_EQ(holdings().rowCount(), 4);
-  testsupport::save_screenshot(win.get(), QStringLiteral("i60-general-report.png"));
+  testsupport::save_screenshot(win.get(), QStringLiteral("general-report.png"));
 }
 
 }  // namespace

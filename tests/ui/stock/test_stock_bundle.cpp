@@ -292,7 +292,7 @@ TEST_F(StockBundle, ReportPageScreenshot) {
   QTest::mouseClick(button, Qt::LeftButton);
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(report("Product")->toPlainText().count("TOTAL STOCK VALUE:"), 1);
-  testsupport::save_screenshot(bundle, QStringLiteral("i39-stock-report.png"));
+  testsupport::save_screenshot(bundle, QStringLiteral("stock-report.png"));
 }
 
 TEST_F(StockBundle, DepotExportWritesBothReports) {

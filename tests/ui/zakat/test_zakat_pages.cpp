@@ -354,7 +354,7 @@ TEST_F(ZakatPagesTest, Screenshots) {
   tab->resize(1024, 700);
   tab->show();
   QCoreApplication::processEvents();
-  testsupport::save_screenshot(tab, "i61-zakat-store.png");
+  testsupport::save_screenshot(tab, "zakat-store.png");
 
   page._add_guest_asset_row();
   fill_row(0, kGold, 1, 100);
@@ -363,7 +363,7 @@ TEST_F(ZakatPagesTest, Screenshots) {
   page._calculate_guest_zakat();
   qobject_cast<QTabWidget*>(tab)->setCurrentIndex(1);
   QCoreApplication::processEvents();
-  testsupport::save_screenshot(tab, "i61-zakat-guest.png");
+  testsupport::save_screenshot(tab, "zakat-guest.png");
   EXPECT_TRUE(page.guest_result_label->text().contains("ZEKAT FARZDIR"));
   delete tab;
 }
