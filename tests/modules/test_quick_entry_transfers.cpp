@@ -387,3 +387,48 @@ TEST_F(QuickEntryTaxes, SnapshotOfTheEntryAndItsStoredApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+using QuickEntryMovements = quickentry::QuickEntryDb;
+
+TEST_F(QuickEntryMovements, OlderMovementOperationMovesMoneyAndCentralStock) {
+  ziynet_stock->add_or_update_stock(QStringLiteral("Çeyrek"), 5, 4000, QStringLiteral("Merkez"));
+  const QVariantList rows{QVariantMap{{QStringLiteral("type"), QStringLiteral("EUR")}, {QStringLiteral("amount"), 40.0}},
+                          QVariantMap{{QStringLiteral("type"), QStringLiteral("Çeyrek")}, {QStringLiteral("amount"), 2.0}}};
+  db().transaction_scope([&](core::Cursor& cursor) {
+    crm::_process_exchange_movements(services(), QStringLiteral("Ayşe Yılmaz"), QStringLiteral("05.03.2024"),
+                                     QStringLiteral("ZiynetOut"), rows, cursor);
+    crm::_process_exchange_movements(services(), QStringLiteral("Ayşe Yılmaz"), QStringLiteral("05.03.2024"),
+                                     QStringLiteral("ZiynetPaidOut"), rows, cursor);
+  });
+  EXPECT_EQ(lines(QStringLiteral("SELECT * FROM financial_transactions"),
+                  {QStringLiteral("account_id"), QStringLiteral("transaction_type"), QStringLiteral("amount"),
+                   QStringLiteral("currency"), QStringLiteral("description")}),
+            QStringList{cash_id + QStringLiteral("|Expense|40|EUR|Bedelli işlem karşılığı (ZiynetOut) - Ayşe Yılmaz")});
+  EXPECT_EQ(stock_qty(QStringLiteral("Çeyrek"), QStringLiteral("Ziynet")), 3.0);
+
+  const auto before = all_counts();
+  const QVariantList too_many{QVariantMap{{QStringLiteral("type"), QStringLiteral("Çeyrek")}, {QStringLiteral("amount"), 9.0}}};
+  EXPECT_THROW(db().transaction_scope([&](core::Cursor& cursor) {
+    crm::_process_exchange_movements(services(), QStringLiteral("Ayşe Yılmaz"), QStringLiteral("05.03.2024"),
+                                     QStringLiteral("ZiynetOut"), too_many, cursor);
+  }),
+               core::ValidationError);
+  EXPECT_EQ(all_counts(), before);
+}
+
+TEST_F(QuickEntryMovements, HasDefinitionIsMadeSureOfWithoutACursorToo) {
+  crm::_ensure_has_scrap_definition(services());
+  crm::_ensure_has_scrap_definition(services());
+  EXPECT_EQ(lines(QStringLiteral("SELECT * FROM product_definitions WHERE stock_type = 'Scrap' ORDER BY name"),
+                  {QStringLiteral("name"), QStringLiteral("is_active")}),
+            (QStringList{QStringLiteral("22 Ayar Hurda|1"), QStringLiteral("Has|1")}));
+  crm::QuickEntryServices without = services();
+  without.scrap_manager = nullptr;
+  db().execute_non_query(QStringLiteral("DELETE FROM product_definitions WHERE name = 'Has'"));
+  crm::_ensure_has_scrap_definition(without);
+  EXPECT_EQ(managertest::count(db(), QStringLiteral("product_definitions")), 3);
+}
+
+}  // namespace
