@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <span>
