@@ -13,6 +13,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
+#include "modules/stock/stock_posting_steps.h"
 
 #include <cmath>
 #include <limits>
@@ -34,35 +35,12 @@ QString depot_or_default(const Json& part) {
 
 void TransactionService::_remove_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name,
                                                 double qty, const QString& depot, core::Cursor& cursor) {
-  bool removed = false;
-  try {
-    removed = stock_mgr.remove_stock(product_name, qty, depot, &cursor);
-  } catch (const core::DatabaseError& e) {
-    core::rethrow_as_database_failure(e);
-  } catch (const std::exception& e) {
-    qCWarning(lc_config).noquote() << QStringLiteral("Stok düşme hatası: ") + QString::fromUtf8(e.what());
-  }
-  if (!removed) {
-    throw core::ValidationError(QStringLiteral("Stok düşümü yapılamadı: ") + product_name + QStringLiteral(" / ") +
-                                depot + QStringLiteral(" / ") + qty_text(qty));
-  }
+  stock::remove_stock_or_raise(stock_mgr, product_name, qty, depot, cursor);
 }
 
 void TransactionService::_remove_barcodes_or_raise(stock::StockManager& stock_mgr, const QStringList& barcodes,
                                                    const QString& depot, core::Cursor& cursor) {
-  if (barcodes.isEmpty()) throw core::ValidationError(QStringLiteral("Stok düşümü için barkod seçilmedi."));
-  bool removed = false;
-  try {
-    removed = stock_mgr.remove_stock_by_barcodes(barcodes, depot, &cursor);
-  } catch (const core::DatabaseError& e) {
-    core::rethrow_as_database_failure(e);
-  } catch (const std::exception&) {
-    // The stock manager has logged the cause.
-  }
-  if (!removed) {
-    throw core::ValidationError(QStringLiteral("Barkodlu stok düşümü yapılamadı: ") +
-                                barcodes.join(QStringLiteral(", ")) + QStringLiteral(" / ") + depot);
-  }
+  stock::remove_barcodes_or_raise(stock_mgr, barcodes, depot, cursor);
 }
 
 void TransactionService::_add_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name, double qty,
@@ -78,19 +56,7 @@ void TransactionService::_add_stock_or_raise(stock::StockManager& stock_mgr, con
 void TransactionService::_add_piece_or_raise(stock::StockManager& stock_mgr, const QString& product_name,
                                              double grams, const QString& barcode, const QString& depot,
                                              double unit_cost, core::Cursor& cursor) {
-  // The row mapping would store a piece of an unknown depot without any depot.
-  if (!stock_mgr.depot_manager.get_id_by_name(depot)) {
-    throw core::ValidationError(QStringLiteral("Depo bulunamadı: ") + depot);
-  }
-  core::db::StockItem item{
-      .item_type = product_name,
-      .quantity = 1.0,
-      .depot_name = depot,
-  };
-  item.purchase_price_base = unit_cost;
-  item.unique_barcode = barcode;
-  item.quantity_gr = grams;
-  stock_mgr.add_item(item, &cursor);
+  stock::add_piece_or_raise(stock_mgr, product_name, grams, barcode, depot, unit_cost, cursor);
 }
 
 void TransactionService::_trade_step(Posting& p, const Json& part, core::Cursor& cursor) {

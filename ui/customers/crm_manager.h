@@ -7,7 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -18,7 +22,12 @@ namespace core::db {
 struct CustomerHistoryEvent;
 }
 
+namespace core {
+class Cursor;
+}
+
 namespace cash {
+class FinancialTransactionManager;
 class CardAccountManager;
 class CashAccountManager;
 class CurrencyManager;
@@ -34,6 +43,10 @@ namespace crm {
 class CustomerHistoryManager;
 class DebtManager;
 class PersonManager;
+struct QuickEntryServices;
+
+// The window's managers and user as the quick entry posting reaches them.
+QuickEntryServices quick_entry_services(ZivazezEdovaRaz& main_app);
 
 class CRMManager {
  public:
@@ -86,6 +99,29 @@ class CRMManager {
   void _select_next_person();
   // The older accounts screen's refresh; that screen is not built in this version.
   void _update_new_accounts_tab_view();
+
+  // ---- quick entry posting (crm_manager_quick_entry.cpp) ----
+  // Posts one quick entry on the person's account in one transaction, then refreshes the views;
+  // a failure is shown over the window and nothing is stored. `data` is changed in place.
+  void _process_excel_data(const QString& mode, const QString& person_name, QVariantMap& data);
+  void _ensure_has_scrap_definition(core::Cursor* cursor = nullptr);
+  // Refresh errors are logged: they follow a commit and must not read as a failed entry.
+  void _refresh_cari_views_after_transaction(bool refresh_cash = true);
+  std::pair<double, double> _compute_cari_stock_totals(QVariantMap& data);
+  nlohmann::ordered_json _build_tax_snapshot_for_cari(const QString& mode, const QString& person_name,
+                                                      const QVariantMap& data);
+  void _persist_tax_application(const QString& source_table, const QString& source_id,
+                                const nlohmann::ordered_json& tax_snapshot, core::Cursor& cursor);
+  static std::optional<std::pair<double, QString>> _derive_paid_cash_equivalent(const QVariant& exchange_items);
+  void _process_virman_transaction(const QString& mode, const QString& person_name, const QVariantMap& data,
+                                   const QString& iso_date, core::Cursor& cursor);
+  void _process_exchange_transaction(const QString& mode, const QString& person_name, const QVariantMap& data,
+                                     const QString& iso_date, const QString& desc, core::Cursor& cursor);
+  void _apply_exchange_cash_rows(const QString& person_name, const QString& date_str, const QString& mode,
+                                 const QVariant& exchange_items, core::Cursor& cursor);
+  cash::FinancialTransactionManager* _get_default_financial_manager();
+  void _process_exchange_movements(const QString& person_name, const QString& date_str, const QString& mode,
+                                   const QVariant& exchange_items, core::Cursor& cursor);
 
   // ---- person pickers (crm_manager_pickers.cpp) ----
   void update_person_comboboxes(bool force = false);

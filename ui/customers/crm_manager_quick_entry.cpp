@@ -1,0 +1,148 @@
+// The customer controller's quick entry posting: it resolves the person, hands the entry to the
+// posting of modules/crm/quick_entry in one transaction, reports the outcome over the window and
+// refreshes the customer, cash and dashboard views after a commit.
+
+#include "ui/customers/crm_manager.h"
+
+#include "ui/window/main_window.h"
+
+#include "core/errors.h"
+#include "core/records/data_manager.h"
+#include "modules/crm/crm_logging.h"
+#include "modules/crm/person_manager.h"
+#include "modules/crm/quick_entry.h"
+#include "modules/prompts.h"
+
+#include <exception>
+
+namespace crm {
+namespace {
+
+template <class Account>
+QStringList account_ids(const std::vector<Account>& accounts) {
+  QStringList ids;
+  for (const Account& account : accounts) ids << account.id;
+  return ids;
+}
+
+QString failure_text(const std::exception& error) {
+  return core::is_database_failure(error) ? core::database_failure_message(error) : QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+QuickEntryServices quick_entry_services(ZivazezEdovaRaz& app) {
+  ZivazezEdovaRaz* window = &app;
+  QuickEntryServices services;
+  services.data_manager = app.data_manager;
+  services.person_manager = app.person_manager;
+  services.debt_manager = app.debt_manager;
+  services.customer_history_manager = app.customer_history_manager;
+  services.currency_manager = app.currency_manager;
+  services.stock_manager = app.stock_manager;
+  services.ziynet_stock_manager = app.ziynet_stock_manager;
+  services.scrap_stock_manager = app.scrap_stock_manager;
+  services.product_manager = app.product_manager;
+  services.ziynet_manager = app.ziynet_manager;
+  services.scrap_manager = app.scrap_manager;
+  services.barcode_history_manager = app.barcode_history_manager;
+  services.stock_movement_manager = app.stock_movement_manager;
+  if (app.cash_managers) services.cash_managers = *app.cash_managers;
+  if (app.card_managers) services.card_managers = *app.card_managers;
+  services.accessible_cash_account_ids = [window] { return account_ids(window->_get_accessible_cash_accounts()); };
+  services.accessible_card_account_ids = [window] { return account_ids(window->_get_accessible_card_accounts()); };
+  services.tax_engine = app.tax_engine;
+  services.tax_application_manager = app.tax_application_manager;
+  services.lang = &app.lang;
+  services.user_name = app.current_user.value(QStringLiteral("name")).toString();
+  services.display_currency = app.display_currency;
+  return services;
+}
+
+void CRMManager::_process_excel_data(const QString& mode, const QString& person_name, QVariantMap& data) {
+  std::optional<QString> resolved;
+  try {
+    resolved = person_manager->resolve_person_name(person_name);
+  } catch (const std::exception& error) {
+    qCCritical(lc_crm).noquote() << QStringLiteral("Kayıt hatası: ") + QString::fromUtf8(error.what());
+    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi: ") + failure_text(error));
+    return;
+  }
+  if (!resolved || resolved->isEmpty()) {
+    prompts::warning(main_app, QStringLiteral("Uyarı"), QStringLiteral("Lütfen geçerli bir müşteri seçiniz."));
+    return;
+  }
+  try {
+    post_quick_entry(quick_entry_services(*main_app), mode, *resolved, data);
+  } catch (const std::exception& error) {
+    qCCritical(lc_crm).noquote() << QStringLiteral("Kayıt hatası: ") + QString::fromUtf8(error.what());
+    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi: ") + failure_text(error));
+    return;
+  }
+  // The entry is stored: a view that cannot refresh is logged, never reported as a failed entry.
+  try {
+    _refresh_cari_views_after_transaction(true);
+    main_app->_show_status_message(QStringLiteral("İşlem başarıyla kaydedildi."));
+  } catch (const std::exception& error) {
+    qCWarning(lc_crm).noquote() << QStringLiteral("Görünüm yenilenemedi: ") + QString::fromUtf8(error.what());
+  }
+}
+
+void CRMManager::_refresh_cari_views_after_transaction(bool refresh_cash) {
+  main_app->refresh_current_account_table();
+  if (refresh_cash) main_app->refresh_cash_table();
+  main_app->refresh_account_balances();
+  main_app->refresh_dashboard_cards();
+}
+
+void CRMManager::_ensure_has_scrap_definition(core::Cursor* cursor) {
+  crm::_ensure_has_scrap_definition(quick_entry_services(*main_app), cursor);
+}
+
+std::pair<double, double> CRMManager::_compute_cari_stock_totals(QVariantMap& data) {
+  return crm::_compute_cari_stock_totals(quick_entry_services(*main_app), data);
+}
+
+nlohmann::ordered_json CRMManager::_build_tax_snapshot_for_cari(const QString& mode, const QString& person_name,
+                                                                const QVariantMap& data) {
+  return crm::_build_tax_snapshot_for_cari(quick_entry_services(*main_app), mode, person_name, data);
+}
+
+void CRMManager::_persist_tax_application(const QString& source_table, const QString& source_id,
+                                          const nlohmann::ordered_json& tax_snapshot, core::Cursor& cursor) {
+  crm::_persist_tax_application(quick_entry_services(*main_app), source_table, source_id, tax_snapshot, cursor);
+}
+
+std::optional<std::pair<double, QString>> CRMManager::_derive_paid_cash_equivalent(const QVariant& exchange_items) {
+  return crm::_derive_paid_cash_equivalent(exchange_items);
+}
+
+void CRMManager::_process_virman_transaction(const QString& mode, const QString& person_name, const QVariantMap& data,
+                                             const QString& iso_date, core::Cursor& cursor) {
+  crm::_process_virman_transaction(quick_entry_services(*main_app), mode, person_name, data, iso_date, cursor);
+}
+
+void CRMManager::_process_exchange_transaction(const QString& mode, const QString& person_name,
+                                               const QVariantMap& data, const QString& iso_date, const QString& desc,
+                                               core::Cursor& cursor) {
+  crm::_process_exchange_transaction(quick_entry_services(*main_app), mode, person_name, data, iso_date, desc,
+                                     cursor);
+}
+
+void CRMManager::_apply_exchange_cash_rows(const QString& person_name, const QString& date_str, const QString& mode,
+                                           const QVariant& exchange_items, core::Cursor& cursor) {
+  crm::_apply_exchange_cash_rows(quick_entry_services(*main_app), person_name, date_str, mode, exchange_items,
+                                 cursor);
+}
+
+cash::FinancialTransactionManager* CRMManager::_get_default_financial_manager() {
+  return crm::_get_default_financial_manager(quick_entry_services(*main_app));
+}
+
+void CRMManager::_process_exchange_movements(const QString& person_name, const QString& date_str, const QString& mode,
+                                             const QVariant& exchange_items, core::Cursor& cursor) {
+  crm::_process_exchange_movements(quick_entry_services(*main_app), person_name, date_str, mode, exchange_items,
+                                   cursor);
+}
+
+}  // namespace crm
