@@ -70,7 +70,9 @@ TEST_F(Postings, ExpenseRefusalsKeepTheFields) {
     finance()._add_daily_transaction("Expense");
     ASSERT_TRUE(last_box());
     EXPECT_EQ(last_box()->title, c.title);
-    if (*c.text) EXPECT_EQ(last_box()->text, QString::fromUtf8(c.text));
+    if (*c.text) {
+      EXPECT_EQ(last_box()->text, QString::fromUtf8(c.text));
+    }
     EXPECT_EQ(count("financial_transactions"), before);
     EXPECT_EQ(win->daily_expense_amount->text(), c.amount);
     EXPECT_EQ(win->daily_expense_desc->text(), "kira");
@@ -244,8 +246,14 @@ TEST_F(Exchange, NoKnownRateAsksNothingAboutTheRate) {
 TEST_F(Exchange, DeletedAccountAndGoneManager) {
   add_movement(cash_manager(kasa), "Income", 100, "USD");
   choose(win->exchange_source_account_combo, kasa);
+  choose(win->exchange_dest_account_combo, pos);
+  win->exchange_sold_amount->setText("10");
+  win->exchange_sold_currency->setCurrentText("USD");
+  win->exchange_bought_amount->setText("300");
+  win->exchange_bought_currency->setCurrentText("TRY");
+  // Deleted elsewhere after the combo was filled.
   db().execute_non_query("UPDATE financial_accounts SET is_deleted = 1 WHERE id = %s", {pos});
-  exchange(kasa, pos, "10", "USD", "300", "TRY");
+  finance()._execute_exchange_transaction();
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->title, "Uyarı");
   EXPECT_EQ(last_box()->text, "Hesap bulunamadı veya bu profile ait değil.");
