@@ -248,6 +248,7 @@ TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
   EXPECT_EQ(feed.hits.load(), 1);
   EXPECT_EQ(win->rates_table->rowCount(), 9);
   EXPECT_TRUE(win->rates_last_updated_label->text().startsWith("Son Güncelleme: "));
+  QTest::qWait(50);  // the label's new width is laid out
   testsupport::save_screenshot(page.get(), QStringLiteral("exchange_page.png"));
   page.reset();
   finance().currency_manager = win->currency_manager;
