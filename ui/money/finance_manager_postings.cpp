@@ -57,6 +57,11 @@ std::optional<QString> account_name(const FinanceManager& fm, const QString& id)
   return std::nullopt;
 }
 
+// The profile whose account rows a posting may lock.
+QString open_profile(const FinanceManager& fm, const FinancialTransactionManager& manager) {
+  return fm.data_manager ? fm.data_manager->profile_id : manager.profile_id;
+}
+
 QString today() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
 
 void warn_no_selection(ZivazezEdovaRaz& w, const char* item_key) {
@@ -126,7 +131,7 @@ void FinanceManager::_add_daily_transaction(const QString& trans_type) {
                              today(),
                              w.lang[QStringLiteral("insufficient_balance")]};
   const bool posted = run_guarded(w, QStringLiteral("Transaction Error: "), QStringLiteral("İşlem kaydedilemedi: "), [&] {
-    post_daily_transaction(manager->db, data_manager ? data_manager->profile_id : manager->profile_id, *manager,
+    post_daily_transaction(manager->db, open_profile(*this, *manager), *manager,
                            posting);
   });
   if (!posted) return;
@@ -185,7 +190,7 @@ void FinanceManager::_execute_account_transfer() {
       today(),
       w.lang[QStringLiteral("insufficient_balance")]};
   const bool posted = run_guarded(w, QStringLiteral("Transfer Error: "), QStringLiteral("Transfer tamamlanamadı: "), [&] {
-    post_account_transfer(source_manager->db, data_manager ? data_manager->profile_id : source_manager->profile_id,
+    post_account_transfer(source_manager->db, open_profile(*this, *source_manager),
                           *source_manager, *dest_manager, posting);
   });
   if (!posted) return;
@@ -261,7 +266,7 @@ void FinanceManager::_execute_exchange_transaction() {
           sold_text + QLatin1Char(')'),
       today()};
   if (!run_guarded(w, log_prefix, box_prefix, [&] {
-        post_exchange(source_manager->db, data_manager ? data_manager->profile_id : source_manager->profile_id,
+        post_exchange(source_manager->db, open_profile(*this, *source_manager),
                       *source_manager, *dest_manager, posting);
       }))
     return;
