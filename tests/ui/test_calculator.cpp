@@ -264,6 +264,9 @@ class Converter : public testsupport::WindowTest {
     qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(rates->base_url() + "/fallback.json"));
     prompts = std::make_unique<ScriptedPrompts>();
     win = open_window();
+    // The exchange page refreshes its rates table once, a second after building, and says so in
+    // the status line; that comes first, so the converter's own messages are read alone.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->rates_last_updated_label->text().isEmpty(); }, 5000));
     // No page lays the converter out; the fields are made here.
     page = std::make_unique<QWidget>();
     win->amount_entry = new QLineEdit(page.get());

@@ -115,7 +115,8 @@ TEST_F(MainWindow, ConstructionBuildsManagersTimersAndTitle) {
 }
 
 TEST_F(MainWindow, FirstRatesRefreshComesAfterOneAndAHalfSeconds) {
-  auto win = open_window();
+  // Without the exchange page, whose own refresh comes after one second.
+  auto win = open_window(employee_user(QStringLiteral("Ece"), {QStringLiteral("perm_cash_view")}));
   const long long built_ns = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
   for (int i = 0; i < 160 && rates_requests() == 0; ++i) QTest::qWait(50);
   ASSERT_GE(rates_requests(), 1);

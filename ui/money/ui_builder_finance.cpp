@@ -1,5 +1,5 @@
 // The money category's pages: the cash and card account pages, the scheduled transactions page,
-// and the taxes page of the settings category. The builders keep nothing; every widget a handler
+// the income, expense, transfer and exchange pages, and the taxes page of the settings category. The builders keep nothing; every widget a handler
 // reads later is stored on the window.
 
 #include "ui/window/ui_builder.h"
@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -310,5 +311,189 @@ QWidget* InterfaceBuilder::create_taxes_tab() {
   layout->addWidget(ledger_group, 2);
 
   QTimer::singleShot(100, &w, &ZivazezEdovaRaz::_refresh_taxes_ui);
+  return page;
+}
+
+namespace {
+
+// The names in which the income and expense pages differ.
+struct EntryPage {
+  const char* group_key;
+  const char* account_key;
+  const char* trans_type;
+  QPointer<QLineEdit> ZivazezEdovaRaz::*amount;
+  QPointer<QComboBox> ZivazezEdovaRaz::*currency;
+  QPointer<QLineEdit> ZivazezEdovaRaz::*description;
+  QPointer<QComboBox> ZivazezEdovaRaz::*account;
+};
+
+const EntryPage kIncomePage{"add_income", "destination_account", "Income", &ZivazezEdovaRaz::daily_income_amount,
+                            &ZivazezEdovaRaz::daily_income_currency, &ZivazezEdovaRaz::daily_income_desc,
+                            &ZivazezEdovaRaz::daily_income_dest_account_combo};
+const EntryPage kExpensePage{"add_expense", "source_account", "Expense", &ZivazezEdovaRaz::daily_expense_amount,
+                             &ZivazezEdovaRaz::daily_expense_currency, &ZivazezEdovaRaz::daily_expense_desc,
+                             &ZivazezEdovaRaz::daily_expense_source_account_combo};
+
+QString row_label(const ZivazezEdovaRaz& w, const char* key) { return text(w, key) + QLatin1Char(':'); }
+
+QLineEdit* amount_field() {
+  auto* amount = new QLineEdit;
+  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator();
+  validator->setParent(amount);
+  amount->setValidator(validator);
+  return amount;
+}
+
+// The supported currencies, the display currency current when `preselect` is given and listed.
+QComboBox* currency_combo(const QString& preselect = QString()) {
+  auto* combo = new QComboBox;
+  combo->addItems(core::SUPPORTED_CURRENCIES());
+  if (const int index = preselect.isEmpty() ? -1 : combo->findText(preselect); index >= 0) combo->setCurrentIndex(index);
+  return combo;
+}
+
+QPushButton* primary_button(const ZivazezEdovaRaz& w, const char* icon, const char* key) {
+  auto* button = new QPushButton(w._get_icon(QString::fromLatin1(icon)), text(w, key));
+  button->setObjectName(QStringLiteral("primaryButton"));
+  button->setAutoDefault(true);
+  return button;
+}
+
+QWidget* build_entry_page(ZivazezEdovaRaz& w, const EntryPage& p) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* group = new QGroupBox(text(w, p.group_key));
+  auto* form = new QFormLayout(group);
+
+  QLineEdit* amount = amount_field();
+  w.*p.amount = amount;
+  QComboBox* currency = currency_combo(w.display_currency);
+  w.*p.currency = currency;
+  auto* amount_row = new QHBoxLayout;
+  amount_row->addWidget(amount);
+  amount_row->addWidget(currency);
+  auto* description = new QLineEdit;
+  w.*p.description = description;
+  auto* account = new QComboBox;
+  w.*p.account = account;
+
+  form->addRow(row_label(w, "amount"), amount_row);
+  form->addRow(row_label(w, "description"), description);
+  form->addRow(row_label(w, p.account_key), account);
+  QPushButton* save = primary_button(w, "SP_DialogSaveButton", "save");
+  const QString trans_type = QString::fromLatin1(p.trans_type);
+  // The controller is looked up at the press, not kept from the build.
+  QObject::connect(save, &QPushButton::clicked, save, [&w, trans_type] {
+    if (w.finance_manager) w.finance_manager->_add_daily_transaction(trans_type);
+  });
+  form->addRow(save);
+
+  layout->addWidget(group);
+  layout->addStretch();
+  chain_focus({amount, currency, description, account, save});
+  return page;
+}
+
+}  // namespace
+
+QWidget* InterfaceBuilder::create_income_subtab() { return build_entry_page(main_app, kIncomePage); }
+
+QWidget* InterfaceBuilder::create_expense_subtab() { return build_entry_page(main_app, kExpensePage); }
+
+QWidget* InterfaceBuilder::create_account_transfer_subtab() {
+  ZivazezEdovaRaz& w = main_app;
+  Finance* finance = w.finance_manager.get();
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* group = new QGroupBox(text(w, "account_transfer_tab"));
+  auto* form = new QFormLayout(group);
+
+  auto* source = new QComboBox;
+  w.transfer_source_combo = source;
+  auto* dest = new QComboBox;
+  w.transfer_dest_combo = dest;
+  QLineEdit* amount = amount_field();
+  w.transfer_amount_entry = amount;
+  QComboBox* currency = currency_combo(w.display_currency);
+  w.transfer_currency_combo = currency;
+  auto* description = new QLineEdit;
+  w.transfer_desc_entry = description;
+  auto* amount_row = new QHBoxLayout;
+  amount_row->addWidget(amount);
+  amount_row->addWidget(currency);
+
+  form->addRow(row_label(w, "source_account"), source);
+  form->addRow(row_label(w, "destination_account"), dest);
+  form->addRow(row_label(w, "amount"), amount_row);
+  form->addRow(row_label(w, "description"), description);
+  QPushButton* execute = primary_button(w, "SP_DialogApplyButton", "execute_transfer");
+  wire(execute, finance, &Finance::_execute_account_transfer);
+  form->addRow(execute);
+
+  chain_focus({source, dest, amount, currency, description, execute});
+  layout->addWidget(group);
+  layout->addStretch();
+  return page;
+}
+
+QWidget* InterfaceBuilder::create_currency_exchange_tab() {
+  ZivazezEdovaRaz& w = main_app;
+  Finance* finance = w.finance_manager.get();
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* exchange_group = new QGroupBox(text(w, "exchange_title"));
+  auto* form = new QFormLayout(exchange_group);
+
+  auto* source = new QComboBox;
+  w.exchange_source_account_combo = source;
+  auto* dest = new QComboBox;
+  w.exchange_dest_account_combo = dest;
+  form->addRow(row_label(w, "source_account"), source);
+  form->addRow(row_label(w, "destination_account"), dest);
+
+  // Both currencies open on the first code: an exchange has no natural default side.
+  QLineEdit* sold = amount_field();
+  w.exchange_sold_amount = sold;
+  QComboBox* sold_currency = currency_combo();
+  w.exchange_sold_currency = sold_currency;
+  auto* sold_row = new QHBoxLayout;
+  sold_row->addWidget(sold);
+  sold_row->addWidget(sold_currency);
+  form->addRow(row_label(w, "sold_amount"), sold_row);
+  QLineEdit* bought = amount_field();
+  w.exchange_bought_amount = bought;
+  QComboBox* bought_currency = currency_combo();
+  w.exchange_bought_currency = bought_currency;
+  auto* bought_row = new QHBoxLayout;
+  bought_row->addWidget(bought);
+  bought_row->addWidget(bought_currency);
+  form->addRow(row_label(w, "bought_amount"), bought_row);
+  QPushButton* execute = primary_button(w, "SP_DialogApplyButton", "execute_exchange");
+  wire(execute, finance, &Finance::_execute_exchange_transaction);
+  form->addRow(execute);
+  layout->addWidget(exchange_group);
+
+  auto* rates_group = new QGroupBox(text(w, "exchange_rates_tab"));
+  auto* rates_layout = new QVBoxLayout(rates_group);
+  auto* top_row = new QHBoxLayout;
+  auto* refresh = new QPushButton(w._get_icon(QStringLiteral("SP_BrowserReload")), text(w, "refresh"));
+  wire(refresh, finance, &Finance::_update_exchange_rates_display);
+  auto* last_updated = new QLabel;
+  w.rates_last_updated_label = last_updated;
+  top_row->addWidget(refresh);
+  top_row->addStretch();
+  top_row->addWidget(last_updated);
+  rates_layout->addLayout(top_row);
+  auto* table = new QTableWidget(0, 3);
+  table->setHorizontalHeaderLabels({text(w, "currency"), w.lang.get(QStringLiteral("buy_rate"), QStringLiteral("Buy")),
+                                    w.lang.get(QStringLiteral("sell_rate"), QStringLiteral("Sell"))});
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  w.rates_table = table;
+  rates_layout->addWidget(table);
+  layout->addWidget(rates_group, 1);
+
+  QTimer::singleShot(1000, page, [finance] { finance->_update_exchange_rates_display(); });
+  chain_focus({source, dest, sold, sold_currency, bought, bought_currency, execute, refresh, table});
   return page;
 }

@@ -102,12 +102,20 @@ QWidget* InterfaceBuilder::build_finance_category() {
   auto* container = new QTabWidget;
   const auto make = [this](const QString& name) {
     QWidget* page = nullptr;
-    if (name == QLatin1String("scheduled_transactions_tab"))
+    if (name == QLatin1String("income_tab"))
+      page = create_income_subtab();
+    else if (name == QLatin1String("expense_tab"))
+      page = create_expense_subtab();
+    else if (name == QLatin1String("account_transfer_tab"))
+      page = create_account_transfer_subtab();
+    else if (name == QLatin1String("scheduled_transactions_tab"))
       page = create_scheduled_transactions_subtab();
     else if (name == QLatin1String("cash_accounts_tab"))
       page = _create_cash_content();
     else if (name == QLatin1String("card_accounts_tab"))
       page = _create_cards_content();
+    else if (name == QLatin1String("currency_exchange_tab"))
+      page = create_currency_exchange_tab();
     else
       return sub_tab_page(name);
     page->setObjectName(name);

@@ -1,0 +1,258 @@
+// The income, expense, transfer and exchange pages as the builder leaves them, offscreen: the
+// amount fields' validator, the currency preselection, who gets the pages, focus chains, the
+// save button's wiring, and the exchange page's delayed rates refresh.
+
+#include "tests/ui/money/postings_fixture.h"
+
+#include "support/screenshot.h"
+#include "ui/window/ui_builder.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace financetest {
+namespace {
+
+class PostingPages : public PostingsTest {
+ protected:
+  static QList<QWidget*> focus_order(const QList<QWidget*>& expected) {
+    QList<QWidget*> seen;
+    QWidget* w = expected.first();
+    for (int steps = 0; steps < 500 && seen.size() < expected.size(); ++steps) {
+      if (expected.contains(w) && !seen.contains(w)) seen << w;
+      w = w->nextInFocusChain();
+    }
+    return seen;
+  }
+  static QPushButton* button(QWidget* page, const QString& text) {
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+  static QStringList labels(QWidget* page) {
+    QStringList out;
+    for (QLabel* label : page->findChildren<QLabel*>())
+      if (label->text().endsWith(':')) out << label->text();
+    return out;
+  }
+};
+
+TEST_F(PostingPages, AmountFieldsTakeTwoDecimalsAtMost) {
+  open();
+  std::unique_ptr<QWidget> income(win->ui_builder->create_income_subtab());
+  std::unique_ptr<QWidget> expense(win->ui_builder->create_expense_subtab());
+  std::unique_ptr<QWidget> transfer(win->ui_builder->create_account_transfer_subtab());
+  std::unique_ptr<QWidget> exchange(win->ui_builder->create_currency_exchange_tab());
+  const std::pair<const char*, bool> typed[] = {{"12", true},     {"12.5", true},      {"12,50", true},
+                                                {"12.", true},    {"", true},          {"250,75", true},
+                                                {"12.345", false}, {"-5", false},      {",5", false},
+                                                {"1.000,00", false}, {"12a", false},   {"250.755", false}};
+  for (QLineEdit* field : {win->daily_income_amount.data(), win->daily_expense_amount.data(),
+                           win->transfer_amount_entry.data(), win->exchange_sold_amount.data(),
+                           win->exchange_bought_amount.data()}) {
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->validator(), nullptr);
+    for (const auto& [text, ok] : typed) {
+      QString t = QString::fromLatin1(text);
+      int pos = 0;
+      EXPECT_EQ(field->validator()->validate(t, pos) == QValidator::Acceptable, ok) << text;
+    }
+  }
+  // Each field its own validator.
+  EXPECT_NE(win->exchange_sold_amount->validator(), win->exchange_bought_amount->validator());
+}
+
+TEST_F(PostingPages, DisplayCurrencyPreselected) {
+  open();
+  for (const char* display : {"USD", "EUR", "TRY", "XAU"}) {
+    SCOPED_TRACE(display);
+    win->display_currency = QString::fromLatin1(display);
+    std::unique_ptr<QWidget> income(win->ui_builder->create_income_subtab());
+    std::unique_ptr<QWidget> expense(win->ui_builder->create_expense_subtab());
+    std::unique_ptr<QWidget> transfer(win->ui_builder->create_account_transfer_subtab());
+    std::unique_ptr<QWidget> exchange(win->ui_builder->create_currency_exchange_tab());
+    const QString expected = QString::fromLatin1(display) == "XAU" ? "TRY" : QString::fromLatin1(display);
+    for (QComboBox* combo : {win->daily_income_currency.data(), win->daily_expense_currency.data(),
+                             win->transfer_currency_combo.data()}) {
+      EXPECT_EQ(items(combo), QStringList({"TRY", "USD", "EUR", "GBP"}));
+      EXPECT_EQ(combo->currentText(), expected);
+      EXPECT_FALSE(combo->isEditable());
+    }
+    // The exchange page opens both sides on the first code.
+    EXPECT_EQ(win->exchange_sold_currency->currentText(), "TRY");
+    EXPECT_EQ(win->exchange_bought_currency->currentText(), "TRY");
+    for (QComboBox* combo : {win->daily_income_dest_account_combo.data(), win->daily_expense_source_account_combo.data(),
+                             win->transfer_source_combo.data(), win->transfer_dest_combo.data(),
+                             win->exchange_source_account_combo.data(), win->exchange_dest_account_combo.data()})
+      EXPECT_EQ(combo->count(), 0);
+  }
+}
+
+TEST_F(PostingPages, WhoGetsThePostingPages) {
+  open();
+  struct Case {
+    const char* name;
+    QVariantMap user;
+    bool boss;
+    bool income, expense, transfer, exchange;
+  };
+  const Case cases[] = {
+      {"admin", admin_user(), false, true, true, true, true},
+      {"boss view", admin_user(), true, false, false, false, false},
+      {"expense only", employee_user("Can", {"perm_add_expense"}), false, false, true, false, false},
+      {"transfer and exchange", employee_user("Su", {"perm_transfer", "perm_exchange"}), false, false, false, true, true},
+      {"no right", employee_user("Ece", {"perm_cash_view"}), false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win->current_user = c.user;
+    win->is_boss_mode = c.boss;
+    win->daily_income_amount = nullptr;
+    win->daily_income_currency = nullptr;
+    win->daily_income_desc = nullptr;
+    win->daily_income_dest_account_combo = nullptr;
+    win->daily_expense_amount = nullptr;
+    win->daily_expense_currency = nullptr;
+    win->daily_expense_desc = nullptr;
+    win->daily_expense_source_account_combo = nullptr;
+    win->transfer_source_combo = nullptr;
+    win->transfer_dest_combo = nullptr;
+    win->transfer_amount_entry = nullptr;
+    win->transfer_currency_combo = nullptr;
+    win->transfer_desc_entry = nullptr;
+    win->exchange_source_account_combo = nullptr;
+    win->exchange_dest_account_combo = nullptr;
+    win->exchange_sold_amount = nullptr;
+    win->exchange_bought_amount = nullptr;
+    win->exchange_sold_currency = nullptr;
+    win->exchange_bought_currency = nullptr;
+    win->rates_table = nullptr;
+    win->rates_last_updated_label = nullptr;
+    std::unique_ptr<QWidget> category(win->ui_builder->build_finance_category());
+    for (QObject* o : {static_cast<QObject*>(win->daily_income_amount), static_cast<QObject*>(win->daily_income_currency),
+                       static_cast<QObject*>(win->daily_income_desc),
+                       static_cast<QObject*>(win->daily_income_dest_account_combo)})
+      EXPECT_EQ(o != nullptr, c.income);
+    for (QObject* o :
+         {static_cast<QObject*>(win->daily_expense_amount), static_cast<QObject*>(win->daily_expense_currency),
+          static_cast<QObject*>(win->daily_expense_desc), static_cast<QObject*>(win->daily_expense_source_account_combo)})
+      EXPECT_EQ(o != nullptr, c.expense);
+    for (QObject* o : {static_cast<QObject*>(win->transfer_source_combo), static_cast<QObject*>(win->transfer_dest_combo),
+                       static_cast<QObject*>(win->transfer_amount_entry),
+                       static_cast<QObject*>(win->transfer_currency_combo),
+                       static_cast<QObject*>(win->transfer_desc_entry)})
+      EXPECT_EQ(o != nullptr, c.transfer);
+    for (QObject* o : {static_cast<QObject*>(win->exchange_source_account_combo),
+                       static_cast<QObject*>(win->exchange_dest_account_combo),
+                       static_cast<QObject*>(win->exchange_sold_amount),
+                       static_cast<QObject*>(win->exchange_bought_amount),
+                       static_cast<QObject*>(win->exchange_sold_currency),
+                       static_cast<QObject*>(win->exchange_bought_currency), static_cast<QObject*>(win->rates_table),
+                       static_cast<QObject*>(win->rates_last_updated_label)})
+      EXPECT_EQ(o != nullptr, c.exchange);
+  }
+  win->is_boss_mode = false;
+}
+
+TEST_F(PostingPages, FormsLabelsAndFocusChains) {
+  open();
+  std::unique_ptr<QWidget> income(win->ui_builder->create_income_subtab());
+  QPushButton* save = button(income.get(), "Kaydet");
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->objectName(), "primaryButton");
+  EXPECT_TRUE(save->autoDefault());
+  EXPECT_EQ(labels(income.get()), QStringList({"Tutar:", "Açıklama:", "Hedef Hesap:"}));
+  EXPECT_EQ(income->findChild<QGroupBox*>()->title(), "Gelir Ekle");
+  QList<QWidget*> chain{win->daily_income_amount, win->daily_income_currency, win->daily_income_desc,
+                        win->daily_income_dest_account_combo, save};
+  EXPECT_EQ(focus_order(chain), chain);
+
+  std::unique_ptr<QWidget> expense(win->ui_builder->create_expense_subtab());
+  QPushButton* expense_save = button(expense.get(), "Kaydet");
+  EXPECT_EQ(labels(expense.get()), QStringList({"Tutar:", "Açıklama:", "Kaynak Hesap:"}));
+  chain = {win->daily_expense_amount, win->daily_expense_currency, win->daily_expense_desc,
+           win->daily_expense_source_account_combo, expense_save};
+  EXPECT_EQ(focus_order(chain), chain);
+
+  std::unique_ptr<QWidget> transfer(win->ui_builder->create_account_transfer_subtab());
+  QPushButton* execute = button(transfer.get(), "Transferi Yap");
+  ASSERT_NE(execute, nullptr);
+  EXPECT_EQ(labels(transfer.get()), QStringList({"Kaynak Hesap:", "Hedef Hesap:", "Tutar:", "Açıklama:"}));
+  chain = {win->transfer_source_combo, win->transfer_dest_combo, win->transfer_amount_entry,
+           win->transfer_currency_combo, win->transfer_desc_entry, execute};
+  EXPECT_EQ(focus_order(chain), chain);
+
+  std::unique_ptr<QWidget> exchange(win->ui_builder->create_currency_exchange_tab());
+  QPushButton* exchange_btn = button(exchange.get(), "Çevir");
+  QPushButton* refresh = button(exchange.get(), "Yenile");
+  ASSERT_NE(exchange_btn, nullptr);
+  ASSERT_NE(refresh, nullptr);
+  EXPECT_TRUE(refresh->objectName().isEmpty());
+  EXPECT_EQ(labels(exchange.get()), QStringList({"Kaynak Hesap:", "Hedef Hesap:", "Verilen:", "Alınan:"}));
+  EXPECT_EQ(rows_of(win->rates_table), QStringList());
+  EXPECT_EQ(header_of(win->rates_table), QStringList({"Para Birimi", "Alış", "Satış"}));
+  EXPECT_EQ(win->rates_table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_TRUE(win->rates_last_updated_label->text().isEmpty());
+  chain = {win->exchange_source_account_combo, win->exchange_dest_account_combo, win->exchange_sold_amount,
+           win->exchange_sold_currency, win->exchange_bought_amount, win->exchange_bought_currency, exchange_btn, refresh,
+           win->rates_table};
+  EXPECT_EQ(focus_order(chain), chain);
+}
+
+TEST_F(PostingPages, SaveButtonsHandTheirTypeToThePosting) {
+  open();
+  const QString kasa = main_cash();
+  add_movement(cash_manager(kasa), "Income", 100);
+  std::unique_ptr<QWidget> income(win->ui_builder->create_income_subtab());
+  std::unique_ptr<QWidget> expense(win->ui_builder->create_expense_subtab());
+  choose(win->daily_income_dest_account_combo, kasa);
+  choose(win->daily_expense_source_account_combo, kasa);
+  win->daily_income_amount->setText("40");
+  QTest::mouseClick(button(income.get(), "Kaydet"), Qt::LeftButton);
+  EXPECT_EQ(status(), "Gelir added: 40 TRY");
+  win->daily_expense_amount->setText("140");
+  button(expense.get(), "Kaydet")->setFocus();
+  QTest::keyClick(button(expense.get(), "Kaydet"), Qt::Key_Return);
+  EXPECT_EQ(status(), "Gider added: 140 TRY");
+  EXPECT_TRUE(cash_manager(kasa)->calculate_balance().isEmpty());
+}
+
+// The page's own delayed refresh fills the table once the event loop runs.
+TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
+  open(employee_user("Ece", {"perm_cash_view"}));
+  // The window's own first refresh finds its cache fresh and leaves the test's feed alone.
+  ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
+  RatesFeed feed;
+  feed.set({{"USD", RatesFeed::price("34,1250", "34,2010")},
+            {"EUR", RatesFeed::price("37,0540", "37,1830")},
+            {"GBP", RatesFeed::price("43,2210", "43,4020")},
+            {"gram-altin", RatesFeed::price("2.950,12", "2.958,40")},
+            {"ceyrek-altin", RatesFeed::price("4.812,00", "4.890,00")},
+            {"yarim-altin", RatesFeed::price("9.624,00", "9.780,00")},
+            {"tam-altin", RatesFeed::price("19.180,00", "19.490,00")},
+            {"cumhuriyet-altini", RatesFeed::price("19.620,00", "19.900,00")},
+            {"22-ayar-bilezik", RatesFeed::price("2.690,25", "2.790,10")}});
+  std::unique_ptr<cash::CurrencyManager> rates = feed.manager();
+  finance().currency_manager = rates.get();
+  std::unique_ptr<QWidget> page(win->ui_builder->create_currency_exchange_tab());
+  page->resize(1024, 700);
+  page->show();
+  QTest::qWait(700);
+  EXPECT_EQ(feed.hits.load(), 0);
+  EXPECT_EQ(win->rates_table->rowCount(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return win->rates_table->rowCount() > 0; }, 3000));
+  EXPECT_EQ(feed.hits.load(), 1);
+  EXPECT_EQ(win->rates_table->rowCount(), 9);
+  EXPECT_TRUE(win->rates_last_updated_label->text().startsWith("Son Güncelleme: "));
+  QTest::qWait(50);  // the label's new width is laid out
+  testsupport::save_screenshot(page.get(), QStringLiteral("exchange_page.png"));
+  page.reset();
+  finance().currency_manager = win->currency_manager;
+}
+
+}  // namespace
+}  // namespace financetest

@@ -1,0 +1,296 @@
+// The income, expense, transfer and exchange pages posting through the window: what each reads,
+// asks, writes and reports, and what the fields keep after a refusal.
+
+#include "tests/ui/money/postings_fixture.h"
+
+#include "core/errors.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace financetest {
+namespace {
+
+using Postings = PostingsTest;
+
+TEST_F(Postings, IncomeFromTheTypedAmount) {
+  open();
+  const QString kasa = main_cash();
+  choose(win->daily_income_dest_account_combo, kasa);
+  win->daily_income_currency->setCurrentText("TRY");
+  win->daily_income_amount->setText("1500,5");
+  win->daily_income_desc->setText("   ");
+  finance()._add_daily_transaction("Income");
+  EXPECT_TRUE(status().endsWith(" added: 1,500.50 TRY")) << status().toStdString();
+  EXPECT_EQ(status(), "Gelir added: 1,500.50 TRY");
+  EXPECT_TRUE(win->daily_income_amount->text().isEmpty());
+  EXPECT_TRUE(win->daily_income_desc->text().isEmpty());
+  EXPECT_EQ(win->daily_income_currency->currentText(), "TRY");
+  EXPECT_EQ(win->daily_income_dest_account_combo->currentData().toStringList().value(1), kasa);
+  const QVariantMap stored = row("SELECT transaction_type, amount, currency, description, transaction_date "
+                                 "FROM financial_transactions WHERE account_id = %s",
+                                 {kasa});
+  EXPECT_EQ(stored.value("transaction_type").toString(), "Income");
+  EXPECT_EQ(stored.value("amount").toDouble(), 1500.5);
+  EXPECT_EQ(stored.value("description").toString(), "Elle Gelir");
+  EXPECT_EQ(stored.value("transaction_date").toDate(), QDate::currentDate());
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(Postings, ExpenseRefusalsKeepTheFields) {
+  open();
+  const QString kasa = main_cash();
+  add_movement(cash_manager(kasa), "Income", 1500);
+  const QString gone = add_cash("Kapanan");
+  struct Case {
+    const char* name;
+    QString account;
+    const char* amount;
+    const char* title;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"above the balance", kasa, "2000,5", "Uyarı", "Yetersiz bakiye!\n\nMevcut: 1,500 TRY\nİstenen: 2,000.50 TRY"},
+      {"account deleted meanwhile", gone, "10", "Uyarı", "Hesap bulunamadı veya bu profile ait değil."},
+      {"no account", QString(), "10", "Uyarı", "Lütfen bir kaynak hesap seçin."},
+      {"zero", kasa, "0", "Hata", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.account.isEmpty()) {
+      win->daily_expense_source_account_combo->clear();
+    } else {
+      choose(win->daily_expense_source_account_combo, c.account);
+    }
+    if (c.account == gone)
+      db().execute_non_query("UPDATE financial_accounts SET is_deleted = 1 WHERE id = %s", {gone});
+    win->daily_expense_amount->setText(c.amount);
+    win->daily_expense_desc->setText("kira");
+    const qint64 before = count("financial_transactions");
+    finance()._add_daily_transaction("Expense");
+    ASSERT_TRUE(last_box());
+    EXPECT_EQ(last_box()->title, c.title);
+    if (*c.text) {
+      EXPECT_EQ(last_box()->text, QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(count("financial_transactions"), before);
+    EXPECT_EQ(win->daily_expense_amount->text(), c.amount);
+    EXPECT_EQ(win->daily_expense_desc->text(), "kira");
+  }
+}
+
+TEST_F(Postings, TransferBetweenCashAndCard) {
+  open();
+  const QString kasa = main_cash();
+  const QString pos = add_card("Pos");
+  add_movement(cash_manager(kasa), "Income", 900, "USD");
+  choose(win->transfer_source_combo, kasa);
+  choose(win->transfer_dest_combo, pos);
+  win->transfer_currency_combo->setCurrentText("USD");
+
+  struct Case {
+    const char* custom;
+    const char* expense_text;
+    const char* income_text;
+  };
+  const Case cases[] = {{"", "Pos hesabına (Ana Kasa)", "Ana Kasa hesabından (Pos)"}, {"  elden  ", "elden", "elden"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.custom);
+    win->transfer_amount_entry->setText("300");
+    win->transfer_desc_entry->setText(c.custom);
+    finance()._execute_account_transfer();
+    EXPECT_EQ(status(), "'Ana Kasa' hesabından 'Pos' hesabına transfer tamamlandı.");
+    EXPECT_TRUE(win->transfer_amount_entry->text().isEmpty());
+    EXPECT_TRUE(win->transfer_desc_entry->text().isEmpty());
+    const core::Rows rows = db().fetch_all(
+        "SELECT e.description AS out_text, i.description AS in_text FROM financial_transactions e "
+        "JOIN financial_transactions i ON i.related_record_id = e.related_record_id AND i.id <> e.id "
+        "WHERE e.account_id = %s AND e.transaction_type = 'Expense' AND i.account_id = %s "
+        "AND i.transaction_type = 'Income' ORDER BY e.created_at DESC, e.id",
+        {kasa, pos});
+    ASSERT_FALSE(rows.isEmpty());
+    QStringList pairs;
+    for (const core::Row& r : rows) pairs << r.value("out_text").toString() + "|" + r.value("in_text").toString();
+    EXPECT_TRUE(pairs.contains(QString::fromUtf8(c.expense_text) + "|" + QString::fromUtf8(c.income_text)))
+        << pairs.join(" ; ").toStdString();
+  }
+  EXPECT_EQ(win->card_managers->value(pos)->calculate_balance().value("USD"), 600);
+  EXPECT_TRUE(boxes().isEmpty());
+
+  // Over what is left: refused with the source's name and the currency, nothing written.
+  win->transfer_amount_entry->setText("300,01");
+  finance()._execute_account_transfer();
+  ASSERT_TRUE(last_box());
+  EXPECT_EQ(last_box()->text, "Yetersiz bakiye for 'Ana Kasa' in USD!");
+  EXPECT_EQ(legs(kasa), 3);
+  EXPECT_EQ(win->transfer_amount_entry->text(), "300,01");
+}
+
+TEST_F(Postings, TransferToTheSameAccountIsRefusedBeforeTheAmount) {
+  open();
+  const QString kasa = main_cash();
+  choose(win->transfer_source_combo, kasa);
+  choose(win->transfer_dest_combo, kasa);
+  win->transfer_amount_entry->clear();
+  finance()._execute_account_transfer();
+  EXPECT_EQ(boxes_text(), QStringList{"Uyarı | Hesaplar farklı olmalı."});
+  EXPECT_EQ(legs(kasa), 0);
+}
+
+class Exchange : public PostingsTest {
+ protected:
+  void SetUp() override {
+    PostingsTest::SetUp();
+    feed = std::make_unique<RatesFeed>();
+    feed->set({{"USD", RatesFeed::price("30,0000", "30,0000")}});
+    open();
+    rates = feed->manager();
+    finance().currency_manager = rates.get();
+    kasa = main_cash();
+    pos = add_card("Pos");
+  }
+  void TearDown() override {
+    if (win) finance().currency_manager = win->currency_manager;
+    PostingsTest::TearDown();
+    rates.reset();
+    feed.reset();
+  }
+  void exchange(const QString& source, const QString& dest, const QString& sold, const QString& sold_currency,
+                const QString& bought, const QString& bought_currency) {
+    choose(win->exchange_source_account_combo, source);
+    choose(win->exchange_dest_account_combo, dest);
+    win->exchange_sold_amount->setText(sold);
+    win->exchange_sold_currency->setCurrentText(sold_currency);
+    win->exchange_bought_amount->setText(bought);
+    win->exchange_bought_currency->setCurrentText(bought_currency);
+    finance()._execute_exchange_transaction();
+  }
+  QStringList questions() const {
+    QStringList out;
+    for (const auto* call : boxes()) out << call->title;
+    return out;
+  }
+
+  std::unique_ptr<RatesFeed> feed;
+  std::unique_ptr<cash::CurrencyManager> rates;
+  QString kasa, pos;
+};
+
+TEST_F(Exchange, OneAccountTwoCurrencies) {
+  add_movement(cash_manager(kasa), "Income", 100, "USD");
+  exchange(kasa, kasa, "100", "USD", "3300", "TRY");
+  EXPECT_TRUE(boxes().isEmpty()) << boxes_text().join("\n").toStdString();
+  EXPECT_EQ(status(), "Döviz çeviri işlemi başarıyla tamamlandı.");
+  const core::Rows rows = db().fetch_all(
+      "SELECT transaction_type, amount, currency, description, related_record_id FROM financial_transactions "
+      "WHERE account_id = %s AND related_record_id IS NOT NULL ORDER BY transaction_type",
+      {kasa});
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].value("description").toString(), "Çeviri Çıkışı: 100 USD -> Ana Kasa (3,300 TRY)");
+  EXPECT_EQ(rows[1].value("description").toString(), "Çeviri Girişi: 3,300 TRY <- Ana Kasa (100 USD)");
+  EXPECT_EQ(rows[0].value("related_record_id"), rows[1].value("related_record_id"));
+  EXPECT_TRUE(win->exchange_sold_amount->text().isEmpty());
+  EXPECT_TRUE(win->exchange_bought_amount->text().isEmpty());
+  EXPECT_EQ(win->exchange_sold_currency->currentText(), "USD");
+}
+
+TEST_F(Exchange, RateWarningTextAndAnswers) {
+  add_movement(cash_manager(kasa), "Income", 1000, "USD");
+  const qint64 before = count("financial_transactions");
+  prompts->answer("Hayır");
+  exchange(kasa, pos, "100", "USD", "3301", "TRY");
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(last_box()->title, "Kur Uyarısı");
+  EXPECT_EQ(last_box()->text,
+            "DİKKAT: Girdiğiniz kur piyasa değerinden %10 farklı!\n\nPiyasa Kuru: 1 USD = 30.0000 TRY\n"
+            "Sizin İşleminiz: 1 USD = 33.0100 TRY\n\nİşlemi onaylıyor musunuz?");
+  EXPECT_EQ(count("financial_transactions"), before);
+  EXPECT_EQ(win->exchange_sold_amount->text(), "100");
+
+  prompts->answer("Evet");
+  exchange(kasa, pos, "100", "USD", "3301", "TRY");
+  EXPECT_EQ(count("financial_transactions"), before + 2);
+}
+
+TEST_F(Exchange, BalanceQuestionOnlyBelowTheSoldAmount) {
+  add_movement(cash_manager(kasa), "Income", 40, "USD");
+  prompts->answer("Hayır");
+  exchange(kasa, pos, "40,01", "USD", "1200,30", "TRY");
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(last_box()->title, "Yetersiz Bakiye");
+  EXPECT_EQ(last_box()->text, "'Ana Kasa' hesabında yeterli USD yok. Yine de devam edilsin mi?");
+  EXPECT_EQ(legs(kasa), 1);
+
+  // Yes: posted although it leaves the account short.
+  prompts->answer("Evet");
+  exchange(kasa, pos, "40,01", "USD", "1200,30", "TRY");
+  EXPECT_EQ(legs(kasa), 2);
+  EXPECT_EQ(legs(pos), 1);
+
+  // Exactly what is held: no question.
+  add_movement(cash_manager(kasa), "Income", 50.01, "USD");
+  const auto asked = boxes().size();
+  exchange(kasa, pos, "50", "USD", "1500", "TRY");
+  EXPECT_EQ(boxes().size(), asked);
+  EXPECT_EQ(legs(kasa), 4);
+}
+
+TEST_F(Exchange, NoKnownRateAsksNothingAboutTheRate) {
+  feed->set({{"EUR", RatesFeed::price("35,0000", "35,0000")}});
+  add_movement(cash_manager(kasa), "Income", 100, "USD");
+  exchange(kasa, pos, "100", "USD", "1", "TRY");
+  EXPECT_TRUE(boxes().isEmpty()) << boxes_text().join("\n").toStdString();
+  EXPECT_EQ(legs(pos), 1);
+}
+
+TEST_F(Exchange, DeletedAccountAndGoneManager) {
+  add_movement(cash_manager(kasa), "Income", 100, "USD");
+  choose(win->exchange_source_account_combo, kasa);
+  choose(win->exchange_dest_account_combo, pos);
+  win->exchange_sold_amount->setText("10");
+  win->exchange_sold_currency->setCurrentText("USD");
+  win->exchange_bought_amount->setText("300");
+  win->exchange_bought_currency->setCurrentText("TRY");
+  // Deleted elsewhere after the combo was filled.
+  db().execute_non_query("UPDATE financial_accounts SET is_deleted = 1 WHERE id = %s", {pos});
+  finance()._execute_exchange_transaction();
+  ASSERT_TRUE(last_box());
+  EXPECT_EQ(last_box()->title, "Uyarı");
+  EXPECT_EQ(last_box()->text, "Hesap bulunamadı veya bu profile ait değil.");
+  EXPECT_EQ(legs(kasa), 1);
+  EXPECT_EQ(win->exchange_sold_amount->text(), "10");
+
+  db().execute_non_query("UPDATE financial_accounts SET is_deleted = 0 WHERE id = %s", {pos});
+  choose(win->exchange_dest_account_combo, pos);
+  win->card_managers->remove(pos);
+  finance()._execute_exchange_transaction();
+  EXPECT_EQ(last_box()->title, "Hata");
+  EXPECT_EQ(last_box()->text, "Hesap bilgileri alınamadı.");
+}
+
+// The exchange reads the balance before its transaction: a failed read is an error, not a 0.
+class UnreadableBalance : public cash::FinancialTransactionManager {
+ public:
+  using FinancialTransactionManager::FinancialTransactionManager;
+  QMap<QString, double> calculate_balance(core::Cursor*) override {
+    throw core::DatabaseError(QStringLiteral("Lost connection to server during query"), 2013);
+  }
+};
+
+TEST_F(Exchange, UnreadableBalanceWritesNothing) {
+  UnreadableBalance broken(*win->data_manager, "card_transactions_" + pos);
+  cash::FinancialTransactionManager* real = win->card_managers->value(pos);
+  win->card_managers->insert(pos, &broken);
+  exchange(pos, kasa, "10", "USD", "300", "TRY");
+  win->card_managers->insert(pos, real);
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(last_box()->title, "Hata");
+  EXPECT_TRUE(last_box()->text.startsWith("Döviz çeviri işlemi kaydedilemedi: Veritabanı hatası: "))
+      << last_box()->text.toStdString();
+  EXPECT_EQ(legs(pos), 0);
+  EXPECT_EQ(legs(kasa), 0);
+  EXPECT_EQ(win->exchange_sold_amount->text(), "10");
+}
+
+}  // namespace
+}  // namespace financetest
