@@ -21,6 +21,8 @@ struct Message {
   Icon icon = Icon::Information;
   QString title;
   QString text;
+  // Read as markup only when set, for a body whose values the caller escaped.
+  bool rich_text = false;
   QWidget* parent = nullptr;
   // Button texts in order; none gives the platform's single "OK" button.
   QStringList buttons;

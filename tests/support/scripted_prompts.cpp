@@ -24,8 +24,11 @@ int ScriptedPrompts::message(const prompts::Message& message) {
   call.icon = message.icon;
   call.title = message.title;
   call.text = message.text;
+  call.rich_text = message.rich_text;
   call.parent = message.parent;
   call.options = message.buttons;
+  call.default_button = message.default_button;
+  call.escape_button = message.escape_button;
   const QVariant value = next(call);
   if (value.isNull()) return message.buttons.isEmpty() ? 0 : message.default_button;
   if (value.typeId() == QMetaType::Int) return value.toInt();

@@ -18,8 +18,11 @@ struct PromptCall {
   prompts::Icon icon = prompts::Icon::NoIcon;
   QString title;    // box title, dialog title or caption
   QString text;     // box text, input label
+  bool rich_text = false;
   QWidget* parent = nullptr;
   QStringList options;  // button texts or items
+  int default_button = 0;
+  int escape_button = -1;
   QString proposed;     // initial text, proposed file name or folder
   QString filter;
 };

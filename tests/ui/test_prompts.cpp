@@ -85,6 +85,26 @@ TEST(QtPromptsTest, MessageTextIsPlain) {
   EXPECT_EQ(shown, m.text);
 }
 
+// Markup is read only from a body the caller marked as rich (its values escaped).
+TEST(QtPromptsTest, MessageTextIsRichOnlyWhenMarked) {
+  QtPrompts qt;
+  for (const bool rich : {false, true}) {
+    SCOPED_TRACE(rich);
+    prompts::Message m;
+    m.title = QStringLiteral("Vade");
+    m.text = QStringLiteral("<b>Tutar:</b> 5 &lt;TL&gt;");
+    m.rich_text = rich;
+    Qt::TextFormat format = Qt::AutoText;
+    auto shown = on_next_modal([&format](QWidget* modal) {
+      format = qobject_cast<QMessageBox*>(modal)->textFormat();
+      modal->close();
+    });
+    qt.message(m);
+    EXPECT_EQ(format, rich ? Qt::RichText : Qt::PlainText);
+    EXPECT_EQ(*shown, m.text);
+  }
+}
+
 TEST(QtPromptsTest, InputsAndColourComeBackOrCancel) {
   QtPrompts qt;
   on_next_modal([](QWidget* modal) {

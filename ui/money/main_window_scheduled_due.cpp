@@ -14,8 +14,6 @@
 #include "ui/definitions/definition_pages.h"
 
 #include <QDate>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
 
@@ -97,26 +95,23 @@ void ZivazezEdovaRaz::_check_for_due_transactions() {
 void ZivazezEdovaRaz::_handle_due_transaction(const core::db::ScheduledTransaction& item) {
   definitions::run_action(this, QStringLiteral("_handle_due_transaction"),
                           QStringLiteral("Scheduled transaction could not be updated."), [this, &item] {
-    // The one box with a rich-text body; its values are escaped, so the prompts layer's plain
-    // boxes are not used here. Tests close it as any modal box.
-    QMessageBox box(this);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(lang[QStringLiteral("due_transactions_notification")]);
-    box.setTextFormat(Qt::RichText);
-    box.setText(due_prompt_body(*this, item));
-    QPushButton* complete = box.addButton(lang[QStringLiteral("complete_now")], QMessageBox::AcceptRole);
-    QPushButton* postpone = box.addButton(lang[QStringLiteral("postpone")], QMessageBox::ActionRole);
-    QPushButton* ignore = box.addButton(lang[QStringLiteral("ignore")], QMessageBox::RejectRole);
-    box.setDefaultButton(complete);
-    box.setEscapeButton(ignore);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-
-    if (clicked == complete) {
+    // The one rich-text box: due_prompt_body escapes every value it shows.
+    enum Choice { Complete, Postpone, Ignore };
+    const int chosen = prompts::active().message(
+        prompts::Message{.icon = prompts::Icon::NoIcon,
+                         .title = lang[QStringLiteral("due_transactions_notification")],
+                         .text = due_prompt_body(*this, item),
+                         .rich_text = true,
+                         .parent = this,
+                         .buttons = {lang[QStringLiteral("complete_now")], lang[QStringLiteral("postpone")],
+                                     lang[QStringLiteral("ignore")]},
+                         .default_button = Complete,
+                         .escape_button = Ignore});
+    if (chosen == Complete) {
       _complete_scheduled_transaction(item);
       return;
     }
-    if (clicked != postpone) return;
+    if (chosen != Postpone) return;
     const std::optional<QString> typed = prompts::active().text_input(this, lang[QStringLiteral("postpone")],
                                                                       lang[QStringLiteral("postpone_for_days")]);
     const cash::scheduled::Postponement moved = cash::scheduled::postpone(item.due_date, typed);

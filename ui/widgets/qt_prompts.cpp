@@ -26,8 +26,9 @@ int QtPrompts::message(const prompts::Message& message) {
   QMessageBox box(message.parent);
   box.setIcon(qt_icon(message.icon));
   box.setWindowTitle(message.title);
-  // Texts carry names, typed values and replies from the cloud: never read them as markup.
-  box.setTextFormat(Qt::PlainText);
+  // Texts carry names, typed values and replies from the cloud: never read them as markup unless
+  // the caller escaped every value in them.
+  box.setTextFormat(message.rich_text ? Qt::RichText : Qt::PlainText);
   box.setText(message.text);
   if (message.buttons.isEmpty()) {
     box.setStandardButtons(QMessageBox::Ok);

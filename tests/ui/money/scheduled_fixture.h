@@ -1,18 +1,14 @@
 #pragma once
 
 // The money pages' window with the scheduled transactions page built, the texts of its boxes and
-// prompts, short ways to seed scheduled items, and a closer for the due prompts.
+// prompts, short ways to seed scheduled items, and the due prompts among the recorded boxes.
 
 #include "tests/ui/money/finance_fixture.h"
 
 #include "core/records/records_money.h"
 #include "ui/window/ui_builder.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace scheduledtest {
 
@@ -36,7 +32,6 @@ class ScheduledTest : public financetest::FinanceTest {
                {"invalid_value", "Geçersiz değer"}});
   }
   void TearDown() override {
-    closer.reset();
     page.reset();
     FinanceTest::TearDown();
   }
@@ -96,45 +91,15 @@ class ScheduledTest : public financetest::FinanceTest {
     return row("SELECT * FROM scheduled_transactions WHERE id = %s", {id});
   }
 
-  // Each due prompt shown from now on: its text and format, its buttons and roles, and the button
-  // pressed (the next of `presses`; none left: the box is left to the test).
-  struct DuePrompt {
-    QString title;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-    QList<QMessageBox::ButtonRole> roles;
-  };
-  void press_in_due_prompts(const QStringList& presses) {
-    remaining_presses = presses;
-    closer = std::make_unique<QTimer>();
-    closer->setInterval(10);
-    QObject::connect(closer.get(), &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || box->property("answered").toBool() || remaining_presses.isEmpty()) return;
-      box->setProperty("answered", true);
-      DuePrompt seen{box->windowTitle(), box->text(), box->textFormat(), box->icon(), {}, {}};
-      for (QAbstractButton* b : box->buttons()) {
-        seen.buttons << b->text();
-        seen.roles << box->buttonRole(b);
-      }
-      due_prompts << seen;
-      const QString press = remaining_presses.takeFirst();
-      for (QAbstractButton* b : box->buttons())
-        if (b->text() == press) {
-          b->click();
-          return;
-        }
-      box->reject();
-    });
-    closer->start();
+  // The due prompts shown so far (the notice before them, under the same title, has no buttons).
+  QList<const testsupport::PromptCall*> due_prompts() const {
+    QList<const testsupport::PromptCall*> out;
+    for (const testsupport::PromptCall* box : boxes())
+      if (box->title == "Vadesi Gelenler" && !box->options.isEmpty()) out << box;
+    return out;
   }
 
   std::unique_ptr<QWidget> page;
-  std::unique_ptr<QTimer> closer;
-  QStringList remaining_presses;
-  QList<DuePrompt> due_prompts;
 };
 
 }  // namespace scheduledtest

@@ -4,7 +4,12 @@
 #include "tests/ui/money/scheduled_fixture.h"
 
 #include "support/screenshot.h"
+#include "ui/widgets/qt_prompts.h"
 
+#include <QAbstractButton>
+#include <QMap>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@ namespace scheduledtest {
 namespace {
 
 using Kind = testsupport::PromptCall::Kind;
+using testsupport::PromptCall;
 
 class ScheduledDue : public ScheduledTest {
  protected:
@@ -20,6 +26,16 @@ class ScheduledDue : public ScheduledTest {
     qsizetype n = 0;
     for (const auto& call : prompts->calls()) n += call.kind == kind ? 1 : 0;
     return n;
+  }
+  // A due prompt: no icon, a rich-text body, complete (Enter), postpone, ignore (Escape).
+  void expect_due_prompt(const PromptCall& p) const {
+    EXPECT_EQ(p.kind, Kind::Message);
+    EXPECT_EQ(p.icon, prompts::Icon::NoIcon);
+    EXPECT_TRUE(p.rich_text);
+    EXPECT_EQ(p.options, QStringList({"Şimdi Tamamla", "Ertele", "Yoksay"}));
+    EXPECT_EQ(p.default_button, 0);
+    EXPECT_EQ(p.escape_button, 2);
+    EXPECT_EQ(p.parent, win.get());
   }
 };
 
@@ -37,44 +53,39 @@ TEST_F(ScheduledDue, NoticeThenOnePromptPerDueItemInListOrder) {
   for (const auto& p : pending)
     if (p.id == today.id || p.id == yesterday.id || p.id == lost.id) expected_order << p.description;
 
-  press_in_due_prompts({"Yoksay", "Yoksay", "Yoksay"});
+  prompts->answer(QVariant());  // the notice's OK
+  for (int i = 0; i < 3; ++i) prompts->answer("Yoksay");
   win->_check_for_due_transactions();
 
   ASSERT_GE(prompts->calls().size(), 1);
+  EXPECT_EQ(prompts->remaining_answers(), 0);
   const auto& notice = prompts->calls().first();
   EXPECT_EQ(notice.kind, Kind::Message);
   EXPECT_EQ(notice.icon, prompts::Icon::Information);
   EXPECT_EQ(notice.title, "Vadesi Gelenler");
   EXPECT_EQ(notice.text, "3 işlemin vadesi geldi.");
-  ASSERT_EQ(due_prompts.size(), 3);
+  EXPECT_FALSE(notice.rich_text);
+  const QList<const PromptCall*> due = due_prompts();
+  ASSERT_EQ(due.size(), 3);
   QStringList order;
-  for (const DuePrompt& p : due_prompts) {
-    EXPECT_EQ(p.title, "Vadesi Gelenler");
-    EXPECT_EQ(p.format, Qt::RichText);
-    EXPECT_EQ(p.icon, QMessageBox::NoIcon);
-    for (const auto& [text, role] : {std::pair{QString("Şimdi Tamamla"), QMessageBox::AcceptRole},
-                                     std::pair{QString("Ertele"), QMessageBox::ActionRole},
-                                     std::pair{QString("Yoksay"), QMessageBox::RejectRole}}) {
-      const qsizetype i = p.buttons.indexOf(text);
-      ASSERT_GE(i, 0) << text.toStdString();
-      EXPECT_EQ(p.roles[i], role) << text.toStdString();
-    }
+  for (const PromptCall* p : due) {
+    expect_due_prompt(*p);
     for (const char* d : {"bugün", "dün &lt;b&gt;&amp;", "kayıp"})
-      if (p.text.contains(QString::fromUtf8(d))) order << QString::fromUtf8(d);
+      if (p->text.contains(QString::fromUtf8(d))) order << QString::fromUtf8(d);
   }
   QStringList escaped_order = expected_order;
   escaped_order.replaceInStrings("dün <b>&", "dün &lt;b&gt;&amp;");
   EXPECT_EQ(order, escaped_order);
   const QString indent = "\n        ";
-  const DuePrompt& card_prompt = due_prompts[static_cast<int>(expected_order.indexOf("dün <b>&"))];
+  const PromptCall& card_prompt = *due[static_cast<int>(expected_order.indexOf("dün <b>&"))];
   EXPECT_EQ(card_prompt.text, indent + "<b>Vade:</b> " + yesterday.due_date + "<br>" + indent + "<b>Tür:</b> Gider<br>" +
                                   indent + "<b>Tutar:</b> 1,250.50 TRY<br>" + indent +
                                   "<b>Açıklama:</b> dün &lt;b&gt;&amp;<br>" + indent + "<b>Kaynak:</b> Kart (Pos)" + indent);
-  const DuePrompt& lost_prompt = due_prompts[static_cast<int>(expected_order.indexOf("kayıp"))];
+  const PromptCall& lost_prompt = *due[static_cast<int>(expected_order.indexOf("kayıp"))];
   EXPECT_TRUE(lost_prompt.text.contains("<b>Kaynak:</b> Unknown" + indent)) << lost_prompt.text.toStdString();
 
-  // Ignored: everything stays as it was.
-  EXPECT_EQ(prompts->calls().size(), 1);
+  // Ignored: no box after the prompts, everything stays as it was.
+  EXPECT_EQ(prompts->calls().size(), 4);
   for (const auto& t : {today, tomorrow, yesterday, undated, lost})
     EXPECT_EQ(stored(t.id).value("status").toString(), "Pending");
   EXPECT_EQ(count("financial_transactions"), 0);
@@ -86,18 +97,19 @@ TEST_F(ScheduledDue, NothingDueShowsNothing) {
   add_item(main_cash(), days_from_today(1), "yarın");
   add_item(main_cash(), "", "tarihsiz");
   add_item(main_cash(), days_from_today(-1), "bitti", "Completed");
-  press_in_due_prompts({"Yoksay"});
   win->_check_for_due_transactions();
   EXPECT_TRUE(prompts->calls().isEmpty());
-  EXPECT_TRUE(due_prompts.isEmpty());
 }
 
 TEST_F(ScheduledDue, CompleteFromThePromptPostsTheItem) {
   open_page();
   const auto t = add_item(main_cash(), days_from_today(-2), "kira", "Pending", 400, "Expense");
-  press_in_due_prompts({"Şimdi Tamamla"});
+  prompts->answer(QVariant());
+  prompts->answer("Şimdi Tamamla");
   win->_check_for_due_transactions();
-  ASSERT_EQ(due_prompts.size(), 1);
+  ASSERT_EQ(due_prompts().size(), 1);
+  expect_due_prompt(*due_prompts().first());
+  EXPECT_EQ(prompts->calls().size(), 2);
   EXPECT_EQ(stored(t.id).value("status").toString(), "Completed");
   const QVariantMap posted = row("SELECT * FROM financial_transactions", {});
   EXPECT_EQ(posted.value("transaction_date").toDate(), QDate::currentDate());
@@ -114,11 +126,13 @@ TEST_F(ScheduledDue, CompletionFailuresShowTheirBoxes) {
   win->cash_managers->insert(pos, win->card_managers->value(pos));
   const auto shadowed = add_item(pos, days_from_today(0), "gölge");
   const auto lost = add_item("nowhere", days_from_today(0), "kayıp");
-  press_in_due_prompts({"Yoksay", "Şimdi Tamamla"});
+  prompts->answer("Yoksay");
+  prompts->answer("Şimdi Tamamla");
   win->_handle_due_transaction(shadowed);
   win->_handle_due_transaction(lost);
-  ASSERT_EQ(due_prompts.size(), 2);
-  EXPECT_TRUE(due_prompts[0].text.contains("<b>Kaynak:</b> Unknown")) << due_prompts[0].text.toStdString();
+  ASSERT_EQ(due_prompts().size(), 2);
+  EXPECT_TRUE(due_prompts()[0]->text.contains("<b>Kaynak:</b> Unknown")) << due_prompts()[0]->text.toStdString();
+  ASSERT_EQ(prompts->calls().size(), 3);
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->icon, prompts::Icon::Critical);
   EXPECT_EQ(last_box()->title, "Hata");
@@ -168,11 +182,12 @@ TEST_F(ScheduledDue, PostponementAsTyped) {
     const auto t = add_item(main_cash(), c.due, c.name);
     const qsizetype calls = prompts->calls().size();
     win->_show_status_message(QString());
+    prompts->answer("Ertele");
     prompts->answer(c.typed);
-    press_in_due_prompts({"Ertele"});
     win->_handle_due_transaction(t);
-    ASSERT_GE(prompts->calls().size(), calls + 1);
-    const auto& input = prompts->calls()[calls];
+    ASSERT_GE(prompts->calls().size(), calls + 2);
+    EXPECT_EQ(prompts->calls()[calls].title, "Vadesi Gelenler");
+    const auto& input = prompts->calls()[calls + 1];
     EXPECT_EQ(input.kind, Kind::TextInput);
     EXPECT_EQ(input.title, "Ertele");
     EXPECT_EQ(input.text, "Gün sayısı");
@@ -180,11 +195,11 @@ TEST_F(ScheduledDue, PostponementAsTyped) {
     EXPECT_EQ(due_of(t.id), c.moved.isEmpty() ? c.due : c.moved);
     EXPECT_EQ(status(), c.moved.isEmpty() ? QString() : QString("Ertelendi."));
     if (c.warned) {
-      ASSERT_EQ(prompts->calls().size(), calls + 2);
+      ASSERT_EQ(prompts->calls().size(), calls + 3);
       EXPECT_EQ(last_box()->title, "Uyarı");
       EXPECT_EQ(last_box()->text, "Geçersiz değer");
     } else {
-      EXPECT_EQ(prompts->calls().size(), calls + 1);
+      EXPECT_EQ(prompts->calls().size(), calls + 2);
     }
   }
 }
@@ -194,8 +209,8 @@ TEST_F(ScheduledDue, StoreRefusalsShowTheErrorBox) {
   open_page();
   const auto postponed = add_item(main_cash(), days_from_today(-1), "ertelenen");
   db().execute_non_query("DELETE FROM scheduled_transactions WHERE id = %s", {postponed.id});
+  prompts->answer("Ertele");
   prompts->answer("3");
-  press_in_due_prompts({"Ertele"});
   win->_handle_due_transaction(postponed);
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->title, "Hata");
@@ -222,10 +237,13 @@ TEST_F(ScheduledDue, AnEmployeeIsPromptedOnlyForAccountsInReach) {
   const auto a = add_item(mine, days_from_today(0), "benim");
   const auto b = add_item(other, days_from_today(0), "başkası");
   const auto c = add_item(pos, days_from_today(0), "pos");
-  press_in_due_prompts({"Şimdi Tamamla", "Şimdi Tamamla", "Şimdi Tamamla"});
+  prompts->answer(QVariant());
+  prompts->answer("Şimdi Tamamla");
+  prompts->answer("Şimdi Tamamla");
   win->_check_for_due_transactions();
   EXPECT_EQ(prompts->calls().first().text, "2 işlemin vadesi geldi.");
-  EXPECT_EQ(due_prompts.size(), 2);
+  EXPECT_EQ(due_prompts().size(), 2);
+  EXPECT_EQ(prompts->remaining_answers(), 0);
   EXPECT_EQ(stored(a.id).value("status").toString(), "Completed");
   EXPECT_EQ(stored(c.id).value("status").toString(), "Completed");
   EXPECT_EQ(stored(b.id).value("status").toString(), "Pending");
@@ -252,22 +270,47 @@ TEST_F(ScheduledDue, AFailingReadIsLoggedAndShowsNothing) {
 TEST_F(ScheduledDue, StartUpChecksPromptForDueItems) {
   open_page();
   const auto t = add_item(main_cash(), days_from_today(0), "kira");
-  press_in_due_prompts({"Yoksay"});
+  prompts->answer(QVariant());
+  prompts->answer("Yoksay");
   win->_run_startup_checks();
-  EXPECT_EQ(due_prompts.size(), 1);
+  EXPECT_EQ(due_prompts().size(), 1);
   EXPECT_EQ(prompts->calls().first().text, "1 işlemin vadesi geldi.");
   EXPECT_EQ(stored(t.id).value("status").toString(), "Pending");
 }
 
+// The real box: the body read as rich text, Enter on complete, Escape on ignore.
 TEST_F(ScheduledDue, ScreenOfThePrompt) {
   open_page();
   const QString pos = add_card("Pos");
   const auto t = add_item(pos, days_from_today(0), "Elektrik <fatura>", "Pending", 1250.75, "Expense");
-  testsupport::on_next_modal([](QWidget* modal) {
+  QtPrompts qt;
+  prompts::Prompts* scripted = prompts::install(&qt);
+  Qt::TextFormat format = Qt::AutoText;
+  QString text;
+  QMap<QString, QMessageBox::ButtonRole> roles;
+  QString default_button;
+  testsupport::on_next_modal([&](QWidget* modal) {
     testsupport::save_screenshot(modal, "scheduled-due-prompt.png");
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) box->reject();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      format = box->textFormat();
+      text = box->text();
+      for (QAbstractButton* b : box->buttons()) roles.insert(b->text(), box->buttonRole(b));
+      if (box->defaultButton()) default_button = box->defaultButton()->text();
+    }
+    QTest::keyClick(modal, Qt::Key_Escape);
   }, 5000);
   win->_handle_due_transaction(t);
+  prompts::install(scripted);
+
+  EXPECT_EQ(format, Qt::RichText);
+  EXPECT_TRUE(text.contains("<b>Açıklama:</b> Elektrik &lt;fatura&gt;<br>")) << text.toStdString();
+  const QMap<QString, QMessageBox::ButtonRole> expected{{"Şimdi Tamamla", QMessageBox::AcceptRole},
+                                                        {"Ertele", QMessageBox::ActionRole},
+                                                        {"Yoksay", QMessageBox::RejectRole}};
+  EXPECT_EQ(roles, expected);
+  EXPECT_EQ(default_button, "Şimdi Tamamla");
+  EXPECT_EQ(stored(t.id).value("status").toString(), "Pending");
+  EXPECT_TRUE(prompts->calls().isEmpty());
 }
 
 }  // namespace
