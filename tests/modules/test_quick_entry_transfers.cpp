@@ -386,6 +386,22 @@ TEST_F(QuickEntryTaxes, SnapshotOfTheEntryAndItsStoredApplication) {
             QStringList{QStringLiteral("customer_history|e-1")});
 }
 
+TEST_F(QuickEntryTaxes, ATaxThatCannotBeComputedIsRefusedNotDropped) {
+  QVariantList broken = kdv();
+  QVariantMap tax = broken.at(0).toMap();
+  tax.insert(QStringLiteral("rate"), QStringLiteral("abc"));
+  broken[0] = tax;
+  QVariantMap data = stock_entry("Bilezik", 2, 1500);
+  data.insert(QStringLiteral("apply_taxes"), true);
+  data.insert(QStringLiteral("selected_taxes"), broken);
+  try {
+    crm::_build_tax_snapshot_for_cari(services(), QStringLiteral("ProductOut"), QStringLiteral("Ayşe Yılmaz"), data);
+    ADD_FAILURE() << "an empty snapshot would post the sale without its chosen tax";
+  } catch (const core::ValidationError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Vergi hesaplanamadı; işlem kaydedilmedi."));
+  }
+}
+
 }  // namespace
 
 namespace {
