@@ -49,7 +49,11 @@ class ScheduledTest : public financetest::FinanceTest {
   // The window with its scheduled page, after its own start-up checks have run on an empty list.
   void open_page(const std::optional<QVariantMap>& user = std::nullopt) {
     open(user);
-    QTest::qWait(700);
+    // The exchange page refreshes its rates a second after it is built and says so in the status
+    // line; that passes first and is cleared, so the status line read later is the page's own.
+    if (win->rates_last_updated_label)
+      QTest::qWaitFor([this] { return !win->rates_last_updated_label->text().isEmpty(); }, 5000);
+    win->statusBar()->clearMessage();
     page.reset(win->ui_builder->create_scheduled_transactions_subtab());
     page->resize(1024, 700);
     finance().update_all_account_combos();
