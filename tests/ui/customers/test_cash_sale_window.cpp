@@ -46,7 +46,7 @@ class CashSaleWindow : public quicktest::QuickDialogTest {
     // The window builds one transaction manager per account when it opens.
     open(std::nullopt);
     for (const auto& account : win->cash_account_manager->get_all())
-      if (account.name == QLatin1String("Çekmece")) cash_id = account.id;
+      if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
     for (const auto& account : win->card_account_manager->get_all())
       if (account.name == QLatin1String("Ziraat POS")) card_id = account.id;
   }

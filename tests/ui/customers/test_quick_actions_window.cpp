@@ -30,7 +30,7 @@ class QuickActionsWindow : public quicktest::QuickDialogTest {
     combo->setEditable(true);
     win->acc_search_combo = combo;
     for (const auto& account : win->cash_account_manager->get_all())
-      if (account.name == QLatin1String("Çekmece")) cash_id = account.id;
+      if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
   }
 
   qint64 rows(const char* table) { return managertest::count(db(), QString::fromUtf8(table)); }
