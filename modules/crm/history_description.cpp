@@ -230,7 +230,7 @@ Json exchange_description(const QString& main_desc, const Json& source_leg, cons
   return object;
 }
 
-Json cash_sale_description(const QString& main_desc, const QString& mode, const QString& main_product,
+Json cash_sale_description(const QString& main_desc, const QString& mode, const std::optional<QString>& main_product,
                            double main_qty, const QString& main_depot, const QStringList& barcodes,
                            const std::optional<Json>& tax_snapshot) {
   Json codes = Json::array();
@@ -238,7 +238,7 @@ Json cash_sale_description(const QString& main_desc, const QString& mode, const 
   Json object = Json::object();
   object["main_desc"] = main_desc.toStdString();
   object["mode"] = mode.toStdString();
-  object["main_product"] = main_product.toStdString();
+  object["main_product"] = main_product ? Json(main_product->toStdString()) : Json(nullptr);
   object["main_qty"] = main_qty;
   object["main_depot"] = main_depot.toStdString();
   object["barcodes"] = std::move(codes);

@@ -110,9 +110,10 @@ nlohmann::ordered_json exchange_description(const QString& main_desc,
                                             const nlohmann::ordered_json& source_leg,
                                             const nlohmann::ordered_json& dest_leg,
                                             const QString& mode);
-// Cash sale or purchase on the customer screen; tax_snapshot only when given.
+// Cash sale or purchase on the customer screen; main_product null without a product, tax_snapshot
+// only when given.
 nlohmann::ordered_json cash_sale_description(
-    const QString& main_desc, const QString& mode, const QString& main_product, double main_qty,
+    const QString& main_desc, const QString& mode, const std::optional<QString>& main_product, double main_qty,
     const QString& main_depot, const QStringList& barcodes,
     const std::optional<nlohmann::ordered_json>& tax_snapshot = std::nullopt);
 

@@ -39,9 +39,10 @@ double piece_grams(const QVariantMap& piece, const QString& barcode) {
 
 }  // namespace
 
-void apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QString& mode,
-                         const QVariantMap& data, const QString& person_name, bool outgoing, double unit_price,
-                         double unit_price_base, const QString& iso_text, core::Cursor& cursor) {
+void apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QVariantMap& data,
+                         const QString& person_name, bool outgoing, double unit_price, double unit_price_base,
+                         const QString& iso_text, const QString& sell_method, const QString& buy_method,
+                         core::Cursor& cursor) {
   const QString product = text_of(data.value(QStringLiteral("product")));
   const QString depot = text_of(data.value(QStringLiteral("depot")));
   const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);
@@ -54,7 +55,7 @@ void apply_stock_effects(const QuickEntryServices& services, stock::StockManager
       const QString barcode = piece_barcode(piece);
       if (outgoing) {
         stock::remove_barcodes_or_raise(stock_mgr, {barcode}, depot, cursor);
-        history.register_sell(barcode, person_name, unit_price, QStringLiteral("Cari Satış"), &cursor, depot, iso_text);
+        history.register_sell(barcode, person_name, unit_price, sell_method, &cursor, depot, iso_text);
         continue;
       }
       const double grams = piece_grams(piece, barcode);
@@ -62,15 +63,24 @@ void apply_stock_effects(const QuickEntryServices& services, stock::StockManager
         throw core::ValidationError(QStringLiteral("Parçanın ayarı yok: ") + barcode);
       stock::add_piece_or_raise(stock_mgr, product, grams, barcode, depot, unit_price_base, cursor);
       history.register_buy(barcode, product, piece.value(QStringLiteral("gram")),
-                           text_of(piece.value(QStringLiteral("karat"))), person_name, unit_price,
-                           QStringLiteral("Cari Alış"), &cursor);
+                           text_of(piece.value(QStringLiteral("karat"))), person_name, unit_price, buy_method,
+                           &cursor);
     }
   } else if (outgoing) {
     stock::remove_stock_or_raise(stock_mgr, product, quantity, depot, cursor);
   } else {
     stock_mgr.add_or_update_stock(product, quantity, unit_price_base, depot, &cursor);
   }
+}
 
+void apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QString& mode,
+                         const QVariantMap& data, const QString& person_name, bool outgoing, double unit_price,
+                         double unit_price_base, const QString& iso_text, core::Cursor& cursor) {
+  apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, iso_text,
+                      QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), cursor);
+  const QString product = text_of(data.value(QStringLiteral("product")));
+  const QString depot = text_of(data.value(QStringLiteral("depot")));
+  const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);
   need(services.stock_movement_manager, "stock_movement_manager")
       .add_log(_get_stock_kind_from_mode(mode), product, outgoing ? QStringLiteral("Satış") : QStringLiteral("Alış"),
                quantity, outgoing ? depot : person_name, outgoing ? person_name : depot,

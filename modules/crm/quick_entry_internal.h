@@ -20,6 +20,8 @@ T& need(T* manager, const char* name) {
   return *manager;
 }
 
+// The stock manager of a mode's stock kind: coins, else scrap, else gold products.
+stock::StockManager& entry_stock_manager(const QuickEntryServices& services, const QString& mode);
 // The text of a value; "" for a null or absent one.
 QString text_of(const QVariant& value);
 // A flag of the entry map; `absent` when the key is missing or null.

@@ -47,12 +47,6 @@ bool is_stock_mode(const QString& mode) {
          mode.contains(QLatin1String("Scrap"));
 }
 
-stock::StockManager& entry_stock_manager(const QuickEntryServices& services, const QString& mode) {
-  if (mode.contains(QLatin1String("Ziynet"))) return need(services.ziynet_stock_manager, "ziynet_stock_manager");
-  if (mode.contains(QLatin1String("Scrap"))) return need(services.scrap_stock_manager, "scrap_stock_manager");
-  return need(services.stock_manager, "stock_manager");
-}
-
 QString number_text(double value, int precision) { return core::format_number(value, precision); }
 
 double piece_sum(const QVariantList& pieces, const char* key) {

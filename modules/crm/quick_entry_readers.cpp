@@ -22,6 +22,12 @@ namespace quick {
 
 QString text_of(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
+stock::StockManager& entry_stock_manager(const QuickEntryServices& services, const QString& mode) {
+  if (mode.contains(QLatin1String("Ziynet"))) return need(services.ziynet_stock_manager, "ziynet_stock_manager");
+  if (mode.contains(QLatin1String("Scrap"))) return need(services.scrap_stock_manager, "scrap_stock_manager");
+  return need(services.stock_manager, "stock_manager");
+}
+
 bool flag(const QVariantMap& data, const QString& key, bool absent) {
   const auto it = data.constFind(key);
   if (it == data.constEnd() || it->isNull()) return absent;

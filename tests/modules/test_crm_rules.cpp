@@ -366,6 +366,14 @@ TEST(CrmStockLabels, LanguageTextsAndFallbacks) {
   EXPECT_EQ(crm::_get_stock_label(lang, "Scrap", "bedelli_exit"), "Hurda Takas Çıkışı");
   lang.insert("product_sale", QString("Ürün Satışı"));
   EXPECT_EQ(crm::_get_stock_label(lang, "Cash", "sale"), "Ürün Satışı");
+  lang.insert("scrap_sale", QString(""));
+  EXPECT_EQ(crm::_get_stock_label(lang, "Scrap", "sale"), "Hurda Satış");  // present but empty
+  lang.insert("ziynet_paid_entry", QString("Sikke Takas Girişi"));
+  EXPECT_EQ(crm::_get_stock_label(lang, "Ziynet", "bedelli_entry"), "Sikke Takas Girişi");
+  EXPECT_EQ(crm::_get_stock_event_title_for_mode(lang, "ZiynetPaidIn"), "Sikke Takas Girişi");
+  EXPECT_EQ(crm::_get_stock_event_title_for_mode(lang, "CashPaidIn"), "");
+  EXPECT_EQ(crm::_get_stock_event_title_for_mode(lang, "CashPaidIn", "Bedelli"), "Bedelli");
+  EXPECT_EQ(crm::_get_stock_event_title_for_mode(lang, "ScrapZiynetIn"), "Ziynet Alış");  // coins win
   // The captions of the scrap action buttons with an empty language table.
   const core::SafeLangDict empty;
   QStringList captions;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <exception>
 #include <optional>
 #include <span>
 #include <utility>
@@ -47,6 +48,9 @@ struct QuickEntryServices;
 
 // The window's managers and user as the quick entry posting reaches them.
 QuickEntryServices quick_entry_services(ZivazezEdovaRaz& main_app);
+
+// A failure as a box shows it: a database failure in our own sentence, anything else as raised.
+QString shown_failure_text(const std::exception& error);
 
 class CRMManager {
  public:
@@ -122,6 +126,32 @@ class CRMManager {
   cash::FinancialTransactionManager* _get_default_financial_manager();
   void _process_exchange_movements(const QString& person_name, const QString& date_str, const QString& mode,
                                    const QVariant& exchange_items, core::Cursor& cursor);
+
+  // ---- quick actions (crm_manager_quick_actions.cpp) ----
+  // The stored name of the person in the window's `acc_search_combo` (written back into it), or
+  // nothing after a warning.
+  std::optional<QString> _get_current_person();
+  // The six actions of the customer screen: a choice dialog, then the quick transaction window.
+  void _open_cash_transactions_dialog();
+  void _open_product_transactions_dialog();
+  void _open_scrap_transactions_dialog();
+  void _open_ziynet_transactions_dialog();
+  void _excel_action_exchange();
+  void _excel_action_virman();
+  void _excel_action_cash_in();
+  void _excel_action_cash_out();
+  void _excel_action_cash_paid_in();
+  void _excel_action_cash_paid_out();
+  void _excel_action_prod_in();
+  void _excel_action_prod_out();
+  // Opens the quick transaction window in `mode` for the current person and posts its result:
+  // "payment" as a cash sale, anything else as a quick entry.
+  void _open_excel_dialog(const QString& mode);
+
+  // ---- cash sale or purchase (crm_manager_cash_sale.cpp) ----
+  // Prices and taxes the entry, lets the payment dialog split it, then stores it in one
+  // transaction and refreshes the views. Failures are shown over the window; nothing is stored.
+  void _handle_pos_payment_flow(const QString& mode, const QString& person_name, QVariantMap& data);
 
   // ---- person pickers (crm_manager_pickers.cpp) ----
   void update_person_comboboxes(bool force = false);

@@ -25,11 +25,11 @@ QStringList account_ids(const std::vector<Account>& accounts) {
   return ids;
 }
 
-QString failure_text(const std::exception& error) {
+}  // namespace
+
+QString shown_failure_text(const std::exception& error) {
   return core::is_database_failure(error) ? core::database_failure_message(error) : QString::fromUtf8(error.what());
 }
-
-}  // namespace
 
 QuickEntryServices quick_entry_services(ZivazezEdovaRaz& app) {
   ZivazezEdovaRaz* window = &app;
@@ -65,7 +65,7 @@ void CRMManager::_process_excel_data(const QString& mode, const QString& person_
     resolved = person_manager->resolve_person_name(person_name);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Kayıt hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi: ") + failure_text(error));
+    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi: ") + shown_failure_text(error));
     return;
   }
   if (!resolved || resolved->isEmpty()) {
@@ -76,7 +76,7 @@ void CRMManager::_process_excel_data(const QString& mode, const QString& person_
     post_quick_entry(quick_entry_services(*main_app), mode, *resolved, data);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Kayıt hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi: ") + failure_text(error));
+    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi: ") + shown_failure_text(error));
     return;
   }
   // The entry is stored: a view that cannot refresh is logged, never reported as a failed entry.

@@ -2,8 +2,7 @@
 
 // The quick transaction window of the customer accounts tab ("Hızlı İşlem"): one entry on the open
 // customer's running account, typed in spreadsheet fashion. It only collects and checks what is
-// typed; the customer controller posts the record that get_data hands back. Beside it stands the
-// editor of one past customer history event.
+// typed; the customer controller posts the record that get_data hands back.
 
 #include "core/config.h"
 #include "core/records/change_capture.h"
@@ -44,9 +43,6 @@ class DepotManager;
 class ProductDefinitionManager;
 class StockManager;
 }  // namespace stock
-namespace core::db {
-struct CustomerHistoryEvent;
-}
 
 namespace cash {
 
@@ -64,6 +60,18 @@ struct QuickTransactionManagers {
   stock::DepotManager* depot = nullptr;
   crm::PersonManager* person = nullptr;
 };
+
+using AccountLists = std::pair<std::vector<core::db::CashAccount>, std::vector<core::db::CardAccount>>;
+
+// The cash and card accounts a dialog over `main_app` offers: those the signed-in user may use;
+// without a window, every account of the profile through the managers.
+AccountLists offered_accounts(ZivazezEdovaRaz* main_app, const QuickTransactionManagers& managers);
+// The depots stock may be posted in, by the same rule.
+QStringList offered_depot_names(ZivazezEdovaRaz* main_app, const QuickTransactionManagers& managers);
+// Fills `combo` with "Kasa: <name>" and "Banka/Kart: <name>" items whose data is the pair (kind,
+// id); a lone "Hesap bulunamadı" without data when there is none.
+void fill_account_combo(QComboBox* combo, const AccountLists& accounts, bool include_cash = true,
+                        bool include_card = true);
 
 class ExcelStyleTransactionDialog : public QDialog {
  public:
@@ -203,12 +211,7 @@ class ExcelStyleTransactionDialog : public QDialog {
   static std::optional<double> _plain_number(const QString& text);
 
  private:
-  // The cash account names and the card account names the user may use, from the window when
-  // there is one, else every account of the profile.
-  std::pair<std::vector<core::db::CashAccount>, std::vector<core::db::CardAccount>> _account_lists();
   bool _use_has_calculation() const;
-  // The depots the user may post stock in: the window's accessible ones, else every depot.
-  QStringList _depot_names();
   void _build_cash_fields(QGridLayout* grid);
   void _build_stock_fields(QGridLayout* grid);
   void _build_counter_value_group(QVBoxLayout* layout);
@@ -231,26 +234,6 @@ class ExcelStyleTransactionDialog : public QDialog {
   bool _result_checks_pass();
   void _accept_with(const QString& action);
   static double _plain_field_value(const QLineEdit* field);
-};
-
-// Corrects one past customer history event and hands back the corrected cash or stock line.
-class AdvancedEditTransactionDialog : public QDialog {
- public:
-  AdvancedEditTransactionDialog(const core::db::CustomerHistoryEvent& event_data,
-                                const QuickTransactionManagers& managers, const core::SafeLangDict& lang,
-                                QWidget* parent = nullptr);
-
-  QString _detect_mode_from_event(const core::db::CustomerHistoryEvent& event_data) const;
-  static double _safe_to_float(const QVariant& value, double default_value = 0.0);
-  void _set_combo_text_or_add(QComboBox* combo, const QString& text);
-  void _build_cash_account_combo();
-  void _build_product_combo();
-  void _init_ui();
-  void _toggle_inputs();
-  void accept_save();
-  void accept_payment();
-  void _pre_fill_data();
-  QVariantMap get_data() const;
 };
 
 }  // namespace cash

@@ -1,9 +1,11 @@
-// The account and type lists of the quick transaction window: the accounts money may come from or
-// go to (only those the signed-in user may use), and every kind of asset a counter-value may hold.
+// The account, depot and type lists of the quick transaction window and the past event editor:
+// the accounts money may come from or go to and the depots stock may move in (only those the
+// signed-in user may use), and every kind of asset a counter-value may hold.
 
 #include "core/config.h"
 #include "core/text_case.h"
 #include "modules/cash/account_managers.h"
+#include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/window/main_window.h"
@@ -12,25 +14,33 @@
 
 namespace cash {
 
-std::pair<std::vector<core::db::CashAccount>, std::vector<core::db::CardAccount>>
-ExcelStyleTransactionDialog::_account_lists() {
+AccountLists offered_accounts(ZivazezEdovaRaz* main_app, const QuickTransactionManagers& managers) {
   if (main_app) return {main_app->_get_accessible_cash_accounts(), main_app->_get_accessible_card_accounts()};
-  std::pair<std::vector<core::db::CashAccount>, std::vector<core::db::CardAccount>> lists;
+  AccountLists lists;
   if (managers.cash_acc) lists.first = managers.cash_acc->get_all();
   if (managers.card_acc) lists.second = managers.card_acc->get_all();
   return lists;
 }
 
-void ExcelStyleTransactionDialog::_fill_accounts(QComboBox* combo, bool include_cash, bool include_card) {
+QStringList offered_depot_names(ZivazezEdovaRaz* main_app, const QuickTransactionManagers& managers) {
+  // Staff post stock only in the depots they are allowed.
+  if (main_app) return main_app->_get_accessible_depots();
+  return managers.depot ? managers.depot->get_depot_names() : QStringList();
+}
+
+void fill_account_combo(QComboBox* combo, const AccountLists& accounts, bool include_cash, bool include_card) {
   combo->clear();
-  const auto [cash_accounts, card_accounts] = _account_lists();
   if (include_cash)
-    for (const auto& account : cash_accounts)
+    for (const auto& account : accounts.first)
       combo->addItem(QStringLiteral("Kasa: ") + account.name, QStringList{QStringLiteral("cash"), account.id});
   if (include_card)
-    for (const auto& account : card_accounts)
+    for (const auto& account : accounts.second)
       combo->addItem(QStringLiteral("Banka/Kart: ") + account.name, QStringList{QStringLiteral("card"), account.id});
   if (combo->count() == 0) combo->addItem(QStringLiteral("Hesap bulunamadı"));
+}
+
+void ExcelStyleTransactionDialog::_fill_accounts(QComboBox* combo, bool include_cash, bool include_card) {
+  fill_account_combo(combo, offered_accounts(main_app, managers), include_cash, include_card);
 }
 
 const QStringList& ExcelStyleTransactionDialog::_type_headings() {

@@ -48,12 +48,6 @@ bool ExcelStyleTransactionDialog::_use_has_calculation() const {
       main_app->settings_manager->get_setting(QStringLiteral("use_has_calculation"), false));
 }
 
-QStringList ExcelStyleTransactionDialog::_depot_names() {
-  // Staff post stock only in the depots they are allowed.
-  if (main_app) return main_app->_get_accessible_depots();
-  return managers.depot ? managers.depot->get_depot_names() : QStringList();
-}
-
 void ExcelStyleTransactionDialog::_init_standard_ui(QVBoxLayout* layout) {
   auto* details = new QGroupBox(
       lang.get(QStringLiteral("transaction_details"), QStringLiteral("Transaction Details")), this);
@@ -116,7 +110,7 @@ void ExcelStyleTransactionDialog::_build_stock_fields(QGridLayout* grid) {
   product_combo->setEditable(true);
   if (definitions) product_combo->addItems(definitions->get_product_names());
   depot_combo = new QComboBox(box);
-  depot_combo->addItems(_depot_names());
+  depot_combo->addItems(offered_depot_names(main_app, managers));
   live_rate_edit = number_field(box, 2);
   live_rate_edit->setPlaceholderText(QStringLiteral("Güncel Has Kur"));
   live_rate_edit->setStyleSheet(QStringLiteral("background-color: #FFF9C4; color: #2E7D32; font-weight: bold;"));

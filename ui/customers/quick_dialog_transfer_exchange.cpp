@@ -127,7 +127,7 @@ void ExcelStyleTransactionDialog::_update_exchange_depot_combo(QComboBox* type_c
     return;
   }
   account_combo->clear();
-  account_combo->addItems(_depot_names());
+  account_combo->addItems(offered_depot_names(main_app, managers));
 }
 
 void ExcelStyleTransactionDialog::_auto_populate_payment() {

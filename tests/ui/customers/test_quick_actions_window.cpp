@@ -1,0 +1,271 @@
+// The customer screen's quick actions on a signed-in window: the person check, the choice dialogs,
+// the quick transaction window in the chosen mode, the cash and stock flags of its result and the
+// posting it reaches. Every modal is filled and closed by the test closer.
+
+#include "quick_dialog_fixture.h"
+
+#include "core/records/data_manager.h"
+#include "tests/core/test_manager_helpers.h"
+#include "ui/counter/payment_dialog.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/customers/quick_choice_dialogs.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+using testsupport::on_next_modal;
+
+class QuickActionsWindow : public quicktest::QuickDialogTest {
+ protected:
+  void SetUp() override {
+    QuickDialogTest::SetUp();
+    // The window builds one transaction manager per account when it opens.
+    open(std::nullopt);
+    combo = new QComboBox(win.get());
+    combo->setEditable(true);
+    win->acc_search_combo = combo;
+    for (const auto& account : win->cash_account_manager->get_all())
+      if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
+  }
+
+  qint64 rows(const char* table) { return managertest::count(db(), QString::fromUtf8(table)); }
+
+  // Closes the next modal with `act` when it is a `Dialog`; anything else is rejected and noted.
+  template <class Dialog>
+  void next(std::function<void(Dialog&)> act) {
+    auto wrong = wrong_modal;
+    on_next_modal([act, wrong](QWidget* modal) {
+      auto* dialog = dynamic_cast<Dialog*>(modal);
+      if (!dialog) {
+        *wrong = modal->windowTitle();
+        if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+        return;
+      }
+      act(*dialog);
+      // A dialog the act left open (a refused entry) must not hang the test.
+      if (dialog->isVisible()) {
+        *wrong = QStringLiteral("still open: ") + dialog->windowTitle();
+        dialog->reject();
+      }
+    });
+  }
+
+  // Fills a cash entry of 500 TRY on the drawer and saves it.
+  void save_cash_entry() {
+    const QString account = cash_id;
+    next<cash::ExcelStyleTransactionDialog>([account](cash::ExcelStyleTransactionDialog& d) {
+      d.amount_edit->setText(QStringLiteral("500"));
+      d.source_combo->setCurrentIndex(d.source_combo->findData(QStringList{QStringLiteral("cash"), account}));
+      d.accept_save();
+    });
+  }
+
+  QComboBox* combo = nullptr;
+  QString cash_id;
+  std::shared_ptr<QString> wrong_modal = std::make_shared<QString>();
+};
+
+TEST_F(QuickActionsWindow, PersonCheck) {
+  struct Case {
+    const char* typed;
+    std::optional<QString> stored;
+    const char* warning;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, "Uyarı / Lütfen önce listeden bir kişi seçin.", ""},
+      {"   ", std::nullopt, "Uyarı / Lütfen önce listeden bir kişi seçin.", "   "},
+      {"Hiç Kimse", std::nullopt, "Uyarı / Lütfen geçerli bir müşteri seçiniz.", "Hiç Kimse"},
+      {"Ayşe", std::nullopt, "Uyarı / Lütfen geçerli bir müşteri seçiniz.", "Ayşe"},
+      {"Ayşe Yılmaz", "Ayşe Yılmaz", nullptr, "Ayşe Yılmaz"},
+      {"  ayşe yılmaz ", "Ayşe Yılmaz", nullptr, "Ayşe Yılmaz"},
+      {"Zeynep Kaya - 0555 111 22 33", "Zeynep Kaya", nullptr, "Zeynep Kaya"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const qsizetype before = prompts().calls().size();
+    combo->setEditText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(win->crm_manager->_get_current_person(), c.stored);
+    EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.shown));
+    if (c.warning) {
+      ASSERT_EQ(prompts().calls().size(), before + 1);
+      EXPECT_EQ(last_prompt(), QString::fromUtf8(c.warning));
+      EXPECT_EQ(prompts().calls().last().parent, win.get());
+    } else {
+      EXPECT_EQ(prompts().calls().size(), before);
+    }
+  }
+  // Without the screen's combo there is nobody to take.
+  win->acc_search_combo = nullptr;
+  EXPECT_EQ(win->crm_manager->_get_current_person(), std::nullopt);
+  EXPECT_EQ(last_prompt(), "Uyarı / Lütfen önce listeden bir kişi seçin.");
+}
+
+TEST_F(QuickActionsWindow, NoPersonOpensNothing) {
+  combo->setEditText(QStringLiteral("Hiç Kimse"));
+  // Returning at all shows that no choice dialog waited for an answer.
+  win->crm_manager->_open_cash_transactions_dialog();
+  win->crm_manager->_open_product_transactions_dialog();
+  win->crm_manager->_excel_action_virman();
+  win->crm_manager->_excel_action_prod_out();
+  EXPECT_EQ(prompts().calls().size(), 4);
+  EXPECT_EQ(rows("customer_history_events"), 0);
+}
+
+TEST_F(QuickActionsWindow, CashEntryFollowsTheAffectCashBox) {
+  struct Case {
+    const char* name;
+    std::optional<bool> box;
+    qint64 transactions;
+  };
+  const Case cases[] = {{"ticked", true, 1}, {"cleared", false, 0}, {"no box", std::nullopt, 1}};
+  qint64 events = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete win->affect_cash_checkbox.data();
+    if (c.box) {
+      auto* box = new QCheckBox(win.get());
+      box->setChecked(*c.box);
+      win->affect_cash_checkbox = box;
+    }
+    const qint64 transactions_before = rows("financial_transactions");
+    combo->setEditText(QStringLiteral("ayşe yılmaz"));
+    auto seen = std::make_shared<QString>();
+    next<crm::CashTransactionsDialog>([this, seen](crm::CashTransactionsDialog& d) {
+      *seen = d.header_label->text();
+      save_cash_entry();
+      d.choice_buttons[0]->click();
+    });
+    win->crm_manager->_open_cash_transactions_dialog();
+    EXPECT_EQ(*wrong_modal, QString());
+    EXPECT_EQ(*seen, "Kişi: Ayşe Yılmaz") << "the stored name, written back before the dialog";
+    EXPECT_EQ(rows("customer_history_events"), ++events);
+    EXPECT_EQ(rows("financial_transactions") - transactions_before, c.transactions);
+  }
+  const auto line = db().fetch_one(QStringLiteral(
+      "SELECT person_full_name, event_type FROM customer_history_events ORDER BY created_at DESC LIMIT 1"));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->value(QStringLiteral("person_full_name")).toString(), "Ayşe Yılmaz");
+  EXPECT_EQ(line->value(QStringLiteral("event_type")).toString(), "NAKİT GİRİŞ (TAHSİLAT)");
+}
+
+TEST_F(QuickActionsWindow, SavedAsFineGoldMovesNoMoneyWhateverTheBoxShows) {
+  auto* box = new QCheckBox(win.get());
+  box->setChecked(true);
+  win->affect_cash_checkbox = box;
+  combo->setEditText(QStringLiteral("Ayşe Yılmaz"));
+  prompts().answer(QStringLiteral("2500"));
+  next<cash::ExcelStyleTransactionDialog>([](cash::ExcelStyleTransactionDialog& d) {
+    d.amount_edit->setText(QStringLiteral("5000"));
+    d.accept_save_as_has();
+  });
+  win->crm_manager->_excel_action_cash_in();
+  EXPECT_EQ(*wrong_modal, QString());
+  EXPECT_EQ(rows("financial_transactions"), 0);
+  const auto line = db().fetch_one(QStringLiteral("SELECT event_type, currency FROM customer_history_events"));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->value(QStringLiteral("event_type")).toString(), "HAS GİRİŞ (TAHSİLAT)");
+  EXPECT_EQ(line->value(QStringLiteral("currency")).toString(), "Has");
+}
+
+TEST_F(QuickActionsWindow, ChoicesOpenTheQuickWindowInTheirMode) {
+  combo->setEditText(QStringLiteral("Zeynep Kaya"));
+  struct Case {
+    const char* action;
+    int button;
+    const char* mode;
+  };
+  const Case cases[] = {{"gold", 1, "ProductOut"},       {"scrap", 2, "ScrapPaidIn"},
+                        {"coins", 3, "ZiynetPaidOut"},    {"exchange", 1, "ExchangeReceivable"},
+                        {"transfer", 0, "VirmanPayable"}, {"cash", 1, "CashOut"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    auto mode = std::make_shared<QString>();
+    auto person = std::make_shared<QString>();
+    const int button = c.button;
+    next<crm::ChoiceDialog>([this, mode, person, button](crm::ChoiceDialog& d) {
+      next<cash::ExcelStyleTransactionDialog>([mode, person](cash::ExcelStyleTransactionDialog& quick) {
+        *mode = quick.mode;
+        *person = quick.person_name;
+        quick.reject();
+      });
+      d.choice_buttons[button]->click();
+    });
+    const QString action = QString::fromLatin1(c.action);
+    if (action == "gold") win->crm_manager->_open_product_transactions_dialog();
+    if (action == "scrap") win->crm_manager->_open_scrap_transactions_dialog();
+    if (action == "coins") win->crm_manager->_open_ziynet_transactions_dialog();
+    if (action == "exchange") win->crm_manager->_excel_action_exchange();
+    if (action == "transfer") win->crm_manager->_excel_action_virman();
+    if (action == "cash") win->crm_manager->_open_cash_transactions_dialog();
+    EXPECT_EQ(*wrong_modal, QString());
+    EXPECT_EQ(*mode, QString::fromLatin1(c.mode));
+    EXPECT_EQ(*person, "Zeynep Kaya");
+  }
+  EXPECT_EQ(rows("customer_history_events"), 0) << "a cancelled quick window posts nothing";
+  EXPECT_TRUE(prompts().calls().isEmpty());
+}
+
+TEST_F(QuickActionsWindow, CancelledChoiceEndsTheAction) {
+  combo->setEditText(QStringLiteral("Ayşe Yılmaz"));
+  for (int i = 0; i < 2; ++i) {
+    next<crm::ChoiceDialog>([i](crm::ChoiceDialog& d) {
+      if (i == 0)
+        d.cancel_button->click();
+      else
+        d.reject();
+    });
+    // Returning shows that no quick window opened after the cancelled choice.
+    win->crm_manager->_excel_action_exchange();
+    EXPECT_EQ(*wrong_modal, QString());
+  }
+  EXPECT_TRUE(prompts().calls().isEmpty());
+}
+
+TEST_F(QuickActionsWindow, PaymentButtonPostsACashPurchase) {
+  // The box is cleared, yet the purchase paid on the spot still moves the money it was paid with.
+  auto* box = new QCheckBox(win.get());
+  box->setChecked(false);
+  win->affect_cash_checkbox = box;
+  combo->setEditText(QStringLiteral("Ayşe Yılmaz"));
+  const QString account = cash_id;
+  auto total = std::make_shared<double>(0.0);
+  next<crm::ProductTransactionsDialog>([this, account, total](crm::ProductTransactionsDialog& d) {
+    next<cash::ExcelStyleTransactionDialog>([this, account, total](cash::ExcelStyleTransactionDialog& quick) {
+      quick.product_combo->setCurrentText(QStringLiteral("22 Ayar Hurda"));
+      quick.depot_combo->setCurrentText(QStringLiteral("Merkez"));
+      quick.quantity_edit->setText(QStringLiteral("2"));
+      quick.price_edit->setText(QStringLiteral("1500"));
+      next<counter::PaymentDialog>([account, total](counter::PaymentDialog& pay) {
+        *total = pay.total_amount;
+        pay.account_combo->setCurrentIndex(pay.account_combo->findData(QStringList{QStringLiteral("cash"), account}));
+        pay.cash_amount_entry->setText(QStringLiteral("3000"));
+        pay._add_payment_part();
+        pay.accept();
+      });
+      quick.accept_payment();
+    });
+    d.choice_buttons[0]->click();
+  });
+  win->crm_manager->_open_scrap_transactions_dialog();
+  EXPECT_EQ(*wrong_modal, QString());
+  EXPECT_EQ(*total, 3000.0);
+  const auto line = db().fetch_one(QStringLiteral(
+      "SELECT event_type, debt_original, credit_original, currency FROM customer_history_events"));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->value(QStringLiteral("event_type")).toString(), "PEŞİN ALIŞ");
+  EXPECT_EQ(line->value(QStringLiteral("currency")).toString(), "22 Ayar Hurda");
+  const auto paid = db().fetch_one(QStringLiteral("SELECT account_id, transaction_type FROM financial_transactions"));
+  ASSERT_TRUE(paid);
+  EXPECT_EQ(paid->value(QStringLiteral("account_id")).toString(), cash_id);
+  EXPECT_EQ(paid->value(QStringLiteral("transaction_type")).toString(), "Expense");
+  EXPECT_EQ(rows("debt_records"), 0);
+  EXPECT_TRUE(prompts().calls().isEmpty()) << last_prompt().toStdString();
+}
+
+}  // namespace
