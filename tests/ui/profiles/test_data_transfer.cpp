@@ -183,6 +183,9 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
     EXPECT_EQ(validator->validate(text, pos) == QValidator::Acceptable, a.accepted) << a.text;
   }
 
+  // Room left beside the 260-pixel sidebar on a 1024 x 768 screen.
+  EXPECT_LE(page->minimumSizeHint().width(), 1024 - 260);
+  EXPECT_LE(page->minimumSizeHint().height(), 700);
   page->resize(1024, 700);
   page->show();
   QTest::qWait(50);
