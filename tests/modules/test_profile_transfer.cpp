@@ -1,5 +1,6 @@
 // Record packages, money and stock carried from one profile into another, against the real server.
 
+#include "core/errors.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_money.h"
 #include "core/records/records_people.h"
@@ -142,6 +143,21 @@ TEST_F(ProfileTransferTest, AMoveSoftDeletesOnlyTheCopiedCustomers) {
             QStringList({"Ayşe Kaya"}));
   EXPECT_EQ(names("SELECT full_name FROM persons WHERE profile_id = %s AND is_deleted = 1", {kSourceId}),
             QStringList({"Mehmet Demir"}));
+}
+
+TEST_F(ProfileTransferTest, AMoveWhoseSourceDeleteWritesNothingFails) {
+  crm::PersonManager from(*source);
+  from.add_item({.full_name = "Mehmet Demir"});
+  db().execute_non_query(
+      "CREATE TRIGGER keep_persons BEFORE UPDATE ON persons FOR EACH ROW "
+      "IF NEW.is_deleted = 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kept'; END IF");
+  try {
+    transfer::transfer_customers(from, *target, true);
+    ADD_FAILURE() << "the move was reported";
+  } catch (const core::ValidationError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), "Kaynak kayıt silinemedi: Mehmet Demir");
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM persons WHERE profile_id = %s AND is_deleted = 0", {kSourceId}), 1);
 }
 
 TEST_F(ProfileTransferTest, CopiedDefinitionsTakeTheTargetsCategoryOfTheirName) {
