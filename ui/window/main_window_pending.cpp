@@ -14,5 +14,3 @@ void ZivazezEdovaRaz::_start_sync_worker() {
 void ZivazezEdovaRaz::_schedule_auto_backup() {
   if (!window_runtime_services_enabled()) return;
 }
-
-void ZivazezEdovaRaz::_populate_transfer_tab_combos() {}

@@ -98,6 +98,9 @@ class InterfaceBuilder {
   QWidget* create_currency_exchange_tab();
   // The settings category's taxes page; its caller decides who may open it.
   QWidget* create_taxes_tab();
+  // The data transfer page (ui/settings); nullptr and no window attribute for a user whose role
+  // is not "admin".
+  QWidget* create_data_transfer_tab();
   // ---- settings tab: backup rows, quota bars, has-rate switch (ui/settings) ----
   // Handlers bound to one backup file; the window is looked up when they run.
   std::function<void()> _make_download(const QString& fp);
