@@ -427,6 +427,21 @@ TEST_F(Runtime, ABackupStillWritingIsWaitedForAfterItsWindowIsGone) {
   EXPECT_EQ(auto_bundles().size(), 1);
 }
 
+TEST_F(Runtime, AFailedBackupIsOneWarningAndNothingShown) {
+  // A plain file where the backups folder belongs: the bundle cannot be written.
+  const QString folder = core::backup_service::backup_storage_dir();
+  QDir(folder).removeRecursively();
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  testsupport::LogLines log;
+  core::backup_service::start_auto_backup_thread(db(), profile_id);
+  core::backup_service::join_auto_backup_threads();
+  QFile::remove(folder);
+  EXPECT_EQ(log.count_containing("WARNING - Auto backup failed: "), 1) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(prompts->calls().isEmpty());
+}
+
 // ---- shutdown, close and logout ----
 
 TEST_F(Runtime, ShutdownDrainsANestedBusyDialogAndASecondCallChangesNothing) {
