@@ -150,7 +150,9 @@ void CloudStandin::install_routes() {
   httplib::Server& svr = server_.server();
 
   // Reachability probe of the base URL.
-  svr.Get("/", [](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+    replies_.record(req);
+    if (replies_.serve(req, res)) return;
     reply(res, 200, json{{"status", "ok"}, {"service", "ridoda-cloud-standin"}});
   });
 
@@ -214,6 +216,8 @@ void CloudStandin::install_routes() {
   });
 
   svr.Post("/api/session/desktop_logout.php", [this](const httplib::Request& req, httplib::Response& res) {
+    replies_.record(req);
+    if (replies_.serve(req, res)) return;
     const std::string token = bearer_token(req);
     std::string hardware_id;
     try {

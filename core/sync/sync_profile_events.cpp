@@ -41,7 +41,10 @@ void SyncWorker::_run_profile_reconciliation_if_due(bool force) {
   const double now = _monotonic_clock();
   if (!force && now - _last_reconcile_monotonic < _reconcile_interval_seconds) return;
   _last_reconcile_monotonic = now;
-  _profile_sync_service->run_profile_reconciliation();
+  QList<QVariantMap> deleted;
+  _profile_sync_service->run_profile_reconciliation(&deleted);
+  // The window of a profile the cloud deleted must leave it, as for a pulled deletion.
+  for (const QVariantMap& entry : deleted) _emit_profile_deleted(entry);
 }
 
 bool SyncWorker::_sync_profile_lifecycle_row(const Json& row, const Json& payload, const QString& profile,

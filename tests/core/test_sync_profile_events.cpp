@@ -91,6 +91,24 @@ TEST_F(SyncProfileEvents, OnlyMapsAreEmittedAsDeletions) {
   EXPECT_EQ(deleted_signals.size(), 1);
 }
 
+TEST_F(SyncProfileEvents, AProfileTheReconciliationDeletesForACloudTombstoneIsAnnouncedOnce) {
+  const QString other = a().create_local_profile(QStringLiteral("Şube")).value("id").toString();
+  a().push_profile_to_vps(json{{"id", other.toStdString()}, {"name", "Şube"}});
+  worker->_run_profile_reconciliation_if_due(true);
+  EXPECT_TRUE(deleted_signals.isEmpty());
+
+  // Another installation deletes it at the cloud; only the tombstone there tells this one.
+  b().delete_remote_profile(other, QStringLiteral("Şube"));
+  worker->_run_profile_reconciliation_if_due(true);
+  EXPECT_EQ(names(db_a()), QStringList{"Merkez"});
+  ASSERT_EQ(deleted_signals.size(), 1);
+  EXPECT_EQ(deleted_signals[0].value("profile_id").toString(), other);
+  EXPECT_EQ(deleted_signals[0].value("profile_name").toString(), "Şube");
+
+  worker->_run_profile_reconciliation_if_due(true);
+  EXPECT_EQ(deleted_signals.size(), 1);
+}
+
 TEST_F(SyncProfileEvents, ReconciliationRunsOncePerMinuteOnTheMonotonicClock) {
   std::deque<double> readings{100, 130, 161, 170, 175, 200, 236};
   worker->_monotonic_clock = [&] {

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/account/profile_sync_service.h"
 #include "core/account/tenant_manager.h"
+#include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "test_startup_modal.h"
 #include "ui/window/main_window.h"
@@ -484,6 +485,9 @@ TEST_F(StartupRoad, TheProgramsOwnWindowOpensAndClosingItEndsWithZero) {
   choices = {one("Merkez")};
   StartupSteps s = steps();
   s.window_factory = nullptr;  // the program's own main window
+  // The close asks first; the answer is yes.
+  testsupport::ScriptedPrompts prompts;
+  prompts.answer(0);
   QString title;
   QTimer closer;
   closer.setInterval(20);

@@ -1,6 +1,7 @@
 #include "ui/startup/app_startup.h"
 
 #include "core/auth/auth_repository.h"
+#include "core/backup/auto_backup_jobs.h"
 #include "core/config.h"
 #include "core/records/data_manager.h"
 #include "core/records/settings_manager.h"
@@ -65,9 +66,7 @@ class MainWindowAdapter : public ProfileWindow {
     return window_ ? window_->_pending_profile_switch : QVariant();
   }
   void close_profile_switch_splash() override {
-    if (!window_ || !window_->_profile_switch_splash) return;
-    window_->_profile_switch_splash->close();
-    window_->_profile_switch_splash->deleteLater();
+    if (window_) window_->_close_profile_switch_splash();
   }
 
  private:
@@ -307,6 +306,7 @@ void Road::sign_out() {
     qCWarning(lc_config).noquote() << "Hesap kaydı silinemedi: " + error_text(error);
   }
   ai::AIAgentWorker::wait_for_running_workers();
+  core::backup_service::join_auto_backup_threads();
   try {
     core::_reset_database_adapter_for_tests();
   } catch (const std::exception& error) {
@@ -332,6 +332,8 @@ void Road::final_step() {
   labels::join_keystroke_threads();
   // An assistant question still running reads the database until its worker has ended.
   ai::AIAgentWorker::wait_for_running_workers();
+  // A bundle still being written reads the database until it is done.
+  core::backup_service::join_auto_backup_threads();
   qCInfo(lc_config).noquote() << CLOSING_LOG_LINE;
   // A server stopped on purpose is not one to bring back.
   database_watch_.reset();

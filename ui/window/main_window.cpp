@@ -25,7 +25,9 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/window/ui_builder.h"
+#include "modules/prompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -48,14 +50,16 @@ QVariantMap builtin_admin() {
                      {QStringLiteral("permissions"), QStringLiteral("ALL")}};
 }
 
-// How long shutdown waits for a worker before it says so in the log; it then keeps waiting, since
-// every worker ends on its own (a stop request, or its queries' own time-outs).
+// How long shutdown waits for a worker before it says so in the log; it then keeps waiting: a
+// worker is never terminated, since a thread killed inside a query or a posting may leave a
+// connection or a half-written sale behind. Each ends on its own (a stop request, or its queries'
+// and requests' own time-outs).
 constexpr unsigned long kWorkerWaitMs = 5000;
 
 void wait_for_worker(QThread* worker, const char* name) {
   if (!worker || !worker->isRunning()) return;
   if (!worker->wait(kWorkerWaitMs)) {
-    qCWarning(lc_config, "%s did not stop within 5 seconds; waiting for it to finish", name);
+    qCWarning(lc_config, "%s did not stop in time. Waiting for it to finish.", name);
     worker->wait();
   }
 }
@@ -263,20 +267,68 @@ void ZivazezEdovaRaz::_initialize_managers() {
 }
 
 void ZivazezEdovaRaz::_shutdown_runtime_services() {
-  if (runtime_services_stopped_) return;
+  // Every step runs again on a second call: a worker started after the first one is still stopped.
   runtime_services_stopped_ = true;
   for (QTimer* timer : {datetime_timer, rates_timer, dashboard_data_timer, conflict_check_timer})
     if (timer) timer->stop();
-  if (_dashboard_worker) _dashboard_worker->requestInterruption();
-  if (_sync_worker) _sync_worker->requestInterruption();
-  wait_for_worker(_dashboard_worker.data(), "Dashboard worker");
-  wait_for_worker(_sync_worker.data(), "Sync worker");
-  wait_for_worker(_tx_worker.data(), "Transaction worker");
+  try {
+    while (_loading_depth > 0) _hide_loading();
+  } catch (...) {
+  }
+  try {
+    if (_dashboard_worker && _dashboard_worker->isRunning()) {
+      _dashboard_worker->requestInterruption();
+      wait_for_worker(_dashboard_worker.data(), "Dashboard worker");
+    }
+  } catch (...) {
+  }
+  // A sale being posted is not asked to stop: it is waited for until it commits.
+  try {
+    wait_for_worker(_tx_worker.data(), "Transaction worker");
+  } catch (...) {
+  }
+  try {
+    if (_sync_worker && _sync_worker->isRunning()) {
+      _sync_worker->requestInterruption();
+      wait_for_worker(_sync_worker.data(), "Sync worker");
+    }
+  } catch (...) {
+  }
 }
 
 void ZivazezEdovaRaz::closeEvent(QCloseEvent* event) {
+  if (_is_logging_out || _is_switching_profile) {
+    _shutdown_runtime_services();
+    qCInfo(lc_config).noquote() << QStringLiteral("Application runtime closed for login/profile switch.");
+    event->accept();
+    return;
+  }
+  if (!_show_confirm_dialog(lang[QStringLiteral("confirm_exit")], lang[QStringLiteral("are_you_sure_exit")])) {
+    event->ignore();
+    return;
+  }
   _shutdown_runtime_services();
-  QMainWindow::closeEvent(event);
+  qCInfo(lc_config).noquote() << QStringLiteral("Application closing gracefully.");
+  event->accept();
+}
+
+void ZivazezEdovaRaz::_logout_current_user() {
+  if (!_show_confirm_dialog(QStringLiteral("Ana Kullanıcı Çıkışı"),
+                            QStringLiteral("MySQL ana kullanıcı oturumundan çıkılsın mı?\n"
+                                           "Uygulama yeniden açılacak ve ana giriş ekranı gelecektir.")))
+    return;
+  try {
+    if (!tenant_manager) throw core::RidodaError(QStringLiteral("Hesap yöneticisi yok."));
+    tenant_manager->logout_current_desktop_session();
+  } catch (const std::exception& e) {
+    prompts::warning(this, QStringLiteral("Cikis Tamamlanamadi"),
+                     QStringLiteral("Sunucuya masaustu cikisi bildirilemedi.\n\nDetay: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  _is_logging_out = true;
+  _shutdown_runtime_services();
+  hide();
+  QApplication::exit(4);
 }
 
 void ZivazezEdovaRaz::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }

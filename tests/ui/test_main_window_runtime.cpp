@@ -1,0 +1,598 @@
+// The window's runtime services on a fixture profile with the cloud stand-in on loopback: the sync
+// worker's start and the offline notice, the refresh after pulled changes, the conflict notices,
+// the automatic backup, and the window's end (shutdown, close, logout).
+
+#include "ui/window/main_window.h"
+
+#include "cloud_standin/standin_server.h"
+#include "core/account/tenant_manager.h"
+#include "core/backup/auto_backup_jobs.h"
+#include "core/backup/backup_service.h"
+#include "core/records/data_manager.h"
+#include "core/sync/sync_worker.h"
+#include "support/event_loop.h"
+#include "support/scripted_prompts.h"
+#include "support/screenshot.h"
+#include "support/standin_session.h"
+#include "support/window_fixture.h"
+#include "ui/widgets/busy_dialog.h"
+#include "ui/widgets/qt_prompts.h"
+#include "ui/window/sync_refresh_watch.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using testsupport::PromptCall;
+using testsupport::ScriptedPrompts;
+
+const QString kOfflineTitle = QStringLiteral("Cevrimdisi Calisma");
+const QString kOfflineWarning = QStringLiteral("Bulut oturumu kullanilamiyor veya internet yok.");
+const QString kConflictText =
+    QStringLiteral("DİKKAT: Cihazlar arası çakışma tespit edildi. İşleminiz merkez tarafından iptal edildi!");
+
+int calls_titled(const ScriptedPrompts& prompts, const QString& title) {
+  int n = 0;
+  for (const PromptCall& call : prompts.calls()) n += call.title == title ? 1 : 0;
+  return n;
+}
+
+class Runtime : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    core::TenantManager().clear_account_record();
+    standin.start();
+    qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
+    prompts = std::make_unique<ScriptedPrompts>();
+  }
+
+  void TearDown() override {
+    // Every worker and backup thread ends before the database goes.
+    win.reset();
+    core::backup_service::join_auto_backup_threads();
+    set_window_runtime_services_enabled(false);
+    core::TenantManager().clear_account_record();
+    prompts.reset();
+    standin.stop();
+    WindowTest::TearDown();
+  }
+
+  void sign_in() { testsupport::sign_in_to_standin(standin, core::TenantManager()); }
+
+  // A window with its runtime services on, as the program opens it.
+  void open_live() {
+    set_window_runtime_services_enabled(true);
+    win = open_window();
+  }
+
+  int probes() const { return static_cast<int>(standin.received("/").size()); }
+
+  cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
+  std::unique_ptr<ScriptedPrompts> prompts;
+  std::unique_ptr<ZivazezEdovaRaz> win;
+};
+
+// ---- sync worker start and offline notice ----
+
+TEST_F(Runtime, TheBossViewMakesNoRequestAndStartsNoWorker) {
+  sign_in();
+  win = open_window();
+  set_window_runtime_services_enabled(true);
+  core::db::AggregateDataManager boss(db(), {profile_id}, {{profile_id, "Merkez"}});
+  core::db::DataManager* own = win->data_manager;
+  win->data_manager = &boss;
+  testsupport::LogLines log;
+  win->_start_sync_worker();
+  win->data_manager = own;
+  QTest::qWait(800);
+  EXPECT_EQ(log.count_containing("INFO - Salt-okunur mod aktif. Sync worker baslatilmadi."), 1);
+  EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
+  EXPECT_EQ(probes(), 0);
+  EXPECT_TRUE(win->_sync_worker.isNull());
+  EXPECT_TRUE(prompts->calls().isEmpty());
+}
+
+TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsTheWorker) {
+  sign_in();
+  standin.stop();
+  testsupport::LogLines log;
+  open_live();
+  EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
+  ASSERT_FALSE(win->_sync_worker.isNull());
+  EXPECT_TRUE(win->_sync_worker->isRunning());
+  EXPECT_TRUE(prompts->calls().isEmpty()) << "the notice waits 600 ms";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->calls().isEmpty(); }, 3000));
+  const PromptCall& notice = prompts->calls().first();
+  EXPECT_EQ(notice.icon, prompts::Icon::Information);
+  EXPECT_EQ(notice.title, kOfflineTitle);
+  EXPECT_EQ(notice.parent, win.get());
+  EXPECT_TRUE(notice.text.startsWith("Internet baglantisi veya bulut oturumu su anda kullanilamiyor."));
+  EXPECT_EQ(win->statusBar()->currentMessage(), notice.text);
+  EXPECT_TRUE(win->_sync_deferred_notice_shown);
+
+  // A second start while the worker runs: no second worker; the notice is not shown again.
+  QThread* first = win->_sync_worker.data();
+  win->_start_sync_worker();
+  EXPECT_EQ(win->_sync_worker.data(), first);
+  win->_show_sync_deferred_notice();
+  QTest::qWait(800);
+  EXPECT_EQ(calls_titled(*prompts, kOfflineTitle), 1);
+  EXPECT_EQ(win->findChildren<core::SyncWorker*>().size(), 1);
+}
+
+TEST_F(Runtime, WithoutATokenTheProbeGoesOutBareAndTheNoticeShows) {
+  testsupport::LogLines log;
+  open_live();
+  ASSERT_EQ(probes(), 1);
+  EXPECT_TRUE(standin.received("/").front().header("Authorization").empty());
+  EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
+  ASSERT_FALSE(win->_sync_worker.isNull());
+  EXPECT_TRUE(win->_sync_worker->isRunning());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 3000));
+}
+
+TEST_F(Runtime, AnErrorStatusCountsAsReachableAndWithATokenNoNoticeShows) {
+  sign_in();
+  standin.queue_reply("/", cloud_standin::CannedReply{404, {}, "{}"});
+  testsupport::LogLines log;
+  open_live();
+  EXPECT_EQ(probes(), 1);
+  QTest::qWait(900);
+  EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
+  EXPECT_EQ(calls_titled(*prompts, kOfflineTitle), 0);
+  EXPECT_FALSE(win->_sync_deferred_notice_shown);
+  ASSERT_FALSE(win->_sync_worker.isNull());
+  EXPECT_TRUE(win->_sync_worker->isRunning());
+}
+
+TEST_F(Runtime, ScreenOfTheOfflineNotice) {
+  win = open_window();
+  QtPrompts qt;
+  prompts::Prompts* scripted = prompts::install(&qt);
+  QString title;
+  testsupport::on_next_modal([&](QWidget* modal) {
+    title = modal->windowTitle();
+    testsupport::save_screenshot(modal, "offline-notice.png");
+    static_cast<QMessageBox*>(modal)->buttons().first()->click();
+  });
+  win->_show_sync_deferred_notice();
+  prompts::install(scripted);
+  EXPECT_EQ(title, kOfflineTitle);
+}
+
+// ---- refresh after pulled changes ----
+
+// Records the refresh calls of the real handler; the step named `failing` throws.
+class RefreshSteps {
+ public:
+  explicit RefreshSteps(ZivazezEdovaRaz& window) : window_(window) {
+    sync_refresh::set_watcher([this](const QString& step) {
+      if (steps.isEmpty()) status_at_first_step = window_.statusBar()->currentMessage();
+      steps << step;
+      if (step == failing) throw std::runtime_error("screen was never built");
+    });
+  }
+  ~RefreshSteps() { sync_refresh::set_watcher(nullptr); }
+  RefreshSteps(const RefreshSteps&) = delete;
+  RefreshSteps& operator=(const RefreshSteps&) = delete;
+
+  QStringList steps;
+  QString status_at_first_step;
+  QString failing;
+
+ private:
+  ZivazezEdovaRaz& window_;
+};
+
+QVariantMap event(const QVariant& table, const QVariant& payload = QVariant()) {
+  QVariantMap e{{"id", 1}, {"profile_id", "p"}, {"action_type", "UPDATE"}, {"record_id", "r"}};
+  if (table.isValid()) e.insert("table_name", table);
+  if (payload.isValid()) e.insert("payload_json", payload);
+  return e;
+}
+
+QVariantMap setting_row(const QString& key) { return {{"setting_key", key}, {"setting_value", "x"}}; }
+
+TEST_F(Runtime, PulledChangesRefreshTheScreensOfTheirTables) {
+  const QStringList crm{"_refresh_crm_ui", "crm_manager._update_new_accounts_tab_view"};
+  const QStringList stock{"_refresh_stock_ops_ui", "update_product_comboboxes", "_refresh_category_list",
+                          "reload_related_combos"};
+  const QStringList money{"_refresh_finance_ui", "reload_related_combos",
+                          "finance_manager.update_cash_transaction_display",
+                          "finance_manager.update_card_transaction_display"};
+  const QStringList services{"_refresh_repairs_ui", "_refresh_services_ui"};
+  const QString dashboard = "_refresh_dashboard_if_visible";
+  const QString theme_text = "Tema ayarları senkronize edildi.";
+  struct Case {
+    const char* name;
+    QVariantList events;
+    QStringList steps;
+    bool theme;
+  };
+  const std::vector<Case> cases{
+      {"persons only", {event("persons")}, crm + QStringList{dashboard}, false},
+      {"stock and money", {event("stock_items"), event("financial_accounts")}, stock + money + QStringList{dashboard},
+       false},
+      {"every group once, in group order",
+       {event("service_jobs"), event("financial_transactions"), event("debt_records"), event("depots"),
+        event("customer_history_events")},
+       crm + stock + money + services + QStringList{dashboard}, false},
+      {"sales only", {event("sales"), event("scheduled_transactions")}, {dashboard}, false},
+      {"a theme key in after", {event("app_settings", QVariantMap{{"after", setting_row("theme_name")}})}, {dashboard},
+       true},
+      {"a theme key in before only",
+       {event("app_settings", QVariantMap{{"before", setting_row("custom_themes_json")}, {"after", QVariant()}})},
+       {dashboard}, true},
+      {"another setting",
+       {event("app_settings", QVariantMap{{"after", setting_row("display_currency")}, {"before", setting_row("x")}})},
+       {dashboard}, false},
+      {"a payload that is no map", {event("app_settings", QString("{\"after\": {\"setting_key\": \"theme_name\"}}"))},
+       {dashboard}, false},
+      {"letter case counts", {event("Persons")}, {dashboard}, false},
+      {"items that are no maps, and one without a table", {QVariant(5), QVariant("persons"), event(QVariant())},
+       {dashboard}, false},
+      {"an empty batch", {}, {dashboard}, false},
+  };
+  win = open_window();
+  RefreshSteps w(*win);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.steps.clear();
+    win->statusBar()->clearMessage();
+    testsupport::LogLines log;
+    win->_on_sync_events_applied(c.events);
+    EXPECT_EQ(w.steps, c.steps);
+    EXPECT_EQ(w.status_at_first_step == theme_text, c.theme);
+    EXPECT_EQ(log.count_containing("Status message: " + theme_text), c.theme ? 1 : 0);
+    EXPECT_EQ(log.count_containing("ERROR"), 0) << log.lines().join('\n').toStdString();
+  }
+}
+
+TEST_F(Runtime, AFailingRefreshDoesNotStopTheLaterOnes) {
+  win = open_window();
+  RefreshSteps w(*win);
+  w.failing = "_refresh_crm_ui";
+  testsupport::LogLines log;
+  win->_on_sync_events_applied({event("repair_records"), event("persons")});
+  EXPECT_EQ(w.steps, (QStringList{"_refresh_crm_ui", "crm_manager._update_new_accounts_tab_view",
+                                  "_refresh_repairs_ui", "_refresh_services_ui", "_refresh_dashboard_if_visible"}));
+  EXPECT_EQ(log.count_containing("ERROR - UI refresh call failed (_refresh_crm_ui): screen was never built"), 1);
+  EXPECT_EQ(log.count_containing("Sync event UI handler failed"), 0);
+}
+
+// ---- conflict notices ----
+
+class Conflicts : public Runtime {
+ protected:
+  void SetUp() override {
+    Runtime::SetUp();
+    win = open_window();
+    set_window_runtime_services_enabled(true);
+  }
+  void add_conflict(const QString& message, const QString& created_at = QString()) {
+    if (created_at.isEmpty())
+      db().execute_non_query("INSERT INTO conflict_logs (message) VALUES (%s)", {message});
+    else
+      db().execute_non_query("INSERT INTO conflict_logs (message, created_at) VALUES (%s, %s)", {message, created_at});
+  }
+  QStringList unread() {
+    QStringList out;
+    for (const auto& row : db().fetch_all("SELECT message FROM conflict_logs WHERE is_read = 0 ORDER BY id"))
+      out << row.value("message").toString();
+    return out;
+  }
+  int boxes() const { return calls_titled(*prompts, QStringLiteral("Senkronizasyon Çakışması")); }
+};
+
+TEST_F(Conflicts, NoUnreadRowsShowNothingAndLogNothing) {
+  add_conflict("eski");
+  db().execute_non_query("UPDATE conflict_logs SET is_read = 1");
+  testsupport::LogLines log;
+  win->_check_conflict_logs();
+  EXPECT_EQ(boxes(), 0);
+  EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+TEST_F(Conflicts, ThreeRowsGiveOneBoxAndAreAllMarkedRead) {
+  add_conflict("b", "2026-01-02 10:00:00");
+  add_conflict("a", "2026-01-01 10:00:00");
+  add_conflict("c", "2026-01-03 10:00:00");
+  win->_check_conflict_logs();
+  ASSERT_EQ(boxes(), 1);
+  const PromptCall& box = prompts->calls().first();
+  EXPECT_EQ(box.icon, prompts::Icon::Critical);
+  EXPECT_EQ(box.text, kConflictText);
+  EXPECT_EQ(box.parent, win.get());
+  EXPECT_TRUE(unread().isEmpty());
+  win->_check_conflict_logs();
+  EXPECT_EQ(boxes(), 1);
+}
+
+TEST_F(Conflicts, WhileTheBoxIsOpenNoSecondBoxOpensAndANewRowStaysUnread) {
+  add_conflict("ilk");
+  add_conflict("ikinci");
+  int nested_boxes = -1;
+  prompts->on_call = [&](const PromptCall&) {
+    if (nested_boxes >= 0) return;
+    add_conflict("kutu açıkken");
+    // Timer ticks while the box runs its own event loop, and a direct call, open nothing.
+    win->conflict_check_timer->setInterval(10);
+    QTest::qWait(60);
+    win->_check_conflict_logs();
+    nested_boxes = boxes();
+  };
+  win->_check_conflict_logs();
+  EXPECT_EQ(nested_boxes, 1);
+  EXPECT_EQ(unread(), QStringList{"kutu açıkken"});
+  EXPECT_FALSE(win->_conflict_box_open);
+  prompts->on_call = nullptr;
+  win->conflict_check_timer->stop();
+  win->_check_conflict_logs();
+  EXPECT_EQ(boxes(), 2);
+  EXPECT_TRUE(unread().isEmpty());
+}
+
+TEST_F(Conflicts, AFailingUpdateLeavesTheRowsUnreadForTheNextCheck) {
+  add_conflict("a");
+  add_conflict("b");
+  prompts->on_call = [&](const PromptCall&) {
+    db().execute_non_query("RENAME TABLE conflict_logs TO conflict_logs_away");
+  };
+  testsupport::LogLines log;
+  win->_check_conflict_logs();
+  db().execute_non_query("RENAME TABLE conflict_logs_away TO conflict_logs");
+  EXPECT_EQ(log.count_containing("ERROR - Conflict log check failed: "), 1);
+  EXPECT_EQ(unread(), (QStringList{"a", "b"}));
+  prompts->on_call = nullptr;
+  win->_check_conflict_logs();
+  EXPECT_EQ(boxes(), 2);
+  EXPECT_TRUE(unread().isEmpty());
+}
+
+TEST_F(Conflicts, AFailingQueryShowsNoBox) {
+  db().execute_non_query("RENAME TABLE conflict_logs TO conflict_logs_away");
+  testsupport::LogLines log;
+  win->_check_conflict_logs();
+  db().execute_non_query("RENAME TABLE conflict_logs_away TO conflict_logs");
+  EXPECT_EQ(log.count_containing("ERROR - Conflict log check failed: "), 1);
+  EXPECT_EQ(boxes(), 0);
+}
+
+TEST_F(Conflicts, ScreenOfTheConflictBox) {
+  add_conflict("a");
+  QtPrompts qt;
+  prompts::Prompts* scripted = prompts::install(&qt);
+  QString text;
+  testsupport::on_next_modal([&](QWidget* modal) {
+    text = static_cast<QMessageBox*>(modal)->text();
+    testsupport::save_screenshot(modal, "sync-conflict-box.png");
+    static_cast<QMessageBox*>(modal)->buttons().first()->click();
+  });
+  win->_check_conflict_logs();
+  prompts::install(scripted);
+  EXPECT_EQ(text, kConflictText);
+  EXPECT_TRUE(unread().isEmpty());
+}
+
+// ---- automatic backup ----
+
+QStringList auto_bundles() {
+  return QDir(core::backup_service::backup_storage_dir()).entryList({"*_auto.ridoda"}, QDir::Files);
+}
+
+TEST_F(Runtime, TheAutomaticBackupRunsTwoSecondsAfterTheWindowOnAThreadOfItsOwn) {
+  for (const QString& name : auto_bundles()) QFile::remove(QDir(core::backup_service::backup_storage_dir()).filePath(name));
+  open_live();
+  QTest::qWait(1500);
+  EXPECT_TRUE(auto_bundles().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([] { return !auto_bundles().isEmpty(); }, 10000));
+  core::backup_service::join_auto_backup_threads();
+  EXPECT_EQ(auto_bundles().size(), 1);
+}
+
+TEST_F(Runtime, ABackupStillWritingIsWaitedForAfterItsWindowIsGone) {
+  for (const QString& name : auto_bundles()) QFile::remove(QDir(core::backup_service::backup_storage_dir()).filePath(name));
+  // Another session holds the profile's tables: the bundle cannot be read until it lets go.
+  std::atomic<bool> locked{false};
+  std::thread holder([&] {
+    db().transaction_scope([&](core::Cursor& cursor) {
+      cursor.execute("LOCK TABLES persons WRITE, profiles WRITE");
+      locked = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      cursor.execute("UNLOCK TABLES");
+    });
+  });
+  while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  core::backup_service::start_auto_backup_thread(db(), profile_id);
+  QElapsedTimer clock;
+  clock.start();
+  core::backup_service::join_auto_backup_threads();
+  holder.join();
+  EXPECT_GE(clock.elapsed(), 1000);
+  EXPECT_EQ(auto_bundles().size(), 1);
+}
+
+TEST_F(Runtime, AFailedBackupIsOneWarningAndNothingShown) {
+  // A plain file where the backups folder belongs: the bundle cannot be written.
+  const QString folder = core::backup_service::backup_storage_dir();
+  QDir(folder).removeRecursively();
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  testsupport::LogLines log;
+  core::backup_service::start_auto_backup_thread(db(), profile_id);
+  core::backup_service::join_auto_backup_threads();
+  QFile::remove(folder);
+  EXPECT_EQ(log.count_containing("WARNING - Auto backup failed: "), 1) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(prompts->calls().isEmpty());
+}
+
+// ---- shutdown, close and logout ----
+
+TEST_F(Runtime, ShutdownDrainsANestedBusyDialogAndASecondCallChangesNothing) {
+  win = open_window();
+  for (int i = 0; i < 3; ++i) win->_show_loading();
+  ASSERT_EQ(win->_loading_depth, 3);
+  testsupport::LogLines log;
+  win->_shutdown_runtime_services();
+  EXPECT_EQ(win->_loading_depth, 0);
+  EXPECT_TRUE(win->_loading_dialog.isNull());
+  QApplication::processEvents();
+  EXPECT_TRUE(win->findChildren<LoadingDialog*>().isEmpty() ||
+              !win->findChildren<LoadingDialog*>().first()->isVisible());
+  win->_shutdown_runtime_services();
+  EXPECT_EQ(win->_loading_depth, 0);
+  for (QTimer* t : {win->datetime_timer, win->rates_timer, win->dashboard_data_timer, win->conflict_check_timer})
+    EXPECT_FALSE(t->isActive());
+  EXPECT_EQ(log.count_containing("WARNING"), 0);
+}
+
+TEST_F(Runtime, ASyncWorkerWaitingOnThePullEndsWithinItsWait) {
+  sign_in();
+  standin.queue_reply("/api/sync/pull/index.php",
+                      cloud_standin::CannedReply{200, {}, R"({"status":"ok","events":[]})", std::chrono::seconds(30)});
+  open_live();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !standin.received("/api/sync/pull/index.php").empty(); }, 10000));
+  testsupport::LogLines log;
+  QElapsedTimer clock;
+  clock.start();
+  win->_shutdown_runtime_services();
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_FALSE(win->_sync_worker->isRunning());
+  EXPECT_EQ(log.count_containing("did not stop in time"), 0);
+}
+
+TEST_F(Runtime, AWorkerThatOverrunsItsWaitIsLoggedAndWaitedForNeverKilled) {
+  win = open_window();
+  class Stubborn : public QThread {
+   protected:
+    void run() override {
+      msleep(5600);
+      finished_work = true;
+    }
+
+   public:
+    std::atomic<bool> finished_work{false};
+  };
+  Stubborn worker;
+  win->_sync_worker = &worker;
+  worker.start();
+  testsupport::LogLines log;
+  win->_shutdown_runtime_services();
+  EXPECT_TRUE(worker.finished_work);
+  EXPECT_EQ(log.count_containing("WARNING - Sync worker did not stop in time. Waiting for it to finish."), 1);
+  win->_sync_worker = nullptr;
+}
+
+TEST_F(Runtime, CloseAsksUnlessASwitchOrLogoutIsLeavingTheWindow) {
+  win = open_window();
+  win->show();
+  prompts->answer(1);  // no
+  win->close();
+  ASSERT_EQ(prompts->calls().size(), 1);
+  EXPECT_EQ(prompts->calls().first().title, "confirm_exit");
+  EXPECT_TRUE(win->isVisible());
+  EXPECT_TRUE(win->conflict_check_timer->isActive());
+
+  testsupport::LogLines log;
+  win->_is_switching_profile = true;
+  win->close();
+  EXPECT_EQ(prompts->calls().size(), 1);
+  EXPECT_FALSE(win->isVisible());
+  EXPECT_FALSE(win->conflict_check_timer->isActive());
+  EXPECT_EQ(log.count_containing("INFO - Application runtime closed for login/profile switch."), 1);
+
+  auto other = open_window();
+  other->show();
+  prompts->answer(0);  // yes
+  other->close();
+  EXPECT_FALSE(other->isVisible());
+  EXPECT_FALSE(other->datetime_timer->isActive());
+  EXPECT_EQ(log.count_containing("INFO - Application closing gracefully."), 1);
+}
+
+TEST_F(Runtime, LogoutEndsTheLoopWithFourWhenTheSessionIsGoneOrUnknown) {
+  struct Case {
+    const char* name;
+    bool desktop_session;
+  };
+  for (const Case c : {Case{"no desktop session", false}, Case{"the service answers 401", true}}) {
+    SCOPED_TRACE(c.name);
+    core::TenantManager().clear_account_record();
+    if (c.desktop_session)
+      core::TenantManager().save_from_api(nlohmann::ordered_json{{"desktop_session_token", "ended-elsewhere"}});
+    win = open_window();
+    win->show();
+    prompts->answer(0);
+    const int code = testsupport::run_until_exit([&] { win->_logout_current_user(); });
+    EXPECT_EQ(code, 4);
+    EXPECT_TRUE(win->_is_logging_out);
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_FALSE(win->conflict_check_timer->isActive());
+    EXPECT_EQ(prompts->calls().last().title, "Ana Kullanıcı Çıkışı");
+    EXPECT_EQ(prompts->calls().last().text, "MySQL ana kullanıcı oturumundan çıkılsın mı?\n"
+                                            "Uygulama yeniden açılacak ve ana giriş ekranı gelecektir.");
+    EXPECT_EQ(standin.received("/api/session/desktop_logout.php").size(), c.desktop_session ? 1u : 0u);
+    win.reset();
+  }
+}
+
+TEST_F(Runtime, AFailedSignOutIsShownAndTheWindowKeepsRunning) {
+  struct Case {
+    const char* name;
+    bool reachable;
+    QString detail;
+  };
+  const std::vector<Case> cases{
+      {"an error status with a code", true, "Detay: SERVICE_DOWN"},
+      {"no connection", false, "Detay: Sunucuya cikis istegi gonderilemedi: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::TenantManager().save_from_api(nlohmann::ordered_json{{"desktop_session_token", "tok"}});
+    if (c.reachable)
+      standin.queue_reply("/api/session/desktop_logout.php",
+                          cloud_standin::CannedReply{500, {}, R"({"status":"error","code":"SERVICE_DOWN"})"});
+    else
+      standin.stop();
+    win = open_window();
+    win->show();
+    prompts->answer(0);
+    win->_logout_current_user();
+    const PromptCall& box = prompts->calls().last();
+    EXPECT_EQ(box.icon, prompts::Icon::Warning);
+    EXPECT_EQ(box.title, "Cikis Tamamlanamadi");
+    EXPECT_TRUE(box.text.startsWith("Sunucuya masaustu cikisi bildirilemedi.\n\n" + c.detail)) << box.text.toStdString();
+    EXPECT_FALSE(win->_is_logging_out);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_TRUE(win->conflict_check_timer->isActive());
+    win.reset();
+  }
+}
+
+TEST_F(Runtime, ADeclinedLogoutDoesNothing) {
+  core::TenantManager().save_from_api(nlohmann::ordered_json{{"desktop_session_token", "tok"}});
+  win = open_window();
+  prompts->answer(1);
+  win->_logout_current_user();
+  EXPECT_EQ(prompts->calls().size(), 1);
+  EXPECT_TRUE(standin.received("/api/session/desktop_logout.php").empty());
+  EXPECT_FALSE(win->_is_logging_out);
+}
+
+}  // namespace
