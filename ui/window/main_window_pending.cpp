@@ -3,8 +3,6 @@
 
 #include "ui/window/main_window.h"
 
-void ZivazezEdovaRaz::_update_dashboard_datetime() {}
-void ZivazezEdovaRaz::_refresh_dashboard_widgets() {}
 void ZivazezEdovaRaz::_check_conflict_logs() {}
 
 void ZivazezEdovaRaz::_start_sync_worker() {
