@@ -50,6 +50,8 @@ class ScheduledTest : public financetest::FinanceTest {
   void open_page(const std::optional<QVariantMap>& user = std::nullopt) {
     open(user);
     QTest::qWait(700);
+    // The start-up reminders leave their "nothing to remind" text in the status bar.
+    win->_show_status_message(QString());
     page.reset(win->ui_builder->create_scheduled_transactions_subtab());
     page->resize(1024, 700);
     finance().update_all_account_combos();
