@@ -7,6 +7,7 @@
 #include "core/records/record.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
+#include "modules/cash/financial_transaction_manager.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_workers.h"
 #include "ui/window/ui_builder.h"
@@ -122,6 +123,12 @@ int main(int argc, char** argv) {
               "' AND is_deleted = 0 GROUP BY currency");
     const double balance_time = seconds_since(start);
 
+    // The worker's share of the newest rows: each account's read through its manager.
+    start = Clock::now();
+    size_t newest_records = 0;
+    for (const QString& id : accounts) newest_records += win->cash_managers->value(id)->get_newest(15).size();
+    const double manager_newest_time = seconds_since(start);
+
     start = Clock::now();
     win->ui_builder->render_dashboard_snapshot(snapshot);
     const double render = seconds_since(start);
@@ -135,6 +142,8 @@ int main(int argc, char** argv) {
                 run_time / newest_time);
     std::printf("raw newest-15 + grouped balance per account: %9.4f s   ratio %.1f\n", newest_time + balance_time,
                 run_time / (newest_time + balance_time));
+    std::printf("  of which the newest reads (%zu records):    %9.4f s   ratio %.1f to the raw newest-15\n", newest_records,
+                manager_newest_time, manager_newest_time / newest_time);
     std::printf("drawing the snapshot on the GUI thread:      %9.4f s\n", render);
     win.reset();
     shop.TearDown();
