@@ -20,6 +20,7 @@
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/tax/tax_engine.h"
 #include "modules/tax/tax_managers.h"
+#include "modules/tools/calendar_manager.h"
 
 #include <QLoggingCategory>
 
@@ -62,6 +63,8 @@ ServiceContainer::ServiceContainer(const QString& profile_file_path, core::db::D
   depot_manager = std::make_unique<stock::DepotManager>(dm);
   category_manager = std::make_unique<stock::CategoryManager>(dm);
   person_manager = std::make_unique<crm::PersonManager>(dm);
+  own_calendar_manager_ = std::make_unique<utils::CalendarManager>(dm);
+  calendar_manager = own_calendar_manager_.get();
   service_manager = std::make_unique<services::ServiceManager>(dm);
   product_manager = std::make_unique<stock::ProductDefinitionManager>(dm, StockType::PRODUCT);
   stock_manager = std::make_unique<stock::StockManager>(dm, StockType::PRODUCT);

@@ -48,7 +48,6 @@ class TaxProfileItemManager;
 class TaxEngine;
 }  // namespace tax
 
-// The agenda's manager; the container holds none yet.
 namespace utils {
 class CalendarManager;
 }
@@ -84,7 +83,7 @@ class ServiceContainer {
   std::unique_ptr<stock::DepotManager> depot_manager;
   std::unique_ptr<stock::CategoryManager> category_manager;
   std::unique_ptr<crm::PersonManager> person_manager;
-  utils::CalendarManager* calendar_manager = nullptr;  // not built in this version
+  utils::CalendarManager* calendar_manager = nullptr;
   std::unique_ptr<services::ServiceManager> service_manager;
   std::unique_ptr<stock::ProductDefinitionManager> product_manager;
   std::unique_ptr<stock::StockManager> stock_manager;
@@ -132,6 +131,7 @@ class ServiceContainer {
   std::unique_ptr<core::db::DataManager> own_data_manager_;
   std::unique_ptr<core::db::SettingsManager> own_settings_manager_;
   std::unique_ptr<cash::CurrencyManager> own_currency_manager_;
+  std::unique_ptr<utils::CalendarManager> own_calendar_manager_;
   // Every account manager ever made stays alive with the container: a refresh empties the maps,
   // but a transaction posting on its own thread may still hold the previous managers.
   std::vector<std::unique_ptr<cash::FinancialTransactionManager>> financial_managers_;

@@ -21,6 +21,11 @@ using core::Row;
 
 namespace {
 
+// The people named by the result set being mapped on this thread, by id; unset outside a mapping.
+// Per thread, not per manager: the dashboard worker maps an account's rows while the GUI thread
+// may map the same account's.
+thread_local std::optional<QHash<QString, QVariant>> person_names_in_mapping;
+
 QString first_present(const std::set<QString>& columns, std::initializer_list<const char*> names) {
   for (const char* name : names)
     if (columns.count(QString::fromLatin1(name))) return QString::fromLatin1(name);
@@ -150,9 +155,9 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
   const QString person_id = text(kPersonId);
   if (!person_id.isEmpty()) {
     std::optional<QVariant> found;
-    if (_person_names) {
-      const auto it = _person_names->constFind(_id_key(person_id));
-      if (it != _person_names->constEnd()) found = it.value();
+    if (person_names_in_mapping) {
+      const auto it = person_names_in_mapping->constFind(_id_key(person_id));
+      if (it != person_names_in_mapping->constEnd()) found = it.value();
     } else if (const auto one = db.fetch_one(
                    QStringLiteral("SELECT full_name FROM persons WHERE id=%s AND profile_id=%s LIMIT 1"),
                    {person_id, profile_id})) {
@@ -202,11 +207,11 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
 }
 
 void FinancialTransactionManager::_load_related(const core::Rows& rows) {
-  _person_names = _values_by_id(QStringLiteral("persons"), QStringLiteral("full_name"),
+  person_names_in_mapping = _values_by_id(QStringLiteral("persons"), QStringLiteral("full_name"),
                                 _ids_in(rows, QStringLiteral("related_person_id")));
 }
 
-void FinancialTransactionManager::_forget_related() { _person_names.reset(); }
+void FinancialTransactionManager::_forget_related() { person_names_in_mapping.reset(); }
 
 std::optional<std::pair<QString, core::Params>> FinancialTransactionManager::_account_condition() const {
   core::Params params{*account_id};

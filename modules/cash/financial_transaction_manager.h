@@ -51,8 +51,6 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
   void _forget_related() override;
 
  private:
-  // The people named by the result set being mapped, by id; unset outside a mapping.
-  std::optional<QHash<QString, QVariant>> _person_names;
   // The account and profile condition with its parameters; nullopt when the boss view has no
   // profiles, in which case there is nothing to read.
   std::optional<std::pair<QString, core::Params>> _account_condition() const;

@@ -75,7 +75,8 @@ TEST_F(MainWindow, ConstructionBuildsManagersTimersAndTitle) {
   EXPECT_EQ(win->currency_manager, c.currency_manager);
   EXPECT_EQ(win->transaction_service, c.transaction_service.get());
   EXPECT_EQ(win->tax_engine, c.tax_engine.get());
-  EXPECT_EQ(c.calendar_manager, nullptr);
+  ASSERT_NE(c.calendar_manager, nullptr);
+  EXPECT_EQ(win->calendar_manager, c.calendar_manager);
   ASSERT_NE(c.service_manager, nullptr);
   EXPECT_EQ(&c.service_manager->data_manager, c.data_manager);
   ASSERT_NE(c.repair_manager, nullptr);

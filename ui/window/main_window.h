@@ -27,6 +27,8 @@
 #include <vector>
 
 class QAbstractItemView;
+class QCalendarWidget;
+class QFontComboBox;
 class QBoxLayout;
 class QCheckBox;
 class QCloseEvent;
@@ -397,7 +399,29 @@ class ZivazezEdovaRaz : public QMainWindow {
   void refresh_account_balances();
   virtual void _refresh_dashboard_if_visible();
   void _update_dashboard_datetime();
+  // One dashboard worker at a time on the shown dashboard; a request while it runs becomes one
+  // re-run after it ends; results of a superseded worker are dropped.
   void _refresh_dashboard_widgets();
+  void _on_dashboard_data_ready(DashboardWorker* worker, const QVariantMap& snapshot);
+  void _on_dashboard_worker_error(DashboardWorker* worker, const QString& text);
+  void _on_dashboard_worker_finished(DashboardWorker* worker);
+  // ---- agenda notes and calendar marks (ui/tools); the widgets are set by the agenda builder ----
+  void _save_calendar_note();
+  void _delete_calendar_note();
+  // Marks the days of the month the calendar shows; the arguments are not read.
+  void _update_calendar_markers(std::optional<int> year = std::nullopt, std::optional<int> month = std::nullopt);
+  void _apply_font_family();
+  void _apply_font_size();
+  void _apply_font_color();
+  void _apply_bold_style();
+  QPointer<QCalendarWidget> calendar;
+  QPointer<QTextEdit> notes_text;
+  QPointer<QCheckBox> agenda_reminder_checkbox;
+  QPointer<QFontComboBox> font_combo;
+  QPointer<QComboBox> font_size_combo;
+  QPointer<QPushButton> bold_btn;
+  // Today's reminder note and the debts due within a week, in one box; else a status message.
+  void _show_startup_reminders();
   void _check_conflict_logs();
   void _start_sync_worker();
   void _schedule_auto_backup();

@@ -448,8 +448,9 @@ void ZivazezEdovaRaz::_load_initial_data() {
 }
 
 void ZivazezEdovaRaz::_run_startup_checks() {
-  // The reminders are checked here once their screen exists.
+  // Every box is modal, so the reminders follow the last due prompt.
   _check_for_due_transactions();
+  _show_startup_reminders();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -618,6 +619,7 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
     const int index = tabs ? tabs->currentIndex() : -1;
     if (index == 0) {
       _refresh_dashboard_if_visible();
+      _safe_ui_call(QStringLiteral("_update_calendar_markers"), [this] { _update_calendar_markers(); });
       _pulse_ui();
     } else if (index == 3) {
       _refresh_stock_status_lists();

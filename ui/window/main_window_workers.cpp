@@ -9,19 +9,6 @@
 
 namespace {
 
-DashboardWorker::Inputs take_inputs(ZivazezEdovaRaz* app) {
-  DashboardWorker::Inputs in;
-  if (!app) return in;
-  in.current_user = app->current_user;
-  if (app->cash_managers) in.cash_managers = *app->cash_managers;
-  if (app->card_managers) in.card_managers = *app->card_managers;
-  in.cash_account_manager = app->cash_account_manager;
-  in.card_account_manager = app->card_account_manager;
-  in.currency_manager = app->currency_manager;
-  in.display_currency = app->display_currency;
-  return in;
-}
-
 QVariant json_to_variant(const sales::Json& value) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(sales::Json::array({value}).dump()))
       .array()
@@ -32,11 +19,18 @@ QVariant json_to_variant(const sales::Json& value) {
 }  // namespace
 
 DashboardWorker::DashboardWorker(ZivazezEdovaRaz* app_instance)
-    : QThread(nullptr), app(app_instance), inputs(take_inputs(app_instance)) {}
+    : QThread(nullptr), app(app_instance), inputs(app_instance ? dashboard_sources(*app_instance) : DashboardSources()) {}
 
 void DashboardWorker::run() {
-  // The figures come with the home screen; until then a run reports nothing.
-  if (isInterruptionRequested()) return;
+  try {
+    const std::optional<QVariantMap> snapshot =
+        build_dashboard_snapshot(inputs, [this] { return isInterruptionRequested(); });
+    if (snapshot) emit data_ready(*snapshot);
+  } catch (const std::exception& e) {
+    emit error(QString::fromUtf8(e.what()));
+  } catch (...) {
+    emit error(QStringLiteral("unknown error"));
+  }
 }
 
 TransactionWorker::TransactionWorker(const sales::TransactionService& transaction_service, sales::Json context_in)

@@ -4,6 +4,7 @@
 // nothing the GUI thread refills (account maps, the signed-in user) changes under it.
 
 #include "modules/sales/transaction_service.h"
+#include "ui/window/dashboard_snapshot.h"
 
 #include <QThread>
 #include <QVariantMap>
@@ -12,35 +13,21 @@
 
 class ZivazezEdovaRaz;
 
-namespace cash {
-class CashAccountManager;
-class CardAccountManager;
-class CurrencyManager;
-}  // namespace cash
-
 // The PDF page canvas is part of this build.
 inline constexpr bool HAS_PDF_CANVAS = true;
 
-// Gathers the dashboard figures off the GUI thread.
+// Gathers the dashboard snapshot off the GUI thread. What it reads is copied from the window when
+// it is made (on the GUI thread); its run touches no window object. It stops at the interruption
+// test before each account, then emits nothing.
 class DashboardWorker : public QThread {
   Q_OBJECT
 
  public:
-  // What a run reads, copied from the window when the worker is made.
-  struct Inputs {
-    QVariantMap current_user;
-    QMap<QString, cash::FinancialTransactionManager*> cash_managers;
-    QMap<QString, cash::FinancialTransactionManager*> card_managers;
-    cash::CashAccountManager* cash_account_manager = nullptr;
-    cash::CardAccountManager* card_account_manager = nullptr;
-    cash::CurrencyManager* currency_manager = nullptr;
-    QString display_currency;
-  };
-
   explicit DashboardWorker(ZivazezEdovaRaz* app_instance);
 
+  // The window it was made for; never read from the worker's thread.
   ZivazezEdovaRaz* app = nullptr;
-  const Inputs inputs;
+  const DashboardSources inputs;
 
  signals:
   void data_ready(const QVariantMap& snapshot);

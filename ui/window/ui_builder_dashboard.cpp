@@ -10,6 +10,7 @@
 #include "core/json_writer.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "ui/window/dashboard_snapshot.h"
 #include "ui/window/main_window.h"
 
 #include <QColor>
@@ -215,100 +216,11 @@ namespace {
 
 QString text_of(const QVariant& value) { return value.isValid() && !value.isNull() ? value.toString() : QString(); }
 
-struct TransactionRef {
-  const core::db::FinancialTransaction* record;
-  qsizetype sequence;
-};
-
-struct RankedTransaction {
-  core::db::FinancialTransaction record;
-  qsizetype sequence;
-};
-
 }  // namespace
 
 QVariantMap InterfaceBuilder::collect_dashboard_snapshot() {
-  QVariantMap snapshot;
-  QVariantMap rates;
-  if (main_app.currency_manager) {
-    const auto document = main_app.currency_manager->rates_cache();
-    if (document && document->is_object() && !document->empty()) rates = core::json::to_variant(*document).toMap();
-  }
-  snapshot.insert(QStringLiteral("rates"), rates);
-  snapshot.insert(QStringLiteral("display_currency"), main_app.display_currency);
-
-  const QString cash_text = main_app.lang.get(QStringLiteral("cash"), QStringLiteral("Nakit"));
-  const QString card_text = main_app.lang.get(QStringLiteral("card"), QStringLiteral("Kart"));
-
-  QVariantList cards;
-  std::vector<cash::FinancialTransactionManager*> managers;
-  const auto add_card = [&](const QString& prefix, const QString& id, const QString& name, const QString& subtitle,
-                            ZivazezEdovaRaz::TransactionManagers* map) {
-    cash::FinancialTransactionManager* manager = map ? map->value(id, nullptr) : nullptr;
-    QVariantMap card{{QStringLiteral("id"), prefix + id},
-                     {QStringLiteral("title"), name},
-                     {QStringLiteral("subtitle"), subtitle}};
-    QVariantMap balances;
-    if (manager) {
-      managers.push_back(manager);
-      try {
-        const QMap<QString, double> result = manager->calculate_balance();
-        for (auto it = result.cbegin(); it != result.cend(); ++it) balances.insert(it.key(), it.value());
-      } catch (const std::exception&) {
-        // The manager logged it; an unknown balance must not read as zero, and the other accounts
-        // still show.
-        card.insert(QStringLiteral("balance_error"), true);
-      }
-    }
-    card.insert(QStringLiteral("balances"), balances);
-    cards.append(card);
-  };
-  for (const core::db::CashAccount& account : main_app._get_accessible_cash_accounts())
-    add_card(QStringLiteral("cash_"), account.id, account.name, cash_text, main_app.cash_managers);
-  for (const core::db::CardAccount& account : main_app._get_accessible_card_accounts())
-    add_card(QStringLiteral("card_"), account.id, account.name, card_text, main_app.card_managers);
-  snapshot.insert(QStringLiteral("cards"), cards);
-
-  // Newest first; equal stamps keep their collection order (cash accounts before card accounts).
-  // Each account hands only the rows that can be among its newest 15 (ties included); the best 15
-  // so far are kept between accounts.
-  const auto newer = [](const TransactionRef& a, const TransactionRef& b) {
-    if (a.record->created_at != b.record->created_at) return a.record->created_at > b.record->created_at;
-    return a.sequence < b.sequence;
-  };
-  std::vector<RankedTransaction> top;
-  qsizetype sequence = 0;
-  for (cash::FinancialTransactionManager* manager : managers) {
-    std::vector<core::db::FinancialTransaction> batch;
-    try {
-      batch = manager->get_newest(15);
-    } catch (const std::exception& e) {
-      qCWarning(lc_dashboard).noquote() << QStringLiteral("Dashboard: transactions of an account could not be read: ") +
-                                               QString::fromUtf8(e.what());
-      continue;
-    }
-    std::vector<TransactionRef> refs;
-    refs.reserve(top.size() + batch.size());
-    for (const RankedTransaction& kept : top) refs.push_back({&kept.record, kept.sequence});
-    for (const auto& record : batch) refs.push_back({&record, sequence++});
-    const size_t keep = std::min<size_t>(15, refs.size());
-    std::partial_sort(refs.begin(), refs.begin() + static_cast<std::ptrdiff_t>(keep), refs.end(), newer);
-    std::vector<RankedTransaction> next;
-    next.reserve(keep);
-    for (size_t i = 0; i < keep; ++i) next.push_back({*refs[i].record, refs[i].sequence});
-    top = std::move(next);
-  }
-  QVariantList recent;
-  for (const RankedTransaction& ranked : top) {
-    const core::db::FinancialTransaction& t = ranked.record;
-    recent.append(QVariantMap{{QStringLiteral("created_at"), t.created_at},
-                              {QStringLiteral("transaction_type"), t.transaction_type},
-                              {QStringLiteral("original_amount"), t.original_amount},
-                              {QStringLiteral("currency"), t.currency},
-                              {QStringLiteral("description"), t.description}});
-  }
-  snapshot.insert(QStringLiteral("recent_transactions"), recent);
-  return snapshot;
+  // Nothing asks it to stop, so it always gives a snapshot.
+  return build_dashboard_snapshot(dashboard_sources(main_app)).value_or(QVariantMap());
 }
 
 void InterfaceBuilder::update_dashboard_data() { render_dashboard_snapshot(collect_dashboard_snapshot()); }

@@ -50,7 +50,8 @@ class ScheduledTest : public financetest::FinanceTest {
   void open_page(const std::optional<QVariantMap>& user = std::nullopt) {
     open(user);
     // The exchange page refreshes its rates a second after it is built and says so in the status
-    // line; that passes first and is cleared, so the status line read later is the page's own.
+    // line; that passes first (after the start-up reminders' own text) and is cleared, so the status
+    // line read later is the page's own.
     if (win->rates_last_updated_label)
       ASSERT_TRUE(QTest::qWaitFor([this] { return !win->rates_last_updated_label->text().isEmpty(); }, 5000));
     win->statusBar()->clearMessage();
