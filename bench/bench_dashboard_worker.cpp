@@ -2,6 +2,7 @@
 // indexed newest-15 query of each account sent raw through Connector/C (and, for context, with the
 // grouped balance query added), then the GUI thread's drawing of the snapshot. One run each.
 
+#include "dashboard_shop.h"
 #include "raw_session.h"
 #include "core/database/db_adapters.h"
 #include "core/records/record.h"
@@ -23,51 +24,11 @@
 namespace {
 
 constexpr int kAccounts = 4;
-// RIDODA_BENCH_ROWS_PER_ACCOUNT makes a smaller shop for a quick run.
-const int kRowsPerAccount = [] {
-  bool ok = false;
-  const int value = qEnvironmentVariableIntValue("RIDODA_BENCH_ROWS_PER_ACCOUNT", &ok);
-  return ok && value > 0 ? value : 250000;
-}();
+const int kRowsPerAccount = dashboardbench::rows_per_account(250000);
 
-class Shop : public testsupport::WindowTest {
- public:
-  void TestBody() override {}
-  using WindowTest::SetUp;
-  using WindowTest::TearDown;
-  using WindowTest::open_window;
-  using DatabaseTest::db;
-  using DatabaseTest::database_name;
-  using WindowTest::profile_id;
-};
-
-using Clock = std::chrono::steady_clock;
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-QStringList seed(Shop& shop) {
-  core::BaseDBAdapter& db = shop.db();
-  const auto start = Clock::now();
-  QStringList ids;
-  // The accounts exist before the window opens, so it builds a manager for each.
-  for (int a = 0; a < kAccounts; ++a) {
-    const QString account_id = core::db::new_record_id();
-    ids << account_id;
-    db.execute_non_query(QStringLiteral("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, %s, 'cash')"),
-                         {account_id, shop.profile_id, QStringLiteral("Kasa %1").arg(a + 1)});
-    // One INSERT ... SELECT per account over a generated sequence; stamps interleave over the accounts.
-    db.execute_non_query(
-        QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
-                       "amount, currency, base_amount, description, created_at) "
-                       "SELECT UUID(), %s, %s, DATE('2024-01-01') + INTERVAL (seq % 365) DAY, "
-                       "IF(seq % 3 = 0, 'Expense', 'Income'), (seq % 1000) + 0.25, ELT(1 + seq % 3, 'TRY', 'USD', 'EUR'), "
-                       "(seq % 1000) + 0.25, CONCAT('İşlem ', seq), "
-                       "TIMESTAMP('2024-01-01 00:00:00') + INTERVAL (seq * %s + %s) SECOND "
-                       "FROM seq_1_to_%s"),
-        {shop.profile_id, account_id, kAccounts, a, kRowsPerAccount});
-  }
-  std::printf("seeded %d accounts x %d transactions in %.1f s\n", kAccounts, kRowsPerAccount, seconds_since(start));
-  return ids;
-}
+using dashboardbench::Clock;
+using dashboardbench::seconds_since;
+using dashboardbench::Shop;
 
 // Waits until the window's own refresh cycle is idle, so the measured run has the machine alone.
 void settle(ZivazezEdovaRaz& win) {
@@ -87,7 +48,7 @@ int main(int argc, char** argv) {
   {
     Shop shop;
     shop.SetUp();
-    const QStringList accounts = seed(shop);
+    const QStringList accounts = dashboardbench::seed_cash_accounts(shop, kAccounts, kRowsPerAccount);
     auto win = shop.open_window();
     settle(*win);
     benchshop::RawSession raw(testsupport::test_server(), shop.database_name());

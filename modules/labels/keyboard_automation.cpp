@@ -1,14 +1,13 @@
 #include "modules/labels/keyboard_automation.h"
 
 #include "core/database/process_runner.h"
+#include "core/joined_threads.h"
 
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace labels {
 namespace {
@@ -47,19 +46,7 @@ struct Registry {
   std::mutex mutex;
   std::shared_ptr<KeyboardAutomation> automation;
   std::chrono::milliseconds delay = kDefaultDelay;
-  std::vector<std::thread> threads;
-
-  ~Registry() { join_all(); }
-
-  void join_all() {
-    std::vector<std::thread> running;
-    {
-      const std::lock_guard lock(mutex);
-      running.swap(threads);
-    }
-    for (std::thread& thread : running)
-      if (thread.joinable()) thread.join();
-  }
+  core::JoinedThreads threads;
 };
 
 Registry& registry() {
@@ -100,12 +87,9 @@ void set_keystroke_delay(std::chrono::milliseconds delay) {
 }
 
 void start_keystroke_thread(std::function<void()> body) {
-  Registry& r = registry();
-  std::thread thread(std::move(body));
-  const std::lock_guard lock(r.mutex);
-  r.threads.push_back(std::move(thread));
+  registry().threads.start(std::move(body));
 }
 
-void join_keystroke_threads() { registry().join_all(); }
+void join_keystroke_threads() { registry().threads.join_all(); }
 
 }  // namespace labels

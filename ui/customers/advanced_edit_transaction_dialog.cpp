@@ -5,6 +5,7 @@
 #include "modules/crm/value_readers.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
+#include "ui/customers/transaction_header.h"
 #include "ui/window/main_window.h"
 
 #include <QComboBox>
@@ -99,21 +100,11 @@ void AdvancedEditTransactionDialog::_build_product_combo() {
 void AdvancedEditTransactionDialog::_init_ui() {
   auto* layout = new QVBoxLayout(this);
 
-  auto* header = new QGroupBox(
-      person_name + QStringLiteral(" - ") + lang.get(QStringLiteral("transaction"), QStringLiteral("TRANSACTION")),
-      this);
-  header->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: 14px; color: #555; }"));
-  auto* header_form = new QFormLayout(header);
-  date_edit = new QDateEdit(QDate::currentDate(), header);
-  date_edit->setCalendarPopup(true);
-  date_edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  date_edit->setMinimumHeight(30);
-  header_form->addRow(lang.get(QStringLiteral("date_upper"), QStringLiteral("DATE:")), date_edit);
-  desc_edit = new QLineEdit(header);
-  desc_edit->setPlaceholderText(
-      lang.get(QStringLiteral("transaction_desc_ph"), QStringLiteral("Transaction description...")));
-  desc_edit->setMinimumHeight(30);
-  header_form->addRow(lang.get(QStringLiteral("desc_upper"), QStringLiteral("DESCRIPTION:")), desc_edit);
+  const TransactionHeader built = build_transaction_header(this, lang, person_name);
+  QGroupBox* const header = built.box;
+  QFormLayout* const header_form = built.form;
+  date_edit = built.date_edit;
+  desc_edit = built.desc_edit;
   type_combo = new QComboBox(header);
   type_combo->addItem(lang.get(QStringLiteral("cash"), QStringLiteral("Cash")));
   type_combo->addItem(lang.get(QStringLiteral("stock"), QStringLiteral("Stock")));

@@ -2,13 +2,13 @@
 // asks for, the button row with its keys, and the focus rules.
 
 #include "ui/customers/excel_style_transaction_dialog.h"
+#include "ui/customers/transaction_header.h"
 
 #include "ui/definitions/definition_pages.h"
 #include "ui/widgets/enter_key.h"
 #include "ui/window/main_window.h"
 
 #include <QCheckBox>
-#include <QDate>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -83,22 +83,10 @@ QString ExcelStyleTransactionDialog::_get_title() const {
 void ExcelStyleTransactionDialog::_init_ui() {
   auto* layout = new QVBoxLayout(this);
 
-  auto* header = new QGroupBox(
-      person_name + QStringLiteral(" - ") + lang.get(QStringLiteral("transaction"), QStringLiteral("TRANSACTION")),
-      this);
-  header->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: 14px; color: #555; }"));
-  auto* header_form = new QFormLayout(header);
-  date_edit = new QDateEdit(QDate::currentDate(), header);
-  date_edit->setCalendarPopup(true);
-  date_edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  date_edit->setMinimumHeight(30);
-  header_form->addRow(lang.get(QStringLiteral("date_upper"), QStringLiteral("DATE:")), date_edit);
-  desc_edit = new QLineEdit(header);
-  desc_edit->setPlaceholderText(
-      lang.get(QStringLiteral("transaction_desc_ph"), QStringLiteral("Transaction description...")));
-  desc_edit->setMinimumHeight(30);
-  header_form->addRow(lang.get(QStringLiteral("desc_upper"), QStringLiteral("DESCRIPTION:")), desc_edit);
-  layout->addWidget(header);
+  const TransactionHeader header = build_transaction_header(this, lang, person_name);
+  date_edit = header.date_edit;
+  desc_edit = header.desc_edit;
+  layout->addWidget(header.box);
 
   if (mode.contains(QLatin1String("Exchange")))
     _init_exchange_ui(layout);

@@ -52,8 +52,9 @@ class ScheduledTest : public financetest::FinanceTest {
     // The exchange page refreshes its rates a second after it is built and says so in the status
     // line; that passes first (after the start-up reminders' own text) and is cleared, so the status
     // line read later is the page's own.
-    if (win->rates_last_updated_label)
+    if (win->rates_last_updated_label) {
       ASSERT_TRUE(QTest::qWaitFor([this] { return !win->rates_last_updated_label->text().isEmpty(); }, 5000));
+    }
     win->statusBar()->clearMessage();
     page.reset(win->ui_builder->create_scheduled_transactions_subtab());
     page->resize(1024, 700);
