@@ -375,7 +375,7 @@ TEST_F(DataTransferRunTest, ACopyAndASecondIdenticalCopy) {
             "- 1 adet Scrap tanımı aktarıldı.\n- 0 adet Ziynet tanımı aktarıldı.\n"
             "- 1 hizmet tanımı ve 1 iş kaydı aktarıldı.\n- 1500.0 TRY transfer edildi.");
   EXPECT_EQ(live("persons", target_id), 3);
-  EXPECT_EQ(events("persons", "ADD", target_id), 3);  // "altın evi" of the seed and the two copies
+  EXPECT_EQ(events("persons", "ADD", target_id), 3);  // the target's own customer and the two copied ones
   EXPECT_EQ(live("product_definitions", target_id), 3);
   EXPECT_EQ(events("product_definitions", "ADD", target_id), 3);
   EXPECT_EQ(rows("service_jobs", target_id), 1);
