@@ -135,19 +135,7 @@ void set_up() {
 void floor(benchmark::State& state, Kind& kind) {
   Shop& s = shop();
   RawSession raw(testsupport::test_server(), s.database);
-  std::vector<std::vector<QByteArray>> prepared;
-  prepared.reserve(kEntries);
-  for (int i = 0; i < kEntries; ++i) prepared.push_back(fresh_statements(kind.log, quick().fixed_ids));
-  size_t next = 0;
-  double total = 0.0;
-  for (auto _ : state) {
-    const auto started = std::chrono::steady_clock::now();
-    raw.run("START TRANSACTION");
-    for (const QByteArray& sql : prepared[next++ % prepared.size()]) raw.run(sql);
-    raw.run("COMMIT");
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  }
-  kind.floor_seconds = total / static_cast<double>(state.iterations());
+  kind.floor_seconds = replay_raw(state, raw, kind.log, quick().fixed_ids, kEntries);
   state.counters["statements"] = static_cast<double>(kind.log.size());
 }
 

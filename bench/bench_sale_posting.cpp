@@ -38,19 +38,7 @@ double g_floor_seconds_per_posting = 0.0;
 void BM_RawFloor(benchmark::State& state) {
   Shop& s = shop();
   RawSession raw(testsupport::test_server(), s.database);
-  std::vector<std::vector<QByteArray>> prepared;
-  prepared.reserve(kPostings);
-  for (int i = 0; i < kPostings; ++i) prepared.push_back(fresh_statements(s.statement_log, s.fixed_ids));
-  size_t next = 0;
-  double total = 0.0;
-  for (auto _ : state) {
-    const auto started = std::chrono::steady_clock::now();
-    raw.run("START TRANSACTION");
-    for (const QByteArray& sql : prepared[next++ % prepared.size()]) raw.run(sql);
-    raw.run("COMMIT");
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  }
-  g_floor_seconds_per_posting = total / static_cast<double>(state.iterations());
+  g_floor_seconds_per_posting = replay_raw(state, raw, s.statement_log, s.fixed_ids, kPostings);
   state.counters["statements"] = static_cast<double>(s.statement_log.size());
 }
 

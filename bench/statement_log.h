@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -80,6 +83,26 @@ inline std::vector<QByteArray> fresh_statements(const std::vector<QByteArray>& l
     out.push_back(result.toUtf8());
   }
   return out;
+}
+
+
+// The floor of a posting benchmark: each iteration sends one fresh copy of the log raw in its own
+// transaction. The copies are made beforehand; returns the mean seconds per transaction.
+inline double replay_raw(benchmark::State& state, RawSession& raw, const std::vector<QByteArray>& log,
+                         const QSet<QByteArray>& fixed_ids, int copies) {
+  std::vector<std::vector<QByteArray>> prepared;
+  prepared.reserve(static_cast<size_t>(copies));
+  for (int i = 0; i < copies; ++i) prepared.push_back(fresh_statements(log, fixed_ids));
+  size_t next = 0;
+  double total = 0.0;
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    raw.run("START TRANSACTION");
+    for (const QByteArray& sql : prepared[next++ % prepared.size()]) raw.run(sql);
+    raw.run("COMMIT");
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+  return total / static_cast<double>(state.iterations());
 }
 
 }  // namespace benchshop

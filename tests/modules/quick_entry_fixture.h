@@ -9,6 +9,7 @@
 #include "modules/crm/quick_entry.h"
 #include "modules/tax/tax_engine.h"
 #include "test_sale_posting_fixture.h"
+#include "support/quick_entry_data.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -116,21 +117,8 @@ class QuickEntryDb : public saletest::PosDb {
   // A stock entry as the quick window hands it over.
   static QVariantMap stock_entry(const char* product, double quantity, double price, const QVariantList& pieces = {},
                                  const char* depot = "Merkez") {
-    QVariantMap data{{QStringLiteral("date"), QStringLiteral("05.03.2024")},
-                     {QStringLiteral("description"), QString()},
-                     {QStringLiteral("mode"), QString()},
-                     {QStringLiteral("action_type"), QStringLiteral("save")},
-                     {QStringLiteral("product"), QString::fromUtf8(product)},
-                     {QStringLiteral("depot"), QString::fromUtf8(depot)},
-                     {QStringLiteral("quantity"), quantity},
-                     {QStringLiteral("affect_real"), true},
-                     {QStringLiteral("affect_cash"), true},
-                     {QStringLiteral("price"), price},
-                     {QStringLiteral("currency"), QStringLiteral("TRY")},
-                     {QStringLiteral("live_rate"), 0.0},
-                     {QStringLiteral("apply_taxes"), false},
-                     {QStringLiteral("selected_taxes"), QVariantList()}};
-    if (!pieces.isEmpty()) data.insert(QStringLiteral("gold_details"), pieces);
+    QVariantMap data = testsupport::quick_stock_entry(product, quantity, price, pieces, depot, "save");
+    data.insert(QStringLiteral("mode"), QString());
     return data;
   }
 

@@ -10,6 +10,7 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "tests/core/test_manager_helpers.h"
+#include "support/quick_entry_data.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
@@ -98,21 +99,7 @@ class CashSaleWindow : public quicktest::QuickDialogTest {
   // A stock entry as the quick window hands it over with the payment button.
   static QVariantMap entry(const char* product, double quantity, double price, const QVariantList& pieces = {},
                            const char* depot = "Merkez") {
-    QVariantMap data{{QStringLiteral("date"), QStringLiteral("05.03.2024")},
-                     {QStringLiteral("description"), QString()},
-                     {QStringLiteral("action_type"), QStringLiteral("payment")},
-                     {QStringLiteral("product"), QString::fromUtf8(product)},
-                     {QStringLiteral("depot"), QString::fromUtf8(depot)},
-                     {QStringLiteral("quantity"), quantity},
-                     {QStringLiteral("affect_real"), true},
-                     {QStringLiteral("affect_cash"), true},
-                     {QStringLiteral("price"), price},
-                     {QStringLiteral("currency"), QStringLiteral("TRY")},
-                     {QStringLiteral("live_rate"), 0.0},
-                     {QStringLiteral("apply_taxes"), false},
-                     {QStringLiteral("selected_taxes"), QVariantList()}};
-    if (!pieces.isEmpty()) data.insert(QStringLiteral("gold_details"), pieces);
-    return data;
+    return testsupport::quick_stock_entry(product, quantity, price, pieces, depot, "payment");
   }
 
   Json cash_part(const QString& method, const QString& account, double amount, const char* currency,
