@@ -49,6 +49,8 @@ class RepairScreen : public testsupport::WindowTest {
 
   // `status_texts`: the language has texts for the four status keys.
   void open(const std::optional<QVariantMap>& user = std::nullopt, bool status_texts = true) {
+    // The old clock goes first: clocks are put back in the reverse order of their installing.
+    clock.reset();
     clock = std::make_unique<testsupport::FixedClock>(kNow);
     prompts = std::make_unique<ScriptedPrompts>();
     win = open_window(user);
