@@ -6,8 +6,7 @@
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"
 
-#include <memory>
-#include <vector>
+#include <algorithm>
 
 namespace transfer {
 
@@ -44,22 +43,18 @@ void transfer_money(const MoneyTransfer& transfer, const QMap<QString, cash::Fin
   if (!source_manager)
     throw core::ValidationError(QStringLiteral("Kaynak hesap yöneticisi bulunamadı: ") + entry_text(transfer.source));
 
-  // The target's managers, one per account, as the target's own window would hold them.
-  std::vector<std::unique_ptr<cash::FinancialTransactionManager>> owned;
-  cash::FinancialTransactionManager* target_manager = nullptr;
-  cash::CashAccountManager cash_accounts(target);
-  cash::CardAccountManager card_accounts(target);
-  const auto add_managers = [&](const auto& accounts, const QString& kind) {
-    for (const auto& account : accounts) {
-      owned.push_back(std::make_unique<cash::FinancialTransactionManager>(
-          target, kind + QStringLiteral("_transactions_") + account.id));
-      if (transfer.target.at(0) == kind && transfer.target.at(1) == account.id) target_manager = owned.back().get();
-    }
+  // The target's account must be one of the target profile's accounts of the kind the entry names.
+  const auto holds = [&](const auto& accounts) {
+    return std::any_of(accounts.begin(), accounts.end(),
+                       [&](const auto& account) { return account.id == transfer.target.at(1); });
   };
-  add_managers(cash_accounts.get_all(), QStringLiteral("cash"));
-  add_managers(card_accounts.get_all(), QStringLiteral("card"));
-  if (!target_manager)
+  const QString& kind = transfer.target.at(0);
+  const bool held = kind == QLatin1String("cash")   ? holds(cash::CashAccountManager(target).get_all())
+                    : kind == QLatin1String("card") ? holds(cash::CardAccountManager(target).get_all())
+                                                    : false;
+  if (!held)
     throw core::ValidationError(QStringLiteral("Hedef hesap yöneticisi bulunamadı: ") + entry_text(transfer.target));
+  cash::FinancialTransactionManager target_manager(target, kind + QStringLiteral("_transactions_") + transfer.target.at(1));
 
   const double amount = transfer.amount.to_double();
   core::db::FinancialTransaction expense{.transaction_date = transfer.transaction_date,
@@ -77,7 +72,7 @@ void transfer_money(const MoneyTransfer& transfer, const QMap<QString, cash::Fin
   // Money never leaves one account without reaching the other.
   source_manager->db.transaction_scope([&](core::Cursor& cursor) {
     source_manager->add_item(expense, &cursor);
-    target_manager->add_item(income, &cursor);
+    target_manager.add_item(income, &cursor);
   });
 }
 

@@ -3,14 +3,14 @@
 #include "core/records/data_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_posting_steps.h"
+#include "modules/transfer/money_transfer.h"
 
 namespace transfer {
 
 std::optional<core::Decimal> read_stock_amount(const QString& typed, double available) {
-  const std::optional<core::Decimal> amount =
-      core::Decimal::parse(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
-  if (!amount || amount->sign() <= 0) return std::nullopt;
-  if (*amount > core::Decimal::from_double(available)) return std::nullopt;
+  // What cannot be read counts as 0, which is refused with every amount not above 0.
+  const core::Decimal amount = read_amount(typed);
+  if (amount.sign() <= 0 || amount > core::Decimal::from_double(available)) return std::nullopt;
   return amount;
 }
 

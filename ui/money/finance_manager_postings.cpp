@@ -5,6 +5,7 @@
 
 #include "ui/money/finance_manager.h"
 
+#include "core/clock.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/logging.h"
@@ -62,7 +63,7 @@ QString open_profile(const FinanceManager& fm, const FinancialTransactionManager
   return fm.data_manager ? fm.data_manager->profile_id : manager.profile_id;
 }
 
-QString today() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
+QString today() { return core::now().date().toString(QStringLiteral("dd.MM.yyyy")); }
 
 void warn_no_selection(ZivazezEdovaRaz& w, const char* item_key) {
   prompts::warning(&w, w.lang[QStringLiteral("warning")],

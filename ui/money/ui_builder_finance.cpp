@@ -1,6 +1,6 @@
 // The money category's pages: the cash and card account pages, the scheduled transactions page,
-// the income, expense, transfer and exchange pages, and the taxes page of the settings category. The builders keep nothing; every widget a handler
-// reads later is stored on the window.
+// the income, expense, transfer and exchange pages, and the taxes page of the settings category.
+// The builders keep nothing; every widget a handler reads later is stored on the window.
 
 #include "ui/window/ui_builder.h"
 
@@ -85,6 +85,22 @@ void wire(QPushButton* button, Finance* finance, void (Finance::*operation)()) {
 
 void chain_focus(const QList<QWidget*>& widgets) {
   for (int i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets.at(i - 1), widgets.at(i));
+}
+
+QLineEdit* amount_field() {
+  auto* amount = new QLineEdit;
+  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator();
+  validator->setParent(amount);
+  amount->setValidator(validator);
+  return amount;
+}
+
+// The supported currencies, the display currency current when `preselect` is given and listed.
+QComboBox* currency_combo(const QString& preselect = QString()) {
+  auto* combo = new QComboBox;
+  combo->addItems(core::SUPPORTED_CURRENCIES());
+  if (const int index = preselect.isEmpty() ? -1 : combo->findText(preselect); index >= 0) combo->setCurrentIndex(index);
+  return combo;
 }
 
 QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
@@ -183,14 +199,9 @@ QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() {
   type_combo->addItems({text(w, "income"), text(w, "expense")});
   w.st_type_combo = type_combo;
   auto* amount_row = new QHBoxLayout;
-  auto* amount = new QLineEdit;
-  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator();
-  validator->setParent(amount);
-  amount->setValidator(validator);
+  QLineEdit* amount = amount_field();
   w.st_amount_entry = amount;
-  auto* currency = new QComboBox;
-  currency->addItems(core::SUPPORTED_CURRENCIES());
-  if (const int index = currency->findText(w.display_currency); index >= 0) currency->setCurrentIndex(index);
+  QComboBox* currency = currency_combo(w.display_currency);
   w.st_currency_combo = currency;
   amount_row->addWidget(amount);
   amount_row->addWidget(currency);
@@ -335,22 +346,6 @@ const EntryPage kExpensePage{"add_expense", "source_account", "Expense", &Zivaze
                              &ZivazezEdovaRaz::daily_expense_source_account_combo};
 
 QString row_label(const ZivazezEdovaRaz& w, const char* key) { return text(w, key) + QLatin1Char(':'); }
-
-QLineEdit* amount_field() {
-  auto* amount = new QLineEdit;
-  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator();
-  validator->setParent(amount);
-  amount->setValidator(validator);
-  return amount;
-}
-
-// The supported currencies, the display currency current when `preselect` is given and listed.
-QComboBox* currency_combo(const QString& preselect = QString()) {
-  auto* combo = new QComboBox;
-  combo->addItems(core::SUPPORTED_CURRENCIES());
-  if (const int index = preselect.isEmpty() ? -1 : combo->findText(preselect); index >= 0) combo->setCurrentIndex(index);
-  return combo;
-}
 
 QPushButton* primary_button(const ZivazezEdovaRaz& w, const char* icon, const char* key) {
   auto* button = new QPushButton(w._get_icon(QString::fromLatin1(icon)), text(w, key));

@@ -30,21 +30,26 @@ QString open_profile_id(const ZivazezEdovaRaz& window) {
   return window.data_manager ? window.data_manager->profile_id.trimmed() : QString();
 }
 
+// The active profiles' `columns` by name; nothing, and one log line headed `failure`, when they
+// cannot be read.
+core::Rows active_profile_rows(const ZivazezEdovaRaz& window, const char* columns, const QString& failure) {
+  try {
+    if (!window.settings_manager) throw core::RidodaError(QStringLiteral("settings manager missing"));
+    return window.settings_manager->db.fetch_all(QStringLiteral("SELECT %1 FROM profiles WHERE %2 ORDER BY name ASC")
+                                                     .arg(QString::fromLatin1(columns), kActiveProfilesCondition),
+                                                 {});
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << failure + QString::fromUtf8(e.what());
+    return {};
+  }
+}
+
 }  // namespace
 
 QStringList ZivazezEdovaRaz::_get_other_profile_names() {
   const QString current = profile_name.trimmed();
-  core::Rows rows;
-  try {
-    if (!settings_manager) throw core::RidodaError(QStringLiteral("settings manager missing"));
-    rows = settings_manager->db.fetch_all(
-        QStringLiteral("SELECT name FROM profiles WHERE %1 ORDER BY name ASC").arg(kActiveProfilesCondition), {});
-  } catch (const std::exception& e) {
-    qCCritical(lc_config).noquote() << QStringLiteral("Profil listesi DB'den alınamadı: ") + QString::fromUtf8(e.what());
-    return {};
-  }
   QStringList names;
-  for (const core::Row& row : rows) {
+  for (const core::Row& row : active_profile_rows(*this, "name", QStringLiteral("Profil listesi DB'den alınamadı: "))) {
     const QString name = row.value(QStringLiteral("name")).toString().trimmed();
     if (name.isEmpty() || name == current) continue;
     names.append(name);
@@ -53,17 +58,8 @@ QStringList ZivazezEdovaRaz::_get_other_profile_names() {
 }
 
 QList<QVariantMap> ZivazezEdovaRaz::_get_available_profiles() {
-  core::Rows rows;
-  try {
-    if (!settings_manager) throw core::RidodaError(QStringLiteral("settings manager missing"));
-    rows = settings_manager->db.fetch_all(
-        QStringLiteral("SELECT id, name FROM profiles WHERE %1 ORDER BY name ASC").arg(kActiveProfilesCondition), {});
-  } catch (const std::exception& e) {
-    qCCritical(lc_config).noquote() << QStringLiteral("Profil listesi alınamadı: ") + QString::fromUtf8(e.what());
-    return {};
-  }
   QList<QVariantMap> profiles;
-  for (const core::Row& row : rows) {
+  for (const core::Row& row : active_profile_rows(*this, "id, name", QStringLiteral("Profil listesi alınamadı: "))) {
     const QString id = row.value(QStringLiteral("id")).toString().trimmed();
     const QString name = row.value(QStringLiteral("name")).toString().trimmed();
     if (id.isEmpty() || name.isEmpty()) continue;

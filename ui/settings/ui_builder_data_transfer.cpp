@@ -64,10 +64,7 @@ QWidget* InterfaceBuilder::create_data_transfer_tab() {
 
   auto* definitions = new QFrame;
   QHBoxLayout* definitions_row = frame_row(definitions);
-  auto* definitions_label =
-      new QLabel(QStringLiteral("<b>") + text(w, "product_defs", "Product Definitions").toHtmlEscaped() + QStringLiteral(":</b>"));
-  definitions_label->setTextFormat(Qt::RichText);
-  definitions_row->addWidget(definitions_label);
+  definitions_row->addWidget(row_label(w, "product_defs", "Product Definitions"));
   const auto checked_box = [&](const char* key, const char* default_text) {
     auto* box = new QCheckBox(text(w, key, default_text));
     box->setChecked(true);
