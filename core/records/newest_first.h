@@ -1,7 +1,8 @@
 #pragma once
 
-// Lists shown newest first: by a display date text ("%d.%m.%Y"), then by creation time, both
-// descending; an unreadable date sorts below every real one and ties keep their order.
+// Lists shown newest first: by a display date text ("%d.%m.%Y", with or without the time), then
+// by creation time, both descending; an unreadable date sorts below every real one and ties keep
+// their order.
 
 #include "core/config.h"
 
@@ -15,8 +16,11 @@
 
 namespace core {
 
-template <class Record, class DateText>
-std::vector<Record> newest_first(std::vector<Record> records, DateText date_text) {
+namespace detail {
+
+// `newer_on_tie(a, b)` says whether `a` goes first among records of the same date.
+template <class Record, class DateText, class NewerOnTie>
+std::vector<Record> sorted_newest_first(std::vector<Record> records, DateText date_text, NewerOnTie newer_on_tie) {
   struct Keyed {
     qint64 day;
     std::size_t index;
@@ -35,14 +39,28 @@ std::vector<Record> newest_first(std::vector<Record> records, DateText date_text
     }
     keys.push_back({*found, i});
   }
-  std::stable_sort(keys.begin(), keys.end(), [&records](const Keyed& a, const Keyed& b) {
+  std::stable_sort(keys.begin(), keys.end(), [&records, &newer_on_tie](const Keyed& a, const Keyed& b) {
     if (a.day != b.day) return a.day > b.day;
-    return records[a.index].created_at > records[b.index].created_at;
+    return newer_on_tie(records[a.index], records[b.index]);
   });
   std::vector<Record> sorted;
   sorted.reserve(records.size());
   for (const Keyed& key : keys) sorted.push_back(std::move(records[key.index]));
   return sorted;
+}
+
+}  // namespace detail
+
+template <class Record, class DateText>
+std::vector<Record> newest_first(std::vector<Record> records, DateText date_text) {
+  return detail::sorted_newest_first(std::move(records), date_text,
+                                     [](const Record& a, const Record& b) { return a.created_at > b.created_at; });
+}
+
+// By the date text alone: records of one date keep the order they came in.
+template <class Record, class DateText>
+std::vector<Record> newest_first_by_date(std::vector<Record> records, DateText date_text) {
+  return detail::sorted_newest_first(std::move(records), date_text, [](const Record&, const Record&) { return false; });
 }
 
 }  // namespace core

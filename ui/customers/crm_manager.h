@@ -3,6 +3,7 @@
 // The customer controller behind the customer screens: it keeps the window's managers and
 // drives the dialogs that work on the profile's persons.
 
+#include <QColor>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,26 @@ class CRMManager {
                                        const QVariant& main_qty, const QVariant& preferred_depot, bool is_out);
   // The counter-values of a description, in a modal dialog over the window.
   void _open_bedel_dialog(const QString& json_desc);
+
+  // ---- statement view and balance cutoff (crm_manager_statement_view.cpp) ----
+  // Fills the screen for the person in `acc_search_combo`: header, rows newest first, balances.
+  // A refill of the same person without `reset_selection_to_top` keeps the cutoff on its event.
+  void _update_excel_account_view(bool reset_selection_to_top = true);
+  static bool _is_hidden_excel_cash_event(const QString& event_type);
+  void _set_excel_account_balance_cutoff_row(int row, bool sync_selection = false);
+  void _refresh_excel_account_balance_from_cutoff();
+  void _update_excel_account_navigation_state(std::optional<int> total_rows = std::nullopt);
+  void _apply_excel_account_cutoff_visuals();
+  static QColor _blend_table_colors(const QColor& primary, const QColor& secondary, double primary_ratio);
+  void _sync_excel_account_cutoff_from_selection();
+  void _navigate_excel_account_balance(int step);
+  void _focus_account_history_table_top();
+  void _acc_excel_update_buttons();
+  // ---- the statement's edit, delete and exports (crm_manager_pending.cpp until built) ----
+  void _acc_excel_edit_transaction();
+  void _acc_excel_delete_transaction();
+  void _export_account_pdf();
+  void _export_account_excel();
 
   // ---- person list and form (crm_manager_persons.cpp) ----
   void update_person_list_display();

@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/constants.h"
 #include "core/records/records_money.h"
+#include "core/records/records_people.h"
 #include "core/errors.h"
 
 #include <QHash>
@@ -36,6 +37,7 @@ class QResizeEvent;
 class QThread;
 class QComboBox;
 class QDateEdit;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -285,6 +287,21 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QTableWidget> acc_tab_history_table;
   // The customer accounts screen's switch: whether quick entries also move cash and stock.
   QPointer<QCheckBox> affect_cash_checkbox;
+  // The rest of the customer accounts screen; every build of the screen replaces them.
+  QPointer<QLabel> lbl_ad_soyad, lbl_telefon, lbl_adres;
+  QPointer<QLabel> lbl_borclu_val, lbl_alacakli_val;
+  QPointer<QPushButton> acc_excel_edit_btn, acc_excel_delete_btn;
+  QPointer<QPushButton> acc_balance_up_btn, acc_balance_down_btn;
+  QPointer<QLabel> acc_balance_position_lbl;
+  // The person dialog of the compact layouts; each build of the screen closes and drops it.
+  QPointer<QDialog> acc_info_dialog;
+  // The statement shown: its events in row order, whose they are, and the balance cutoff row
+  // with its event. The syncing flag is up only while the cutoff moves the table's selection.
+  std::vector<core::db::CustomerHistoryEvent> _excel_account_sorted_events;
+  std::optional<QString> acc_balance_person_name;
+  int acc_balance_cutoff_row = 0;
+  std::optional<QString> acc_balance_cutoff_event_id;
+  bool _acc_balance_syncing = false;
   // The menu bar of the "Üst 2"/"Alt 2" layouts with its label and main-tab buttons.
   QPointer<QWidget> mac_menu_bar_widget;
   QPointer<QLabel> mac_current_screen_label;

@@ -82,6 +82,12 @@ bool is_menu_bar_layout(const QString& position) {
   return position == QStringLiteral("Üst 2") || position == QLatin1String("Alt 2");
 }
 
+// The statement of the person in the accounts screen's selector, when the selector holds a name.
+void refresh_statement(ZivazezEdovaRaz& w) {
+  if (!w.crm_manager || !w.acc_search_combo || w.acc_search_combo->currentText().isEmpty()) return;
+  w._safe_ui_call(QStringLiteral("_update_excel_account_view"), [&w] { w.crm_manager->_update_excel_account_view(); });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -484,7 +490,13 @@ void ZivazezEdovaRaz::refresh_dashboard_cards() {
 }
 
 void ZivazezEdovaRaz::refresh_account_balances() {
-  // The cash and card displays and the customer statement refresh here once their screens exist.
+  if (cash::FinanceManager* finance = finance_manager.get()) {
+    _safe_ui_call(QStringLiteral("update_cash_transaction_display"), &cash::FinanceManager::update_cash_transaction_display,
+                  finance);
+    _safe_ui_call(QStringLiteral("update_card_transaction_display"), &cash::FinanceManager::update_card_transaction_display,
+                  finance);
+  }
+  refresh_statement(*this);
 }
 
 void ZivazezEdovaRaz::_refresh_dashboard_if_visible() {
@@ -495,6 +507,9 @@ void ZivazezEdovaRaz::_refresh_dashboard_if_visible() {
 void ZivazezEdovaRaz::_refresh_crm_ui() {
   if (!crm_manager) return;
   _safe_ui_call(QStringLiteral("update_person_list_display"), &crm::CRMManager::update_person_list_display, crm_manager.get());
+  _safe_ui_call(QStringLiteral("_update_new_accounts_tab_view"), &crm::CRMManager::_update_new_accounts_tab_view,
+                crm_manager.get());
+  refresh_statement(*this);
   _safe_ui_call(QStringLiteral("update_person_comboboxes"), &crm::CRMManager::update_person_comboboxes, crm_manager.get(),
                 false);
   _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
@@ -627,6 +642,8 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
       _pulse_ui();
     } else if (index == 4 && crm_manager) {
       crm_manager->update_person_list_display();
+      if (acc_search_combo && !acc_search_combo->currentText().isEmpty()) crm_manager->_update_excel_account_view();
+      crm_manager->_update_new_accounts_tab_view();
       _pulse_ui();
     }
     if (report_manager)
@@ -708,7 +725,8 @@ void ZivazezEdovaRaz::rebuild_customer_category_tab() {
       acc_search_combo->setCurrentIndex(found);
     else if (QLineEdit* edit = acc_search_combo->lineEdit())
       edit->setText(person);
-    // The statement of that person is shown again here once the statement screen exists.
+    if (crm_manager)
+      _safe_ui_call(QStringLiteral("_update_excel_account_view"), [this] { crm_manager->_update_excel_account_view(); });
   } catch (const std::exception& e) {
     _log_ui_call_failure(QStringLiteral("rebuild_customer_category_tab"), failure_text(e));
   }

@@ -172,9 +172,13 @@ QWidget* InterfaceBuilder::build_stock_category() {
 
 QWidget* InterfaceBuilder::build_customer_category() {
   auto* container = new QTabWidget;
-  const auto make = [this](const QString& name) { return sub_tab_page(name); };
   add_allowed(main_app, container,
-              {"tab_current_accounts", "Current Accounts", "perm_accounts", QStringLiteral("accounts_tab")}, make);
+              {"tab_current_accounts", "Current Accounts", "perm_accounts", QStringLiteral("accounts_tab")},
+              [this](const QString& name) {
+                QWidget* page = create_accounts_tab();
+                page->setObjectName(name);
+                return page;
+              });
   add_allowed(main_app, container,
               {"tab_customer_management", "Customer Management", "perm_contacts", QStringLiteral("contacts_manage_tab")},
               [this](const QString& name) {

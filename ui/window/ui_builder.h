@@ -119,6 +119,37 @@ class InterfaceBuilder {
   QWidget* create_calculator_tab();
   // ---- services: repair tracking (ui/repairs/ui_builder_repairs.cpp) ----
   QWidget* create_repair_tab();
+  // ---- customers: the accounts screen (ui/customers/ui_builder_accounts.cpp) ----
+  // The page in the layout the profile's `customer_account_view` names; the statement, the
+  // person steps and the quick actions reach its widgets through the window.
+  QWidget* create_accounts_tab();
+  // ---- its quick actions, balance strip and person dialog (ui/customers/account_actions.cpp) ----
+  struct AccountActionDefinition {
+    QString button_label;
+    QString menu_label;
+    std::function<void()> callback;
+    QString icon_name;
+    QString shortcut;
+    QString description;
+  };
+  struct AccountActionShortcut {
+    std::function<void()> callback;
+    QString shortcut;
+    QString description;
+  };
+  // The six quick actions in button order, texts looked up now.
+  QList<AccountActionDefinition> _account_action_definitions();
+  QList<AccountActionShortcut> _account_action_shortcuts();
+  static QString _format_shortcut_tooltip(const QString& shortcut);
+  // Alt+1 ... Alt+6 and Alt+T, live while the focus is inside `widget`; nothing without a
+  // shortcut manager.
+  void _register_account_action_shortcuts(QWidget* widget);
+  void _register_account_table_focus_shortcuts(QWidget* widget);
+  // "▲", the "n / N" label and "▼", published on the window.
+  QWidget* _create_account_balance_navigation_widget(const QString& button_style = QString());
+  // The person's name, phone and address in one modeless dialog, reused until the next build.
+  void _show_compact_account_info_dialog();
+  void _store_affect_cash_setting(int state);
   // ---- customers: person management (ui/customers/contacts_manage_subtab.cpp) ----
   QWidget* create_contacts_manage_subtab();
   // The sub-tab alone in a tab widget of its own; no screen uses it.

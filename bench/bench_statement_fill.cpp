@@ -1,0 +1,143 @@
+// The customer accounts page's statement for a person with 5,000 ledger lines in a profile of
+// 1,000,000: the whole fill (read, sort, rows, balance at the cutoff) against the floor of the plain
+// indexed SELECT of that person's rows through Connector/C, and the longest stretch the GUI thread
+// spent without returning to its event loop while the fill ran.
+
+#include "bench_database.h"
+#include "core/ids.h"
+#include "raw_session.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/window/main_window.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kEvents = 1000000;
+constexpr int kOwnEvents = 5000;
+constexpr int kOtherPersons = 1000;
+const QString kPerson = QStringLiteral("Ayşe Yılmaz");
+
+struct Shop : benchshop::WindowShop {
+  Shop() : WindowShop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000047")) {}
+};
+
+Shop* shop = nullptr;
+
+void seed() {
+  shop = new Shop;
+  core::BaseDBAdapter& db = shop->open_database();
+  const QString profile = shop->profile_id;
+  benchshop::insert_rows(db, QStringLiteral("INSERT INTO persons (id, profile_id, full_name, phone_number) VALUES "),
+                         QStringLiteral("(%s, %s, %s, %s)"), kOtherPersons + 1, [&](int i) {
+                           return core::Params{core::new_uuid(), profile,
+                                               i == 0 ? kPerson : QStringLiteral("Müşteri %1 Öztürk").arg(i),
+                                               QStringLiteral("0532 %1").arg(i)};
+                         });
+  // Every 200th line is the person's; plain cash lines and description records alternate.
+  benchshop::insert_rows(
+      db,
+      QStringLiteral("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                     "description, currency, debt_original, credit_original, transaction_amount) VALUES "),
+      QStringLiteral("(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)"), kEvents, [&](int i) {
+        const bool own = i % (kEvents / kOwnEvents) == 0;
+        const bool record = i % 2 == 0;
+        const QString date = QStringLiteral("%1.%2.20%3 %4:%5")
+                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                 .arg(15 + i % 10)
+                                 .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'));
+        const QString description =
+            record ? QStringLiteral(R"({"mode": "ProductOut", "main_product": "22", "main_qty": 1, "main_total_gram": 4.5, )"
+                                    R"("exchange_items": [{"type": "TRY", "amount": %1}]})")
+                         .arg(100 + i % 900)
+                   : QStringLiteral("Elden ödeme");
+        return core::Params{core::new_uuid(),
+                            profile,
+                            own ? kPerson : QStringLiteral("Müşteri %1 Öztürk").arg(1 + i % kOtherPersons),
+                            date,
+                            record ? QStringLiteral("ProductOut") : QStringLiteral("Nakit"),
+                            description,
+                            QStringLiteral("TRY"),
+                            record ? 0.0 : 50.0 + i % 100,
+                            0.0,
+                            record ? 100.0 + i % 900 : 50.0 + i % 100};
+      });
+  shop->open_window();
+  shop->window->resize(1024, 768);
+  shop->window->show();
+  shop->window->tabs->setCurrentWidget(shop->window->contacts_tab_widget);
+  QApplication::processEvents();
+}
+
+void teardown() {
+  delete shop;
+  shop = nullptr;
+}
+
+void BM_StatementFill(benchmark::State& state) {
+  ZivazezEdovaRaz& w = *shop->window;
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  const QByteArray floor_sql = "SELECT * FROM customer_history_events WHERE profile_id = '" +
+                               shop->profile_id.toUtf8() + "' AND person_full_name = '" + kPerson.toUtf8() + "'";
+  double floor_ms = 0, fill_ms = 0, stall_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer raw;
+    raw.start();
+    if (session.run(floor_sql) != kOwnEvents) state.SkipWithError("raw read missed rows");
+    floor_ms += raw.nsecsElapsed() / 1e6;
+
+    // The fill runs from the event loop as a choice in the selector does; a zero-interval timer
+    // notes every return to the loop, so the widest gap is the longest stall.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last_turn = 0, widest = 0, filled = -1, done_at = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      widest = std::max(widest, now - last_turn);
+      last_turn = now;
+    });
+    ticker.start();
+    QTimer::singleShot(0, [&] {
+      const qint64 begin = clock.nsecsElapsed();
+      w.acc_search_combo->setEditText(kPerson);
+      w.crm_manager->_update_excel_account_view();
+      done_at = clock.nsecsElapsed();
+      filled = done_at - begin;
+    });
+    // The paints the fill asked for come in the turns after it.
+    while (filled < 0 || clock.nsecsElapsed() < done_at + 100000000) QApplication::processEvents();
+    ticker.stop();
+    if (w.excel_table->rowCount() != kOwnEvents) state.SkipWithError("statement rows missing");
+    fill_ms += filled / 1e6;
+    stall_ms += widest / 1e6;
+    state.SetIterationTime(filled / 1e9);
+  }
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["fill_ms"] = fill_ms / n;
+  state.counters["longest_stall_ms"] = stall_ms / n;
+  state.counters["fill_to_raw"] = floor_ms > 0 ? fill_ms / floor_ms : 0.0;
+}
+
+BENCHMARK(BM_StatementFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
+}

@@ -1,0 +1,181 @@
+// What every layout of the customer accounts page shares: the six quick actions and their keys,
+// the table-focus key, the balance navigation strip, the person dialog and the affect-cash switch's
+// store.
+
+#include "ui/window/ui_builder.h"
+
+#include "core/records/settings_manager.h"
+#include "modules/crm/crm_logging.h"
+#include "modules/prompts.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/window/main_window.h"
+#include "ui/window/shortcuts.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <exception>
+
+namespace {
+
+struct ActionRow {
+  const char* key;
+  const char* button_label;
+  const char* menu_label;
+  void (crm::CRMManager::*callback)();
+  const char* icon_name;
+  const char* shortcut;
+  const char* description_key;
+  const char* description;
+};
+
+const ActionRow kActions[] = {
+    {"cash", "NAKİT", "Nakit", &crm::CRMManager::_open_cash_transactions_dialog, "SP_ArrowDown", "Alt+1", "quick_cash",
+     "Nakit islemleri"},
+    {"product", "Altın", "Altın", &crm::CRMManager::_open_product_transactions_dialog, "SP_FileDialogNewFolder",
+     "Alt+2", "quick_gold", "Altin islemleri"},
+    {"scrap", "Hurda", "Hurda", &crm::CRMManager::_open_scrap_transactions_dialog, "SP_FileDialogBack", "Alt+3",
+     "quick_scrap", "Hurda islemleri"},
+    {"ziynet", "Ziynet", "Ziynet", &crm::CRMManager::_open_ziynet_transactions_dialog, "SP_FileDialogBack", "Alt+4",
+     "quick_ziynet", "Ziynet islemleri"},
+    {"exchange_transaction", "ÇEVİRİ", "Çeviri", &crm::CRMManager::_excel_action_exchange, "SP_BrowserReload", "Alt+5",
+     "quick_exchange", "Ceviri islemleri"},
+    {"transfer_transaction", "VİRMAN", "Virman", &crm::CRMManager::_excel_action_virman, "SP_DirLinkIcon", "Alt+6",
+     "quick_transfer", "Virman islemleri"},
+};
+
+const char* const kTableFocusKeys[] = {"Alt+T"};
+
+// `method` of the controller the window holds now; nothing when it holds none.
+std::function<void()> bound(crm::CRMManager* controller, void (crm::CRMManager::*method)()) {
+  return [controller, method] {
+    if (controller) (controller->*method)();
+  };
+}
+
+}  // namespace
+
+QList<InterfaceBuilder::AccountActionDefinition> InterfaceBuilder::_account_action_definitions() {
+  const core::SafeLangDict& lang = main_app.lang;
+  crm::CRMManager* controller = main_app.crm_manager.get();
+  QList<AccountActionDefinition> definitions;
+  for (const ActionRow& row : kActions) {
+    const QString key = QString::fromLatin1(row.key);
+    definitions.append({.button_label = lang.get(key, QString::fromUtf8(row.button_label)),
+                        .menu_label = lang.get(key, QString::fromUtf8(row.menu_label)),
+                        .callback = bound(controller, row.callback),
+                        .icon_name = QString::fromLatin1(row.icon_name),
+                        .shortcut = QString::fromLatin1(row.shortcut),
+                        .description = lang.get(QString::fromLatin1(row.description_key), QString::fromUtf8(row.description))});
+  }
+  return definitions;
+}
+
+QList<InterfaceBuilder::AccountActionShortcut> InterfaceBuilder::_account_action_shortcuts() {
+  QList<AccountActionShortcut> shortcuts;
+  for (const AccountActionDefinition& definition : _account_action_definitions())
+    shortcuts.append({definition.callback, definition.shortcut, definition.description});
+  return shortcuts;
+}
+
+QString InterfaceBuilder::_format_shortcut_tooltip(const QString& shortcut) { return shortcut; }
+
+void InterfaceBuilder::_register_account_action_shortcuts(QWidget* widget) {
+  ShortcutManager* manager = main_app.shortcut_manager.get();
+  if (!manager) return;
+  for (const AccountActionShortcut& shortcut : _account_action_shortcuts())
+    manager->add(widget, shortcut.shortcut, shortcut.callback, shortcut.description);
+}
+
+void InterfaceBuilder::_register_account_table_focus_shortcuts(QWidget* widget) {
+  ShortcutManager* manager = main_app.shortcut_manager.get();
+  if (!manager) return;
+  const QString description = main_app.lang.get(QStringLiteral("focus_account_table"), QStringLiteral("Cari tabloya git"));
+  for (const char* key : kTableFocusKeys)
+    manager->add(widget, QString::fromLatin1(key),
+                 bound(main_app.crm_manager.get(), &crm::CRMManager::_focus_account_history_table_top), description);
+}
+
+QWidget* InterfaceBuilder::_create_account_balance_navigation_widget(const QString& button_style) {
+  ZivazezEdovaRaz& app = main_app;
+  auto* bar = new QWidget;
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto* up = new QPushButton(QStringLiteral("▲"));
+  auto* down = new QPushButton(QStringLiteral("▼"));
+  auto* position = new QLabel(QStringLiteral("0 / 0"));
+  app.acc_balance_up_btn = up;
+  app.acc_balance_down_btn = down;
+  app.acc_balance_position_lbl = position;
+  position->setAlignment(Qt::AlignCenter);
+  position->setMinimumWidth(64);
+  position->setStyleSheet(QStringLiteral("font-weight: bold;"));
+
+  const struct {
+    QPushButton* button;
+    const char* tooltip_key;
+    const char* tooltip;
+    int step;
+  } steps[] = {{up, "newer_transaction_balance", "Daha yeni işleme çık", -1},
+               {down, "older_transaction_balance", "Daha eski işleme in", +1}};
+  ZivazezEdovaRaz* window = &app;
+  for (const auto& s : steps) {
+    s.button->setFixedSize(30, 28);
+    s.button->setCursor(Qt::PointingHandCursor);
+    s.button->setToolTip(app.lang.get(QString::fromLatin1(s.tooltip_key), QString::fromUtf8(s.tooltip)));
+    if (!button_style.isEmpty()) s.button->setStyleSheet(button_style);
+    // The controller is the one the window holds at the click.
+    QObject::connect(s.button, &QPushButton::clicked, s.button, [window, step = s.step] {
+      window->_safe_ui_call(QStringLiteral("_navigate_excel_account_balance"), [window, step] {
+        if (window->crm_manager) window->crm_manager->_navigate_excel_account_balance(step);
+      });
+    });
+  }
+  layout->addWidget(up);
+  layout->addWidget(position, 1);
+  layout->addWidget(down);
+  return bar;
+}
+
+void InterfaceBuilder::_show_compact_account_info_dialog() {
+  ZivazezEdovaRaz& app = main_app;
+  QDialog* dialog = app.acc_info_dialog;
+  if (!dialog) {
+    dialog = new QDialog(&app);
+    dialog->setWindowTitle(app.lang.get(QStringLiteral("person_info"), QStringLiteral("Kişi Bilgileri")));
+    dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialog->setModal(false);
+    dialog->setMinimumWidth(320);
+    auto* form = new QFormLayout(dialog);
+    // The labels themselves move in, so the dialog follows what the statement writes into them.
+    const struct {
+      const char* key;
+      const char* caption;
+      QLabel* field;
+    } rows[] = {{"full_name", "Ad Soyad:", app.lbl_ad_soyad},
+                {"phone", "Telefon:", app.lbl_telefon},
+                {"address", "Adres:", app.lbl_adres}};
+    for (const auto& row : rows)
+      if (row.field) form->addRow(app.lang.get(QString::fromLatin1(row.key), QString::fromUtf8(row.caption)), row.field);
+    app.acc_info_dialog = dialog;
+  }
+  dialog->adjustSize();
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+}
+
+void InterfaceBuilder::_store_affect_cash_setting(int state) {
+  try {
+    main_app.settings_manager->set_setting(QStringLiteral("affect_cash_in_accounts"), state == Qt::Checked);
+  } catch (const std::exception& error) {
+    qCCritical(lc_crm).noquote() << QStringLiteral("affect_cash_in_accounts could not be stored: ") +
+                                        QString::fromUtf8(error.what());
+    prompts::critical(&main_app, QStringLiteral("Hata"),
+                      QStringLiteral("Ayar kaydedilemedi: ") + crm::shown_failure_text(error));
+  }
+}

@@ -1,0 +1,270 @@
+// The customer statement on the accounts screen: the chosen person's events newest first, the
+// balance as it stood at the cutoff row, the faded rows above it, and the navigation and edit
+// buttons that follow the cutoff and the selection.
+
+#include "ui/customers/crm_manager.h"
+
+#include "core/records/newest_first.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/person_manager.h"
+#include "ui/window/main_window.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace crm {
+namespace {
+
+using core::db::CustomerHistoryEvent;
+
+void set_balance_texts(ZivazezEdovaRaz& w, const QStringList& debtor, const QStringList& creditor) {
+  if (w.lbl_borclu_val) w.lbl_borclu_val->setText(debtor.isEmpty() ? QStringLiteral("0") : debtor.join(QLatin1Char('\n')));
+  if (w.lbl_alacakli_val)
+    w.lbl_alacakli_val->setText(creditor.isEmpty() ? QStringLiteral("0") : creditor.join(QLatin1Char('\n')));
+}
+
+// The table's updates stay off while it is refilled, and come back however the fill ends.
+class PaintPause {
+ public:
+  explicit PaintPause(QWidget* widget) : widget_(widget), was_enabled_(widget->updatesEnabled()) {
+    widget_->setUpdatesEnabled(false);
+  }
+  ~PaintPause() { widget_->setUpdatesEnabled(was_enabled_); }
+  PaintPause(const PaintPause&) = delete;
+  PaintPause& operator=(const PaintPause&) = delete;
+
+ private:
+  QWidget* widget_;
+  bool was_enabled_;
+};
+
+}  // namespace
+
+bool CRMManager::_is_hidden_excel_cash_event(const QString& event_type) {
+  Q_UNUSED(event_type);
+  return false;
+}
+
+void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
+  ZivazezEdovaRaz& w = *main_app;
+  QComboBox* combo = w.acc_search_combo;
+  QTableWidget* table = w.excel_table;
+  if (!combo || !w.lbl_ad_soyad || !w.lbl_telefon || !w.lbl_adres || !table || !w.lbl_borclu_val ||
+      !w.lbl_alacakli_val)
+    return;
+
+  const QString raw_name = combo->currentText().trimmed();
+  std::optional<QString> person_name;
+  if (!raw_name.isEmpty()) person_name = person_manager->resolve_person_name(raw_name);
+  if (!person_name || person_name->isEmpty()) {
+    table->setRowCount(0);
+    set_balance_texts(w, {}, {});
+    w._excel_account_sorted_events.clear();
+    w.acc_balance_cutoff_row = 0;
+    w.acc_balance_cutoff_event_id.reset();
+    _update_excel_account_navigation_state(0);
+    _acc_excel_update_buttons();
+    return;
+  }
+  if (*person_name != raw_name) {
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentText(*person_name);
+  }
+
+  const std::optional<QString> previous_person = w.acc_balance_person_name;
+  const int previous_row = w.acc_balance_cutoff_row;
+  const std::optional<QString> previous_event_id = w.acc_balance_cutoff_event_id;
+
+  if (const std::optional<core::db::Person> person =
+          person_manager->find_by_attribute(QStringLiteral("full_name"), *person_name)) {
+    w.lbl_ad_soyad->setText(person->full_name);
+    w.lbl_telefon->setText(person->phone_number);
+    w.lbl_adres->setText(person->address);
+  }
+
+  table->setRowCount(0);
+  // The database compares names blind to case and some accents; the statement wants the exact name.
+  std::vector<CustomerHistoryEvent> kept;
+  for (CustomerHistoryEvent& event : customer_history_manager->get_all_with_person_name(*person_name))
+    if (event.person_full_name == *person_name && !_is_hidden_excel_cash_event(event.event_type))
+      kept.push_back(std::move(event));
+  std::vector<CustomerHistoryEvent> sorted = core::newest_first_by_date(
+      std::move(kept), [](const CustomerHistoryEvent& event) -> const QString& { return event.event_date; });
+  {
+    const PaintPause pause(table);
+    table->setRowCount(static_cast<int>(sorted.size()));
+    for (int i = 0; i < static_cast<int>(sorted.size()); ++i) _fill_excel_table_row(i, sorted[static_cast<std::size_t>(i)]);
+  }
+  w._excel_account_sorted_events = std::move(sorted);
+  w.acc_balance_person_name = *person_name;
+
+  const std::vector<CustomerHistoryEvent>& events = w._excel_account_sorted_events;
+  if (events.empty()) {
+    w.acc_balance_cutoff_row = 0;
+    w.acc_balance_cutoff_event_id.reset();
+    table->clearSelection();
+    set_balance_texts(w, {}, {});
+    _update_excel_account_navigation_state(0);
+    _acc_excel_update_buttons();
+    return;
+  }
+
+  int target_row = 0;
+  if (!reset_selection_to_top && previous_person == person_name) {
+    target_row = std::min(previous_row, static_cast<int>(events.size()) - 1);
+    if (previous_event_id) {
+      const auto same = std::find_if(events.begin(), events.end(), [&previous_event_id](const CustomerHistoryEvent& e) {
+        return !e.id.isEmpty() && e.id == *previous_event_id;
+      });
+      if (same != events.end()) target_row = static_cast<int>(same - events.begin());
+    }
+  }
+  _set_excel_account_balance_cutoff_row(target_row, true);
+}
+
+void CRMManager::_set_excel_account_balance_cutoff_row(int row, bool sync_selection) {
+  ZivazezEdovaRaz& w = *main_app;
+  const std::vector<CustomerHistoryEvent>& events = w._excel_account_sorted_events;
+  if (events.empty()) {
+    w.acc_balance_cutoff_row = 0;
+    w.acc_balance_cutoff_event_id.reset();
+    _update_excel_account_navigation_state(0);
+    _acc_excel_update_buttons();
+    return;
+  }
+  row = std::clamp(row, 0, static_cast<int>(events.size()) - 1);
+  w.acc_balance_cutoff_row = row;
+  QTableWidget* table = w.excel_table;
+  if (sync_selection && table && table->rowCount() > row) {
+    // The selection handler must not move the cutoff again while the cutoff moves the selection.
+    struct Syncing {
+      bool& flag;
+      explicit Syncing(bool& f) : flag(f) { flag = true; }
+      ~Syncing() { flag = false; }
+    } syncing(w._acc_balance_syncing);
+    const QSignalBlocker blocker(table);
+    table->clearSelection();
+    table->selectRow(row);
+  }
+  _refresh_excel_account_balance_from_cutoff();
+}
+
+void CRMManager::_refresh_excel_account_balance_from_cutoff() {
+  ZivazezEdovaRaz& w = *main_app;
+  const std::vector<CustomerHistoryEvent>& events = w._excel_account_sorted_events;
+  if (events.empty()) {
+    set_balance_texts(w, {}, {});
+    w.acc_balance_cutoff_event_id.reset();
+    _update_excel_account_navigation_state(0);
+    _apply_excel_account_cutoff_visuals();
+    _acc_excel_update_buttons();
+    return;
+  }
+  const int row = std::clamp(w.acc_balance_cutoff_row, 0, static_cast<int>(events.size()) - 1);
+  w.acc_balance_cutoff_row = row;
+  const QString& id = events[static_cast<std::size_t>(row)].id;
+  w.acc_balance_cutoff_event_id = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+  const auto [debtor, creditor] =
+      _calculate_excel_account_balance_lines(std::span<const CustomerHistoryEvent>(events).subspan(static_cast<std::size_t>(row)));
+  set_balance_texts(w, debtor, creditor);
+  _update_excel_account_navigation_state(static_cast<int>(events.size()));
+  _apply_excel_account_cutoff_visuals();
+  _acc_excel_update_buttons();
+}
+
+void CRMManager::_update_excel_account_navigation_state(std::optional<int> total_rows) {
+  ZivazezEdovaRaz& w = *main_app;
+  const int total = total_rows.value_or(static_cast<int>(w._excel_account_sorted_events.size()));
+  const int current = w.acc_balance_cutoff_row;
+  if (w.acc_balance_up_btn) w.acc_balance_up_btn->setEnabled(total > 0 && current > 0);
+  if (w.acc_balance_down_btn) w.acc_balance_down_btn->setEnabled(total > 0 && current < total - 1);
+  if (w.acc_balance_position_lbl)
+    w.acc_balance_position_lbl->setText(total > 0 ? QStringLiteral("%1 / %2").arg(current + 1).arg(total)
+                                                  : QStringLiteral("0 / 0"));
+}
+
+void CRMManager::_apply_excel_account_cutoff_visuals() {
+  QTableWidget* table = main_app->excel_table;
+  if (!table || table->rowCount() == 0) return;
+  const int cutoff = std::max(0, std::min(main_app->acc_balance_cutoff_row, table->rowCount() - 1));
+  const QPalette palette = table->palette();
+  const QColor base = palette.color(QPalette::Base);
+  const QColor alternate = palette.color(QPalette::AlternateBase);
+  const QColor text = palette.color(QPalette::Text);
+  const QColor gray = base.lightness() > 128 ? QColor(160, 160, 160) : QColor(110, 110, 110);
+  const bool alternating = table->alternatingRowColors();
+  {
+    // One repaint after the pass instead of a change notice per item.
+    const QSignalBlocker model_quiet(table->model());
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QColor row_background = alternating && row % 2 == 1 ? alternate : base;
+      const bool faded = row < cutoff;
+      const QBrush background(faded ? _blend_table_colors(row_background, gray, 0.84) : row_background);
+      const QBrush foreground(faded ? _blend_table_colors(text, row_background, 0.46) : text);
+      for (int column = 0; column < table->columnCount(); ++column) {
+        QTableWidgetItem* item = table->item(row, column);
+        if (!item) continue;
+        item->setBackground(background);
+        item->setForeground(foreground);
+      }
+    }
+  }
+  table->viewport()->update();
+}
+
+QColor CRMManager::_blend_table_colors(const QColor& primary, const QColor& secondary, double primary_ratio) {
+  const double ratio = std::clamp(primary_ratio, 0.0, 1.0);
+  const double rest = 1.0 - ratio;
+  const auto mix = [ratio, rest](int a, int b) { return static_cast<int>(a * ratio + b * rest); };
+  return QColor(mix(primary.red(), secondary.red()), mix(primary.green(), secondary.green()),
+                mix(primary.blue(), secondary.blue()));
+}
+
+void CRMManager::_sync_excel_account_cutoff_from_selection() {
+  if (main_app->_acc_balance_syncing) return;
+  QTableWidget* table = main_app->excel_table;
+  if (!table || table->rowCount() == 0) return;
+  QItemSelectionModel* selection = table->selectionModel();
+  if (!selection) return;
+  const QModelIndexList rows = selection->selectedRows();
+  if (rows.isEmpty()) return;
+  _set_excel_account_balance_cutoff_row(rows.first().row(), false);
+}
+
+void CRMManager::_navigate_excel_account_balance(int step) {
+  if (main_app->_excel_account_sorted_events.empty()) return;
+  _set_excel_account_balance_cutoff_row(main_app->acc_balance_cutoff_row + step, true);
+}
+
+void CRMManager::_focus_account_history_table_top() {
+  QTableWidget* table = main_app->excel_table ? main_app->excel_table.data() : main_app->acc_tab_history_table.data();
+  if (!table) return;
+  if (table->rowCount() > 0) {
+    _set_excel_account_balance_cutoff_row(0, true);
+    table->setCurrentCell(0, 0);
+    if (QScrollBar* bar = table->verticalScrollBar()) bar->setValue(bar->minimum());
+  } else {
+    table->clearSelection();
+  }
+  table->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CRMManager::_acc_excel_update_buttons() {
+  ZivazezEdovaRaz& w = *main_app;
+  if (!w.excel_table || !w.acc_excel_edit_btn || !w.acc_excel_delete_btn) return;
+  const bool selected = !w.excel_table->selectedItems().isEmpty();
+  w.acc_excel_edit_btn->setEnabled(selected);
+  w.acc_excel_delete_btn->setEnabled(selected);
+}
+
+}  // namespace crm
