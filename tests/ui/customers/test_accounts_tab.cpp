@@ -199,7 +199,7 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
 TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
   QLineEdit* line = win->acc_search_combo->lineEdit();
   line->setFocus();
-  QTest::keyClicks(line, QStringLiteral("YILM"));
+  QTest::keyClicks(line, QStringLiteral("LMAZ"));
   QCompleter* completer = win->acc_search_combo->completer();
   ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }, 2000));
   ASSERT_EQ(completer->completionCount(), 1);
@@ -328,6 +328,7 @@ TEST_F(AccountsTab, TheAffectCashSwitchIsStoredAndReadByTheNextBuild) {
   EXPECT_EQ(events(), Count(1));
 
   win->rebuild_customer_category_tab();
+  show_accounts_page();
   EXPECT_FALSE(win->affect_cash_checkbox->isChecked());
   EXPECT_EQ(events(), Count(1));
   QTest::mouseClick(win->affect_cash_checkbox, Qt::LeftButton);
@@ -463,6 +464,8 @@ TEST_F(AccountsTab, AFailingFillFromTheSelectorIsLoggedNotThrown) {
 }
 
 TEST_F(AccountsTab, Screenshot) {
+  // The tab change's own refresh first: it would put the cutoff back on the top row.
+  QTest::qWait(300);
   choose("Ayşe Yılmaz");
   QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
   QTest::qWait(50);
