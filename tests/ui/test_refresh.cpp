@@ -7,6 +7,7 @@
 #include "core/records/records_stock.h"
 #include "core/records/settings_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/person_manager.h"
 #include "ui/customers/crm_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QPushButton>
 #include <QTabBar>
@@ -758,26 +760,31 @@ TEST_F(Refresh, ServicesRefreshRebuildsTypeTabsOrReloadsEachTypesJobs) {
 
 TEST_F(Refresh, RebuildingTheCustomerPagePutsTheChosenPersonBack) {
   auto w = settled_window();
+  w->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ali Kaya")});
+  w->rebuild_customer_category_tab();
   auto* old_page = qobject_cast<QTabWidget*>(w->contacts_tab_widget.data());
   ASSERT_NE(old_page, nullptr);
   const int page_index = w->tabs->indexOf(old_page);
-  auto* selector = new QComboBox(w.get());
-  selector->setEditable(true);
-  selector->addItems({QStringLiteral("Ali Kaya")});
-  selector->setEditText(QStringLiteral("  Veli Demir "));
-  w->acc_search_combo = selector;
+  QPointer<QComboBox> old_selector = w->acc_search_combo;
+  ASSERT_TRUE(old_selector);
+  old_selector->setEditText(QStringLiteral("  Veli Demir "));
 
+  // A name that is not listed comes back as the new selector's text.
   w->rebuild_customer_category_tab();
   EXPECT_NE(w->contacts_tab_widget.data(), old_page);
   EXPECT_EQ(w->tabs->indexOf(w->contacts_tab_widget.data()), page_index);
   EXPECT_EQ(w->tabs->tabText(page_index), "Müşteri işlemleri");
-  EXPECT_EQ(selector->currentText(), "Veli Demir");
+  ASSERT_TRUE(w->acc_search_combo);
+  EXPECT_NE(w->acc_search_combo.data(), old_selector.data());
+  EXPECT_EQ(w->acc_search_combo->currentText(), "Veli Demir");
+  EXPECT_EQ(w->acc_search_combo->currentIndex(), -1);
 
-  selector->setEditText(QStringLiteral("Ali Kaya"));
-  selector->setCurrentIndex(-1);
-  selector->setEditText(QStringLiteral("Ali Kaya"));
+  // A listed one is chosen again.
+  w->acc_search_combo->setEditText(QStringLiteral("Ali Kaya"));
   w->rebuild_customer_category_tab();
-  EXPECT_EQ(selector->currentIndex(), 0);
+  EXPECT_EQ(w->acc_search_combo->currentIndex(), w->acc_search_combo->findText(QStringLiteral("Ali Kaya")));
+  EXPECT_GE(w->acc_search_combo->currentIndex(), 0);
+  EXPECT_EQ(w->lbl_ad_soyad->text(), "Ali Kaya");
 }
 
 }  // namespace

@@ -64,6 +64,15 @@ class AdminBackupTest : public AdminTest {
     QFile::remove(logo_backup());
     QFile::remove(core::LOGO_PATH());
   }
+  // Nor may a later test of the same run find this one's.
+  void TearDown() override {
+    QDir(bs::backup_storage_dir()).removeRecursively();
+    QFile::remove(bs::restore_log_path());
+    QFile::remove(logo());
+    QFile::remove(logo_backup());
+    QFile::remove(core::LOGO_PATH());
+    AdminTest::TearDown();
+  }
   static QString logo() { return QDir(core::RESOURCES_DIR()).filePath("ridoda.png"); }
   static QString logo_backup() { return QDir(core::RESOURCES_DIR()).filePath("ridoda_backup.png"); }
   void use_up_manual_backups() {

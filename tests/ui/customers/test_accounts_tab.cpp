@@ -197,11 +197,13 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
 }
 
 TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
+  // The tab change's refresh refills the pickers, which replaces the selector's completer.
+  QTest::qWait(300);
   QLineEdit* line = win->acc_search_combo->lineEdit();
   line->setFocus();
   QTest::keyClicks(line, QStringLiteral("LMAZ"));
-  QCompleter* completer = win->acc_search_combo->completer();
-  ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }, 2000));
+  QPointer<QCompleter> completer = win->acc_search_combo->completer();
+  ASSERT_TRUE(QTest::qWaitFor([completer] { return completer && completer->popup()->isVisible(); }, 2000));
   ASSERT_EQ(completer->completionCount(), 1);
   EXPECT_EQ(completer->currentCompletion(), "Ayşe Yılmaz");
   QTest::keyClick(completer->popup(), Qt::Key_Down);
