@@ -7,6 +7,7 @@
 #include "core/records/settings_manager.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/prompts.h"
+#include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
 #include "ui/window/shortcuts.h"
@@ -94,6 +95,7 @@ void InterfaceBuilder::_register_account_table_focus_shortcuts(QWidget* widget) 
   ShortcutManager* manager = main_app.shortcut_manager.get();
   if (!manager) return;
   const QString description = main_app.lang.get(QStringLiteral("focus_account_table"), QStringLiteral("Cari tabloya git"));
+  accounts_page::notify_focus_key_registration(widget);
   for (const char* key : kTableFocusKeys)
     manager->add(widget, QString::fromLatin1(key),
                  bound(main_app.crm_manager.get(), &crm::CRMManager::_focus_account_history_table_top), description);
@@ -151,7 +153,8 @@ void InterfaceBuilder::_show_compact_account_info_dialog() {
     dialog->setModal(false);
     dialog->setMinimumWidth(320);
     auto* form = new QFormLayout(dialog);
-    // The labels themselves move in, so the dialog follows what the statement writes into them.
+    // The labels themselves move in, so the dialog follows what the statement writes into them;
+    // the compact pages keep them hidden until now.
     const struct {
       const char* key;
       const char* caption;
@@ -159,8 +162,11 @@ void InterfaceBuilder::_show_compact_account_info_dialog() {
     } rows[] = {{"full_name", "Ad Soyad:", app.lbl_ad_soyad},
                 {"phone", "Telefon:", app.lbl_telefon},
                 {"address", "Adres:", app.lbl_adres}};
-    for (const auto& row : rows)
-      if (row.field) form->addRow(app.lang.get(QString::fromLatin1(row.key), QString::fromUtf8(row.caption)), row.field);
+    for (const auto& row : rows) {
+      if (!row.field) continue;
+      form->addRow(app.lang.get(QString::fromLatin1(row.key), QString::fromUtf8(row.caption)), row.field);
+      row.field->show();
+    }
     app.acc_info_dialog = dialog;
   }
   dialog->adjustSize();

@@ -729,6 +729,8 @@ void ZivazezEdovaRaz::rebuild_customer_category_tab() {
       _safe_ui_call(QStringLiteral("_update_excel_account_view"), [this] { crm_manager->_update_excel_account_view(); });
   } catch (const std::exception& e) {
     _log_ui_call_failure(QStringLiteral("rebuild_customer_category_tab"), failure_text(e));
+  } catch (...) {
+    _log_ui_call_failure(QStringLiteral("rebuild_customer_category_tab"), QStringLiteral("unknown error"));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <clocale>
+#include <memory>
 
 namespace {
 
@@ -171,7 +172,9 @@ QWidget* InterfaceBuilder::build_stock_category() {
 }
 
 QWidget* InterfaceBuilder::build_customer_category() {
-  auto* container = new QTabWidget;
+  // Held until complete: a failing page builder leaves no half-built category behind.
+  auto owned = std::make_unique<QTabWidget>();
+  QTabWidget* container = owned.get();
   add_allowed(main_app, container,
               {"tab_current_accounts", "Current Accounts", "perm_accounts", QStringLiteral("accounts_tab")},
               [this](const QString& name) {
@@ -188,7 +191,7 @@ QWidget* InterfaceBuilder::build_customer_category() {
               });
   main_app.contacts_tab_widget = container;
   main_app.customers_tab_widget = container;
-  return container;
+  return owned.release();
 }
 
 QWidget* InterfaceBuilder::build_services_category() {

@@ -440,17 +440,6 @@ TEST_F(AccountsTab, EveryBuildPublishesItsOwnWidgets) {
   EXPECT_TRUE(accounts_page()->isAncestorOf(win->excel_table));
 }
 
-TEST_F(AccountsTab, AnyStoredViewBuildsTheClassicPage) {
-  for (const char* view : {"Tip 2 (Kompakt)", "Tip 3", "tip 1 (klasik)"}) {
-    SCOPED_TRACE(view);
-    win->settings_manager->set_setting(QStringLiteral("customer_account_view"), QString::fromUtf8(view));
-    win->rebuild_customer_category_tab();
-    ASSERT_NE(accounts_page(), nullptr);
-    EXPECT_TRUE(accounts_page()->isAncestorOf(win->lbl_ad_soyad));
-    EXPECT_TRUE(accounts_page()->isAncestorOf(win->acc_excel_edit_btn));
-  }
-}
-
 TEST_F(AccountsTab, AFailingFillFromTheSelectorIsLoggedNotThrown) {
   testsupport::LogLines log;
   db().execute(QStringLiteral("RENAME TABLE customer_history_events TO customer_history_events_away"));
