@@ -502,6 +502,21 @@ TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
   EXPECT_FALSE(win->customer_history_manager->find_by_id(id));
 }
 
+TEST_F(StatementEntryActions, BoughtCoinsLeaveTheirDepotAgain) {
+  win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 2, 4000, QStringLiteral("Vitrin"));
+  const QString id = post("ZiynetIn", stock("Çeyrek", 3, 4200, "Atölye"));
+  ASSERT_EQ(stock_rows("Ziynet"), (QStringList{"Çeyrek|Atölye|3|4200|", "Çeyrek|Vitrin|2|4000|"}));
+  set_switch(true);
+  const qint64 mark = queue_mark();
+  select(id);
+  delete_selected();
+  EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+  // Out of the depot the line names, the other depot untouched.
+  EXPECT_EQ(stock_rows("Ziynet"), QStringList{"Çeyrek|Vitrin|2|4000|"});
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kRemove, "debt_records DELETE " + kOurs,
+                                            "customer_history_events DELETE " + kRecord}));
+}
+
 TEST_F(StatementEntryActions, CashLineTakesItsMoneyRowAndRelatedIdsMatchingNothingAreHarmless) {
   const QString cash_line = post("CashIn", cash("CashIn", 500));
   const QString orphan = add_event({.person_full_name = QString::fromUtf8(kAyse),
@@ -644,6 +659,24 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
                                             "customer_history_events DELETE " + kRecord,
                                             "stock_items UPDATE " + kRemove,
                                             "customer_history_events ADD BaseManager.add_item"}));
+}
+
+TEST_F(StatementEntryActions, ASaleWhoseDepotIsGoneComesBackWhereTheProductIs) {
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 1000, QStringLiteral("Vitrin"));
+  const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
+                                .event_date = QStringLiteral("2024-03-01T10:00:00"),
+                                .event_type = QStringLiteral("Altın Satış"),
+                                .description = QStringLiteral(R"({"main_desc": "2 Bilezik", "mode": "ProductOut", )"
+                                                              R"("main_product": "Bilezik", "main_qty": 2, )"
+                                                              R"("main_depot": "Kapanan Depo"})"),
+                                .debt_original = 4000,
+                                .currency = QStringLiteral("TRY")});
+  set_switch(true);
+  select(id);
+  edit_selected(as_stock("Bilezik", 0, "Atölye"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+  // The first depot holding any of the product, at its average cost.
+  EXPECT_EQ(stock_rows(), QStringList{"Bilezik|Vitrin|3|1000|"});
 }
 
 TEST_F(StatementEntryActions, OlderProductLinesUndoFromTheDepotInTheirDescription) {
