@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "core/records/change_capture.h"
-#include "core/records/cursor_reads.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_money.h"
 #include "core/records/records_people.h"
@@ -299,8 +298,9 @@ QString entry_delete_status(const EntryDeleteOutcome& outcome) {
 
 namespace {
 
-std::optional<QString> find_mirror_on(const QuickEntryServices& services, const CustomerHistoryEvent& event,
-                                      core::Cursor* cursor) {
+// Read and locked on the delete's cursor.
+std::optional<QString> find_mirror(const QuickEntryServices& services, const CustomerHistoryEvent& event,
+                                   core::Cursor& cursor) {
   const QString type_text = entry_type_text(event.event_type);
   QString mirror_type;
   if (type_text.contains(QStringLiteral("GÖNDERİLEN")))
@@ -331,9 +331,9 @@ std::optional<QString> find_mirror_on(const QuickEntryServices& services, const 
                           "ON m.profile_id = e.profile_id AND m.event_date <=> e.event_date "
                           "AND m.debt_original = e.credit_original AND m.credit_original = e.debt_original "
                           "AND m.currency <=> e.currency AND m.id <> e.id "
-                          "WHERE e.id = %s AND e.profile_id = %s AND m.person_full_name = %s") +
-                      (cursor ? QStringLiteral(" FOR UPDATE") : QString());
-  const core::Rows rows = core::db::fetch_all_on(history.db, cursor, sql, {event.id, history.profile_id, other});
+                          "WHERE e.id = %s AND e.profile_id = %s AND m.person_full_name = %s FOR UPDATE");
+  cursor.execute(sql, {event.id, history.profile_id, other});
+  const core::Rows rows = cursor.fetchall();
   std::optional<QString> found;
   int matches = 0;
   for (const core::Row& row : rows) {
@@ -350,10 +350,6 @@ std::optional<QString> find_mirror_on(const QuickEntryServices& services, const 
 
 }  // namespace
 
-std::optional<QString> find_transfer_mirror(const QuickEntryServices& services, const CustomerHistoryEvent& event) {
-  return find_mirror_on(services, event, nullptr);
-}
-
 EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, stock::DepotManager& depot_manager,
                                           const CustomerHistoryEvent& event, bool affect_cash) {
   core::db::DataManager& data_manager = need(services.data_manager, "data_manager");
@@ -367,7 +363,7 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
     const QString& profile_id = history.profile_id;
     outcome.mirror_deleted = false;
     if (outcome.path == EntryDeletePath::Transfer) {
-      if (const std::optional<QString> mirror = find_mirror_on(services, event, &cursor))
+      if (const std::optional<QString> mirror = find_mirror(services, event, cursor))
         outcome.mirror_deleted = history.delete_item(*mirror, &cursor);
     } else if (outcome.path == EntryDeletePath::Reversal) {
       if (reversal.stock) {

@@ -41,16 +41,12 @@ QString entry_delete_question(const core::db::CustomerHistoryEvent& event, bool 
 
 struct EntryDeleteOutcome {
   EntryDeletePath path = EntryDeletePath::ListOnly;
-  // The transfer's other line was found and deleted with it.
+  // The transfer's other line was found and deleted with it: the other person's line of the other
+  // transfer type with the same date, asset and amounts, sides swapped, when exactly one matches.
   bool mirror_deleted = false;
 };
 // The status text after a committed delete.
 QString entry_delete_status(const EntryDeleteOutcome& outcome);
-
-// The line's transfer mirror: the other person's line of the other transfer type with the same
-// date, asset and amounts, sides swapped; nothing unless exactly one line matches.
-std::optional<QString> find_transfer_mirror(const QuickEntryServices& services,
-                                            const core::db::CustomerHistoryEvent& event);
 
 EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, stock::DepotManager& depot_manager,
                                           const core::db::CustomerHistoryEvent& event, bool affect_cash);

@@ -385,6 +385,9 @@ TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDe
   win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000, QStringLiteral("Vitrin"));
   win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1600, QStringLiteral("Vitrin"));
   win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900, QStringLiteral("Atölye"));
+  // Rows made in the same second would be taken in id order.
+  db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00' WHERE "
+                                        "purchase_price_base = 1000"));
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   // First in, first out: the 1000 row is gone, one of the 1600 row is left.
   ASSERT_EQ(stock_rows(), (QStringList{"Bilezik|Atölye|4|900|", "Bilezik|Vitrin|1|1600|"}));
