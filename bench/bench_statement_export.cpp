@@ -1,0 +1,142 @@
+// Exporting a customer statement of 20,000 lines from the accounts page, to PDF and to a workbook,
+// each as a ratio to the report writer's generate_report on the same headers, rows and summary in
+// the same run: what the export adds (reading the table and the labels) over the file itself.
+
+#include "bench_database.h"
+#include "core/ids.h"
+#include "modules/crm/statement/statement_export.h"
+#include "modules/reports/excel_report_generator.h"
+#include "modules/reports/report_generator.h"
+#include "support/scripted_prompts.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/window/main_window.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kEvents = 20000;
+const QString kPerson = QStringLiteral("Ayşe Yılmaz");
+
+struct Shop : benchshop::WindowShop {
+  Shop() : WindowShop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000048")) {}
+  QTemporaryDir folder;
+};
+
+Shop* shop = nullptr;
+
+void seed() {
+  shop = new Shop;
+  core::BaseDBAdapter& db = shop->open_database();
+  const QString profile = shop->profile_id;
+  db.execute_non_query(QStringLiteral("INSERT INTO persons (id, profile_id, full_name, phone_number) VALUES "
+                                      "(%s, %s, %s, %s)"),
+                       {core::new_uuid(), profile, kPerson, QStringLiteral("0532 111 22 33")});
+  // Plain cash lines and description records with counter-values (a "Detay" button) alternate.
+  benchshop::insert_rows(
+      db,
+      QStringLiteral("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                     "description, currency, debt_original, credit_original, transaction_amount) VALUES "),
+      QStringLiteral("(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)"), kEvents, [&](int i) {
+        const bool record = i % 2 == 0;
+        const QString date = QStringLiteral("20%1-%2-%3 %4:%5:00")
+                                 .arg(15 + i % 10)
+                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'));
+        const QString description =
+            record ? QStringLiteral(R"({"main_desc": "1 Bilezik", "mode": "ProductPaidOut", "main_product": "Bilezik", )"
+                                    R"("main_qty": 1, "exchange_items": [{"type": "TRY", "amount": %1}]})")
+                         .arg(100 + i % 900)
+                   : QStringLiteral("Elden ödeme %1").arg(i);
+        return core::Params{core::new_uuid(),
+                            profile,
+                            kPerson,
+                            date,
+                            record ? QStringLiteral("Altın Satış") : QStringLiteral("Nakit"),
+                            description,
+                            i % 3 == 0 ? QStringLiteral("USD") : QStringLiteral("TRY"),
+                            record ? 0.0 : 50.0 + i % 100,
+                            record ? 0.0 : 10.0,
+                            record ? 100.0 + i % 900 : 50.0 + i % 100};
+      });
+  shop->open_window();
+  ZivazezEdovaRaz& w = *shop->window;
+  w.acc_search_combo->setEditText(kPerson);
+  w.crm_manager->_update_excel_account_view();
+  if (w.excel_table->rowCount() != kEvents) throw std::runtime_error("statement rows missing");
+}
+
+void teardown() {
+  delete shop;
+  shop = nullptr;
+}
+
+// The page's export and the writer alone on what the page shows, once each per iteration.
+void compare(benchmark::State& state, bool pdf) {
+  testsupport::ScriptedPrompts prompts;
+  ZivazezEdovaRaz& w = *shop->window;
+  const QString ours_path = shop->folder.filePath(pdf ? "ours.pdf" : "ours.xlsx");
+  const QString raw_path = shop->folder.filePath(pdf ? "raw.pdf" : "raw.xlsx");
+  QStringList headers;
+  for (int c = 0; c < w.excel_table->columnCount(); ++c) headers << w.excel_table->horizontalHeaderItem(c)->text();
+  reports::ReportRows rows;
+  for (int r = 0; r < w.excel_table->rowCount(); ++r) {
+    reports::ReportRow cells;
+    for (int c = 0; c < w.excel_table->columnCount(); ++c)
+      cells << (w.excel_table->item(r, c) ? w.excel_table->item(r, c)->text() : QString());
+    rows << cells;
+  }
+  const reports::SummaryData summary = crm::statement_export_summary(
+      kPerson, w.lbl_telefon->text(), w.lbl_borclu_val->text(), w.lbl_alacakli_val->text(),
+      pdf ? std::optional(QDateTime::currentDateTime()) : std::nullopt);
+  const QString title = crm::statement_export_title(kPerson);
+
+  double ours_ms = 0, floor_ms = 0;
+  for (auto _ : state) {
+    QElapsedTimer floor;
+    floor.start();
+    const bool written = pdf ? w.pdf_report_generator->generate_report(title, headers, rows, summary, raw_path).has_value()
+                             : w.excel_report_generator->generate_report(title, headers, rows, summary, raw_path).has_value();
+    floor_ms += floor.nsecsElapsed() / 1e6;
+    if (!written) state.SkipWithError("the writer failed");
+
+    prompts.answer(ours_path);
+    QElapsedTimer clock;
+    clock.start();
+    pdf ? w.crm_manager->_export_account_pdf() : w.crm_manager->_export_account_excel();
+    const qint64 elapsed = clock.nsecsElapsed();
+    if (!QFileInfo(ours_path).size()) state.SkipWithError("nothing written");
+    QFile::remove(ours_path);
+    ours_ms += elapsed / 1e6;
+    state.SetIterationTime(elapsed / 1e9);
+  }
+  state.counters["writer_ms"] = floor_ms / static_cast<double>(state.iterations());
+  state.counters["export_ms"] = ours_ms / static_cast<double>(state.iterations());
+  state.counters["ratio_to_writer"] = floor_ms > 0 ? ours_ms / floor_ms : 0.0;
+}
+
+void BM_StatementExportPdf(benchmark::State& state) { compare(state, true); }
+void BM_StatementExportExcel(benchmark::State& state) { compare(state, false); }
+
+BENCHMARK(BM_StatementExportPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StatementExportExcel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  return benchshop::run_benchmarks(argc, argv, seed, teardown);
+}

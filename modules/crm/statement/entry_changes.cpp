@@ -1,0 +1,469 @@
+#include "modules/crm/statement/entry_changes.h"
+
+#include "core/clock.h"
+#include "core/records/change_capture.h"
+#include "core/records/data_manager.h"
+#include "core/records/records_money.h"
+#include "core/records/records_people.h"
+#include "core/records/records_stock.h"
+#include "core/text_case.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/crm_logging.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/debt_manager.h"
+#include "modules/crm/history_description.h"
+#include "modules/crm/quick_entry_internal.h"
+#include "modules/crm/statement/reverse_depot.h"
+#include "modules/crm/value_readers.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_posting_steps.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <cmath>
+#include <iterator>
+
+namespace crm {
+
+using core::db::CustomerHistoryEvent;
+using namespace quick;
+
+namespace {
+
+const char* const kDeleteSource = "CRMManager._acc_excel_delete_transaction";
+const QString kTransferWord = QStringLiteral("VİRMAN");
+const QString kSentType = QStringLiteral("VİRMAN (GÖNDERİLEN)");
+const QString kReceivedType = QStringLiteral("VİRMAN (ALINAN)");
+const QString kSentPrefix = QStringLiteral("VİRMAN ÇIKIŞ -> ");
+const QString kReceivedPrefix = QStringLiteral("VİRMAN GİRİŞ <- ");
+
+bool contains_any(const QString& text, std::initializer_list<const char*> words) {
+  for (const char* word : words)
+    if (text.contains(QString::fromUtf8(word))) return true;
+  return false;
+}
+
+// One stock change that undoes a line: its quantity put back at `price`, or taken out again.
+struct StockUndo {
+  stock::StockManager* manager = nullptr;
+  QString product;
+  double quantity = 0.0;
+  QString depot;
+  bool put_back = false;
+  double price = 0.0;
+};
+
+// The depot's average cost of the product: the price stock comes back at.
+double average_cost(stock::StockManager& manager, const QString& product, const QString& depot) {
+  const std::optional<core::db::StockItem> totals = manager.get_stock_by_type_and_depot(product, depot);
+  return totals ? totals->purchase_price_base : 0.0;
+}
+
+// Read before the transaction opens: the depot choice and the average cost look at committed stock.
+StockUndo plan_stock_undo(stock::StockManager& manager, stock::DepotManager& depot_manager, const QString& product,
+                          double quantity, const QString& preferred_depot, bool took_out) {
+  StockUndo undo{.manager = &manager,
+                 .product = product,
+                 .quantity = quantity,
+                 .depot = _resolve_event_reverse_depot(depot_manager, manager, product, quantity, preferred_depot, took_out),
+                 .put_back = took_out,
+                 .price = 0.0};
+  if (took_out) undo.price = average_cost(manager, product, undo.depot);
+  return undo;
+}
+
+void apply_stock_undo(const StockUndo& undo, core::Cursor& cursor) {
+  if (undo.put_back)
+    undo.manager->add_or_update_stock(undo.product, undo.quantity, undo.price, undo.depot, &cursor);
+  else
+    stock::remove_stock_or_raise(*undo.manager, undo.product, undo.quantity, undo.depot, cursor);
+}
+
+core::db::OrderedRow delete_meta() {
+  return core::db::OrderedRow{{QStringLiteral("source"), QString::fromLatin1(kDeleteSource)}};
+}
+
+// The line's own pieces that are still sold, at most one per whole unit put back, become unsold.
+void roll_back_barcodes(const QuickEntryServices& services, const QString& profile_id, const QStringList& barcodes,
+                        double quantity, core::Cursor& cursor) {
+  const long long passes = static_cast<long long>(std::trunc(quantity));
+  core::BaseDBAdapter& db = services.data_manager->db;
+  long long marked = 0;
+  QSet<QString> seen;
+  for (const QString& barcode : barcodes) {
+    if (marked >= passes) break;
+    if (barcode.isEmpty() || seen.contains(barcode)) continue;
+    seen.insert(barcode);
+    // The server compares codes blind to case; the piece is the one with exactly this code.
+    cursor.execute(QStringLiteral("SELECT id, barcode FROM barcode_history WHERE profile_id = %s AND barcode = %s "
+                                  "AND is_sold = 1 ORDER BY sell_date DESC FOR UPDATE"),
+                   {profile_id, barcode});
+    QString id;
+    for (const core::Row& row : cursor.fetchall()) {
+      if (row.value(QStringLiteral("barcode")).toString() == barcode) {
+        id = row.value(QStringLiteral("id")).toString();
+        break;
+      }
+    }
+    if (id.isEmpty()) continue;
+    const auto before = core::db::fetch_row_snapshot_by_id(db, QStringLiteral("barcode_history"), id, profile_id, &cursor);
+    cursor.execute(QStringLiteral("UPDATE barcode_history SET is_sold = 0 WHERE id = %s AND profile_id = %s"),
+                   {id, profile_id});
+    const auto after = core::db::fetch_row_snapshot_by_id(db, QStringLiteral("barcode_history"), id, profile_id, &cursor);
+    core::db::queue_row_sync_event(db, QStringLiteral("barcode_history"), profile_id,
+                                   QString::fromLatin1(core::db::SYNC_ACTION_UPDATE), id, before, after, &cursor,
+                                   QString(), delete_meta());
+    ++marked;
+  }
+}
+
+// Every one of the four tables holding a row with the id loses it for good.
+void delete_related_rows(const QuickEntryServices& services, const QString& profile_id, const QString& related_id,
+                         core::Cursor& cursor) {
+  static const char* const kTables[] = {"financial_transactions", "debt_records", "sales", "repair_records"};
+  core::BaseDBAdapter& db = services.data_manager->db;
+  std::optional<core::db::OrderedRow> before[std::size(kTables)];
+  for (std::size_t i = 0; i < std::size(kTables); ++i)
+    before[i] = core::db::fetch_row_snapshot_by_id(db, QString::fromLatin1(kTables[i]), related_id, profile_id, &cursor);
+  for (std::size_t i = 0; i < std::size(kTables); ++i) {
+    const QString table = QString::fromLatin1(kTables[i]);
+    cursor.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = %s AND profile_id = %s"),
+                   {related_id, profile_id});
+    if (cursor.rowcount() > 0) {
+      core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE),
+                                     related_id, before[i], std::nullopt, &cursor, QString(), delete_meta());
+    }
+  }
+}
+
+stock::StockManager& delete_stock_manager(const QuickEntryServices& services, const QString& mode,
+                                          const QString& type_text) {
+  const QString mode_upper = core::unicode_upper(mode);
+  if (mode_upper.contains(QLatin1String("ZIYNET")) || type_text.contains(QStringLiteral("ZİYNET")))
+    return need(services.ziynet_stock_manager, "ziynet_stock_manager");
+  if (mode_upper.contains(QLatin1String("SCRAP")) || type_text.contains(QLatin1String("HURDA")))
+    return need(services.scrap_stock_manager, "scrap_stock_manager");
+  return need(services.stock_manager, "stock_manager");
+}
+
+struct DeleteReversal {
+  std::optional<StockUndo> stock;
+  QStringList barcodes;
+  QString related_id;
+};
+
+DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::DepotManager& depot_manager,
+                                    const CustomerHistoryEvent& event, const QString& type_text) {
+  const HistoryDescription record = HistoryDescription::read(event.description);
+  QString product = record.main_product();
+  if (product.isEmpty()) product = event.currency.value_or(QString());
+  const double quantity = record.main_qty();
+  const QString mode = record.mode();
+  DeleteReversal plan;
+  plan.related_id = event.related_id.value_or(QString());
+  if (!product.isEmpty() && quantity > 0) {
+    stock::StockManager& manager = delete_stock_manager(services, mode, type_text);
+    const bool took_out = mode.contains(QLatin1String("Out")) || mode.contains(QLatin1String("Sale")) ||
+                          type_text.contains(QStringLiteral("ÇIKIŞ")) || type_text.contains(QStringLiteral("SATIŞ"));
+    plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+    if (took_out) plan.barcodes = record.barcodes();
+  }
+  return plan;
+}
+
+// ---- replacing ----
+
+// What the edit undoes before it writes the new line.
+struct EditReversal {
+  std::optional<StockUndo> stock;
+  // An older money line: its money row and debt record.
+  QString money_related_id;
+};
+
+EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::DepotManager& depot_manager,
+                                const CustomerHistoryEvent& old_event, const QString& type_text) {
+  EditReversal plan;
+  if (old_event.description.trimmed().startsWith(QLatin1Char('{'))) {
+    // A record that does not parse names nothing to undo.
+    const HistoryDescription record = HistoryDescription::read(old_event.description);
+    if (!record.is_json() || !record.has("main_product")) return plan;
+    const QString product = record.main_product();
+    const double quantity = record.main_qty();
+    const QString mode = record.mode();
+    const bool took_out = mode.contains(QLatin1String("Out"));
+    if (!took_out && !mode.contains(QLatin1String("In"))) return plan;
+    // Nothing to move: an empty product or quantity would only fail or write a nameless row.
+    if (product.isEmpty() || !(quantity > 0)) return plan;
+    stock::StockManager& manager = entry_stock_manager(services, mode);
+    plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+    return plan;
+  }
+  if (contains_any(type_text, {"URUN", "ÜRÜN", "ALTIN"})) {
+    const QString product = old_event.currency.value_or(QString());
+    const double quantity = old_event.debt_original + old_event.credit_original;
+    const qsizetype separator = old_event.description.indexOf(QStringLiteral(" - "));
+    const QString depot = separator >= 0 ? old_event.description.left(separator) : QStringLiteral("Merkez");
+    stock::StockManager* manager = nullptr;
+    if (type_text.contains(QLatin1String("HURDA")))
+      manager = &need(services.scrap_stock_manager, "scrap_stock_manager");
+    else if (type_text.contains(QStringLiteral("ZİYNET")))
+      manager = &need(services.ziynet_stock_manager, "ziynet_stock_manager");
+    else
+      manager = &need(services.stock_manager, "stock_manager");
+    std::optional<bool> took_out;
+    if (contains_any(type_text, {"GIRIS", "GİRİŞ", "ALIŞ"}))
+      took_out = false;
+    else if (contains_any(type_text, {"CIKIS", "ÇIKIŞ", "SATIŞ"}))
+      took_out = true;
+    if (!took_out || product.isEmpty() || !(quantity > 0)) return plan;
+    StockUndo undo{.manager = manager, .product = product, .quantity = quantity, .depot = depot, .put_back = *took_out,
+                   .price = 0.0};
+    if (*took_out) undo.price = average_cost(*manager, product, depot);
+    plan.stock = undo;
+    return plan;
+  }
+  plan.money_related_id = old_event.related_id.value_or(QString());
+  return plan;
+}
+
+void undo_money_line(const QuickEntryServices& services, const QString& related_id, core::Cursor& cursor) {
+  bool removed = false;
+  for (const TransactionManagers* managers : {&services.cash_managers, &services.card_managers}) {
+    for (cash::FinancialTransactionManager* manager : *managers) {
+      if (manager && manager->delete_item(related_id, &cursor)) {
+        removed = true;
+        break;
+      }
+    }
+    if (removed) break;
+  }
+  need(services.debt_manager, "debt_manager").delete_item(related_id, &cursor);
+}
+
+struct EditKinds {
+  stock::StockManager* stock = nullptr;
+  stock::ProductDefinitionManager* definitions = nullptr;
+};
+
+// The new product line's stock and definitions follow the old line's type.
+EditKinds edit_kinds(const QuickEntryServices& services, const QString& type_text) {
+  if (type_text.contains(QLatin1String("HURDA")) || type_text.contains(QLatin1String("SCRAP")))
+    return {&need(services.scrap_stock_manager, "scrap_stock_manager"), &need(services.scrap_manager, "scrap_manager")};
+  if (type_text.contains(QStringLiteral("ZİYNET")) || type_text.contains(QLatin1String("ZIYNET")))
+    return {&need(services.ziynet_stock_manager, "ziynet_stock_manager"),
+            &need(services.ziynet_manager, "ziynet_manager")};
+  return {&need(services.stock_manager, "stock_manager"), &need(services.product_manager, "product_manager")};
+}
+
+}  // namespace
+
+QString entry_type_text(const QString& event_type) { return core::unicode_upper(_normalize_text(event_type)); }
+
+EntryDeletePath entry_delete_path(const CustomerHistoryEvent& event, bool affect_cash) {
+  if (entry_type_text(event.event_type).contains(kTransferWord)) return EntryDeletePath::Transfer;
+  return affect_cash ? EntryDeletePath::Reversal : EntryDeletePath::ListOnly;
+}
+
+QString entry_delete_question(const CustomerHistoryEvent& event, bool affect_cash) {
+  QString note;
+  switch (entry_delete_path(event, affect_cash)) {
+    case EntryDeletePath::Transfer:
+      note = QStringLiteral("(DİKKAT: Bu bir VİRMAN işlemidir. Karşı taraftaki kayıt da silinecektir.)");
+      break;
+    case EntryDeletePath::Reversal:
+      note = QStringLiteral("(DİKKAT: Stok ve Kasa bakiyeleri de geri alınacak!)");
+      break;
+    case EntryDeletePath::ListOnly:
+      note = QStringLiteral("(NOT: Sadece listeden silinecek, bakiyeler etkilenmeyecek.)");
+      break;
+  }
+  return QStringLiteral("'") + event.description + QStringLiteral("' işlemini silmek istediğinize emin misiniz?\n\n") +
+         note;
+}
+
+QString entry_delete_status(const EntryDeleteOutcome& outcome) {
+  switch (outcome.path) {
+    case EntryDeletePath::Transfer:
+      return outcome.mirror_deleted ? QStringLiteral("Virman işlemi silindi.")
+                                    : QStringLiteral("Virman işlemi silindi (karşı taraftaki kayıt bulunamadı).");
+    case EntryDeletePath::Reversal:
+      return QStringLiteral("İşlem geri alındı (Stok/Kasa iade edildi).");
+    case EntryDeletePath::ListOnly:
+      break;
+  }
+  return QStringLiteral("İşlem kaydı silindi.");
+}
+
+namespace {
+
+// Read and locked on the delete's cursor.
+std::optional<QString> find_mirror(const QuickEntryServices& services, const CustomerHistoryEvent& event,
+                                   core::Cursor& cursor) {
+  const QString type_text = entry_type_text(event.event_type);
+  QString mirror_type;
+  if (type_text.contains(QStringLiteral("GÖNDERİLEN")))
+    mirror_type = kReceivedType;
+  else if (type_text.contains(QLatin1String("ALINAN")))
+    mirror_type = kSentType;
+  else
+    return std::nullopt;
+
+  const HistoryDescription record = HistoryDescription::read(event.description);
+  const QString main_desc = record.main_desc();
+  QString other;
+  if (main_desc.startsWith(kSentPrefix))
+    other = main_desc.mid(kSentPrefix.size());
+  else if (main_desc.startsWith(kReceivedPrefix))
+    other = main_desc.mid(kReceivedPrefix.size());
+  else
+    other = mirror_type == kReceivedType ? record.target_person() : record.source_person();
+  other = other.trimmed();
+  if (other.isEmpty()) return std::nullopt;
+
+  CustomerHistoryManager& history = need(services.customer_history_manager, "customer_history_manager");
+  // Date, amounts and asset are compared on the stored values; names, types and the asset's exact
+  // spelling in C++, since the server compares text blind to case.
+  const QString sql = QStringLiteral(
+                          "SELECT m.id, m.person_full_name, m.event_type, m.currency, e.currency AS own_currency "
+                          "FROM customer_history_events e JOIN customer_history_events m "
+                          "ON m.profile_id = e.profile_id AND m.event_date <=> e.event_date "
+                          "AND m.debt_original = e.credit_original AND m.credit_original = e.debt_original "
+                          "AND m.currency <=> e.currency AND m.id <> e.id "
+                          "WHERE e.id = %s AND e.profile_id = %s AND m.person_full_name = %s FOR UPDATE");
+  cursor.execute(sql, {event.id, history.profile_id, other});
+  const core::Rows rows = cursor.fetchall();
+  std::optional<QString> found;
+  int matches = 0;
+  for (const core::Row& row : rows) {
+    if (row.value(QStringLiteral("person_full_name")).toString() != other) continue;
+    if (entry_type_text(row.value(QStringLiteral("event_type")).toString()) != mirror_type) continue;
+    if (row.value(QStringLiteral("currency")).toString() != row.value(QStringLiteral("own_currency")).toString())
+      continue;
+    found = row.value(QStringLiteral("id")).toString();
+    ++matches;
+  }
+  if (matches != 1) return std::nullopt;
+  return found;
+}
+
+}  // namespace
+
+EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, stock::DepotManager& depot_manager,
+                                          const CustomerHistoryEvent& event, bool affect_cash) {
+  core::db::DataManager& data_manager = need(services.data_manager, "data_manager");
+  CustomerHistoryManager& history = need(services.customer_history_manager, "customer_history_manager");
+  EntryDeleteOutcome outcome{.path = entry_delete_path(event, affect_cash)};
+  DeleteReversal reversal;
+  if (outcome.path == EntryDeletePath::Reversal)
+    reversal = plan_delete_reversal(services, depot_manager, event, entry_type_text(event.event_type));
+
+  data_manager.db.transaction_scope([&](core::Cursor& cursor) {
+    const QString& profile_id = history.profile_id;
+    outcome.mirror_deleted = false;
+    if (outcome.path == EntryDeletePath::Transfer) {
+      if (const std::optional<QString> mirror = find_mirror(services, event, cursor))
+        outcome.mirror_deleted = history.delete_item(*mirror, &cursor);
+    } else if (outcome.path == EntryDeletePath::Reversal) {
+      if (reversal.stock) {
+        apply_stock_undo(*reversal.stock, cursor);
+        if (reversal.stock->put_back)
+          roll_back_barcodes(services, profile_id, reversal.barcodes, reversal.stock->quantity, cursor);
+      }
+      if (!reversal.related_id.isEmpty()) delete_related_rows(services, profile_id, reversal.related_id, cursor);
+    }
+    if (!history.delete_item(event.id, &cursor))
+      qCWarning(lc_crm).noquote() << QStringLiteral("Silinecek kayıt bulunamadı: ") + event.id;
+  });
+  return outcome;
+}
+
+QString edited_entry_date(const QString& day_text) {
+  const QDate day = QDate::fromString(day_text.trimmed(), QStringLiteral("d.M.yyyy"));
+  if (day.isValid()) return day.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
+  return core::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock::DepotManager& depot_manager,
+                                      const CustomerHistoryEvent& old_event, const QVariantMap& result,
+                                      bool affect_cash) {
+  core::db::DataManager& data_manager = need(services.data_manager, "data_manager");
+  CustomerHistoryManager& history = need(services.customer_history_manager, "customer_history_manager");
+  const QString type_text = entry_type_text(old_event.event_type);
+  EditReversal reversal;
+  if (affect_cash) reversal = plan_edit_reversal(services, depot_manager, old_event, type_text);
+
+  const QString day_text = text_of(result.value(QStringLiteral("date")));
+  const QString description = text_of(result.value(QStringLiteral("description")));
+  const bool incoming = old_event.credit_original > 0;
+  const bool cash_line = text_of(result.value(QStringLiteral("type"))) == QLatin1String("Cash");
+
+  EntryEditOutcome outcome;
+  data_manager.db.transaction_scope([&](core::Cursor& cursor) {
+    outcome = {};
+    if (reversal.stock) apply_stock_undo(*reversal.stock, cursor);
+    if (!reversal.money_related_id.isEmpty()) undo_money_line(services, reversal.money_related_id, cursor);
+
+    if (!history.delete_item(old_event.id, &cursor))
+      qCWarning(lc_crm).noquote() << QStringLiteral("Düzenlenecek kayıt bulunamadı: ") + old_event.id;
+
+    CustomerHistoryEvent replacement{.person_full_name = old_event.person_full_name,
+                                     .event_date = edited_entry_date(day_text),
+                                     .event_type = QString(),
+                                     .description = QString()};
+    if (cash_line) {
+      const double amount = _safe_to_float(result.value(QStringLiteral("amount")), 0.0);
+      const QString currency = text_of(result.value(QStringLiteral("currency")));
+      cash::FinancialTransactionManager* manager = nullptr;
+      if (const auto account = pair_of(result.value(QStringLiteral("account_data"))); affect_cash && account) {
+        const TransactionManagers& managers =
+            account->first == QLatin1String("cash") ? services.cash_managers : services.card_managers;
+        manager = managers.value(account->second);
+      }
+      if (manager) {
+        const core::db::FinancialTransaction row{
+            .transaction_date = day_text,
+            .transaction_type = incoming ? QStringLiteral("Income") : QStringLiteral("Expense"),
+            .original_amount = amount,
+            .currency = currency,
+            .base_amount = to_base(services, amount, currency),
+            .description = old_event.person_full_name + QStringLiteral(" - ") + description,
+        };
+        manager->add_item(row, &cursor);
+        outcome.money_row_id = row.id;
+      }
+      replacement.event_type = QStringLiteral("DÜZENLENDİ (NAKİT)");
+      replacement.credit_original = incoming ? amount : 0.0;
+      replacement.debt_original = incoming ? 0.0 : amount;
+      replacement.currency = currency;
+      replacement.description = description;
+      replacement.related_id = outcome.money_row_id;
+    } else {
+      const double quantity = _safe_to_float(result.value(QStringLiteral("quantity")), 0.0);
+      const QString product = text_of(result.value(QStringLiteral("product")));
+      const QString depot = text_of(result.value(QStringLiteral("depot")));
+      // Nothing to move without a product and a quantity.
+      if (affect_cash && !product.isEmpty() && quantity > 0) {
+        const EditKinds kinds = edit_kinds(services, type_text);
+        double price = 0.0;
+        if (const auto definition = kinds.definitions->find_by_attribute(QStringLiteral("product_name"), product))
+          price = to_base(services, definition->default_purchase_price, definition->purchase_currency);
+        if (incoming)
+          kinds.stock->add_or_update_stock(product, quantity, price, depot, &cursor);
+        else
+          stock::remove_stock_or_raise(*kinds.stock, product, quantity, depot, cursor);
+      }
+      replacement.event_type = incoming ? QStringLiteral("DÜZENLENDİ (GİRİŞ)") : QStringLiteral("DÜZENLENDİ (ÇIKIŞ)");
+      replacement.credit_original = incoming ? quantity : 0.0;
+      replacement.debt_original = incoming ? 0.0 : quantity;
+      replacement.currency = product;
+      replacement.description = depot + QStringLiteral(" - ") + description;
+    }
+    history.add_item(replacement, &cursor);
+    outcome.new_event_id = replacement.id;
+  });
+  return outcome;
+}
+
+}  // namespace crm

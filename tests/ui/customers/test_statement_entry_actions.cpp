@@ -1,0 +1,1023 @@
+// Deleting, editing and exporting lines of the customer statement from the accounts page of a
+// signed-in window on the real server: what each path undoes (stock, sold pieces, money, debt,
+// the transfer's other line), the exact change events it queues, the questions and status texts,
+// the edit dialog accepted and cancelled, whole rollbacks of failed changes, and the exported files
+// read back.
+
+#include "quick_dialog_fixture.h"
+
+#include "core/database/db_adapters.h"
+#include "core/records/records_money.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/quick_entry.h"
+#include "modules/crm/statement/entry_changes.h"
+#include "modules/crm/statement/statement_export.h"
+#include "modules/stock/barcode_history_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "support/fixed_clock.h"
+#include "support/quick_entry_data.h"
+#include "support/report_files.h"
+#include "tests/core/test_manager_helpers.h"
+#include "ui/customers/advanced_edit_transaction_dialog.h"
+#include "ui/customers/crm_manager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+using cash::AdvancedEditTransactionDialog;
+using core::db::CustomerHistoryEvent;
+using testsupport::PromptCall;
+
+const char* const kAyse = "Ayşe Yılmaz";
+const char* const kZeynep = "Zeynep Kaya";
+const QString kOurs = QStringLiteral("CRMManager._acc_excel_delete_transaction");
+const QString kRecord = QStringLiteral("BaseManager.delete_item");
+const QString kAdd = QStringLiteral("StockManager._execute_add_stock_sql");
+const QString kRemove = QStringLiteral("StockManager._execute_remove_stock_sql");
+
+class StatementEntryActions : public quicktest::QuickDialogTest {
+ protected:
+  void SetUp() override {
+    QuickDialogTest::SetUp();
+    if (!win->depot_manager->get_id_by_name(QStringLiteral("Merkez")))
+      win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
+    // Reopened: the window builds one transaction manager per account and lists the persons.
+    open(std::nullopt);
+    ASSERT_TRUE(win->excel_table && win->acc_search_combo && win->affect_cash_checkbox);
+    for (const auto& account : win->cash_account_manager->get_all())
+      if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
+    ASSERT_FALSE(cash_id.isEmpty());
+  }
+
+  // Posts a quick entry and gives the id of the new line of `person`.
+  QString post(const char* mode, QVariantMap data, const char* person = kAyse) {
+    const std::set<QString> before = event_ids();
+    try {
+      crm::post_quick_entry(crm::quick_entry_services(*win), QString::fromLatin1(mode), QString::fromUtf8(person), data);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << mode << ": " << e.what();
+      return {};
+    }
+    for (const core::Row& row : db().fetch_all(
+             QStringLiteral("SELECT id FROM customer_history_events WHERE person_full_name = %s"), {QString::fromUtf8(person)}))
+      if (!before.count(row.value(QStringLiteral("id")).toString())) return row.value(QStringLiteral("id")).toString();
+    ADD_FAILURE() << mode << ": no new line";
+    return {};
+  }
+
+  std::set<QString> event_ids() {
+    std::set<QString> ids;
+    for (const core::Row& row : db().fetch_all(QStringLiteral("SELECT id FROM customer_history_events")))
+      ids.insert(row.value(QStringLiteral("id")).toString());
+    return ids;
+  }
+
+  QString add_event(CustomerHistoryEvent event) {
+    win->customer_history_manager->add_item(event);
+    return event.id;
+  }
+
+  static QVariantMap stock(const char* product, double quantity, double price, const char* depot,
+                           const QVariantList& pieces = {}) {
+    return testsupport::quick_stock_entry(product, quantity, price, pieces, depot, "save");
+  }
+
+  static QVariantMap piece(const char* barcode, double price) {
+    return QVariantMap{{QStringLiteral("barcode"), QString::fromLatin1(barcode)}, {QStringLiteral("gram"), 10.0},
+                       {QStringLiteral("milyem"), 0.916},                        {QStringLiteral("has_gram"), 9.16},
+                       {QStringLiteral("karat"), QStringLiteral("22")},          {QStringLiteral("line_price"), price},
+                       {QStringLiteral("line_currency"), QStringLiteral("TRY")}};
+  }
+
+  QVariantMap cash(const char* mode, double amount) const {
+    return QVariantMap{{QStringLiteral("date"), QStringLiteral("05.03.2024")},
+                       {QStringLiteral("description"), QStringLiteral("Peşinat")},
+                       {QStringLiteral("mode"), QString::fromLatin1(mode)},
+                       {QStringLiteral("action_type"), QStringLiteral("save")},
+                       {QStringLiteral("account_data"), QStringList{QStringLiteral("cash"), cash_id}},
+                       {QStringLiteral("amount"), amount},
+                       {QStringLiteral("currency"), QStringLiteral("TRY")},
+                       {QStringLiteral("affect_real"), true},
+                       {QStringLiteral("affect_cash"), true}};
+  }
+
+  static QVariantMap transfer(const char* asset, double amount, double gram = 0.0, const char* karat = "") {
+    return QVariantMap{{QStringLiteral("date"), QStringLiteral("05.03.2024")},
+                       {QStringLiteral("description"), QString()},
+                       {QStringLiteral("action_type"), QStringLiteral("save")},
+                       {QStringLiteral("target_person"), QString::fromUtf8(kZeynep)},
+                       {QStringLiteral("source_asset"), QString::fromUtf8(asset)},
+                       {QStringLiteral("amount"), amount},
+                       {QStringLiteral("source_gram"), gram},
+                       {QStringLiteral("source_karat"), QString::fromLatin1(karat)}};
+  }
+
+  // The person's statement on the page, the line with `id` selected.
+  void select(const QString& id, const char* person = kAyse) {
+    win->acc_search_combo->setEditText(QString::fromUtf8(person));
+    win->crm_manager->_update_excel_account_view();
+    QTableWidget* table = win->excel_table;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      if (table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == id) {
+        table->clearSelection();
+        table->selectRow(row);
+        ASSERT_FALSE(table->selectedItems().isEmpty());
+        return;
+      }
+    }
+    FAIL() << "line not shown: " << id.toStdString();
+  }
+
+  // The switch is stored when it changes, so it is set before the queue is marked.
+  void set_switch(bool on) { win->affect_cash_checkbox->setChecked(on); }
+
+  void delete_selected(bool yes = true) {
+    prompts().answer(yes ? 0 : 1);
+    win->crm_manager->_acc_excel_delete_transaction();
+  }
+
+  // Opens the editor on the selected line, lets `fill` set it, then saves or cancels.
+  void edit_selected(const std::function<void(AdvancedEditTransactionDialog&)>& fill, bool save = true) {
+    auto wrong = std::make_shared<QString>();
+    testsupport::on_next_modal([fill, save, wrong](QWidget* modal) {
+      auto* dialog = dynamic_cast<AdvancedEditTransactionDialog*>(modal);
+      if (!dialog) {
+        *wrong = modal->windowTitle();
+        if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+        return;
+      }
+      fill(*dialog);
+      QTest::mouseClick(save ? dialog->btn_save : dialog->btn_cancel, Qt::LeftButton);
+    });
+    win->crm_manager->_acc_excel_edit_transaction();
+    EXPECT_TRUE(wrong->isEmpty()) << wrong->toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+
+  static std::function<void(AdvancedEditTransactionDialog&)> as_cash(double amount, const char* account = "Kasa: Çekmece") {
+    return [amount, account](AdvancedEditTransactionDialog& d) {
+      d.date_edit->setDate(QDate(2024, 3, 5));
+      d.desc_edit->setText(QStringLiteral("düzeltme"));
+      d.type_combo->setCurrentIndex(0);
+      d.account_combo->setCurrentIndex(d.account_combo->findText(QString::fromUtf8(account)));
+      d.cash_amount->setText(QString::number(amount));
+      d.cash_curr->setCurrentText(QStringLiteral("TRY"));
+    };
+  }
+
+  static std::function<void(AdvancedEditTransactionDialog&)> as_stock(const char* product, double quantity,
+                                                                     const char* depot) {
+    return [product, quantity, depot](AdvancedEditTransactionDialog& d) {
+      d.date_edit->setDate(QDate(2024, 3, 5));
+      d.desc_edit->setText(QStringLiteral("düzeltme"));
+      d.type_combo->setCurrentIndex(1);
+      d.depot_combo->setCurrentIndex(d.depot_combo->findText(QString::fromUtf8(depot)));
+      d.prod_combo->setCurrentText(QString::fromUtf8(product));
+      d.qty_edit->setText(QString::number(quantity));
+    };
+  }
+
+  qint64 queue_mark() {
+    const auto row = db().fetch_one(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS m FROM local_sync_queue"));
+    return row ? row->value(QStringLiteral("m")).toLongLong() : 0;
+  }
+
+  // "table ACTION source" of the change events queued after `mark`, in queue order.
+  QStringList queue_after(qint64 mark) {
+    QStringList out;
+    for (const core::Row& row : db().fetch_all(
+             QStringLiteral("SELECT table_name, action_type, "
+                            "JSON_UNQUOTE(JSON_EXTRACT(payload_json, '$.meta.source')) AS source "
+                            "FROM local_sync_queue WHERE id > %s ORDER BY id"),
+             {mark}))
+      out << row.value(QStringLiteral("table_name")).toString() + QLatin1Char(' ') +
+                 row.value(QStringLiteral("action_type")).toString() + QLatin1Char(' ') +
+                 row.value(QStringLiteral("source")).toString();
+    return out;
+  }
+
+  // Every row of every table a change of a line can reach, the queue included.
+  QStringList everything() {
+    QStringList out;
+    for (const char* table : {"customer_history_events", "stock_items", "barcode_history", "debt_records",
+                              "financial_transactions", "sales", "repair_records", "stock_movements",
+                              "local_sync_queue"}) {
+      for (const core::Row& row : db().fetch_all(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table) +
+                                                 QStringLiteral(" ORDER BY id"))) {
+        QStringList cells;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) cells << it.key() + '=' + it.value().toString();
+        out << QString::fromLatin1(table) + ": " + cells.join(',');
+      }
+    }
+    return out;
+  }
+
+  // "item|depot|quantity|unit cost|barcode" of live stock rows of a kind.
+  QStringList stock_rows(const char* kind = "Product") {
+    QStringList out;
+    for (const core::Row& row : db().fetch_all(
+             QStringLiteral("SELECT s.item_type_name, d.name AS depot, s.quantity, s.purchase_price_base, "
+                            "COALESCE(s.unique_barcode, '') AS barcode FROM stock_items s LEFT JOIN depots d ON "
+                            "d.id = s.depot_id WHERE s.stock_type = %s AND s.is_deleted = 0 AND s.quantity > 0 "
+                            "ORDER BY d.name, s.item_type_name, barcode, s.purchase_price_base"),
+             {QString::fromLatin1(kind)}))
+      out << QStringList{row.value(QStringLiteral("item_type_name")).toString(), row.value(QStringLiteral("depot")).toString(),
+                         QString::number(row.value(QStringLiteral("quantity")).toDouble()),
+                         QString::number(row.value(QStringLiteral("purchase_price_base")).toDouble()),
+                         row.value(QStringLiteral("barcode")).toString()}
+                 .join('|');
+    return out;
+  }
+
+  QStringList sold_barcodes() {
+    QStringList out;
+    for (const core::Row& row : db().fetch_all(
+             QStringLiteral("SELECT barcode FROM barcode_history WHERE is_sold = 1 ORDER BY barcode")))
+      out << row.value(QStringLiteral("barcode")).toString();
+    return out;
+  }
+
+  // "person|type|debt|credit|currency|related?" of every line, by person and type.
+  QStringList ledger() {
+    QStringList out;
+    for (const core::Row& row : db().fetch_all(QStringLiteral(
+             "SELECT * FROM customer_history_events ORDER BY person_full_name, event_type, debt_original")))
+      out << QStringList{row.value(QStringLiteral("person_full_name")).toString(),
+                         row.value(QStringLiteral("event_type")).toString(),
+                         QString::number(row.value(QStringLiteral("debt_original")).toDouble()),
+                         QString::number(row.value(QStringLiteral("credit_original")).toDouble()),
+                         row.value(QStringLiteral("currency")).toString(),
+                         row.value(QStringLiteral("related_id")).isNull() ? QStringLiteral("-") : QStringLiteral("rel")}
+                 .join('|');
+    return out;
+  }
+
+  qint64 rows(const char* table, const char* where = "1 = 1") {
+    const auto row = db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QString::fromLatin1(table) +
+                                    QStringLiteral(" WHERE ") + QString::fromUtf8(where));
+    return row ? row->value(QStringLiteral("n")).toLongLong() : -1;
+  }
+
+  QString status() const { return win->statusBar()->currentMessage(); }
+
+  QList<PromptCall> boxes() {
+    QList<PromptCall> out;
+    for (const PromptCall& call : prompts().calls())
+      if (call.kind == PromptCall::Kind::Message) out << call;
+    return out;
+  }
+
+  void refuse_queue_writes(const char* table, const char* action) {
+    db().execute_non_query(QStringLiteral(
+                               "CREATE TRIGGER refuse_last BEFORE INSERT ON local_sync_queue FOR EACH ROW "
+                               "IF NEW.table_name = '%1' AND NEW.action_type = '%2' THEN "
+                               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kuyruk kapali'; END IF")
+                               .arg(QString::fromLatin1(table), QString::fromLatin1(action)));
+  }
+
+  QString cash_id;
+};
+
+// ---------------------------------------------------------------- deleting
+
+TEST_F(StatementEntryActions, NothingSelectedOrAnsweredNoChangesNothing) {
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
+  win->acc_search_combo->setEditText(QString::fromUtf8(kAyse));
+  win->crm_manager->_update_excel_account_view();
+  win->excel_table->clearSelection();
+  const QStringList before = everything();
+  win->crm_manager->_acc_excel_delete_transaction();
+  win->crm_manager->_acc_excel_edit_transaction();
+  EXPECT_TRUE(prompts().calls().isEmpty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(everything(), before);
+
+  // A first cell without an id.
+  select(id);
+  win->excel_table->item(win->excel_table->selectedItems().first()->row(), 0)->setData(Qt::UserRole, QString());
+  win->crm_manager->_acc_excel_delete_transaction();
+  EXPECT_TRUE(prompts().calls().isEmpty());
+
+  set_switch(true);
+  const QStringList with_switch = everything();
+  select(id);
+  delete_selected(false);
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(boxes().first().title, "İşlemi Sil");
+  EXPECT_EQ(everything(), with_switch);
+}
+
+TEST_F(StatementEntryActions, TheQuestionCarriesExactlyOneNote) {
+  struct Case {
+    const char* type;
+    bool ticked;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"VİRMAN (GÖNDERİLEN)", true, "(DİKKAT: Bu bir VİRMAN işlemidir. Karşı taraftaki kayıt da silinecektir.)"},
+      {"VİRMAN (ALINAN)", false, "(DİKKAT: Bu bir VİRMAN işlemidir. Karşı taraftaki kayıt da silinecektir.)"},
+      {"Altın Satış", true, "(DİKKAT: Stok ve Kasa bakiyeleri de geri alınacak!)"},
+      {"Altın Satış", false, "(NOT: Sadece listeden silinecek, bakiyeler etkilenmeyecek.)"},
+      // Upper-cased by the default mapping: a small dotted i is a plain I, so this is no transfer.
+      {"virman (alınan)", true, "(DİKKAT: Stok ve Kasa bakiyeleri de geri alınacak!)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const CustomerHistoryEvent event{.person_full_name = QString::fromUtf8(kAyse),
+                                     .event_date = QStringLiteral("2024-03-05T10:00:00"),
+                                     .event_type = QString::fromUtf8(c.type),
+                                     .description = QStringLiteral("3 Bilezik")};
+    EXPECT_EQ(crm::entry_delete_question(event, c.ticked),
+              QStringLiteral("'3 Bilezik' işlemini silmek istediğinize emin misiniz?\n\n") + QString::fromUtf8(c.note));
+  }
+  // The same texts reach the box through the window.
+  for (const bool ticked : {true, false}) {
+    const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
+                                  .event_date = QStringLiteral("2024-03-05T10:00:00"),
+                                  .event_type = QStringLiteral("Nakit"),
+                                  .description = QStringLiteral("Elden")});
+    set_switch(ticked);
+    select(id);
+    delete_selected(false);
+    EXPECT_EQ(boxes().last().text,
+              QStringLiteral("'Elden' işlemini silmek istediğinize emin misiniz?\n\n") +
+                  (ticked ? QStringLiteral("(DİKKAT: Stok ve Kasa bakiyeleri de geri alınacak!)")
+                          : QStringLiteral("(NOT: Sadece listeden silinecek, bakiyeler etkilenmeyecek.)")));
+  }
+  const QString transfer_id = post("VirmanReceivable", transfer("TRY", 100));
+  select(transfer_id);
+  delete_selected(false);
+  EXPECT_TRUE(boxes().last().text.endsWith(
+      QStringLiteral("\n\n(DİKKAT: Bu bir VİRMAN işlemidir. Karşı taraftaki kayıt da silinecektir.)")));
+}
+
+TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
+  set_switch(false);
+  const QStringList stock_before = stock_rows();
+  const qint64 mark = queue_mark();
+  select(id);
+  delete_selected();
+  EXPECT_EQ(status(), "İşlem kaydı silindi.");
+  EXPECT_EQ(rows("customer_history_events"), 0);
+  EXPECT_EQ(stock_rows(), stock_before);
+  EXPECT_EQ(rows("debt_records", "is_deleted = 0"), 1);
+  EXPECT_EQ(queue_after(mark), QStringList{"customer_history_events DELETE " + kRecord});
+  // The statement was refilled without the line.
+  EXPECT_EQ(win->excel_table->rowCount(), 0);
+}
+
+TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDebtGoes) {
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000, QStringLiteral("Vitrin"));
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1600, QStringLiteral("Vitrin"));
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900, QStringLiteral("Atölye"));
+  // Rows made in the same second would be taken in id order.
+  db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00' WHERE "
+                                        "purchase_price_base = 1000"));
+  const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
+  // First in, first out: the 1000 row is gone, one of the 1600 row is left.
+  ASSERT_EQ(stock_rows(), (QStringList{"Bilezik|Atölye|4|900|", "Bilezik|Vitrin|1|1600|"}));
+  const auto debt = db().fetch_one(QStringLiteral("SELECT id FROM debt_records"));
+  ASSERT_TRUE(debt);
+  const auto event = win->customer_history_manager->find_by_id(id);
+  ASSERT_TRUE(event && event->related_id == debt->value(QStringLiteral("id")).toString());
+
+  set_switch(true);
+  const qint64 mark = queue_mark();
+  select(id);
+  delete_selected();
+  EXPECT_TRUE(boxes().size() == 1) << boxes().last().text.toStdString();
+  EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+  // Back into the named depot, merged into the row of its average cost.
+  EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Atölye|4|900|", "Bilezik|Vitrin|4|1600|"}));
+  // The debt record goes for good, not flagged.
+  EXPECT_EQ(rows("debt_records"), 0);
+  EXPECT_EQ(rows("customer_history_events"), 0);
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd,
+                                            "debt_records DELETE " + kOurs,
+                                            "customer_history_events DELETE " + kRecord}));
+  const auto deleted = db().fetch_one(QStringLiteral(
+      "SELECT record_id, JSON_EXTRACT(payload_json, '$.before.id') AS before_id, "
+      "JSON_TYPE(JSON_EXTRACT(payload_json, '$.after')) AS after_type FROM local_sync_queue "
+      "WHERE table_name = 'debt_records' AND action_type = 'DELETE'"));
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(deleted->value(QStringLiteral("record_id")).toString(), debt->value(QStringLiteral("id")).toString());
+  EXPECT_EQ(deleted->value(QStringLiteral("before_id")).toString(), '"' + debt->value(QStringLiteral("id")).toString() + '"');
+  EXPECT_EQ(deleted->value(QStringLiteral("after_type")).toString(), "NULL");
+}
+
+TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackOnePerWholeUnit) {
+  for (const char* code : {"P-1", "P-2", "P-3", "P-4"}) {
+    core::db::StockItem item{.item_type = QStringLiteral("Bilezik"), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
+    item.unique_barcode = QString::fromLatin1(code);
+    item.quantity_gr = 10.0;
+    item.purchase_price_base = 3000;
+    win->stock_manager->add_item(item);
+    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QStringLiteral("Bilezik"), 10.0,
+                                               QStringLiteral("22"), QStringLiteral("Toptancı"), 3000,
+                                               QStringLiteral("Alış"));
+  }
+  QVariantMap sale = stock("Bilezik", 2.5, 0, "Vitrin", {piece("P-1", 4000), piece("P-2", 4000), piece("P-3", 4000)});
+  const QString id = post("ProductOut", sale);
+  // Another customer buys a piece later: the newest sale of the product is not Ayşe's.
+  testsupport::FixedClock later(QDateTime(QDate(2030, 1, 1), QTime(12, 0)));
+  QVariantMap other = stock("Bilezik", 1, 0, "Vitrin", {piece("P-4", 4000)});
+  other.insert(QStringLiteral("date"), QStringLiteral("01.01.2030"));
+  post("ProductOut", other, kZeynep);
+  ASSERT_EQ(sold_barcodes(), (QStringList{"P-1", "P-2", "P-3", "P-4"}));
+  ASSERT_EQ(stock_rows(), QStringList{});
+
+  set_switch(true);
+  const qint64 mark = queue_mark();
+  select(id);
+  delete_selected();
+  EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+  // 2.5 back as plain stock at the empty depot's cost of 0; two of the line's pieces unsold.
+  EXPECT_EQ(stock_rows(), QStringList{"Bilezik|Vitrin|2.5|0|"});
+  EXPECT_EQ(sold_barcodes(), (QStringList{"P-3", "P-4"}));
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items ADD " + kAdd,
+                                            "barcode_history UPDATE " + kOurs, "barcode_history UPDATE " + kOurs,
+                                            "debt_records DELETE " + kOurs,
+                                            "customer_history_events DELETE " + kRecord}));
+  // Only the sold flag changed: the sale fields stay.
+  const auto p1 = db().fetch_one(QStringLiteral("SELECT is_sold, sell_to FROM barcode_history WHERE barcode = 'P-1'"));
+  EXPECT_EQ(p1->value(QStringLiteral("sell_to")).toString(), QString::fromUtf8(kAyse));
+
+  // A line without pieces rolls back none, whatever others sold.
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  const QString plain = post("ProductOut", stock("Bilezik", 2, 2000, "Vitrin"));
+  select(plain);
+  delete_selected();
+  EXPECT_EQ(sold_barcodes(), (QStringList{"P-3", "P-4"}));
+}
+
+TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    const char* product;
+    const char* depot;
+    const char* kind;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"scrap bought, since gone", "ScrapIn", "22 Ayar Hurda", "Vitrin", "Scrap",
+       "Stok düşümü yapılamadı: 22 Ayar Hurda / Vitrin / 5.0"},
+      {"coins bought, since gone", "ZiynetIn", "Çeyrek", "Atölye", "Ziynet", "Stok düşümü yapılamadı: Çeyrek / Atölye / 5.0"},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = post(c.mode, stock(c.product, 5, 1000, c.depot));
+    stock::StockManager& manager =
+        QString::fromLatin1(c.kind) == "Scrap" ? *win->scrap_stock_manager : *win->ziynet_stock_manager;
+    ASSERT_TRUE(manager.remove_stock(QString::fromUtf8(c.product), 5, QString::fromUtf8(c.depot)));
+    const QStringList before = everything();
+    prompts().answer(0);
+    select(id);
+    win->crm_manager->_acc_excel_delete_transaction();
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last().title, "Hata");
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Silme işlemi geri alındı:\n") + QString::fromUtf8(c.error));
+    EXPECT_EQ(everything(), before);
+  }
+  // Unticked, the same line goes from the list alone.
+  set_switch(false);
+  const QString id = post("ScrapIn", stock("22 Ayar Hurda", 1, 1000, "Vitrin"));
+  ASSERT_TRUE(win->scrap_stock_manager->remove_stock(QStringLiteral("22 Ayar Hurda"), 1, QStringLiteral("Vitrin")));
+  select(id);
+  delete_selected();
+  EXPECT_EQ(status(), "İşlem kaydı silindi.");
+  EXPECT_FALSE(win->customer_history_manager->find_by_id(id));
+}
+
+TEST_F(StatementEntryActions, BoughtCoinsLeaveTheirDepotAgain) {
+  win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 2, 4000, QStringLiteral("Vitrin"));
+  const QString id = post("ZiynetIn", stock("Çeyrek", 3, 4200, "Atölye"));
+  ASSERT_EQ(stock_rows("Ziynet"), (QStringList{"Çeyrek|Atölye|3|4200|", "Çeyrek|Vitrin|2|4000|"}));
+  set_switch(true);
+  const qint64 mark = queue_mark();
+  select(id);
+  delete_selected();
+  EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+  // Out of the depot the line names, the other depot untouched.
+  EXPECT_EQ(stock_rows("Ziynet"), QStringList{"Çeyrek|Vitrin|2|4000|"});
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kRemove, "debt_records DELETE " + kOurs,
+                                            "customer_history_events DELETE " + kRecord}));
+}
+
+TEST_F(StatementEntryActions, CashLineTakesItsMoneyRowAndRelatedIdsMatchingNothingAreHarmless) {
+  const QString cash_line = post("CashIn", cash("CashIn", 500));
+  const QString orphan = add_event({.person_full_name = QString::fromUtf8(kAyse),
+                                    .event_date = QStringLiteral("2024-03-04T10:00:00"),
+                                    .event_type = QStringLiteral("NAKİT GİRİŞ (TAHSİLAT)"),
+                                    .description = QStringLiteral("eski"),
+                                    .credit_original = 10,
+                                    .currency = QStringLiteral("TRY"),
+                                    .related_id = QStringLiteral("00000000-0000-4000-8000-00000000dead")});
+  set_switch(true);
+  ASSERT_EQ(rows("financial_transactions"), 1);
+
+  qint64 mark = queue_mark();
+  select(cash_line);
+  delete_selected();
+  EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+  // Removed for good, not flagged.
+  EXPECT_EQ(rows("financial_transactions"), 0);
+  EXPECT_EQ(queue_after(mark), (QStringList{"financial_transactions DELETE " + kOurs,
+                                            "customer_history_events DELETE " + kRecord}));
+
+  mark = queue_mark();
+  select(orphan);
+  delete_selected();
+  EXPECT_EQ(queue_after(mark), QStringList{"customer_history_events DELETE " + kRecord});
+  EXPECT_EQ(rows("customer_history_events"), 0);
+  EXPECT_EQ(rows("financial_transactions"), 0);
+}
+
+TEST_F(StatementEntryActions, ATransferGoesWithItsMirror) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    QVariantMap data;
+    const char* delete_from;
+  };
+  const Case cases[] = {
+      {"money, from the sender's side", "VirmanReceivable", transfer("TRY", 100), kAyse},
+      {"money, from the receiver's side", "VirmanPayable", transfer("USD", 40), kZeynep},
+      {"gold with a record", "VirmanPayable", transfer("Bilezik", 2, 5.0, "22"), kAyse},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString sender = post(c.mode, c.data);
+    const QString line = QString::fromUtf8(c.delete_from) == QString::fromUtf8(kAyse)
+                             ? sender
+                             : db().fetch_one(QStringLiteral("SELECT id FROM customer_history_events WHERE "
+                                                             "person_full_name = %s"),
+                                              {QString::fromUtf8(kZeynep)})
+                                   ->value(QStringLiteral("id"))
+                                   .toString();
+    ASSERT_EQ(rows("customer_history_events"), 2);
+    const qint64 mark = queue_mark();
+    select(line, c.delete_from);
+    delete_selected();
+    EXPECT_EQ(status(), "Virman işlemi silindi.");
+    EXPECT_EQ(rows("customer_history_events"), 0);
+    EXPECT_EQ(queue_after(mark), (QStringList{"customer_history_events DELETE " + kRecord,
+                                              "customer_history_events DELETE " + kRecord}));
+    // The line itself is the last to go.
+    const auto last = db().fetch_one(QStringLiteral("SELECT record_id FROM local_sync_queue ORDER BY id DESC LIMIT 1"));
+    EXPECT_EQ(last->value(QStringLiteral("record_id")).toString(), line);
+  }
+  EXPECT_EQ(rows("financial_transactions") + rows("debt_records") + rows("stock_items"), 0);
+}
+
+TEST_F(StatementEntryActions, ATransferWithoutASingleMirrorGoesAlone) {
+  set_switch(false);
+  // The other line's amount was changed by hand: no mirror.
+  QString sender = post("VirmanReceivable", transfer("TRY", 100));
+  db().execute_non_query(QStringLiteral("UPDATE customer_history_events SET credit_original = 90 WHERE "
+                                        "person_full_name = %s"),
+                         {QString::fromUtf8(kZeynep)});
+  select(sender);
+  delete_selected();
+  EXPECT_EQ(status(), "Virman işlemi silindi (karşı taraftaki kayıt bulunamadı).");
+  EXPECT_EQ(ledger(), QStringList{"Zeynep Kaya|VİRMAN (ALINAN)|0|90|TRY|-"});
+  db().execute_non_query(QStringLiteral("DELETE FROM customer_history_events"));
+
+  // Two identical transfers at the same moment: two candidates, so neither is taken.
+  testsupport::FixedClock at(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+  sender = post("VirmanReceivable", transfer("TRY", 100));
+  post("VirmanReceivable", transfer("TRY", 100));
+  const qint64 mark = queue_mark();
+  select(sender);
+  delete_selected();
+  EXPECT_EQ(status(), "Virman işlemi silindi (karşı taraftaki kayıt bulunamadı).");
+  EXPECT_EQ(queue_after(mark), QStringList{"customer_history_events DELETE " + kRecord});
+  EXPECT_EQ(rows("customer_history_events", "event_type = 'VİRMAN (ALINAN)'"), 2);
+}
+
+TEST_F(StatementEntryActions, AFailureAtTheLastWriteOfADeleteLeavesEverythingAsItWas) {
+  for (const char* code : {"P-1", "P-2"}) {
+    core::db::StockItem item{.item_type = QStringLiteral("Bilezik"), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
+    item.unique_barcode = QString::fromLatin1(code);
+    item.quantity_gr = 10.0;
+    item.purchase_price_base = 3000;
+    win->stock_manager->add_item(item);
+    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QStringLiteral("Bilezik"), 10.0,
+                                               QStringLiteral("22"), QStringLiteral("Toptancı"), 3000,
+                                               QStringLiteral("Alış"));
+  }
+  const QString id = post("ProductOut", stock("Bilezik", 2, 0, "Vitrin", {piece("P-1", 4000), piece("P-2", 4000)}));
+  set_switch(true);
+  refuse_queue_writes("customer_history_events", "DELETE");
+  const QStringList before = everything();
+  testsupport::LogLines log;
+  select(id);
+  delete_selected();
+  ASSERT_EQ(boxes().size(), 2);
+  EXPECT_EQ(boxes().last().title, "Hata");
+  EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("Silme işlemi geri alındı:\nVeritabanı hatası: ")))
+      << boxes().last().text.toStdString();
+  EXPECT_EQ(log.count_containing(QStringLiteral("Silme hatası: ")), 1);
+  EXPECT_EQ(everything(), before);
+  db().execute_non_query(QStringLiteral("DROP TRIGGER refuse_last"));
+}
+
+// ---------------------------------------------------------------- editing
+
+TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneOut) {
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900, QStringLiteral("Atölye"));
+  const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
+  set_switch(true);
+  const qint64 mark = queue_mark();
+  select(id);
+  edit_selected(as_stock("Bilezik", 2, "Atölye"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+  EXPECT_EQ(status(), "İşlem yeniden düzenlendi ve stok/kasa güncellendi.");
+  EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Atölye|2|900|", "Bilezik|Vitrin|5|1000|"}));
+  // The old line's debt record stays; the new line names the depot and carries no related row.
+  EXPECT_EQ(rows("debt_records", "is_deleted = 0"), 1);
+  EXPECT_EQ(ledger(), QStringList{"Ayşe Yılmaz|DÜZENLENDİ (ÇIKIŞ)|2|0|Bilezik|-"});
+  const auto line = db().fetch_one(QStringLiteral("SELECT description, event_date FROM customer_history_events"));
+  EXPECT_EQ(line->value(QStringLiteral("description")).toString(), "Atölye - düzeltme");
+  EXPECT_EQ(line->value(QStringLiteral("event_date")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd,
+                                            "customer_history_events DELETE " + kRecord,
+                                            "stock_items UPDATE " + kRemove,
+                                            "customer_history_events ADD BaseManager.add_item"}));
+}
+
+TEST_F(StatementEntryActions, ASaleWhoseDepotIsGoneComesBackWhereTheProductIs) {
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 1000, QStringLiteral("Vitrin"));
+  const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
+                                .event_date = QStringLiteral("2024-03-01T10:00:00"),
+                                .event_type = QStringLiteral("Altın Satış"),
+                                .description = QStringLiteral(R"({"main_desc": "2 Bilezik", "mode": "ProductOut", )"
+                                                              R"("main_product": "Bilezik", "main_qty": 2, )"
+                                                              R"("main_depot": "Kapanan Depo"})"),
+                                .debt_original = 4000,
+                                .currency = QStringLiteral("TRY")});
+  set_switch(true);
+  select(id);
+  edit_selected(as_stock("Bilezik", 0, "Atölye"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+  // The first depot holding any of the product, at its average cost.
+  EXPECT_EQ(stock_rows(), QStringList{"Bilezik|Vitrin|3|1000|"});
+}
+
+TEST_F(StatementEntryActions, OlderProductLinesUndoFromTheDepotInTheirDescription) {
+  struct Case {
+    const char* name;
+    const char* type;
+    double debt, credit;
+    const char* description;
+    QStringList stock_after;
+  };
+  const Case cases[] = {
+      {"bought, depot named", "Altın Alış", 0, 5, "Vitrin - eski not", {"Bilezik|Merkez|6|1000|", "Bilezik|Vitrin|1|1000|"}},
+      {"bought, no depot", "ALTIN ALIŞ", 0, 5, "eski not", {"Bilezik|Merkez|1|1000|", "Bilezik|Vitrin|6|1000|"}},
+      {"sold, depot named", "Ürün Satış", 2, 0, "Vitrin - eski", {"Bilezik|Merkez|6|1000|", "Bilezik|Vitrin|8|1000|"}},
+      {"no direction word", "Altın Kaydı", 0, 5, "Vitrin - eski", {"Bilezik|Merkez|6|1000|", "Bilezik|Vitrin|6|1000|"}},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().execute_non_query(QStringLiteral("DELETE FROM stock_items"));
+    win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000, QStringLiteral("Vitrin"));
+    win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000, QStringLiteral("Merkez"));
+    const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
+                                  .event_date = QStringLiteral("2024-03-01T10:00:00"),
+                                  .event_type = QString::fromUtf8(c.type),
+                                  .description = QString::fromUtf8(c.description),
+                                  .debt_original = c.debt,
+                                  .credit_original = c.credit,
+                                  .currency = QStringLiteral("Bilezik")});
+    select(id);
+    // The new line moves nothing: its quantity is 0.
+    edit_selected(as_stock("Bilezik", 0, "Vitrin"));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+    EXPECT_EQ(stock_rows(), c.stock_after);
+    db().execute_non_query(QStringLiteral("DELETE FROM customer_history_events"));
+  }
+}
+
+TEST_F(StatementEntryActions, MoneyLineEditSwapsItsMoneyRow) {
+  struct Case {
+    const char* name;
+    bool ticked;
+  };
+  for (const Case& c : {Case{"ticked", true}, Case{"unticked", false}}) {
+    SCOPED_TRACE(c.name);
+    const QString id = post("CashIn", cash("CashIn", 500));
+    const QString old_row = db().fetch_one(QStringLiteral("SELECT id FROM financial_transactions WHERE is_deleted = 0"))
+                                ->value(QStringLiteral("id"))
+                                .toString();
+    set_switch(c.ticked);
+    const qint64 mark = queue_mark();
+    select(id);
+    edit_selected(as_cash(600));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+    const core::Rows money = db().fetch_all(
+        QStringLiteral("SELECT id, amount, transaction_type, description, is_deleted, transaction_date FROM "
+                       "financial_transactions ORDER BY amount"));
+    const auto line = db().fetch_one(QStringLiteral("SELECT * FROM customer_history_events"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->value(QStringLiteral("event_type")).toString(), "DÜZENLENDİ (NAKİT)");
+    EXPECT_EQ(line->value(QStringLiteral("credit_original")).toDouble(), 600.0);
+    EXPECT_EQ(line->value(QStringLiteral("debt_original")).toDouble(), 0.0);
+    EXPECT_EQ(line->value(QStringLiteral("description")).toString(), "düzeltme");
+    if (c.ticked) {
+      EXPECT_EQ(status(), "İşlem yeniden düzenlendi ve stok/kasa güncellendi.");
+      ASSERT_EQ(money.size(), 2);
+      EXPECT_EQ(money[0].value(QStringLiteral("id")).toString(), old_row);
+      EXPECT_EQ(money[0].value(QStringLiteral("is_deleted")).toInt(), 1);
+      EXPECT_EQ(money[1].value(QStringLiteral("transaction_type")).toString(), "Income");
+      EXPECT_EQ(money[1].value(QStringLiteral("amount")).toDouble(), 600.0);
+      EXPECT_EQ(money[1].value(QStringLiteral("description")).toString(), "Ayşe Yılmaz - düzeltme");
+      EXPECT_EQ(money[1].value(QStringLiteral("transaction_date")).toDate(), QDate(2024, 3, 5));
+      EXPECT_EQ(line->value(QStringLiteral("related_id")).toString(), money[1].value(QStringLiteral("id")).toString());
+      EXPECT_EQ(queue_after(mark), (QStringList{"financial_transactions DELETE " + kRecord,
+                                                "customer_history_events DELETE " + kRecord,
+                                                "financial_transactions ADD BaseManager.add_item",
+                                                "customer_history_events ADD BaseManager.add_item"}));
+    } else {
+      EXPECT_EQ(status(), "Sadece cari kayıt düzenlendi (Stok/Kasa değişmedi).");
+      ASSERT_EQ(money.size(), 1);
+      EXPECT_EQ(money[0].value(QStringLiteral("is_deleted")).toInt(), 0);
+      EXPECT_TRUE(line->value(QStringLiteral("related_id")).isNull());
+      EXPECT_EQ(queue_after(mark), (QStringList{"customer_history_events DELETE " + kRecord,
+                                                "customer_history_events ADD BaseManager.add_item"}));
+    }
+    db().execute_non_query(QStringLiteral("DELETE FROM customer_history_events"));
+    db().execute_non_query(QStringLiteral("DELETE FROM financial_transactions"));
+  }
+}
+
+TEST_F(StatementEntryActions, EditedLinesAndRecordsWithoutAProductReverseNothing) {
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000, QStringLiteral("Vitrin"));
+  set_switch(true);
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* description;
+    const char* related;
+  };
+  const Case cases[] = {
+      {"an earlier product edit", "DÜZENLENDİ (GİRİŞ)", "Vitrin - düzeltme", nullptr},
+      {"a record without main_product", "Altın Alış", R"({"mode": "ProductIn", "main_qty": 3})", nullptr},
+      {"a record that does not parse", "Altın Alış", "{ mode: ProductIn", nullptr},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
+                                  .event_date = QStringLiteral("2024-03-01T10:00:00"),
+                                  .event_type = QString::fromUtf8(c.type),
+                                  .description = QString::fromUtf8(c.description),
+                                  .credit_original = 3,
+                                  .currency = QStringLiteral("Bilezik")});
+    select(id);
+    // The new incoming line of 1 is the only stock change.
+    const qint64 mark = queue_mark();
+    edit_selected(as_stock("Bilezik", 1, "Vitrin"));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+    // The first new line opens a row at the definition's price, the later ones join it.
+    EXPECT_EQ(queue_after(mark), (QStringList{"customer_history_events DELETE " + kRecord,
+                                              (first ? "stock_items ADD " : "stock_items UPDATE ") + kAdd,
+                                              "customer_history_events ADD BaseManager.add_item"}));
+    first = false;
+    EXPECT_EQ(ledger(), QStringList{"Ayşe Yılmaz|DÜZENLENDİ (GİRİŞ)|0|1|Bilezik|-"});
+    db().execute_non_query(QStringLiteral("DELETE FROM customer_history_events"));
+  }
+  // Bought at the definition's default purchase price (0 here), merged nowhere else.
+  EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Vitrin|3|0|", "Bilezik|Vitrin|6|1000|"}));
+}
+
+TEST_F(StatementEntryActions, CancellingTheEditorChangesNothing) {
+  const QString id = post("CashIn", cash("CashIn", 500));
+  set_switch(true);
+  const QStringList before = everything();
+  select(id);
+  edit_selected(as_cash(600), false);
+  EXPECT_EQ(everything(), before);
+  EXPECT_TRUE(prompts().calls().isEmpty());
+}
+
+TEST_F(StatementEntryActions, AFailingEditIsRolledBackWhole) {
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
+  set_switch(true);
+
+  // The new sale asks for more than the depot holds.
+  QStringList before = everything();
+  select(id);
+  testsupport::LogLines log;
+  edit_selected(as_stock("Bilezik", 50, "Atölye"));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(boxes().last().title, "Hata");
+  EXPECT_EQ(boxes().last().text, "Düzenleme geri alındı:\nStok düşümü yapılamadı: Bilezik / Atölye / 50.0");
+  EXPECT_EQ(log.count_containing(QStringLiteral("Düzenleme hatası: Stok düşümü yapılamadı")), 1);
+  EXPECT_EQ(everything(), before);
+
+  // The last write, the new line's change event, is refused.
+  refuse_queue_writes("customer_history_events", "ADD");
+  before = everything();
+  select(id);
+  edit_selected(as_stock("Bilezik", 1, "Vitrin"));
+  ASSERT_EQ(boxes().size(), 2);
+  EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("Düzenleme geri alındı:\nVeritabanı hatası: ")))
+      << boxes().last().text.toStdString();
+  EXPECT_EQ(everything(), before);
+  db().execute_non_query(QStringLiteral("DROP TRIGGER refuse_last"));
+}
+
+TEST_F(StatementEntryActions, EditedLineDates) {
+  EXPECT_EQ(crm::edited_entry_date(QStringLiteral("05.03.2024")), "2024-03-05T00:00:00");
+  EXPECT_EQ(crm::edited_entry_date(QStringLiteral("5.3.2024")), "2024-03-05T00:00:00");
+  testsupport::FixedClock at(QDateTime(QDate(2026, 1, 2), QTime(14, 22, 10)));
+  EXPECT_EQ(crm::edited_entry_date(QStringLiteral("31.02.2024")), "2026-01-02T14:22:10");
+  EXPECT_EQ(crm::edited_entry_date(QString()), "2026-01-02T14:22:10");
+}
+
+// ---------------------------------------------------------------- exporting
+
+class StatementExport : public StatementEntryActions {
+ protected:
+  void SetUp() override {
+    StatementEntryActions::SetUp();
+    win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ali Veli"),
+                                                   .phone_number = QStringLiteral("0532 111 22 33")});
+    add_event({.person_full_name = QStringLiteral("Ali Veli"),
+               .event_date = QStringLiteral("2025-03-01T10:00:00"),
+               .event_type = QStringLiteral("Nakit"),
+               .description = QStringLiteral("Elden"),
+               .debt_original = 100,
+               .currency = QStringLiteral("TRY")});
+    add_event({.person_full_name = QStringLiteral("Ali Veli"),
+               .event_date = QStringLiteral("2025-03-02T10:00:00"),
+               .event_type = QStringLiteral("Altın Satış"),
+               .description = QStringLiteral(R"({"main_desc": "1 Bilezik", "mode": "ProductPaidOut", )"
+                                             R"("main_product": "Bilezik", "main_qty": 1, )"
+                                             R"("exchange_items": [{"type": "USD", "amount": 2}]})"),
+               .debt_original = 2,
+               .currency = QStringLiteral("USD")});
+    win->acc_search_combo->setEditText(QStringLiteral("Ali Veli"));
+    win->crm_manager->_update_excel_account_view();
+    ASSERT_EQ(win->excel_table->rowCount(), 2);
+    ASSERT_TRUE(win->lbl_borclu_val->text().contains(QLatin1Char('\n'))) << win->lbl_borclu_val->text().toStdString();
+    clock = std::make_unique<testsupport::FixedClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 30)));
+  }
+
+  QString export_to(bool pdf, const QString& file) {
+    const QString path = folder.filePath(file);
+    prompts().answer(path);
+    pdf ? win->crm_manager->_export_account_pdf() : win->crm_manager->_export_account_excel();
+    return path;
+  }
+
+  QStringList shown_row(int row) const {
+    QStringList cells;
+    for (int column = 0; column < win->excel_table->columnCount(); ++column) {
+      const QTableWidgetItem* item = win->excel_table->item(row, column);
+      cells << (item ? item->text() : QString());
+    }
+    return cells;
+  }
+
+  void TearDown() override {
+    clock.reset();
+    StatementEntryActions::TearDown();
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<testsupport::FixedClock> clock;
+};
+
+TEST_F(StatementExport, FileNamesTitleAndSummary) {
+  EXPECT_EQ(crm::statement_export_file_name(QStringLiteral("Ali Veli"), QDate(2025, 3, 5), QStringLiteral(".pdf")),
+            "Ekstre_Ali_Veli_20250305.pdf");
+  EXPECT_EQ(crm::statement_export_file_name(QStringLiteral("A/B\\C D"), QDate(2025, 3, 5), QStringLiteral(".xlsx")),
+            "Ekstre_A_B_C_D_20250305.xlsx");
+  EXPECT_EQ(crm::statement_export_title(QStringLiteral("Ali Veli")), "Müşteri Ekstresi - Ali Veli");
+  EXPECT_EQ(crm::one_line_balance(QStringLiteral("100 TRY\n2 USD\r\n3 EUR")), "100 TRY | 2 USD | 3 EUR");
+  const reports::SummaryData summary = crm::statement_export_summary(
+      QStringLiteral("Ali"), QStringLiteral("1"), QStringLiteral("a\nb"), QStringLiteral("0"),
+      QDateTime(QDate(2025, 3, 5), QTime(9, 5)));
+  QStringList entries;
+  for (const auto& [key, value] : summary) entries << key + '=' + value.toString();
+  EXPECT_EQ(entries, (QStringList{"Müşteri=Ali", "Telefon=1", "Borçlu Bakiye=a | b", "Alacaklı Bakiye=0",
+                                  "Oluşturma Tarihi=05.03.2025 09:05"}));
+}
+
+TEST_F(StatementExport, NoPersonIsWarnedAndACancelledSaveWritesNothing) {
+  win->acc_search_combo->setEditText(QStringLiteral("  "));
+  win->crm_manager->_export_account_pdf();
+  win->crm_manager->_export_account_excel();
+  ASSERT_EQ(prompts().calls().size(), 2);
+  for (const PromptCall& call : prompts().calls()) {
+    EXPECT_EQ(call.kind, PromptCall::Kind::Message);
+    EXPECT_EQ(call.title, "Uyarı");
+    EXPECT_EQ(call.text, "Lütfen önce bir kişi seçin.");
+  }
+  win->acc_search_combo->setEditText(QStringLiteral("Ali Veli"));
+  prompts().answer(QVariant());
+  win->crm_manager->_export_account_excel();
+  ASSERT_EQ(prompts().calls().size(), 3);
+  EXPECT_EQ(prompts().calls().last().kind, PromptCall::Kind::SaveFile);
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(StatementExport, PdfHoldsTheStatementAsShownAndTheSummary) {
+  const QString path = export_to(true, QStringLiteral("ekstre.pdf"));
+  const PromptCall save = prompts().calls().first();
+  EXPECT_EQ(save.kind, PromptCall::Kind::SaveFile);
+  EXPECT_EQ(save.title, "PDF Kaydet");
+  EXPECT_EQ(save.proposed, "Ekstre_Ali_Veli_20250305.pdf");
+  EXPECT_EQ(save.filter, "PDF Files (*.pdf)");
+  EXPECT_EQ(save.parent, win.get());
+  ASSERT_TRUE(QFileInfo(path).size() > 0);
+
+  const QString text = testsupport::pdf_text(path);
+  QStringList expected{"Müşteri Ekstresi - Ali Veli", "İŞLEM", "TARİH", "AÇIKLAMA", "TÜR", "TUTAR"};
+  // Both rows' own cells, newest first; the detail button's cell is empty, "-" is written.
+  expected << shown_row(0).mid(0, 5) << shown_row(1).mid(0, 5);
+  expected << "Müşteri: Ali Veli" << "Telefon: 0532 111 22 33" << "Borçlu Bakiye: " + crm::one_line_balance(win->lbl_borclu_val->text())
+           << "Alacaklı Bakiye: 0" << "Oluşturma Tarihi: 05.03.2025 14:30";
+  qsizetype at = 0;
+  for (const QString& piece : expected) {
+    const qsizetype found = text.indexOf(piece, at);
+    EXPECT_GE(found, 0) << piece.toStdString() << "\n" << text.toStdString();
+    if (found >= 0) at = found + piece.size();
+  }
+  EXPECT_EQ(shown_row(0).last(), "");
+  EXPECT_EQ(shown_row(1).last(), "-");
+}
+
+TEST_F(StatementExport, SpreadsheetHoldsHeadersRowsAndFourSummaryLines) {
+  const QString path = export_to(false, QStringLiteral("ekstre.xlsx"));
+  const PromptCall save = prompts().calls().first();
+  EXPECT_EQ(save.title, "Excel Kaydet");
+  EXPECT_EQ(save.proposed, "Ekstre_Ali_Veli_20250305.xlsx");
+  EXPECT_EQ(save.filter, "Excel Files (*.xlsx)");
+
+  const QList<QStringList> sheet = testsupport::xlsx_rows(path, 9, 6);
+  EXPECT_EQ(sheet[0], (QStringList{"İŞLEM", "TARİH", "AÇIKLAMA", "TÜR", "TUTAR", "DETAIL"}));
+  EXPECT_EQ(sheet[1], shown_row(0));
+  EXPECT_EQ(sheet[1][5], "");
+  EXPECT_EQ(sheet[2], shown_row(1));
+  EXPECT_EQ(sheet[2][5], "-");
+  EXPECT_EQ(sheet[3], QStringList(6, QString()));
+  EXPECT_EQ(sheet[4].mid(0, 2), (QStringList{"Müşteri", "Ali Veli"}));
+  EXPECT_EQ(sheet[5].mid(0, 2), (QStringList{"Telefon", "0532 111 22 33"}));
+  EXPECT_EQ(sheet[6].mid(0, 2), (QStringList{"Borçlu Bakiye", crm::one_line_balance(win->lbl_borclu_val->text())}));
+  EXPECT_TRUE(sheet[6][1].contains(QStringLiteral(" | ")));
+  EXPECT_EQ(sheet[7].mid(0, 2), (QStringList{"Alacaklı Bakiye", "0"}));
+  EXPECT_EQ(sheet[8], QStringList(6, QString()));
+  EXPECT_TRUE(testsupport::xlsx_part(path, QStringLiteral("xl/workbook.xml"))
+                  .contains(QStringLiteral("name=\"Müşteri Ekstresi - Ali Veli\"")));
+}
+
+TEST_F(StatementExport, LongNamesAndEmptyStatements) {
+  const QString long_name = QStringLiteral("Abdurrahman Şerafettin Karaosmanoğlu");
+  win->person_manager->add_item(core::db::Person{.full_name = long_name});
+  win->acc_search_combo->setEditText(long_name);
+  win->crm_manager->_update_excel_account_view();
+  ASSERT_EQ(win->excel_table->rowCount(), 0);
+
+  const QString xlsx = export_to(false, QStringLiteral("uzun.xlsx"));
+  EXPECT_EQ(prompts().calls().first().proposed, "Ekstre_Abdurrahman_Şerafettin_Karaosmanoğlu_20250305.xlsx");
+  // The sheet takes the title's first 30 characters.
+  EXPECT_TRUE(testsupport::xlsx_part(xlsx, QStringLiteral("xl/workbook.xml"))
+                  .contains(QStringLiteral("name=\"Müşteri Ekstresi - Abdurrahman\"")));
+  const QList<QStringList> sheet = testsupport::xlsx_rows(xlsx, 7, 6);
+  EXPECT_EQ(sheet[0], (QStringList{"İŞLEM", "TARİH", "AÇIKLAMA", "TÜR", "TUTAR", "DETAIL"}));
+  EXPECT_EQ(sheet[1], QStringList(6, QString()));
+  EXPECT_EQ(sheet[2].mid(0, 2), (QStringList{"Müşteri", long_name}));
+  EXPECT_EQ(sheet[5].mid(0, 2), (QStringList{"Alacaklı Bakiye", "0"}));
+  EXPECT_EQ(sheet[6], QStringList(6, QString()));
+
+  const QString pdf = export_to(true, QStringLiteral("uzun.pdf"));
+  const QString text = testsupport::pdf_text(pdf);
+  EXPECT_TRUE(text.contains(win->lang[QStringLiteral("pdf_no_data")])) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("TARİH")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Oluşturma Tarihi: 05.03.2025 14:30")));
+}
+
+}  // namespace

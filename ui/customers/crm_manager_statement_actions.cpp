@@ -1,0 +1,116 @@
+// The statement's delete and edit buttons: the selected line is asked about (or edited in the past
+// event editor), then deleted or replaced in one transaction by modules/crm/statement, and the
+// views refresh after the commit.
+
+#include "ui/customers/crm_manager.h"
+
+#include "core/records/records_people.h"
+#include "modules/crm/crm_logging.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/quick_entry.h"
+#include "modules/crm/statement/entry_changes.h"
+#include "modules/prompts.h"
+#include "ui/customers/advanced_edit_transaction_dialog.h"
+#include "ui/window/main_window.h"
+
+#include <QCheckBox>
+#include <QTableWidget>
+
+#include <exception>
+#include <optional>
+
+namespace crm {
+namespace {
+
+using core::db::CustomerHistoryEvent;
+
+// The event of the statement's selected row; nothing without a row, a first cell, an id or a
+// stored event.
+std::optional<CustomerHistoryEvent> selected_event(ZivazezEdovaRaz& w, CustomerHistoryManager& history) {
+  QTableWidget* table = w.excel_table;
+  if (!table) return std::nullopt;
+  const QList<QTableWidgetItem*> selected = table->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  const QTableWidgetItem* first_cell = table->item(selected.first()->row(), 0);
+  if (!first_cell) return std::nullopt;
+  const QString id = first_cell->data(Qt::UserRole).toString();
+  if (id.isEmpty()) return std::nullopt;
+  return history.find_by_id(id);
+}
+
+bool affect_cash_ticked(const ZivazezEdovaRaz& w) {
+  return w.affect_cash_checkbox && w.affect_cash_checkbox->isChecked();
+}
+
+void show_rolled_back(ZivazezEdovaRaz& w, const char* log_prefix, const char* box_prefix, const std::exception& error) {
+  qCCritical(lc_crm).noquote() << QString::fromUtf8(log_prefix) + QString::fromUtf8(error.what());
+  prompts::critical(&w, QStringLiteral("Hata"), QString::fromUtf8(box_prefix) + QLatin1Char('\n') + shown_failure_text(error));
+}
+
+// After a commit: a view that cannot refresh is logged, never reported as a failed change.
+template <class Refresh>
+void refresh_logged(Refresh&& refresh) {
+  try {
+    refresh();
+  } catch (const std::exception& error) {
+    qCWarning(lc_crm).noquote() << QStringLiteral("Görünüm yenilenemedi: ") + QString::fromUtf8(error.what());
+  }
+}
+
+}  // namespace
+
+void CRMManager::_acc_excel_delete_transaction() {
+  ZivazezEdovaRaz& w = *main_app;
+  EntryDeleteOutcome outcome;
+  try {
+    const std::optional<CustomerHistoryEvent> event = selected_event(w, *customer_history_manager);
+    if (!event) return;
+    const bool affect_cash = affect_cash_ticked(w);
+    if (!w._show_confirm_dialog(QStringLiteral("İşlemi Sil"), entry_delete_question(*event, affect_cash))) return;
+    outcome = delete_statement_entry(quick_entry_services(w), *depot_manager, *event, affect_cash);
+  } catch (const std::exception& error) {
+    show_rolled_back(w, "Silme hatası: ", "Silme işlemi geri alındı:", error);
+    return;
+  }
+  refresh_logged([this] { _refresh_cari_views_after_transaction(true); });
+  w._show_status_message(entry_delete_status(outcome));
+}
+
+void CRMManager::_acc_excel_edit_transaction() {
+  ZivazezEdovaRaz& w = *main_app;
+  bool affect_cash = false;
+  try {
+    const std::optional<CustomerHistoryEvent> event = selected_event(w, *customer_history_manager);
+    if (!event) return;
+    const cash::QuickTransactionManagers managers{.cash_acc = cash_account_manager,
+                                                  .card_acc = card_account_manager,
+                                                  .product = product_manager,
+                                                  .ziynet = w.ziynet_manager,
+                                                  .scrap = w.scrap_manager,
+                                                  .depot = depot_manager,
+                                                  .person = person_manager};
+    QVariantMap result;
+    {
+      cash::AdvancedEditTransactionDialog dialog(*event, managers, w.lang, &w);
+      if (dialog.exec() != QDialog::Accepted) return;
+      result = dialog.get_data();
+    }
+    affect_cash = affect_cash_ticked(w);
+    edit_statement_entry(quick_entry_services(w), *depot_manager, *event, result, affect_cash);
+  } catch (const std::exception& error) {
+    show_rolled_back(w, "Düzenleme hatası: ", "Düzenleme geri alındı:", error);
+    return;
+  }
+  refresh_logged([this, &w, affect_cash] {
+    w.refresh_current_account_table();
+    if (affect_cash) {
+      w.refresh_cash_table();
+      w.refresh_account_balances();
+      w.refresh_dashboard_cards();
+    }
+  });
+  w._show_status_message(affect_cash ? QStringLiteral("İşlem yeniden düzenlendi ve stok/kasa güncellendi.")
+                                     : QStringLiteral("Sadece cari kayıt düzenlendi (Stok/Kasa değişmedi)."));
+}
+
+}  // namespace crm

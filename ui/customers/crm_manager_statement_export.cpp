@@ -1,0 +1,94 @@
+// The statement's PDF and spreadsheet exports: the table exactly as shown, with the person's
+// summary, through the window's report writers to a file the user names.
+
+#include "ui/customers/crm_manager.h"
+
+#include "core/clock.h"
+#include "modules/crm/crm_logging.h"
+#include "modules/crm/statement/statement_export.h"
+#include "modules/prompts.h"
+#include "modules/reports/excel_report_generator.h"
+#include "modules/reports/report_generator.h"
+#include "ui/window/main_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+
+#include <exception>
+
+namespace crm {
+namespace {
+
+QString label_text(const QLabel* label) { return label ? label->text() : QString(); }
+
+QStringList table_headers(const QTableWidget& table) {
+  QStringList headers;
+  const QAbstractItemModel* model = table.model();
+  for (int column = 0; column < table.columnCount(); ++column)
+    headers << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  return headers;
+}
+
+// Every row top to bottom; a cell without an item (a button placed there) is empty.
+reports::ReportRows table_rows(const QTableWidget& table) {
+  reports::ReportRows rows;
+  const int columns = table.columnCount();
+  rows.reserve(table.rowCount());
+  for (int row = 0; row < table.rowCount(); ++row) {
+    reports::ReportRow cells;
+    cells.reserve(columns);
+    for (int column = 0; column < columns; ++column) {
+      const QTableWidgetItem* item = table.item(row, column);
+      cells << (item ? item->text() : QString());
+    }
+    rows << cells;
+  }
+  return rows;
+}
+
+void export_statement(ZivazezEdovaRaz& w, bool pdf) {
+  const QString person = w.acc_search_combo ? w.acc_search_combo->currentText().trimmed() : QString();
+  if (person.isEmpty()) {
+    prompts::warning(&w, QStringLiteral("Uyarı"), QStringLiteral("Lütfen önce bir kişi seçin."));
+    return;
+  }
+  const QString proposed =
+      statement_export_file_name(person, core::now().date(), pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx"));
+  const QString path = prompts::active().save_file_name(
+      &w, pdf ? QStringLiteral("PDF Kaydet") : QStringLiteral("Excel Kaydet"), proposed,
+      pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
+  if (path.isEmpty()) return;
+
+  QStringList headers;
+  reports::ReportRows rows;
+  if (w.excel_table) {
+    headers = table_headers(*w.excel_table);
+    rows = table_rows(*w.excel_table);
+  }
+  const reports::SummaryData summary =
+      statement_export_summary(person, label_text(w.lbl_telefon), label_text(w.lbl_borclu_val),
+                               label_text(w.lbl_alacakli_val), pdf ? std::optional(core::now()) : std::nullopt);
+  const QString title = statement_export_title(person);
+  // Each writer reports its own outcome in a box.
+  if (pdf)
+    w.pdf_report_generator->generate_report(title, headers, rows, summary, path);
+  else
+    w.excel_report_generator->generate_report(title, headers, rows, summary, path);
+}
+
+void run_export(ZivazezEdovaRaz& w, bool pdf) {
+  try {
+    export_statement(w, pdf);
+  } catch (const std::exception& error) {
+    qCCritical(lc_crm).noquote() << QStringLiteral("Ekstre aktarma hatası: ") + QString::fromUtf8(error.what());
+    prompts::critical(&w, QStringLiteral("Hata"), QStringLiteral("Ekstre aktarılamadı: ") + shown_failure_text(error));
+  }
+}
+
+}  // namespace
+
+void CRMManager::_export_account_pdf() { run_export(*main_app, true); }
+void CRMManager::_export_account_excel() { run_export(*main_app, false); }
+
+}  // namespace crm
