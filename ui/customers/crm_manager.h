@@ -106,7 +106,7 @@ class CRMManager {
   void _navigate_excel_account_balance(int step);
   void _focus_account_history_table_top();
   void _acc_excel_update_buttons();
-  // ---- the statement's edit, delete and exports (crm_manager_pending.cpp until built) ----
+  // ---- the statement's edit, delete and exports (crm_manager_statement_actions.cpp, _export.cpp) ----
   void _acc_excel_edit_transaction();
   void _acc_excel_delete_transaction();
   void _export_account_pdf();

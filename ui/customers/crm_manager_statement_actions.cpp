@@ -61,6 +61,8 @@ void refresh_logged(Refresh&& refresh) {
 
 void CRMManager::_acc_excel_delete_transaction() {
   ZivazezEdovaRaz& w = *main_app;
+  // A line's delete can take a money movement with it: the rights of every other delete apply.
+  if (!w._ensure_delete_permission()) return;
   EntryDeleteOutcome outcome;
   try {
     const std::optional<CustomerHistoryEvent> event = selected_event(w, *customer_history_manager);

@@ -598,10 +598,14 @@ TEST_F(CompactAccountsTab, TheMenuOffersTheQuickActionsAndExports) {
       EXPECT_EQ(*opened, expected[i]) << i;
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
-    // The exports are wired to the statement's writers, which ask nothing yet.
+    // The exports ask where to write, PDF first; a cancelled answer writes nothing.
     actions_menu()->actions()[6]->trigger();
     actions_menu()->actions()[7]->trigger();
-    EXPECT_EQ(prompts->calls().size(), asked + 1);
+    ASSERT_EQ(prompts->calls().size(), asked + 3);
+    EXPECT_EQ(prompts->calls()[asked + 1].kind, testsupport::PromptCall::Kind::SaveFile);
+    EXPECT_TRUE(prompts->calls()[asked + 1].filter.contains(QStringLiteral("pdf"), Qt::CaseInsensitive));
+    EXPECT_EQ(prompts->calls()[asked + 2].kind, testsupport::PromptCall::Kind::SaveFile);
+    EXPECT_TRUE(prompts->calls()[asked + 2].filter.contains(QStringLiteral("xlsx"), Qt::CaseInsensitive));
   }
 }
 

@@ -320,6 +320,21 @@ TEST_F(StatementEntryActions, NothingSelectedOrAnsweredNoChangesNothing) {
   EXPECT_EQ(everything(), with_switch);
 }
 
+TEST_F(StatementEntryActions, DeletingNeedsTheRightToDelete) {
+  const QString id = add_event(CustomerHistoryEvent{.person_full_name = QString::fromUtf8(kAyse),
+                                                    .event_date = QStringLiteral("05.03.2024 10:00"),
+                                                    .event_type = QStringLiteral("Nakit"),
+                                                    .description = QStringLiteral("Elden"),
+                                                    .debt_original = 100});
+  open(employee_user(QStringLiteral("Can"), {QStringLiteral("perm_accounts")}));
+  const QStringList before = everything();
+  select(id);
+  win->crm_manager->_acc_excel_delete_transaction();
+  ASSERT_EQ(prompts().calls().size(), 1);
+  EXPECT_EQ(prompts().calls().first().title, "Yetki Hatası");
+  EXPECT_EQ(everything(), before);
+}
+
 TEST_F(StatementEntryActions, TheQuestionCarriesExactlyOneNote) {
   struct Case {
     const char* type;
