@@ -50,10 +50,10 @@ void seed() {
       QStringLiteral("(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)"), kEvents, [&](int i) {
         const bool own = i % (kEvents / kOwnEvents) == 0;
         const bool record = i % 2 == 0;
-        const QString date = QStringLiteral("%1.%2.20%3 %4:%5")
-                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+        const QString date = QStringLiteral("20%1-%2-%3 %4:%5:00")
                                  .arg(15 + i % 10)
+                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
                                  .arg(i % 24, 2, 10, QLatin1Char('0'))
                                  .arg(i % 60, 2, 10, QLatin1Char('0'));
         const QString description =
