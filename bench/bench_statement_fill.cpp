@@ -5,6 +5,7 @@
 
 #include "bench_database.h"
 #include "core/ids.h"
+#include "modules/crm/customer_history_manager.h"
 #include "raw_session.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
@@ -89,7 +90,7 @@ void BM_StatementFill(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   const QByteArray floor_sql = "SELECT * FROM customer_history_events WHERE profile_id = '" +
                                shop->profile_id.toUtf8() + "' AND person_full_name = '" + kPerson.toUtf8() + "'";
-  double floor_ms = 0, fill_ms = 0, stall_ms = 0;
+  double floor_ms = 0, read_ms = 0, fill_ms = 0, stall_ms = 0;
   int n = 0;
   for (auto _ : state) {
     ++n;
@@ -97,6 +98,10 @@ void BM_StatementFill(benchmark::State& state) {
     raw.start();
     if (session.run(floor_sql) != kOwnEvents) state.SkipWithError("raw read missed rows");
     floor_ms += raw.nsecsElapsed() / 1e6;
+    // The fill's read alone, to tell it from the rows' widgets.
+    raw.restart();
+    benchmark::DoNotOptimize(w.customer_history_manager->get_all_with_person_name(kPerson));
+    read_ms += raw.nsecsElapsed() / 1e6;
 
     // The fill runs from the event loop as a choice in the selector does; a zero-interval timer
     // notes every return to the loop, so the widest gap is the longest stall.
@@ -127,6 +132,7 @@ void BM_StatementFill(benchmark::State& state) {
     state.SetIterationTime(filled / 1e9);
   }
   state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["read_ms"] = read_ms / n;
   state.counters["fill_ms"] = fill_ms / n;
   state.counters["longest_stall_ms"] = stall_ms / n;
   state.counters["fill_to_raw"] = floor_ms > 0 ? fill_ms / floor_ms : 0.0;

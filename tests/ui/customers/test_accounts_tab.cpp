@@ -3,13 +3,10 @@
 // Alt+T with its faded rows; the affect-cash switch is stored; the quick-action keys live on the
 // page only; the person dialog is reused until the next build; every build publishes its widgets.
 
-#include "core/records/records_people.h"
+#include "accounts_page_fixture.h"
+
 #include "core/records/settings_manager.h"
-#include "modules/crm/customer_history_manager.h"
-#include "modules/crm/person_manager.h"
-#include "support/scripted_prompts.h"
 #include "support/screenshot.h"
-#include "support/window_fixture.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/quick_choice_dialogs.h"
 #include "ui/window/main_window.h"
@@ -31,20 +28,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-using core::db::CustomerHistoryEvent;
-
-class AccountsTab : public testsupport::WindowTest {
+class AccountsTab : public accountstest::AccountsPageTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    prompts = std::make_unique<testsupport::ScriptedPrompts>();
-    // Persons and events first: the page lists the names there are when it is built.
-    win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    AccountsPageTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Persons and lines first: the page lists the names there are when it is built.
     add_person("Ayşe Yılmaz", "0532 111 22 33", "<b>Kadıköy</b> & Moda");
     add_person("Zeynep Kaya", "0555 000 00 00", "Beşiktaş");
     add_person("Ali Veli");
@@ -55,35 +46,8 @@ class AccountsTab : public testsupport::WindowTest {
     add_event("Zeynep Kaya", "06.03.2024 12:00", "TRY", 70, 0);
     add_event("ayşe yılmaz", "07.03.2024 12:00", "TRY", 9, 0);
     win->rebuild_customer_category_tab();
-    win->resize(1024, 768);
-    win->show();
-    QApplication::setActiveWindow(win.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    show_active();
     show_accounts_page();
-  }
-
-  void TearDown() override {
-    win.reset();
-    prompts.reset();
-    WindowTest::TearDown();
-  }
-
-  void add_person(const char* name, const char* phone = "", const char* address = "") {
-    win->person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(name),
-                                                   .phone_number = QString::fromUtf8(phone),
-                                                   .address = QString::fromUtf8(address)});
-  }
-
-  QString add_event(const char* person, const char* date, const char* currency, double debt, double credit) {
-    CustomerHistoryEvent event{.person_full_name = QString::fromUtf8(person),
-                               .event_date = QString::fromUtf8(date),
-                               .event_type = QStringLiteral("Nakit"),
-                               .description = QStringLiteral("Elden"),
-                               .debt_original = debt,
-                               .credit_original = credit};
-    event.currency = QString::fromLatin1(currency);
-    win->customer_history_manager->add_item(event);
-    return event.id;
   }
 
   QWidget* accounts_page() const {
@@ -96,10 +60,6 @@ class AccountsTab : public testsupport::WindowTest {
     auto* customers = qobject_cast<QTabWidget*>(win->contacts_tab_widget.data());
     customers->setCurrentWidget(accounts_page());
     QTest::qWait(50);
-  }
-
-  void choose(const char* name) {
-    win->acc_search_combo->setCurrentIndex(win->acc_search_combo->findText(QString::fromUtf8(name)));
   }
 
   QStringList column(int c) const {
@@ -132,9 +92,6 @@ class AccountsTab : public testsupport::WindowTest {
     const QRect cell = table->visualItemRect(table->item(row, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   }
-
-  std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
 };
 
 TEST_F(AccountsTab, AFreshPageShowsNobody) {

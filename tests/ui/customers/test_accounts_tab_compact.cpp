@@ -4,14 +4,11 @@
 // areas' sizes, the person dialog, the keys, a failed build that leaves nothing behind, and a
 // rebuild after a settings change.
 
+#include "accounts_page_fixture.h"
+
 #include "core/config.h"
-#include "core/records/records_people.h"
 #include "core/records/settings_manager.h"
-#include "modules/crm/customer_history_manager.h"
-#include "modules/crm/person_manager.h"
-#include "support/scripted_prompts.h"
 #include "support/screenshot.h"
-#include "support/window_fixture.h"
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/compact_account_styles.h"
 #include "ui/customers/crm_manager.h"
@@ -208,47 +205,23 @@ std::vector<Item> items(QBoxLayout* layout) {
   return out;
 }
 
-class CompactAccountsTab : public testsupport::WindowTest {
+class CompactAccountsTab : public accountstest::AccountsPageTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    prompts = std::make_unique<testsupport::ScriptedPrompts>();
-    win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    AccountsPageTest::SetUp();
+    if (HasFatalFailure()) return;
     add_person("Ayşe Yılmaz", "0532 111 22 33", "Kadıköy, Moda Caddesi No: 12");
     add_person("Zeynep Kaya", "0555 000 00 00", "Beşiktaş");
     add_person("Ali Veli");
     add_event("Ayşe Yılmaz", "01.03.2024 10:00", "TRY", 0, 300);
     add_event("Ayşe Yılmaz", "", "USD", 50, 0);
     add_event("Ayşe Yılmaz", "05.03.2024 09:30", "TRY", 1000, 0);
-    win->resize(1024, 768);
-    win->show();
-    QApplication::setActiveWindow(win.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    show_active();
   }
 
   void TearDown() override {
     accounts_page::set_focus_key_watcher(nullptr);
-    win.reset();
-    prompts.reset();
-    WindowTest::TearDown();
-  }
-
-  void add_person(const char* name, const char* phone = "", const char* address = "") {
-    win->person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(name),
-                                                   .phone_number = QString::fromUtf8(phone),
-                                                   .address = QString::fromUtf8(address)});
-  }
-
-  void add_event(const char* person, const char* date, const char* currency, double debt, double credit) {
-    core::db::CustomerHistoryEvent event{.person_full_name = QString::fromUtf8(person),
-                                         .event_date = QString::fromUtf8(date),
-                                         .event_type = QStringLiteral("Nakit"),
-                                         .description = QStringLiteral("Elden"),
-                                         .debt_original = debt,
-                                         .credit_original = credit};
-    event.currency = QString::fromLatin1(currency);
-    win->customer_history_manager->add_item(event);
+    AccountsPageTest::TearDown();
   }
 
   // Stores the layout value as the settings save does and rebuilds the category, then shows the page.
@@ -293,19 +266,12 @@ class CompactAccountsTab : public testsupport::WindowTest {
 
   QMenu* actions_menu() const { return button(QStringLiteral("İşlemler ▼"))->menu(); }
 
-  void choose(const char* name) {
-    win->acc_search_combo->setCurrentIndex(win->acc_search_combo->findText(QString::fromUtf8(name)));
-  }
-
   QList<QWidget*> published() const {
     return {win->acc_search_combo,    win->affect_cash_checkbox,  win->lbl_ad_soyad,         win->lbl_telefon,
             win->lbl_adres,           win->lbl_borclu_val,        win->lbl_alacakli_val,     win->excel_table,
             win->acc_tab_history_table, win->acc_excel_edit_btn,  win->acc_excel_delete_btn, win->acc_balance_up_btn,
             win->acc_balance_down_btn, win->acc_balance_position_lbl};
   }
-
-  std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
 };
 
 TEST_F(CompactAccountsTab, TheStoredValueChoosesTheLayout) {
