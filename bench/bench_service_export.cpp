@@ -3,16 +3,13 @@
 // what the page adds (reading the table, the summary) over the file itself.
 
 #include "bench_database.h"
+#include "export_comparison.h"
 #include "core/ids.h"
-#include "modules/reports/excel_report_generator.h"
-#include "modules/reports/report_generator.h"
 #include "modules/services/service_manager.h"
-#include "support/scripted_prompts.h"
 #include "ui/services/service_tab_widget.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -62,44 +59,18 @@ class Shop {
 
 std::unique_ptr<Shop> shop;
 
-// The page's export and the writer alone on the rows the page shows, once each per iteration.
+// The page's export and the writer alone on the rows the page shows.
 void compare(benchmark::State& state, bool pdf) {
-  testsupport::ScriptedPrompts prompts;
   ServiceTabWidget& page = *shop->page;
-  const QString ours_path = shop->folder.filePath(pdf ? "ours.pdf" : "ours.xlsx");
-  const QString raw_path = shop->folder.filePath(pdf ? "raw.pdf" : "raw.xlsx");
-  const QStringList headers = page._export_headers();
-  const reports::ReportRows rows = page._export_rows();
-  reports::SummaryData summary;
-  summary.insert(QStringLiteral("Rapor Turu"), QStringLiteral("Tamir Hizmet Listesi"));
-  summary.insert(QStringLiteral("Tarih"), QStringLiteral("10.03.2024"));
-  summary.insert(QStringLiteral("Toplam Kayit"), QString::number(rows.size()));
-  double ours_ms = 0, floor_ms = 0;
-  for (auto _ : state) {
-    QElapsedTimer floor;
-    floor.start();
-    const bool written = pdf ? shop->window->pdf_report_generator
-                                   ->generate_report(QStringLiteral("Tamir Raporu"), headers, rows, summary, raw_path)
-                                   .has_value()
-                             : shop->window->excel_report_generator
-                                   ->generate_report(QStringLiteral("Tamir Raporu"), headers, rows, summary, raw_path)
-                                   .has_value();
-    floor_ms += floor.nsecsElapsed() / 1e6;
-    if (!written) state.SkipWithError("the writer failed");
-
-    prompts.answer(ours_path);
-    QElapsedTimer clock;
-    clock.start();
-    pdf ? page._export_pdf() : page._export_excel();
-    const qint64 elapsed = clock.nsecsElapsed();
-    if (!QFileInfo(ours_path).size()) state.SkipWithError("nothing written");
-    QFile::remove(ours_path);
-    ours_ms += elapsed / 1e6;
-    state.SetIterationTime(elapsed / 1e9);
-  }
-  state.counters["writer_ms"] = floor_ms / static_cast<double>(state.iterations());
-  state.counters["export_ms"] = ours_ms / static_cast<double>(state.iterations());
-  state.counters["ratio_to_writer"] = floor_ms > 0 ? ours_ms / floor_ms : 0.0;
+  benchshop::ExportInput input{.title = QStringLiteral("Tamir Raporu"),
+                               .headers = page._export_headers(),
+                               .rows = page._export_rows(),
+                               .summary = {}};
+  input.summary.insert(QStringLiteral("Rapor Turu"), QStringLiteral("Tamir Hizmet Listesi"));
+  input.summary.insert(QStringLiteral("Tarih"), QStringLiteral("10.03.2024"));
+  input.summary.insert(QStringLiteral("Toplam Kayit"), QString::number(input.rows.size()));
+  benchshop::compare_export(state, *shop->window, shop->folder, pdf, input,
+                            [&page, pdf] { pdf ? page._export_pdf() : page._export_excel(); });
 }
 
 void BM_ServiceExportPdf(benchmark::State& state) { compare(state, true); }

@@ -3,19 +3,15 @@
 // the same run: what the export adds (reading the table and the labels) over the file itself.
 
 #include "bench_database.h"
+#include "export_comparison.h"
 #include "core/ids.h"
 #include "modules/crm/statement/statement_export.h"
-#include "modules/reports/excel_report_generator.h"
-#include "modules/reports/report_generator.h"
-#include "support/scripted_prompts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -83,48 +79,24 @@ void teardown() {
   shop = nullptr;
 }
 
-// The page's export and the writer alone on what the page shows, once each per iteration.
+// The page's export and the writer alone on what the page shows.
 void compare(benchmark::State& state, bool pdf) {
-  testsupport::ScriptedPrompts prompts;
   ZivazezEdovaRaz& w = *shop->window;
-  const QString ours_path = shop->folder.filePath(pdf ? "ours.pdf" : "ours.xlsx");
-  const QString raw_path = shop->folder.filePath(pdf ? "raw.pdf" : "raw.xlsx");
-  QStringList headers;
-  for (int c = 0; c < w.excel_table->columnCount(); ++c) headers << w.excel_table->horizontalHeaderItem(c)->text();
-  reports::ReportRows rows;
+  benchshop::ExportInput input;
+  input.title = crm::statement_export_title(kPerson);
+  for (int c = 0; c < w.excel_table->columnCount(); ++c) input.headers << w.excel_table->horizontalHeaderItem(c)->text();
   for (int r = 0; r < w.excel_table->rowCount(); ++r) {
     reports::ReportRow cells;
     for (int c = 0; c < w.excel_table->columnCount(); ++c)
       cells << (w.excel_table->item(r, c) ? w.excel_table->item(r, c)->text() : QString());
-    rows << cells;
+    input.rows << cells;
   }
-  const reports::SummaryData summary = crm::statement_export_summary(
-      kPerson, w.lbl_telefon->text(), w.lbl_borclu_val->text(), w.lbl_alacakli_val->text(),
-      pdf ? std::optional(QDateTime::currentDateTime()) : std::nullopt);
-  const QString title = crm::statement_export_title(kPerson);
-
-  double ours_ms = 0, floor_ms = 0;
-  for (auto _ : state) {
-    QElapsedTimer floor;
-    floor.start();
-    const bool written = pdf ? w.pdf_report_generator->generate_report(title, headers, rows, summary, raw_path).has_value()
-                             : w.excel_report_generator->generate_report(title, headers, rows, summary, raw_path).has_value();
-    floor_ms += floor.nsecsElapsed() / 1e6;
-    if (!written) state.SkipWithError("the writer failed");
-
-    prompts.answer(ours_path);
-    QElapsedTimer clock;
-    clock.start();
+  input.summary = crm::statement_export_summary(kPerson, w.lbl_telefon->text(), w.lbl_borclu_val->text(),
+                                                w.lbl_alacakli_val->text(),
+                                                pdf ? std::optional(QDateTime::currentDateTime()) : std::nullopt);
+  benchshop::compare_export(state, w, shop->folder, pdf, input, [&w, pdf] {
     pdf ? w.crm_manager->_export_account_pdf() : w.crm_manager->_export_account_excel();
-    const qint64 elapsed = clock.nsecsElapsed();
-    if (!QFileInfo(ours_path).size()) state.SkipWithError("nothing written");
-    QFile::remove(ours_path);
-    ours_ms += elapsed / 1e6;
-    state.SetIterationTime(elapsed / 1e9);
-  }
-  state.counters["writer_ms"] = floor_ms / static_cast<double>(state.iterations());
-  state.counters["export_ms"] = ours_ms / static_cast<double>(state.iterations());
-  state.counters["ratio_to_writer"] = floor_ms > 0 ? ours_ms / floor_ms : 0.0;
+  });
 }
 
 void BM_StatementExportPdf(benchmark::State& state) { compare(state, true); }
