@@ -94,6 +94,18 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
     return testsupport::quick_stock_entry(product, quantity, price, pieces, depot, "save");
   }
 
+  // One 10 g Bilezik bought from the wholesaler into "Vitrin" under `code`.
+  void buy_piece(const char* code) {
+    core::db::StockItem item{.item_type = QStringLiteral("Bilezik"), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
+    item.unique_barcode = QString::fromLatin1(code);
+    item.quantity_gr = 10.0;
+    item.purchase_price_base = 3000;
+    win->stock_manager->add_item(item);
+    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QStringLiteral("Bilezik"), 10.0,
+                                               QStringLiteral("22"), QStringLiteral("Toptancı"), 3000,
+                                               QStringLiteral("Alış"));
+  }
+
   static QVariantMap piece(const char* barcode, double price) {
     return QVariantMap{{QStringLiteral("barcode"), QString::fromLatin1(barcode)}, {QStringLiteral("gram"), 10.0},
                        {QStringLiteral("milyem"), 0.916},                        {QStringLiteral("has_gram"), 9.16},
@@ -436,16 +448,7 @@ TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDe
 }
 
 TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackOnePerWholeUnit) {
-  for (const char* code : {"P-1", "P-2", "P-3", "P-4"}) {
-    core::db::StockItem item{.item_type = QStringLiteral("Bilezik"), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
-    item.unique_barcode = QString::fromLatin1(code);
-    item.quantity_gr = 10.0;
-    item.purchase_price_base = 3000;
-    win->stock_manager->add_item(item);
-    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QStringLiteral("Bilezik"), 10.0,
-                                               QStringLiteral("22"), QStringLiteral("Toptancı"), 3000,
-                                               QStringLiteral("Alış"));
-  }
+  for (const char* code : {"P-1", "P-2", "P-3", "P-4"}) buy_piece(code);
   QVariantMap sale = stock("Bilezik", 2.5, 0, "Vitrin", {piece("P-1", 4000), piece("P-2", 4000), piece("P-3", 4000)});
   const QString id = post("ProductOut", sale);
   // Another customer buys a piece later: the newest sale of the product is not Ayşe's.
@@ -628,16 +631,7 @@ TEST_F(StatementEntryActions, ATransferWithoutASingleMirrorGoesAlone) {
 }
 
 TEST_F(StatementEntryActions, AFailureAtTheLastWriteOfADeleteLeavesEverythingAsItWas) {
-  for (const char* code : {"P-1", "P-2"}) {
-    core::db::StockItem item{.item_type = QStringLiteral("Bilezik"), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
-    item.unique_barcode = QString::fromLatin1(code);
-    item.quantity_gr = 10.0;
-    item.purchase_price_base = 3000;
-    win->stock_manager->add_item(item);
-    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QStringLiteral("Bilezik"), 10.0,
-                                               QStringLiteral("22"), QStringLiteral("Toptancı"), 3000,
-                                               QStringLiteral("Alış"));
-  }
+  for (const char* code : {"P-1", "P-2"}) buy_piece(code);
   const QString id = post("ProductOut", stock("Bilezik", 2, 0, "Vitrin", {piece("P-1", 4000), piece("P-2", 4000)}));
   set_switch(true);
   refuse_queue_writes("customer_history_events", "DELETE");
