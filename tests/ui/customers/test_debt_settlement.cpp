@@ -637,7 +637,8 @@ class QuickPayment : public DebtSettlement {
     person->setEditable(true);
     amount = std::make_unique<QLineEdit>();
     currency = std::make_unique<QComboBox>();
-    currency->addItems({QStringLiteral("TRY"), QStringLiteral("USD"), QString()});
+    currency->addItems({QStringLiteral("TRY"), QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"),
+                        QString()});
     desc = std::make_unique<QLineEdit>();
     account = std::make_unique<QComboBox>();
     account->addItem(QStringLiteral("Nakit - Çekmece"), QStringList{QStringLiteral("cash"), cash_id});
@@ -649,13 +650,25 @@ class QuickPayment : public DebtSettlement {
     win->quick_acc_payment_desc = desc.get();
     win->quick_acc_account_combo = account.get();
   }
+  // `account_index`: 0 the cash account, 1 the card, 2 one without manager, -1 none chosen. Looked
+  // up by data: the window refills the account combo after every posting.
   void run(const QString& who, const char* value, const char* record_type = "Receivable", int account_index = 0,
            const char* code = "TRY", const char* description = "") {
     person->setEditText(who);
     amount->setText(QString::fromLatin1(value));
     currency->setCurrentText(QString::fromLatin1(code));
+    ASSERT_EQ(currency->currentText(), QString::fromLatin1(code));
     desc->setText(QString::fromUtf8(description));
-    account->setCurrentIndex(account_index);
+    const QStringList choices[] = {{QStringLiteral("cash"), cash_id},
+                                   {QStringLiteral("card"), card_id},
+                                   {QStringLiteral("cash"), QStringLiteral("gone")}};
+    if (account_index < 0) {
+      account->setCurrentIndex(-1);
+    } else {
+      const QStringList& data = choices[account_index];
+      if (account->findData(data) < 0) account->addItem(QStringLiteral("Hesap"), data);
+      account->setCurrentIndex(account->findData(data));
+    }
     win->crm_manager->_handle_quick_payment(QString::fromLatin1(record_type));
   }
   QString paid(const DebtRecord& debt) { return debt_row(debt.id).section(QLatin1Char('|'), 0, 2); }
@@ -718,7 +731,9 @@ TEST_F(QuickPayment, AllocationAndWhatIsLeftAlone) {
   EXPECT_EQ(paid(later), "50|0|");
   EXPECT_EQ(lines(QStringLiteral("SELECT account_id, currency FROM financial_transactions WHERE currency = 'USD'"),
                   {"account_id", "currency"}),
-            QStringList{card_id + "|USD"});
+            QStringList{card_id + "|USD"})
+      << "cash " << cash_id.toStdString() << " card " << card_id.toStdString() << " "
+      << movements().join("\n").toStdString();
 
   // A payable: money out, the ledger's debt side.
   run(AYSE, "70", "Payable");
@@ -734,7 +749,8 @@ TEST_F(QuickPayment, EmptyCurrencyCountsAsDisplayCurrency) {
   const DebtRecord shown = add({.total = 20, .currency = "EUR"});
   win->display_currency = QStringLiteral("EUR");
   run(AYSE, "100", "Receivable", 0, "EUR");
-  EXPECT_EQ(paid(blank).section(QLatin1Char('|'), 0, 1), "80|1");
+  EXPECT_EQ(paid(blank).section(QLatin1Char('|'), 0, 1), "80|1")
+      << last_box().toStdString();
   EXPECT_EQ(paid(shown).section(QLatin1Char('|'), 0, 1), "20|1");
   // And an empty payment currency stands for it too.
   const DebtRecord more = add({.total = 30, .currency = "EUR"});
@@ -765,7 +781,6 @@ TEST_F(QuickPayment, RefusalsWriteNothing) {
       {"account without manager", AYSE, "10", "Receivable", 2, "TRY", "Uyarı / Seçilen kasa/kart hesabı bulunamadı."},
       {"account not chosen", AYSE, "10", "Receivable", -1, "TRY", "Uyarı / Lütfen bir Hesap seçin."},
   };
-  currency->addItem(QStringLiteral("GBP"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     run(c.who, c.value, c.record_type, c.account, c.code);
