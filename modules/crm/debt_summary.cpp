@@ -19,7 +19,7 @@ using Balances = std::map<QString, double, CodePointOrder>;
 QString balance_text(const Balances& balances, double threshold, int precision) {
   QStringList entries;
   for (const auto& [name, amount] : balances)
-    if (amount > threshold) entries << core::format_number(amount, precision) + QLatin1Char(' ') + name;
+    if (amount > threshold) entries << core::format_number(amount, precision) + QLatin1Char(' ') + name.toHtmlEscaped();
   return entries.join(QStringLiteral(" | "));
 }
 

@@ -13,15 +13,19 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
+class QLabel;
 class QTableWidget;
 class ZivazezEdovaRaz;
 
 namespace core::db {
 struct CustomerHistoryEvent;
+struct DebtRecord;
 }
 
 namespace core {
@@ -176,6 +180,31 @@ class CRMManager {
 
   // ---- person pickers (crm_manager_pickers.cpp) ----
   void update_person_comboboxes(bool force = false);
+
+  // ---- receivables, payables and their settlement in money (crm_manager_debts.cpp) ----
+  // Both debt tables and their summary labels from the store, narrowed to the filter's person.
+  void update_accounts_tab_display();
+  // Newest first, in batches; each row's first cell keeps the record's id.
+  void _populate_debt_table(QTableWidget* table, const std::vector<core::db::DebtRecord>& records);
+  void _update_account_summary_label(QLabel* label, const QString& title,
+                                     const std::vector<core::db::DebtRecord>& records);
+  // Settles the open balance of a money debt through the payment dialog, in one transaction.
+  void _open_payment_dialog_for_cash_debt(const core::db::DebtRecord& debt_record);
+  // Named arguments of the posting below (designated initialisers).
+  struct DebtBreakdownPosting {
+    const core::db::DebtRecord& debt_record;
+    const std::vector<std::shared_ptr<nlohmann::ordered_json>>& payment_breakdown;
+    const QString& default_currency;
+    const QString& description;
+    core::Cursor& cursor;
+  };
+  // Writes each cash or card part on the caller's cursor only; throws on a refused breakdown.
+  // Returns (total applied, whether a money movement was written).
+  std::pair<double, bool> _post_cash_card_breakdown_for_debt(const DebtBreakdownPosting& args);
+  // Closes a whole product debt with money worth `amount` in the display currency.
+  void _open_payment_dialog_for_cash_equivalent(const core::db::DebtRecord& debt_record, double amount);
+  // Spreads the quick payment fields' amount over the person's open money debts of `record_type`.
+  void _handle_quick_payment(const QString& record_type);
 };
 
 }  // namespace crm

@@ -729,6 +729,12 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QTableWidget> search_results_table;
   QPointer<QWidget> accounts_tab_widget;
   QPointer<QTableWidget> receivables_table, payables_table;
+  // The debt tables' person filter and open-balance labels, and the quick payment's other fields;
+  // no screen lays them out, so they stay null until one (or a test) sets them.
+  QPointer<QComboBox> accounts_person_combo;
+  QPointer<QLabel> receivables_summary_label, payables_summary_label;
+  QPointer<QLineEdit> quick_acc_payment_amount, quick_acc_payment_desc;
+  QPointer<QComboBox> quick_acc_payment_currency;
   void _add_search_result(const QString& result_type, const QString& name, const QString& details,
                           const QVariantMap& data);
   void navigate_to_item(const QVariantMap& data);
