@@ -32,6 +32,8 @@
 
 #include <array>
 #include <exception>
+#include <optional>
+#include <functional>
 
 namespace crm {
 namespace {
@@ -88,6 +90,40 @@ std::optional<QColor> row_colour(const core::db::DebtRecord& debt, const QDate& 
   const QDate due = QDate::fromString(*debt.due_date, QStringLiteral("d.M.yyyy"));
   if (due.isValid() && due < today) return QColor(QStringLiteral("red"));
   return std::nullopt;
+}
+
+// The payment dialog offering `amount` in `currency` from the debt's person; nothing when closed.
+std::optional<sales::PaymentParts> ask_payment(CRMManager& crm, const core::db::DebtRecord& debt, double amount,
+                                               const QString& currency) {
+  ZivazezEdovaRaz& app = *crm.main_app;
+  counter::PaymentDialog dialog(amount, currency, debt.person_full_name, app._get_accessible_cash_accounts(),
+                                app._get_accessible_card_accounts(), crm.depot_manager, crm.product_manager,
+                                crm.stock_manager, app.lang, crm.currency_manager, app._get_accessible_depots(),
+                                QStringLiteral("in"), false, false, true, &app);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.get_payment_breakdown();
+}
+
+// The parts posted and the debt updated with `paid_fields(total paid in base)` in one transaction;
+// false once the failure was logged and shown.
+bool settle_debt(CRMManager& crm, const core::db::DebtRecord& debt, const sales::PaymentParts& parts,
+                 const QString& currency, const QString& description,
+                 const std::function<core::db::ColumnMap(double)>& paid_fields, const QString& log_prefix) {
+  try {
+    crm.main_app->data_manager->db.transaction_scope([&](core::Cursor& cursor) {
+      const double total_paid_base = crm._post_cash_card_breakdown_for_debt({.debt_record = debt,
+                                                                             .payment_breakdown = parts,
+                                                                             .default_currency = currency,
+                                                                             .description = description,
+                                                                             .cursor = cursor})
+                                         .first;
+      update_debt_or_throw(*crm.debt_manager, debt.id, paid_fields(total_paid_base), cursor);
+    });
+  } catch (const std::exception& error) {
+    report_failure(*crm.main_app, log_prefix, error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -173,62 +209,32 @@ void CRMManager::_open_payment_dialog_for_cash_debt(const core::db::DebtRecord& 
   const QString currency = debt_record.currency.isEmpty() ? main_app->display_currency : debt_record.currency;
   const double offered =
       currency_manager ? currency_manager->_convert_to_display_currency(remaining_base, currency) : remaining_base;
-  counter::PaymentDialog dialog(offered, currency, debt_record.person_full_name,
-                                main_app->_get_accessible_cash_accounts(), main_app->_get_accessible_card_accounts(),
-                                depot_manager, product_manager, stock_manager, main_app->lang, currency_manager,
-                                main_app->_get_accessible_depots(), QStringLiteral("in"), false, false, true,
-                                main_app);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const sales::PaymentParts parts = dialog.get_payment_breakdown();
+  const std::optional<sales::PaymentParts> parts = ask_payment(*this, debt_record, offered, currency);
+  if (!parts) return;
   const QString description =
       debt_record.description.isEmpty() ? QStringLiteral("Borç kapatma") : debt_record.description;
-  try {
-    main_app->data_manager->db.transaction_scope([&](core::Cursor& cursor) {
-      const double total_paid_base = _post_cash_card_breakdown_for_debt({.debt_record = debt_record,
-                                                                         .payment_breakdown = parts,
-                                                                         .default_currency = currency,
-                                                                         .description = description,
-                                                                         .cursor = cursor})
-                                         .first;
-      update_debt_or_throw(*debt_manager, debt_record.id,
-                           cash_debt_paid_fields(debt_record, total_paid_base, core::db::today_display_date()),
-                           cursor);
-    });
-  } catch (const std::exception& error) {
-    report_failure(*main_app, QStringLiteral("Nakit borç kapatma hatası: "), error);
+  const auto paid_fields = [&debt_record](double total_paid_base) {
+    return cash_debt_paid_fields(debt_record, total_paid_base, core::db::today_display_date());
+  };
+  if (!settle_debt(*this, debt_record, *parts, currency, description, paid_fields,
+                   QStringLiteral("Nakit borç kapatma hatası: ")))
     return;
-  }
   refresh_after_commit(*main_app);
   main_app->_show_status_message(QStringLiteral("Borç/alacak ödemesi işlendi ve kasa/kart kayıtlarına yazıldı."));
 }
 
 void CRMManager::_open_payment_dialog_for_cash_equivalent(const core::db::DebtRecord& debt_record, double amount) {
   const QString currency = main_app->display_currency;
-  counter::PaymentDialog dialog(amount, currency, debt_record.person_full_name,
-                                main_app->_get_accessible_cash_accounts(), main_app->_get_accessible_card_accounts(),
-                                depot_manager, product_manager, stock_manager, main_app->lang, currency_manager,
-                                main_app->_get_accessible_depots(), QStringLiteral("in"), false, false, true,
-                                main_app);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const sales::PaymentParts parts = dialog.get_payment_breakdown();
+  const std::optional<sales::PaymentParts> parts = ask_payment(*this, debt_record, amount, currency);
+  if (!parts) return;
   const QString description =
       debt_record.product_type.value_or(QString()) + QStringLiteral(" borcu nakit karşılığı ile kapatıldı.");
-  try {
-    main_app->data_manager->db.transaction_scope([&](core::Cursor& cursor) {
-      const double total_paid_base = _post_cash_card_breakdown_for_debt({.debt_record = debt_record,
-                                                                         .payment_breakdown = parts,
-                                                                         .default_currency = currency,
-                                                                         .description = description,
-                                                                         .cursor = cursor})
-                                         .first;
-      update_debt_or_throw(*debt_manager, debt_record.id,
-                           cash_equivalent_paid_fields(debt_record, total_paid_base, core::db::today_display_date()),
-                           cursor);
-    });
-  } catch (const std::exception& error) {
-    report_failure(*main_app, QStringLiteral("Ürün borcu nakit kapatma hatası: "), error);
+  const auto paid_fields = [&debt_record](double total_paid_base) {
+    return cash_equivalent_paid_fields(debt_record, total_paid_base, core::db::today_display_date());
+  };
+  if (!settle_debt(*this, debt_record, *parts, currency, description, paid_fields,
+                   QStringLiteral("Ürün borcu nakit kapatma hatası: ")))
     return;
-  }
   refresh_after_commit(*main_app);
   main_app->_show_status_message(QStringLiteral("Ürün borcu nakit olarak kapatıldı. Kasa/kart kayıtları işlendi."));
 }
