@@ -5,6 +5,7 @@
 // Connector/C, in the same run.
 
 #include "bench_database.h"
+#include "event_loop_run.h"
 #include "core/ids.h"
 #include "raw_session.h"
 #include "ui/customers/crm_manager.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -115,29 +115,14 @@ void BM_DebtTables(benchmark::State& state) {
     if (session.run(floor_sql) != kDebts) state.SkipWithError("raw read missed rows");
     floor_ms += raw.nsecsElapsed() / 1e6;
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last_turn = 0, widest = 0, first = -1, done = -1;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      widest = std::max(widest, now - last_turn);
-      last_turn = now;
-      const int r = shop->receivables.rowCount(), p = shop->payables.rowCount();
-      if (first >= 0 && done < 0 && r + p == kDebts && shop->receivables.item(r - 1, 5) &&
-          shop->payables.item(p - 1, 5))
-        done = now;
-    });
-    ticker.start();
-    QTimer::singleShot(0, [&] {
-      const qint64 begin = clock.nsecsElapsed();
-      w.crm_manager->update_accounts_tab_display();
-      first = clock.nsecsElapsed() - begin;
-    });
-    while (done < 0 && clock.nsecsElapsed() < 600000000000LL) QApplication::processEvents();
-    ticker.stop();
-    if (done < 0) state.SkipWithError("tables never filled");
+    const benchshop::LoopRun run = benchshop::run_from_event_loop(
+        [&w] { w.crm_manager->update_accounts_tab_display(); },
+        [](qint64, qint64) {
+          const int r = shop->receivables.rowCount(), p = shop->payables.rowCount();
+          return r + p == kDebts && shop->receivables.item(r - 1, 5) && shop->payables.item(p - 1, 5);
+        });
+    if (run.finished_ns < 0) state.SkipWithError("tables never filled");
+    const qint64 first = run.step_ns, done = run.finished_ns, widest = run.longest_stall_ns;
     first_ms += first / 1e6;
     total_ms += done / 1e6;
     stall_ms += widest / 1e6;

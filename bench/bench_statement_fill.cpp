@@ -4,6 +4,7 @@
 // spent without returning to its event loop while the fill ran.
 
 #include "bench_database.h"
+#include "event_loop_run.h"
 #include "core/ids.h"
 #include "modules/crm/customer_history_manager.h"
 #include "raw_session.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTableWidget>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -103,29 +103,15 @@ void BM_StatementFill(benchmark::State& state) {
     benchmark::DoNotOptimize(w.customer_history_manager->get_all_with_person_name(kPerson));
     read_ms += raw.nsecsElapsed() / 1e6;
 
-    // The fill runs from the event loop as a choice in the selector does; a zero-interval timer
-    // notes every return to the loop, so the widest gap is the longest stall.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last_turn = 0, widest = 0, filled = -1, done_at = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      widest = std::max(widest, now - last_turn);
-      last_turn = now;
-    });
-    ticker.start();
-    QTimer::singleShot(0, [&] {
-      const qint64 begin = clock.nsecsElapsed();
-      w.acc_search_combo->setEditText(kPerson);
-      w.crm_manager->_update_excel_account_view();
-      done_at = clock.nsecsElapsed();
-      filled = done_at - begin;
-    });
-    // The paints the fill asked for come in the turns after it.
-    while (filled < 0 || clock.nsecsElapsed() < done_at + 100000000) QApplication::processEvents();
-    ticker.stop();
+    // The fill runs from the event loop as a choice in the selector does; the paints it asked for
+    // come in the turns after it.
+    const benchshop::LoopRun run = benchshop::run_from_event_loop(
+        [&w] {
+          w.acc_search_combo->setEditText(kPerson);
+          w.crm_manager->_update_excel_account_view();
+        },
+        [](qint64 now, qint64 step_end) { return now >= step_end + 100000000; });
+    const qint64 filled = run.step_ns, widest = run.longest_stall_ns;
     if (w.excel_table->rowCount() != kOwnEvents) state.SkipWithError("statement rows missing");
     fill_ms += filled / 1e6;
     stall_ms += widest / 1e6;

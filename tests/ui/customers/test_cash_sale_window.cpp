@@ -9,8 +9,9 @@
 #include "modules/sales/payment_parts.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "tests/core/test_manager_helpers.h"
+#include "support/query_lines.h"
 #include "support/quick_entry_data.h"
+#include "tests/core/test_manager_helpers.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
@@ -62,20 +63,7 @@ class CashSaleWindow : public quicktest::QuickDialogTest {
     return out;
   }
 
-  QStringList lines(const QString& sql, const QStringList& columns) {
-    QStringList out;
-    for (const core::Row& row : db().fetch_all(sql)) {
-      QStringList cells;
-      for (const QString& column : columns) {
-        const QVariant value = row.value(column);
-        cells << (value.metaType() == QMetaType::fromType<core::Decimal>()
-                      ? QString::number(value.value<core::Decimal>().to_double())
-                      : value.toString());
-      }
-      out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-  }
+  QStringList lines(const QString& sql, const QStringList& columns) { return testsupport::query_lines(db(), sql, columns); }
 
   void put_piece(const QString& barcode, double grams) {
     core::db::StockItem item{.item_type = QStringLiteral("Bilezik"), .quantity = 1.0,

@@ -10,6 +10,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/debt_settlement.h"
 #include "modules/sales/payment_parts.h"
+#include "support/query_lines.h"
 #include "tests/core/test_manager_helpers.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
@@ -37,7 +38,7 @@ const QString ZEYNEP = QStringLiteral("Zeynep Kaya");
 QString display_date(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 QString iso_today() { return QDate::currentDate().toString(Qt::ISODate); }
 
-struct DebtSpec {
+struct DebtFields {
   const char* record_type = "Receivable";
   const char* debt_type = "Cash";
   double total = 0.0;
@@ -53,23 +54,23 @@ struct DebtSpec {
   QString person = AYSE;
 };
 
-DebtRecord make_debt(const DebtSpec& spec) {
+DebtRecord make_debt(const DebtFields& fields) {
   DebtRecord record;
-  record.record_type = QString::fromLatin1(spec.record_type);
-  record.person_full_name = spec.person;
-  record.transaction_date = QString::fromUtf8(spec.date);
-  record.debt_type = QString::fromLatin1(spec.debt_type);
-  record.original_amount = spec.total;
-  record.total_amount_base = spec.total;
-  record.paid_amount_base = spec.paid;
-  record.currency = QString::fromLatin1(spec.currency);
-  record.description = QString::fromUtf8(spec.description);
-  if (*spec.product) record.product_type = QString::fromUtf8(spec.product);
-  else if (QLatin1String(spec.debt_type) != QLatin1String("Cash")) record.product_type = QString();
-  record.product_quantity = spec.quantity;
-  record.paid_quantity = spec.paid_quantity;
-  record.is_paid = spec.is_paid;
-  if (!spec.due.isEmpty()) record.due_date = spec.due;
+  record.record_type = QString::fromLatin1(fields.record_type);
+  record.person_full_name = fields.person;
+  record.transaction_date = QString::fromUtf8(fields.date);
+  record.debt_type = QString::fromLatin1(fields.debt_type);
+  record.original_amount = fields.total;
+  record.total_amount_base = fields.total;
+  record.paid_amount_base = fields.paid;
+  record.currency = QString::fromLatin1(fields.currency);
+  record.description = QString::fromUtf8(fields.description);
+  if (*fields.product) record.product_type = QString::fromUtf8(fields.product);
+  else if (QLatin1String(fields.debt_type) != QLatin1String("Cash")) record.product_type = QString();
+  record.product_quantity = fields.quantity;
+  record.paid_quantity = fields.paid_quantity;
+  record.is_paid = fields.is_paid;
+  if (!fields.due.isEmpty()) record.due_date = fields.due;
   return record;
 }
 
@@ -87,26 +88,13 @@ class DebtSettlement : public quicktest::QuickDialogTest {
     ASSERT_FALSE(card_id.isEmpty());
   }
 
-  DebtRecord add(const DebtSpec& spec) {
-    const DebtRecord record = make_debt(spec);
+  DebtRecord add(const DebtFields& fields) {
+    const DebtRecord record = make_debt(fields);
     win->debt_manager->add_item(record);
     return win->debt_manager->find_by_id(record.id).value();
   }
 
-  QStringList lines(const QString& sql, const QStringList& columns) {
-    QStringList out;
-    for (const core::Row& row : db().fetch_all(sql)) {
-      QStringList cells;
-      for (const QString& column : columns) {
-        const QVariant value = row.value(column);
-        cells << (value.metaType() == QMetaType::fromType<core::Decimal>()
-                      ? QString::number(value.value<core::Decimal>().to_double())
-                      : value.toString());
-      }
-      out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-  }
+  QStringList lines(const QString& sql, const QStringList& columns) { return testsupport::query_lines(db(), sql, columns); }
 
   QStringList movements() {
     return lines(QStringLiteral("SELECT * FROM financial_transactions ORDER BY created_at, description, account_id"),
@@ -337,7 +325,7 @@ TEST_F(DebtSettlement, CashDebtSettledAsTable) {
   switch_off.setChecked(false);
   struct Case {
     const char* name;
-    DebtSpec debt;
+    DebtFields debt;
     std::vector<Json> parts;
     QCheckBox* affect_cash;
     double offered;
@@ -511,8 +499,8 @@ TEST_F(DebtSettlement, CashDebtRefusalsWriteNothing) {
 
   // Nothing open: a box and no dialog. The waiting closer then cancels the dialog of an open debt,
   // which writes nothing and says nothing.
-  for (const DebtSpec& closed : {DebtSpec{.total = 10, .paid = 9.9995}, DebtSpec{.total = 10, .paid = 12},
-                                 DebtSpec{.total = 0}}) {
+  for (const DebtFields& closed : {DebtFields{.total = 10, .paid = 9.9995}, DebtFields{.total = 10, .paid = 12},
+                                 DebtFields{.total = 0}}) {
     const auto seen = pay({});
     const qsizetype before_boxes = boxes();
     win->crm_manager->_open_payment_dialog_for_cash_debt(make_debt(closed));
@@ -551,7 +539,7 @@ TEST_F(DebtSettlement, RealDialogFilledAndAccepted) {
 TEST_F(DebtSettlement, CashEquivalentAsTable) {
   struct Case {
     const char* name;
-    DebtSpec debt;
+    DebtFields debt;
     double amount;
     std::vector<Json> parts;
     QStringList movements;
