@@ -48,14 +48,30 @@ std::optional<QString> ScriptedPrompts::text_input(QWidget* parent, const QStrin
 }
 
 std::optional<QString> ScriptedPrompts::item_choice(QWidget* parent, const QString& title, const QString& label,
-                                                    const QStringList& items, int, bool) {
+                                                    const QStringList& items, int current, bool editable) {
   PromptCall call;
   call.kind = PromptCall::Kind::ItemChoice;
   call.title = title;
   call.text = label;
   call.parent = parent;
   call.options = items;
+  call.current = current;
+  call.editable = editable;
   return next_text(call);
+}
+
+std::optional<double> ScriptedPrompts::number_input(QWidget* parent, const QString& title, const QString& label,
+                                                    double value, int decimals) {
+  PromptCall call;
+  call.kind = PromptCall::Kind::NumberInput;
+  call.title = title;
+  call.text = label;
+  call.parent = parent;
+  call.proposed = QString::number(value);
+  call.decimals = decimals;
+  const QVariant answer = next(call);
+  if (answer.isNull()) return std::nullopt;
+  return answer.toDouble();
 }
 
 QString ScriptedPrompts::file_name(PromptCall::Kind kind, QWidget* parent, const QString& caption,

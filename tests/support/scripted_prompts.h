@@ -13,7 +13,7 @@
 namespace testsupport {
 
 struct PromptCall {
-  enum class Kind { Message, TextInput, ItemChoice, SaveFile, OpenFile, Colour };
+  enum class Kind { Message, TextInput, ItemChoice, NumberInput, SaveFile, OpenFile, Colour };
   Kind kind = Kind::Message;
   prompts::Icon icon = prompts::Icon::NoIcon;
   QString title;    // box title, dialog title or caption
@@ -25,6 +25,9 @@ struct PromptCall {
   int escape_button = -1;
   QString proposed;     // initial text, proposed file name or folder
   QString filter;
+  int current = 0;        // the preselected item of a choice
+  bool editable = false;  // whether a choice takes typed text
+  int decimals = 0;       // places of a number input
 };
 
 class ScriptedPrompts : public prompts::Prompts {
@@ -35,8 +38,8 @@ class ScriptedPrompts : public prompts::Prompts {
   ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
   // Answers for the coming calls, used in order. A message takes a button index (int) or a button
-  // text; inputs and choices a text; file dialogs a path; the colour dialog a QColor. A null
-  // QVariant cancels. A call with no answer left presses the default button or cancels.
+  // text; inputs and choices a text; a number input a number; file dialogs a path; the colour
+  // dialog a QColor. A null QVariant cancels. A call with no answer left presses the default button or cancels.
   void answer(const QVariant& value) { answers_.append(value); }
   // Runs during each call, after it is recorded (e.g. to look at the cursor while a dialog is up).
   std::function<void(const PromptCall&)> on_call;
@@ -49,6 +52,8 @@ class ScriptedPrompts : public prompts::Prompts {
                                     const QString& text = QString(), bool password = false) override;
   std::optional<QString> item_choice(QWidget* parent, const QString& title, const QString& label,
                                      const QStringList& items, int current = 0, bool editable = false) override;
+  std::optional<double> number_input(QWidget* parent, const QString& title, const QString& label, double value,
+                                     int decimals) override;
   QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
                          const QString& filter) override;
   QString open_file_name(QWidget* parent, const QString& caption, const QString& folder,

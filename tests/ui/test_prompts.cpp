@@ -134,6 +134,28 @@ TEST(QtPromptsTest, InputsAndColourComeBackOrCancel) {
                            {QStringLiteral("Depo 1"), QStringLiteral("Depo 2")}),
             QStringLiteral("Depo 2"));
 
+  struct NumberSeen {
+    int decimals = 0;
+    double minimum = 0.0, maximum = 0.0, start = -1.0;
+  };
+  NumberSeen seen;
+  on_next_modal([&seen](QWidget* modal) {
+    auto* dialog = qobject_cast<QInputDialog*>(modal);
+    seen = {dialog->doubleDecimals(), dialog->doubleMinimum(), dialog->doubleMaximum(), dialog->doubleValue()};
+    dialog->setDoubleValue(12.345);
+    dialog->accept();
+  });
+  const std::optional<double> number =
+      qt.number_input(nullptr, QStringLiteral("Nakit Karşılığı"), QStringLiteral("Tutar:"), 0.0, 2);
+  ASSERT_TRUE(number.has_value());
+  EXPECT_NEAR(*number, 12.35, 1e-9) << "the dialog keeps two places";
+  EXPECT_EQ(seen.decimals, 2);
+  EXPECT_EQ(seen.start, 0.0);
+  EXPECT_LT(seen.minimum, -2e9);
+  EXPECT_GT(seen.maximum, 2e9);
+  on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(qt.number_input(nullptr, QStringLiteral("Nakit Karşılığı"), QString(), 0.0, 2), std::nullopt);
+
   on_next_modal([](QWidget* modal) {
     auto* dialog = qobject_cast<QColorDialog*>(modal);
     dialog->setCurrentColor(QColor(QStringLiteral("#ff8000")));

@@ -19,6 +19,7 @@
 #include "modules/crm/debt_summary.h"
 #include "modules/prompts.h"
 #include "ui/counter/payment_dialog.h"
+#include "ui/customers/debt_action_steps.h"
 #include "ui/window/main_window.h"
 #include "ui/window/utility_manager.h"
 
@@ -38,27 +39,14 @@
 namespace crm {
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Hata");
 const QString kFailedPrefix = QStringLiteral("Ödeme işlenemedi: ");
 
 QString lang_text(const ZivazezEdovaRaz& app, const char* key, const char* fallback) {
   return app.lang.get(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
-// After a commit: a refresh that fails is logged, never reported as a failed payment.
-void refresh_after_commit(ZivazezEdovaRaz& app) {
-  try {
-    app.refresh_cash_table();
-    app.refresh_current_account_table();
-    app.refresh_dashboard_cards();
-  } catch (const std::exception& error) {
-    qCWarning(lc_crm).noquote() << QStringLiteral("Görünüm yenilenemedi: ") + QString::fromUtf8(error.what());
-  }
-}
-
-void report_failure(ZivazezEdovaRaz& app, const QString& log_prefix, const std::exception& error) {
-  qCCritical(lc_crm).noquote() << log_prefix + QString::fromUtf8(error.what());
-  prompts::critical(&app, kErrorTitle, kFailedPrefix + shown_failure_text(error));
+void report_payment_failure(ZivazezEdovaRaz& app, const QString& log_prefix, const std::exception& error) {
+  report_failure(app, log_prefix, kFailedPrefix, error);
 }
 
 void update_debt_or_throw(DebtManager& debts, const QString& id, const core::db::ColumnMap& fields,
@@ -120,7 +108,7 @@ bool settle_debt(CRMManager& crm, const core::db::DebtRecord& debt, const sales:
       update_debt_or_throw(*crm.debt_manager, debt.id, paid_fields(total_paid_base), cursor);
     });
   } catch (const std::exception& error) {
-    report_failure(*crm.main_app, log_prefix, error);
+    report_payment_failure(*crm.main_app, log_prefix, error);
     return false;
   }
   return true;
@@ -287,7 +275,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
   try {
     candidates = debt_manager->get_pending_debts_by_person(person, record_type);
   } catch (const std::exception& error) {
-    report_failure(app, QStringLiteral("Hızlı ödeme hatası: "), error);
+    report_payment_failure(app, QStringLiteral("Hızlı ödeme hatası: "), error);
     return;
   }
   const std::vector<core::db::DebtRecord> open =
@@ -334,7 +322,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
       for (const DebtShare& share : shares) update_debt_or_throw(*debt_manager, share.id, share.fields(), cursor);
     });
   } catch (const std::exception& error) {
-    report_failure(app, QStringLiteral("Hızlı ödeme hatası: "), error);
+    report_payment_failure(app, QStringLiteral("Hızlı ödeme hatası: "), error);
     return;
   }
   refresh_after_commit(app);

@@ -68,6 +68,15 @@ std::optional<QString> QtPrompts::item_choice(QWidget* parent, const QString& ti
   return chosen;
 }
 
+std::optional<double> QtPrompts::number_input(QWidget* parent, const QString& title, const QString& label,
+                                              double value, int decimals) {
+  bool ok = false;
+  // Qt's own default range: the caller sets no bounds.
+  const double entered = QInputDialog::getDouble(parent, title, label, value, -2147483647, 2147483647, decimals, &ok);
+  if (!ok) return std::nullopt;
+  return entered;
+}
+
 QString QtPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
                                   const QString& filter) {
   return QFileDialog::getSaveFileName(parent, caption, proposed, filter);

@@ -11,6 +11,8 @@ class QtPrompts : public prompts::Prompts {
                                     const QString& text = QString(), bool password = false) override;
   std::optional<QString> item_choice(QWidget* parent, const QString& title, const QString& label,
                                      const QStringList& items, int current = 0, bool editable = false) override;
+  std::optional<double> number_input(QWidget* parent, const QString& title, const QString& label, double value,
+                                     int decimals) override;
   QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
                          const QString& filter) override;
   QString open_file_name(QWidget* parent, const QString& caption, const QString& folder,

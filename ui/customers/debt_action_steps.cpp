@@ -1,0 +1,48 @@
+#include "ui/customers/debt_action_steps.h"
+
+#include "modules/crm/crm_logging.h"
+#include "modules/crm/debt_manager.h"
+#include "modules/prompts.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/window/main_window.h"
+
+#include <QTableWidget>
+
+namespace crm {
+
+std::optional<core::db::DebtRecord> selected_open_debt(ZivazezEdovaRaz& app, DebtManager& debts,
+                                                       const QString& record_type) {
+  QTableWidget* table = record_type == QLatin1String("Receivable") ? app.receivables_table.data()
+                                                                   : app.payables_table.data();
+  if (!table) return std::nullopt;
+  const QList<QTableWidgetItem*> selected = table->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  const QTableWidgetItem* first_cell = table->item(selected.first()->row(), 0);
+  if (!first_cell) return std::nullopt;
+  std::optional<core::db::DebtRecord> debt = debts.find_by_id(first_cell->data(Qt::UserRole).toString());
+  if (!debt || debt->is_paid) return std::nullopt;
+  return debt;
+}
+
+void refresh_after_commit(ZivazezEdovaRaz& app, RefreshOrder order) {
+  try {
+    if (order == RefreshOrder::CashFirst) {
+      app.refresh_cash_table();
+      app.refresh_current_account_table();
+    } else {
+      app.refresh_current_account_table();
+      app.refresh_cash_table();
+    }
+    app.refresh_dashboard_cards();
+  } catch (const std::exception& error) {
+    qCWarning(lc_crm).noquote() << QStringLiteral("Görünüm yenilenemedi: ") + QString::fromUtf8(error.what());
+  }
+}
+
+void report_failure(ZivazezEdovaRaz& app, const QString& log_prefix, const QString& shown_prefix,
+                    const std::exception& error) {
+  qCCritical(lc_crm).noquote() << log_prefix + QString::fromUtf8(error.what());
+  prompts::critical(&app, QStringLiteral("Hata"), shown_prefix + shown_failure_text(error));
+}
+
+}  // namespace crm
