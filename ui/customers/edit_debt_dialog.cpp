@@ -85,8 +85,10 @@ EditDebtDialog::EditDebtDialog(const core::db::DebtRecord& debt, const core::Saf
     warning_label->setStyleSheet(QStringLiteral("color: red;"));
     form->addRow(warning_label);
     // Once money was paid the amount and its currency stay as they are.
-    amount_entry->setEnabled(false);
-    currency_combo->setEnabled(false);
+    if (is_cash()) {
+      amount_entry->setEnabled(false);
+      currency_combo->setEnabled(false);
+    }
   }
 
   buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
