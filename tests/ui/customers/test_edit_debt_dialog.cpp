@@ -105,6 +105,7 @@ TEST_F(EditDebtDialogTest, FieldsByKindOfDebt) {
       EXPECT_EQ(dialog.warning_label->styleSheet(), "color: red;");
       EXPECT_TRUE(dialog.warning_label->isVisible());
     }
+    if (c.amount_row && c.warning) testsupport::save_screenshot(&dialog, QStringLiteral("edit-debt-dialog-paid.png"));
     if (c.amount_row) {
       EXPECT_EQ(dialog.amount_entry->text(), "1250.00");
       EXPECT_EQ(dialog.currency_combo->currentText(), "USD");
@@ -210,9 +211,6 @@ TEST_F(EditDebtDialogTest, MissingKeysShowTheKeyAndEnterAccepts) {
     EXPECT_FALSE(fresh.isVisible());
   }
 
-  dialog.resize(420, dialog.sizeHint().height());
-  dialog.show();
-  testsupport::save_screenshot(&dialog, QStringLiteral("edit-debt-dialog.png"));
 }
 
 }  // namespace
