@@ -48,18 +48,18 @@ QString insufficient_stock_text(const QString& depot, double available);
 QString prompt_quantity_text(double quantity);
 
 struct ProductDebtSettlement {
-  core::db::DebtRecord debt;
+  core::db::DebtRecord debt = {};
   // A receivable is collected (product in); anything else is paid out (product out).
   bool is_collection = true;
-  QString product_name;
-  QString depot;
+  QString product_name = QString();
+  QString depot = QString();
   // The whole remainder; for a defined product the number of pieces.
   double settled_quantity = 0.0;
   double unit_cost = 0.0;
   // Empty for a product without definition.
-  std::vector<stock::GoldPieceDetails> pieces;
-  QString transaction_date;  // "DD.MM.YYYY"
-  QString event_time;        // ISO date and time
+  std::vector<stock::GoldPieceDetails> pieces = {};
+  QString transaction_date = QString();  // "DD.MM.YYYY"
+  QString event_time = QString();        // ISO date and time
 };
 
 // "<product> fiziksel alındı|verildi - Depo: <depot> - <grams> gr" or "... - <quantity> adet".

@@ -13,6 +13,13 @@ namespace {
 using core::db::DebtRecord;
 using stock::GoldPieceDetails;
 
+GoldPieceDetails piece(const char* barcode, double gram) {
+  GoldPieceDetails out;
+  out.barcode = QString::fromLatin1(barcode);
+  out.gram = gram;
+  return out;
+}
+
 TEST(ProductDebtRules, RemainingAndWholeCount) {
   struct Case {
     double owed, settled;
@@ -35,10 +42,10 @@ TEST(ProductDebtRules, RemainingAndWholeCount) {
 
 TEST(ProductDebtRules, PiecesAndStock) {
   EXPECT_TRUE(crm::pieces_complete({}));
-  EXPECT_TRUE(crm::pieces_complete({{.barcode = "A1", .gram = 0.001}, {.barcode = " B2 ", .gram = 5}}));
-  EXPECT_FALSE(crm::pieces_complete({{.barcode = "A1", .gram = 5}, {.barcode = "A2", .gram = 0}}));
-  EXPECT_FALSE(crm::pieces_complete({{.barcode = "A1", .gram = 5}, {.barcode = "A2", .gram = -1}}));
-  EXPECT_FALSE(crm::pieces_complete({{.barcode = "  ", .gram = 5}}));
+  EXPECT_TRUE(crm::pieces_complete({piece("A1", 0.001), piece(" B2 ", 5)}));
+  EXPECT_FALSE(crm::pieces_complete({piece("A1", 5), piece("A2", 0)}));
+  EXPECT_FALSE(crm::pieces_complete({piece("A1", 5), piece("A2", -1)}));
+  EXPECT_FALSE(crm::pieces_complete({piece("  ", 5)}));
 
   EXPECT_TRUE(crm::stock_covers(1.9999, 2));
   EXPECT_TRUE(crm::stock_covers(2, 2));
@@ -57,13 +64,13 @@ TEST(ProductDebtRules, PromptQuantity) {
 
 TEST(ProductDebtRules, DescriptionAndClosingFields) {
   crm::ProductDebtSettlement in{.is_collection = true, .product_name = "Bilezik", .depot = "Vitrin", .settled_quantity = 3};
-  in.pieces = {{.barcode = "B1", .gram = 1000}, {.barcode = "B2", .gram = 234.5}, {.barcode = "", .gram = 0}};
+  in.pieces = {piece("B1", 1000), piece("B2", 234.5), piece("", 0)};
   EXPECT_EQ(crm::product_settlement_description(in), "Bilezik fiziksel alındı - Depo: Vitrin - 1,234.500 gr");
 
   crm::ProductDebtSettlement out{.is_collection = false, .product_name = "Yüzük", .depot = "Atölye", .settled_quantity = 1999.5};
   EXPECT_EQ(crm::product_settlement_description(out), "Yüzük fiziksel verildi - Depo: Atölye - 1,999.500 adet");
   // Pieces without weight count as a number of pieces.
-  out.pieces = {{.barcode = "Y1", .gram = 0}};
+  out.pieces = {piece("Y1", 0)};
   out.settled_quantity = 1;
   EXPECT_EQ(crm::product_settlement_description(out), "Yüzük fiziksel verildi - Depo: Atölye - 1.000 adet");
 

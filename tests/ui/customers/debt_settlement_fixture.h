@@ -14,6 +14,7 @@
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QPushButton>

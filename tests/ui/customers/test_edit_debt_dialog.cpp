@@ -113,7 +113,9 @@ TEST_F(EditDebtDialogTest, FieldsByKindOfDebt) {
     const std::optional<QVariantMap> data = dialog.get_data();
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(form_text(*data), c.data);
-    if (data->contains("original_amount")) EXPECT_EQ(data->value("original_amount").typeId(), QMetaType::Double);
+    if (data->contains("original_amount")) {
+      EXPECT_EQ(data->value("original_amount").typeId(), QMetaType::Double);
+    }
   }
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
