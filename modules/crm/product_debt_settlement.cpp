@@ -18,7 +18,9 @@
 namespace crm {
 namespace {
 
-constexpr double kCountTolerance = 0.0001;
+// 0.0001; quantities are stored with four places, and a difference of exactly that must not fail
+// on binary rounding.
+constexpr double kTolerated = 0.0001 + 1e-9;
 
 double total_grams(const std::vector<stock::GoldPieceDetails>& pieces) {
   double total = 0.0;
@@ -55,7 +57,7 @@ double product_debt_remaining(const core::db::DebtRecord& debt) {
 
 std::optional<int> whole_piece_count(double remaining) {
   const double whole = std::round(remaining);
-  if (std::abs(remaining - whole) > kCountTolerance) return std::nullopt;
+  if (std::abs(remaining - whole) > kTolerated) return std::nullopt;
   return static_cast<int>(whole);
 }
 
@@ -65,7 +67,7 @@ bool pieces_complete(const std::vector<stock::GoldPieceDetails>& pieces) {
   });
 }
 
-bool stock_covers(double available, double remaining) { return available + kCountTolerance >= remaining; }
+bool stock_covers(double available, double remaining) { return available + kTolerated >= remaining; }
 
 QString insufficient_stock_text(const QString& depot, double available) {
   return QStringLiteral("Yetersiz stok. '") + depot + QStringLiteral("' deposunda ") +

@@ -28,7 +28,7 @@ TEST(ProductDebtRules, RemainingAndWholeCount) {
   };
   const Case cases[] = {
       {3, 1, 2, 2},        {2.5, 0, 2.5, std::nullopt}, {2.00005, 0, 2.00005, 2}, {3, 0.0001, 2.9999, 3},
-      {3, 0.00011, 2.99989, std::nullopt}, {1, 3, 0, 0}, {0, 0, 0, 0}, {1234.0, 0.5, 1233.5, std::nullopt},
+      {3, 0.00011, 2.99989, std::nullopt}, {2.0001, 0, 2.0001, 2}, {2.0002, 0, 2.0002, std::nullopt}, {1, 3, 0, 0}, {0, 0, 0, 0}, {1234.0, 0.5, 1233.5, std::nullopt},
   };
   for (const Case& c : cases) {
     DebtRecord debt;
@@ -48,6 +48,8 @@ TEST(ProductDebtRules, PiecesAndStock) {
   EXPECT_FALSE(crm::pieces_complete({piece("  ", 5)}));
 
   EXPECT_TRUE(crm::stock_covers(1.9999, 2));
+  EXPECT_TRUE(crm::stock_covers(2.9999, 3));
+  EXPECT_FALSE(crm::stock_covers(2.9998, 3));
   EXPECT_TRUE(crm::stock_covers(2, 2));
   EXPECT_FALSE(crm::stock_covers(1.999, 2));
   EXPECT_FALSE(crm::stock_covers(0, 0.002));

@@ -1,11 +1,21 @@
-// The window's debt helpers that no control calls: settling a debt with gold from an accepted
-// payment split, and the summary text of open debts. Also the language key behind a shown text.
+// The window's debt helpers that no control calls: the four actions on the selected receivable or
+// payable, settling a debt with gold from an accepted payment split, and the summary text of open
+// debts. Also the language key behind a shown text.
 
 #include "core/config.h"
 #include "modules/crm/debt_product_payment.h"
 #include "modules/crm/debt_summary.h"
 #include "ui/counter/payment_dialog.h"
+#include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
+
+void ZivazezEdovaRaz::_collect_payment() { crm_manager->_handle_debt_payment(QStringLiteral("Receivable")); }
+
+void ZivazezEdovaRaz::_make_payment() { crm_manager->_handle_debt_payment(QStringLiteral("Payable")); }
+
+void ZivazezEdovaRaz::_receive_product_payment() { crm_manager->_handle_product_payment(QStringLiteral("Receivable")); }
+
+void ZivazezEdovaRaz::_return_product_payment() { crm_manager->_handle_product_payment(QStringLiteral("Payable")); }
 
 void ZivazezEdovaRaz::_process_cari_payment_with_product(core::db::DebtRecord& debt_record,
                                                          const counter::PaymentDialog& payment_dialog) {
