@@ -269,8 +269,6 @@ void CRMManager::_delete_person() {
   _update_new_accounts_tab_view();
 }
 
-void CRMManager::_update_new_accounts_tab_view() {}
-
 void CRMManager::_clear_person_form() {
   ZivazezEdovaRaz& w = *main_app;
   if (w.contact_full_name_entry) w.contact_full_name_entry->clear();

@@ -1,0 +1,178 @@
+// The older accounts screen's collection and payment: the planned total, the payment dialog, and
+// the posting of its breakdown in one transaction (modules/crm/legacy/legacy_payments); and the
+// single money amount posted against the person's open money debts.
+
+#include "ui/customers/crm_manager.h"
+
+#include "core/records/data_manager.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/crm_logging.h"
+#include "modules/crm/legacy/legacy_payments.h"
+#include "modules/prompts.h"
+#include "ui/counter/payment_dialog.h"
+#include "ui/window/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace crm {
+namespace {
+
+const QString kWarning = QStringLiteral("Uyarı");
+const QString kError = QStringLiteral("Hata");
+const QString kPostingFailed = QStringLiteral("İşlem sırasında hata oluştu: ");
+
+void after_commit(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    qCWarning(lc_crm).noquote() << QStringLiteral("Görünüm yenilenemedi: ") + QString::fromUtf8(error.what());
+  }
+}
+
+legacy::PaymentServices payment_services(CRMManager& crm) {
+  ZivazezEdovaRaz& w = *crm.main_app;
+  return {.db = w.data_manager->db,
+          .debts = *crm.debt_manager,
+          .history = *crm.customer_history_manager,
+          .stock = *crm.stock_manager,
+          .products = *crm.product_manager,
+          .barcode_history = w.barcode_history_manager,
+          .currency = crm.currency_manager,
+          .cash_managers = w.cash_managers,
+          .card_managers = w.card_managers,
+          .display_currency = w.display_currency};
+}
+
+// "250", " 250,5 ": a plain number above 0 with "," or "." before the decimals; nothing otherwise.
+std::optional<double> planned_total(QString text) {
+  text.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value) || !(value > 0)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void CRMManager::_acc_tab_tahsilat_yap() { _acc_tab_handle_generic_payment(QStringLiteral("Receivable")); }
+
+void CRMManager::_acc_tab_odeme_yap() { _acc_tab_handle_generic_payment(QStringLiteral("Payable")); }
+
+void CRMManager::_acc_tab_handle_generic_payment(const QString& record_type) {
+  ZivazezEdovaRaz& w = *main_app;
+  const QString person = w.acc_tab_person_combo ? w.acc_tab_person_combo->currentText().trimmed() : QString();
+  if (person.isEmpty()) {
+    prompts::warning(main_app, kWarning, QStringLiteral("Lütfen bir kişi seçin."));
+    return;
+  }
+  const std::optional<QString> typed = prompts::active().text_input(
+      main_app, QStringLiteral("İşlem Tutarı"), QStringLiteral("Planlanan toplam işlem tutarını girin:"), QString());
+  if (!typed || typed->isEmpty()) return;
+  const std::optional<double> total = planned_total(*typed);
+  if (!total) {
+    prompts::warning(main_app, kWarning, QStringLiteral("Geçersiz tutar."));
+    return;
+  }
+  try {
+    counter::PaymentDialog dialog(*total, w.display_currency, person, w._get_accessible_cash_accounts(),
+                                  w._get_accessible_card_accounts(), depot_manager, product_manager, stock_manager,
+                                  w.lang, currency_manager, w._get_accessible_depots(),
+                                  record_type == QLatin1String("Receivable") ? QStringLiteral("in")
+                                                                             : QStringLiteral("out"),
+                                  true, true, true, main_app);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const sales::PaymentParts breakdown = dialog.get_payment_breakdown();
+    _process_advanced_payment(record_type, person, breakdown);
+  } catch (const std::exception& error) {
+    qCCritical(lc_crm).noquote() << QStringLiteral("Ödeme işlem hatası: ") + QString::fromUtf8(error.what());
+    prompts::critical(main_app, kError, kPostingFailed + shown_failure_text(error));
+    return;
+  }
+  after_commit([this] { _update_new_accounts_tab_view(); });
+}
+
+void CRMManager::_process_advanced_payment(const QString& record_type, const QString& person_name,
+                                           const std::vector<std::shared_ptr<nlohmann::ordered_json>>& breakdown) {
+  ZivazezEdovaRaz& w = *main_app;
+  const legacy::AdvancedPayment payment{
+      .record_type = record_type,
+      .person_name = person_name,
+      .breakdown = breakdown,
+      .move_money = !w.affect_cash_checkbox || w.affect_cash_checkbox->isChecked()};
+  legacy::AdvancedPaymentResult result;
+  try {
+    result = legacy::post_advanced_payment(payment_services(*this), payment);
+  } catch (const legacy::PaymentRefused& refused) {
+    prompts::warning(main_app, kError, refused.qmessage());
+    return;
+  } catch (const std::exception& error) {
+    qCCritical(lc_crm).noquote() << QStringLiteral("Ödeme işlem hatası: ") + QString::fromUtf8(error.what());
+    prompts::critical(main_app, kError, kPostingFailed + shown_failure_text(error));
+    return;
+  }
+  after_commit([&] {
+    w.refresh_current_account_table();
+    if (result.money_posted) {
+      w.refresh_cash_table();
+      w.refresh_dashboard_cards();
+    }
+  });
+  after_commit([&] {
+    w._show_status_message(QStringLiteral("İşlem (Nakit/Ürün) başarıyla cariye işlendi ve bakiyeler güncellendi."));
+  });
+}
+
+bool CRMManager::_process_generic_payment(const QString& record_type, const QString& person_name, double amount,
+                                          const QString& currency, const QString& description,
+                                          const std::pair<QString, QString>& account_data) {
+  ZivazezEdovaRaz& w = *main_app;
+  const bool collection = record_type == QLatin1String("Receivable");
+  const auto* managers = account_data.first == QLatin1String("cash") ? w.cash_managers : w.card_managers;
+  cash::FinancialTransactionManager* manager = managers ? managers->value(account_data.second) : nullptr;
+  if (!manager) {
+    prompts::critical(main_app, kError, QStringLiteral("Hesap yöneticisi bulunamadı."));
+    return false;
+  }
+  QString event_type = w.lang[QStringLiteral("payment_for_debt_desc")];
+  event_type.replace(QStringLiteral("{person_name}"), QString());
+  const legacy::GenericPayment payment{
+      .record_type = record_type,
+      .person_name = person_name,
+      .amount = amount,
+      .currency = currency,
+      .transaction_description =
+          description.isEmpty() ? person_name + QStringLiteral(" - ") + w.lang.get(record_type.toLower(), record_type)
+                                : description,
+      .line_description = description,
+      .event_type = event_type.trimmed(),
+      .account_kind = account_data.first,
+      .account_id = account_data.second};
+  try {
+    legacy::post_generic_payment(payment_services(*this), *manager, payment);
+  } catch (const legacy::GenericPaymentRefused& refused) {
+    const bool none = refused.reason == legacy::GenericPaymentRefused::Reason::NoOpenDebt;
+    const char* key = none ? (collection ? "no_receivable_found" : "no_payable_found")
+                           : (collection ? "collection_exceeds_receivable" : "payment_exceeds_payable");
+    prompts::warning(main_app, kWarning, w.lang.get(QString::fromLatin1(key), refused.qmessage()));
+    return false;
+  } catch (const std::exception& error) {
+    qCCritical(lc_crm).noquote() << QStringLiteral("Ödeme işlem hatası: ") + QString::fromUtf8(error.what());
+    prompts::critical(main_app, kError, kPostingFailed + shown_failure_text(error));
+    return false;
+  }
+  after_commit([&] {
+    w.refresh_cash_table();
+    w.refresh_current_account_table();
+    w.refresh_dashboard_cards();
+  });
+  after_commit([&] { w._show_status_message(QStringLiteral("İşlem başarıyla kaydedildi.")); });
+  return true;
+}
+
+}  // namespace crm
