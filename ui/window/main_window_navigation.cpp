@@ -375,16 +375,7 @@ std::optional<int> optional_int(const QVariant& value) {
 
 void ZivazezEdovaRaz::_add_search_result(const QString& result_type, const QString& name, const QString& details,
                                          const QVariantMap& data) {
-  QTableWidget* table = search_results_table;
-  if (!table) return;
-  const int row = table->rowCount();
-  table->insertRow(row);
-  table->setItem(row, 0, new QTableWidgetItem(result_type));
-  table->setItem(row, 1, new QTableWidgetItem(name));
-  table->setItem(row, 2, new QTableWidgetItem(details));
-  auto* go = new QPushButton(_get_icon(QStringLiteral("SP_ArrowRight")), lang[QStringLiteral("go_to_record")]);
-  connect(go, &QPushButton::clicked, this, [this, data] { navigate_to_item(data); });
-  table->setCellWidget(row, 3, go);
+  if (utility_manager) utility_manager->_add_search_result(result_type, name, details, data);
 }
 
 void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {
@@ -395,7 +386,9 @@ void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {
   if (type == QLatin1String("navigation")) {
     const std::optional<int> main_idx = optional_int(data.value(QStringLiteral("main_idx")));
     const std::optional<int> sub_idx = optional_int(data.value(QStringLiteral("sub_idx")));
-    if (main_idx && *main_idx >= 0 && *main_idx < tabs->count()) tabs->setCurrentIndex(*main_idx);
+    // A screen this window lacks comes as -1: nothing changes, not even the current page's sub-tab.
+    if (main_idx && (*main_idx < 0 || *main_idx >= tabs->count())) return;
+    if (main_idx) tabs->setCurrentIndex(*main_idx);
     if (sub_idx) {
       QTabWidget* sub_tabs = _resolve_sub_tab_widget(tabs->currentWidget());
       if (sub_tabs && *sub_idx >= 0 && *sub_idx < sub_tabs->count()) sub_tabs->setCurrentIndex(*sub_idx);
