@@ -143,11 +143,12 @@ TEST_F(DataManagerDb, RemovedNotesAreDeletedButUnseenOnesStay) {
   notes.remove("b");
   dm.save_data(QStringLiteral("agenda_notes"), notes);
   EXPECT_EQ(stored_keys(p1), (QStringList{"a", "pulled"}));
+  // The unchanged "a" is not written: the deletion is the one event.
   const core::Rows ev = events(db());
-  ASSERT_EQ(ev.size(), 2);
-  EXPECT_EQ(ev[1].value("action_type"), QStringLiteral("DELETE"));
-  EXPECT_EQ(ev[1].value("record_id"), setting_record_id(p1, "agenda:b"));
-  const auto payload = core::json::parse(ev[1].value("payload_json").toString().toStdString());
+  ASSERT_EQ(ev.size(), 1);
+  EXPECT_EQ(ev[0].value("action_type"), QStringLiteral("DELETE"));
+  EXPECT_EQ(ev[0].value("record_id"), setting_record_id(p1, "agenda:b"));
+  const auto payload = core::json::parse(ev[0].value("payload_json").toString().toStdString());
   EXPECT_EQ(payload["before"]["note_key"], "b");
   EXPECT_TRUE(payload["after"].is_null());
 

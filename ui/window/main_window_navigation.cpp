@@ -386,9 +386,7 @@ void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {
   if (type == QLatin1String("navigation")) {
     const std::optional<int> main_idx = optional_int(data.value(QStringLiteral("main_idx")));
     const std::optional<int> sub_idx = optional_int(data.value(QStringLiteral("sub_idx")));
-    // A screen this window lacks comes as -1: nothing changes, not even the current page's sub-tab.
-    if (main_idx && (*main_idx < 0 || *main_idx >= tabs->count())) return;
-    if (main_idx) tabs->setCurrentIndex(*main_idx);
+    if (main_idx && *main_idx >= 0 && *main_idx < tabs->count()) tabs->setCurrentIndex(*main_idx);
     if (sub_idx) {
       QTabWidget* sub_tabs = _resolve_sub_tab_widget(tabs->currentWidget());
       if (sub_tabs && *sub_idx >= 0 && *sub_idx < sub_tabs->count()) sub_tabs->setCurrentIndex(*sub_idx);

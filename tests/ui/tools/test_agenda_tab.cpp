@@ -2,7 +2,7 @@
 // the editor (none, plain text, a note record, an unreadable value), the first load after the
 // page is built, and the size tool's start value.
 
-#include "core/config.h"
+#include "core/records/settings_manager.h"
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
@@ -28,7 +28,6 @@ class AgendaTab : public WindowTest {
  protected:
   void TearDown() override {
     win.reset();
-    core::set_global_setting("language", "TR");
     WindowTest::TearDown();
   }
   void store_row(const QDate& day, const QString& value) {
@@ -51,8 +50,12 @@ TEST_F(AgendaTab, CalendarSpeaksTheWindowsLanguage) {
     QLocale::Language language;
   };
   for (const Case& c : {Case{"TR", QLocale::Turkish}, Case{"EN", QLocale::English}}) {
-    core::set_global_setting("language", c.code);
+    // The profile's own setting names the window's language.
     open();
+    win->settings_manager->set_setting("language", c.code);
+    win.reset();
+    open();
+    ASSERT_EQ(win->current_lang_code, QString::fromLatin1(c.code));
     ASSERT_TRUE(win->calendar) << c.code;
     win->calendar->setCurrentPage(2024, 5);
     EXPECT_EQ(win->calendar->locale().language(), c.language) << c.code;
