@@ -100,8 +100,18 @@ QVariantMap record_of(const char* type, const QString& id) {
   return {{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("id"), id}};
 }
 
+// The Unicode default lower case. Only U+0130 (İ) lower-cases to more than one character and only
+// U+03A3 (Σ) depends on its neighbours; any other text without surrogates maps one to one, which
+// Qt does without ICU's copies. A search lower-cases every name of 100,000 records.
+QString default_lower(const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() == 0x0130 || c.unicode() == 0x03A3 || c.isSurrogate()) return core::unicode_lower(text);
+  }
+  return text.toLower();
+}
+
 bool lower_contains(const QString& field, const QString& term) {
-  return !field.isEmpty() && core::unicode_lower(field).contains(term);
+  return !field.isEmpty() && default_lower(field).contains(term);
 }
 
 // The hits of one definitions manager (Product definitions also match by their barcode as stored).
@@ -124,7 +134,7 @@ void UtilityManager::_perform_search() {
   SearchResultsModel* model = search_results_model(w.search_results_table);
   if (!model || !w.search_input) return;
   model->clear();
-  const QString term = core::unicode_lower(w.search_input->text()).trimmed();
+  const QString term = default_lower(w.search_input->text()).trimmed();
   // Counted in code points, as the user typed them.
   if (term.toUcs4().size() < 2) return;
 
@@ -132,12 +142,13 @@ void UtilityManager::_perform_search() {
   try {
     for (const MenuEntry& entry : kMenuMap) {
       const QString label = QString::fromUtf8(entry.label);
-      if (core::unicode_lower(label).contains(term))
+      if (default_lower(label).contains(term))
         hits.push_back({QStringLiteral("Menü / Ekran"), label, QStringLiteral("Sayfaya Git"), navigation_record(w, entry)});
     }
     if (w.person_manager) {
       const QString type_text = w.lang[QStringLiteral("person")];
-      for (const core::db::Person& p : w.person_manager->get_all()) {
+      // The rows get_all gives, read as list rows only.
+      for (const crm::PersonListRow& p : w.person_manager->get_person_list_rows()) {
         if (!p.phone_number.contains(term) && !lower_contains(p.full_name, term)) continue;
         hits.push_back({type_text, p.full_name, QStringLiteral("Tel: ") + p.phone_number, record_of("person", p.id)});
       }
