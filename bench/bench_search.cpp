@@ -4,6 +4,8 @@
 
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
+#include "modules/crm/person_manager.h"
+#include "modules/stock/product_definition_manager.h"
 #include "modules/tools/calendar_manager.h"
 #include "bench_database.h"
 #include "raw_session.h"
@@ -101,6 +103,15 @@ void BM_SearchTwoLetters(benchmark::State& state) {
     state.SetIterationTime(took / 1e9);
     hits = model->hit_count();
   }
+  // Where the time goes: the reads alone, as the search makes them.
+  QElapsedTimer part;
+  part.start();
+  benchmark::DoNotOptimize(w.person_manager->get_person_list_rows());
+  state.counters["persons_read_ms"] = part.nsecsElapsed() / 1e6;
+  part.restart();
+  for (auto* definitions : {w.product_manager, w.scrap_manager, w.ziynet_manager})
+    benchmark::DoNotOptimize(definitions->get_all());
+  state.counters["definitions_read_ms"] = part.nsecsElapsed() / 1e6;
   state.counters["hits"] = hits;
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["search_ms"] = search_ms / n;
