@@ -7,6 +7,10 @@
 #include "core/json_writer.h"
 #include "core/logging.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <algorithm>
 
 namespace core::db {
@@ -32,6 +36,31 @@ std::optional<OrderedRow> read_note(Cursor& cur, const QString& profile_id, cons
   std::optional<Row> row = cur.fetchone();
   if (!row || row->isEmpty()) return std::nullopt;
   return OrderedRow::from_row(*row, cur.column_names());
+}
+
+QString note_text(const QVariant& value) {
+  return QString::fromStdString(core::json::dumps_compact(SyncJSONEncoder::encode(value)));
+}
+
+// The stored text of every note a manager last loaded or saved, so that a save writes only what
+// this manager changed and leaves alone a note another installation changed meanwhile. Kept
+// beside the manager to leave the record layer's shared header as it is; an entry counts only
+// for the keys the manager's own seen set holds, so a new manager at a reused address never reads
+// an old one's texts.
+QMutex known_texts_mutex;
+QHash<const DataManager*, QHash<QString, QString>>& known_texts() {
+  static QHash<const DataManager*, QHash<QString, QString>> texts;
+  return texts;
+}
+
+void remember_texts(const DataManager* manager, QHash<QString, QString> texts) {
+  QMutexLocker lock(&known_texts_mutex);
+  known_texts().insert(manager, std::move(texts));
+}
+
+QHash<QString, QString> remembered_texts(const DataManager* manager) {
+  QMutexLocker lock(&known_texts_mutex);
+  return known_texts().value(manager);
 }
 
 }  // namespace
@@ -96,10 +125,15 @@ QVariant DataManager::load_data(const QString& key, const QVariant& data_class, 
   const Rows rows = db.fetch_all(
       QStringLiteral("SELECT note_key, note_value FROM agenda_notes WHERE profile_id = %s"), Params{profile_id});
   QVariantMap notes;
+  QHash<QString, QString> texts;
   for (const Row& row : rows) {
-    notes.insert(row.value(QStringLiteral("note_key")).toString(), parse_stored_json(row.value(QStringLiteral("note_value"))));
+    const QString note_key = row.value(QStringLiteral("note_key")).toString();
+    const QVariant value = parse_stored_json(row.value(QStringLiteral("note_value")));
+    notes.insert(note_key, value);
+    texts.insert(note_key, note_text(value));
   }
   seen_agenda_keys_ = QSet<QString>(notes.keyBegin(), notes.keyEnd());
+  remember_texts(this, std::move(texts));
   return notes;
 }
 
@@ -107,10 +141,15 @@ void DataManager::save_data(const QString& key, const QVariantMap& data) {
   if (is_aggregate) throw core::ReadOnlyError(QString::fromUtf8(BOSS_VIEW_SAVE_REFUSAL));
   if (key != AGENDA_KEY) return;
   const OrderedRow meta{{QStringLiteral("source"), QStringLiteral("DataManager.save_data")}};
+  const QHash<QString, QString> known = remembered_texts(this);
+  QHash<QString, QString> texts;
   db.transaction_scope([&](Cursor& cur) {
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
       const QString note_key = it.key();
-      const QString text = QString::fromStdString(core::json::dumps_compact(SyncJSONEncoder::encode(it.value())));
+      const QString text = note_text(it.value());
+      texts.insert(note_key, text);
+      // Unchanged since this manager read or wrote it: the stored row may be newer, keep it.
+      if (seen_agenda_keys_.contains(note_key) && known.value(note_key) == text) continue;
       std::optional<OrderedRow> before = read_note(cur, profile_id, note_key);
       cur.execute(QStringLiteral("INSERT INTO agenda_notes (profile_id, note_key, note_value) VALUES (%s, %s, %s) "
                                  "ON DUPLICATE KEY UPDATE note_value = VALUES(note_value)"),
@@ -135,6 +174,7 @@ void DataManager::save_data(const QString& key, const QVariantMap& data) {
     }
   });
   seen_agenda_keys_ = QSet<QString>(data.keyBegin(), data.keyEnd());
+  remember_texts(this, std::move(texts));
 }
 
 AggregateDataManager::AggregateDataManager(const QStringList& ids, const QMap<QString, QString>& map)

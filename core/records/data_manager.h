@@ -43,9 +43,9 @@ class DataManager {
   // key gives `default_value` without touching the database.
   QVariant load_data(const QString& key, const QVariant& data_class = QVariant(),
                      const QVariant& default_value = QVariant());
-  // "agenda_notes": upserts every entry with one change event each, and deletes the notes that
-  // were present when this manager last loaded or saved the map but are missing now. Other keys
-  // store nothing. The boss view refuses every key with core::ReadOnlyError.
+  // "agenda_notes": writes, each with one change event, the entries whose text changed since this
+  // manager last loaded or saved them, and deletes those it saw then that are missing now. Other
+  // keys store nothing. The boss view refuses every key with core::ReadOnlyError.
   void save_data(const QString& key, const QVariantMap& data);
 
   // The file-name part of a Windows or POSIX path without its extension; nullopt when empty.

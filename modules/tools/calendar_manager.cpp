@@ -1,5 +1,6 @@
 #include "modules/tools/calendar_manager.h"
 
+#include "core/errors.h"
 #include "core/records/data_manager.h"
 
 namespace utils {
@@ -10,15 +11,17 @@ const QString AGENDA_KEY = QStringLiteral("agenda_notes");
 
 }  // namespace
 
-CalendarManager::CalendarManager(core::db::DataManager& data_manager) : data_manager_(data_manager) {
-  _cached_data = data_manager_.load_data(AGENDA_KEY, QVariant(), QVariantMap()).toMap();
+CalendarManager::CalendarManager(core::db::DataManager& manager) : BaseManagerBase(manager, AGENDA_KEY) {
+  _cached_data = data_manager.load_data(AGENDA_KEY, QVariant(), QVariantMap()).toMap();
 }
 
 QVariantMap CalendarManager::get_note_data(const QString& date_str) const {
   const auto it = _cached_data.constFind(date_str);
   if (it == _cached_data.constEnd()) return {};
   if (it->typeId() == QMetaType::QVariantMap) return it->toMap();
-  return {{QStringLiteral("html"), it->toString()}, {QStringLiteral("is_reminder"), false}};
+  if (it->typeId() == QMetaType::QString)
+    return {{QStringLiteral("html"), it->toString()}, {QStringLiteral("is_reminder"), false}};
+  throw core::ValidationError(QStringLiteral("Okunamayan ajanda notu: ") + date_str);
 }
 
 bool CalendarManager::counts_as_empty(const QString& html_content) {
@@ -43,6 +46,6 @@ void CalendarManager::delete_note(const QString& date_str) {
   save();
 }
 
-void CalendarManager::save() { data_manager_.save_data(AGENDA_KEY, _cached_data); }
+void CalendarManager::save() { data_manager.save_data(AGENDA_KEY, _cached_data); }
 
 }  // namespace utils

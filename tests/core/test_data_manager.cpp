@@ -103,9 +103,10 @@ TEST_F(DataManagerDb, AgendaNotesLoadAndSaveWithEvents) {
   EXPECT_EQ(notes.value("obj").toMap().value("is_reminder"), QVariant(true));
 
   notes.insert("new", QVariantMap{{"html", QStringLiteral("Çarşamba")}});
-  dm.save_data(QStringLiteral("agenda_notes"), notes);  // unchanged notes are upserted too
+  notes.insert("raw", QStringLiteral("abc!"));
+  dm.save_data(QStringLiteral("agenda_notes"), notes);  // the unchanged "obj" is not written
   const core::Rows ev = events(db());
-  ASSERT_EQ(ev.size(), 3);
+  ASSERT_EQ(ev.size(), 2);
   QMap<QString, QString> action;
   QSet<QString> txs;
   for (const auto& e : ev) {
@@ -113,10 +114,13 @@ TEST_F(DataManagerDb, AgendaNotesLoadAndSaveWithEvents) {
     txs.insert(e.value("transaction_uuid").toString());
     action[e.value("record_id").toString()] = e.value("action_type").toString();
   }
-  EXPECT_EQ(txs.size(), 3);
+  EXPECT_EQ(txs.size(), 2);
   EXPECT_EQ(action.value(setting_record_id(p1, "agenda:new")), QStringLiteral("ADD"));
   EXPECT_EQ(action.value(setting_record_id(p1, "agenda:raw")), QStringLiteral("UPDATE"));
-  EXPECT_EQ(action.value(setting_record_id(p1, "agenda:obj")), QStringLiteral("UPDATE"));
+  EXPECT_FALSE(action.contains(setting_record_id(p1, "agenda:obj")));
+  // Saving the same map again writes nothing.
+  dm.save_data(QStringLiteral("agenda_notes"), notes);
+  EXPECT_EQ(events(db()).size(), 2);
 
   auto stored = db().fetch_one(QStringLiteral("SELECT note_value FROM agenda_notes WHERE note_key = 'new'"));
   EXPECT_EQ(stored->value("note_value"), QStringLiteral("{\"html\": \"Çarşamba\"}"));
@@ -139,11 +143,12 @@ TEST_F(DataManagerDb, RemovedNotesAreDeletedButUnseenOnesStay) {
   notes.remove("b");
   dm.save_data(QStringLiteral("agenda_notes"), notes);
   EXPECT_EQ(stored_keys(p1), (QStringList{"a", "pulled"}));
+  // The unchanged "a" is not written: the deletion is the one event.
   const core::Rows ev = events(db());
-  ASSERT_EQ(ev.size(), 2);
-  EXPECT_EQ(ev[1].value("action_type"), QStringLiteral("DELETE"));
-  EXPECT_EQ(ev[1].value("record_id"), setting_record_id(p1, "agenda:b"));
-  const auto payload = core::json::parse(ev[1].value("payload_json").toString().toStdString());
+  ASSERT_EQ(ev.size(), 1);
+  EXPECT_EQ(ev[0].value("action_type"), QStringLiteral("DELETE"));
+  EXPECT_EQ(ev[0].value("record_id"), setting_record_id(p1, "agenda:b"));
+  const auto payload = core::json::parse(ev[0].value("payload_json").toString().toStdString());
   EXPECT_EQ(payload["before"]["note_key"], "b");
   EXPECT_TRUE(payload["after"].is_null());
 

@@ -6,6 +6,7 @@
 #include "core/records/records_people.h"
 #include "core/records/records_stock.h"
 #include "modules/crm/debt_manager.h"
+#include "tests/ui/tools/search_clicks.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -256,19 +257,18 @@ TEST_F(NavigationTest, HitRowsKeepTheirOrderAndEachButtonGoesToItsOwnHit) {
   const QString ali = add_person(QStringLiteral("Ali"));
   const QString veli = add_person(QStringLiteral("Veli"));
   refill();
-  auto* results = new QTableWidget(0, 4, win->tools_tab_widget);
-  win->search_results_table = results;
+  utils::SearchResultsModel* results = utils::search_results_model(win->search_results_table);
+  ASSERT_NE(results, nullptr);
   win->_add_search_result(QStringLiteral("Kişi"), QStringLiteral("Ali"), QStringLiteral("Tel: "), {{"type", "person"}, {"id", ali}});
   win->_add_search_result(QStringLiteral("Kişi"), QStringLiteral("Veli"), QStringLiteral("Tel: 1"), {{"type", "person"}, {"id", veli}});
   ASSERT_EQ(results->rowCount(), 2);
-  EXPECT_EQ(results->item(1, 1)->text(), QStringLiteral("Veli"));
-  EXPECT_EQ(results->item(1, 2)->text(), QStringLiteral("Tel: 1"));
-  auto* second = qobject_cast<QPushButton*>(results->cellWidget(1, 3));
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->text(), win->lang[QStringLiteral("go_to_record")]);
-  second->click();
+  EXPECT_EQ(results->index(1, 1).data().toString(), QStringLiteral("Veli"));
+  EXPECT_EQ(results->index(1, 2).data().toString(), QStringLiteral("Tel: 1"));
+  EXPECT_EQ(results->index(1, 3).data().toString(), win->lang[QStringLiteral("go_to_record")]);
+  win->show();
+  searchtest::click_go(win->search_results_table, 1);
   EXPECT_EQ(selected_row(win->person_table), row_of(QStringLiteral("Veli")));
-  qobject_cast<QPushButton*>(results->cellWidget(0, 3))->click();
+  searchtest::click_go(win->search_results_table, 0);
   EXPECT_EQ(selected_row(win->person_table), row_of(QStringLiteral("Ali")));
 }
 

@@ -81,7 +81,12 @@ void ZivazezEdovaRaz::_update_calendar_markers(std::optional<int> year, std::opt
   const QDate last = first.addMonths(1).addDays(-1);
   for (QDate day = first; day <= last; day = day.addDays(1)) {
     if (!calendar) return;
-    const QVariantMap note = calendar_manager->get_note_data(day.toString(kDateKey));
+    QVariantMap note;
+    try {
+      note = calendar_manager->get_note_data(day.toString(kDateKey));
+    } catch (const std::exception&) {
+      // A stored value that is no note marks nothing; loading that day reports it.
+    }
     if (!note.value(QStringLiteral("html")).toString().trimmed().isEmpty())
       calendar->setDateTextFormat(day, note.value(QStringLiteral("is_reminder")).toBool() ? reminder_format : note_format);
     else

@@ -375,16 +375,7 @@ std::optional<int> optional_int(const QVariant& value) {
 
 void ZivazezEdovaRaz::_add_search_result(const QString& result_type, const QString& name, const QString& details,
                                          const QVariantMap& data) {
-  auto* table = qobject_cast<QTableWidget*>(search_results_table.data());
-  if (!table) return;
-  const int row = table->rowCount();
-  table->insertRow(row);
-  table->setItem(row, 0, new QTableWidgetItem(result_type));
-  table->setItem(row, 1, new QTableWidgetItem(name));
-  table->setItem(row, 2, new QTableWidgetItem(details));
-  auto* go = new QPushButton(_get_icon(QStringLiteral("SP_ArrowRight")), lang[QStringLiteral("go_to_record")]);
-  connect(go, &QPushButton::clicked, this, [this, data] { navigate_to_item(data); });
-  table->setCellWidget(row, 3, go);
+  if (utility_manager) utility_manager->_add_search_result(result_type, name, details, data);
 }
 
 void ZivazezEdovaRaz::navigate_to_item(const QVariantMap& data) {

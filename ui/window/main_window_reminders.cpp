@@ -21,7 +21,13 @@ namespace {
 // The plain text of a reminder note for today; empty when there is none to show.
 QString todays_reminder_text(utils::CalendarManager* store, const QDate& today) {
   if (!store) return {};
-  const QVariantMap note = store->get_note_data(today.toString(QStringLiteral("dd.MM.yyyy")));
+  QVariantMap note;
+  try {
+    note = store->get_note_data(today.toString(QStringLiteral("dd.MM.yyyy")));
+  } catch (const std::exception& e) {
+    qCWarning(lc_config).noquote() << QString::fromUtf8(e.what());
+    return {};
+  }
   const QString html = note.value(QStringLiteral("html")).toString();
   if (!note.value(QStringLiteral("is_reminder")).toBool() || html.trimmed().isEmpty()) return {};
   QTextDocument document;

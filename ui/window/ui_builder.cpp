@@ -223,6 +223,16 @@ QWidget* InterfaceBuilder::build_tools_category() {
       page->setObjectName(name);
       return page;
     }
+    if (name == QLatin1String("agenda_tab")) {
+      QWidget* page = create_agenda_tab();
+      page->setObjectName(name);
+      return page;
+    }
+    if (name == QLatin1String("search_tab")) {
+      QWidget* page = create_search_tab();
+      page->setObjectName(name);
+      return page;
+    }
     if (name == QLatin1String("calculator_tab")) {
       QWidget* page = create_calculator_tab();
       page->setObjectName(name);

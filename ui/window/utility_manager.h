@@ -1,11 +1,12 @@
 #pragma once
 
-// The window's small tools (the calculator with its evaluator, the currency converter) and the
-// batched table filler that long lists go through.
+// The window's small tools (the calculator with its evaluator, the currency converter, the agenda
+// note loader, the global search) and the batched table filler that long lists go through.
 
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,19 @@ class UtilityManager {
   // Converts amount_entry from from_currency_combo into to_currency_combo at the informational
   // rate; the result goes to result_label and the status bar.
   void convert_currency();
+
+  // Loads the calendar's selected day into the agenda editor, with the reminder box and the
+  // formatting tools set from it; a failure is logged and the editor keeps what it had
+  // (ui/tools/utility_agenda.cpp).
+  void _load_calendar_note();
+
+  // Lists the screens and records whose texts contain search_input's text (Unicode default
+  // lower-casing, at least 2 characters; phones and barcodes as stored), all rows at once. A
+  // failing read keeps the rows found so far and shows "Hata" (ui/tools/utility_search.cpp).
+  void _perform_search();
+  // One more hit row; its go button hands `data` to the window's navigate_to_item.
+  void _add_search_result(const QString& result_type, const QString& name, const QString& details,
+                          const QVariantMap& data);
 
   // Sizes `table` to `data_list` and fills BATCH_SIZE rows per event-loop turn: the first batch
   // before returning, each further one from a zero-delay timer. A fill ends quietly when the
