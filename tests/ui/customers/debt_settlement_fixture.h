@@ -74,12 +74,7 @@ class DebtSettlement : public quicktest::QuickDialogTest {
  protected:
   void SetUp() override {
     QuickDialogTest::SetUp();
-    // Reopened: the window builds one transaction manager per account.
-    open(std::nullopt);
-    for (const auto& account : win->cash_account_manager->get_all())
-      if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
-    for (const auto& account : win->card_account_manager->get_all())
-      if (account.name == QStringLiteral("Ziraat POS")) card_id = account.id;
+    reopen_with_accounts();
     ASSERT_FALSE(cash_id.isEmpty());
     ASSERT_FALSE(card_id.isEmpty());
   }
@@ -175,7 +170,6 @@ class DebtSettlement : public quicktest::QuickDialogTest {
   qsizetype boxes() { return prompts().calls().size(); }
   QString status() const { return win->statusBar()->currentMessage(); }
 
-  QString cash_id, card_id;
 };
 
 }  // namespace debttest

@@ -30,12 +30,7 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
  protected:
   void SetUp() override {
     QuickDialogTest::SetUp();
-    // Reopened: the window builds one transaction manager per account.
-    open(std::nullopt);
-    for (const auto& account : win->cash_account_manager->get_all())
-      if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
-    for (const auto& account : win->card_account_manager->get_all())
-      if (account.name == QStringLiteral("Ziraat POS")) card_id = account.id;
+    reopen_with_accounts();
   }
   void TearDown() override {
     page.reset();
@@ -176,8 +171,6 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
   }
 
   std::unique_ptr<QWidget> page;
-  QString cash_id;
-  QString card_id;
 };
 
 }  // namespace legacytest

@@ -71,6 +71,16 @@ class QuickDialogTest : public testsupport::WindowTest {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
   }
 
+  // Reopens the window, which then builds one transaction manager per seeded account, and keeps
+  // the ids of "Çekmece" and "Ziraat POS".
+  void reopen_with_accounts() {
+    open(std::nullopt);
+    for (const auto& account : win->cash_account_manager->get_all())
+      if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
+    for (const auto& account : win->card_account_manager->get_all())
+      if (account.name == QStringLiteral("Ziraat POS")) card_id = account.id;
+  }
+
   cash::QuickTransactionManagers managers() const {
     return {.cash_acc = win->cash_account_manager,
             .card_acc = win->card_account_manager,
@@ -119,6 +129,7 @@ class QuickDialogTest : public testsupport::WindowTest {
   }
 
   std::unique_ptr<ZivazezEdovaRaz> win;
+  QString cash_id, card_id;
 
  private:
   std::unique_ptr<testsupport::ScriptedPrompts> prompts_;

@@ -45,12 +45,7 @@ class CashSaleWindow : public quicktest::QuickDialogTest {
  protected:
   void SetUp() override {
     QuickDialogTest::SetUp();
-    // The window builds one transaction manager per account when it opens.
-    open(std::nullopt);
-    for (const auto& account : win->cash_account_manager->get_all())
-      if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
-    for (const auto& account : win->card_account_manager->get_all())
-      if (account.name == QLatin1String("Ziraat POS")) card_id = account.id;
+    reopen_with_accounts();
   }
 
   qint64 rows(const char* table) { return managertest::count(db(), QString::fromUtf8(table)); }
@@ -143,7 +138,6 @@ class CashSaleWindow : public quicktest::QuickDialogTest {
     return row ? row->value(QStringLiteral("description")).toString() : QString();
   }
 
-  QString cash_id, card_id;
 };
 
 TEST_F(CashSaleWindow, GoldSaleOfTwoPiecesPaidInCash) {

@@ -133,7 +133,9 @@ TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
     d->cash_amount_entry->setText(QString::fromLatin1(c.text));
     const std::optional<QVariantMap> data = d->get_data();
     ASSERT_EQ(data.has_value(), c.amount.has_value()) << c.text;
-    if (data) EXPECT_EQ(data->value("amount").toDouble(), *c.amount) << c.text;
+    if (data) {
+      EXPECT_EQ(data->value("amount").toDouble(), *c.amount) << c.text;
+    }
   }
   d->cash_amount_entry->setText(QStringLiteral("12,5"));
   d->source_combo->setCurrentIndex(-1);
