@@ -91,17 +91,8 @@ EditDebtDialog::EditDebtDialog(const core::db::DebtRecord& debt, const core::Saf
     }
   }
 
-  buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-  ok->setDefault(true);
-  ok->setAutoDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  buttons = ui::accepting_ok_cancel(this, {description_entry, amount_entry});
   form->addRow(buttons);
-  for (QLineEdit* field : {description_entry, amount_entry}) {
-    connect(field, &QLineEdit::returnPressed, this, &QDialog::accept);
-    ui::keep_enter_in_field(field);
-  }
 
   QWidget* previous = date_entry;
   const auto chain = [&previous](QWidget* next) {
@@ -115,7 +106,7 @@ EditDebtDialog::EditDebtDialog(const core::db::DebtRecord& debt, const core::Saf
     chain(amount_entry);
     chain(currency_combo);
   }
-  chain(ok);
+  chain(buttons->button(QDialogButtonBox::Ok));
   chain(buttons->button(QDialogButtonBox::Cancel));
 }
 

@@ -64,18 +64,8 @@ EditScheduledTransactionDialog::EditScheduledTransactionDialog(const core::db::S
   }
   form->addRow(label("source_account"), st_target_account_combo);
 
-  buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-  ok->setDefault(true);
-  ok->setAutoDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  buttons = ui::accepting_ok_cancel(this, {st_amount_entry, st_description_entry});
   form->addRow(buttons);
-
-  for (QLineEdit* entry : {st_amount_entry, st_description_entry}) {
-    connect(entry, &QLineEdit::returnPressed, this, &QDialog::accept);
-    ui::keep_enter_in_field(entry);
-  }
 }
 
 std::optional<QVariantMap> EditScheduledTransactionDialog::get_data() const {

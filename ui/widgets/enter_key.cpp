@@ -1,7 +1,10 @@
 #include "ui/widgets/enter_key.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace ui {
 
@@ -28,6 +31,20 @@ class EnterStaysInField : public QObject {
 
 void keep_enter_in_field(QLineEdit* field) {
   if (field) field->installEventFilter(new EnterStaysInField(field));
+}
+
+QDialogButtonBox* accepting_ok_cancel(QDialog* dialog, std::initializer_list<QLineEdit*> fields) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setDefault(true);
+  ok->setAutoDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  for (QLineEdit* field : fields) {
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    keep_enter_in_field(field);
+  }
+  return buttons;
 }
 
 }  // namespace ui
