@@ -32,6 +32,7 @@ class SaveTest : public SettingsTabTest {
     win->use_barcode_checkbox->setChecked(false);
     win->printer_type_combo->setCurrentText(QStringLiteral("TSPL"));
     win->printer_name_entry->setText(QStringLiteral(" 192.168.1.50 "));
+    win->password_edit->setText(QStringLiteral("******"));  // no password, none set
   }
   void save() { win->admin_manager->_on_save_settings_clicked(); }
   core::auth::AuthRepository& auth() { return *win->admin_manager->auth_repo; }

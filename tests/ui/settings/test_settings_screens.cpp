@@ -26,6 +26,7 @@ TEST_F(SettingsTabTest, EverySubTabShowsAtTheSmallestScreen) {
                                             {"last_seen_at", "2026-12-17 16:40:00"}, {"active_sessions", 1},
                                             {"ip_address", "192.168.1.23"}});
   cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", 2}, {"restore_used", 3}});
+  QDir(bs::backup_storage_dir()).removeRecursively();
   const QDateTime now = QDateTime::currentDateTimeUtc();
   for (int i = 0; i < 3; ++i) {
     QFile file(QDir(bs::backup_storage_dir())
@@ -48,8 +49,10 @@ TEST_F(SettingsTabTest, EverySubTabShowsAtTheSmallestScreen) {
   for (int i = 0; i < tabs.count(); ++i) {
     tabs.setCurrentIndex(i);
     QApplication::processEvents();
-    // Nothing on any page pushes the window past the smallest screen.
-    EXPECT_LE(win->minimumSizeHint().height(), 768) << names[i];
+    // Nothing on any page pushes the window past the smallest screen (less the task and title bars).
+    const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+    EXPECT_LE(minimum.width(), 1024) << names[i];
+    EXPECT_LE(minimum.height(), 740) << names[i];
     testsupport::save_screenshot(win.get(), QStringLiteral("settings-%1.png").arg(QString::fromLatin1(names[i])));
   }
   QDir(bs::backup_storage_dir()).removeRecursively();
