@@ -189,6 +189,12 @@ class CRMManager {
   void _update_account_summary_label(QLabel* label, const QString& title,
                                      const std::vector<core::db::DebtRecord>& records);
   // Settles the open balance of a money debt through the payment dialog, in one transaction.
+  // The selected row of the receivables ("Receivable") or payables table, settled by its kind:
+  // a money debt in money; a product debt in money worth an entered amount, or physically.
+  void _handle_debt_payment(const QString& record_type);
+  // Closes the selected product debt in full by moving the product itself into or out of a depot,
+  // in one transaction with the debt and the ledger line.
+  void _handle_product_payment(const QString& record_type);
   void _open_payment_dialog_for_cash_debt(const core::db::DebtRecord& debt_record);
   // Named arguments of the posting below (designated initialisers).
   struct DebtBreakdownPosting {
@@ -205,6 +211,34 @@ class CRMManager {
   void _open_payment_dialog_for_cash_equivalent(const core::db::DebtRecord& debt_record, double amount);
   // Spreads the quick payment fields' amount over the person's open money debts of `record_type`.
   void _handle_quick_payment(const QString& record_type);
+
+  // ---- the older accounts screen (crm_manager_legacy_accounts*.cpp); no screen builds it ----
+  void _acc_tab_update_manage_buttons();
+  void _acc_tab_set_buttons_enabled(bool enabled);
+  void _acc_tab_clear_view();
+  // The per-event balance rule; nothing calls it (the refresh runs its own pass).
+  static void _process_event_balance(const core::db::CustomerHistoryEvent& event,
+                                     QMap<QString, double>& running_balances);
+  void _display_summary_labels(const QString& person_name, const QMap<QString, double>& balances);
+  void _acc_tab_show_add_debt_dialog(const QString& record_type);
+  // One transaction: the checks, then the money or stock change, the debt record and its ledger line.
+  void _add_debt_record_from_data(const QString& record_type, const QString& person_full_name,
+                                  const QVariantMap& data);
+  void _acc_tab_tahsilat_yap();
+  void _acc_tab_odeme_yap();
+  void _acc_tab_handle_generic_payment(const QString& record_type);
+  // One transaction for the parts, stock, barcode history, ledger lines and the settlement.
+  void _process_advanced_payment(const QString& record_type, const QString& person_name,
+                                 const std::vector<std::shared_ptr<nlohmann::ordered_json>>& breakdown);
+  // True once committed; false when refused or rolled back. `account_data` is (kind, account id).
+  bool _process_generic_payment(const QString& record_type, const QString& person_name, double amount,
+                                const QString& currency, const QString& description,
+                                const std::pair<QString, QString>& account_data);
+  void _acc_tab_edit_record();
+  void _acc_tab_delete_record();
+  void _acc_tab_print_pdf();
+  void _acc_tab_print_excel();
+  void _connect_accounts_tab_actions();
 };
 
 }  // namespace crm

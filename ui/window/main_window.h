@@ -267,6 +267,19 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QTabWidget> settings_tabs_widget;
   QPointer<QWidget> staff_settings_tab;
   QPointer<QListWidget> profile_switch_list;
+  // The settings tab's fields (ui/settings); null until that tab is built (admins only).
+  QPointer<QLineEdit> document_prefix_edit;
+  QPointer<QLineEdit> shop_name_edit, shop_phone_edit, company_name_edit, tax_office_edit, tax_number_edit,
+      company_phone_edit, company_email_edit;
+  QPointer<QTextEdit> company_address_edit;
+  QPointer<QComboBox> language_combo, display_currency_combo, tab_position_combo, customer_account_view_combo;
+  QPointer<QGroupBox> staff_group;
+  QPointer<QWidget> user_settings_tab;
+  QPointer<QLineEdit> current_username_display, current_email_display, current_phone_display;
+  QPointer<QPushButton> logout_user_btn;
+  QPointer<QCheckBox> use_barcode_checkbox;
+  QPointer<QComboBox> printer_type_combo;
+  QPointer<QPushButton> printer_scan_btn, pair_new_device_btn, device_refresh_btn;
   // The data transfer page (admins only); its target combo's presence shows the page exists.
   QPointer<QComboBox> transfer_target_profile_combo, transfer_action_combo;
   QPointer<QCheckBox> transfer_chk_customers, transfer_chk_def_product, transfer_chk_def_scrap,
@@ -287,6 +300,15 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QTableWidget> acc_tab_history_table;
   // The customer accounts screen's switch: whether quick entries also move cash and stock.
   QPointer<QCheckBox> affect_cash_checkbox;
+  // The older accounts screen's widgets; no screen builds them, so they stay null unless a host sets them.
+  QPointer<QDateEdit> acc_tab_start_date, acc_tab_end_date;
+  QPointer<QPushButton> acc_tab_filter_btn;
+  QPointer<QLabel> acc_tab_name_label, acc_tab_phone_label, acc_tab_address_label;
+  QPointer<QLabel> acc_tab_borclu_label, acc_tab_alacakli_label;
+  QPointer<QTableWidget> acc_tab_history_table_legacy;
+  QPointer<QPushButton> acc_tab_nakit_giris_btn, acc_tab_nakit_cikis_btn, acc_tab_urun_giris_btn,
+      acc_tab_urun_cikis_btn;
+  QPointer<QPushButton> acc_tab_edit_btn, acc_tab_delete_btn, acc_tab_print_pdf_btn, acc_tab_print_excel_btn;
   // The rest of the customer accounts screen; every build of the screen replaces them.
   QPointer<QLabel> lbl_ad_soyad, lbl_telefon, lbl_adres;
   QPointer<QLabel> lbl_borclu_val, lbl_alacakli_val;
@@ -348,7 +370,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _update_sidebar_buttons();
   QTabWidget* _resolve_sub_tab_widget(QWidget* widget = nullptr) const;
   void _update_current_screen_label(std::optional<int> main_idx = std::nullopt);
-  void _on_settings_tabs_changed(int index);
+  virtual void _on_settings_tabs_changed(int index);
 
   // ---- navigation ----
   void _switch_sub_tab(int index);
@@ -643,6 +665,12 @@ class ZivazezEdovaRaz : public QMainWindow {
   QString _get_debt_summary_string(const std::vector<core::db::DebtRecord>& records) const;
   // The first key, in language file order, whose text is `text`; else `text` itself.
   QString _get_lang_key_for_text(const QString& text) const;
+  // The four debt actions: no control is bound to them yet; each hands the selected row of
+  // receivables_table / payables_table to the customer manager.
+  void _collect_payment();
+  void _make_payment();
+  void _receive_product_payment();
+  void _return_product_payment();
   // ---- taxes page and the counter's tax choice (ui/taxes) ----
   // Each catches at its own boundary: a failure shows the "Hata" box and leaves the page as it was.
   void _refresh_taxes_ui();
@@ -726,7 +754,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QComboBox> repair_fee_currency_combo, repair_status_combo;
 
   // ---- search hits (main_window_navigation.cpp) ----
-  QPointer<QTableWidget> search_results_table;
+  QPointer<QTableView> search_results_table;
+  QPointer<QLineEdit> search_input;
   QPointer<QWidget> accounts_tab_widget;
   QPointer<QTableWidget> receivables_table, payables_table;
   // The debt tables' person filter and open-balance labels, and the quick payment's other fields;

@@ -375,7 +375,7 @@ std::optional<int> optional_int(const QVariant& value) {
 
 void ZivazezEdovaRaz::_add_search_result(const QString& result_type, const QString& name, const QString& details,
                                          const QVariantMap& data) {
-  QTableWidget* table = search_results_table;
+  auto* table = qobject_cast<QTableWidget*>(search_results_table.data());
   if (!table) return;
   const int row = table->rowCount();
   table->insertRow(row);

@@ -102,6 +102,8 @@ class InterfaceBuilder {
   // is not "admin".
   QWidget* create_data_transfer_tab();
   // ---- settings tab: backup rows, quota bars, has-rate switch (ui/settings) ----
+  // The settings category page: ten sub-tabs and one save button; every field lands on the window.
+  QWidget* create_settings_tab();
   // Handlers bound to one backup file; the window is looked up when they run.
   std::function<void()> _make_download(const QString& fp);
   std::function<void()> _make_restore(const QString& fp);
@@ -117,6 +119,9 @@ class InterfaceBuilder {
   QFrame* create_summary_card();
   // ---- tools: the calculator (ui/tools/ui_builder_calculator.cpp) ----
   QWidget* create_calculator_tab();
+  // ---- tools: the agenda and the search pages (ui/tools/ui_builder_agenda.cpp, ui_builder_search.cpp) ----
+  QWidget* create_agenda_tab();
+  QWidget* create_search_tab();
   // ---- services: repair tracking (ui/repairs/ui_builder_repairs.cpp) ----
   QWidget* create_repair_tab();
   // ---- customers: the accounts screen (ui/customers/ui_builder_accounts.cpp) ----
