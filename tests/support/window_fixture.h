@@ -2,8 +2,7 @@
 
 // A signed-in main window on a seeded profile, with the window's runtime services off and every
 // address it may reach (both rates feeds, the cloud service) pointing at loopback servers of the
-// test. The cloud service is the stand-in, signed in with its demo account as the cloud sign-in
-// would, so the window's quota and device requests get their answers on loopback.
+// test.
 
 #include "support/test_database.h"
 
@@ -20,7 +19,6 @@ class QWidget;
 class ZivazezEdovaRaz;
 
 namespace cloud_standin {
-class CloudStandin;
 class LoopbackServer;
 }
 
@@ -51,14 +49,11 @@ class WindowTest : public DatabaseTest {
   // steady_clock nanoseconds of the first rates request, 0 before it.
   long long first_rates_request_ns() const { return first_rates_hit_ns_->load(); }
 
-  // The cloud stand-in the window talks to, with the demo account signed in.
-  cloud_standin::CloudStandin& cloud() const { return *cloud_; }
-
   QString profile_id;
 
  private:
   std::unique_ptr<cloud_standin::LoopbackServer> rates_server_;
-  std::unique_ptr<cloud_standin::CloudStandin> cloud_;
+  std::unique_ptr<cloud_standin::LoopbackServer> cloud_server_;
   std::shared_ptr<std::atomic<int>> rates_hits_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<long long>> first_rates_hit_ns_ = std::make_shared<std::atomic<long long>>(0);
 };

@@ -7,6 +7,7 @@
 #include "core/database/db_adapters.h"
 #include "core/records/settings_manager.h"
 #include "support/scripted_prompts.h"
+#include "support/window_cloud.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
@@ -46,6 +47,8 @@ class SettingsTabTest : public testsupport::WindowTest {
                                           "VALUES (%s, %s, %s, 'str') ON DUPLICATE KEY UPDATE setting_value = VALUES(setting_value)"),
                            {profile_id, key, json_text});
   }
+
+  static cloud_standin::CloudStandin& cloud() { return testsupport::window_cloud(); }
 
   // The tab built once more on the open window, from the settings as they are in memory now.
   std::unique_ptr<QWidget> rebuild() { return std::unique_ptr<QWidget>(win->ui_builder->create_settings_tab()); }
