@@ -12,9 +12,25 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// A page that scrolls when the window is smaller than it, so every sub-tab stays usable on a
+// 1024 x 768 screen; the scroll area is the sub-tab's page.
+QScrollArea* scrolling(QWidget* content) {
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setWidget(content);
+  return area;
+}
+
+}  // namespace
 
 QWidget* InterfaceBuilder::build_settings_category() { return create_settings_tab(); }
 
@@ -42,18 +58,21 @@ QWidget* InterfaceBuilder::create_settings_tab() {
   QWidget* backup_tab = settings_tab::build_backup_page(*this);
   QWidget* about_tab = settings_tab::build_about_page(*this);
 
-  const auto add = [&](QWidget* page, const char* icon, const char* key, const char* default_text) {
+  const auto add = [&](QWidget* content, const char* icon, const char* key, const char* default_text) {
+    QScrollArea* page = scrolling(content);
     settings_tabs->addTab(page, w._get_icon(QString::fromLatin1(icon)),
                           lang.get(QString::fromLatin1(key), QString::fromLatin1(default_text)));
+    return page;
   };
   add(general.page, "SP_ComputerIcon", "general_settings", "General Settings");
   add(create_taxes_tab(), "SP_DialogApplyButton", "taxes", "Taxes");
-  add(security_tab, "SP_DriveHDIcon", "security", "Security");
-  add(user_tab, "SP_FileIcon", "user", "User");
+  // The window finds these sub-tabs by their page.
+  w.security_settings_tab = add(security_tab, "SP_DriveHDIcon", "security", "Security");
+  w.user_settings_tab = add(user_tab, "SP_FileIcon", "user", "User");
   add(device_tab, "SP_ComputerIcon", "device_management", "Device Management");
   add(backup_tab, "SP_DriveHDIcon", "backup", "Backup");
   add(create_data_transfer_tab(), "SP_DirLinkIcon", "data_transfer", "Data Transfer");
-  add(staff_tab, "SP_DirHomeIcon", "personnel", "Personnel");
+  w.staff_settings_tab = add(staff_tab, "SP_DirHomeIcon", "personnel", "Personnel");
   add(shop_info_tab, "SP_DirOpenIcon", "shop_information", "Shop Information");
   add(about_tab, "SP_MessageBoxInformation", "about", "About");
   main_layout->addWidget(settings_tabs);

@@ -39,6 +39,7 @@ class BackupPageTest : public SettingsTabTest {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
+    file.flush();  // else the write at close sets the time again
     file.setFileTime(modified, QFileDevice::FileModificationTime);
     return path;
   }

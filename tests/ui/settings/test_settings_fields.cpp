@@ -30,6 +30,10 @@ struct Stored {
 
 class FieldsTest : public SettingsTabTest {
  protected:
+  void TearDown() override {
+    page.reset();
+    SettingsTabTest::TearDown();
+  }
   void put(const QString& key, const Stored& value) {
     QVariantMap& settings = win->settings_manager->settings;
     switch (value.kind) {
@@ -38,6 +42,8 @@ class FieldsTest : public SettingsTabTest {
       case Stored::Kind::Value: settings.insert(key, value.value); break;
     }
   }
+  // The latest rebuilt tab; each rebuild releases the one before.
+  std::unique_ptr<QWidget> page;
 };
 
 }  // namespace
@@ -86,14 +92,14 @@ TEST_F(FieldsTest, ShopAndCompanyFallbacksFollowAbsentNullAndEmptyValues) {
     put("company_name", c.company_name);
     put("shop_phone", c.shop_phone);
     put("company_phone", c.company_phone);
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->shop_name_edit->text(), c.shop_text) << c.name;
     EXPECT_EQ(win->company_name_edit->text(), c.company_text) << c.name;
     EXPECT_EQ(win->shop_phone_edit->text(), c.phone_text) << c.name;
     EXPECT_EQ(win->company_phone_edit->text(), c.company_phone_text) << c.name;
   }
   put("company_address", Stored::null());
-  std::unique_ptr<QWidget> page = rebuild();
+  page = rebuild();
   EXPECT_EQ(win->company_address_edit->toPlainText(), QString());
   EXPECT_EQ(win->company_address_edit->placeholderText(), QStringLiteral("Address"));
 }
@@ -112,7 +118,7 @@ TEST_F(FieldsTest, TheDocumentPrefixAndTheLogoPreview) {
                                                                  {Stored::of(""), ""},
                                                                  {Stored::null(), ""}}) {
     put("document_prefix", value);
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->document_prefix_edit->text(), text);
   }
 
@@ -121,7 +127,7 @@ TEST_F(FieldsTest, TheDocumentPrefixAndTheLogoPreview) {
   QImage image(40, 10, QImage::Format_RGB32);
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(logo));
-  std::unique_ptr<QWidget> page = rebuild();
+  page = rebuild();
   EXPECT_TRUE(win->logo_preview_label->text().isEmpty());
   EXPECT_EQ(win->logo_preview_label->pixmap().size(), QSize(40, 10));
   QFile::remove(logo);
@@ -144,7 +150,7 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
       win->settings_manager->settings.insert("tab_position", core::db::SettingsManager::default_settings().value("tab_position"));
     else
       put("tab_position", c.stored);
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->tab_position_combo->currentData().toString(), c.current_data);
   }
   EXPECT_EQ(win->tab_position_combo->count(), 6);
@@ -159,7 +165,7 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
                                                                  {Stored::of(""), "Tip 1 (Klasik)"},
                                                                  {Stored::null(), "Tip 1 (Klasik)"}}) {
     put("customer_account_view", value);
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->customer_account_view_combo->currentText(), text) << value.value.toString().toStdString();
   }
 
@@ -172,7 +178,7 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
   }
   for (const auto& [running, current] : QList<QPair<QString, QString>>{{"TR", "TR"}, {"EN", "EN"}, {"XX", "DE"}}) {
     win->current_lang_code = running;
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->language_combo->count(), 3);
     EXPECT_EQ(win->language_combo->currentText(), current) << running.toStdString();
   }
@@ -181,7 +187,7 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
 
   for (const auto& [running, current] : QList<QPair<QString, QString>>{{"EUR", "EUR"}, {"GBP", "GBP"}, {"JPY", "TRY"}}) {
     win->display_currency = running;
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->display_currency_combo->currentText(), current);
   }
   EXPECT_EQ(win->display_currency_combo->count(), 4);
@@ -202,7 +208,7 @@ TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
                                                                  {Stored::of(true), "******"},
                                                                  {Stored::of(qint64(1)), "******"}}) {
     put("password_enabled", value);
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->password_edit->text(), mask);
     EXPECT_EQ(win->password_edit->echoMode(), QLineEdit::Password);
   }
@@ -222,7 +228,7 @@ TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
     put("use_barcode_system", c.stored);
     put("use_has_calculation", c.stored);
     const qint64 events = count("SELECT COUNT(*) FROM local_sync_queue");
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->use_barcode_checkbox->isChecked(), c.barcode) << c.stored.value.toString().toStdString();
     EXPECT_EQ(win->use_has_calc_checkbox->isChecked(), c.has_calc) << c.stored.value.toString().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM local_sync_queue"), events);
@@ -235,7 +241,7 @@ TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
                                                                  {Stored::of(""), "ZPL"},
                                                                  {Stored::null(), "ZPL"}}) {
     put("printer_type", value);
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->printer_type_combo->currentText(), text);
   }
   for (const auto& [value, text] : QList<QPair<Stored, QString>>{{Stored::absent(), ""},
@@ -245,7 +251,7 @@ TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
                                                                  {Stored::of(qint64(9100)), "9100"},
                                                                  {Stored::of(" Etiket 1 "), " Etiket 1 "}}) {
     put("printer_name", value);
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->printer_name_entry->text(), text);
   }
   EXPECT_FALSE(win->device_delete_btn->isEnabled());
@@ -292,7 +298,7 @@ TEST_F(FieldsTest, TheUserPageTakesTheAccountRecordThenTheSignedInUser) {
       win->current_user.insert("username", "admin");
     else
       win->current_user.remove("username");
-    std::unique_ptr<QWidget> page = rebuild();
+    page = rebuild();
     EXPECT_EQ(win->current_username_display->text(), c.username) << c.name;
     EXPECT_EQ(win->current_email_display->text(), c.email) << c.name;
     EXPECT_EQ(win->current_phone_display->text(), c.phone) << c.name;

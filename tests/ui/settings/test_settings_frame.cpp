@@ -122,8 +122,14 @@ TEST_F(SettingsTabTest, TheFocusChainRunsThroughTheThreePagesToTheSaveButton) {
                                  win->theme_combo,         win->language_combo,      win->display_currency_combo,
                                  win->tab_position_combo,  win->customer_account_view_combo,
                                  win->profile_switch_list, win->password_edit,       save_button(page)};
+  // The chain also holds widgets that take no keyboard focus (labels, viewports): skip those.
+  const auto next_focusable = [](QWidget* widget) -> QWidget* {
+    for (QWidget* next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain())
+      if (next->focusPolicy() & Qt::TabFocus) return next;
+    return nullptr;
+  };
   for (qsizetype i = 0; i + 1 < chain.size(); ++i)
-    EXPECT_EQ(chain[i]->nextInFocusChain(), chain[i + 1]) << "after " << chain[i]->metaObject()->className() << " #" << i;
+    EXPECT_EQ(next_focusable(chain[i]), chain[i + 1]) << "after " << chain[i]->metaObject()->className() << " #" << i;
 
   // With the Shop Information page shown, Tab from the e-mail field skips the hidden pages.
   win->show();

@@ -33,6 +33,7 @@ TEST_F(SettingsTabTest, EverySubTabShowsAtTheSmallestScreen) {
                    .filePath(QStringLiteral("2026121%1_090000_Merkez_%2.ridoda").arg(5 + i).arg(i == 1 ? "manual" : "auto")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(2048 * (i + 1), 'x'));
+    file.flush();
     file.setFileTime(now.addDays(i - 3), QFileDevice::FileModificationTime);
   }
   open(admin_user());
