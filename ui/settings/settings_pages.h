@@ -25,6 +25,8 @@ bool has_value(const QVariant& value);
 QString value_text(const QVariant& value);
 // A stored switch: true, a non-zero number, a non-empty text (or list or map) turn it on.
 bool is_on(const QVariant& value);
+// A text shown on a button, check box or group title as written: "&" is no shortcut mark there.
+QString as_label(const QString& text);
 // "Günlük limit doldu (3/gün). Gece yarısı sıfırlanır." for the daily limit.
 QString daily_limit_tooltip(int limit);
 

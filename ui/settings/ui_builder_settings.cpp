@@ -112,6 +112,11 @@ QString value_text(const QVariant& value) {
 
 bool is_on(const QVariant& value) { return !core::is_empty_value(value); }
 
+QString as_label(const QString& text) {
+  QString escaped = text;
+  return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString daily_limit_tooltip(int limit) {
   return QStringLiteral("Günlük limit doldu (") + QString::number(limit) + QStringLiteral("/gün). Gece yarısı sıfırlanır.");
 }

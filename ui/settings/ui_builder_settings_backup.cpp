@@ -124,6 +124,8 @@ QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<
     actions_layout->addWidget(restore);
     table->setCellWidget(i, 5, actions);
   }
+  // Rows as tall as their buttons.
+  table->resizeRowsToContents();
   if (records.isEmpty()) {
     table->setRowCount(1);
     auto* item = new QTableWidgetItem(text(w, "no_backups_found", "No backups found yet."));
@@ -139,7 +141,7 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
   auto* backup_tab = new QWidget;
   auto* backup_layout = new QVBoxLayout(backup_tab);
 
-  auto* backup_group = new QGroupBox(text(w, "manual_backup", "Take Manual Backup & Download"));
+  auto* backup_group = new QGroupBox(as_label(text(w, "manual_backup", "Take Manual Backup & Download")));
   auto* backup_group_layout = new QVBoxLayout(backup_group);
   backup_group_layout->addWidget(new QLabel(
       text(w, "backup_info_text",
@@ -154,7 +156,7 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
                                                             bs::MANUAL_RESTORE_DAILY_LIMIT));
   auto* backup_btn_row = new QHBoxLayout;
   auto* manual_backup_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")),
-                                            text(w, "manual_backup", "Take Manual Backup & Download"));
+                                            as_label(text(w, "manual_backup", "Take Manual Backup & Download")));
   QObject::connect(manual_backup_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_backup_manual_download);
   apply_daily_limit(manual_backup_btn, backup_used, bs::MANUAL_BACKUP_DAILY_LIMIT);
   backup_btn_row->addWidget(manual_backup_btn);
@@ -168,7 +170,7 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
       w, "restore_info_text", "You can restore your data by selecting a previously downloaded .ridoda file.")));
   auto* restore_btn_row = new QHBoxLayout;
   auto* restore_backup_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogOpenButton")),
-                                             text(w, "select_file_restore", "Select File & Restore"));
+                                             as_label(text(w, "select_file_restore", "Select File & Restore")));
   QObject::connect(restore_backup_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_restore_backup_from_file);
   apply_daily_limit(restore_backup_btn, restore_used, bs::MANUAL_RESTORE_DAILY_LIMIT);
   restore_btn_row->addWidget(restore_backup_btn);

@@ -32,7 +32,7 @@ QWidget* build_device_page(InterfaceBuilder& builder) {
   auto* device_tab = new QWidget;
   auto* device_layout = new QVBoxLayout(device_tab);
 
-  auto* barcode_group = new QGroupBox(text(w, "barcode_and_printer", "Barcode & Printer"));
+  auto* barcode_group = new QGroupBox(as_label(text(w, "barcode_and_printer", "Barcode & Printer")));
   auto* barcode_layout = new QFormLayout(barcode_group);
 
   auto* barcode = new QCheckBox(text(w, "i_use_barcode_system", "I use a barcode system"));

@@ -55,8 +55,8 @@ TEST_F(BackupPageTest, QuotaRowsAndButtonsFollowTheDaysCounts) {
     const int restores = 5 - used;
     cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", used}, {"restore_used", restores}});
     std::unique_ptr<QWidget> built = rebuild();
-    QPushButton* backup = button_with_text(page(), QStringLiteral("Take Manual Backup & Download"));
-    QPushButton* restore = button_with_text(page(), QStringLiteral("Select File & Restore"));
+    QPushButton* backup = button_with_text(page(), QStringLiteral("Take Manual Backup && Download"));
+    QPushButton* restore = button_with_text(page(), QStringLiteral("Select File && Restore"));
     ASSERT_NE(backup, nullptr);
     ASSERT_NE(restore, nullptr);
     EXPECT_EQ(backup->isEnabled(), used < 3) << used;
