@@ -1,9 +1,14 @@
 #include "support/window_fixture.h"
+#include "support/window_cloud.h"
 
 #include "cloud_standin/demo_rates.h"
 #include "cloud_standin/loopback_server.h"
+#include "cloud_standin/standin_server.h"
+#include "core/account/tenant_manager.h"
 #include "core/config.h"
+#include "core/http_client.h"
 #include "core/records/record.h"
+#include "ui/startup/tenant_login.h"
 #include "ui/window/main_window.h"
 
 #include <QAbstractButton>
@@ -40,6 +45,23 @@ void write_language_file() {
 })")
                  .arg(QString::fromUtf8(TEST_APP_TITLE))
                  .toUtf8());
+}
+
+// One window test runs at a time in a process; its stand-in lives from SetUp to TearDown.
+std::unique_ptr<cloud_standin::CloudStandin> running_cloud;
+
+// The demo account signed in as the cloud sign-in does it: the login reply's data, read by the
+// sign-in's own reader, stored as the account record.
+void sign_in_demo_account(const cloud_standin::CloudStandin& cloud) {
+  const QString username = QString::fromStdString(cloud.settings().username);
+  const auto reply = core::http_client::post_form(
+      QUrl(QString::fromStdString(cloud.base_url()) + QStringLiteral("/api/login.php")),
+      {{QStringLiteral("username"), username},
+       {QStringLiteral("password"), QString::fromStdString(cloud.settings().password)},
+       {QStringLiteral("device_name"), QStringLiteral("PC")}},
+      core::http_client::RequestOptions{});
+  const auto answer = TenantLoginDialog::_parse_api_response(reply);
+  core::TenantManager().save_from_api(TenantLoginDialog::_normalize_api_data(answer.at("data"), username));
 }
 
 QMutex log_mutex;
@@ -110,11 +132,12 @@ void WindowTest::SetUp() {
                     "application/json");
   });
   rates_server_->start();
-  cloud_server_ = std::make_unique<cloud_standin::LoopbackServer>();
-  cloud_server_->start();
+  running_cloud = std::make_unique<cloud_standin::CloudStandin>(cloud_standin::StandinSettings{});
+  running_cloud->start();
   qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(rates_server_->base_url() + "/kurlar.json"));
   qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(rates_server_->base_url() + "/fallback.json"));
-  qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(cloud_server_->base_url()));
+  qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(running_cloud->base_url()));
+  sign_in_demo_account(*running_cloud);
 
   profile_id = add_profile(QStringLiteral("Merkez"));
 }
@@ -122,7 +145,10 @@ void WindowTest::SetUp() {
 void WindowTest::TearDown() {
   QApplication::processEvents();
   if (rates_server_) rates_server_->stop();
-  if (cloud_server_) cloud_server_->stop();
+  // Later tests of this process must not find a signed-in account.
+  core::TenantManager().clear_account_record();
+  if (running_cloud) running_cloud->stop();
+  running_cloud.reset();
   qunsetenv("RIDODA_RATES_URL");
   qunsetenv("RIDODA_RATES_FALLBACK_URL");
   qunsetenv("RIDODA_CLOUD_URL");
@@ -157,6 +183,8 @@ std::unique_ptr<ZivazezEdovaRaz> WindowTest::open_window(const std::optional<QVa
                                                          const QString& profile_name) {
   return std::make_unique<ZivazezEdovaRaz>(profile_name, profile_name, user);
 }
+
+cloud_standin::CloudStandin& window_cloud() { return *running_cloud; }
 
 std::shared_ptr<QString> on_next_modal(std::function<void(QWidget*)> act, int timeout_ms) {
   auto seen = std::make_shared<QString>();

@@ -31,8 +31,9 @@ class AiTabTest : public testsupport::WindowTest {
     standin.start();
     standin.set_ai_query("SELECT name AS Profil, 'Açık' AS Durum FROM profiles ORDER BY name");
     qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
+    // Signed in first: the window's own requests at its build go to this stand-in too.
+    testsupport::sign_in_to_standin(standin, core::TenantManager());
     window = open_window();
-    testsupport::sign_in_to_standin(standin, *window->tenant_manager);
     tab = std::make_unique<AITab>(window.get());
     tab->resize(1024, 600);
     tab->show();

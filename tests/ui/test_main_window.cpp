@@ -100,10 +100,11 @@ TEST_F(MainWindow, ConstructionBuildsManagersTimersAndTitle) {
   EXPECT_EQ(log.count_containing("core.config - INFO - ServiceContainer entegrasyonu tamamlandı."), 1);
   EXPECT_EQ(log.count_containing("core.config - INFO - Uygulama başlatıldı. Kullanıcı: Admin, Profil: Merkez"), 1);
 
-  // Admin window: dashboard, six categories, settings; no account session, no assistant tab.
-  EXPECT_EQ(win->tabs->count(), 8);
+  // Admin window: dashboard, six categories, the assistant (the fixture's account session), settings.
+  EXPECT_EQ(win->tabs->count(), 9);
   EXPECT_EQ(win->tabs->tabText(1), "Alışveriş");
-  EXPECT_EQ(win->tabs->tabText(7), "Ayarlar");
+  EXPECT_EQ(win->tabs->tabText(7), QStringLiteral("AI Asistan 🤖"));
+  EXPECT_EQ(win->tabs->tabText(8), "Ayarlar");
   EXPECT_EQ(win->tabs->currentIndex(), 0);
   EXPECT_TRUE(win->_startup_phase);
   QTest::qWait(120);
@@ -128,7 +129,9 @@ TEST_F(MainWindow, FirstRatesRefreshComesAfterOneAndAHalfSeconds) {
 TEST_F(MainWindow, EmployeeWindowHasNoSettingsTabAndUserNameInTitle) {
   auto win = open_window(employee_user("Ayşe", {"perm_add_income"}));
   EXPECT_EQ(win->windowTitle(), title_for(QStringLiteral("Ayşe")));
-  EXPECT_EQ(win->tabs->count(), 7);
+  // Dashboard, six categories and the assistant; no settings.
+  EXPECT_EQ(win->tabs->count(), 8);
+  EXPECT_NE(win->tabs->tabText(7), "Ayarlar");
   EXPECT_TRUE(win->has_permission("perm_add_income"));
   EXPECT_FALSE(win->has_permission("perm_add_expense"));
   EXPECT_TRUE(win->_get_accessible_cash_accounts().empty());

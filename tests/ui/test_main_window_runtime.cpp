@@ -538,15 +538,19 @@ TEST_F(Runtime, LogoutEndsTheLoopWithFourWhenTheSessionIsGoneOrUnknown) {
       core::TenantManager().save_from_api(nlohmann::ordered_json{{"desktop_session_token", "ended-elsewhere"}});
     win = open_window();
     win->show();
+    const int asked = calls_titled(*prompts, "Ana Kullanıcı Çıkışı");
     prompts->answer(0);
     const int code = testsupport::run_until_exit([&] { win->_logout_current_user(); });
     EXPECT_EQ(code, 4);
     EXPECT_TRUE(win->_is_logging_out);
     EXPECT_FALSE(win->isVisible());
     EXPECT_FALSE(win->conflict_check_timer->isActive());
-    EXPECT_EQ(prompts->calls().last().title, "Ana Kullanıcı Çıkışı");
-    EXPECT_EQ(prompts->calls().last().text, "MySQL ana kullanıcı oturumundan çıkılsın mı?\n"
-                                            "Uygulama yeniden açılacak ve ana giriş ekranı gelecektir.");
+    // Without an account the settings tab's device list also shows its warning meanwhile.
+    ASSERT_EQ(calls_titled(*prompts, "Ana Kullanıcı Çıkışı"), asked + 1);
+    for (const PromptCall& call : prompts->calls())
+      if (call.title == "Ana Kullanıcı Çıkışı")
+        EXPECT_EQ(call.text, "MySQL ana kullanıcı oturumundan çıkılsın mı?\n"
+                             "Uygulama yeniden açılacak ve ana giriş ekranı gelecektir.");
     EXPECT_EQ(standin.received("/api/session/desktop_logout.php").size(), c.desktop_session ? 1u : 0u);
     win.reset();
   }

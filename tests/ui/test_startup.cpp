@@ -485,8 +485,10 @@ TEST_F(StartupRoad, TheProgramsOwnWindowOpensAndClosingItEndsWithZero) {
   choices = {one("Merkez")};
   StartupSteps s = steps();
   s.window_factory = nullptr;  // the program's own main window
-  // The close asks first; the answer is yes.
+  // The close asks first; the answer is yes. Without an account the settings tab's device list
+  // also says so in a box, which the other answer closes.
   testsupport::ScriptedPrompts prompts;
+  prompts.answer(0);
   prompts.answer(0);
   QString title;
   QTimer closer;

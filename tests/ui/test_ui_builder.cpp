@@ -5,6 +5,7 @@
 
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
+#include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
 
@@ -68,6 +69,9 @@ class UiBuilder : public WindowTest {
             {"allowed_depots", QStringList()}, {"allowed_cash_accounts", QStringList()},
             {"allowed_card_accounts", QStringList()}};
   }
+  // Windows here run without an account the cloud knows: the settings tab's device list says so in
+  // a box, which these answer.
+  testsupport::ScriptedPrompts prompts;
   std::unique_ptr<ZivazezEdovaRaz> win;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The administration actions behind the settings tab: staff accounts, manual backups and
-// restores, and the shop logo. One per window, a child of it; the profile it serves is fixed
-// when it is made (a profile switch builds a new window).
+// restores, the shop logo and the save of the whole tab. One per window, a child of it; the
+// profile it serves is fixed when it is made (a profile switch builds a new window).
 
 #include <QObject>
 #include <QString>
@@ -48,6 +48,13 @@ class AdminManager : public QObject {
   void _restore_backup_from_file();
   void _select_and_update_logo();
   void _restore_backup_logo();
+
+  // The settings tab's save (admin_settings_save.cpp): every field of the tab stored in order, the
+  // profile password, then the running window updated unless the language changed. Nothing is
+  // caught: a failing step ends it with the earlier ones stored.
+  void _save_and_apply_settings();
+  // The save button: the save, with a failure logged and shown in a "Hata" box.
+  void _on_save_settings_clicked();
 
   // "<name without blanks, lower-cased>", with "_" and four hex digits when a live user holds it.
   QString _username_for(const QString& name);

@@ -259,14 +259,6 @@ QWidget* InterfaceBuilder::build_tools_category() {
   return container;
 }
 
-QWidget* InterfaceBuilder::build_settings_category() {
-  auto* page = new QTabWidget;
-  page->setObjectName(QStringLiteral("settings_category"));
-  // The sidebar's settings button looks the page up by this name.
-  main_app.settings_category_widget = page;
-  return page;
-}
-
 QMap<QString, QString> InterfaceBuilder::current_theme_colours(bool fall_back_to_first) const {
   const QString theme_name =
       main_app.settings_manager->get_setting(QStringLiteral("theme_name"), QStringLiteral("Green Harmony")).toString();

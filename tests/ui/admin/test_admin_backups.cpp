@@ -1,5 +1,8 @@
 #include "admin_fixture.h"
 
+#include "cloud_standin/standin_server.h"
+#include "support/window_cloud.h"
+
 #include "core/backup/backup_service.h"
 #include "core/clock.h"
 #include "core/records/record.h"
@@ -78,6 +81,8 @@ class AdminBackupTest : public AdminTest {
   void use_up_manual_backups() {
     const QString prefix = core::now().toUTC().toString("yyyyMMdd_");
     for (int i = 0; i < 3; ++i) write_all(QDir(bs::backup_storage_dir()).filePath(prefix + QString::number(i) + "_x_manual.ridoda"), "x");
+    // With the fixture's account session the cloud's count is the one that counts.
+    testsupport::window_cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", 3}, {"restore_used", 0}});
   }
   QTemporaryDir out;
 };
@@ -287,6 +292,7 @@ TEST_F(AdminBackupTest, ARestoreFromTheListAsksThenNamesTheAddedProfiles) {
 
   // At the day's restore limit the service refuses before it opens the file.
   for (int i = 0; i < 3; ++i) bs::_increment_local_restore_count();
+  testsupport::window_cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", 0}, {"restore_used", 3}});
   prompts->answer(0);
   win->ui_builder->_make_restore(file)();
   EXPECT_EQ(prompts->calls().last().icon, prompts::Icon::Warning);

@@ -124,8 +124,8 @@ TEST_F(ProfileRenameTest, WithASessionTheNewNameReachesTheCloudCatalogueAndAnUnr
   standin.start();
   standin.add_catalogue_profile(profile_id.toStdString(), "Merkez");
   qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
+  testsupport::sign_in_to_standin(standin, core::TenantManager());
   open();
-  testsupport::sign_in_to_standin(standin, *win->tenant_manager);
 
   prompts->answer(QStringLiteral("Ana Şube"));
   win->_change_profile_name();

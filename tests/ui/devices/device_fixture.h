@@ -23,7 +23,8 @@ class DeviceTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     standin.start();
     qputenv("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
-    window = open_window();
+    // A staff window: no settings tab, so no device list of its own fills itself meanwhile.
+    window = open_window(employee_user(QStringLiteral("Kasa"), {}));
     testsupport::sign_in_to_standin(standin, tenant);
   }
   void TearDown() override {

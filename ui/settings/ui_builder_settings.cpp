@@ -1,0 +1,124 @@
+// The settings category page: the sub-tab bar with its ten pages, the one save button below it
+// and the keyboard order through the fields of the General, Shop Information and Security pages.
+
+#include "core/value_truth.h"
+#include "ui/admin/admin_manager.h"
+#include "ui/settings/settings_pages.h"
+#include "ui/window/main_window.h"
+#include "ui/window/ui_builder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// A page that scrolls when the window is smaller than it, so every sub-tab stays usable on a
+// 1024 x 768 screen; the scroll area is the sub-tab's page.
+QScrollArea* scrolling(QWidget* content) {
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setWidget(content);
+  return area;
+}
+
+}  // namespace
+
+QWidget* InterfaceBuilder::build_settings_category() { return create_settings_tab(); }
+
+QWidget* InterfaceBuilder::create_settings_tab() {
+  ZivazezEdovaRaz& w = main_app;
+  const core::SafeLangDict& lang = w.lang;
+
+  auto* main_widget = new QWidget;
+  main_widget->setObjectName(QStringLiteral("settings_category"));
+  auto* main_layout = new QVBoxLayout(main_widget);
+  auto* settings_tabs = new QTabWidget;
+  settings_tabs->setIconSize(QSize(24, 24));
+  // The window finds the sub-tab bar of this page through it (the page is no tab widget).
+  main_widget->setProperty("_inner_tab_widget", QVariant::fromValue<QObject*>(settings_tabs));
+  w.settings_category_widget = main_widget;
+  w.settings_tabs_widget = settings_tabs;
+
+  const settings_tab::GeneralPage general = settings_tab::build_general_top(*this);
+  QWidget* shop_info_tab = settings_tab::build_shop_info_page(*this);
+  settings_tab::build_general_bottom(*this, general.layout);
+  QWidget* security_tab = settings_tab::build_security_page(*this);
+  QWidget* staff_tab = settings_tab::build_staff_page(*this);
+  QWidget* user_tab = settings_tab::build_user_page(*this);
+  QWidget* device_tab = settings_tab::build_device_page(*this);
+  QWidget* backup_tab = settings_tab::build_backup_page(*this);
+  QWidget* about_tab = settings_tab::build_about_page(*this);
+
+  const auto add = [&](QWidget* content, const char* icon, const char* key, const char* default_text) {
+    QScrollArea* page = scrolling(content);
+    settings_tabs->addTab(page, w._get_icon(QString::fromLatin1(icon)),
+                          lang.get(QString::fromLatin1(key), QString::fromLatin1(default_text)));
+    return page;
+  };
+  add(general.page, "SP_ComputerIcon", "general_settings", "General Settings");
+  add(create_taxes_tab(), "SP_DialogApplyButton", "taxes", "Taxes");
+  // The window finds these sub-tabs by their page.
+  w.security_settings_tab = add(security_tab, "SP_DriveHDIcon", "security", "Security");
+  w.user_settings_tab = add(user_tab, "SP_FileIcon", "user", "User");
+  add(device_tab, "SP_ComputerIcon", "device_management", "Device Management");
+  add(backup_tab, "SP_DriveHDIcon", "backup", "Backup");
+  add(create_data_transfer_tab(), "SP_DirLinkIcon", "data_transfer", "Data Transfer");
+  w.staff_settings_tab = add(staff_tab, "SP_DirHomeIcon", "personnel", "Personnel");
+  add(shop_info_tab, "SP_DirOpenIcon", "shop_information", "Shop Information");
+  add(about_tab, "SP_MessageBoxInformation", "about", "About");
+  main_layout->addWidget(settings_tabs);
+
+  // Connected only now, so adding the first page does not reach the handler.
+  QObject::connect(settings_tabs, &QTabWidget::currentChanged, &w, &ZivazezEdovaRaz::_on_settings_tabs_changed);
+  w._apply_staff_creation_guard(false);
+
+  auto* save_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), lang[QStringLiteral("save_settings")]);
+  save_btn->setObjectName(QStringLiteral("primaryButton"));
+  save_btn->setAutoDefault(true);
+  QObject::connect(save_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_on_save_settings_clicked);
+  main_layout->addWidget(save_btn);
+
+  const QList<QWidget*> chain = {w.shop_name_edit,      w.shop_phone_edit,     w.company_name_edit,
+                                 w.company_address_edit, w.tax_office_edit,     w.tax_number_edit,
+                                 w.company_phone_edit,  w.company_email_edit,  w.document_prefix_edit,
+                                 w.theme_combo,         w.language_combo,      w.display_currency_combo,
+                                 w.tab_position_combo,  w.customer_account_view_combo,
+                                 w.profile_switch_list, w.password_edit,       save_btn};
+  for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+  return main_widget;
+}
+
+namespace settings_tab {
+
+bool has_value(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return false;
+  return !(value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+QString value_text(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return QString();
+  if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+  return value.toString();
+}
+
+bool is_on(const QVariant& value) { return !core::is_empty_value(value); }
+
+QString as_label(const QString& text) {
+  QString escaped = text;
+  return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString daily_limit_tooltip(int limit) {
+  return QStringLiteral("Günlük limit doldu (") + QString::number(limit) + QStringLiteral("/gün). Gece yarısı sıfırlanır.");
+}
+
+}  // namespace settings_tab
