@@ -15,6 +15,7 @@
 #include "support/screenshot.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
+#include "support/window_settled.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/widgets/qt_prompts.h"
 #include "ui/window/sync_refresh_watch.h"
@@ -162,6 +163,7 @@ TEST_F(Runtime, AnErrorStatusCountsAsReachableAndWithATokenNoNoticeShows) {
 
 TEST_F(Runtime, ScreenOfTheOfflineNotice) {
   win = open_window();
+  ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
   QtPrompts qt;
   prompts::Prompts* scripted = prompts::install(&qt);
   QString title;
@@ -375,6 +377,7 @@ TEST_F(Conflicts, AFailingQueryShowsNoBox) {
 
 TEST_F(Conflicts, ScreenOfTheConflictBox) {
   add_conflict("a");
+  ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
   QtPrompts qt;
   prompts::Prompts* scripted = prompts::install(&qt);
   QString text;
@@ -547,10 +550,12 @@ TEST_F(Runtime, LogoutEndsTheLoopWithFourWhenTheSessionIsGoneOrUnknown) {
     EXPECT_FALSE(win->conflict_check_timer->isActive());
     // Without an account the settings tab's device list also shows its warning meanwhile.
     ASSERT_EQ(calls_titled(*prompts, "Ana Kullanıcı Çıkışı"), asked + 1);
-    for (const PromptCall& call : prompts->calls())
-      if (call.title == "Ana Kullanıcı Çıkışı")
+    for (const PromptCall& call : prompts->calls()) {
+      if (call.title == "Ana Kullanıcı Çıkışı") {
         EXPECT_EQ(call.text, "MySQL ana kullanıcı oturumundan çıkılsın mı?\n"
                              "Uygulama yeniden açılacak ve ana giriş ekranı gelecektir.");
+      }
+    }
     EXPECT_EQ(standin.received("/api/session/desktop_logout.php").size(), c.desktop_session ? 1u : 0u);
     win.reset();
   }

@@ -379,7 +379,8 @@ TEST_F(UiBuilder, MenuBarButtonsMenusAndScreenLabel) {
     EXPECT_EQ(b->menu() != nullptr, has_sub_tabs) << i;
     EXPECT_EQ(b->property("hover_filter").isValid(), has_sub_tabs) << i;
     if (has_sub_tabs) {
-      auto* sub = qobject_cast<QTabWidget*>(win->tabs->widget(i));
+      // The settings page holds its sub-tab bar below a frame; the window finds it the same way.
+      QTabWidget* sub = win->_resolve_sub_tab_widget(win->tabs->widget(i));
       QStringList entries;
       for (QAction* a : b->menu()->actions()) entries << a->text();
       EXPECT_EQ(entries, tab_texts(sub)) << i;

@@ -183,6 +183,9 @@ QFrame* InterfaceBuilder::create_mac_style_menubar() {
 
   auto* label = new QLabel(QStringLiteral("📍 ") + tabs->tabText(0), bar);
   label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7); font-size: 11px; background: transparent; padding: 5px;"));
+  // The bar's buttons come first on a narrow screen; the screen name gives up its room.
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setMinimumWidth(0);
   main_app.mac_current_screen_label = label;
   layout->addWidget(label);
   return bar;

@@ -4,6 +4,7 @@
 #include "tests/ui/money/scheduled_fixture.h"
 
 #include "support/screenshot.h"
+#include "support/window_settled.h"
 #include "ui/widgets/qt_prompts.h"
 
 #include <QAbstractButton>
@@ -283,6 +284,7 @@ TEST_F(ScheduledDue, ScreenOfThePrompt) {
   open_page();
   const QString pos = add_card("Pos");
   const auto t = add_item(pos, days_from_today(0), "Elektrik <fatura>", "Pending", 1250.75, "Expense");
+  ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
   QtPrompts qt;
   prompts::Prompts* scripted = prompts::install(&qt);
   Qt::TextFormat format = Qt::AutoText;
