@@ -7,6 +7,7 @@
 #include "core/logging.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -54,6 +55,18 @@ void guarded(const char* prefix, Step&& step) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<int> window_poll_seconds{10};
+std::atomic<int> window_reconcile_seconds{60};
+}  // namespace
+
+WindowSyncTiming window_sync_timing() { return {window_poll_seconds.load(), window_reconcile_seconds.load()}; }
+
+void set_window_sync_timing(const WindowSyncTiming& timing) {
+  window_poll_seconds = timing.poll_seconds;
+  window_reconcile_seconds = timing.reconcile_seconds;
+}
 
 QString SyncWorker::PUSH_ENDPOINT() { return cloud_url(QStringLiteral("/api/sync/push/index.php")); }
 

@@ -158,4 +158,13 @@ class SyncWorker : public QThread {
                                       int timeout_seconds, bool abandon_on_stop);
 };
 
+// The pauses of the worker a main window starts: the poll interval between passes and the time
+// between catalogue reconciliations. End-to-end tests shorten them; the program keeps 10 and 60.
+struct WindowSyncTiming {
+  int poll_seconds = 10;
+  int reconcile_seconds = 60;
+};
+WindowSyncTiming window_sync_timing();
+void set_window_sync_timing(const WindowSyncTiming& timing);
+
 }  // namespace core

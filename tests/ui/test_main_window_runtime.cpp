@@ -116,9 +116,16 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
   ASSERT_FALSE(win->_sync_worker.isNull());
   EXPECT_TRUE(win->_sync_worker->isRunning());
-  EXPECT_TRUE(prompts->calls().isEmpty()) << "the notice waits 600 ms";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->calls().isEmpty(); }, 3000));
-  const PromptCall& notice = prompts->calls().first();
+  EXPECT_EQ(calls_titled(*prompts, kOfflineTitle), 0) << "the notice waits 600 ms";
+  // The device list of the settings tab warns too, the service being out of reach.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) > 0; }, 3000));
+  PromptCall notice;
+  for (const PromptCall& call : prompts->calls()) {
+    if (call.title == kOfflineTitle) {
+      notice = call;
+      break;
+    }
+  }
   EXPECT_EQ(notice.icon, prompts::Icon::Information);
   EXPECT_EQ(notice.title, kOfflineTitle);
   EXPECT_EQ(notice.parent, win.get());
@@ -284,6 +291,7 @@ class Conflicts : public Runtime {
   void SetUp() override {
     Runtime::SetUp();
     win = open_window();
+    ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
     set_window_runtime_services_enabled(true);
   }
   void add_conflict(const QString& message, const QString& created_at = QString()) {
@@ -316,7 +324,7 @@ TEST_F(Conflicts, ThreeRowsGiveOneBoxAndAreAllMarkedRead) {
   add_conflict("c", "2026-01-03 10:00:00");
   win->_check_conflict_logs();
   ASSERT_EQ(boxes(), 1);
-  const PromptCall& box = prompts->calls().first();
+  const PromptCall& box = prompts->calls().last();
   EXPECT_EQ(box.icon, prompts::Icon::Critical);
   EXPECT_EQ(box.text, kConflictText);
   EXPECT_EQ(box.parent, win.get());

@@ -124,7 +124,9 @@ void ZivazezEdovaRaz::_start_sync_worker() {
   if (_sync_worker && _sync_worker->isRunning()) return;
   try {
     if (!data_manager) throw core::RidodaError(QStringLiteral("data manager missing"));
-    auto* worker = new core::SyncWorker(data_manager->db, data_manager->profile_id, this);
+    const core::WindowSyncTiming timing = core::window_sync_timing();
+    auto* worker = new core::SyncWorker(data_manager->db, data_manager->profile_id, this, timing.poll_seconds);
+    worker->_reconcile_interval_seconds = timing.reconcile_seconds;
     _sync_worker = worker;
     connect(worker, &core::SyncWorker::events_applied, this, &ZivazezEdovaRaz::_on_sync_events_applied);
     connect(worker, &core::SyncWorker::profile_deleted, this, &ZivazezEdovaRaz::_on_profile_deleted);

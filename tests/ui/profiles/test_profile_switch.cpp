@@ -115,6 +115,7 @@ TEST_F(ProfileSwitch, TheListShowsTheActiveProfilesInOrderAndMarksTheOpenOne) {
 }
 
 TEST_F(ProfileSwitch, WithoutTheListNothingIsFilled) {
+  win->profile_switch_list = nullptr;  // a window whose settings tab is not built
   testsupport::LogLines log;
   win->_populate_profile_switch_list();
   EXPECT_TRUE(win->profile_switch_list.isNull());

@@ -1,0 +1,178 @@
+// A counter sale with a trade-in, through the real window with its sync worker running: what it
+// writes, what the reports show, what reaches the cloud, and a failing step that writes nothing.
+
+#include "acceptance_window.h"
+
+#include "core/database/db_adapters.h"
+#include "modules/sales/pos_cart.h"
+#include "ui/counter/counter_modals.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/reports/report_manager.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/window/main_window_workers.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using acceptance::kWaitLimitMs;
+
+const QStringList kWrittenTables = {"stock_items",  "barcode_history", "stock_movements",  "financial_transactions",
+                                    "customer_history_events", "sales", "tax_applications", "local_sync_queue"};
+
+const QString kMerkezId = QStringLiteral("(SELECT id FROM depots WHERE name = 'Merkez')");
+
+class CounterSale : public acceptance::AcceptanceWindow {
+ protected:
+  QVariantMap record() const {
+    return win->stock_widgets.value(QStringLiteral("Scrap")).value(QStringLiteral("Sale")).toMap();
+  }
+  template <class W>
+  W* widget(const char* key) const {
+    return ZivazezEdovaRaz::registry_widget<W>(record(), QString::fromLatin1(key));
+  }
+  sales::Cart& cart() { return (*win->pos_carts)[sales::pos_key(QStringLiteral("Scrap"), QStringLiteral("Sale"))]; }
+
+  // 12.5 g of "22 Ayar Hurda" at 2500 TRY for Ayşe Kaya, typed on the Scrap Sale page.
+  void fill_cart() {
+    widget<QComboBox>("product_combo")->setEditText(QStringLiteral("22 Ayar Hurda"));
+    auto* depots = widget<QComboBox>("pos_depot_combo");
+    depots->setCurrentIndex(depots->findText(QStringLiteral("Merkez")));
+    ASSERT_EQ(depots->currentText(), QStringLiteral("Merkez"));
+    widget<QLineEdit>("quantity_entry")->setText(QStringLiteral("12.5"));
+    widget<QLineEdit>("price_entry")->setText(QStringLiteral("2500"));
+    widget<QComboBox>("price_currency_combo")->setCurrentText(QStringLiteral("TRY"));
+    win->_add_to_cart(QStringLiteral("Scrap"), QStringLiteral("Sale"));
+    ASSERT_EQ(cart().size(), 1u);
+    widget<QComboBox>("person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
+  }
+  // The trade-in of 4 g "14 Ayar Hurda" for 6,000 into Merkez, 20,000 cash on Ana Kasa, the rest
+  // on credit.
+  static void pay(counter::PaymentDialog& d) {
+    QCoreApplication::processEvents();
+    d.payment_mode_combo->setCurrentIndex(1);
+    d.product_combo->setEditText(QStringLiteral("14 Ayar Hurda"));
+    d.product_depot_combo->setCurrentIndex(d.product_depot_combo->findText(QStringLiteral("Merkez")));
+    d.product_qty_entry->setText(QStringLiteral("4"));
+    d.product_price_entry->setText(QStringLiteral("6000"));
+    d._add_payment_part();
+    d.payment_mode_combo->setCurrentIndex(0);
+    d.account_combo->setCurrentIndex(d.account_combo->findText(QStringLiteral("cash - Ana Kasa")));
+    d.cash_currency_combo->setCurrentText(QStringLiteral("TRY"));
+    d.cash_amount_entry->setText(QStringLiteral("20000"));
+    d._add_payment_part();
+    d.credit_checkbox->setChecked(true);
+    d.accept();
+  }
+  // Completes the cart on the page; true once the worker has reported back.
+  bool complete() {
+    modals.pay = pay;
+    win->_complete_transaction(QStringLiteral("Scrap"), QStringLiteral("Sale"));
+    return QTest::qWaitFor([this] { return !win->_tx_worker; }, kWaitLimitMs);
+  }
+  QMap<QString, qint64> counts() {
+    QMap<QString, qint64> out;
+    for (const QString& table : kWrittenTables) out.insert(table, count(table));
+    return out;
+  }
+  double sum(const QString& sql) { return db().fetch_one(sql)->value("v").toDouble(); }
+
+  // Every cell of the report table the reports tab shows for `type` over today.
+  QStringList report_cells(int type) {
+    win->report_start_date_entry->setDate(QDate::currentDate().addDays(-1));
+    win->report_end_date_entry->setDate(QDate::currentDate().addDays(1));
+    win->report_type_combo->setCurrentIndex(type);
+    win->report_manager->_filter_report();
+    QCoreApplication::processEvents();
+    return table_cells(win->report_manager->_report_table_model());
+  }
+  static QStringList table_cells(const QAbstractItemModel& model) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+      for (int c = 0; c < model.columnCount(); ++c) out << model.data(model.index(r, c)).toString();
+    return out;
+  }
+
+  countertest::ModalDriver modals;
+};
+
+TEST_F(CounterSale, ScrapSaleWithTradeInCashAndCredit) {
+  ASSERT_TRUE(queue_drained()) << "the seed reaches the cloud first";
+  const qint64 cloud_before = static_cast<qint64>(cloud().sync_events().size());
+  const QMap<QString, qint64> before = counts();
+  fill_cart();
+  ASSERT_TRUE(complete());
+  EXPECT_EQ(modals.seen, QStringList{"PaymentDialog"});
+  EXPECT_EQ(modals.payment_totals, QList<double>{31250.0});
+  EXPECT_TRUE(prompts->calls().isEmpty()) << prompts->calls().last().text.toStdString();
+  EXPECT_TRUE(cart().empty());
+  EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("İşlem tamamlandı: 22 Ayar Hurda..."));
+
+  EXPECT_DOUBLE_EQ(sum("SELECT SUM(quantity) AS v FROM stock_items WHERE item_type_name = '22 Ayar Hurda' "
+                       "AND is_deleted = 0 AND depot_id = " + kMerkezId),
+                   7.5);
+  EXPECT_EQ(count("stock_items WHERE item_type_name = '14 Ayar Hurda' AND quantity = 4 AND depot_id = " + kMerkezId), 1);
+  EXPECT_EQ(count("financial_transactions WHERE transaction_type = 'Income' AND amount = 20000 AND currency = 'TRY' "
+                  "AND account_id = (SELECT id FROM financial_accounts WHERE name = 'Ana Kasa')"),
+            1);
+  EXPECT_EQ(count("financial_transactions"), before["financial_transactions"] + 1);
+  EXPECT_EQ(count("customer_history_events WHERE person_full_name = 'Ayşe Kaya' AND debt_original = 5250"), 1);
+  EXPECT_EQ(count("customer_history_events"), before["customer_history_events"] + 1);
+  EXPECT_EQ(count("sales WHERE total_amount = 31250"), 1);
+  EXPECT_EQ(count("sales"), before["sales"] + 1);
+  EXPECT_EQ(count("tax_applications"), before["tax_applications"] + 1);
+
+  // The statement, the cash flow report and the general report show it.
+  win->acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
+  win->crm_manager->_update_excel_account_view();
+  ASSERT_GE(win->excel_table->rowCount(), 1);
+  QStringList statement;
+  for (int c = 0; c < win->excel_table->columnCount(); ++c)
+    if (win->excel_table->item(0, c)) statement << win->excel_table->item(0, c)->text();
+  EXPECT_TRUE(statement.join(' ').contains(QStringLiteral("22 Ayar Hurda"))) << statement.join('|').toStdString();
+  const QStringList cash_flow = report_cells(2);
+  EXPECT_TRUE(cash_flow.join('|').contains(QStringLiteral("20,000"))) << cash_flow.join('|').toStdString();
+  report_cells(3);
+  ASSERT_TRUE(win->general_report_transactions_table);
+  const QStringList general = table_cells(*win->general_report_transactions_table->model());
+  EXPECT_TRUE(general.join('|').contains(QStringLiteral("Ayşe Kaya"))) << general.join('|').toStdString();
+
+  // One change event per written row (each new row, and the sold scrap row's update), and they
+  // all reach the cloud.
+  QMap<QString, qint64> expected;
+  for (const QString& table : kWrittenTables)
+    if (table != QLatin1String("local_sync_queue") && count(table) > before[table])
+      expected.insert(table + QStringLiteral(" ADD"), count(table) - before[table]);
+  expected.insert(QStringLiteral("stock_items UPDATE"), 1);
+  ASSERT_TRUE(queue_drained());
+  QMap<QString, qint64> pushed;
+  const nlohmann::ordered_json events = cloud().sync_events();
+  for (std::size_t i = static_cast<std::size_t>(cloud_before); i < events.size(); ++i)
+    pushed[QString::fromStdString(events[i]["table_name"].get<std::string>() + " " +
+                                  events[i]["action_type"].get<std::string>())] += 1;
+  EXPECT_EQ(pushed, expected);
+}
+
+TEST_F(CounterSale, AFailingTaxRowWritesNothingAndKeepsTheCart) {
+  ASSERT_TRUE(queue_drained());
+  db().execute_non_query(QStringLiteral(
+      "CREATE TRIGGER refuse_tax BEFORE INSERT ON tax_applications FOR EACH ROW "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+  const QMap<QString, qint64> before = counts();
+  fill_cart();
+  ASSERT_TRUE(complete());
+  db().execute_non_query(QStringLiteral("DROP TRIGGER refuse_tax"));
+  EXPECT_EQ(counts(), before);
+  ASSERT_FALSE(prompts->calls().isEmpty());
+  EXPECT_TRUE(prompts->calls().last().text.startsWith(QStringLiteral("İşlem kaydedilemedi:")))
+      << prompts->calls().last().text.toStdString();
+  EXPECT_EQ(cart().size(), 1u);
+}
+
+}  // namespace
