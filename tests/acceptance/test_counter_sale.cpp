@@ -2,18 +2,15 @@
 // writes, what the reports show, what reaches the cloud, and a failing step that writes nothing.
 
 #include "acceptance_window.h"
+#include "scrap_sale.h"
 
 #include "core/database/db_adapters.h"
-#include "modules/sales/pos_cart.h"
-#include "ui/counter/counter_modals.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window_workers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLineEdit>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -30,52 +27,9 @@ const QString kMerkezId = QStringLiteral("(SELECT id FROM depots WHERE name = 'M
 
 class CounterSale : public acceptance::AcceptanceWindow {
  protected:
-  QVariantMap record() const {
-    return win->stock_widgets.value(QStringLiteral("Scrap")).value(QStringLiteral("Sale")).toMap();
-  }
-  template <class W>
-  W* widget(const char* key) const {
-    return ZivazezEdovaRaz::registry_widget<W>(record(), QString::fromLatin1(key));
-  }
-  sales::Cart& cart() { return (*win->pos_carts)[sales::pos_key(QStringLiteral("Scrap"), QStringLiteral("Sale"))]; }
-
-  // 12.5 g of "22 Ayar Hurda" at 2500 TRY for Ayşe Kaya, typed on the Scrap Sale page.
-  void fill_cart() {
-    widget<QComboBox>("product_combo")->setEditText(QStringLiteral("22 Ayar Hurda"));
-    auto* depots = widget<QComboBox>("pos_depot_combo");
-    depots->setCurrentIndex(depots->findText(QStringLiteral("Merkez")));
-    ASSERT_EQ(depots->currentText(), QStringLiteral("Merkez"));
-    widget<QLineEdit>("quantity_entry")->setText(QStringLiteral("12.5"));
-    widget<QLineEdit>("price_entry")->setText(QStringLiteral("2500"));
-    widget<QComboBox>("price_currency_combo")->setCurrentText(QStringLiteral("TRY"));
-    win->_add_to_cart(QStringLiteral("Scrap"), QStringLiteral("Sale"));
-    ASSERT_EQ(cart().size(), 1u);
-    widget<QComboBox>("person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
-  }
-  // The trade-in of 4 g "14 Ayar Hurda" for 6,000 into Merkez, 20,000 cash on Ana Kasa, the rest
-  // on credit.
-  static void pay(counter::PaymentDialog& d) {
-    QCoreApplication::processEvents();
-    d.payment_mode_combo->setCurrentIndex(1);
-    d.product_combo->setEditText(QStringLiteral("14 Ayar Hurda"));
-    d.product_depot_combo->setCurrentIndex(d.product_depot_combo->findText(QStringLiteral("Merkez")));
-    d.product_qty_entry->setText(QStringLiteral("4"));
-    d.product_price_entry->setText(QStringLiteral("6000"));
-    d._add_payment_part();
-    d.payment_mode_combo->setCurrentIndex(0);
-    d.account_combo->setCurrentIndex(d.account_combo->findText(QStringLiteral("cash - Ana Kasa")));
-    d.cash_currency_combo->setCurrentText(QStringLiteral("TRY"));
-    d.cash_amount_entry->setText(QStringLiteral("20000"));
-    d._add_payment_part();
-    d.credit_checkbox->setChecked(true);
-    d.accept();
-  }
-  // Completes the cart on the page; true once the worker has reported back.
-  bool complete() {
-    modals.pay = pay;
-    win->_complete_transaction(QStringLiteral("Scrap"), QStringLiteral("Sale"));
-    return QTest::qWaitFor([this] { return !win->_tx_worker; }, kWaitLimitMs);
-  }
+  sales::Cart& cart() { return sale.cart(); }
+  void fill_cart() { ASSERT_NO_FATAL_FAILURE(sale.fill()); }
+  bool complete() { return sale.complete(); }
   QMap<QString, qint64> counts() {
     QMap<QString, qint64> out;
     for (const QString& table : kWrittenTables) out.insert(table, count(table));
@@ -99,7 +53,8 @@ class CounterSale : public acceptance::AcceptanceWindow {
     return out;
   }
 
-  countertest::ModalDriver modals;
+  acceptance::ScrapSale sale{win};
+  countertest::ModalDriver& modals = sale.modals;
 };
 
 TEST_F(CounterSale, ScrapSaleWithTradeInCashAndCredit) {

@@ -1,0 +1,81 @@
+#pragma once
+
+// The counter sale the acceptance tests make on the Scrap Sale page: 12.5 g of "22 Ayar Hurda" at
+// 2500 TRY (31,250) for Ayşe Kaya, paid with a trade-in of 4 g "14 Ayar Hurda" for 6,000 into
+// Merkez, 20,000 cash on Ana Kasa and the rest (5,250) on credit.
+
+#include "acceptance_window.h"
+#include "modules/sales/pos_cart.h"
+#include "ui/counter/counter_modals.h"
+#include "ui/window/main_window.h"
+#include "ui/window/main_window_workers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace acceptance {
+
+class ScrapSale {
+ public:
+  // The window is read at each step: a fixture opens it after making this.
+  explicit ScrapSale(const std::unique_ptr<ZivazezEdovaRaz>& window) : window_(window) {}
+
+  sales::Cart& cart() { return (*win().pos_carts)[sales::pos_key(QStringLiteral("Scrap"), QStringLiteral("Sale"))]; }
+
+  // Types the line on the page, adds it to the cart and names the party.
+  void fill() {
+    widget<QComboBox>("product_combo")->setEditText(QStringLiteral("22 Ayar Hurda"));
+    auto* depots = widget<QComboBox>("pos_depot_combo");
+    depots->setCurrentIndex(depots->findText(QStringLiteral("Merkez")));
+    ASSERT_EQ(depots->currentText(), QStringLiteral("Merkez"));
+    widget<QLineEdit>("quantity_entry")->setText(QStringLiteral("12.5"));
+    widget<QLineEdit>("price_entry")->setText(QStringLiteral("2500"));
+    widget<QComboBox>("price_currency_combo")->setCurrentText(QStringLiteral("TRY"));
+    win()._add_to_cart(QStringLiteral("Scrap"), QStringLiteral("Sale"));
+    ASSERT_EQ(cart().size(), 1u);
+    widget<QComboBox>("person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
+  }
+
+  // Completes the cart, paying in the payment dialog; true once the worker has reported back.
+  bool complete() {
+    modals.pay = pay;
+    win()._complete_transaction(QStringLiteral("Scrap"), QStringLiteral("Sale"));
+    return QTest::qWaitFor([this] { return !win()._tx_worker; }, kWaitLimitMs);
+  }
+
+  countertest::ModalDriver modals;
+
+ private:
+  static void pay(counter::PaymentDialog& d) {
+    QCoreApplication::processEvents();
+    d.payment_mode_combo->setCurrentIndex(1);
+    d.product_combo->setEditText(QStringLiteral("14 Ayar Hurda"));
+    d.product_depot_combo->setCurrentIndex(d.product_depot_combo->findText(QStringLiteral("Merkez")));
+    d.product_qty_entry->setText(QStringLiteral("4"));
+    d.product_price_entry->setText(QStringLiteral("6000"));
+    d._add_payment_part();
+    d.payment_mode_combo->setCurrentIndex(0);
+    d.account_combo->setCurrentIndex(d.account_combo->findText(QStringLiteral("cash - Ana Kasa")));
+    d.cash_currency_combo->setCurrentText(QStringLiteral("TRY"));
+    d.cash_amount_entry->setText(QStringLiteral("20000"));
+    d._add_payment_part();
+    d.credit_checkbox->setChecked(true);
+    d.accept();
+  }
+  template <class W>
+  W* widget(const char* key) const {
+    const QVariantMap record =
+        win().stock_widgets.value(QStringLiteral("Scrap")).value(QStringLiteral("Sale")).toMap();
+    return ZivazezEdovaRaz::registry_widget<W>(record, QString::fromLatin1(key));
+  }
+
+  ZivazezEdovaRaz& win() const { return *window_; }
+
+  const std::unique_ptr<ZivazezEdovaRaz>& window_;
+};
+
+}  // namespace acceptance
