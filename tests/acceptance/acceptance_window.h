@@ -37,6 +37,7 @@ class AcceptanceWindow : public testsupport::WindowTest {
     core::set_window_sync_timing({.poll_seconds = 1, .reconcile_seconds = 60});
     set_window_runtime_services_enabled(true);
     prompts = std::make_unique<testsupport::ScriptedPrompts>();
+    make_profile();
     win = open_window();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, kWaitLimitMs));
     seed();
@@ -48,6 +49,9 @@ class AcceptanceWindow : public testsupport::WindowTest {
     core::set_window_sync_timing({});
     WindowTest::TearDown();
   }
+
+  // The profile "Merkez" the window opens; the base fixture's is written directly.
+  virtual void make_profile() {}
 
   void seed() {
     if (!win->depot_manager->find_by_attribute(QStringLiteral("name"), QStringLiteral("Merkez")))

@@ -1,0 +1,126 @@
+// Two installations of one shop through one cloud stand-in: A in this process with its real
+// window, B in a second process of this executable with its own. What one books reaches the
+// other, and a conflicting edit ends with the first push's value on both.
+
+#include "acceptance_window.h"
+#include "peer_protocol.h"
+#include "profile_rows.h"
+#include "scrap_sale.h"
+
+#include "core/account/profile_sync_service.h"
+#include "core/records/records_people.h"
+#include "modules/crm/person_manager.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using acceptance::kWaitLimitMs;
+
+class TwoInstallations : public acceptance::AcceptanceWindow {
+ protected:
+  // A creates "Merkez" as the program does, so that it enters the account's catalogue.
+  void make_profile() override {
+    db().execute_non_query(QStringLiteral("DELETE FROM profiles WHERE id = %s"), {profile_id});
+    profile_id = core::ProfileSyncService(db()).create_local_profile(QStringLiteral("Merkez")).value("id").toString();
+  }
+  void TearDown() override {
+    b.stop();
+    AcceptanceWindow::TearDown();
+  }
+
+  QJsonObject b_state() { return b.ask({QStringLiteral("state")}, kWaitLimitMs); }
+  // Waits (A's window running) until `ready` holds; false after the limit.
+  static bool eventually(const std::function<bool()>& ready) { return QTest::qWaitFor(ready, kWaitLimitMs); }
+  double scrap_grams(core::BaseDBAdapter& database, const QString& item) {
+    return database
+        .fetch_one(QStringLiteral("SELECT COALESCE(SUM(s.quantity), 0) AS v FROM stock_items s JOIN depots d "
+                                  "ON d.id = s.depot_id WHERE s.profile_id = %s AND s.item_type_name = %s "
+                                  "AND d.name = 'Merkez' AND COALESCE(s.is_deleted, 0) = 0"),
+                   {profile_id, item})
+        ->value("v")
+        .toDouble();
+  }
+  static double b_grams(const QJsonObject& state, const QString& item) {
+    double grams = 0;
+    for (const QJsonValue& row : state.value("rows").toObject().value("stock").toArray()) {
+      const QStringList cells = row.toString().split(QLatin1Char('|'));
+      if (cells.value(1) == item && cells.value(2) == QLatin1String("Merkez")) grams += cells.value(3).toDouble();
+    }
+    return grams;
+  }
+  QString phone(const QString& name) {
+    const auto person = win->person_manager->find_by_attribute(QStringLiteral("full_name"), name);
+    return person ? person->phone_number : QStringLiteral("<none>");
+  }
+  static QString b_phone(const QJsonObject& state, const QString& name) {
+    for (const QJsonValue& row : state.value("rows").toObject().value("persons").toArray()) {
+      const QStringList cells = row.toString().split(QLatin1Char('|'));
+      if (cells.value(1) == name) return cells.value(2);
+    }
+    return QStringLiteral("<none>");
+  }
+
+  acceptance::PeerProcess b;
+};
+
+TEST_F(TwoInstallations, BookingsMeetAndTheFirstPushWinsAConflict) {
+  ASSERT_TRUE(b.start(kWaitLimitMs));
+  acceptance::ScrapSale sale(win);
+  ASSERT_NO_FATAL_FAILURE(sale.fill());
+  ASSERT_TRUE(sale.complete());
+  ASSERT_TRUE(queue_drained());
+
+  // B's reconciliation brings "Merkez"; B opens it and its rows become A's.
+  ASSERT_TRUE(eventually([&] {
+    return b.ask({QStringLiteral("bootstrap")}, kWaitLimitMs).value("profiles").toArray().contains(QStringLiteral("Merkez"));
+  }));
+  ASSERT_TRUE(b.ask({QStringLiteral("open"), QStringLiteral("Merkez")}, kWaitLimitMs).value("ok").toBool());
+  QJsonObject state;
+  const bool same = eventually([&] {
+    state = b_state();
+    return state.value("rows").toObject() == acceptance::profile_rows(db(), profile_id);
+  });
+  EXPECT_TRUE(same) << "A: " << QJsonDocument(acceptance::profile_rows(db(), profile_id)).toJson().toStdString()
+                    << "\nB: " << QJsonDocument(state.value("rows").toObject()).toJson().toStdString();
+
+  // What B books reaches A.
+  ASSERT_TRUE(b.ask({QStringLiteral("add_person"), QStringLiteral("Veli Can")}, kWaitLimitMs).value("ok").toBool());
+  ASSERT_TRUE(b.ask({QStringLiteral("stock_in"), QStringLiteral("Scrap"), QStringLiteral("14 Ayar Hurda"),
+                     QStringLiteral("Merkez"), QStringLiteral("3")},
+                    kWaitLimitMs)
+                  .value("ok")
+                  .toBool());
+  EXPECT_TRUE(eventually([&] { return phone(QStringLiteral("Veli Can")) != QLatin1String("<none>"); }));
+  EXPECT_TRUE(eventually([&] { return scrap_grams(db(), QStringLiteral("14 Ayar Hurda")) == 7.0; }))
+      << scrap_grams(db(), QStringLiteral("14 Ayar Hurda"));
+  EXPECT_TRUE(eventually([&] { return b_grams(b_state(), QStringLiteral("14 Ayar Hurda")) == 7.0; }));
+
+  // Both change Veli Can's phone from the same base; A's push comes first.
+  ASSERT_TRUE(eventually([&] { return count(QStringLiteral("local_sync_queue")) == 0 && b_state().value("queue").toInt() == 0; }));
+  ASSERT_TRUE(b.ask({QStringLiteral("pause_sync")}, kWaitLimitMs).value("ok").toBool());
+  const auto veli = win->person_manager->find_by_attribute(QStringLiteral("full_name"), QStringLiteral("Veli Can"));
+  ASSERT_TRUE(veli.has_value());
+  win->person_manager->update_item(veli->id, {{QStringLiteral("phone_number"), QStringLiteral("0532 111 22 33")}});
+  ASSERT_TRUE(b.ask({QStringLiteral("set_phone"), QStringLiteral("Veli Can"), QStringLiteral("0544 999 88 77")},
+                    kWaitLimitMs)
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(queue_drained());
+  ASSERT_TRUE(b.ask({QStringLiteral("resume_sync")}, kWaitLimitMs).value("ok").toBool());
+
+  EXPECT_TRUE(eventually([&] {
+    state = b_state();
+    return b_phone(state, QStringLiteral("Veli Can")) == QLatin1String("0532 111 22 33") &&
+           state.value("queue").toInt() == 0 && state.value("conflict_boxes").toInt() == 1;
+  })) << QJsonDocument(state).toJson().toStdString();
+  EXPECT_EQ(state.value("conflicts").toInt(), 1);
+  EXPECT_EQ(phone(QStringLiteral("Veli Can")), QStringLiteral("0532 111 22 33"));
+  EXPECT_EQ(count(QStringLiteral("conflict_logs")), 0);
+  EXPECT_EQ(count(QStringLiteral("local_sync_queue")), 0);
+}
+
+}  // namespace
