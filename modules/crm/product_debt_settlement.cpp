@@ -99,7 +99,7 @@ void post_product_debt_settlement(const ProductDebtSettlement& s, const QString&
   const bool defined = !s.pieces.empty();
   // A piece that never reached stock must not be counted as delivered.
   if (defined && s.is_collection && !pieces_complete(s.pieces))
-    throw core::ValidationError(QString::fromUtf8(kPieceDetailsMissing));
+    throw core::ValidationError(QString::fromUtf8(stock::kGoldDetailsMissing));
 
   if (s.is_collection && defined) collect_pieces(s, services, cursor);
   else if (s.is_collection) services.stock.add_or_update_stock(s.product_name, s.settled_quantity, s.unit_cost, s.depot, &cursor);

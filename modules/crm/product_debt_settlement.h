@@ -30,7 +30,6 @@ class DebtManager;
 inline constexpr const char* kNotProductDebt = "Bu kayıt ürün borcu değil. Nakit ödeme ekranını kullanın.";
 inline constexpr const char* kNothingLeftOnProductDebt = "Bu ürün borcu için kapatılacak bakiye kalmadı.";
 inline constexpr const char* kWholeCountRequired = "Altın ürün borçlarında miktar tam sayı olmalıdır.";
-inline constexpr const char* kPieceDetailsMissing = "Altın detayları eksik. İşlem iptal edildi.";
 inline constexpr const char* kNoBarcodeToGiveOut = "Çıkış için geçerli barkod bulunamadı.";
 inline constexpr const char* kNoUsableDepot = "Kullanabileceğiniz bir depo yok.";
 

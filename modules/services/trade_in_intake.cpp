@@ -7,6 +7,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/sales/payment_parts.h"
 #include "modules/stock/barcode_history_manager.h"
+#include "modules/stock/gold_piece.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 
@@ -68,7 +69,7 @@ void take_in_trade_goods(const TradeInLedger& ledger, const TradeInGoods& goods,
                 .gram = sales::payment_number(part_value(raw, "gram")),
                 .karat = part_text(raw, "karat").trimmed()};
     if (piece.barcode.isEmpty() || !(piece.gram > 0))
-      throw core::ValidationError(QStringLiteral("Altın detayları eksik. İşlem iptal edildi."));
+      throw core::ValidationError(QString::fromUtf8(stock::kGoldDetailsMissing));
     pieces.push_back(piece);
   }
   // The row mapping would store a piece of an unknown depot without any depot.

@@ -22,6 +22,9 @@ struct GoldPieceDetails {
   bool operator==(const GoldPieceDetails&) const = default;
 };
 
+// The refusal of a gold posting whose pieces lack a barcode or a weight.
+inline constexpr const char* kGoldDetailsMissing = "Altın detayları eksik. İşlem iptal edildi.";
+
 // A purity as a fraction: empty, 0 and unreadable text give 0; above 10 it is read as thousandths
 // (916 -> 0.916), while exactly 10 stays 10. No other bound: negatives pass unchanged.
 double normalize_milyem_value(const QVariant& value);

@@ -109,7 +109,7 @@ void CRMManager::_handle_product_payment(const QString& record_type) {
     // Pieces coming in must all reach stock before the debt counts them as delivered.
     if (static_cast<int>(settlement.pieces.size()) != *count ||
         (settlement.is_collection && !pieces_complete(settlement.pieces))) {
-      prompts::warning(&app, kWarningTitle, QString::fromUtf8(kPieceDetailsMissing));
+      prompts::warning(&app, kWarningTitle, QString::fromUtf8(stock::kGoldDetailsMissing));
       return;
     }
     settlement.settled_quantity = *count;

@@ -119,8 +119,11 @@ void check_before_posting(const PaymentServices& services, const AdvancedPayment
     if (is_money(method) && payment.move_money && !manager_for(services, *part, method))
       throw PaymentRefused(QString::fromUtf8(kAccountMissing));
     if (method == QLatin1String("product") && collection) {
-      for (const Piece& piece : pieces_of(*part))
-        if (piece.barcode.isEmpty() || !(piece.gram > 0)) throw PaymentRefused(QString::fromUtf8(kGoldDetailsMissing));
+      for (const Piece& piece : pieces_of(*part)) {
+        if (piece.barcode.isEmpty() || !(piece.gram > 0)) {
+          throw PaymentRefused(QString::fromUtf8(stock::kGoldDetailsMissing));
+        }
+      }
     }
   }
 }

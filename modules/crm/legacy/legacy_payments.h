@@ -10,6 +10,7 @@
 #include "core/records/records_people.h"
 #include "modules/crm/debt_settlement.h"
 #include "modules/sales/payment_parts.h"
+#include "modules/stock/gold_piece.h"
 
 #include <QMap>
 #include <QString>
@@ -37,7 +38,6 @@ class DebtManager;
 namespace crm::legacy {
 
 inline constexpr const char* kAccountMissing = "Seçilen kasa/hesap bulunamadı.";
-inline constexpr const char* kGoldDetailsMissing = "Altın detayları eksik. İşlem iptal edildi.";
 
 struct PaymentServices {
   core::BaseDBAdapter& db;
