@@ -8,6 +8,8 @@
 #include "test_startup_modal.h"
 
 #include <QDialogButtonBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -83,6 +85,16 @@ TEST_F(ProfileDialogTest, EmptyListDisablesStartAndBossViewSaysSo) {
   EXPECT_EQ(modals.seen()[0].title, QStringLiteral("Hata"));
   EXPECT_EQ(modals.seen()[0].text, QStringLiteral("Görüntülenecek şube bulunamadı."));
   EXPECT_FALSE(dialog.selected_profile_id.isValid());
+}
+
+TEST_F(ProfileDialogTest, TheDeleteButtonShowsItsWholeBoldCaption) {
+  ProfileManagerDialog dialog(lang, db());
+  dialog.show();
+  QPushButton* remove = dialog.findChild<QPushButton*>(QStringLiteral("dangerButton"));
+  ASSERT_TRUE(remove);
+  QFont bold = remove->font();
+  bold.setBold(true);
+  EXPECT_GT(remove->width(), QFontMetrics(bold).horizontalAdvance(remove->text()) + 8);
 }
 
 TEST_F(ProfileDialogTest, CreatingAProfileWritesItsStarterRowsAndMakesItCurrent) {

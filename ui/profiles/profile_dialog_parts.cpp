@@ -5,6 +5,8 @@
 #include "core/errors.h"
 #include "core/logging.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -24,6 +26,9 @@ QListWidget* new_profile_list(QWidget* parent) {
 }
 
 namespace {
+
+// Room left and right of a caption on a button whose style sheet has no padding.
+constexpr int kCaptionMargin = 24;
 
 void fill_profile_list(QListWidget* list, core::BaseDBAdapter& db) {
   list->clear();
@@ -58,6 +63,10 @@ QPushButton* new_delete_button(const QString& caption, QWidget* parent) {
   button->setStyleSheet(
       QStringLiteral("background-color: #e74c3c; color: white; font-weight: bold; border-radius: 4px;"));
   button->setMinimumHeight(45);
+  // The style sheet gives no padding: the bold caption would be cut at the button's edges.
+  QFont bold = button->font();
+  bold.setBold(true);
+  button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(caption) + kCaptionMargin);
   return button;
 }
 
