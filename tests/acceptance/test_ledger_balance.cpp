@@ -8,6 +8,9 @@
 #include "core/errors.h"
 #include "core/records/record.h"
 #include "ledger_shop.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/cash/postings.h"
+#include "modules/crm/cash_sale.h"
 #include "modules/crm/debt_settlement.h"
 #include "modules/crm/product_debt_settlement.h"
 #include "modules/services/repair_delivery.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -257,9 +261,12 @@ class LedgerBalance : public Shop {
   std::pair<QString, QString> bulk_kind() {
     return rng.one_in(2) ? std::pair{QStringLiteral("Ziynet"), kQuarter} : std::pair{QStringLiteral("Scrap"), kScrap};
   }
+  // As typed into a form: grams of scrap with one decimal, whole coins; never more than `most`.
   double bulk_amount(const QString& type, double most) {
-    const double wanted = type == QLatin1String("Scrap") ? rng.between(5, 300) / 10.0 : rng.between(1, 6);
-    return std::min(wanted, most);
+    const bool scrap = type == QLatin1String("Scrap");
+    const double wanted = scrap ? rng.between(5, 300) / 10.0 : rng.between(1, 6);
+    const double typed_most = scrap ? std::floor(most * 10 + 1e-6) / 10 : std::floor(most + 1e-6);
+    return std::min(wanted, typed_most);
   }
   stock::StockManager& manager_for(const QString& type) {
     return type == QLatin1String("Ziynet") ? *ziynet_stock : type == QLatin1String("Scrap") ? *scrap_stock : *stock_mgr;
@@ -320,7 +327,7 @@ class LedgerBalance : public Shop {
     }
     const auto [type, product] = bulk_kind();
     const double held = model.held(source, type, product);
-    op.refused = held <= 0 || rng.one_in(12);
+    op.refused = held < 1 || rng.one_in(12);
     const double quantity = op.refused ? held + rng.between(1, 4) : bulk_amount(type, held);
     op.description = QStringLiteral("depo transferi %1 -> %2: %3 %4 %5").arg(source, target).arg(quantity).arg(product, type);
     op.run = [=, this] {
@@ -375,20 +382,26 @@ class LedgerBalance : public Shop {
     return op;
   }
 
-  Op quick_stock(int index) {
-    const QString person = rng.pick(persons_list);
-    const QString depot = rng.pick(depot_names);
-    const int kind = rng.below(3);
-    bool out = rng.one_in(2);
-    QVariantMap data = entry_base(index);
-    data.insert(QStringLiteral("depot"), depot);
-    double total = 0;
-    std::function<void(Model&)> stock_effect;
+  // A stock line as the quick window hands it over: gold pieces, coins or scrap, in or out.
+  struct StockLine {
+    QVariantMap data;
     QString mode;
     QString what;
+    double total = 0;
+    bool out = false;
+    std::function<void(Model&)> effect;
+  };
+
+  StockLine stock_line(int index, const QString& depot) {
+    StockLine line;
+    line.data = entry_base(index);
+    line.data.insert(QStringLiteral("depot"), depot);
+    line.out = rng.one_in(2);
+    const int kind = rng.below(3);
     if (kind == 0) {
       QStringList held = model.pieces_in(depot, kBracelet);
-      if (held.isEmpty()) out = false;
+      if (held.isEmpty()) line.out = false;
+      const bool out = line.out;
       const int n = out ? rng.between(1, std::min<int>(2, static_cast<int>(held.size()))) : rng.between(1, 2);
       QVariantList pieces;
       QStringList codes;
@@ -399,50 +412,173 @@ class LedgerBalance : public Shop {
         const double price = rng.between(2000, 8000);
         codes << code;
         grams.push_back(g);
-        total += price;
+        line.total += price;
         pieces << QVariantMap{{QStringLiteral("barcode"), code},     {QStringLiteral("gram"), g},
                               {QStringLiteral("milyem"), 0.916},     {QStringLiteral("has_gram"), g * 0.916},
                               {QStringLiteral("karat"), QStringLiteral("22")}, {QStringLiteral("line_price"), price},
                               {QStringLiteral("line_currency"), kTry}};
       }
-      data.insert(QStringLiteral("product"), kBracelet);
-      data.insert(QStringLiteral("quantity"), n);
-      data.insert(QStringLiteral("price"), 0.0);
-      data.insert(QStringLiteral("gold_details"), pieces);
-      mode = out ? QStringLiteral("ProductOut") : QStringLiteral("ProductIn");
-      what = QStringLiteral("%1 Bilezik %2").arg(n).arg(codes.join(QLatin1Char(',')));
-      stock_effect = [=](Model& m) {
+      line.data.insert(QStringLiteral("product"), kBracelet);
+      line.data.insert(QStringLiteral("quantity"), n);
+      line.data.insert(QStringLiteral("price"), 0.0);
+      line.data.insert(QStringLiteral("gold_details"), pieces);
+      line.mode = out ? QStringLiteral("ProductOut") : QStringLiteral("ProductIn");
+      line.what = QStringLiteral("%1 Bilezik %2").arg(n).arg(codes.join(QLatin1Char(',')));
+      line.effect = [=](Model& m) {
         for (int i = 0; i < n; ++i) {
           if (out) m.remove_piece(codes[i]);
           else m.add_piece(codes[i], kBracelet, depot, grams[static_cast<std::size_t>(i)]);
         }
       };
-    } else {
-      const auto [type, product] = kind == 1 ? std::pair{QStringLiteral("Ziynet"), kQuarter}
-                                             : std::pair{QStringLiteral("Scrap"), kScrap};
-      const double held = model.held(depot, type, product);
-      if (held < 1) out = false;
-      const double quantity = bulk_amount(type, out ? held : 1e9);
-      const double price = type == QLatin1String("Scrap") ? rng.between(2300, 2700) : rng.between(3800, 4400);
-      total = quantity * price;
-      data.insert(QStringLiteral("product"), product);
-      data.insert(QStringLiteral("quantity"), quantity);
-      data.insert(QStringLiteral("price"), price);
-      mode = type + (out ? QStringLiteral("Out") : QStringLiteral("In"));
-      what = QStringLiteral("%1 %2 x %3").arg(quantity).arg(product).arg(price);
-      stock_effect = [=](Model& m) { m.add_stock(depot, type, product, out ? -quantity : quantity); };
+      return line;
     }
+    const auto [type, product] = kind == 1 ? std::pair{QStringLiteral("Ziynet"), kQuarter}
+                                           : std::pair{QStringLiteral("Scrap"), kScrap};
+    const double held = model.held(depot, type, product);
+    if (held < 1) line.out = false;
+    const bool out = line.out;
+    const double quantity = bulk_amount(type, out ? held : 1e9);
+    const double price = type == QLatin1String("Scrap") ? rng.between(2300, 2700) : rng.between(3800, 4400);
+    line.total = quantity * price;
+    line.data.insert(QStringLiteral("product"), product);
+    line.data.insert(QStringLiteral("quantity"), quantity);
+    line.data.insert(QStringLiteral("price"), price);
+    line.mode = type + (out ? QStringLiteral("Out") : QStringLiteral("In"));
+    line.what = QStringLiteral("%1 %2 x %3").arg(quantity).arg(product).arg(price);
+    line.effect = [=](Model& m) { m.add_stock(depot, type, product, out ? -quantity : quantity); };
+    return line;
+  }
+
+  Op quick_stock(int index) {
+    const QString person = rng.pick(persons_list);
+    const QString depot = rng.pick(depot_names);
+    const StockLine line = stock_line(index, depot);
     Op op;
-    op.description = QStringLiteral("hızlı stok %1 %2: %3 (%4)").arg(mode, person, what, depot);
-    op.run = [=, this]() mutable { crm::post_quick_entry(quick_services(), mode, person, data); };
+    op.description = QStringLiteral("hızlı stok %1 %2: %3 (%4)").arg(line.mode, person, line.what, depot);
+    op.run = [=, this, data = line.data]() mutable { crm::post_quick_entry(quick_services(), line.mode, person, data); };
     op.apply = [=](Model& m) {
-      stock_effect(m);
-      m.ledger[{person, kTry}] += out ? total : -total;
+      line.effect(m);
+      m.ledger[{person, kTry}] += line.out ? line.total : -line.total;
     };
     op.faults = {{QStringLiteral("debt_records"), QStringLiteral("INSERT")},
                  {QStringLiteral("stock_movements"), QStringLiteral("INSERT")},
                  {QStringLiteral("customer_history_events"), QStringLiteral("INSERT")}};
     op.min_events = 3;
+    return op;
+  }
+
+  // The customer screen's cash deal: priced like the quick line, paid on the spot in cash and
+  // card, the ledger line carrying neither debt nor credit.
+  Op cash_sale(int index) {
+    const QString person = rng.pick(persons_list);
+    const QString depot = rng.pick(depot_names);
+    const StockLine line = stock_line(index, depot);
+    QVariantMap priced = line.data;
+    const crm::CashSaleQuote quote = crm::quote_cash_sale(quick_services(), line.mode, person, priced);
+    const Split sp = split(quote.payable, rng.one_in(2), rng.one_in(2), false, false);
+    Json parts = Json::array();
+    if (sp.cash > 0) parts.push_back(money_part("cash", cash_id, sp.cash));
+    if (sp.card > 0) parts.push_back(money_part("card", card_id, sp.card));
+    Op op;
+    op.description =
+        QStringLiteral("peşin %1 %2: %3 (%4), %5").arg(line.mode, person, line.what, depot, split_text(sp));
+    op.run = [=, this] { crm::post_cash_sale(quick_services(), line.mode, person, priced, quote, parts); };
+    op.apply = [=, this](Model& m) {
+      line.effect(m);
+      m.money[{cash_id, kTry}] += line.out ? sp.cash : -sp.cash;
+      m.money[{card_id, kTry}] += line.out ? sp.card : -sp.card;
+    };
+    op.faults = {{QStringLiteral("customer_history_events"), QStringLiteral("INSERT")},
+                 {QStringLiteral("financial_transactions"), QStringLiteral("INSERT")}};
+    op.min_events = 2;
+    return op;
+  }
+
+  // An amount or goods moved from one person's account to another's.
+  Op person_transfer(int index) {
+    const QString source = rng.pick(persons_list);
+    QStringList others = persons_list;
+    others.removeAll(source);
+    const QString target = rng.pick(others);
+    const QString asset = rng.pick(QStringList{kTry, kTry, kQuarter, kBracelet});
+    const double amount = asset == kTry ? rng.between(10, 3000) : rng.between(1, 4);
+    const bool payable = rng.one_in(2);
+    const QString mode = payable ? QStringLiteral("VirmanPayable") : QStringLiteral("VirmanReceivable");
+    QVariantMap data = entry_base(index);
+    data.insert(QStringLiteral("target_person"), target);
+    data.insert(QStringLiteral("source_asset"), asset);
+    data.insert(QStringLiteral("amount"), amount);
+    data.insert(QStringLiteral("source_gram"), 0.0);
+    data.insert(QStringLiteral("source_karat"), QString());
+    data.insert(QStringLiteral("asset_type"), QStringLiteral("Mixed"));
+    Op op;
+    op.description = QStringLiteral("virman %1 %2 -> %3: %4 %5").arg(mode, source, target).arg(amount).arg(asset);
+    op.run = [=, this]() mutable { crm::post_quick_entry(quick_services(), mode, source, data); };
+    op.apply = [=](Model& m) {
+      m.ledger[{source, asset}] += payable ? -amount : amount;
+      m.ledger[{target, asset}] += payable ? amount : -amount;
+    };
+    op.faults = {{QStringLiteral("customer_history_events"), QStringLiteral("INSERT")}};
+    op.min_events = 2;
+    return op;
+  }
+
+  // The money pages: an income or expense on one account, or a transfer between the two.
+  Op money_posting() {
+    const bool card = rng.one_in(2);
+    const QString account = card ? card_id : cash_id;
+    cash::FinancialTransactionManager& manager = card ? *card_tx : *cash_tx;
+    const double balance = model.money[{account, kTry}];
+    Op op;
+    if (rng.one_in(2)) {
+      const QString other = card ? cash_id : card_id;
+      cash::FinancialTransactionManager& dest = card ? *cash_tx : *card_tx;
+      op.refused = balance < 1 || rng.one_in(10);
+      const double amount = op.refused ? std::max(balance, 0.0) + rng.between(1, 500) : rng.between(1, static_cast<int>(balance));
+      const cash::TransferPosting posting{.source_id = account,
+                                          .dest_id = other,
+                                          .source_name = card ? QStringLiteral("Ziraat Kart") : QStringLiteral("Ana Kasa"),
+                                          .amount = amount,
+                                          .currency = kTry,
+                                          .expense_description = QStringLiteral("Virman çıkışı"),
+                                          .income_description = QStringLiteral("Virman girişi"),
+                                          .transaction_date = core::db::today_display_date(),
+                                          .insufficient_text = QStringLiteral("Yetersiz bakiye")};
+      op.description = QStringLiteral("hesap transferi %1 -> %2: %3 TRY (bakiye %4)")
+                           .arg(card ? QStringLiteral("kart") : QStringLiteral("kasa"),
+                                card ? QStringLiteral("kasa") : QStringLiteral("kart"))
+                           .arg(amount)
+                           .arg(balance);
+      op.run = [=, this, &manager, &dest] { cash::post_account_transfer(db(), pid, manager, dest, posting); };
+      op.apply = [=](Model& m) {
+        m.money[{account, kTry}] -= amount;
+        m.money[{other, kTry}] += amount;
+      };
+      op.faults = {{QStringLiteral("financial_transactions"), QStringLiteral("INSERT")}};
+      op.min_events = 2;
+      return op;
+    }
+    const bool income = balance < 1 || rng.one_in(2);
+    op.refused = !income && rng.one_in(10);
+    const double amount = income ? rng.between(1, 5000)
+                          : op.refused ? balance + rng.between(1, 500)
+                                       : rng.between(1, static_cast<int>(balance));
+    const cash::DailyPosting posting{.trans_type = income ? QStringLiteral("Income") : QStringLiteral("Expense"),
+                                     .account_id = account,
+                                     .amount = amount,
+                                     .currency = kTry,
+                                     .description = QStringLiteral("Gün sonu"),
+                                     .transaction_date = core::db::today_display_date(),
+                                     .insufficient_text = QStringLiteral("Yetersiz bakiye")};
+    op.description = QStringLiteral("%1 %2: %3 TRY (bakiye %4)")
+                         .arg(income ? QStringLiteral("gelir") : QStringLiteral("gider"),
+                              card ? QStringLiteral("kart") : QStringLiteral("kasa"))
+                         .arg(amount)
+                         .arg(balance);
+    op.run = [=, this, &manager] { cash::post_daily_transaction(db(), pid, manager, posting); };
+    op.apply = [=](Model& m) { m.money[{account, kTry}] += income ? amount : -amount; };
+    op.faults = {{QStringLiteral("financial_transactions"), QStringLiteral("INSERT")}};
+    op.min_events = 1;
     return op;
   }
 
@@ -665,7 +801,7 @@ class LedgerBalance : public Shop {
   // The next operation, the kinds weighted roughly as a shop's day mixes them.
   Op next_op(int index) {
     for (;;) {
-      const int roll = rng.below(22);
+      const int roll = rng.below(27);
       std::optional<Op> op;
       if (roll < 4) op = counter(true);
       else if (roll < 7) op = counter(false);
@@ -676,7 +812,10 @@ class LedgerBalance : public Shop {
       else if (roll < 18) op = money_settlement();
       else if (roll < 19) op = product_settlement();
       else if (roll < 20) op = repair_delivery();
-      else op = service_delivery();
+      else if (roll < 21) op = service_delivery();
+      else if (roll < 23) op = cash_sale(index);
+      else if (roll < 24) op = person_transfer(index);
+      else op = money_posting();
       if (op) {
         op->description = QStringLiteral("#%1 ").arg(index) + op->description;
         return std::move(*op);
@@ -693,7 +832,8 @@ TEST_F(LedgerBalance, EveryPostingPathKeepsStockMoneyAndBalancesTrue) {
   const auto replay = [&](const Op& op) {
     return "RIDODA_LEDGER_SEED=" + std::to_string(seed) + " operation " + s(op.description) + "\n";
   };
-  ASSERT_EQ(check(true), QStringList()) << "the opening stock";
+  const QStringList opening = check(true);
+  ASSERT_TRUE(opening.isEmpty()) << "the opening stock:\n" << s(opening.join(QLatin1Char('\n')));
 
   int faults = 0, refusals = 0;
   const auto started = std::chrono::steady_clock::now();
@@ -703,8 +843,10 @@ TEST_F(LedgerBalance, EveryPostingPathKeepsStockMoneyAndBalancesTrue) {
     std::optional<Fault> fault;
     if (with_fault) {
       const int choice = rng.below(static_cast<int>(op.faults.size()) + 1);
-      if (choice < static_cast<int>(op.faults.size())) fault = op.faults[static_cast<std::size_t>(choice)];
-      else fault = Fault{QStringLiteral("local_sync_queue"), QStringLiteral("INSERT"), rng.between(1, op.min_events - 1)};
+      if (choice < static_cast<int>(op.faults.size()) || op.min_events < 2)
+        fault = op.faults[static_cast<std::size_t>(std::min(choice, static_cast<int>(op.faults.size()) - 1))];
+      else
+        fault = Fault{QStringLiteral("local_sync_queue"), QStringLiteral("INSERT"), rng.between(1, op.min_events - 1)};
     }
     QMap<QString, QString> before;
     if (fault || op.refused) before = table_checksums();
@@ -735,7 +877,7 @@ TEST_F(LedgerBalance, EveryPostingPathKeepsStockMoneyAndBalancesTrue) {
       op.apply(model);
     }
     const QStringList violations = check((i + 1) % kFullCheckEvery == 0 || i + 1 == kOperations);
-    ASSERT_EQ(violations, QStringList()) << replay(op);
+    ASSERT_TRUE(violations.isEmpty()) << replay(op) << s(violations.join(QLatin1Char('\n')));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("[ledger] %d operations, %d with an injected fault, %d refused, %.1f s\n", kOperations, faults, refusals,
