@@ -16,6 +16,7 @@
 #include "modules/services/repair_delivery.h"
 #include "modules/services/service_delivery.h"
 #include "modules/stock/depot_transfer.h"
+#include "modules/stock/gold_batch_posting.h"
 #include "modules/stock/manual_stock.h"
 
 #include <QDateTime>
@@ -173,7 +174,7 @@ class LedgerBalance : public Shop {
     QString what;
     if (pieces) {
       const int n = sale ? rng.between(1, std::min<int>(3, static_cast<int>(sold.size()))) : rng.between(1, 3);
-      const int price = rng.between(1500, 6000);
+      const double price = rng.between(150000, 600000) / 100.0;
       QStringList codes;
       std::vector<double> grams;
       for (int i = 0; i < n; ++i) {
@@ -203,7 +204,7 @@ class LedgerBalance : public Shop {
       const int held = static_cast<int>(model.held(depot, QStringLiteral("Ziynet"), kQuarter));
       if (sale && held < 1) return counter(!sale);
       const int n = sale ? rng.between(1, std::min(held, 5)) : rng.between(1, 5);
-      const int price = rng.between(3800, 4400);
+      const double price = rng.between(380000, 440000) / 100.0;
       lines.push_back(Json{{"type", s(kQuarter)}, {"quantity", n}, {"unit_price", price}, {"subtotal", n * price},
                            {"currency", "TRY"}, {"depot_name", s(depot)}});
       total = n * price;
@@ -251,6 +252,11 @@ class LedgerBalance : public Shop {
     if (sale) op.faults.push_back({QStringLiteral("tax_applications"), QStringLiteral("INSERT")});
     if (pieces && sale) op.faults.push_back({QStringLiteral("barcode_history"), QStringLiteral("UPDATE")});
     if (pieces && !sale) op.faults.push_back({QStringLiteral("barcode_history"), QStringLiteral("INSERT")});
+    // Coins bought merge into a row or make one: no write there is certain.
+    if (pieces || sale)
+      op.faults.push_back({QStringLiteral("stock_items"), !pieces ? QStringLiteral("UPDATE")
+                                                          : sale  ? QStringLiteral("DELETE")
+                                                                  : QStringLiteral("INSERT")});
     add_money_faults(op, sp);
     op.min_events = sale ? 4 : 3;
     return op;
@@ -362,19 +368,24 @@ class LedgerBalance : public Shop {
     const QString person = rng.pick(persons_list);
     const bool in = rng.one_in(2);
     const bool card = rng.one_in(3);
-    const double amount = rng.between(50, 5000);
+    const QString currency = rng.pick(QStringList{kTry, kTry, QStringLiteral("USD"), QStringLiteral("EUR")});
+    const double amount = rng.between(5000, 500000) / 100.0;
     QVariantMap data = entry_base(index);
+    data.insert(QStringLiteral("currency"), currency);
     data.insert(QStringLiteral("debt_type"), QStringLiteral("NAKİT"));
     data.insert(QStringLiteral("account_data"), QStringList{card ? QStringLiteral("card") : QStringLiteral("cash"),
                                                             card ? card_id : cash_id});
     data.insert(QStringLiteral("amount"), amount);
     const QString mode = in ? QStringLiteral("CashIn") : QStringLiteral("CashOut");
     Op op;
-    op.description = QStringLiteral("hızlı nakit %1 %2: %3 %4").arg(mode, person).arg(amount).arg(card ? QStringLiteral("kart") : QStringLiteral("kasa"));
+    op.description = QStringLiteral("hızlı nakit %1 %2: %3 %4 %5")
+                         .arg(mode, person)
+                         .arg(amount)
+                         .arg(currency, card ? QStringLiteral("kart") : QStringLiteral("kasa"));
     op.run = [=, this]() mutable { crm::post_quick_entry(quick_services(), mode, person, data); };
     op.apply = [=, this](Model& m) {
-      m.money[{card ? card_id : cash_id, kTry}] += in ? amount : -amount;
-      m.ledger[{person, kTry}] += in ? -amount : amount;
+      m.money[{card ? card_id : cash_id, currency}] += in ? amount : -amount;
+      m.ledger[{person, currency}] += in ? -amount : amount;
     };
     op.faults = {{QStringLiteral("financial_transactions"), QStringLiteral("INSERT")},
                  {QStringLiteral("customer_history_events"), QStringLiteral("INSERT")}};
@@ -390,6 +401,7 @@ class LedgerBalance : public Shop {
     double total = 0;
     bool out = false;
     std::function<void(Model&)> effect;
+    std::optional<Fault> stock_fault;  // the stock write it is sure to make
   };
 
   StockLine stock_line(int index, const QString& depot) {
@@ -423,6 +435,7 @@ class LedgerBalance : public Shop {
       line.data.insert(QStringLiteral("price"), 0.0);
       line.data.insert(QStringLiteral("gold_details"), pieces);
       line.mode = out ? QStringLiteral("ProductOut") : QStringLiteral("ProductIn");
+      line.stock_fault = Fault{QStringLiteral("stock_items"), out ? QStringLiteral("DELETE") : QStringLiteral("INSERT")};
       line.what = QStringLiteral("%1 Bilezik %2").arg(n).arg(codes.join(QLatin1Char(',')));
       line.effect = [=](Model& m) {
         for (int i = 0; i < n; ++i) {
@@ -444,6 +457,7 @@ class LedgerBalance : public Shop {
     line.data.insert(QStringLiteral("quantity"), quantity);
     line.data.insert(QStringLiteral("price"), price);
     line.mode = type + (out ? QStringLiteral("Out") : QStringLiteral("In"));
+    if (out) line.stock_fault = Fault{QStringLiteral("stock_items"), QStringLiteral("UPDATE")};
     line.what = QStringLiteral("%1 %2 x %3").arg(quantity).arg(product).arg(price);
     line.effect = [=](Model& m) { m.add_stock(depot, type, product, out ? -quantity : quantity); };
     return line;
@@ -463,6 +477,7 @@ class LedgerBalance : public Shop {
     op.faults = {{QStringLiteral("debt_records"), QStringLiteral("INSERT")},
                  {QStringLiteral("stock_movements"), QStringLiteral("INSERT")},
                  {QStringLiteral("customer_history_events"), QStringLiteral("INSERT")}};
+    if (line.stock_fault) op.faults.push_back(*line.stock_fault);
     op.min_events = 3;
     return op;
   }
@@ -490,6 +505,7 @@ class LedgerBalance : public Shop {
     };
     op.faults = {{QStringLiteral("customer_history_events"), QStringLiteral("INSERT")},
                  {QStringLiteral("financial_transactions"), QStringLiteral("INSERT")}};
+    if (line.stock_fault) op.faults.push_back(*line.stock_fault);
     op.min_events = 2;
     return op;
   }
@@ -558,27 +574,73 @@ class LedgerBalance : public Shop {
       op.min_events = 2;
       return op;
     }
-    const bool income = balance < 1 || rng.one_in(2);
+    const QString currency = rng.pick(QStringList{kTry, kTry, QStringLiteral("USD")});
+    const double held = model.money[{account, currency}];
+    const bool income = held < 1 || rng.one_in(2);
     op.refused = !income && rng.one_in(10);
-    const double amount = income ? rng.between(1, 5000)
-                          : op.refused ? balance + rng.between(1, 500)
-                                       : rng.between(1, static_cast<int>(balance));
+    const double amount = income ? rng.between(100, 500000) / 100.0
+                          : op.refused ? held + rng.between(1, 500)
+                                       : rng.between(1, static_cast<int>(held));
     const cash::DailyPosting posting{.trans_type = income ? QStringLiteral("Income") : QStringLiteral("Expense"),
                                      .account_id = account,
                                      .amount = amount,
-                                     .currency = kTry,
+                                     .currency = currency,
                                      .description = QStringLiteral("Gün sonu"),
                                      .transaction_date = core::db::today_display_date(),
                                      .insufficient_text = QStringLiteral("Yetersiz bakiye")};
-    op.description = QStringLiteral("%1 %2: %3 TRY (bakiye %4)")
+    op.description = QStringLiteral("%1 %2: %3 %4 (bakiye %5)")
                          .arg(income ? QStringLiteral("gelir") : QStringLiteral("gider"),
                               card ? QStringLiteral("kart") : QStringLiteral("kasa"))
                          .arg(amount)
-                         .arg(balance);
+                         .arg(currency)
+                         .arg(held);
     op.run = [=, this, &manager] { cash::post_daily_transaction(db(), pid, manager, posting); };
-    op.apply = [=](Model& m) { m.money[{account, kTry}] += income ? amount : -amount; };
+    op.apply = [=](Model& m) { m.money[{account, currency}] += income ? amount : -amount; };
     op.faults = {{QStringLiteral("financial_transactions"), QStringLiteral("INSERT")}};
     op.min_events = 1;
+    return op;
+  }
+
+  // The gold batch dialog: many barcoded pieces bought into a depot or sold out of it at once.
+  Op gold_batch() {
+    const QString person = rng.pick(persons_list);
+    const QString depot = rng.pick(depot_names);
+    QStringList held = model.pieces_in(depot);
+    const bool purchase = held.isEmpty() || rng.one_in(2);
+    stock::GoldBatchData batch;
+    batch.action = purchase ? QStringLiteral("Purchase") : QStringLiteral("Sale");
+    batch.depot = depot;
+    std::vector<Piece> pieces;
+    QStringList codes;
+    const int n = purchase ? rng.between(1, 4) : rng.between(1, std::min<int>(4, static_cast<int>(held.size())));
+    for (int i = 0; i < n; ++i) {
+      const QString code = purchase ? new_barcode() : held.takeAt(rng.below(static_cast<int>(held.size())));
+      const Piece p = purchase ? Piece{kBracelet, depot, rng.between(20, 150) / 10.0} : model.pieces.at(code);
+      batch.items.push_back(stock::GoldBatchItem{
+          .barcode = code, .gram = p.grams, .karat = QStringLiteral("22"), .price = 3000, .type = p.product});
+      batch.total_gram += p.grams;
+      codes << code;
+      pieces.push_back(p);
+    }
+    batch.total_qty = n;
+    Op op;
+    op.description = QStringLiteral("altın toplu %1 %2: %3 (%4)").arg(batch.action, person, codes.join(QLatin1Char(',')), depot);
+    op.run = [=, this] {
+      stock::post_gold_batch(batch.action, batch, person,
+                             stock::GoldBatchLedgers{.stock = *stock_mgr, .products = *products, .history = *barcodes,
+                                                     .events = *history});
+    };
+    op.apply = [=](Model& m) {
+      for (int i = 0; i < n; ++i) {
+        if (purchase) m.add_piece(codes[i], pieces[static_cast<std::size_t>(i)].product, depot,
+                                  pieces[static_cast<std::size_t>(i)].grams);
+        else m.remove_piece(codes[i]);
+      }
+    };
+    op.faults = {{QStringLiteral("customer_history_events"), QStringLiteral("INSERT")},
+                 {QStringLiteral("stock_items"), purchase ? QStringLiteral("INSERT") : QStringLiteral("DELETE")},
+                 {QStringLiteral("barcode_history"), purchase ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")}};
+    op.min_events = n + 1;
     return op;
   }
 
@@ -700,7 +762,11 @@ class LedgerBalance : public Shop {
       m.ledger[{person, product}] += in ? -remaining : remaining;
     };
     op.faults = {{QStringLiteral("debt_records"), QStringLiteral("UPDATE")},
-                 {QStringLiteral("customer_history_events"), QStringLiteral("INSERT")}};
+                 {QStringLiteral("customer_history_events"), QStringLiteral("INSERT")},
+                 {QStringLiteral("stock_items"), !st.is_collection && defined ? QStringLiteral("DELETE")
+                                                 : st.is_collection && defined ? QStringLiteral("INSERT")
+                                                 : st.is_collection            ? QStringLiteral("INSERT")
+                                                                               : QStringLiteral("UPDATE")}};
     op.min_events = 3;
     return op;
   }
@@ -801,7 +867,7 @@ class LedgerBalance : public Shop {
   // The next operation, the kinds weighted roughly as a shop's day mixes them.
   Op next_op(int index) {
     for (;;) {
-      const int roll = rng.below(27);
+      const int roll = rng.below(28);
       std::optional<Op> op;
       if (roll < 4) op = counter(true);
       else if (roll < 7) op = counter(false);
@@ -815,6 +881,7 @@ class LedgerBalance : public Shop {
       else if (roll < 21) op = service_delivery();
       else if (roll < 23) op = cash_sale(index);
       else if (roll < 24) op = person_transfer(index);
+      else if (roll < 25) op = gold_batch();
       else op = money_posting();
       if (op) {
         op->description = QStringLiteral("#%1 ").arg(index) + op->description;
