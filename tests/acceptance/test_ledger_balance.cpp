@@ -66,6 +66,7 @@ struct Op {
   std::function<void(Model&)> apply = [](Model&) {};
   std::vector<Fault> faults;
   int min_events = 0;
+  QString kind;
   bool refused = false;  // must be refused and store nothing
 };
 
@@ -539,6 +540,66 @@ class LedgerBalance : public Shop {
     return op;
   }
 
+  // An exchange on a customer's account with the shop's own legs: money leaves or enters an
+  // account, coins or scrap leave or enter a depot; the line itself carries no balance.
+  Op exchange(int index) {
+    const QString person = rng.pick(persons_list);
+    const QString depot = rng.pick(depot_names);
+    const QStringList assets{kTry, QStringLiteral("USD"), kQuarter, kScrap};
+    const QString out_type = rng.pick(assets);
+    QStringList others = assets;
+    others.removeAll(out_type);
+    const QString in_type = rng.pick(others);
+    const auto is_money = [](const QString& a) { return a == kTry || a == QLatin1String("USD"); };
+    const auto stock_type = [](const QString& a) { return a == kQuarter ? QStringLiteral("Ziynet") : QStringLiteral("Scrap"); };
+    const auto amount_of = [&](const QString& a, double most) {
+      if (is_money(a)) return rng.between(100, 200000) / 100.0;
+      return bulk_amount(stock_type(a), most);
+    };
+    double out_amount = amount_of(out_type, is_money(out_type) ? 1e9 : model.held(depot, stock_type(out_type), out_type));
+    if (!is_money(out_type) && out_amount <= 0) out_amount = 0;
+    const double in_amount = amount_of(in_type, 1e9);
+    const bool out_card = rng.one_in(3);
+    const bool in_card = rng.one_in(3);
+    const auto account = [&](const QString& a, bool card) {
+      return is_money(a) ? QStringList{card ? QStringLiteral("card") : QStringLiteral("cash"), card ? card_id : cash_id}
+                         : QStringList{QStringLiteral("depot"), depot};
+    };
+    QVariantMap data = entry_base(index);
+    data.insert(QStringLiteral("out_type"), out_type);
+    data.insert(QStringLiteral("out_amount"), out_amount);
+    data.insert(QStringLiteral("out_gram"), 0.0);
+    data.insert(QStringLiteral("out_karat"), QString());
+    data.insert(QStringLiteral("in_type"), in_type);
+    data.insert(QStringLiteral("in_amount"), in_amount);
+    data.insert(QStringLiteral("in_gram"), 0.0);
+    data.insert(QStringLiteral("in_karat"), QString());
+    data.insert(QStringLiteral("out_account"), account(out_type, out_card));
+    data.insert(QStringLiteral("in_account"), account(in_type, in_card));
+    const QString mode = rng.one_in(2) ? QStringLiteral("ExchangePayable") : QStringLiteral("ExchangeReceivable");
+    Op op;
+    op.refused = out_amount <= 0;
+    op.description = QStringLiteral("çeviri %1 %2: çıkan %3 %4, giren %5 %6 (%7)")
+                         .arg(mode, person)
+                         .arg(out_amount)
+                         .arg(out_type)
+                         .arg(in_amount)
+                         .arg(in_type, depot);
+    op.run = [=, this]() mutable { crm::post_quick_entry(quick_services(), mode, person, data); };
+    op.apply = [=, this](Model& m) {
+      if (is_money(out_type)) m.money[{out_card ? card_id : cash_id, out_type}] -= out_amount;
+      else m.add_stock(depot, stock_type(out_type), out_type, -out_amount);
+      if (is_money(in_type)) m.money[{in_card ? card_id : cash_id, in_type}] += in_amount;
+      else m.add_stock(depot, stock_type(in_type), in_type, in_amount);
+    };
+    op.faults = {{QStringLiteral("customer_history_events"), QStringLiteral("INSERT")}};
+    if (is_money(out_type) || is_money(in_type))
+      op.faults.push_back({QStringLiteral("financial_transactions"), QStringLiteral("INSERT")});
+    if (!is_money(out_type)) op.faults.push_back({QStringLiteral("stock_items"), QStringLiteral("UPDATE")});
+    op.min_events = 2;
+    return op;
+  }
+
   // The money pages: an income or expense on one account, or a transfer between the two.
   Op money_posting() {
     const bool card = rng.one_in(2);
@@ -867,8 +928,13 @@ class LedgerBalance : public Shop {
   // The next operation, the kinds weighted roughly as a shop's day mixes them.
   Op next_op(int index) {
     for (;;) {
-      const int roll = rng.below(28);
+      const int roll = rng.below(29);
       std::optional<Op> op;
+      static const std::pair<int, const char*> kinds[] = {
+          {4, "counter"},        {7, "counter"},          {9, "manual stock"},       {11, "depot transfer"},
+          {13, "quick cash"},    {16, "quick stock"},     {18, "money settlement"},  {19, "product settlement"},
+          {20, "repair delivery"}, {21, "service delivery"}, {23, "cash deal"},       {24, "person transfer"},
+          {25, "gold batch"},    {26, "exchange"},        {29, "money page"}};
       if (roll < 4) op = counter(true);
       else if (roll < 7) op = counter(false);
       else if (roll < 9) op = manual_stock();
@@ -882,9 +948,11 @@ class LedgerBalance : public Shop {
       else if (roll < 23) op = cash_sale(index);
       else if (roll < 24) op = person_transfer(index);
       else if (roll < 25) op = gold_batch();
+      else if (roll < 26) op = exchange(index);
       else op = money_posting();
       if (op) {
         op->description = QStringLiteral("#%1 ").arg(index) + op->description;
+        op->kind = QString::fromLatin1(std::ranges::find_if(kinds, [&](const auto& k) { return roll < k.first; })->second);
         return std::move(*op);
       }
     }
@@ -903,9 +971,11 @@ TEST_F(LedgerBalance, EveryPostingPathKeepsStockMoneyAndBalancesTrue) {
   ASSERT_TRUE(opening.isEmpty()) << "the opening stock:\n" << s(opening.join(QLatin1Char('\n')));
 
   int faults = 0, refusals = 0;
+  std::map<QString, int> by_kind;
   const auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < kOperations; ++i) {
     const Op op = next_op(i);
+    ++by_kind[op.kind];
     const bool with_fault = !op.refused && rng.one_in(kFaultOneIn);
     std::optional<Fault> fault;
     if (with_fault) {
@@ -949,6 +1019,9 @@ TEST_F(LedgerBalance, EveryPostingPathKeepsStockMoneyAndBalancesTrue) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("[ledger] %d operations, %d with an injected fault, %d refused, %.1f s\n", kOperations, faults, refusals,
               seconds);
+  QStringList mix;
+  for (const auto& [kind, n] : by_kind) mix << kind + QStringLiteral(" ") + QString::number(n);
+  std::printf("[ledger] %s\n", s(mix.join(QStringLiteral(", "))).c_str());
   EXPECT_GT(faults, 0);
 }
 
