@@ -1,10 +1,10 @@
 #include "ledger_shop.h"
 
-#include "core/records/records_stock.h"
-
 #include <cmath>
 #include <functional>
 #include <set>
+
+#include "core/records/records_stock.h"
 
 namespace ledger {
 namespace {
@@ -146,7 +146,8 @@ QStringList Shop::check_stock() {
     stored[key(depot, type, product, "grams")] += dec(r.value(QStringLiteral("g")));
   }
   QStringList out;
-  compare_maps<QString>(expected, stored, QStringLiteral("stock"), [](const QString& k) { return k; }, out);
+  compare_maps<QString>(
+      expected, stored, QStringLiteral("stock"), [](const QString& k) { return k; }, out);
   return out;
 }
 
@@ -199,9 +200,9 @@ QStringList Shop::check_raw_sums() {
         dec(r.value(QStringLiteral("net")));
   compare_maps<std::pair<QString, QString>>(model.ledger, lines, QStringLiteral("ledger lines"), pair_name, out);
 
-  const auto over = db().fetch_one(QStringLiteral(
-      "SELECT COUNT(*) AS n FROM debt_records WHERE paid_amount_base > total_amount_base + 0.001 "
-      "OR paid_quantity > product_quantity + 0.0001"));
+  const auto over = db().fetch_one(
+      QStringLiteral("SELECT COUNT(*) AS n FROM debt_records WHERE paid_amount_base > total_amount_base + 0.001 "
+                     "OR paid_quantity > product_quantity + 0.0001"));
   if (over && over->value(QStringLiteral("n")).toLongLong() != 0)
     out << QStringLiteral("debts paid beyond their total: ") + over->value(QStringLiteral("n")).toString();
   return out;
@@ -210,12 +211,12 @@ QStringList Shop::check_raw_sums() {
 QStringList Shop::check_pieces() {
   QStringList out;
   std::map<QString, int> seen;
-  for (const core::Row& r : db().fetch_all(
-           QStringLiteral("SELECT s.unique_barcode AS code, s.item_type_name AS product, d.name AS depot, "
-                          "s.quantity AS q, s.quantity_gr AS g FROM stock_items s LEFT JOIN depots d "
-                          "ON d.id = s.depot_id WHERE s.profile_id = %s AND s.is_deleted = 0 AND "
-                          "s.stock_type = 'Product' AND COALESCE(s.unique_barcode, '') <> ''"),
-           {pid})) {
+  for (const core::Row& r :
+       db().fetch_all(QStringLiteral("SELECT s.unique_barcode AS code, s.item_type_name AS product, d.name AS depot, "
+                                     "s.quantity AS q, s.quantity_gr AS g FROM stock_items s LEFT JOIN depots d "
+                                     "ON d.id = s.depot_id WHERE s.profile_id = %s AND s.is_deleted = 0 AND "
+                                     "s.stock_type = 'Product' AND COALESCE(s.unique_barcode, '') <> ''"),
+                      {pid})) {
     const QString code = r.value(QStringLiteral("code")).toString();
     ++seen[code];
     const auto it = model.pieces.find(code);
@@ -259,9 +260,9 @@ QStringList Shop::check_stock_reads() {
 
 QMap<QString, QString> Shop::table_checksums() {
   QStringList tables;
-  for (const core::Row& r : db().fetch_all(QStringLiteral(
-           "SELECT table_name AS t FROM information_schema.tables WHERE table_schema = DATABASE() "
-           "AND table_type = 'BASE TABLE' ORDER BY table_name")))
+  for (const core::Row& r : db().fetch_all(
+           QStringLiteral("SELECT table_name AS t FROM information_schema.tables WHERE table_schema = DATABASE() "
+                          "AND table_type = 'BASE TABLE' ORDER BY table_name")))
     tables << QLatin1Char('`') + r.value(QStringLiteral("t")).toString() + QLatin1Char('`');
   QMap<QString, QString> out;
   for (const core::Row& r : db().fetch_all(QStringLiteral("CHECKSUM TABLE ") + tables.join(QStringLiteral(", "))))

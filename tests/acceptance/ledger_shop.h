@@ -4,17 +4,16 @@
 // postings should have left behind, the checks of the stored rows and of the program's balance
 // reads against that model, and write failures injected through triggers.
 
-#include "modules/crm/debt_manager.h"
-#include "modules/services/repair_manager.h"
-#include "modules/services/service_manager.h"
-#include "tests/modules/quick_entry_fixture.h"
-
 #include <QStringList>
-
 #include <map>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "modules/crm/debt_manager.h"
+#include "modules/services/repair_manager.h"
+#include "modules/services/service_manager.h"
+#include "tests/modules/quick_entry_fixture.h"
 
 namespace ledger {
 

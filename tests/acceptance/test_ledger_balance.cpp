@@ -1,9 +1,20 @@
-// The ledger balance run: a seeded random sequence of operations over every posting path (counter
-// sales and purchases with trade-ins, manual stock, depot transfers, quick entries, money and
-// product debt settlements, repair and service deliveries), each through the function its screen
-// calls. After every operation the stock per depot and type, the accounts and every person's
-// balances must equal a model of what the operations did; one operation in 20 meets a write
-// failure part-way and must leave every table as it was. RIDODA_LEDGER_SEED replays a run.
+// The ledger balance run: a seeded random sequence of operations over the posting paths (counter
+// sales and purchases with trade-ins, manual stock, depot transfers, quick entries of money, stock,
+// person-to-person transfers and exchanges, cash deals, gold batches, the money pages' postings,
+// money and product debt settlements, repair and service deliveries), each through the function
+// its screen calls. After every operation the stock per depot and type, the accounts and every
+// person's balances must equal a model of what the operations did (the cheap reads after each,
+// the raw sums, piece rows and stock reads every 50 and at the end); one operation in 20 meets a
+// write failure part-way and must leave every table as it was. RIDODA_LEDGER_SEED replays a run.
+
+#include <QDateTime>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
 
 #include "core/errors.h"
 #include "core/records/record.h"
@@ -18,16 +29,6 @@
 #include "modules/stock/depot_transfer.h"
 #include "modules/stock/gold_batch_posting.h"
 #include "modules/stock/manual_stock.h"
-
-#include <QDateTime>
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <random>
 
 namespace ledger {
 namespace {
@@ -81,7 +82,8 @@ class LedgerBalance : public Shop {
 
   QString other_depot(const QString& depot) const { return depot == kCentral ? kShowcase : kCentral; }
 
-  // `total` (whole liras) spread over the parts asked for; each present part gets at least 1.
+  // `total` spread over the parts asked for: whole liras, at least 1, to each part but the last,
+  // which takes the rest with its kuruş.
   Split split(double total, bool cash, bool card, bool trade, bool credit) {
     std::vector<double*> parts;
     Split out;
@@ -102,32 +104,34 @@ class LedgerBalance : public Shop {
   }
 
   static Json money_part(const char* method, const QString& account, double amount) {
-    return Json{{"method_type", method}, {"account_id", s(account)},
+    return Json{{"method_type", method},
+                {"account_id", s(account)},
                 {"account_name", method == std::string("cash") ? "Ana Kasa" : "Ziraat Kart"},
-                {"amount", amount},      {"total_val", amount},
-                {"amount_base", amount}, {"base_amount", amount},
+                {"amount", amount},
+                {"total_val", amount},
+                {"amount_base", amount},
+                {"base_amount", amount},
                 {"currency", "TRY"}};
   }
 
   static Json goods_part(const QString& product, const QString& depot, const Json& pieces, double value) {
-    return Json{{"method_type", "product"},
-                {"account_id", s(product)},
-                {"account_name", s(product)},
-                {"amount", static_cast<double>(pieces.size())},
-                {"total_val", value},
-                {"amount_base", value},
-                {"unit_price", value},
-                {"currency", "TRY"},
-                {"depot_name", s(depot)},
-                {"gold_details", pieces}};
+    return Json{{"method_type", "product"},   {"account_id", s(product)},
+                {"account_name", s(product)}, {"amount", static_cast<double>(pieces.size())},
+                {"total_val", value},         {"amount_base", value},
+                {"unit_price", value},        {"currency", "TRY"},
+                {"depot_name", s(depot)},     {"gold_details", pieces}};
   }
 
   QString split_text(const Split& sp) const {
-    return QStringLiteral("nakit %1 kart %2 takas %3 veresiye %4").arg(sp.cash).arg(sp.card).arg(sp.trade).arg(sp.credit);
+    return QStringLiteral("nakit %1 kart %2 takas %3 veresiye %4")
+        .arg(sp.cash)
+        .arg(sp.card)
+        .arg(sp.trade)
+        .arg(sp.credit);
   }
 
   // The parts of `sp` as the payment dialog hands them over; trade goods in as new pieces (a sale,
-  // a delivery) or out as `out_pieces` (a purchase). `apply` gets the trade's stock effect.
+  // a delivery) or out as `out_pieces` (a purchase); `trade_effect` gets the trade's stock effect.
   Json breakdown(const Split& sp, const QString& trade_depot, const QStringList& out_pieces,
                  std::function<void(Model&)>& trade_effect, QString& trade_text) {
     Json parts = Json::array();
@@ -158,7 +162,8 @@ class LedgerBalance : public Shop {
   }
 
   static void add_money_faults(Op& op, const Split& sp) {
-    if (sp.cash > 0 || sp.card > 0) op.faults.push_back({QStringLiteral("financial_transactions"), QStringLiteral("INSERT")});
+    if (sp.cash > 0 || sp.card > 0)
+      op.faults.push_back({QStringLiteral("financial_transactions"), QStringLiteral("INSERT")});
   }
 
   // ---- counter ----
@@ -185,19 +190,26 @@ class LedgerBalance : public Shop {
         } else {
           codes << new_barcode();
           grams.push_back(rng.between(20, 150) / 10.0);
-          details.push_back(Json{{"barkod", s(codes.back())}, {"birim_fiyat", price}, {"gram", grams.back()},
-                                 {"saflik", "22"}});
+          details.push_back(
+              Json{{"barkod", s(codes.back())}, {"birim_fiyat", price}, {"gram", grams.back()}, {"saflik", "22"}});
         }
       }
       Json code_list = Json::array();
       for (const QString& c : codes) code_list.push_back(s(c));
-      lines.push_back(Json{{"type", s(kBracelet)}, {"quantity", n}, {"unit_price", price}, {"subtotal", n * price},
-                           {"currency", "TRY"}, {"depot_name", s(depot)}, {"unique_barcode", code_list}});
+      lines.push_back(Json{{"type", s(kBracelet)},
+                           {"quantity", n},
+                           {"unit_price", price},
+                           {"subtotal", n * price},
+                           {"currency", "TRY"},
+                           {"depot_name", s(depot)},
+                           {"unique_barcode", code_list}});
       total = n * price;
       stock_effect = [=](Model& m) {
         for (int i = 0; i < n; ++i) {
-          if (sale) m.remove_piece(codes[i]);
-          else m.add_piece(codes[i], kBracelet, depot, grams[static_cast<std::size_t>(i)]);
+          if (sale)
+            m.remove_piece(codes[i]);
+          else
+            m.add_piece(codes[i], kBracelet, depot, grams[static_cast<std::size_t>(i)]);
         }
       };
       what = QStringLiteral("%1 parça Bilezik %2").arg(n).arg(codes.join(QLatin1Char(',')));
@@ -206,8 +218,12 @@ class LedgerBalance : public Shop {
       if (sale && held < 1) return counter(!sale);
       const int n = sale ? rng.between(1, std::min(held, 5)) : rng.between(1, 5);
       const double price = rng.between(380000, 440000) / 100.0;
-      lines.push_back(Json{{"type", s(kQuarter)}, {"quantity", n}, {"unit_price", price}, {"subtotal", n * price},
-                           {"currency", "TRY"}, {"depot_name", s(depot)}});
+      lines.push_back(Json{{"type", s(kQuarter)},
+                           {"quantity", n},
+                           {"unit_price", price},
+                           {"subtotal", n * price},
+                           {"currency", "TRY"},
+                           {"depot_name", s(depot)}});
       total = n * price;
       stock_effect = [=](Model& m) { m.add_stock(depot, QStringLiteral("Ziynet"), kQuarter, sale ? -n : n); };
       what = QStringLiteral("%1 Çeyrek").arg(n);
@@ -286,7 +302,9 @@ class LedgerBalance : public Shop {
     const bool in = held < 1 || rng.one_in(2);
     Op op;
     op.refused = !in && rng.one_in(10);
-    const double quantity = in ? bulk_amount(type, 1e9) : op.refused ? held + rng.between(1, 5) : bulk_amount(type, held);
+    const double quantity = in           ? bulk_amount(type, 1e9)
+                            : op.refused ? held + rng.between(1, 5)
+                                         : bulk_amount(type, held);
     const stock::ManualStockEntry entry{.product = product,
                                         .depot = depot,
                                         .quantity = quantity,
@@ -298,8 +316,8 @@ class LedgerBalance : public Shop {
                          .arg(quantity)
                          .arg(product, type, depot);
     op.run = [this, type, in, entry] {
-      if (!stock::post_manual_stock(manager_for(type), *movements, type, in ? QStringLiteral("In") : QStringLiteral("Out"),
-                                    entry, kUser))
+      if (!stock::post_manual_stock(manager_for(type), *movements, type,
+                                    in ? QStringLiteral("In") : QStringLiteral("Out"), entry, kUser))
         throw core::ValidationError(QStringLiteral("elle stok reddedildi"));
     };
     op.apply = [=](Model& m) { m.add_stock(depot, type, product, in ? quantity : -quantity); };
@@ -320,7 +338,8 @@ class LedgerBalance : public Shop {
       const int n = rng.between(1, std::min<int>(3, static_cast<int>(of_product.size())));
       QStringList codes;
       for (int i = 0; i < n; ++i) codes << of_product.takeAt(rng.below(static_cast<int>(of_product.size())));
-      op.description = QStringLiteral("depo transferi %1 -> %2: %3 %4").arg(source, target, product, codes.join(QLatin1Char(',')));
+      op.description =
+          QStringLiteral("depo transferi %1 -> %2: %3 %4").arg(source, target, product, codes.join(QLatin1Char(',')));
       op.run = [=, this] {
         stock::transfer_pieces(*stock_mgr, *barcodes, *movements, product, n, codes, source, target, kUser);
       };
@@ -336,7 +355,8 @@ class LedgerBalance : public Shop {
     const double held = model.held(source, type, product);
     op.refused = held < 1 || rng.one_in(12);
     const double quantity = op.refused ? held + rng.between(1, 4) : bulk_amount(type, held);
-    op.description = QStringLiteral("depo transferi %1 -> %2: %3 %4 %5").arg(source, target).arg(quantity).arg(product, type);
+    op.description =
+        QStringLiteral("depo transferi %1 -> %2: %3 %4 %5").arg(source, target).arg(quantity).arg(product, type);
     op.run = [=, this] {
       stock::transfer_bulk(manager_for(type), *movements, type, product, quantity, source, target, kUser);
     };
@@ -374,8 +394,8 @@ class LedgerBalance : public Shop {
     QVariantMap data = entry_base(index);
     data.insert(QStringLiteral("currency"), currency);
     data.insert(QStringLiteral("debt_type"), QStringLiteral("NAKİT"));
-    data.insert(QStringLiteral("account_data"), QStringList{card ? QStringLiteral("card") : QStringLiteral("cash"),
-                                                            card ? card_id : cash_id});
+    data.insert(QStringLiteral("account_data"),
+                QStringList{card ? QStringLiteral("card") : QStringLiteral("cash"), card ? card_id : cash_id});
     data.insert(QStringLiteral("amount"), amount);
     const QString mode = in ? QStringLiteral("CashIn") : QStringLiteral("CashOut");
     Op op;
@@ -426,9 +446,12 @@ class LedgerBalance : public Shop {
         codes << code;
         grams.push_back(g);
         line.total += price;
-        pieces << QVariantMap{{QStringLiteral("barcode"), code},     {QStringLiteral("gram"), g},
-                              {QStringLiteral("milyem"), 0.916},     {QStringLiteral("has_gram"), g * 0.916},
-                              {QStringLiteral("karat"), QStringLiteral("22")}, {QStringLiteral("line_price"), price},
+        pieces << QVariantMap{{QStringLiteral("barcode"), code},
+                              {QStringLiteral("gram"), g},
+                              {QStringLiteral("milyem"), 0.916},
+                              {QStringLiteral("has_gram"), g * 0.916},
+                              {QStringLiteral("karat"), QStringLiteral("22")},
+                              {QStringLiteral("line_price"), price},
                               {QStringLiteral("line_currency"), kTry}};
       }
       line.data.insert(QStringLiteral("product"), kBracelet);
@@ -436,18 +459,21 @@ class LedgerBalance : public Shop {
       line.data.insert(QStringLiteral("price"), 0.0);
       line.data.insert(QStringLiteral("gold_details"), pieces);
       line.mode = out ? QStringLiteral("ProductOut") : QStringLiteral("ProductIn");
-      line.stock_fault = Fault{QStringLiteral("stock_items"), out ? QStringLiteral("DELETE") : QStringLiteral("INSERT")};
+      line.stock_fault =
+          Fault{QStringLiteral("stock_items"), out ? QStringLiteral("DELETE") : QStringLiteral("INSERT")};
       line.what = QStringLiteral("%1 Bilezik %2").arg(n).arg(codes.join(QLatin1Char(',')));
       line.effect = [=](Model& m) {
         for (int i = 0; i < n; ++i) {
-          if (out) m.remove_piece(codes[i]);
-          else m.add_piece(codes[i], kBracelet, depot, grams[static_cast<std::size_t>(i)]);
+          if (out)
+            m.remove_piece(codes[i]);
+          else
+            m.add_piece(codes[i], kBracelet, depot, grams[static_cast<std::size_t>(i)]);
         }
       };
       return line;
     }
-    const auto [type, product] = kind == 1 ? std::pair{QStringLiteral("Ziynet"), kQuarter}
-                                           : std::pair{QStringLiteral("Scrap"), kScrap};
+    const auto [type, product] =
+        kind == 1 ? std::pair{QStringLiteral("Ziynet"), kQuarter} : std::pair{QStringLiteral("Scrap"), kScrap};
     const double held = model.held(depot, type, product);
     if (held < 1) line.out = false;
     const bool out = line.out;
@@ -470,7 +496,9 @@ class LedgerBalance : public Shop {
     const StockLine line = stock_line(index, depot);
     Op op;
     op.description = QStringLiteral("hızlı stok %1 %2: %3 (%4)").arg(line.mode, person, line.what, depot);
-    op.run = [=, this, data = line.data]() mutable { crm::post_quick_entry(quick_services(), line.mode, person, data); };
+    op.run = [=, this, data = line.data]() mutable {
+      crm::post_quick_entry(quick_services(), line.mode, person, data);
+    };
     op.apply = [=](Model& m) {
       line.effect(m);
       m.ledger[{person, kTry}] += line.out ? line.total : -line.total;
@@ -551,12 +579,15 @@ class LedgerBalance : public Shop {
     others.removeAll(out_type);
     const QString in_type = rng.pick(others);
     const auto is_money = [](const QString& a) { return a == kTry || a == QLatin1String("USD"); };
-    const auto stock_type = [](const QString& a) { return a == kQuarter ? QStringLiteral("Ziynet") : QStringLiteral("Scrap"); };
+    const auto stock_type = [](const QString& a) {
+      return a == kQuarter ? QStringLiteral("Ziynet") : QStringLiteral("Scrap");
+    };
     const auto amount_of = [&](const QString& a, double most) {
       if (is_money(a)) return rng.between(100, 200000) / 100.0;
       return bulk_amount(stock_type(a), most);
     };
-    double out_amount = amount_of(out_type, is_money(out_type) ? 1e9 : model.held(depot, stock_type(out_type), out_type));
+    double out_amount =
+        amount_of(out_type, is_money(out_type) ? 1e9 : model.held(depot, stock_type(out_type), out_type));
     if (!is_money(out_type) && out_amount <= 0) out_amount = 0;
     const double in_amount = amount_of(in_type, 1e9);
     const bool out_card = rng.one_in(3);
@@ -587,10 +618,14 @@ class LedgerBalance : public Shop {
                          .arg(in_type, depot);
     op.run = [=, this]() mutable { crm::post_quick_entry(quick_services(), mode, person, data); };
     op.apply = [=, this](Model& m) {
-      if (is_money(out_type)) m.money[{out_card ? card_id : cash_id, out_type}] -= out_amount;
-      else m.add_stock(depot, stock_type(out_type), out_type, -out_amount);
-      if (is_money(in_type)) m.money[{in_card ? card_id : cash_id, in_type}] += in_amount;
-      else m.add_stock(depot, stock_type(in_type), in_type, in_amount);
+      if (is_money(out_type))
+        m.money[{out_card ? card_id : cash_id, out_type}] -= out_amount;
+      else
+        m.add_stock(depot, stock_type(out_type), out_type, -out_amount);
+      if (is_money(in_type))
+        m.money[{in_card ? card_id : cash_id, in_type}] += in_amount;
+      else
+        m.add_stock(depot, stock_type(in_type), in_type, in_amount);
     };
     op.faults = {{QStringLiteral("customer_history_events"), QStringLiteral("INSERT")}};
     if (is_money(out_type) || is_money(in_type))
@@ -611,16 +646,18 @@ class LedgerBalance : public Shop {
       const QString other = card ? cash_id : card_id;
       cash::FinancialTransactionManager& dest = card ? *cash_tx : *card_tx;
       op.refused = balance < 1 || rng.one_in(10);
-      const double amount = op.refused ? std::max(balance, 0.0) + rng.between(1, 500) : rng.between(1, static_cast<int>(balance));
-      const cash::TransferPosting posting{.source_id = account,
-                                          .dest_id = other,
-                                          .source_name = card ? QStringLiteral("Ziraat Kart") : QStringLiteral("Ana Kasa"),
-                                          .amount = amount,
-                                          .currency = kTry,
-                                          .expense_description = QStringLiteral("Virman çıkışı"),
-                                          .income_description = QStringLiteral("Virman girişi"),
-                                          .transaction_date = core::db::today_display_date(),
-                                          .insufficient_text = QStringLiteral("Yetersiz bakiye")};
+      const double amount =
+          op.refused ? std::max(balance, 0.0) + rng.between(1, 500) : rng.between(1, static_cast<int>(balance));
+      const cash::TransferPosting posting{
+          .source_id = account,
+          .dest_id = other,
+          .source_name = card ? QStringLiteral("Ziraat Kart") : QStringLiteral("Ana Kasa"),
+          .amount = amount,
+          .currency = kTry,
+          .expense_description = QStringLiteral("Virman çıkışı"),
+          .income_description = QStringLiteral("Virman girişi"),
+          .transaction_date = core::db::today_display_date(),
+          .insufficient_text = QStringLiteral("Yetersiz bakiye")};
       op.description = QStringLiteral("hesap transferi %1 -> %2: %3 TRY (bakiye %4)")
                            .arg(card ? QStringLiteral("kart") : QStringLiteral("kasa"),
                                 card ? QStringLiteral("kasa") : QStringLiteral("kart"))
@@ -639,7 +676,7 @@ class LedgerBalance : public Shop {
     const double held = model.money[{account, currency}];
     const bool income = held < 1 || rng.one_in(2);
     op.refused = !income && rng.one_in(10);
-    const double amount = income ? rng.between(100, 500000) / 100.0
+    const double amount = income       ? rng.between(100, 500000) / 100.0
                           : op.refused ? held + rng.between(1, 500)
                                        : rng.between(1, static_cast<int>(held));
     const cash::DailyPosting posting{.trans_type = income ? QStringLiteral("Income") : QStringLiteral("Expense"),
@@ -685,17 +722,20 @@ class LedgerBalance : public Shop {
     }
     batch.total_qty = n;
     Op op;
-    op.description = QStringLiteral("altın toplu %1 %2: %3 (%4)").arg(batch.action, person, codes.join(QLatin1Char(',')), depot);
+    op.description =
+        QStringLiteral("altın toplu %1 %2: %3 (%4)").arg(batch.action, person, codes.join(QLatin1Char(',')), depot);
     op.run = [=, this] {
       stock::post_gold_batch(batch.action, batch, person,
-                             stock::GoldBatchLedgers{.stock = *stock_mgr, .products = *products, .history = *barcodes,
-                                                     .events = *history});
+                             stock::GoldBatchLedgers{
+                                 .stock = *stock_mgr, .products = *products, .history = *barcodes, .events = *history});
     };
     op.apply = [=](Model& m) {
       for (int i = 0; i < n; ++i) {
-        if (purchase) m.add_piece(codes[i], pieces[static_cast<std::size_t>(i)].product, depot,
-                                  pieces[static_cast<std::size_t>(i)].grams);
-        else m.remove_piece(codes[i]);
+        if (purchase)
+          m.add_piece(codes[i], pieces[static_cast<std::size_t>(i)].product, depot,
+                      pieces[static_cast<std::size_t>(i)].grams);
+        else
+          m.remove_piece(codes[i]);
       }
     };
     op.faults = {{QStringLiteral("customer_history_events"), QStringLiteral("INSERT")},
@@ -778,8 +818,8 @@ class LedgerBalance : public Shop {
         std::vector<std::pair<QString, double>> added;
         for (int i = 0; i < count; ++i) {
           added.emplace_back(new_barcode(), rng.between(20, 150) / 10.0);
-          st.pieces.push_back(stock::GoldPieceDetails{.barcode = added.back().first, .gram = added.back().second,
-                                                      .karat = QStringLiteral("22")});
+          st.pieces.push_back(stock::GoldPieceDetails{
+              .barcode = added.back().first, .gram = added.back().second, .karat = QStringLiteral("22")});
         }
         stock_effect = [=, depot = st.depot](Model& m) {
           for (const auto& [code, g] : added) m.add_piece(code, kBracelet, depot, g);
@@ -792,7 +832,8 @@ class LedgerBalance : public Shop {
         QStringList codes;
         for (int i = 0; i < count; ++i) {
           codes << held.takeAt(rng.below(static_cast<int>(held.size())));
-          st.pieces.push_back(stock::GoldPieceDetails{.barcode = codes.back(), .gram = model.pieces.at(codes.back()).grams, .karat = QStringLiteral("22")});
+          st.pieces.push_back(stock::GoldPieceDetails{
+              .barcode = codes.back(), .gram = model.pieces.at(codes.back()).grams, .karat = QStringLiteral("22")});
         }
         stock_effect = [=](Model& m) {
           for (const QString& code : codes) m.remove_piece(code);
@@ -823,11 +864,12 @@ class LedgerBalance : public Shop {
       m.ledger[{person, product}] += in ? -remaining : remaining;
     };
     op.faults = {{QStringLiteral("debt_records"), QStringLiteral("UPDATE")},
-                 {QStringLiteral("customer_history_events"), QStringLiteral("INSERT")},
-                 {QStringLiteral("stock_items"), !st.is_collection && defined ? QStringLiteral("DELETE")
-                                                 : st.is_collection && defined ? QStringLiteral("INSERT")
-                                                 : st.is_collection            ? QStringLiteral("INSERT")
-                                                                               : QStringLiteral("UPDATE")}};
+                 {QStringLiteral("customer_history_events"), QStringLiteral("INSERT")}};
+    // A plain quantity taken in merges into a row or makes one: no write there is certain.
+    if (defined || !st.is_collection)
+      op.faults.push_back({QStringLiteral("stock_items"), !defined          ? QStringLiteral("UPDATE")
+                                                          : st.is_collection ? QStringLiteral("INSERT")
+                                                                             : QStringLiteral("DELETE")});
     op.min_events = 3;
     return op;
   }
@@ -854,16 +896,15 @@ class LedgerBalance : public Shop {
     op.run = [=, this] {
       const crm::AccountManagers cash_accounts{{cash_id, cash_tx.get()}};
       const crm::AccountManagers card_accounts{{card_id, card_tx.get()}};
-      const repair::RepairDeliveryBooks books{.db = db(),
-                                              .repair_manager = *repairs,
-                                              .customer_history_manager = *history,
-                                              .debt_manager = *debts,
-                                              .cash_managers = cash_accounts,
-                                              .card_managers = card_accounts,
-                                              .trade_in = {.stock_manager = *stock_mgr,
-                                                           .barcode_history_manager = *barcodes,
-                                                           .product_manager = *products},
-                                              .display_currency = kTry};
+      const repair::RepairDeliveryBooks books{
+          .db = db(),
+          .repair_manager = *repairs,
+          .customer_history_manager = *history,
+          .debt_manager = *debts,
+          .cash_managers = cash_accounts,
+          .card_managers = card_accounts,
+          .trade_in = {.stock_manager = *stock_mgr, .barcode_history_manager = *barcodes, .product_manager = *products},
+          .display_currency = kTry};
       repair::post_repair_delivery(books, record, parts, QDateTime::currentDateTime());
     };
     op.apply = [=, this](Model& m) {
@@ -899,15 +940,14 @@ class LedgerBalance : public Shop {
     op.run = [=, this] {
       const crm::AccountManagers cash_accounts{{cash_id, cash_tx.get()}};
       const crm::AccountManagers card_accounts{{card_id, card_tx.get()}};
-      const services::DeliveryBooks books{.db = db(),
-                                          .job_manager = *service_store->job_manager,
-                                          .customer_history_manager = *history,
-                                          .cash_managers = cash_accounts,
-                                          .card_managers = card_accounts,
-                                          .trade_in = {.stock_manager = *stock_mgr,
-                                                       .barcode_history_manager = *barcodes,
-                                                       .product_manager = *products},
-                                          .display_currency = kTry};
+      const services::DeliveryBooks books{
+          .db = db(),
+          .job_manager = *service_store->job_manager,
+          .customer_history_manager = *history,
+          .cash_managers = cash_accounts,
+          .card_managers = card_accounts,
+          .trade_in = {.stock_manager = *stock_mgr, .barcode_history_manager = *barcodes, .product_manager = *products},
+          .display_currency = kTry};
       services::post_service_delivery(books, job, kServiceName, parts, QDateTime::currentDateTime());
     };
     op.apply = [=, this](Model& m) {
@@ -931,28 +971,44 @@ class LedgerBalance : public Shop {
       const int roll = rng.below(29);
       std::optional<Op> op;
       static const std::pair<int, const char*> kinds[] = {
-          {4, "counter"},        {7, "counter"},          {9, "manual stock"},       {11, "depot transfer"},
-          {13, "quick cash"},    {16, "quick stock"},     {18, "money settlement"},  {19, "product settlement"},
-          {20, "repair delivery"}, {21, "service delivery"}, {23, "cash deal"},       {24, "person transfer"},
-          {25, "gold batch"},    {26, "exchange"},        {29, "money page"}};
-      if (roll < 4) op = counter(true);
-      else if (roll < 7) op = counter(false);
-      else if (roll < 9) op = manual_stock();
-      else if (roll < 11) op = transfer();
-      else if (roll < 13) op = quick_cash(index);
-      else if (roll < 16) op = quick_stock(index);
-      else if (roll < 18) op = money_settlement();
-      else if (roll < 19) op = product_settlement();
-      else if (roll < 20) op = repair_delivery();
-      else if (roll < 21) op = service_delivery();
-      else if (roll < 23) op = cash_sale(index);
-      else if (roll < 24) op = person_transfer(index);
-      else if (roll < 25) op = gold_batch();
-      else if (roll < 26) op = exchange(index);
-      else op = money_posting();
+          {4, "counter"},          {7, "counter"},           {9, "manual stock"},      {11, "depot transfer"},
+          {13, "quick cash"},      {16, "quick stock"},      {18, "money settlement"}, {19, "product settlement"},
+          {20, "repair delivery"}, {21, "service delivery"}, {23, "cash deal"},        {24, "person transfer"},
+          {25, "gold batch"},      {26, "exchange"},         {29, "money page"}};
+      if (roll < 4)
+        op = counter(true);
+      else if (roll < 7)
+        op = counter(false);
+      else if (roll < 9)
+        op = manual_stock();
+      else if (roll < 11)
+        op = transfer();
+      else if (roll < 13)
+        op = quick_cash(index);
+      else if (roll < 16)
+        op = quick_stock(index);
+      else if (roll < 18)
+        op = money_settlement();
+      else if (roll < 19)
+        op = product_settlement();
+      else if (roll < 20)
+        op = repair_delivery();
+      else if (roll < 21)
+        op = service_delivery();
+      else if (roll < 23)
+        op = cash_sale(index);
+      else if (roll < 24)
+        op = person_transfer(index);
+      else if (roll < 25)
+        op = gold_batch();
+      else if (roll < 26)
+        op = exchange(index);
+      else
+        op = money_posting();
       if (op) {
         op->description = QStringLiteral("#%1 ").arg(index) + op->description;
-        op->kind = QString::fromLatin1(std::ranges::find_if(kinds, [&](const auto& k) { return roll < k.first; })->second);
+        op->kind =
+            QString::fromLatin1(std::ranges::find_if(kinds, [&](const auto& k) { return roll < k.first; })->second);
         return std::move(*op);
       }
     }
@@ -1005,8 +1061,8 @@ TEST_F(LedgerBalance, EveryPostingPathKeepsStockMoneyAndBalancesTrue) {
       ASSERT_FALSE(error.isEmpty()) << replay(op) << s(why) << ": the operation was stored";
       const QMap<QString, QString> after = table_checksums();
       for (auto it = before.begin(); it != before.end(); ++it)
-        EXPECT_EQ(after.value(it.key()), it.value()) << replay(op) << s(why) << " (" << s(error)
-                                                     << "): table " << s(it.key()) << " changed";
+        EXPECT_EQ(after.value(it.key()), it.value())
+            << replay(op) << s(why) << " (" << s(error) << "): table " << s(it.key()) << " changed";
       ASSERT_FALSE(HasFailure());
       ++(fault ? faults : refusals);
     } else {
