@@ -238,6 +238,22 @@ QStringList Shop::check_pieces() {
     const int n = seen.count(code) ? seen.at(code) : 0;
     if (n != 1) out << QStringLiteral("piece %1 has %2 stock rows").arg(code).arg(n);
   }
+
+  // A piece's card says sold exactly when the piece has left the shop.
+  std::map<QString, int> cards;
+  for (const core::Row& r :
+       db().fetch_all(QStringLiteral("SELECT barcode, is_sold FROM barcode_history WHERE profile_id = %s"), {pid})) {
+    const QString code = r.value(QStringLiteral("barcode")).toString();
+    ++cards[code];
+    const bool sold = r.value(QStringLiteral("is_sold")).toLongLong() != 0;
+    if (sold == model.pieces.contains(code))
+      out << QStringLiteral("barcode card %1 says %2")
+                 .arg(code, sold ? QStringLiteral("sold") : QStringLiteral("in stock"));
+  }
+  for (const auto& [code, n] : cards)
+    if (n != 1) out << QStringLiteral("piece %1 has %2 barcode cards").arg(code).arg(n);
+  for (const auto& [code, p] : model.pieces)
+    if (!cards.contains(code)) out << QStringLiteral("piece %1 has no barcode card").arg(code);
   return out;
 }
 
