@@ -8,6 +8,8 @@
 
 #include <unicode/uchar.h>
 
+#include <cmath>
+
 
 namespace stock {
 
@@ -41,9 +43,16 @@ QString shortage_message(double requested, std::optional<double> available) {
 }
 
 FifoPlan plan_fifo_walk(const std::vector<FifoRow>& rows, double quantity) {
+  // Compared in the ten-thousandths the rows are stored in: rows of 3.3 and 5.5 hold 8.8, even
+  // though their binary sum falls short of the binary 8.8.
+  const auto stored_units = [](double value) { return std::llround(value * 10000.0); };
   double available = 0.0;
-  for (const FifoRow& row : rows) available += row.quantity;
-  if (available < quantity)
+  long long available_units = 0;
+  for (const FifoRow& row : rows) {
+    available += row.quantity;
+    available_units += stored_units(row.quantity);
+  }
+  if (available_units < stored_units(quantity))
     throw core::ValidationError(shortage_message(quantity, rows.empty() ? std::nullopt : std::optional(available)));
 
   FifoPlan plan;

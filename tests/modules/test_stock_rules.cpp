@@ -74,6 +74,30 @@ TEST(StockRules, FifoWalkShortageHasNoTolerance) {
   }
 }
 
+// Rows whose stored quantities add up to the request hold enough, whatever their binary sum.
+TEST(StockRules, FifoWalkCountsInStoredPlaces) {
+  struct Case {
+    std::vector<double> rows;
+    double requested;
+  };
+  for (const Case& c : {Case{{0.7, 0.1}, 0.8}, Case{{0.4, 3.3}, 3.7}, Case{{1.4, 0.7}, 2.1}, Case{{1.9, 3.3}, 5.2},
+                        Case{{0.1, 0.2}, 0.3}}) {
+    std::vector<stock::FifoRow> rows;
+    for (const double q : c.rows) rows.push_back({QString::number(rows.size()), q, 10});
+    SCOPED_TRACE(c.requested);
+    const stock::FifoPlan plan = stock::plan_fifo_walk(rows, c.requested);
+    ASSERT_EQ(plan.steps.size(), rows.size());
+    double taken = 0.0;
+    for (const stock::FifoStep& step : plan.steps) {
+      EXPECT_LT(step.new_quantity, 0.00005) << step.id.toStdString();
+      taken += step.taken;
+    }
+    EXPECT_NEAR(taken, c.requested, 1e-9);
+  }
+  // One ten-thousandth short is still short.
+  EXPECT_THROW(stock::plan_fifo_walk({{"a", 0.7, 0}, {"b", 0.0999, 0}}, 0.8), core::ValidationError);
+}
+
 TEST(StockRules, FifoWalkBelowThresholdTouchesNothing) {
   EXPECT_TRUE(stock::plan_fifo_walk({{"a", 3, 0}}, 0.0001).steps.empty());
   EXPECT_EQ(stock::plan_fifo_walk({{"a", 3, 0}}, 0.00011).steps.size(), 1u);
