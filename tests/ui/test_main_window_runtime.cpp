@@ -112,6 +112,11 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
   sign_in();
   standin.stop();
   testsupport::LogLines log;
+  // The status line as the notice goes up (the rates refresh writes its own text later).
+  QString status_at_notice;
+  prompts->on_call = [&](const PromptCall& call) {
+    if (call.title == kOfflineTitle) status_at_notice = win->statusBar()->currentMessage();
+  };
   open_live();
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
   ASSERT_FALSE(win->_sync_worker.isNull());
@@ -130,7 +135,8 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
   EXPECT_EQ(notice.title, kOfflineTitle);
   EXPECT_EQ(notice.parent, win.get());
   EXPECT_TRUE(notice.text.startsWith("Internet baglantisi veya bulut oturumu su anda kullanilamiyor."));
-  EXPECT_EQ(win->statusBar()->currentMessage(), notice.text);
+  EXPECT_EQ(status_at_notice, notice.text);
+  prompts->on_call = nullptr;
   EXPECT_TRUE(win->_sync_deferred_notice_shown);
 
   // A second start while the worker runs: no second worker; the notice is not shown again.

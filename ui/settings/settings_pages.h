@@ -19,6 +19,8 @@ class ZivazezEdovaRaz;
 
 namespace settings_tab {
 
+// The language text of `key`, else `default_text`.
+QString page_text(const ZivazezEdovaRaz& w, const char* key, const char* default_text);
 // A setting shown in a field: missing, null and "" count as having no value.
 bool has_value(const QVariant& value);
 // The text a field shows for a stored value; null shows as "".

@@ -99,6 +99,10 @@ QWidget* InterfaceBuilder::create_settings_tab() {
 
 namespace settings_tab {
 
+QString page_text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
+  return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
+}
+
 bool has_value(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return false;
   return !(value.typeId() == QMetaType::QString && value.toString().isEmpty());

@@ -23,11 +23,9 @@
 namespace bs = core::backup_service;
 
 namespace settings_tab {
+
 namespace {
 
-QString text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
-  return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
-}
 
 // Enabled below the limit; at or above it disabled, with the reason as its tooltip.
 void apply_daily_limit(QPushButton* button, qint64 used, int limit) {
@@ -37,7 +35,7 @@ void apply_daily_limit(QPushButton* button, qint64 used, int limit) {
 
 QGroupBox* history_group(InterfaceBuilder& builder, qint64 restore_used) {
   ZivazezEdovaRaz& w = builder.main_app;
-  auto* group = new QGroupBox(text(w, "my_old_backups", "My Old Backups"));
+  auto* group = new QGroupBox(page_text(w, "my_old_backups", "My Old Backups"));
   auto* layout = new QVBoxLayout(group);
   QList<QVariantMap> records;
   // The one guarded step of the tab: a listing that fails shows as an empty listing.
@@ -81,9 +79,9 @@ QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<
   ZivazezEdovaRaz& w = builder.main_app;
   auto* table = new QTableWidget;
   table->setColumnCount(6);
-  table->setHorizontalHeaderLabels({text(w, "file_name", "File Name"), text(w, "profiles", "Profiles"),
-                                    text(w, "type", "Type"), text(w, "size_kb", "Size (KB)"),
-                                    text(w, "created_at", "Created At"), text(w, "action", "Action")});
+  table->setHorizontalHeaderLabels({page_text(w, "file_name", "File Name"), page_text(w, "profiles", "Profiles"),
+                                    page_text(w, "type", "Type"), page_text(w, "size_kb", "Size (KB)"),
+                                    page_text(w, "created_at", "Created At"), page_text(w, "action", "Action")});
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setAlternatingRowColors(true);
@@ -112,10 +110,10 @@ QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<
     actions_layout->setContentsMargins(4, 2, 4, 2);
     actions_layout->setSpacing(6);
     const QString path = cell_text(r.value(QStringLiteral("file_path"), QString()));
-    auto* download = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), text(w, "download", "Download"));
+    auto* download = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), page_text(w, "download", "Download"));
     QObject::connect(download, &QPushButton::clicked, &w, [handler = builder._make_download(path)] { handler(); });
     actions_layout->addWidget(download);
-    auto* restore = new QPushButton(w._get_icon(QStringLiteral("SP_DialogOpenButton")), text(w, "restore", "Restore"));
+    auto* restore = new QPushButton(w._get_icon(QStringLiteral("SP_DialogOpenButton")), page_text(w, "restore", "Restore"));
     if (restore_used >= restore_limit) {
       restore->setEnabled(false);
       restore->setToolTip(daily_limit_tooltip(restore_limit));
@@ -128,7 +126,7 @@ QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<
   table->resizeRowsToContents();
   if (records.isEmpty()) {
     table->setRowCount(1);
-    auto* item = new QTableWidgetItem(text(w, "no_backups_found", "No backups found yet."));
+    auto* item = new QTableWidgetItem(page_text(w, "no_backups_found", "No backups found yet."));
     item->setTextAlignment(Qt::AlignCenter);
     table->setItem(0, 0, item);
     table->setSpan(0, 0, 1, 6);
@@ -141,22 +139,22 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
   auto* backup_tab = new QWidget;
   auto* backup_layout = new QVBoxLayout(backup_tab);
 
-  auto* backup_group = new QGroupBox(as_label(text(w, "manual_backup", "Take Manual Backup & Download")));
+  auto* backup_group = new QGroupBox(as_label(page_text(w, "manual_backup", "Take Manual Backup & Download")));
   auto* backup_group_layout = new QVBoxLayout(backup_group);
   backup_group_layout->addWidget(new QLabel(
-      text(w, "backup_info_text",
+      page_text(w, "backup_info_text",
            "Otomatik günlük yedekler ve elle alınan yedekler birlikte kullanılabilir.\n"
            "Dilediginiz profilleri secip verilerinizi (.ridoda) formatinda indirebilirsiniz.")));
   const qint64 backup_used = bs::manual_backup_daily_count();
   const qint64 restore_used = bs::manual_restore_daily_count();
   const auto shown = [](qint64 count) { return static_cast<int>(std::clamp<qint64>(count, INT_MIN, INT_MAX)); };
   backup_group_layout->addWidget(
-      builder._make_quota_widget(text(w, "backup_quota", "Backup Quota"), shown(backup_used), bs::MANUAL_BACKUP_DAILY_LIMIT));
-  backup_group_layout->addWidget(builder._make_quota_widget(text(w, "restore_quota", "Restore Quota"), shown(restore_used),
+      builder._make_quota_widget(page_text(w, "backup_quota", "Backup Quota"), shown(backup_used), bs::MANUAL_BACKUP_DAILY_LIMIT));
+  backup_group_layout->addWidget(builder._make_quota_widget(page_text(w, "restore_quota", "Restore Quota"), shown(restore_used),
                                                             bs::MANUAL_RESTORE_DAILY_LIMIT));
   auto* backup_btn_row = new QHBoxLayout;
   auto* manual_backup_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")),
-                                            as_label(text(w, "manual_backup", "Take Manual Backup & Download")));
+                                            as_label(page_text(w, "manual_backup", "Take Manual Backup & Download")));
   QObject::connect(manual_backup_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_backup_manual_download);
   apply_daily_limit(manual_backup_btn, backup_used, bs::MANUAL_BACKUP_DAILY_LIMIT);
   backup_btn_row->addWidget(manual_backup_btn);
@@ -164,13 +162,13 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
   backup_group_layout->addLayout(backup_btn_row);
   backup_layout->addWidget(backup_group);
 
-  auto* restore_group = new QGroupBox(text(w, "restore_from_file", "Restore from File"));
+  auto* restore_group = new QGroupBox(page_text(w, "restore_from_file", "Restore from File"));
   auto* restore_group_layout = new QVBoxLayout(restore_group);
-  restore_group_layout->addWidget(new QLabel(text(
+  restore_group_layout->addWidget(new QLabel(page_text(
       w, "restore_info_text", "You can restore your data by selecting a previously downloaded .ridoda file.")));
   auto* restore_btn_row = new QHBoxLayout;
   auto* restore_backup_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogOpenButton")),
-                                             as_label(text(w, "select_file_restore", "Select File & Restore")));
+                                             as_label(page_text(w, "select_file_restore", "Select File & Restore")));
   QObject::connect(restore_backup_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_restore_backup_from_file);
   apply_daily_limit(restore_backup_btn, restore_used, bs::MANUAL_RESTORE_DAILY_LIMIT);
   restore_btn_row->addWidget(restore_backup_btn);

@@ -19,23 +19,16 @@
 #include <QVBoxLayout>
 
 namespace settings_tab {
-namespace {
-
-QString text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
-  return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
-}
-
-}  // namespace
 
 QWidget* build_device_page(InterfaceBuilder& builder) {
   ZivazezEdovaRaz& w = builder.main_app;
   auto* device_tab = new QWidget;
   auto* device_layout = new QVBoxLayout(device_tab);
 
-  auto* barcode_group = new QGroupBox(as_label(text(w, "barcode_and_printer", "Barcode & Printer")));
+  auto* barcode_group = new QGroupBox(as_label(page_text(w, "barcode_and_printer", "Barcode & Printer")));
   auto* barcode_layout = new QFormLayout(barcode_group);
 
-  auto* barcode = new QCheckBox(text(w, "i_use_barcode_system", "I use a barcode system"));
+  auto* barcode = new QCheckBox(page_text(w, "i_use_barcode_system", "I use a barcode system"));
   w.use_barcode_checkbox = barcode;
   barcode->setChecked(is_on(w.settings_manager->get_setting(QStringLiteral("use_barcode_system"), true)));
   barcode_layout->addRow(QStringLiteral("Barkod Kullanımı:"), barcode);
@@ -56,7 +49,7 @@ QWidget* build_device_page(InterfaceBuilder& builder) {
   if (stored_type.typeId() == QMetaType::QString &&
       (stored_type.toString() == QLatin1String("ZPL") || stored_type.toString() == QLatin1String("TSPL")))
     printer_type->setCurrentText(stored_type.toString());
-  barcode_layout->addRow(text(w, "thermal_printer_lang", "Thermal Printer Lang:"), printer_type);
+  barcode_layout->addRow(page_text(w, "thermal_printer_lang", "Thermal Printer Lang:"), printer_type);
 
   auto* printer_name = new QLineEdit;
   w.printer_name_entry = printer_name;
@@ -70,10 +63,10 @@ QWidget* build_device_page(InterfaceBuilder& builder) {
   w.printer_scan_btn = scan;
   QObject::connect(scan, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_open_thermal_printer_discovery_dialog);
   printer_row->addWidget(scan);
-  barcode_layout->addRow(text(w, "printer_name_ip", "Printer Name / IP:"), printer_row);
+  barcode_layout->addRow(page_text(w, "printer_name_ip", "Printer Name / IP:"), printer_row);
   device_layout->addWidget(barcode_group);
 
-  auto* pair_btn = new QPushButton(text(w, "pair_new_web_device", "📷 Pair New Web Device (QR Code)"));
+  auto* pair_btn = new QPushButton(page_text(w, "pair_new_web_device", "📷 Pair New Web Device (QR Code)"));
   pair_btn->setObjectName(QStringLiteral("primaryButton"));
   pair_btn->setMinimumHeight(50);
   pair_btn->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; margin-top: 10px;"));
@@ -81,15 +74,15 @@ QWidget* build_device_page(InterfaceBuilder& builder) {
   w.pair_new_device_btn = pair_btn;
   device_layout->addWidget(pair_btn);
 
-  auto* list_group = new QGroupBox(text(w, "active_devices", "Active Devices"));
+  auto* list_group = new QGroupBox(page_text(w, "active_devices", "Active Devices"));
   auto* list_layout = new QVBoxLayout(list_group);
   auto* device_list = new QListWidget;
   device_list->setMinimumHeight(170);
   w.device_list_widget = device_list;
   list_layout->addWidget(device_list);
   auto* list_btn_row = new QHBoxLayout;
-  auto* refresh = new QPushButton(text(w, "refresh_list", "Refresh List"));
-  auto* remove = new QPushButton(text(w, "delete_selected_device", "Delete Selected Device"));
+  auto* refresh = new QPushButton(page_text(w, "refresh_list", "Refresh List"));
+  auto* remove = new QPushButton(page_text(w, "delete_selected_device", "Delete Selected Device"));
   w.device_refresh_btn = refresh;
   w.device_delete_btn = remove;
   remove->setObjectName(QStringLiteral("dangerButton"));
@@ -105,7 +98,7 @@ QWidget* build_device_page(InterfaceBuilder& builder) {
   QObject::connect(device_list, &QListWidget::currentRowChanged, &w, &ZivazezEdovaRaz::_on_device_list_selection_changed);
   QTimer::singleShot(50, &w, &ZivazezEdovaRaz::_refresh_device_management_view);
 
-  device_layout->addWidget(new QLabel(text(
+  device_layout->addWidget(new QLabel(page_text(
       w, "device_list_info", "Active web, computer, and phone devices are listed here. You can select and delete them.")));
   device_layout->addStretch();
   return device_tab;

@@ -23,20 +23,13 @@
 #include <QVBoxLayout>
 
 namespace settings_tab {
-namespace {
-
-QString text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
-  return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
-}
-
-}  // namespace
 
 GeneralPage build_general_top(InterfaceBuilder& builder) {
   ZivazezEdovaRaz& w = builder.main_app;
   auto* general_tab = new QWidget;
   auto* general_layout = new QVBoxLayout(general_tab);
 
-  auto* logo_group = new QGroupBox(text(w, "company_logo", "Company Logo"));
+  auto* logo_group = new QGroupBox(page_text(w, "company_logo", "Company Logo"));
   auto* logo_layout = new QHBoxLayout(logo_group);
   auto* preview = new QLabel;
   w.logo_preview_label = preview;
@@ -53,10 +46,10 @@ GeneralPage build_general_top(InterfaceBuilder& builder) {
 
   auto* btn_layout_logo = new QVBoxLayout;
   auto* select_logo_btn =
-      new QPushButton(w._get_icon(QStringLiteral("SP_FileDialogListView")), text(w, "select_logo", "Select Logo"));
+      new QPushButton(w._get_icon(QStringLiteral("SP_FileDialogListView")), page_text(w, "select_logo", "Select Logo"));
   QObject::connect(select_logo_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_select_and_update_logo);
   auto* restore_logo_btn = new QPushButton(w._get_icon(QStringLiteral("SP_BrowserReload")),
-                                           text(w, "restore_default_logo", "Restore Default / Backup"));
+                                           page_text(w, "restore_default_logo", "Restore Default / Backup"));
   QObject::connect(restore_logo_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_restore_backup_logo);
   btn_layout_logo->addWidget(select_logo_btn);
   btn_layout_logo->addWidget(restore_logo_btn);
@@ -66,14 +59,14 @@ GeneralPage build_general_top(InterfaceBuilder& builder) {
   logo_layout->addStretch();
   general_layout->addWidget(logo_group);
 
-  auto* document_group = new QGroupBox(text(w, "document_settings", "Document Settings"));
+  auto* document_group = new QGroupBox(page_text(w, "document_settings", "Document Settings"));
   auto* document_layout = new QFormLayout(document_group);
   const QVariant curr_document_prefix =
       w.settings_manager->get_setting(QStringLiteral("document_prefix"), QStringLiteral("DOC"));
   auto* prefix = new QLineEdit(value_text(curr_document_prefix));
   w.document_prefix_edit = prefix;
   prefix->setPlaceholderText(QStringLiteral("Örn: INV"));
-  document_layout->addRow(text(w, "document_prefix", "Document Prefix:"), prefix);
+  document_layout->addRow(page_text(w, "document_prefix", "Document Prefix:"), prefix);
   general_layout->addWidget(document_group);
   return {general_tab, general_layout};
 }
@@ -82,7 +75,7 @@ void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout
   ZivazezEdovaRaz& w = builder.main_app;
   const core::SafeLangDict& lang = w.lang;
 
-  auto* appearance_group = new QGroupBox(text(w, "appearance_and_language", "Appearance and Language"));
+  auto* appearance_group = new QGroupBox(page_text(w, "appearance_and_language", "Appearance and Language"));
   auto* appearance_layout = new QFormLayout(appearance_group);
 
   auto* theme_layout = new QHBoxLayout;
@@ -110,7 +103,7 @@ void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout
   const QStringList languages = core::get_available_languages();
   language_combo->addItems(languages);
   if (languages.contains(w.current_lang_code)) language_combo->setCurrentText(w.current_lang_code);
-  appearance_layout->addRow(new QLabel(text(w, "language", "Dil") + QLatin1Char(':')), language_combo);
+  appearance_layout->addRow(new QLabel(page_text(w, "language", "Dil") + QLatin1Char(':')), language_combo);
 
   auto* currency_combo = new QComboBox;
   w.display_currency_combo = currency_combo;
@@ -122,8 +115,8 @@ void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout
   w.tab_position_combo = tab_position_combo;
   tab_position_combo->addItem(QStringLiteral("Üst 1 (Sekmeler)"), QStringLiteral("Üst 1"));
   tab_position_combo->addItem(QStringLiteral("Üst 2 (Menü Bar)"), QStringLiteral("Üst 2"));
-  tab_position_combo->addItem(text(w, "tab_left", "Sol"), QStringLiteral("Sol"));
-  tab_position_combo->addItem(text(w, "tab_right", "Sağ"), QStringLiteral("Sağ"));
+  tab_position_combo->addItem(page_text(w, "tab_left", "Sol"), QStringLiteral("Sol"));
+  tab_position_combo->addItem(page_text(w, "tab_right", "Sağ"), QStringLiteral("Sağ"));
   tab_position_combo->addItem(QStringLiteral("Alt 1 (Sekmeler)"), QStringLiteral("Alt 1"));
   tab_position_combo->addItem(QStringLiteral("Alt 2 (Menü Bar)"), QStringLiteral("Alt 2"));
   const QVariant tab_position = w.settings_manager->get_setting(QStringLiteral("tab_position"), QStringLiteral("Üst 1"));
@@ -131,7 +124,7 @@ void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout
   if (tab_position.typeId() == QMetaType::QString)
     if (const int index = tab_position_combo->findData(tab_position.toString()); index >= 0)
       tab_position_combo->setCurrentIndex(index);
-  appearance_layout->addRow(new QLabel(text(w, "tab_position", "Tab Position:")), tab_position_combo);
+  appearance_layout->addRow(new QLabel(page_text(w, "tab_position", "Tab Position:")), tab_position_combo);
 
   auto* view_combo = new QComboBox;
   w.customer_account_view_combo = view_combo;

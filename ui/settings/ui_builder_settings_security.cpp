@@ -16,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace settings_tab {
-namespace {
-
-QString text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
-  return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
-}
-
-}  // namespace
 
 QWidget* build_security_page(InterfaceBuilder& builder) {
   ZivazezEdovaRaz& w = builder.main_app;
@@ -30,20 +23,20 @@ QWidget* build_security_page(InterfaceBuilder& builder) {
   auto* security_layout = new QVBoxLayout(security_tab);
   w.security_settings_tab = security_tab;
 
-  auto* profile_group = new QGroupBox(text(w, "profile_management", "Profile Management"));
+  auto* profile_group = new QGroupBox(page_text(w, "profile_management", "Profile Management"));
   auto* profile_layout = new QFormLayout(profile_group);
   auto* profile_name_layout = new QHBoxLayout;
   auto* name_display = new QLineEdit(w.profile_name);
   name_display->setReadOnly(true);
   w.profile_name_display = name_display;
   auto* change_profile_name_btn = new QPushButton(w._get_icon(QStringLiteral("SP_FileIcon")),
-                                                  text(w, "change_profile_name", "Change Profile Name"));
+                                                  page_text(w, "change_profile_name", "Change Profile Name"));
   QObject::connect(change_profile_name_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_change_profile_name);
   profile_name_layout->addWidget(name_display);
   profile_name_layout->addWidget(change_profile_name_btn);
-  profile_layout->addRow(text(w, "active_profile", "Active Profile:"), profile_name_layout);
+  profile_layout->addRow(page_text(w, "active_profile", "Active Profile:"), profile_name_layout);
   auto* export_profile_btn =
-      new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), text(w, "export_profile", "Export Profile"));
+      new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), page_text(w, "export_profile", "Export Profile"));
   export_profile_btn->setToolTip(QStringLiteral("Mevcut profil dosyasını (.ridoda) bir klasöre yedekler/kopyalar."));
   QObject::connect(export_profile_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_export_current_profile);
   profile_layout->addRow(export_profile_btn);
@@ -57,7 +50,7 @@ QWidget* build_security_page(InterfaceBuilder& builder) {
   // The mask only says that a password is set; the field never holds the password itself.
   if (is_on(w.settings_manager->get_setting(QStringLiteral("password_enabled"), false)))
     password->setText(QStringLiteral("******"));
-  password_layout->addRow(text(w, "profile_password", "Profile Password:"), password);
+  password_layout->addRow(page_text(w, "profile_password", "Profile Password:"), password);
 
   security_layout->addWidget(profile_group);
   security_layout->addWidget(password_group);
@@ -71,7 +64,7 @@ QWidget* build_staff_page(InterfaceBuilder& builder) {
   auto* staff_layout = new QVBoxLayout(staff_tab);
   w.staff_settings_tab = staff_tab;
 
-  auto* emp_group = new QGroupBox(text(w, "staff_management", "Staff Management (Personnel)"));
+  auto* emp_group = new QGroupBox(page_text(w, "staff_management", "Staff Management (Personnel)"));
   auto* emp_layout = new QVBoxLayout(emp_group);
   w.staff_group = emp_group;
   auto* emp_list = new QListWidget;
@@ -82,7 +75,7 @@ QWidget* build_staff_page(InterfaceBuilder& builder) {
   auto* emp_btn_layout = new QHBoxLayout;
   const auto make = [&w](const char* key, const char* default_text, const char* icon, const char* object_name,
                          void (AdminManager::*handler)()) {
-    auto* button = new QPushButton(text(w, key, default_text));
+    auto* button = new QPushButton(page_text(w, key, default_text));
     button->setIcon(w._get_icon(QString::fromLatin1(icon)));
     // The guard's tooltip must show while the button is disabled.
     button->setAttribute(Qt::WA_AlwaysShowToolTips, true);

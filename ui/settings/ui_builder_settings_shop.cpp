@@ -13,11 +13,9 @@
 #include <QVBoxLayout>
 
 namespace settings_tab {
+
 namespace {
 
-QString text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
-  return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
-}
 
 QVariant setting(const ZivazezEdovaRaz& w, const char* key, const QVariant& default_value = QString()) {
   return w.settings_manager->get_setting(QString::fromLatin1(key), default_value);
@@ -36,17 +34,17 @@ QWidget* build_shop_info_page(InterfaceBuilder& builder) {
   auto* shop_info_tab = new QWidget;
   auto* shop_info_layout = new QVBoxLayout(shop_info_tab);
 
-  auto* shop_group = new QGroupBox(text(w, "shop_info_title", "Shop Information (For Receipt and Tag)"));
+  auto* shop_group = new QGroupBox(page_text(w, "shop_info_title", "Shop Information (For Receipt and Tag)"));
   auto* shop_layout = new QFormLayout(shop_group);
   const QString shop_name = value_text(setting(w, "shop_name", QStringLiteral("RIDODA KUYUMCU MUHASEBE PROGRAMI")));
   const QString shop_phone = value_text(setting(w, "shop_phone"));
-  w.shop_name_edit = field(shop_name, text(w, "ph_shop_name", "e.g., RIDODA JEWELER"));
-  w.shop_phone_edit = field(shop_phone, text(w, "ph_phone", "e.g., +1 234..."));
-  shop_layout->addRow(text(w, "shop_name_label", "Shop Name:"), w.shop_name_edit);
-  shop_layout->addRow(text(w, "phone_no_label", "Phone No:"), w.shop_phone_edit);
+  w.shop_name_edit = field(shop_name, page_text(w, "ph_shop_name", "e.g., RIDODA JEWELER"));
+  w.shop_phone_edit = field(shop_phone, page_text(w, "ph_phone", "e.g., +1 234..."));
+  shop_layout->addRow(page_text(w, "shop_name_label", "Shop Name:"), w.shop_name_edit);
+  shop_layout->addRow(page_text(w, "phone_no_label", "Phone No:"), w.shop_phone_edit);
   shop_info_layout->addWidget(shop_group);
 
-  auto* company_group = new QGroupBox(text(w, "company_invoice_info", "Company / Invoice Information"));
+  auto* company_group = new QGroupBox(page_text(w, "company_invoice_info", "Company / Invoice Information"));
   auto* company_layout = new QFormLayout(company_group);
   const QVariant company_name = setting(w, "company_name");
   const QVariant company_address = setting(w, "company_address");
@@ -56,24 +54,24 @@ QWidget* build_shop_info_page(InterfaceBuilder& builder) {
   const QVariant company_email = setting(w, "company_email");
 
   w.company_name_edit = field(has_value(company_name) ? value_text(company_name) : shop_name,
-                              text(w, "ph_company_title", "e.g., RIDODA JEWELRY"));
+                              page_text(w, "ph_company_title", "e.g., RIDODA JEWELRY"));
   auto* address = new QTextEdit;
-  address->setPlaceholderText(text(w, "ph_address", "Address"));
+  address->setPlaceholderText(page_text(w, "ph_address", "Address"));
   address->setFixedHeight(60);
   address->setPlainText(has_value(company_address) ? value_text(company_address) : QString());
   w.company_address_edit = address;
-  w.tax_office_edit = field(value_text(tax_office), text(w, "ph_tax_office", "e.g., Central"));
-  w.tax_number_edit = field(value_text(tax_number), text(w, "ph_tax_number", "Tax Number"));
+  w.tax_office_edit = field(value_text(tax_office), page_text(w, "ph_tax_office", "e.g., Central"));
+  w.tax_number_edit = field(value_text(tax_number), page_text(w, "ph_tax_number", "Tax Number"));
   w.company_phone_edit =
-      field(has_value(company_phone) ? value_text(company_phone) : shop_phone, text(w, "ph_phone_simple", "Phone"));
-  w.company_email_edit = field(value_text(company_email), text(w, "ph_email", "E-mail"));
+      field(has_value(company_phone) ? value_text(company_phone) : shop_phone, page_text(w, "ph_phone_simple", "Phone"));
+  w.company_email_edit = field(value_text(company_email), page_text(w, "ph_email", "E-mail"));
 
-  company_layout->addRow(text(w, "company_title_label", "Company Title*:"), w.company_name_edit);
-  company_layout->addRow(text(w, "company_address_label", "Company Address:"), address);
-  company_layout->addRow(text(w, "tax_office_label", "Tax Office*:"), w.tax_office_edit);
-  company_layout->addRow(text(w, "tax_number_label", "Tax No*:"), w.tax_number_edit);
-  company_layout->addRow(text(w, "company_phone_label", "Company Phone:"), w.company_phone_edit);
-  company_layout->addRow(text(w, "company_email_label", "Company E-mail:"), w.company_email_edit);
+  company_layout->addRow(page_text(w, "company_title_label", "Company Title*:"), w.company_name_edit);
+  company_layout->addRow(page_text(w, "company_address_label", "Company Address:"), address);
+  company_layout->addRow(page_text(w, "tax_office_label", "Tax Office*:"), w.tax_office_edit);
+  company_layout->addRow(page_text(w, "tax_number_label", "Tax No*:"), w.tax_number_edit);
+  company_layout->addRow(page_text(w, "company_phone_label", "Company Phone:"), w.company_phone_edit);
+  company_layout->addRow(page_text(w, "company_email_label", "Company E-mail:"), w.company_email_edit);
   shop_info_layout->addWidget(company_group);
   shop_info_layout->addStretch();
   return shop_info_tab;

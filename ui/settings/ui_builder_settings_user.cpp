@@ -17,11 +17,9 @@
 #include <optional>
 
 namespace settings_tab {
+
 namespace {
 
-QString text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
-  return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
-}
 
 // The record's value when it has one (not missing, null, false, zero or empty), as plain text.
 std::optional<QString> account_value(const core::AccountRecord& record, const char* key) {
@@ -55,19 +53,19 @@ QWidget* build_user_page(InterfaceBuilder& builder) {
   auto* user_layout = new QVBoxLayout(user_tab);
   w.user_settings_tab = user_tab;
 
-  auto* session_group = new QGroupBox(text(w, "active_session", "Active Session"));
+  auto* session_group = new QGroupBox(page_text(w, "active_session", "Active Session"));
   auto* session_layout = new QFormLayout(session_group);
   w.current_username_display = display(username);
   w.current_email_display = display(email);
   w.current_phone_display = display(phone);
-  session_layout->addRow(text(w, "username_label", "Username:"), w.current_username_display);
-  session_layout->addRow(text(w, "email_label", "E-Mail:"), w.current_email_display);
-  session_layout->addRow(text(w, "phone_no_short", "Phone No:"), w.current_phone_display);
+  session_layout->addRow(page_text(w, "username_label", "Username:"), w.current_username_display);
+  session_layout->addRow(page_text(w, "email_label", "E-Mail:"), w.current_email_display);
+  session_layout->addRow(page_text(w, "phone_no_short", "Phone No:"), w.current_phone_display);
   user_layout->addWidget(session_group);
 
-  auto* operations_group = new QGroupBox(text(w, "session_operations", "Session Operations"));
+  auto* operations_group = new QGroupBox(page_text(w, "session_operations", "Session Operations"));
   auto* operations_layout = new QVBoxLayout(operations_group);
-  auto* logout = new QPushButton(w._get_icon(QStringLiteral("SP_DialogCloseButton")), text(w, "log_out", "Log Out"));
+  auto* logout = new QPushButton(w._get_icon(QStringLiteral("SP_DialogCloseButton")), page_text(w, "log_out", "Log Out"));
   logout->setObjectName(QStringLiteral("dangerButton"));
   logout->setToolTip(QStringLiteral("Mevcut kullanıcı oturumunu kapatır ve giriş ekranına döner."));
   QObject::connect(logout, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_logout_current_user);
