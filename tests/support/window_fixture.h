@@ -53,7 +53,6 @@ class WindowTest : public DatabaseTest {
 
  private:
   std::unique_ptr<cloud_standin::LoopbackServer> rates_server_;
-  std::unique_ptr<cloud_standin::LoopbackServer> cloud_server_;
   std::shared_ptr<std::atomic<int>> rates_hits_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<long long>> first_rates_hit_ns_ = std::make_shared<std::atomic<long long>>(0);
 };

@@ -188,13 +188,13 @@ class CRMManager {
   void _populate_debt_table(QTableWidget* table, const std::vector<core::db::DebtRecord>& records);
   void _update_account_summary_label(QLabel* label, const QString& title,
                                      const std::vector<core::db::DebtRecord>& records);
-  // Settles the open balance of a money debt through the payment dialog, in one transaction.
   // The selected row of the receivables ("Receivable") or payables table, settled by its kind:
   // a money debt in money; a product debt in money worth an entered amount, or physically.
   void _handle_debt_payment(const QString& record_type);
   // Closes the selected product debt in full by moving the product itself into or out of a depot,
   // in one transaction with the debt and the ledger line.
   void _handle_product_payment(const QString& record_type);
+  // Settles the open balance of a money debt through the payment dialog, in one transaction.
   void _open_payment_dialog_for_cash_debt(const core::db::DebtRecord& debt_record);
   // Named arguments of the posting below (designated initialisers).
   struct DebtBreakdownPosting {
