@@ -40,7 +40,7 @@ class AcceptanceWindow : public testsupport::WindowTest {
     make_profile();
     win = open_window();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, kWaitLimitMs));
-    seed();
+    open_shop();
   }
   void TearDown() override {
     win.reset();
@@ -53,7 +53,7 @@ class AcceptanceWindow : public testsupport::WindowTest {
   // The profile "Merkez" the window opens; the base fixture's is written directly.
   virtual void make_profile() {}
 
-  void seed() {
+  void open_shop() {
     if (!win->depot_manager->find_by_attribute(QStringLiteral("name"), QStringLiteral("Merkez")))
       win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
     if (!win->cash_account_manager->find_by_attribute(QStringLiteral("name"), QStringLiteral("Ana Kasa")))

@@ -58,7 +58,7 @@ class CounterSale : public acceptance::AcceptanceWindow {
 };
 
 TEST_F(CounterSale, ScrapSaleWithTradeInCashAndCredit) {
-  ASSERT_TRUE(queue_drained()) << "the seed reaches the cloud first";
+  ASSERT_TRUE(queue_drained()) << "the shop's opening rows reach the cloud first";
   const qint64 cloud_before = static_cast<qint64>(cloud().sync_events().size());
   const QMap<QString, qint64> before = counts();
   fill_cart();

@@ -8,14 +8,12 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include <utility>
@@ -136,17 +134,7 @@ AddDebtDialog::AddDebtDialog(const QString& record_type_, const QString& person_
   connect(type_cash_radio, &QRadioButton::toggled, this, [this](bool on) { _toggle_debt_type_widgets(on); });
   _toggle_debt_type_widgets(true);
 
-  buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
-    ok->setDefault(true);
-    ok->setAutoDefault(true);
-  }
-  for (QLineEdit* field : {description_entry, cash_amount_entry, product_quantity_entry}) {
-    connect(field, &QLineEdit::returnPressed, this, &QDialog::accept);
-    ui::keep_enter_in_field(field);
-  }
+  buttons = ui::accepting_ok_cancel(this, {description_entry, cash_amount_entry, product_quantity_entry});
   layout->addRow(buttons);
 }
 

@@ -5,13 +5,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 
 #include <cmath>
 
@@ -67,17 +65,7 @@ EditHistoryEventDialog::EditHistoryEventDialog(const core::db::CustomerHistoryEv
   amount_row->addWidget(currency_combo, 1);
   layout->addRow(lang[QStringLiteral("amount")] + QLatin1Char(':'), amount_row);
 
-  buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
-    ok->setDefault(true);
-    ok->setAutoDefault(true);
-  }
-  for (QLineEdit* field : {description_entry, amount_entry}) {
-    connect(field, &QLineEdit::returnPressed, this, &QDialog::accept);
-    ui::keep_enter_in_field(field);
-  }
+  buttons = ui::accepting_ok_cancel(this, {description_entry, amount_entry});
   layout->addRow(buttons);
 
   shown_amount_ = amount_entry->text();
