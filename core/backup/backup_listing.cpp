@@ -2,10 +2,11 @@
 
 #include "core/backup/backup_service.h"
 
-#include "core/account/tenant_manager.h"
+#include "core/backup/bundle_stream.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -22,33 +23,27 @@ double kilobytes(qint64 bytes) {
   return static_cast<double>(hundredths) / 100.0;
 }
 
-// Profile names and count from the verified manifest; a value of the wrong kind stops there, with
-// what was already taken kept.
-void read_manifest_into(BackupListEntry& entry) {
-  const Json manifest = _read_backup_bundle(entry.file_path).manifest;
-  const auto profiles_it = manifest.find("profiles");
-  const Json profiles = profiles_it == manifest.end() ? Json::array() : *profiles_it;
+// The compressed bytes the head of a bundle takes: the manifest's header and the first profile's
+// names sit in its first few hundred bytes of text.
+constexpr qint64 kHeadBytes = 64 * 1024;
+constexpr std::size_t kHeadTextBudget = 1024 * 1024;
 
-  const auto count_it = manifest.find("profile_count");
-  qint64 count = count_it == manifest.end() || _json_is_empty(*count_it) ? 0 : _json_int(*count_it);
-  if (count == 0) {
-    if (!profiles.is_array()) return;
-    count = static_cast<qint64>(profiles.size());
-  }
-  entry.profile_count = std::max<qint64>(count, 1);
+// Profile names and count from the head of the bundle; a bundle of several profiles shows the
+// names that stand in its head.
+void read_head_into(BackupListEntry& entry) {
+  QFile file(entry.file_path);
+  if (!QFileInfo(entry.file_path).isFile() || !file.open(QIODevice::ReadOnly)) return;
+  const QByteArray head = file.read(kHeadBytes);
+  const BundleFacts facts = scan_bundle_head(head, kHeadTextBudget);
+  if (!facts.manifest_is_object) return;
 
-  if (!profiles.is_array()) return;
   QStringList names;
-  for (const Json& item : profiles) {
-    if (!item.is_object()) continue;
-    const auto pick = [&](const char* key) {
-      const auto it = item.find(key);
-      return it == item.end() || _json_is_empty(*it) ? QString() : _json_text(*it).trimmed();
-    };
-    QString name = pick("profile_name");
-    if (name.isEmpty()) name = pick("profile_id");
+  for (const SnapshotFacts& item : facts.profiles) {
+    const QString name = item.entry_name.isEmpty() ? item.entry_id : item.entry_name;
     if (!name.isEmpty()) names << name;
   }
+  const qint64 count = facts.profile_count > 0 ? facts.profile_count : static_cast<qint64>(facts.profiles.size());
+  entry.profile_count = std::max<qint64>(count, 1);
   if (!names.isEmpty()) entry.profile_names = names.join(QStringLiteral(", "));
 }
 
@@ -70,11 +65,8 @@ BackupListEntry describe(const QString& path) {
   entry.profile_names = slug.isEmpty() ? QStringLiteral("-") : slug;
   entry.profile_count = 1;
 
-  try {
-    read_manifest_into(entry);
-  } catch (const std::exception&) {
-    // A damaged, foreign or vanished file is listed with what its name tells.
-  }
+  // A damaged, foreign or vanished file is listed with what its name tells.
+  read_head_into(entry);
 
   const QFileInfo fresh(path);
   entry.file_size_bytes = fresh.exists() ? fresh.size() : 0;

@@ -1,8 +1,12 @@
 // Restore of a bundle: each profile snapshot becomes a new profile beside the existing ones. The id
 // map covers every row of a snapshot before its transaction opens, so references come out right
-// whatever order the tables are written in.
+// whatever order the tables are written in. A bundle is verified as a whole first; its rows then
+// come out of the compressed bytes one at a time and go in as multi-row INSERTs, so neither the
+// bundle nor a profile is ever held in memory.
 
 #include "core/backup/backup_service.h"
+
+#include "core/backup/bundle_stream.h"
 
 #include "core/account/profile_sync_service.h"
 #include "core/account/tenant_manager.h"
@@ -11,6 +15,9 @@
 #include "core/ids.h"
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
+
+#include <functional>
+#include <string_view>
 
 namespace core::backup_service {
 namespace {
@@ -49,10 +56,33 @@ bool may_hold_container(const std::string& text) {
   return false;
 }
 
-Json walk_text(const std::string& text, const IdMap& id_map) {
-  const QString trimmed = QString::fromStdString(text).trimmed();
-  if (!trimmed.isEmpty())
-    if (const auto it = id_map.constFind(trimmed); it != id_map.cend()) return it->toStdString();
+// Old id (trimmed) -> new id, whichever map holds them.
+using IdLookup = std::function<std::optional<std::string>(std::string_view trimmed)>;
+
+// The text trimmed as QString::trimmed trims it; blanks of ASCII are taken off in place, and only
+// a text that then starts or ends outside ASCII goes the long way.
+std::string trimmed_id(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  if (begin < end && (static_cast<unsigned char>(text[begin]) >= 0x80 || static_cast<unsigned char>(text[end - 1]) >= 0x80))
+    return QString::fromUtf8(text.data() + begin, static_cast<qsizetype>(end - begin)).trimmed().toStdString();
+  return std::string(text.substr(begin, end - begin));
+}
+
+// The map's own vector: appending there skips the ordered map's linear look-up of every key,
+// which made rewriting a large object cost the square of its members. Keys of a parsed object
+// are already unique.
+void append_member(Json& object, const std::string& key, Json value) {
+  object.get_ref<Json::object_t&>().Container::emplace_back(key, std::move(value));
+}
+
+Json walk(const Json& value, const IdLookup& lookup);
+
+Json walk_text(const std::string& text, const IdLookup& lookup) {
+  if (const std::string trimmed = trimmed_id(text); !trimmed.empty())
+    if (std::optional<std::string> found = lookup(trimmed)) return std::move(*found);
   if (!may_hold_container(text)) return text;
   Json parsed;
   try {
@@ -62,27 +92,191 @@ Json walk_text(const std::string& text, const IdMap& id_map) {
   }
   if (!parsed.is_structured()) return text;
   try {
-    return _backup_walk_remap(parsed, id_map).dump();
+    return walk(parsed, lookup).dump();
   } catch (const Json::exception&) {
     return text;
   }
 }
 
-// The members of `row` that the table has columns for, in the row's order, each value walked.
-Json prepared_row(const Json& row, const QSet<QString>& columns, const IdMap& id_map) {
-  Json out = Json::object();
-  for (auto it = row.begin(); it != row.end(); ++it)
-    if (columns.contains(QString::fromStdString(it.key()))) out[it.key()] = _backup_walk_remap(it.value(), id_map);
-  return out;
+Json walk(const Json& value, const IdLookup& lookup) {
+  switch (value.type()) {
+    case Json::value_t::array: {
+      Json out = Json::array();
+      auto& items = out.get_ref<Json::array_t&>();
+      items.reserve(value.size());
+      for (const Json& item : value) items.push_back(walk(item, lookup));
+      return out;
+    }
+    case Json::value_t::object: {
+      Json out = Json::object();
+      for (auto it = value.begin(); it != value.end(); ++it) append_member(out, it.key(), walk(it.value(), lookup));
+      return out;
+    }
+    case Json::value_t::string: return walk_text(value.get_ref<const std::string&>(), lookup);
+    default: return value;
+  }
 }
 
-void set_new_id(Json& prepared, const Json& row, const QSet<QString>& columns, const IdMap& id_map) {
-  if (!columns.contains(QStringLiteral("id"))) return;
-  const QString old_id = trimmed_text(member(row, "id"));
-  if (old_id.isEmpty()) return;
-  const auto it = id_map.constFind(old_id);
-  prepared["id"] = (it != id_map.cend() ? *it : new_uuid()).toStdString();
+IdLookup hash_lookup(const IdMap& id_map) {
+  return [&id_map](std::string_view trimmed) -> std::optional<std::string> {
+    const auto it = id_map.constFind(QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size())));
+    if (it == id_map.cend()) return std::nullopt;
+    return it->toStdString();
+  };
 }
+
+// Rows go to the server as multi-row INSERTs of one table and one column list; a batch is cut at
+// a row count and a size well inside the server's placeholder and packet limits.
+class BatchInserter {
+ public:
+  explicit BatchInserter(Cursor& cursor) : cursor_(cursor) {}
+
+  void add(const QString& table, const Json& row) {
+    if (!db::_is_safe_identifier(table) || !row.is_object() || row.empty()) return;
+    std::vector<std::string> columns;
+    columns.reserve(row.size());
+    for (auto it = row.begin(); it != row.end(); ++it) columns.push_back(it.key());
+    if (table != table_ || columns != columns_) {
+      flush();
+      table_ = table;
+      columns_ = std::move(columns);
+      QStringList names, marks;
+      for (const std::string& column : columns_) {
+        names << db::backquoted(QString::fromStdString(column));
+        marks << QStringLiteral("%s");
+      }
+      head_ = QStringLiteral("INSERT INTO ") + db::backquoted(table_) + QStringLiteral(" (") +
+              names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+      group_ = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    for (auto it = row.begin(); it != row.end(); ++it) {
+      params_ << json::to_variant(it.value());
+      if (it->is_string()) bytes_ += it->get_ref<const std::string&>().size();
+    }
+    bytes_ += 8 * row.size();
+    ++rows_;
+    if (rows_ >= kMaxRows || params_.size() + static_cast<qsizetype>(columns_.size()) > kMaxParams || bytes_ >= kMaxBytes)
+      flush();
+  }
+
+  void flush() {
+    if (rows_ == 0) return;
+    QString sql = head_;
+    sql.reserve(head_.size() + rows_ * (group_.size() + 1));
+    for (int i = 0; i < rows_; ++i) {
+      if (i > 0) sql += QLatin1Char(',');
+      sql += group_;
+    }
+    cursor_.execute(sql, params_);
+    params_.clear();
+    rows_ = 0;
+    bytes_ = 0;
+  }
+
+ private:
+  static constexpr int kMaxRows = 500;
+  static constexpr qsizetype kMaxParams = 30000;
+  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
+
+  Cursor& cursor_;
+  QString table_;
+  std::vector<std::string> columns_;
+  QString head_;
+  QString group_;
+  Params params_;
+  int rows_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+// Rows done of rows in all across a restore, reported every thousand rows.
+struct RowProgress {
+  const BackupProgress* report = nullptr;
+  qint64 total = 0;
+  qint64 done = 0;
+  void step() {
+    ++done;
+    if (report != nullptr && *report && total > 0 && (done % 1000 == 0 || done == total))
+      (*report)(std::min(done, total), total);
+  }
+};
+
+// Writes one snapshot's rows inside its transaction, whichever way they arrive: the profile row,
+// then the rows of each table (begin_table before them).
+class ProfileRowWriter {
+ public:
+  ProfileRowWriter(BaseDBAdapter& db, Cursor& cursor, IdLookup lookup, QString new_id, QString name,
+                   QStringList profile_tables, QSet<QString> user_ids, RowProgress* progress = nullptr)
+      : db_(db), batch_(cursor), lookup_(std::move(lookup)), new_id_(std::move(new_id)), name_(std::move(name)),
+        profile_tables_(std::move(profile_tables)), user_ids_(std::move(user_ids)), progress_(progress) {}
+
+  void profile_row(const Json& profile) {
+    Json row = prepared(profile, _table_columns(db_, QStringLiteral("profiles")));
+    row["id"] = new_id_.toStdString();
+    if (row.contains("name")) row["name"] = name_.toStdString();
+    if (row.contains("is_deleted")) row["is_deleted"] = 0;
+    batch_.add(QStringLiteral("profiles"), row);
+  }
+
+  // False when the table's rows are to be skipped.
+  bool begin_table(const QString& table, bool related) {
+    table_ = table;
+    related_ = related;
+    columns_.clear();
+    const bool allowed = db::_is_safe_identifier(table) && (related || profile_tables_.contains(table));
+    if (allowed) columns_ = _table_columns(db_, table);
+    return !columns_.isEmpty();
+  }
+
+  void row(const Json& row) {
+    if (progress_ != nullptr) progress_->step();
+    if (!row.is_object() || columns_.isEmpty()) return;
+    if (related_) {
+      const QString user_id = trimmed_text(member(row, "user_id"));
+      // A chosen file must not grant rights to users outside it.
+      if (!user_ids_.contains(user_id)) return;
+      Json out = prepared(row, columns_);
+      set_new_id(out, row);
+      if (columns_.contains(QStringLiteral("user_id")))
+        out["user_id"] = lookup_(user_id.toStdString()).value_or(std::string());
+      batch_.add(table_, out);
+      return;
+    }
+    Json out = prepared(row, columns_);
+    if (columns_.contains(QStringLiteral("profile_id"))) out["profile_id"] = new_id_.toStdString();
+    set_new_id(out, row);
+    batch_.add(table_, out);
+  }
+
+  void finish() { batch_.flush(); }
+
+ private:
+  // The members of `row` that the table has columns for, in the row's order, each value walked.
+  Json prepared(const Json& row, const QSet<QString>& columns) const {
+    Json out = Json::object();
+    for (auto it = row.begin(); it != row.end(); ++it)
+      if (columns.contains(QString::fromStdString(it.key()))) append_member(out, it.key(), walk(it.value(), lookup_));
+    return out;
+  }
+
+  void set_new_id(Json& out, const Json& row) const {
+    if (!columns_.contains(QStringLiteral("id"))) return;
+    const QString old_id = trimmed_text(member(row, "id"));
+    if (old_id.isEmpty()) return;
+    out["id"] = lookup_(old_id.toStdString()).value_or(new_uuid().toStdString());
+  }
+
+  BaseDBAdapter& db_;
+  BatchInserter batch_;
+  IdLookup lookup_;
+  QString new_id_;
+  QString name_;
+  QStringList profile_tables_;
+  QSet<QString> user_ids_;
+  RowProgress* progress_;
+  QString table_;
+  bool related_ = false;
+  QSet<QString> columns_;
+};
 
 void collect_row_ids(const Json* rows, IdMap& id_map) {
   if (rows == nullptr || !rows->is_array()) return;
@@ -93,6 +287,34 @@ void collect_row_ids(const Json* rows, IdMap& id_map) {
   }
 }
 
+template <class Body>
+void with_foreign_keys_off(BaseDBAdapter& db, Body&& body) {
+  db.transaction_scope([&](Cursor& cursor) {
+    try {
+      cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+    } catch (const std::exception&) {
+      // Rows then go in with the checks on; a broken reference fails the profile.
+    }
+    body(cursor);
+    try {
+      cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+    } catch (const std::exception&) {
+      // The connection is reset before it is used again.
+    }
+  });
+}
+
+// The rows of one snapshot of a verified bundle, streamed into the writer.
+class StreamedSnapshot : public SnapshotRowSink {
+ public:
+  explicit StreamedSnapshot(ProfileRowWriter& writer) : writer_(writer) {}
+  void profile_row(const Json& row) override { writer_.profile_row(row); }
+  bool begin_table(const QString& name, bool related) override { return writer_.begin_table(name, related); }
+  void row(const Json& row) override { writer_.row(row); }
+
+ private:
+  ProfileRowWriter& writer_;
+};
 
 }  // namespace
 
@@ -109,22 +331,7 @@ QSet<QString> _table_columns(BaseDBAdapter& db, const QString& table_name) {
   return columns;
 }
 
-Json _backup_walk_remap(const Json& value, const IdMap& id_map) {
-  switch (value.type()) {
-    case Json::value_t::array: {
-      Json out = Json::array();
-      for (const Json& item : value) out.push_back(_backup_walk_remap(item, id_map));
-      return out;
-    }
-    case Json::value_t::object: {
-      Json out = Json::object();
-      for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = _backup_walk_remap(it.value(), id_map);
-      return out;
-    }
-    case Json::value_t::string: return walk_text(value.get_ref<const std::string&>(), id_map);
-    default: return value;
-  }
-}
+Json _backup_walk_remap(const Json& value, const IdMap& id_map) { return walk(value, hash_lookup(id_map)); }
 
 void _insert_row(Cursor& cursor, const QString& table_name, const Json& row) {
   if (!db::_is_safe_identifier(table_name) || !row.is_object() || row.empty()) return;
@@ -176,8 +383,8 @@ RestoredProfile _restore_snapshot_as_new_profile(BaseDBAdapter& db, const Json& 
   for (auto it = tables.begin(); it != tables.end(); ++it) collect_row_ids(&it.value(), id_map);
   for (const char* table : kRelatedTables) collect_row_ids(member(related, table), id_map);
 
-  // A chosen file must not grant rights to users outside it nor write to the sync bookkeeping: only
-  // the tables this database keeps per profile are written, and related rows only of its own users.
+  // Only the tables this database keeps per profile are written, and related rows only of the
+  // snapshot's own users: a chosen file must not reach the sync bookkeeping.
   const QStringList profile_tables = ProfileSyncService(db)._discover_profile_tables();
   QSet<QString> user_ids;
   if (const Json* users = member(tables, "users"); users != nullptr && users->is_array())
@@ -187,79 +394,84 @@ RestoredProfile _restore_snapshot_as_new_profile(BaseDBAdapter& db, const Json& 
   QStringList table_names;
   for (auto it = tables.begin(); it != tables.end(); ++it) table_names << QString::fromStdString(it.key());
 
-  db.transaction_scope([&](Cursor& cursor) {
-    try {
-      cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
-    } catch (const std::exception&) {
-      // Rows then go in table order with the checks on; a broken reference fails the profile.
-    }
-
-    Json profile_row = prepared_row(profile, _table_columns(db, QStringLiteral("profiles")), id_map);
-    profile_row["id"] = new_id.toStdString();
-    if (profile_row.contains("name")) profile_row["name"] = name.toStdString();
-    if (profile_row.contains("is_deleted")) profile_row["is_deleted"] = 0;
-    _insert_row(cursor, QStringLiteral("profiles"), profile_row);
-
+  with_foreign_keys_off(db, [&](Cursor& cursor) {
+    ProfileRowWriter writer(db, cursor, hash_lookup(id_map), new_id, name, profile_tables, user_ids);
+    writer.profile_row(profile);
     for (const QString& table : _order_profile_tables(table_names)) {
       const Json& rows = tables.at(table.toStdString());
-      if (!rows.is_array() || !db::_is_safe_identifier(table) || !profile_tables.contains(table)) continue;
-      const QSet<QString> columns = _table_columns(db, table);
-      if (columns.isEmpty()) continue;
-      const bool has_profile_id = columns.contains(QStringLiteral("profile_id"));
-      for (const Json& row : rows) {
-        if (!row.is_object()) continue;
-        Json prepared = prepared_row(row, columns, id_map);
-        if (has_profile_id) prepared["profile_id"] = new_id.toStdString();
-        set_new_id(prepared, row, columns, id_map);
-        _insert_row(cursor, table, prepared);
-      }
+      if (!rows.is_array() || !writer.begin_table(table, false)) continue;
+      for (const Json& row : rows) writer.row(row);
     }
-
     for (const char* table : kRelatedTables) {
       const Json* rows = member(related, table);
       if (rows == nullptr || !rows->is_array() || rows->empty()) continue;
-      const QSet<QString> columns = _table_columns(db, QString::fromLatin1(table));
-      if (columns.isEmpty()) continue;
-      const bool has_user_id = columns.contains(QStringLiteral("user_id"));
-      for (const Json& row : *rows) {
-        if (!row.is_object()) continue;
-        const QString user_id = trimmed_text(member(row, "user_id"));
-        if (!user_ids.contains(user_id)) continue;
-        Json prepared = prepared_row(row, columns, id_map);
-        set_new_id(prepared, row, columns, id_map);
-        if (has_user_id) prepared["user_id"] = id_map.value(user_id).toStdString();
-        _insert_row(cursor, QString::fromLatin1(table), prepared);
-      }
+      if (!writer.begin_table(QString::fromLatin1(table), true)) continue;
+      for (const Json& row : *rows) writer.row(row);
     }
-
-    try {
-      cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
-    } catch (const std::exception&) {
-      // The connection is reset before it is used again.
-    }
+    writer.finish();
   });
   return RestoredProfile{source_id, new_id, name};
 }
 
-RestoreResult restore_backup_bundle(BaseDBAdapter& db, const QString& file_path) {
+namespace {
+
+// One snapshot of a verified bundle whose rows are streamed: everything its id map needs was
+// learnt by the verifying pass, so the transaction only writes.
+RestoredProfile restore_streamed_snapshot(BaseDBAdapter& db, const QByteArray& compressed, std::size_t index,
+                                          SnapshotFacts& facts, const QString& date_label, RowProgress& progress) {
+  if (facts.wrong_kind) throw BackupError(QStringLiteral("Snapshot payload is invalid."));
+  if (facts.source_id.isEmpty()) throw BackupError(QStringLiteral("Snapshot profile id is required."));
+  const QString new_id = new_uuid();
+  const QString name =
+      _resolve_profile_name(db, facts.source_name.isEmpty() ? kFallbackProfileName : facts.source_name, date_label);
+  facts.ids.seal(facts.source_id.toStdString(), new_id.toStdString());
+  const CompactIdMap& ids = facts.ids;
+  const QStringList profile_tables = ProfileSyncService(db)._discover_profile_tables();
+
+  with_foreign_keys_off(db, [&](Cursor& cursor) {
+    ProfileRowWriter writer(db, cursor, [&ids](std::string_view id) { return ids.find(id); }, new_id, name,
+                            profile_tables, facts.user_ids, &progress);
+    StreamedSnapshot sink(writer);
+    stream_snapshot_rows(compressed, index, sink);
+    writer.finish();
+  });
+  facts.ids = CompactIdMap();
+  return RestoredProfile{facts.source_id, new_id, name};
+}
+
+}  // namespace
+
+RestoreResult restore_backup_bundle(BaseDBAdapter& db, const QString& file_path, const BackupProgress& progress) {
   RestoreResult result;
   if (manual_restore_daily_count() >= MANUAL_RESTORE_DAILY_LIMIT) {
     result.message = QStringLiteral("Günlük geri yükleme limitine ulaşıldı (%1/gün).").arg(MANUAL_RESTORE_DAILY_LIMIT);
     return result;
   }
-  const BackupBundle bundle = _read_backup_bundle(file_path);
+  const QByteArray compressed = read_bundle_bytes(file_path);
+  VerifiedBundle bundle = verify_bundle(compressed);
   const QString date_label = core::now().toUTC().toString(QStringLiteral("yyyy-MM-dd"));
 
-  const Json* profiles = member(bundle.manifest, "profiles");
-  if (!missing(profiles)) {
-    if (!profiles->is_array()) throw BackupError(QStringLiteral("Backup manifest is invalid."));
-    const Json empty = Json::object();
-    for (const Json& item : *profiles) {
-      if (!item.is_object()) continue;
-      const Json* snapshot = member(item, "snapshot");
-      const Json& taken = missing(snapshot) ? empty : *snapshot;
-      if (!taken.is_object()) continue;
-      result.restored_profiles << _restore_snapshot_as_new_profile(db, taken, date_label);
+  if (bundle.manifest) {
+    const Json* profiles = member(*bundle.manifest, "profiles");
+    if (!missing(profiles)) {
+      if (!profiles->is_array()) throw BackupError(QStringLiteral("Backup manifest is invalid."));
+      const Json empty = Json::object();
+      for (const Json& item : *profiles) {
+        if (!item.is_object()) continue;
+        const Json* snapshot = member(item, "snapshot");
+        const Json& taken = missing(snapshot) ? empty : *snapshot;
+        if (!taken.is_object()) continue;
+        result.restored_profiles << _restore_snapshot_as_new_profile(db, taken, date_label);
+      }
+    }
+  } else {
+    if (!bundle.facts.profiles_are_list) throw BackupError(QStringLiteral("Backup manifest is invalid."));
+    RowProgress rows{&progress, bundle.facts.rows};
+    if (progress) progress(0, rows.total);
+    for (std::size_t index = 0; index < bundle.facts.profiles.size(); ++index) {
+      SnapshotFacts& facts = bundle.facts.profiles[index];
+      if (!facts.item_is_object || facts.snapshot == SnapshotFacts::Kind::Other) continue;
+      result.restored_profiles << restore_streamed_snapshot(db, compressed, index, facts, date_label, rows);
     }
   }
   _increment_local_restore_count();

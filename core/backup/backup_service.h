@@ -10,6 +10,7 @@
 #include "core/errors.h"
 
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -74,26 +75,37 @@ struct BackupBundleResult {
   QString checksum_sha256;
   qint64 file_size = 0;
   int profile_count = 0;
-  Json profiles = Json::array();  // the entries, each with its whole snapshot
+  // The entries as in the manifest but without their snapshots, which are never held whole.
+  Json profiles = Json::array();
 };
+
+// Rows done of rows in all, reported from the thread that does the work.
+using BackupProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Ids are trimmed, empty ones dropped, repeats kept. A refusal (no id, the day's manual limit) or
 // a file that cannot be written comes back with ok false; export and encoding errors are raised.
+// The rows are read in pages inside one consistent snapshot and written as canonical text straight
+// into the compressed file, so memory stays bounded by a page whatever the profile's size.
 BackupBundleResult create_backup_bundle(BaseDBAdapter& db, const QStringList& profile_ids,
                                         const QString& backup_type = QStringLiteral("manual"),
-                                        const QString& target_path = QString());
+                                        const QString& target_path = QString(),
+                                        const BackupProgress& progress = {});
 
 // Writes `bytes` to `target` through a temporary file in its folder that is renamed over it only
 // once everything is on disk. `before_commit` runs between the write and the rename (tests crash
 // there). Raises BackupError with the reason.
 void _write_bundle_file(const QString& target, const QByteArray& bytes,
                         const std::function<void()>& before_commit = {});
+// The same with the content written by `write` into the temporary file.
+void _write_bundle_file(const QString& target, const std::function<void(QIODevice& file)>& write,
+                        const std::function<void()>& before_commit = {});
 
 struct BackupBundle {
   Json manifest;
   QString checksum_sha256;  // trimmed
 };
-// Reads and verifies a bundle; raises BackupError with one of the reader's messages, or the
+// Reads and verifies a bundle and returns its whole manifest (for small bundles: a restore streams
+// instead); raises BackupError with one of the reader's messages, or the
 // underlying error when the file's bytes cannot be read.
 BackupBundle _read_backup_bundle(const QString& file_path);
 
@@ -130,7 +142,8 @@ struct RestoreResult {
 // Refused (ok false) at the day's limit before the file is looked at. Bundle errors and an error
 // in a profile are raised; profiles committed before that error stay, and the restore is then not
 // counted.
-RestoreResult restore_backup_bundle(BaseDBAdapter& db, const QString& file_path);
+RestoreResult restore_backup_bundle(BaseDBAdapter& db, const QString& file_path,
+                                    const BackupProgress& progress = {});
 // One snapshot in one transaction, with the foreign-key checks off inside it and no change events.
 // `date_label` is the UTC date "YYYY-MM-DD" of the restore.
 RestoredProfile _restore_snapshot_as_new_profile(BaseDBAdapter& db, const Json& snapshot, const QString& date_label);

@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "modules/prompts.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/profiles/backup_profile_picker_dialog.h"
 #include "ui/widgets/error_text.h"
 #include "ui/window/main_window.h"
@@ -56,8 +57,10 @@ void AdminManager::_export_current_profile() {
     const QString target = prompts::active().save_file_name(&main_app, QStringLiteral("Yedek Kaydet"),
                                                             proposed_backup_path(profile_id, 1), kBackupFilter);
     if (target.isEmpty()) return;
-    const bs::BackupBundleResult result =
-        bs::create_backup_bundle(db, {profile_id}, QStringLiteral("manual"), target);
+    bs::BackupBundleResult result;
+    run_backup_work(main_app, QStringLiteral("Yedek alınıyor..."), [&](const bs::BackupProgress& progress) {
+      result = bs::create_backup_bundle(db, {profile_id}, QStringLiteral("manual"), target, progress);
+    });
     if (!result.ok) {
       prompts::critical(&main_app, QStringLiteral("Hata"), result.message);
       return;
@@ -88,7 +91,10 @@ void AdminManager::_backup_manual_download() {
         &main_app, QStringLiteral("Yedek Kaydet"), proposed_backup_path(ids.first(), static_cast<int>(ids.size())),
         kBackupFilter);
     if (target.isEmpty()) return;
-    const bs::BackupBundleResult result = bs::create_backup_bundle(db, ids, QStringLiteral("manual"), target);
+    bs::BackupBundleResult result;
+    run_backup_work(main_app, QStringLiteral("Yedek alınıyor..."), [&](const bs::BackupProgress& progress) {
+      result = bs::create_backup_bundle(db, ids, QStringLiteral("manual"), target, progress);
+    });
     if (!result.ok) {
       prompts::critical(&main_app, QStringLiteral("Hata"), result.message);
       return;
@@ -104,7 +110,9 @@ void AdminManager::_restore_backup_from_file() {
     if (file.isEmpty()) return;
     bs::RestoreResult result;
     try {
-      result = bs::restore_backup_bundle(db, file);
+      run_backup_work(main_app, QStringLiteral("Yedek geri yükleniyor..."), [&](const bs::BackupProgress& progress) {
+        result = bs::restore_backup_bundle(db, file, progress);
+      });
     } catch (const std::exception& e) {
       prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Yedek geri yuklenemedi: ") + shown_error(e));
       return;

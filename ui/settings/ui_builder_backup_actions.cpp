@@ -6,6 +6,7 @@
 #include "core/records/settings_manager.h"
 #include "modules/prompts.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/widgets/error_text.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
@@ -52,7 +53,10 @@ void InterfaceBuilder::_restore(const QString& fp) {
     return;
   bs::RestoreResult result;
   try {
-    result = bs::restore_backup_bundle(main_app.admin_manager->db, fp);
+    core::BaseDBAdapter& db = main_app.admin_manager->db;
+    run_backup_work(main_app, QStringLiteral("Yedek geri yükleniyor..."), [&](const bs::BackupProgress& progress) {
+      result = bs::restore_backup_bundle(db, fp, progress);
+    });
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Yedek geri yükleme hatası: ") + QString::fromUtf8(e.what());
     prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Yedek geri yüklenemedi: ") + shown_error(e));

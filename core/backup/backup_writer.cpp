@@ -1,0 +1,407 @@
+// Writing a bundle. The manifest's canonical text is made row by row from pages of the profile's
+// tables, all read inside one consistent snapshot; it is hashed on the way and kept in a temporary
+// file beside the target, since the checksum stands before the manifest in the bundle. The bundle
+// is then that checksum and the same text deflated in one member: the bytes are those of the text
+// compressed whole.
+
+#include "core/backup/backup_service.h"
+
+#include "core/account/profile_sync_service.h"
+#include "core/account/tenant_manager.h"
+#include "core/backup/bundle_stream.h"
+#include "core/backup/gzip_member.h"
+#include "core/backup/sha256_stream.h"
+#include "core/json_writer.h"
+#include "core/logging.h"
+#include "core/records/sync_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace core::backup_service {
+namespace {
+
+constexpr int kPageRows = 2000;
+constexpr std::size_t kFlushBytes = 256 * 1024;
+
+QString text_of(const Json& entry, const char* key) {
+  if (!entry.is_object()) return {};
+  const auto it = entry.find(key);
+  return it == entry.end() ? QString() : _json_text(*it);
+}
+
+// ".ridoda" in any letter case stays; any other extension is replaced, none is added.
+QString bundle_target(const QString& target_path) {
+  const QString name = QFileInfo(target_path).fileName();
+  if (name.endsWith(QLatin1String(BACKUP_EXTENSION), Qt::CaseInsensitive)) return target_path;
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  // A leading dot starts a hidden name, not an extension.
+  const qsizetype extension = dot > 0 ? name.size() - dot : 0;
+  return target_path.left(target_path.size() - extension) + QLatin1String(BACKUP_EXTENSION);
+}
+
+// The signed-in account's id; 0 without one or when the record cannot be read.
+qint64 account_customer_id() {
+  try {
+    return TenantManager().load_account_record().customer_id();
+  } catch (const std::exception& error) {
+    qCWarning(lc_config).noquote() << QStringLiteral("Backup: cloud account record unreadable: ") +
+                                          QString::fromUtf8(error.what());
+    return 0;
+  }
+}
+
+std::string quoted(const QString& text) { return json::quote(text.toStdString()); }
+
+// The manifest's text as it is made: hashed whole, each snapshot hashed on its own as well, and
+// spooled to a temporary file that never bears the bundle extension.
+class ManifestText {
+ public:
+  explicit ManifestText(const QString& folder)
+      : file_(QDir(folder).filePath(QStringLiteral(".ridoda-manifest-XXXXXX"))) {
+    if (!file_.open()) throw BackupError(file_.errorString());
+    buffer_.reserve(kFlushBytes + 64 * 1024);
+  }
+
+  void append(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kFlushBytes) flush();
+  }
+  void begin_snapshot() {
+    flush();
+    in_snapshot_ = true;
+  }
+  std::string end_snapshot() {
+    flush();
+    in_snapshot_ = false;
+    return snapshot_hash_.hex();
+  }
+  std::string finish() {
+    flush();
+    size_ = static_cast<std::size_t>(file_.size());
+    if (!file_.flush() || !file_.seek(0)) throw BackupError(file_.errorString());
+    return manifest_hash_.hex();
+  }
+  std::size_t size() const { return size_; }
+  // The spooled text, piece by piece, after finish.
+  template <class Out>
+  void replay(Out&& out) {
+    std::string piece(1024 * 1024, '\0');
+    for (;;) {
+      const qint64 got = file_.read(piece.data(), static_cast<qint64>(piece.size()));
+      if (got < 0) throw BackupError(file_.errorString());
+      if (got == 0) return;
+      out(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    }
+  }
+
+ private:
+  void flush() {
+    if (buffer_.empty()) return;
+    manifest_hash_.update(buffer_);
+    if (in_snapshot_) snapshot_hash_.update(buffer_);
+    if (file_.write(buffer_.data(), static_cast<qint64>(buffer_.size())) != static_cast<qint64>(buffer_.size()))
+      throw BackupError(file_.errorString());
+    buffer_.clear();
+  }
+
+  QTemporaryFile file_;
+  std::string buffer_;
+  Sha256Stream manifest_hash_;
+  Sha256Stream snapshot_hash_;
+  bool in_snapshot_ = false;
+  std::size_t size_ = 0;
+};
+
+// A row as the profile export writes it: every column of a safe name, its value as the sync
+// encoder gives it.
+Json row_json(const Row& row, const QStringList& columns) {
+  Json out = Json::object();
+  for (const QString& name : columns) out.emplace(name.toStdString(), db::SyncJSONEncoder::encode(row.value(name)));
+  return out;
+}
+
+QStringList safe_columns(Cursor& cursor) {
+  QStringList columns;
+  for (const QString& name : cursor.column_names())
+    if (db::_is_safe_identifier(name)) columns << name;
+  return columns;
+}
+
+// Reads the profile's rows on one connection inside one consistent snapshot.
+class ProfileRowsReader {
+ public:
+  ProfileRowsReader(BaseDBAdapter& db, Cursor& cursor, const BackupProgress& progress)
+      : db_(db), cursor_(cursor), progress_(progress) {}
+
+  QStringList profile_tables() {
+    if (tables_.isEmpty()) {
+      tables_ = ProfileSyncService(db_)._discover_profile_tables();
+      std::sort(tables_.begin(), tables_.end(),
+                [](const QString& a, const QString& b) { return a.toStdString() < b.toStdString(); });
+    }
+    return tables_;
+  }
+
+  void count_rows(const QStringList& profile_ids) {
+    if (!progress_) return;
+    for (const QString& id : profile_ids)
+      for (const QString& table : profile_tables()) {
+        cursor_.execute(QStringLiteral("SELECT COUNT(*) AS n FROM ") + db::backquoted(table) +
+                            QStringLiteral(" WHERE profile_id = %s"),
+                        {id});
+        if (const auto row = cursor_.fetchone()) total_ += row->value(QStringLiteral("n")).toLongLong();
+      }
+    progress_(0, total_);
+  }
+
+  std::optional<Json> profile_row(const QString& profile_id) {
+    cursor_.execute(QStringLiteral("SELECT * FROM profiles WHERE id = %s AND COALESCE(is_deleted, 0) = 0 LIMIT 1"),
+                    {profile_id});
+    const QStringList columns = safe_columns(cursor_);
+    const auto row = cursor_.fetchone();
+    if (!row) return std::nullopt;
+    return row_json(*row, columns);
+  }
+
+  QStringList user_ids(const QString& profile_id) {
+    QStringList ids;
+    if (!profile_tables().contains(QStringLiteral("users"))) return ids;
+    cursor_.execute(QStringLiteral("SELECT id FROM users WHERE profile_id = %s"), {profile_id});
+    for (const Row& row : cursor_.fetchall())
+      if (const QString id = row.value(QStringLiteral("id")).toString().trimmed(); !id.isEmpty()) ids << id;
+    return ids;
+  }
+
+  // Every row of the table for the profile, a page at a time, in the order of its key.
+  template <class Each>
+  void table_rows(const QString& table, const QString& profile_id, Each&& each) {
+    const QString key = single_key(table);
+    const QString from = QStringLiteral("SELECT * FROM ") + db::backquoted(table) + QStringLiteral(" WHERE profile_id = %s");
+    if (key.isEmpty()) {
+      cursor_.execute(from, {profile_id});
+      emit_rows(each);
+      return;
+    }
+    const QString order = QStringLiteral(" ORDER BY ") + db::backquoted(key) + QStringLiteral(" LIMIT %1").arg(kPageRows);
+    QVariant last;
+    for (;;) {
+      if (last.isValid())
+        cursor_.execute(from + QStringLiteral(" AND ") + db::backquoted(key) + QStringLiteral(" > %s") + order,
+                        {profile_id, last});
+      else
+        cursor_.execute(from + order, {profile_id});
+      const qint64 got = emit_rows(each, &last, key);
+      if (got < kPageRows) return;
+    }
+  }
+
+  // The rows of a table of user rights for the given users.
+  template <class Each>
+  void user_rows(const QString& table, const QStringList& user_ids, Each&& each) {
+    if (user_ids.isEmpty()) return;
+    Params params;
+    QStringList marks;
+    for (const QString& id : user_ids) {
+      marks << QStringLiteral("%s");
+      params << id;
+    }
+    cursor_.execute(QStringLiteral("SELECT * FROM ") + db::backquoted(table) + QStringLiteral(" WHERE user_id IN (") +
+                        marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                    params);
+    emit_rows(each);
+  }
+
+ private:
+  // The one column of the table's primary key; empty for none or several.
+  QString single_key(const QString& table) {
+    const Rows rows = db_.fetch_all(QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE "
+                                                   "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %s "
+                                                   "AND CONSTRAINT_NAME = 'PRIMARY'"),
+                                    {table});
+    if (rows.size() != 1) return {};
+    const QString name = rows.first().value(QStringLiteral("COLUMN_NAME")).toString();
+    return db::_is_safe_identifier(name) ? name : QString();
+  }
+
+  template <class Each>
+  qint64 emit_rows(Each&& each, QVariant* last = nullptr, const QString& key = QString()) {
+    const QStringList columns = safe_columns(cursor_);
+    qint64 count = 0;
+    while (const auto row = cursor_.fetchone()) {
+      each(row_json(*row, columns));
+      if (last) *last = row->value(key);
+      ++count;
+      ++done_;
+    }
+    if (progress_ && total_ > 0) progress_(std::min(done_, total_), total_);
+    return count;
+  }
+
+  BaseDBAdapter& db_;
+  Cursor& cursor_;
+  const BackupProgress& progress_;
+  QStringList tables_;
+  qint64 total_ = 0;
+  qint64 done_ = 0;
+};
+
+// One profile entry of the manifest, its snapshot written table by table. Returns the entry
+// without its snapshot.
+Json write_entry(ProfileRowsReader& reader, ManifestText& text, const QString& id) {
+  const std::optional<Json> profile = reader.profile_row(id);
+  if (!profile) throw ProfileSyncError(QStringLiteral("Local profile not found: ") + id);
+  QString entry_id = text_of(*profile, "id");
+  if (entry_id.isEmpty()) entry_id = id;
+  const QString entry_name = text_of(*profile, "name");
+
+  text.append("{\"profile_id\":" + quoted(entry_id) + ",\"profile_name\":" + quoted(entry_name) + ",\"snapshot\":");
+  text.begin_snapshot();
+  text.append("{\"profile\":" + canonical_json(*profile) + ",\"related\":{");
+  const QStringList users = reader.user_ids(id);
+  // Keys in canonical order: "user_access_scopes" before "user_permissions".
+  bool first_table = true;
+  for (const char* table : {"user_access_scopes", "user_permissions"}) {
+    text.append(std::string(first_table ? "" : ",") + "\"" + table + "\":[");
+    first_table = false;
+    bool first = true;
+    reader.user_rows(QString::fromLatin1(table), users, [&](const Json& row) {
+      text.append(first ? canonical_json(row) : "," + canonical_json(row));
+      first = false;
+    });
+    text.append("]");
+  }
+  text.append("},\"schema_version\":\"" + std::string(PROFILE_SNAPSHOT_SCHEMA) + "\",\"tables\":{");
+  first_table = true;
+  for (const QString& table : reader.profile_tables()) {
+    text.append((first_table ? "" : ",") + quoted(table) + ":[");
+    first_table = false;
+    bool first = true;
+    reader.table_rows(table, id, [&](const Json& row) {
+      text.append(first ? canonical_json(row) : "," + canonical_json(row));
+      first = false;
+    });
+    text.append("]");
+  }
+  text.append("}}");
+  const std::string snapshot_checksum = text.end_snapshot();
+  text.append(",\"snapshot_checksum_sha256\":\"" + snapshot_checksum + "\",\"snapshot_schema_version\":\"" +
+              PROFILE_SNAPSHOT_SCHEMA + "\"}");
+
+  Json entry = Json::object();
+  entry["profile_id"] = entry_id.toStdString();
+  entry["profile_name"] = entry_name.toStdString();
+  entry["snapshot_checksum_sha256"] = snapshot_checksum;
+  entry["snapshot_schema_version"] = PROFILE_SNAPSHOT_SCHEMA;
+  return entry;
+}
+
+}  // namespace
+
+BackupBundleResult create_backup_bundle(BaseDBAdapter& db, const QStringList& profile_ids, const QString& backup_type,
+                                        const QString& target_path, const BackupProgress& progress) {
+  BackupBundleResult result;
+  QStringList ids;
+  for (const QString& id : profile_ids)
+    if (const QString cleaned = id.trimmed(); !cleaned.isEmpty()) ids << cleaned;
+  if (ids.isEmpty()) {
+    result.message = QStringLiteral("At least one profile must be selected.");
+    return result;
+  }
+  if (backup_type == QLatin1String("manual") && manual_backup_daily_count() >= MANUAL_BACKUP_DAILY_LIMIT) {
+    result.message = QStringLiteral("Günlük yedek limitine ulaşıldı (%1/gün).").arg(MANUAL_BACKUP_DAILY_LIMIT);
+    return result;
+  }
+
+  const int entry_count = static_cast<int>(ids.size());
+  const QString target = target_path.isEmpty()
+                             ? QDir(backup_storage_dir()).filePath(_backup_filename(ids.first(), backup_type, entry_count))
+                             : bundle_target(target_path);
+  const QString folder = QFileInfo(target).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    result.message = QStringLiteral("Backup file write failed: folder could not be created: ") + folder;
+    return result;
+  }
+
+  std::optional<ManifestText> text;
+  try {
+    text.emplace(folder);
+  } catch (const RidodaError& error) {
+    result.message = QStringLiteral("Backup file write failed: ") + error.qmessage();
+    return result;
+  }
+  const QString type_text = backup_type.isEmpty() ? QStringLiteral("manual") : backup_type;
+  text->append("{\"backup_type\":" + quoted(type_text) + ",\"created_at_utc\":" + quoted(_utc_now()) +
+               ",\"customer_id\":" + std::to_string(account_customer_id()) +
+               ",\"profile_count\":" + std::to_string(entry_count) + ",\"profiles\":[");
+  Json entries = Json::array();
+  db.with_cursor([&](Cursor& cursor) {
+    try {
+      cursor.execute(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
+    } catch (const DatabaseError&) {
+      // Without it the pages are read as they stand.
+    }
+    ProfileRowsReader reader(db, cursor, progress);
+    reader.count_rows(ids);
+    for (const QString& id : ids) {
+      if (!entries.empty()) text->append(",");
+      entries.push_back(write_entry(reader, *text, id));
+    }
+  });
+  text->append("],\"schema_version\":\"" + std::string(BACKUP_SCHEMA_VERSION) + "\"}");
+
+  std::string checksum;
+  try {
+    checksum = text->finish();
+    const BackupLimits limits = backup_limits();
+    const std::size_t payload_size = text->size() + checksum.size() + 34;  // the frame around the manifest
+    if (payload_size > limits.max_payload_bytes)
+      throw BackupError("bundle text larger than " + std::to_string(limits.max_payload_bytes) +
+                        " bytes, which could not be read back");
+    _write_bundle_file(target, [&](QIODevice& file) {
+      std::size_t compressed = 0;
+      GzipSink sink(9, [&](const char* data, std::size_t size) {
+        if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
+          throw BackupError(file.errorString());
+        compressed += size;
+      });
+      // With the keys in canonical order the payload is exactly the canonical text of
+      // {"checksum_sha256", "manifest"}, and the manifest part is the hashed text itself.
+      sink.write("{\"checksum_sha256\":\"" + checksum + "\",\"manifest\":");
+      text->replay([&](std::string_view piece) { sink.write(piece); });
+      sink.write("}");
+      sink.finish();
+      // The reader refuses text far beyond what its compressed size honestly holds; a bundle it
+      // would refuse is not left behind as if it were a backup.
+      if (content_cap(compressed, limits) < payload_size)
+        throw BackupError(std::string("bundle text packs too tightly to be read back safely"));
+    });
+  } catch (const RidodaError& error) {
+    result.message = QStringLiteral("Backup file write failed: ") + error.qmessage();
+    return result;
+  }
+  text.reset();
+
+  const QString base_name = entry_count > 1 ? QStringLiteral("multi") : _sanitize_slug(ids.first());
+  // The bundle is on disk: a backups folder that cannot be trimmed does not make it a failure.
+  try {
+    trim_backup_retention(base_name, backup_type, 30);
+  } catch (const RidodaError& error) {
+    qCWarning(lc_config).noquote() << QStringLiteral("Backup retention failed: ") + error.qmessage();
+  }
+
+  result.ok = true;
+  result.file_path = target;
+  result.checksum_sha256 = QString::fromStdString(checksum);
+  const QFileInfo written(target);
+  result.file_size = written.exists() ? written.size() : 0;
+  result.profile_count = entry_count;
+  result.profiles = std::move(entries);
+  return result;
+}
+
+}  // namespace core::backup_service
