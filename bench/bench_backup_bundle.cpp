@@ -6,6 +6,7 @@
 
 #include "core/account/profile_sync_service.h"
 #include "core/backup/backup_service.h"
+#include "core/backup/bundle_stream.h"
 #include "core/database/db_adapters.h"
 #include "ratio_reporter.h"
 #include "raw_gunzip.h"
@@ -95,11 +96,11 @@ void BM_WriteFloor(benchmark::State& state) {
   }
 }
 
+// What a restore reads before its first row: the file, unpacked and verified as it streams.
 void BM_Read(benchmark::State& state) {
   for (auto _ : state) {
-    const bs::BackupBundle bundle = bs::_read_backup_bundle(bundle_path());
-    if (bundle.manifest.at("profiles").at(0).at("snapshot").at("tables").at("stock_items").size() != kStockRows)
-      state.SkipWithError("rows missing");
+    const bs::VerifiedBundle bundle = bs::verify_bundle(bs::read_bundle_bytes(bundle_path()));
+    if (bundle.facts.rows < kStockRows) state.SkipWithError("rows missing");
   }
 }
 

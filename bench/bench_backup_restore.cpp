@@ -1,7 +1,8 @@
 // Restoring and listing backup bundles, each against its floor in the same run:
 // - restoring the bundle of a profile with 100,000 stock rows vs the same INSERTs, made beforehand,
 //   sent raw through Connector/C in one transaction;
-// - listing 30 bundles of 20,000 stock rows each vs a plain gunzip of the same files.
+// - listing 30 bundles of 20,000 stock rows each vs reading the heads of the same files (their
+//   first 64 KB inflated with plain zlib).
 
 #include "core/backup/backup_service.h"
 #include "core/config.h"
@@ -165,7 +166,7 @@ void BM_ListFloor(benchmark::State& state) {
   const QDir folder(bs::backup_storage_dir());
   const QStringList names = folder.entryList({QStringLiteral("*.ridoda")}, QDir::Files);
   for (auto _ : state)
-    for (const QString& name : names) benchmark::DoNotOptimize(benchshop::raw_gunzip(folder.filePath(name)).size());
+    for (const QString& name : names) benchmark::DoNotOptimize(benchshop::raw_gunzip_head(folder.filePath(name)));
 }
 
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("restore of %d stock rows / the same INSERTs raw in one transaction: %.2f\n", kRestoreRows,
               reporter.ratio("BM_Restore", "BM_RestoreFloor"));
-  std::printf("list_all_backups(%d) over bundles of %d rows / plain gunzip of the files: %.2f\n", kListedBundles,
+  std::printf("list_all_backups(%d) over bundles of %d rows / reading their heads: %.2f\n", kListedBundles,
               kListedRows, reporter.ratio("BM_List", "BM_ListFloor"));
   g_shop.reset();
   testsupport::finish();

@@ -42,7 +42,7 @@ void read_head_into(BackupListEntry& entry) {
     const QString name = item.entry_name.isEmpty() ? item.entry_id : item.entry_name;
     if (!name.isEmpty()) names << name;
   }
-  const qint64 count = facts.profile_count > 0 ? facts.profile_count : static_cast<qint64>(facts.profiles.size());
+  const qint64 count = facts.profile_count > 0 ? facts.profile_count : static_cast<qint64>(facts.item_count);
   entry.profile_count = std::max<qint64>(count, 1);
   if (!names.isEmpty()) entry.profile_names = names.join(QStringLiteral(", "));
 }

@@ -468,10 +468,9 @@ RestoreResult restore_backup_bundle(BaseDBAdapter& db, const QString& file_path,
     if (!bundle.facts.profiles_are_list) throw BackupError(QStringLiteral("Backup manifest is invalid."));
     RowProgress rows{&progress, bundle.facts.rows};
     if (progress) progress(0, rows.total);
-    for (std::size_t index = 0; index < bundle.facts.profiles.size(); ++index) {
-      SnapshotFacts& facts = bundle.facts.profiles[index];
-      if (!facts.item_is_object || facts.snapshot == SnapshotFacts::Kind::Other) continue;
-      result.restored_profiles << restore_streamed_snapshot(db, compressed, index, facts, date_label, rows);
+    for (SnapshotFacts& facts : bundle.facts.profiles) {
+      if (facts.snapshot == SnapshotFacts::Kind::Other) continue;
+      result.restored_profiles << restore_streamed_snapshot(db, compressed, facts.index, facts, date_label, rows);
     }
   }
   _increment_local_restore_count();

@@ -115,19 +115,32 @@ class BundleEvents {
   }
 
   // nlohmann's SAX interface.
-  bool null() { return scalar(Json(nullptr), "null"); }
-  bool boolean(bool value) { return scalar(Json(value), value ? "true" : "false"); }
-  bool number_integer(Json::number_integer_t value) { return scalar(Json(value), std::to_string(value)); }
-  bool number_unsigned(Json::number_unsigned_t value) { return scalar(Json(value), std::to_string(value)); }
+  bool null() {
+    return scalar(Json(nullptr), [] { return std::string("null"); });
+  }
+  bool boolean(bool value) {
+    return scalar(Json(value), [value] { return std::string(value ? "true" : "false"); });
+  }
+  bool number_integer(Json::number_integer_t value) {
+    return scalar(Json(value), [value] { return std::to_string(value); });
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    return scalar(Json(value), [value] { return std::to_string(value); });
+  }
   bool number_float(Json::number_float_t value, const std::string&) {
     if (!std::isfinite(value)) return fail("number out of range");
-    return scalar(Json(value), json::format_double(value));
+    return scalar(Json(value), [value] { return json::format_double(value); });
   }
   bool string(std::string& value) {
-    const bool wanted = role_of_next() != Role::None || rendering();
-    if (!wanted) return scalar_skipped();
-    std::string quoted = rendering() ? json::quote(value) : std::string();
-    return scalar(Json(std::move(value)), quoted);
+    if (rendering()) {
+      const std::string quoted = json::quote(value);
+      return scalar(Json(std::move(value)), [&quoted] { return quoted; });
+    }
+    if (role_of_next() == Role::None) {
+      value_start();
+      return true;
+    }
+    return scalar(Json(std::move(value)), [] { return std::string(); });
   }
   bool binary(Json::binary_t&) { return fail("binary value"); }
   bool start_object(std::size_t) { return open(true); }
@@ -201,7 +214,7 @@ class BundleEvents {
   }
 
   SnapshotFacts* current_item() { return facts_.profiles.empty() ? nullptr : &facts_.profiles.back(); }
-  bool in_target() const { return mode_ == Mode::Rows && facts_.profiles.size() == target_ + 1; }
+  bool in_target() const { return mode_ == Mode::Rows && facts_.item_count == target_ + 1; }
 
   // The role of the value about to start, from where it stands.
   Role role_of_next() const {
@@ -249,16 +262,13 @@ class BundleEvents {
     }
   }
 
-  bool scalar_skipped() {
-    value_start();
-    return true;
-  }
-
-  bool scalar(const Json& value, std::string_view text) {
+  template <class Text>
+  bool scalar(const Json& value, Text&& text) {
     const Role role = role_of_next();
     const bool inside = !frames_.empty() && (frames_.back().in_manifest);
     value_start();
-    if (inside && rendering()) put(text);
+    if (inside && rendering()) put(text());
+    if (role == Role::None) return true;
     if (role == Role::Item) begin_item(false);
     finish_value(role, &value, !_json_is_empty(value));
     return true;
@@ -310,8 +320,10 @@ class BundleEvents {
   }
 
   void begin_item(bool object) {
+    ++facts_.item_count;
+    if (!object) return;
     facts_.profiles.emplace_back();
-    facts_.profiles.back().item_is_object = object;
+    facts_.profiles.back().index = facts_.item_count - 1;
   }
 
   void begin_table(Role role) {

@@ -54,10 +54,11 @@ class CompactIdMap {
   std::string first_value_;
 };
 
-// What the verifying pass learns of one item of the manifest's profiles.
+// What the verifying pass learns of one item of the manifest's profiles that is an object (the
+// others are skipped by every reader, so only counted).
 struct SnapshotFacts {
   enum class Kind { Missing, Object, Other };
-  bool item_is_object = false;
+  std::size_t index = 0;  // its place among all items
   Kind snapshot = Kind::Missing;
   QString entry_id;    // the item's profile_id
   QString entry_name;  // the item's profile_name
@@ -79,6 +80,7 @@ struct BundleFacts {
   QString backup_type;
   qint64 profile_count = 0;
   bool profiles_are_list = true;  // false when present and not a list
+  std::size_t item_count = 0;     // items of profiles, objects or not
   std::vector<SnapshotFacts> profiles;
   qint64 rows = 0;
 };
@@ -109,7 +111,7 @@ class SnapshotRowSink {
   virtual bool begin_table(const QString& name, bool related) = 0;
   virtual void row(const Json& row) = 0;
 };
-// Passes the rows of the `index`th profile item to `sink`, stopping after it.
+// Passes the rows of the profile item at `index` (SnapshotFacts::index) to `sink`, stopping after it.
 void stream_snapshot_rows(const QByteArray& compressed, std::size_t index, SnapshotRowSink& sink);
 
 // The compressed bytes of a bundle file, read once so every pass sees the same bytes. Raises

@@ -102,7 +102,10 @@ TEST_F(BackupBundleTest, WrittenBundleVerifiesByteForByte) {
   EXPECT_EQ(read.manifest, manifest);
   EXPECT_EQ(read.checksum_sha256.toStdString(), checksum);
   EXPECT_EQ(result.profile_count, 1);
-  EXPECT_EQ(bs::canonical_json(result.profiles), bs::canonical_json(manifest["profiles"]));
+  // The result's entries are the manifest's without their snapshots, which are never held whole.
+  Json entries = manifest["profiles"];
+  for (Json& item : entries) item.erase("snapshot");
+  EXPECT_EQ(bs::canonical_json(result.profiles), bs::canonical_json(entries));
 }
 
 TEST_F(BackupBundleTest, IdsAreCleanedAndRepeatsKept) {

@@ -158,9 +158,14 @@ TEST_F(BackupListing, LimitsAndOrder) {
 TEST_F(BackupListing, RowsComeFromTheManifestOrTheFileName) {
   const QString multi = in_backups("20250301_100000_multi_manual.ridoda");
   backuptest::write_bundle(multi, manifest_of(Json::array({entry("p-1", " Merkez "), entry("p-2", "Şube")}), 2));
-  const QString damaged = in_backups("20250301_090000_multi_manual.ridoda");
+  // The listing reads only a bundle's head: a tail cut off does not show, a broken head does.
+  const QString cut = in_backups("20250301_093000_multi_manual.ridoda");
   QByteArray bytes = backuptest::read_all(multi);
   bytes.chop(12);
+  backuptest::write_all(cut, bytes);
+  const QString damaged = in_backups("20250301_090000_multi_manual.ridoda");
+  bytes = backuptest::read_all(multi);
+  bytes[12] = static_cast<char>(bytes[12] ^ 0x5a);
   backuptest::write_all(damaged, bytes);
   const QString renamed = in_backups("copy.ridoda");
   backuptest::write_bundle(renamed, manifest_of(Json::array({entry("p-9", ""), "not an entry", entry("", "")}), nullptr));
@@ -177,6 +182,7 @@ TEST_F(BackupListing, RowsComeFromTheManifestOrTheFileName) {
   };
   const std::vector<Want> wants = {
       {multi, "manual", "Merkez, Şube", 2},
+      {cut, "manual", "Merkez, Şube", 2},
       {damaged, "manual", "multi", 1},
       {renamed, "manual", "p-9", 3},
       {foreign, "manual", "-", 1},

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const bs::VerifiedBundle bundle = bs::verify_bundle(bytes);
     if (!bundle.manifest)
-      for (std::size_t index = 0; index < bundle.facts.profiles.size() && index < 4; ++index) stream_rows(bytes, index);
+      for (std::size_t i = 0; i < bundle.facts.profiles.size() && i < 4; ++i) stream_rows(bytes, bundle.facts.profiles[i].index);
   } catch (const bs::BackupError&) {
   }
   // The rows pass alone, as if the checksum had held.

@@ -13,10 +13,14 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -297,4 +301,35 @@ TEST_F(AdminBackupTest, ARestoreFromTheListAsksThenNamesTheAddedProfiles) {
   win->ui_builder->_make_restore(file)();
   EXPECT_EQ(prompts->calls().last().icon, prompts::Icon::Warning);
   EXPECT_EQ(prompts->calls().last().title, "Uyari");
+}
+
+TEST_F(AdminBackupTest, ABackupOfAHundredThousandRowsLeavesTheWindowPainting) {
+  open();
+  db().execute_non_query(
+      "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr) "
+      "SELECT CONCAT('c0000000-0000-4000-8000-', LPAD(seq, 12, '0')), %s, CONCAT('D', seq % 4), 'Product', "
+      "CONCAT('Bilezik ', seq), 1, 2.25 + seq % 7 FROM seq_0_to_99999",
+      {profile_id});
+  const QString target = out.filePath("buyuk.ridoda");
+  prompts->answer(target);
+
+  // A clock on the GUI thread: the longest wait between its ticks is the longest stall.
+  QElapsedTimer since_tick;
+  qint64 longest = 0;
+  QTimer clock;
+  clock.setInterval(5);
+  QObject::connect(&clock, &QTimer::timeout, [&] {
+    longest = std::max(longest, since_tick.restart());
+  });
+  clock.start();
+  since_tick.start();
+  QElapsedTimer whole;
+  whole.start();
+  win->admin_manager->_export_current_profile();
+  const qint64 took = whole.elapsed();
+  clock.stop();
+
+  ASSERT_EQ(prompts->calls().last().title, "Basarili");
+  EXPECT_EQ(bs::_read_backup_bundle(target).manifest["profiles"][0]["snapshot"]["tables"]["stock_items"].size(), 100000u);
+  EXPECT_LE(longest, 100) << "longest stall of a " << took << " ms backup";
 }

@@ -1,0 +1,300 @@
+// Backups of a real shop's size: one profile seeded in bulk (movements, customer history lines,
+// customers, stock rows; RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS, _STOCK, by default the
+// 500,000-row profile 200,000 / 200,000 / 50,000 / 50,000; ten years are 1,000,000 / 1,000,000 /
+// 50,000 / 200,000), then each backup step once against its raw floor in the same run, with the
+// peak memory it adds. Prints one table.
+//   write           vs the profile's rows SELECTed raw plus zlib level 9 of the same payload bytes
+//   read + verify   vs plain gunzip of the file
+//   restore         vs the same multi-row INSERTs sent raw in one transaction
+//   list 30         vs reading the 30 files' heads (64 KB each, inflated)
+
+#include "core/backup/backup_service.h"
+#include "core/backup/bundle_stream.h"
+#include "core/config.h"
+#include "core/database/db_adapters.h"
+#include "core/ids.h"
+#include "raw_gunzip.h"
+#include "raw_session.h"
+#include "support/test_database.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <zlib.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace bs = core::backup_service;
+using Json = bs::Json;
+
+int size_from_env(const char* name, int fallback) {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue(name, &ok);
+  return ok && value > 0 ? value : fallback;
+}
+
+const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", 200000);
+const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", 200000);
+const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", 50000);
+const int kStock = size_from_env("RIDODA_BENCH_STOCK", 50000);
+constexpr int kListed = 30;
+const QString kProfile = QStringLiteral("3a3a3a3a-3a3a-4a3a-8a3a-3a3a3a3a3a3a");
+
+double peak_growth_mb(const std::function<void()>& work, double& ms) {
+  const auto status = [](const char* field) {
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly)) return 0.0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0.0;
+  };
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+  clear.close();
+  const double before = status("VmRSS:");
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  return status("VmHWM:") - before;
+}
+
+// Rows made by the server from its sequence engine, in pieces so no statement grows too big.
+void seed_table(benchshop::RawSession& raw, const QByteArray& head, const QByteArray& select, int count) {
+  const int piece = 50000;
+  for (int first = 0; first < count; first += piece) {
+    const int last = std::min(first + piece, count) - 1;
+    raw.run(head + " " + select + " FROM seq_" + QByteArray::number(first) + "_to_" + QByteArray::number(last));
+    raw.run("COMMIT");
+  }
+}
+
+QByteArray uuid_of(char kind, const QByteArray& number) {
+  return "CONCAT('" + QByteArray(1, kind) + "0000000-0000-4000-8000-', LPAD(" + number + ", 12, '0'))";
+}
+
+struct Shop {
+  QString name = testsupport::unique_database_name();
+  std::shared_ptr<core::BaseDBAdapter> adapter;
+  qint64 rows = 0;
+
+  Shop() {
+    adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), name);
+    adapter->connect();
+    benchshop::RawSession raw(testsupport::test_server(), name);
+    const QByteArray profile = "'" + kProfile.toUtf8() + "'";
+    raw.run("SET foreign_key_checks = 0");
+    raw.run("INSERT INTO profiles (id, name) VALUES (" + profile + ", 'Kapalıçarşı Merkez')");
+    seed_table(raw, "INSERT INTO persons (id, profile_id, full_name, phone_number)",
+               "SELECT " + uuid_of('c', "seq") + ", " + profile + ", CONCAT('Müşteri ', seq), CONCAT('0532', LPAD(seq, 7, '0'))",
+               kCustomers);
+    seed_table(raw,
+               "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+               "description, debt_original, credit_original, currency, transaction_amount)",
+               "SELECT " + uuid_of('d', "seq") + ", " + profile + ", CONCAT('Müşteri ', seq % " +
+                   QByteArray::number(kCustomers) + "), TIMESTAMP('2016-01-01') + INTERVAL seq % 3650 DAY, 'Satış', "
+                   "CONCAT('Satış fişi ', seq, ' 22 ayar bilezik'), 10 + seq % 97 + 0.5, seq % 7 + 0.25, "
+                   "IF(seq % 5 = 0, 'USD', 'TRY'), 10 + seq % 97 + 0.5",
+               kHistory);
+    seed_table(raw,
+               "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
+               "amount, currency, base_amount, description, related_person_id, created_at)",
+               "SELECT " + uuid_of('e', "seq") + ", " + profile + ", 'f0000000-0000-4000-8000-000000000001', "
+                   "DATE('2016-01-01') + INTERVAL seq % 3650 DAY, IF(seq % 3 = 0, 'Expense', 'Income'), "
+                   "10 + seq % 997, 'TRY', 10 + seq % 997, CONCAT('Satış ', seq), IF(seq % 3 = 0, NULL, " +
+                   uuid_of('c', "seq % " + QByteArray::number(kCustomers)) +
+                   "), TIMESTAMP('2016-01-01 09:00:00') + INTERVAL seq MINUTE",
+               kMovements);
+    seed_table(raw,
+               "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
+               "purchase_price_base, unique_barcode)",
+               "SELECT " + uuid_of('a', "seq") + ", " + profile + ", CONCAT('D', seq % 4), 'Product', "
+                   "CONCAT('Bilezik 22 ayar ', seq), 1, 2.25 + seq % 7, 1250.5 + seq % 13, IF(seq % 3 = 0, CONCAT('SYS-', seq), NULL)",
+               kStock);
+    raw.run("SET foreign_key_checks = 1");
+    rows = static_cast<qint64>(kCustomers) + kHistory + kMovements + kStock;
+  }
+  ~Shop() {
+    adapter->close();
+    testsupport::drop_database(name);
+  }
+};
+
+struct Line {
+  const char* what;
+  double program_ms;
+  double floor_ms;
+  double peak_mb;
+};
+
+// Multi-row INSERTs of a snapshot's rows with literal values, built as the rows stream by; only
+// sending them is timed.
+class RawInserts : public bs::SnapshotRowSink {
+ public:
+  explicit RawInserts(benchshop::RawSession& raw) : raw_(raw), profile_(core::new_uuid().toUtf8()) {}
+  void profile_row(const Json&) override {
+    send("INSERT INTO `profiles` (`id`, `name`) VALUES ('" + profile_ + "', 'Raw " + profile_ + "')");
+  }
+  bool begin_table(const QString& name, bool) override {
+    flush();
+    table_ = name.toUtf8();
+    return true;
+  }
+  void row(const Json& row) override {
+    QByteArray names, values;
+    for (const auto& [column, value] : row.items()) {
+      names += (names.isEmpty() ? "`" : ", `") + QByteArray::fromStdString(column) + "`";
+      values += values.isEmpty() ? "" : ", ";
+      if (column == "id")
+        values += "'" + core::new_uuid().toUtf8() + "'";
+      else if (column == "profile_id")
+        values += "'" + profile_ + "'";
+      else
+        values += literal(value);
+    }
+    if (names != names_) flush();
+    names_ = names;
+    batch_ += (batch_.isEmpty() ? "" : ",") + ("(" + values + ")");
+    if (++count_ == 500) flush();
+  }
+  void flush() {
+    if (count_ > 0) send("INSERT INTO `" + table_ + "` (" + names_ + ") VALUES " + batch_);
+    batch_.clear();
+    count_ = 0;
+  }
+  double sent_ms = 0;
+
+ private:
+  static QByteArray literal(const Json& value) {
+    if (value.is_null()) return "NULL";
+    if (!value.is_string()) return QByteArray::fromStdString(value.dump());
+    QByteArray text = QByteArray::fromStdString(value.get<std::string>());
+    text.replace('\\', "\\\\").replace('\'', "\\'");
+    return "'" + text + "'";
+  }
+  void send(const QByteArray& sql) {
+    QElapsedTimer timer;
+    timer.start();
+    raw_.run(sql);
+    sent_ms += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  }
+
+  benchshop::RawSession& raw_;
+  QByteArray profile_;
+  QByteArray table_, names_, batch_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("HOME", testsupport::temporary_home().toUtf8());
+  QCoreApplication app(argc, argv);
+  QDir().mkpath(core::APP_DATA_DIR());
+  std::vector<Line> lines;
+  int status = 0;
+  try {
+    QElapsedTimer seeding;
+    seeding.start();
+    auto shop = std::make_unique<Shop>();
+    std::printf("seeded %lld rows in %.0f s\n", static_cast<long long>(shop->rows), seeding.elapsed() / 1000.0);
+    const QString path = QDir(bs::backup_storage_dir()).filePath(QStringLiteral("20250301_000000_bench_auto.ridoda"));
+
+    Line write{"write", 0, 0, 0};
+    write.peak_mb = peak_growth_mb(
+        [&] {
+          const bs::BackupBundleResult result = bs::create_backup_bundle(*shop->adapter, {kProfile}, "auto", path);
+          if (!result.ok) throw std::runtime_error(result.message.toStdString());
+        },
+        write.program_ms);
+    {
+      const std::string payload = benchshop::raw_gunzip(path);
+      std::printf("bundle: %lld bytes, %zu bytes of text (%.1f to 1)\n", static_cast<long long>(QFileInfo(path).size()),
+                  payload.size(), static_cast<double>(payload.size()) / static_cast<double>(QFileInfo(path).size()));
+      benchshop::RawSession raw(testsupport::test_server(), shop->name);
+      QElapsedTimer timer;
+      timer.start();
+      raw.run("SELECT * FROM profiles WHERE id = '" + kProfile.toUtf8() + "'");
+      for (const char* table : {"persons", "customer_history_events", "financial_transactions", "stock_items"})
+        raw.run(QByteArray("SELECT * FROM `") + table + "` WHERE profile_id = '" + kProfile.toUtf8() + "'");
+      std::vector<unsigned char> out(compressBound(static_cast<uLong>(payload.size())));
+      uLongf length = static_cast<uLongf>(out.size());
+      compress2(out.data(), &length, reinterpret_cast<const Bytef*>(payload.data()), static_cast<uLong>(payload.size()), 9);
+      write.floor_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+    lines.push_back(write);
+
+    Line read{"read + verify", 0, 0, 0};
+    read.peak_mb = peak_growth_mb([&] { bs::verify_bundle(bs::read_bundle_bytes(path)); }, read.program_ms);
+    {
+      QElapsedTimer timer;
+      timer.start();
+      const std::size_t size = benchshop::raw_gunzip(path).size();
+      read.floor_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      if (size == 0) throw std::runtime_error("empty bundle");
+    }
+    lines.push_back(read);
+
+    Line restore{"restore", 0, 0, 0};
+    restore.peak_mb = peak_growth_mb(
+        [&] {
+          const bs::RestoreResult result = bs::restore_backup_bundle(*shop->adapter, path);
+          if (!result.ok) throw std::runtime_error(result.message.toStdString());
+        },
+        restore.program_ms);
+    {
+      benchshop::RawSession raw(testsupport::test_server(), shop->name);
+      RawInserts inserts(raw);
+      raw.run("START TRANSACTION");
+      raw.run("SET FOREIGN_KEY_CHECKS=0");
+      const QByteArray bytes = bs::read_bundle_bytes(path);
+      bs::stream_snapshot_rows(bytes, 0, inserts);
+      inserts.flush();
+      raw.run("COMMIT");
+      restore.floor_ms = inserts.sent_ms;
+    }
+    lines.push_back(restore);
+
+    // The same bundle 30 times over, as hard links: the listing reads names, heads and dates.
+    const QDir folder(bs::backup_storage_dir());
+    for (int i = 1; i < kListed; ++i)
+      ::link(QFile::encodeName(path).constData(),
+             QFile::encodeName(folder.filePath(QStringLiteral("20250301_%1_bench_auto.ridoda").arg(i, 6, 10, QLatin1Char('0'))))
+                 .constData());
+    Line list{"list 30 bundles", 0, 0, 0};
+    list.peak_mb = peak_growth_mb(
+        [&] {
+          if (bs::list_all_backups(kListed).size() != kListed) throw std::runtime_error("listing incomplete");
+        },
+        list.program_ms);
+    {
+      QElapsedTimer timer;
+      timer.start();
+      for (const QString& name : folder.entryList({QStringLiteral("*.ridoda")}, QDir::Files)) benchshop::raw_gunzip_head(folder.filePath(name));
+      list.floor_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+    lines.push_back(list);
+    for (const QString& name : folder.entryList({QStringLiteral("*.ridoda")}, QDir::Files)) QFile::remove(folder.filePath(name));
+
+    std::printf("\n%-16s %10s %12s %12s %8s %10s\n", "step", "rows", "program ms", "floor ms", "ratio", "peak MB");
+    for (const Line& line : lines)
+      std::printf("%-16s %10lld %12.0f %12.0f %8.2f %10.0f\n", line.what, static_cast<long long>(shop->rows),
+                  line.program_ms, line.floor_ms, line.program_ms / std::max(line.floor_ms, 0.001), line.peak_mb);
+    shop.reset();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_backup_profile: %s\n", e.what());
+    status = 1;
+  }
+  testsupport::finish();
+  return status;
+}
