@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
+#include "json_sql_literal.h"
 #include "raw_gunzip.h"
 #include "raw_session.h"
 #include "support/test_database.h"
@@ -160,7 +161,7 @@ class RawInserts : public bs::SnapshotRowSink {
       else if (column == "profile_id")
         values += "'" + profile_ + "'";
       else
-        values += literal(value);
+        values += benchshop::json_sql_literal(value);
     }
     if (names != names_) flush();
     names_ = names;
@@ -175,13 +176,6 @@ class RawInserts : public bs::SnapshotRowSink {
   double sent_ms = 0;
 
  private:
-  static QByteArray literal(const Json& value) {
-    if (value.is_null()) return "NULL";
-    if (!value.is_string()) return QByteArray::fromStdString(value.dump());
-    QByteArray text = QByteArray::fromStdString(value.get<std::string>());
-    text.replace('\\', "\\\\").replace('\'', "\\'");
-    return "'" + text + "'";
-  }
   void send(const QByteArray& sql) {
     QElapsedTimer timer;
     timer.start();

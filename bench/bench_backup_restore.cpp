@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
+#include "json_sql_literal.h"
 #include "ratio_reporter.h"
 #include "raw_gunzip.h"
 #include "raw_session.h"
@@ -88,15 +89,6 @@ Shop& shop() {
   return *g_shop;
 }
 
-QByteArray literal(const Json& value) {
-  if (value.is_null()) return "NULL";
-  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
-  if (!value.is_string()) return QByteArray::fromStdString(value.dump());
-  QByteArray text = QByteArray::fromStdString(value.get<std::string>());
-  text.replace('\\', "\\\\").replace('\'', "\\'");
-  return "'" + text + "'";
-}
-
 // The restore's statements as text, with new ids: the profile row, then every row of every table.
 std::vector<QByteArray> raw_inserts(const Json& snapshot) {
   std::vector<QByteArray> out;
@@ -116,7 +108,7 @@ std::vector<QByteArray> raw_inserts(const Json& snapshot) {
         else if (column == "profile_id")
           values += "'" + pid + "'";
         else
-          values += literal(value);
+          values += benchshop::json_sql_literal(value);
       }
       out.push_back("INSERT INTO `" + QByteArray::fromStdString(table) + "` (" + names + ") VALUES (" + values + ")");
     }

@@ -58,6 +58,16 @@ inline void write_bundle(const QString& path, const Json& manifest) {
   write_all(path, gzip_bytes(QByteArray::fromStdString(payload)));
 }
 
+// The reader's answer for a file: "ok" or the error's message.
+inline std::string read_outcome(const QString& path) {
+  try {
+    core::backup_service::_read_backup_bundle(path);
+    return "ok";
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 // Empty files with these names in the backups folder.
 inline void place_bundles(const QStringList& names) {
   const QDir folder(core::backup_service::backup_storage_dir());

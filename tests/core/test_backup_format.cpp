@@ -47,15 +47,7 @@ std::string payload_text(const Json& manifest) {
   return payload_text(manifest, backuptest::sha256_hex(bs::canonical_json(manifest)));
 }
 
-// The reader's answer: "ok" or the error's message.
-std::string read_outcome(const QString& path) {
-  try {
-    bs::_read_backup_bundle(path);
-    return "ok";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
+using backuptest::read_outcome;
 
 }  // namespace
 

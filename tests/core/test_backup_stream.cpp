@@ -63,14 +63,7 @@ void repeat(bs::GzipSink& sink, const std::string& piece, std::size_t total) {
   for (std::size_t written = 0; written < total; written += block.size()) sink.write(block);
 }
 
-std::string read_outcome(const QString& path) {
-  try {
-    bs::_read_backup_bundle(path);
-    return "ok";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
+using backuptest::read_outcome;
 
 }  // namespace
 
