@@ -42,7 +42,10 @@ class InflatingBuffer : public std::streambuf {
     } catch (const GzipError& error) {
       throw decode_failed(error.what());
     }
-    if (got == 0) return traits_type::eof();
+    if (got == 0) {
+      if (need_ > 0) throw invalid_utf8(lead_);
+      return traits_type::eof();
+    }
     measure(buffer_.data(), got);
     setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
     return traits_type::to_int_type(*gptr());
@@ -50,8 +53,9 @@ class InflatingBuffer : public std::streambuf {
 
  private:
   void measure(const char* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-      const char c = data[i];
+    for (std::size_t i = 0; i < size; ++i, ++position_) {
+      const auto c = static_cast<unsigned char>(data[i]);
+      check_utf8(c);
       if (in_text_) {
         if (escaped_) {
           escaped_ = false;
@@ -75,11 +79,52 @@ class InflatingBuffer : public std::streambuf {
     }
   }
 
+  // Strict UTF-8 (overlong forms, surrogates and values past U+10FFFF refused) and no byte-order
+  // mark, which the parser would pass over. Reported at the sequence's first byte.
+  void check_utf8(unsigned char c) {
+    if (position_ == 0 && c == 0xEF) bom_ = 1;
+    else if (bom_ == static_cast<int>(position_) && ((position_ == 1 && c == 0xBB) || (position_ == 2 && c == 0xBF)))
+      ++bom_;
+    if (bom_ == 3) throw decode_failed("byte-order mark at the start");
+    if (need_ > 0) {
+      if (c < low_ || c > high_) throw invalid_utf8(lead_);
+      low_ = 0x80;
+      high_ = 0xBF;
+      --need_;
+      return;
+    }
+    if (c < 0x80) return;
+    lead_ = position_;
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need_ = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need_ = 2;
+      if (c == 0xE0) low_ = 0xA0;
+      if (c == 0xED) high_ = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need_ = 3;
+      if (c == 0xF0) low_ = 0x90;
+      if (c == 0xF4) high_ = 0x8F;
+    } else {
+      throw invalid_utf8(position_);
+    }
+  }
+
+  static BackupError invalid_utf8(std::size_t at) { return decode_failed("invalid UTF-8 at byte " + std::to_string(at)); }
+
   GzipSource source_;
   std::string buffer_;
   bool in_text_ = false;
   bool escaped_ = false;
   std::size_t token_ = 0;
+  std::size_t position_ = 0;
+  std::size_t lead_ = 0;
+  int need_ = 0;
+  int bom_ = 0;
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;
 };
 
 enum class Role {

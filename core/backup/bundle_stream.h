@@ -26,11 +26,12 @@ namespace core::backup_service {
 // The most text a bundle of `compressed_size` bytes is believed to hold: deflate packs a shop's
 // rows about ten to one, so a ratio far above that plus a fixed allowance for small bundles
 // bounds what a crafted file can make us unpack.
-inline constexpr std::size_t kContentRatio = 64;
-inline constexpr std::size_t kContentAllowance = 32 * 1024 * 1024;
+inline constexpr std::size_t kContentRatio = 32;
+inline constexpr std::size_t kContentAllowance = 16 * 1024 * 1024;
 std::size_t content_cap(std::size_t compressed_size, const BackupLimits& limits);
-// The longest text value (a LONGTEXT note or a stored document) and the longest number or literal.
-inline constexpr std::size_t kMaxTextValue = 64 * 1024 * 1024;
+// The longest text value (the server's default packet cap keeps stored documents below it) and the
+// longest number or literal.
+inline constexpr std::size_t kMaxTextValue = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxBareToken = 4096;
 // A bundle whose members are not in canonical order (edited or written by another tool) is
 // verified the slow way, as a whole document, and only up to this size.

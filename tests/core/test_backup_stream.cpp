@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -107,7 +108,7 @@ TEST(BackupStream, BombsAreRefusedQuicklyAndSmall) {
 TEST(BackupStream, ContentCapFollowsTheCompressedSize) {
   const bs::BackupLimits limits;
   EXPECT_EQ(bs::content_cap(0, limits), bs::kContentAllowance);
-  EXPECT_EQ(bs::content_cap(1024 * 1024, limits), 64u * 1024 * 1024 + bs::kContentAllowance);
+  EXPECT_EQ(bs::content_cap(1024 * 1024, limits), bs::kContentRatio * 1024 * 1024 + bs::kContentAllowance);
   EXPECT_EQ(bs::content_cap(std::size_t(1) << 40, limits), limits.max_payload_bytes);
   EXPECT_EQ(bs::content_cap(1024, bs::BackupLimits{4096, 64}), 4096u);
 }
@@ -154,11 +155,16 @@ TEST_F(BackupStreamDb, StreamedBundleIsTheWholeDocumentBundleByteForByte) {
   ASSERT_TRUE(result.ok) << result.message.toStdString();
 
   // The way bundles were made before they streamed: both snapshots exported whole, the manifest
-  // built as a document, its canonical text hashed, framed and compressed in one call.
+  // built as a document, its canonical text hashed, framed and compressed in one call. The pages
+  // come in the order of each table's key, where the whole export took the server's order.
   core::ProfileSyncService service(db());
   Json entries = Json::array();
   for (const QString& id : {first, second}) {
-    const Json snapshot = service._export_local_profile(id);
+    Json snapshot = service._export_local_profile(id);
+    for (auto& [table, rows] : snapshot["tables"].items())
+      std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
+        return a.value("id", Json()).dump() < b.value("id", Json()).dump();
+      });
     entries.push_back(Json{{"profile_id", id.toStdString()},
                            {"profile_name", snapshot["profile"]["name"]},
                            {"snapshot", snapshot},
@@ -175,7 +181,7 @@ TEST_F(BackupStreamDb, StreamedBundleIsTheWholeDocumentBundleByteForByte) {
   EXPECT_EQ(result.checksum_sha256.toStdString(), checksum);
   EXPECT_EQ(result.profiles[1]["profile_name"], "Çarşı");
   EXPECT_FALSE(result.profiles[1].contains("snapshot"));
-  EXPECT_EQ(bs::_read_backup_bundle(result.file_path).manifest, manifest);
+  EXPECT_EQ(bs::canonical_json(bs::_read_backup_bundle(result.file_path).manifest), text);
   // No spooled text is left beside the bundle.
   EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"two.ridoda"});
 }
@@ -183,6 +189,8 @@ TEST_F(BackupStreamDb, StreamedBundleIsTheWholeDocumentBundleByteForByte) {
 TEST_F(BackupStreamDb, DamagedBundlesAreRefusedBeforeAnyRowIsWritten) {
   const QString first = profiletest::seed_profile(db(), "Birinci");
   const QString second = profiletest::seed_profile(db(), "İkinci");
+  // Their tax items point outside the snapshots; restored beside them they would clash.
+  db().execute_non_query("DELETE FROM tax_profile_items");
   const bs::BackupBundleResult bundle =
       bs::create_backup_bundle(db(), {first, second}, QStringLiteral("auto"), outside.filePath("good.ridoda"));
   ASSERT_TRUE(bundle.ok);
