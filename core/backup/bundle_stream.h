@@ -26,7 +26,7 @@ namespace core::backup_service {
 // The most text a bundle of `compressed_size` bytes is believed to hold: deflate packs a shop's
 // rows about ten to one, so a ratio far above that plus a fixed allowance for small bundles
 // bounds what a crafted file can make us unpack.
-inline constexpr std::size_t kContentRatio = 32;
+inline constexpr std::size_t kContentRatio = 64;
 inline constexpr std::size_t kContentAllowance = 16 * 1024 * 1024;
 std::size_t content_cap(std::size_t compressed_size, const BackupLimits& limits);
 // The longest text value (the server's default packet cap keeps stored documents below it) and the
