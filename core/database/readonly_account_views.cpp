@@ -4,6 +4,7 @@
 #include "core/records/sync_support.h"
 #include "core/text_case.h"
 
+#include <QCryptographicHash>
 #include <QMap>
 
 #include <memory>
@@ -12,6 +13,7 @@ namespace core {
 namespace {
 
 const QString kScopeTable = QStringLiteral("reader_scope");
+const QString kPlanTable = QStringLiteral("reader_plan");
 constexpr qsizetype kMaxDatabaseName = 64;
 
 QString quoted(const QString& name) {
@@ -122,13 +124,15 @@ QString reader_views_database(const QString& database) {
 void rebuild_reader_views(Cursor& cursor, const QString& database, const QString& accounts) {
   const QString source = quoted(database);
   const QString views = quoted(reader_views_database(database));
-  // Rebuilt whole: a view dropped from the list, or a stale binding, does not survive a start.
-  cursor.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + views);
-  cursor.execute(QStringLiteral("CREATE DATABASE ") + views + QStringLiteral(" CHARACTER SET utf8mb4"));
-  // Bindings live only as long as the server: a restart leaves no connection they could fit.
-  cursor.execute(QStringLiteral("CREATE TABLE ") + views + u'.' + quoted(kScopeTable) +
-                 QStringLiteral(" (connection_id BIGINT UNSIGNED NOT NULL, profile_id CHAR(36) NOT NULL, "
-                                "PRIMARY KEY (connection_id, profile_id)) ENGINE=MEMORY"));
+  QStringList statements{
+      QStringLiteral("CREATE DATABASE ") + views + QStringLiteral(" CHARACTER SET utf8mb4"),
+      // Bindings live only as long as the server: a restart leaves no connection they could fit.
+      QStringLiteral("CREATE TABLE ") + views + u'.' + quoted(kScopeTable) +
+          QStringLiteral(" (connection_id BIGINT UNSIGNED NOT NULL, profile_id CHAR(36) NOT NULL, "
+                         "PRIMARY KEY (connection_id, profile_id)) ENGINE=MEMORY"),
+      QStringLiteral("CREATE TABLE ") + views + u'.' + quoted(kPlanTable) + QStringLiteral(" (fingerprint CHAR(64) NOT NULL)"),
+  };
+  QStringList grants;
   const QMap<QString, QStringList> columns = listed_columns(cursor, database);
   for (const ReaderTable& table : reader_tables()) {
     const QStringList names = columns.value(table.name);
@@ -144,14 +148,38 @@ void rebuild_reader_views(Cursor& cursor, const QString& database, const QString
       }
     }
     const QString view = views + u'.' + quoted(table.name);
-    cursor.execute(QStringLiteral("CREATE ALGORITHM = MERGE SQL SECURITY DEFINER VIEW ") + view + QStringLiteral(" AS SELECT ") +
-                   selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + source + u'.' + quoted(table.name) +
-                   QStringLiteral(" AS `t`") + row_rule(table.rows, views));
+    statements << QStringLiteral("CREATE ALGORITHM = MERGE SQL SECURITY DEFINER VIEW ") + view +
+                      QStringLiteral(" AS SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                      source + u'.' + quoted(table.name) + QStringLiteral(" AS `t`") + row_rule(table.rows, views);
     const QString what = granted.size() == names.size()
                              ? QStringLiteral("SELECT")
                              : QStringLiteral("SELECT (") + granted.join(QStringLiteral(", ")) + u')';
-    cursor.execute(QStringLiteral("GRANT ") + what + QStringLiteral(" ON ") + view + QStringLiteral(" TO ") + accounts);
+    grants << QStringLiteral("GRANT ") + what + QStringLiteral(" ON ") + view + QStringLiteral(" TO ") + accounts;
   }
+
+  // Writing views is slow (a file each), so an unchanged set built by the same account is kept;
+  // the fingerprint is written last, so a set left half built is never taken for current.
+  cursor.execute(QStringLiteral("SELECT CURRENT_USER() AS u"));
+  const QString definer = cursor.fetchall().value(0).value(QStringLiteral("u")).toString();
+  const QString fingerprint = QString::fromLatin1(
+      QCryptographicHash::hash((definer + u'\n' + statements.join(u'\n')).toUtf8(), QCryptographicHash::Sha256).toHex());
+  const QString plan = views + u'.' + quoted(kPlanTable);
+  QString stored;
+  try {
+    cursor.execute(QStringLiteral("SELECT fingerprint AS f FROM ") + plan);
+    stored = cursor.fetchall().value(0).value(QStringLiteral("f")).toString();
+  } catch (const DatabaseError&) {
+    // No views database yet, or not one of ours: built below.
+  }
+  if (stored == fingerprint) {
+    cursor.execute(QStringLiteral("DELETE FROM ") + views + u'.' + quoted(kScopeTable));
+  } else {
+    cursor.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + views);
+    for (const QString& statement : statements) cursor.execute(statement);
+    cursor.execute(QStringLiteral("INSERT INTO ") + plan + QStringLiteral(" (fingerprint) VALUES (%s)"), {fingerprint});
+    cursor.execute(QStringLiteral("COMMIT"));
+  }
+  for (const QString& grant : grants) cursor.execute(grant);
 }
 
 ReaderBinding::ReaderBinding(const BaseDBAdapter& adapter, unsigned long reader_id, const QStringList& profile_ids)

@@ -128,6 +128,16 @@ TEST_F(AiToolRows, AccountSeesOnlyTheListedViewsAndNoSecretColumn) {
   EXPECT_THROW(rows("SELECT id FROM " + database_name() + ".later_table"), core::DatabaseError);
 }
 
+TEST_F(AiToolRows, ColumnsAddedLaterReachTheViewsAtTheNextSetUp) {
+  db().execute_non_query(QStringLiteral("ALTER TABLE profiles ADD COLUMN city VARCHAR(40) DEFAULT 'Bursa', "
+                                        "ADD COLUMN sync_token VARCHAR(40) DEFAULT 'gizli'"));
+  EXPECT_THROW(rows("SELECT city FROM profiles"), core::DatabaseError);
+  core::ensure_read_only_account(db());
+  EXPECT_EQ(rows("SELECT name, city FROM profiles"), QStringLiteral("[{\"name\": \"Merkez\", \"city\": \"Bursa\"}]"));
+  EXPECT_THROW(rows("SELECT sync_token FROM profiles"), core::DatabaseError);
+  EXPECT_THROW(rows("SELECT * FROM profiles"), core::DatabaseError);
+}
+
 TEST(AiToolErrors, ErrorRecordEscapesNonAscii) {
   EXPECT_EQ(ai::tool_error_json(QStringLiteral("Güvenlik: \"x\"")),
             QStringLiteral("{\"error\": \"G\\u00fcvenlik: \\\"x\\\"\"}"));
