@@ -38,9 +38,11 @@ bool is_secret_column(const QString& name);
 // The views database of `database`; raises DatabaseError for a name that cannot carry one.
 QString reader_views_database(const QString& database);
 
-// Drops and rebuilds the views database of the adapter's database from the list: the binding
-// table and one view per listed table the database has, each granted to `accounts` (secret columns
-// left out). Runs on the program's own account.
+// Builds the views database of `database` from the list and the tables' columns as they are: the
+// binding table and one view per listed table the database has, each granted to `accounts`
+// (secret columns left out). An unchanged set is kept, its bindings emptied; a changed one is
+// dropped and built again. Runs on the program's own account, after the account's grants were
+// revoked.
 void rebuild_reader_views(Cursor& cursor, const QString& database, const QString& accounts);
 
 // Binds the reader connection `reader_id` to `profile_ids` (none: no profile's rows) for as long
