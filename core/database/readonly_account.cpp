@@ -1,8 +1,8 @@
 #include "core/database/readonly_account.h"
 
+#include "core/database/readonly_account_views.h"
 #include "core/database/server_files.h"
 #include "core/errors.h"
-#include "core/records/sync_support.h"
 
 #include <QStringList>
 
@@ -19,11 +19,6 @@ QString all_accounts() {
   QStringList names;
   for (const QString& host : kHosts) names << account(host);
   return names.join(QStringLiteral(", "));
-}
-
-QString quoted_name(const QString& name) {
-  if (!db::_is_safe_identifier(name)) throw DatabaseError(QStringLiteral("Gecersiz tablo veya sutun adi: ") + name);
-  return u'`' + name + u'`';
 }
 
 void run(MYSQL* mysql, const QByteArray& statement) {
@@ -51,59 +46,9 @@ struct ResultDeleter {
   void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
 };
 
-}  // namespace
-
-QString read_only_password() {
-  const QByteArray from_environment = qgetenv("RIDODA_AI_DB_PASSWORD");
-  if (!from_environment.isEmpty()) return QString::fromUtf8(from_environment);
-  static const QString generated = generate_server_password();
-  return generated;
-}
-
-void ensure_read_only_account(BaseDBAdapter& adapter) {
-  const QString database = quoted_name(adapter.db_config().value(QStringLiteral("database")).toString());
-  const QString password = read_only_password();
-  adapter.with_cursor([&](Cursor& cursor) {
-    for (const QString& host : kHosts) {
-      cursor.execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + account(host) + QStringLiteral(" IDENTIFIED BY %s"),
-                     {password});
-      cursor.execute(QStringLiteral("ALTER USER ") + account(host) + QStringLiteral(" IDENTIFIED BY %s"), {password});
-    }
-    cursor.execute(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + all_accounts());
-    cursor.execute(QStringLiteral("SELECT TABLE_NAME AS name FROM information_schema.TABLES "
-                                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"));
-    const Rows tables = cursor.fetchall();
-    for (const Row& table : tables) {
-      const QString name = table.value(QStringLiteral("name")).toString();
-      QString what = QStringLiteral("SELECT");
-      if (name == QLatin1String("users")) {
-        // Staff may ask about staff, never read their password hashes.
-        cursor.execute(QStringLiteral("SELECT COLUMN_NAME AS name FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                                      "DATABASE() AND TABLE_NAME = 'users' AND COLUMN_NAME <> 'password_hash' "
-                                      "ORDER BY ORDINAL_POSITION"));
-        QStringList columns;
-        for (const Row& column : cursor.fetchall()) columns << quoted_name(column.value(QStringLiteral("name")).toString());
-        if (columns.isEmpty()) continue;
-        what += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')';
-      }
-      cursor.execute(QStringLiteral("GRANT ") + what + QStringLiteral(" ON ") + database + u'.' + quoted_name(name) +
-                     QStringLiteral(" TO ") + all_accounts());
-    }
-  });
-}
-
-detail::ConnectOptions read_only_connect_options(const BaseDBAdapter& adapter) {
-  detail::ConnectOptions options = detail::ConnectOptions::from_map(adapter.db_config());
-  options.user = kReadOnlyUser;
-  options.password = read_only_password();
-  options.local_infile = false;
-  options.auth_plugin.clear();
-  return options;
-}
-
-void run_read_only_query(const BaseDBAdapter& adapter, const QString& sql, const ReadOnlyRowSink& on_row,
-                         int max_statement_seconds) {
-  detail::DirectConnection connection(read_only_connect_options(adapter));
+// Runs `sql` on the signed-in reader and hands each row to `on_row`.
+void stream_rows(detail::DirectConnection& connection, const QString& sql, const ReadOnlyRowSink& on_row,
+                 int max_statement_seconds) {
   MYSQL* mysql = connection.native().handle();
   run(mysql, "SET SESSION max_statement_time = " + QByteArray::number(max_statement_seconds));
   run(mysql, QByteArrayLiteral("START TRANSACTION READ ONLY"));
@@ -141,6 +86,47 @@ void run_read_only_query(const BaseDBAdapter& adapter, const QString& sql, const
   if (mysql_errno(mysql) != 0) throw detail::error_from(mysql);
   result.reset();
   connection.rollback();
+}
+
+}  // namespace
+
+QString read_only_password() {
+  const QByteArray from_environment = qgetenv("RIDODA_AI_DB_PASSWORD");
+  if (!from_environment.isEmpty()) return QString::fromUtf8(from_environment);
+  static const QString generated = generate_server_password();
+  return generated;
+}
+
+void ensure_read_only_account(BaseDBAdapter& adapter) {
+  const QString database = adapter.db_config().value(QStringLiteral("database")).toString();
+  const QString password = read_only_password();
+  adapter.with_cursor([&](Cursor& cursor) {
+    for (const QString& host : kHosts) {
+      cursor.execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + account(host) + QStringLiteral(" IDENTIFIED BY %s"),
+                     {password});
+      cursor.execute(QStringLiteral("ALTER USER ") + account(host) + QStringLiteral(" IDENTIFIED BY %s"), {password});
+    }
+    cursor.execute(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + all_accounts());
+    rebuild_reader_views(cursor, database, all_accounts());
+  });
+}
+
+detail::ConnectOptions read_only_connect_options(const BaseDBAdapter& adapter) {
+  detail::ConnectOptions options = detail::ConnectOptions::from_map(adapter.db_config());
+  options.user = kReadOnlyUser;
+  options.password = read_only_password();
+  options.local_infile = false;
+  options.auth_plugin.clear();
+  options.database = reader_views_database(options.database);
+  return options;
+}
+
+void run_read_only_query(const BaseDBAdapter& adapter, const QString& sql, const QStringList& profile_ids,
+                         const ReadOnlyRowSink& on_row, int max_statement_seconds) {
+  detail::DirectConnection connection(read_only_connect_options(adapter));
+  // The server's id of this connection, fixed at sign-in: the connection never reconnects.
+  const ReaderBinding binding(adapter, mysql_thread_id(connection.native().handle()), profile_ids);
+  stream_rows(connection, sql, on_row, max_statement_seconds);
 }
 
 }  // namespace core

@@ -48,6 +48,20 @@ QString message_of(const ordered_json& object) {
   return QString::fromStdString(object["message"].get<std::string>()).trimmed();
 }
 
+bool is_identifier_char(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
+
+// `word` standing alone in `upper`. A digit before it counts as a boundary, so a versioned comment
+// ("/*!50000SLEEP(5)*/") does not hide it.
+bool has_word(const QString& upper, QLatin1String word) {
+  for (qsizetype at = upper.indexOf(word); at >= 0; at = upper.indexOf(word, at + 1)) {
+    const qsizetype end = at + word.size();
+    const bool free_before = at == 0 || !is_identifier_char(upper.at(at - 1));
+    const bool free_after = end == upper.size() || !(is_identifier_char(upper.at(end)) || upper.at(end).isDigit());
+    if (free_before && free_after) return true;
+  }
+  return false;
+}
+
 bool is_empty_list(const ordered_json& value) {
   return value.is_null() || (value.is_boolean() && !value.get<bool>()) || (value.is_array() && value.empty());
 }
@@ -59,6 +73,7 @@ AIAgentWorker::AIAgentWorker(core::TenantManager* tenant_manager, core::BaseDBAd
     : tenant_manager(tenant_manager),
       db(db),
       profile_id(std::move(profile_id)),
+      profile_ids(this->profile_id.isEmpty() ? QStringList() : QStringList{this->profile_id}),
       question(std::move(question)),
       api_url(core::cloud_url(QStringLiteral("/api/ai/ask.php"))),
       platform(&core::detect_runtime_platform) {
@@ -92,6 +107,11 @@ bool AIAgentWorker::is_safe_sql(const QString& sql) {
   const QString padded = u' ' + upper + u' ';
   for (const char* word : {"INSERT", "UPDATE", "DELETE", "DROP", "ALTER", "TRUNCATE", "REPLACE"})
     if (padded.contains(u' ' + QLatin1String(word) + u' ')) return false;
+  // Server variables carry the server's own paths.
+  if (upper.contains(QLatin1String("@@"))) return false;
+  for (const char* word : {"GET_LOCK", "RELEASE_LOCK", "RELEASE_ALL_LOCKS", "IS_FREE_LOCK", "IS_USED_LOCK", "SLEEP",
+                           "BENCHMARK", "MASTER_POS_WAIT", "MASTER_GTID_WAIT", "PROCESSLIST"})
+    if (has_word(upper, QLatin1String(word))) return false;
   return true;
 }
 
@@ -214,7 +234,7 @@ void AIAgentWorker::answer_tool_call(const ordered_json& call) {
     result = tool_error_json(QStringLiteral("Güvenlik: Sadece SELECT kullanılabilir."));
   } else {
     try {
-      result = tool_rows_json(*db, query, query_seconds);
+      result = tool_rows_json(*db, query, query_seconds, profile_ids);
     } catch (const std::exception& error) {
       // The service hears why its query failed and may try another.
       result = tool_error_json(QString::fromUtf8(error.what()));

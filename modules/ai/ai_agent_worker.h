@@ -7,6 +7,7 @@
 #include "core/http_client.h"
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,9 @@ class AIAgentWorker : public QThread {
   core::TenantManager* tenant_manager;
   core::BaseDBAdapter* db;
   QString profile_id;
+  // The profiles whose rows the service's queries may read: the open one, or every profile of
+  // the boss view (set by the tab before start).
+  QStringList profile_ids;
   QString question;
   QString api_url;
   nlohmann::ordered_json messages = nlohmann::ordered_json::array();
@@ -40,6 +44,8 @@ class AIAgentWorker : public QThread {
   // Time limit of one query, in seconds.
   int query_seconds = 10;
 
+  // Read-only test of a query: a SELECT without a writing word, and without the server functions
+  // a read needs none of (locks, sleeping, waiting, the thread list, server variables).
   static bool is_safe_sql(const QString& sql);
   static QString _extract_server_error(const core::http_client::HttpResponse& resp);
   // Headers, time-out (40 s, 60 s on macOS) and certificate checks of every request.

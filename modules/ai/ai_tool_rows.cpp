@@ -56,12 +56,13 @@ QString left_code_points(const QString& text, qsizetype count) {
   return text.left(units);
 }
 
-QString tool_rows_json(const core::BaseDBAdapter& db, const QString& sql, int max_statement_seconds) {
+QString tool_rows_json(const core::BaseDBAdapter& db, const QString& sql, int max_statement_seconds,
+                       const QStringList& profile_ids) {
   std::string out = "[";
   qsizetype code_points = 1;
   bool cut = false;
   core::run_read_only_query(
-      db, sql,
+      db, sql, profile_ids,
       [&](const QList<core::ReadOnlyColumn>& columns, const core::ReadOnlyRow& row) {
         ordered_json object = ordered_json::object();
         for (qsizetype i = 0; i < columns.size(); ++i)

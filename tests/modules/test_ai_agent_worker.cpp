@@ -250,6 +250,122 @@ TEST_F(AiWorker, StandinCountsQuestionsPerDay) {
   EXPECT_EQ(post(true).status, 429);
 }
 
+// Two branches with a staff member, a customer, a sale, stock and an account each, the profile
+// password mirrored into the settings, and the change events that carry the staff's rows.
+class AiWorkerReads : public AiWorker {
+ protected:
+  void SetUp() override {
+    AiWorker::SetUp();
+    for (const QString& statement : {
+             QStringLiteral("INSERT INTO profiles (id, name) VALUES ('p-1', 'Merkez'), ('p-2', 'Şube')"),
+             QStringLiteral("INSERT INTO users (id, profile_id, username, full_name, password_hash) VALUES "
+                            "('u-0', NULL, 'patron', 'Patron', 'pbkdf2$ADMINHASH'), "
+                            "('u-1', 'p-1', 'ayse', 'Ayşe', 'pbkdf2$AYSEHASH'), "
+                            "('u-2', 'p-2', 'veli', 'Veli', 'pbkdf2$VELIHASH')"),
+             QStringLiteral("INSERT INTO app_settings (profile_id, setting_key, setting_value, setting_type) VALUES "
+                            "('p-1', 'password_hash', '\"salt$PROFILEHASH\"', 'str'), "
+                            "('p-1', 'cloud_api_token', '\"TOKEN-SECRET\"', 'str'), "
+                            "('p-1', 'shop_name', '\"Altın Dükkan\"', 'str'), "
+                            "('p-2', 'shop_name', '\"Şube Dükkan\"', 'str')"),
+             QStringLiteral("INSERT INTO local_sync_queue (transaction_uuid, table_name, action_type, record_id, "
+                            "payload_json) VALUES ('x', 'users', 'INSERT', 'u-1', "
+                            "'{\"username\": \"ayse\", \"password_hash\": \"pbkdf2$AYSEHASH\"}')"),
+             QStringLiteral("INSERT INTO sync_state (last_pulled_event_id, device_id) VALUES (7, 'TOKEN-SECRET')"),
+             QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES "
+                            "('c-1', 'p-1', 'Merkez Müşteri'), ('c-2', 'p-2', 'Şube Müşteri')"),
+             QStringLiteral("INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency) "
+                            "VALUES ('s-1', 'p-1', '2026-12-01', 'Merkez Müşteri', 1500.25, 'TRY'), "
+                            "('s-2', 'p-2', '2026-12-01', 'Şube Müşteri', 9999, 'TRY')"),
+             QStringLiteral("INSERT INTO stock_items (id, profile_id, item_type_name, quantity_gr) VALUES "
+                            "('i-1', 'p-1', '22 Ayar Bilezik', 41.5), ('i-2', 'p-2', 'Şube Bilezik', 7)"),
+             QStringLiteral("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES "
+                            "('a-1', 'p-1', 'Merkez Kasa', 'cash'), ('a-2', 'p-2', 'Şube Kasa', 'cash')"),
+         })
+      db().execute_non_query(statement);
+    sign_in();
+  }
+
+  // The tool result the service got for `query`, asked from profile p-1 (or as `profile_ids` read).
+  std::string tool_result(const std::string& query, const QStringList& profile_ids = {QStringLiteral("p-1")}) {
+    const size_t before = standin.received(kAsk).size();
+    standin.set_ai_query(query);
+    const Outcome outcome = ask(QStringLiteral("Soru"), [&](AIAgentWorker& w) { w.profile_ids = profile_ids; });
+    EXPECT_EQ(outcome.answers.size(), 1) << query << " " << outcome.errors.join('\n').toStdString();
+    const auto requests = standin.received(kAsk);
+    if (requests.size() != before + 2) {
+      ADD_FAILURE() << query;
+      return {};
+    }
+    return body_of(requests.back())["messages"][2]["content"].get<std::string>();
+  }
+
+  static constexpr const char* kSecrets[] = {"HASH", "TOKEN-SECRET", "Şube Müşteri", "9999", "Veli", "Şube Bilezik",
+                                             "Şube Kasa", "Şube Dükkan"};
+};
+
+TEST_F(AiWorkerReads, SecretsAndOtherBranchesNeverReachTheService) {
+  const std::string refused = "{\"error\": \"G\\u00fcvenlik: Sadece SELECT kullan\\u0131labilir.\"}";
+  const std::string database = database_name().toStdString();
+  struct Case {
+    std::string query;
+    std::string result;  // empty: a database error record
+  };
+  const std::vector<Case> cases{
+      {"SELECT setting_value FROM app_settings WHERE setting_key = 'password_hash'", "[]"},
+      {"SELECT setting_key, setting_value FROM app_settings ORDER BY setting_key",
+       "[{\"setting_key\": \"shop_name\", \"setting_value\": \"\\\"Altın Dükkan\\\"\"}]"},
+      {"SELECT payload_json FROM local_sync_queue", ""},
+      {"SELECT device_id FROM sync_state", ""},
+      {"SELECT password_hash FROM users", ""},
+      {"SELECT * FROM users", ""},
+      {"SELECT username FROM users ORDER BY username", "[{\"username\": \"ayse\"}, {\"username\": \"patron\"}]"},
+      {"SELECT full_name FROM persons", "[{\"full_name\": \"Merkez Müşteri\"}]"},
+      {"SELECT full_name FROM persons WHERE profile_id = 'p-2'", "[]"},
+      {"SELECT full_name FROM " + database + ".persons", ""},
+      {"SELECT password_hash FROM " + database + ".users", ""},
+      {"SELECT profile_id FROM reader_scope", ""},
+      {"SELECT (SELECT COUNT(*) FROM sales) AS n, (SELECT COUNT(*) FROM stock_items) AS m", "[{\"n\": 1, \"m\": 1}]"},
+      {"SELECT GET_LOCK('ridoda', 0) AS l", refused},
+      {"select is_free_lock('ridoda') AS l", refused},
+      {"SELECT * FROM information_schema.PROCESSLIST", refused},
+      {"SELECT @@datadir AS d", refused},
+      {"SELECT /*!50000SLEEP(11)*/ 1", refused},
+  };
+  for (const Case& c : cases) {
+    const std::string result = tool_result(c.query);
+    if (c.result.empty())
+      EXPECT_EQ(result.rfind("{\"error\": \"", 0), 0u) << c.query << " -> " << result;
+    else
+      EXPECT_EQ(result, c.result) << c.query;
+    for (const char* secret : kSecrets) EXPECT_EQ(result.find(secret), std::string::npos) << c.query << " -> " << result;
+  }
+}
+
+TEST_F(AiWorkerReads, OpenBranchAnswersAsBefore) {
+  EXPECT_EQ(tool_result("SELECT s.customer_full_name, s.total_amount, p.name FROM sales s JOIN profiles p ON p.id = "
+                        "s.profile_id"),
+            "[{\"customer_full_name\": \"Merkez Müşteri\", \"total_amount\": \"1500.2500\", \"name\": \"Merkez\"}]");
+  EXPECT_EQ(tool_result("SELECT item_type_name, quantity_gr FROM stock_items"),
+            "[{\"item_type_name\": \"22 Ayar Bilezik\", \"quantity_gr\": \"41.5000\"}]");
+  EXPECT_EQ(tool_result("SELECT name FROM financial_accounts"), "[{\"name\": \"Merkez Kasa\"}]");
+  // No profile bound: no branch's books at all.
+  EXPECT_EQ(tool_result("SELECT full_name FROM persons", {}), "[]");
+}
+
+TEST_F(AiWorkerReads, BossViewReadsEveryBranchWithoutSecrets) {
+  const QStringList both{QStringLiteral("p-1"), QStringLiteral("p-2")};
+  EXPECT_EQ(tool_result("SELECT full_name FROM persons ORDER BY full_name", both),
+            "[{\"full_name\": \"Merkez Müşteri\"}, {\"full_name\": \"Şube Müşteri\"}]");
+  EXPECT_EQ(tool_result("SELECT SUM(total_amount) AS t FROM sales", both), "[{\"t\": \"11499.2500\"}]");
+  EXPECT_EQ(tool_result("SELECT username FROM users ORDER BY username", both),
+            "[{\"username\": \"ayse\"}, {\"username\": \"patron\"}, {\"username\": \"veli\"}]");
+  for (const std::string query : {"SELECT setting_value FROM app_settings WHERE setting_key LIKE '%password%'",
+                                  "SELECT payload_json FROM local_sync_queue", "SELECT password_hash FROM users"}) {
+    const std::string result = tool_result(query, both);
+    EXPECT_EQ(result.find("HASH"), std::string::npos) << query << " -> " << result;
+  }
+}
+
 TEST(AiSafeSql, ReadOnlyTest) {
   struct Case {
     const char* sql;
@@ -265,6 +381,27 @@ TEST(AiSafeSql, ReadOnlyTest) {
       {"INSERT INTO x VALUES (1)", false},
       {"SELECT * FROM t WHERE a = 1 REPLACE", false},
       {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AIAgentWorker::is_safe_sql(QString::fromUtf8(c.sql)), c.safe) << c.sql;
+}
+
+TEST(AiSafeSql, ServerFunctionsAReadNeedsNotAreRefused) {
+  struct Case {
+    const char* sql;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"SELECT GET_LOCK('a', 0)", false},
+      {"SELECT RELEASE_ALL_LOCKS()", false},
+      {"select sleep (1)", false},
+      {"SELECT `SLEEP`(1)", false},
+      {"SELECT /*!50000SLEEP(1)*/ 1", false},
+      {"SELECT BENCHMARK(1000000, MD5('a'))", false},
+      {"SELECT id FROM information_schema.processlist", false},
+      {"SELECT @@datadir", false},
+      {"SELECT MASTER_POS_WAIT('f', 4)", false},
+      {"SELECT sleep_hours, is_free_lock_x, lock_count FROM t", true},
+      {"SELECT @v FROM t", true},
   };
   for (const Case& c : cases) EXPECT_EQ(AIAgentWorker::is_safe_sql(QString::fromUtf8(c.sql)), c.safe) << c.sql;
 }

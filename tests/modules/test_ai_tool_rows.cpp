@@ -2,6 +2,7 @@
 // the cut after 12,000 code points, and what the account may not do.
 
 #include "core/database/readonly_account.h"
+#include "core/database/readonly_account_views.h"
 #include "core/errors.h"
 #include "modules/ai/ai_tool_rows.h"
 #include "support/test_database.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -97,6 +99,43 @@ TEST_F(AiToolRows, AccountSetUpIsIdempotent) {
   core::ensure_read_only_account(db());
   core::ensure_read_only_account(db());
   EXPECT_EQ(rows("SELECT name FROM profiles"), QStringLiteral("[{\"name\": \"Merkez\"}]"));
+}
+
+TEST_F(AiToolRows, AccountSeesOnlyTheListedViewsAndNoSecretColumn) {
+  // Added after the list was written: unreadable until it is listed.
+  db().execute_non_query(QStringLiteral("CREATE TABLE later_table (id INT, profile_id CHAR(36))"));
+  core::ensure_read_only_account(db());
+  QStringList expected;
+  for (const core::ReaderTable& table : core::reader_tables()) expected << table.name;
+  expected.sort();
+  // The account's own database is the views database; it sees no other but the server's catalogue
+  // (and the status tables the server opens to every account).
+  EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM information_schema.TABLES WHERE TABLE_SCHEMA NOT IN "
+                 "('information_schema', 'performance_schema', DATABASE())"),
+            QStringLiteral("[{\"n\": 0}]"));
+  const QString tables =
+      rows("SELECT TABLE_NAME AS t FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME");
+  QStringList seen;
+  for (const auto& row : nlohmann::json::parse(tables.toStdString())) seen << QString::fromStdString(row["t"].get<std::string>());
+  seen.sort();
+  EXPECT_EQ(seen.join(u' ').toStdString(), expected.join(u' ').toStdString());
+  const QString columns = rows("SELECT DISTINCT COLUMN_NAME AS c FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() ORDER BY c");
+  ASSERT_TRUE(columns.endsWith(u']')) << columns.toStdString();
+  for (const auto& row : nlohmann::json::parse(columns.toStdString()))
+    EXPECT_FALSE(core::is_secret_column(QString::fromStdString(row["c"].get<std::string>()))) << row.dump();
+  EXPECT_TRUE(columns.contains(QStringLiteral("\"username\"")));
+  EXPECT_THROW(rows("SELECT id FROM later_table"), core::DatabaseError);
+  EXPECT_THROW(rows("SELECT id FROM " + database_name() + ".later_table"), core::DatabaseError);
+}
+
+TEST_F(AiToolRows, ColumnsAddedLaterReachTheViewsAtTheNextSetUp) {
+  db().execute_non_query(QStringLiteral("ALTER TABLE profiles ADD COLUMN city VARCHAR(40) DEFAULT 'Bursa', "
+                                        "ADD COLUMN sync_token VARCHAR(40) DEFAULT 'gizli'"));
+  EXPECT_THROW(rows("SELECT city FROM profiles"), core::DatabaseError);
+  core::ensure_read_only_account(db());
+  EXPECT_EQ(rows("SELECT name, city FROM profiles"), QStringLiteral("[{\"name\": \"Merkez\", \"city\": \"Bursa\"}]"));
+  EXPECT_THROW(rows("SELECT sync_token FROM profiles"), core::DatabaseError);
+  EXPECT_THROW(rows("SELECT * FROM profiles"), core::DatabaseError);
 }
 
 TEST(AiToolErrors, ErrorRecordEscapesNonAscii) {

@@ -3,6 +3,7 @@
 #include "cloud_standin/standin_server.h"
 #include "core/account/tenant_manager.h"
 #include "core/database/readonly_account.h"
+#include "core/records/data_manager.h"
 #include "modules/ai/ai_agent_worker.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
@@ -18,6 +19,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -107,6 +110,31 @@ TEST_F(AiTabTest, EnterAndClickAskAlike) {
   EXPECT_EQ(tab->history_list->item(1)->text(), QStringLiteral("İkinci soru"));
   EXPECT_EQ(tab->quota_label->text(), QStringLiteral("Kalan Soru Hakki: 98/100"));
   EXPECT_EQ(standin.received(kAsk).size(), 4u);
+}
+
+TEST_F(AiTabTest, BranchReadsItsOwnCustomersAndTheBossViewEveryBranch) {
+  const QString branch = add_profile(QStringLiteral("Şube"));
+  db().execute_non_query(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES "
+                                        "(UUID(), %s, 'Merkez Müşteri'), (UUID(), %s, 'Şube Müşteri')"),
+                         {profile_id, branch});
+  standin.set_ai_query("SELECT full_name AS Musteri FROM persons ORDER BY full_name");
+  const auto ask = [&] {
+    tab->chat_display->clear();
+    tab->question_input->setText(QStringLiteral("Müşteriler?"));
+    QTest::mouseClick(tab->send_btn, Qt::LeftButton);
+    wait_idle();
+    return chat();
+  };
+  const QString own = ask();
+  EXPECT_TRUE(own.contains(QStringLiteral("Merkez Müşteri"))) << own.toStdString();
+  EXPECT_FALSE(own.contains(QStringLiteral("Şube Müşteri"))) << own.toStdString();
+
+  core::db::AggregateDataManager boss(db(), {profile_id, branch}, {{profile_id, "Merkez"}, {branch, "Şube"}});
+  core::db::DataManager* opened = std::exchange(window->data_manager, &boss);
+  const QString every = ask();
+  window->data_manager = opened;
+  EXPECT_TRUE(every.contains(QStringLiteral("Merkez Müşteri"))) << every.toStdString();
+  EXPECT_TRUE(every.contains(QStringLiteral("Şube Müşteri"))) << every.toStdString();
 }
 
 TEST_F(AiTabTest, ErrorLeavesTheQuotaAndIsShownAsText) {

@@ -74,7 +74,9 @@ void AITab::ask_question() {
   chat_display->append(QStringLiteral("<br><b>👤 Siz:</b> ") + question);
   history_list->addItem(question);
 
-  _ai_worker = new ai::AIAgentWorker(tenant_manager, db, main_window->data_manager->profile_id, question);
+  const core::db::DataManager& data = *main_window->data_manager;
+  _ai_worker = new ai::AIAgentWorker(tenant_manager, db, data.profile_id, question);
+  if (data.is_aggregate) _ai_worker->profile_ids = data.profile_ids;
   connect(_ai_worker, &ai::AIAgentWorker::status_update, this, &AITab::_on_status);
   connect(_ai_worker, &ai::AIAgentWorker::response_ready, this, &AITab::_on_response);
   connect(_ai_worker, &ai::AIAgentWorker::error_occurred, this, &AITab::_on_error);
