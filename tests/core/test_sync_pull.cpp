@@ -100,6 +100,57 @@ TEST_F(SyncPull, AFailingEventRollsBackAloneAndTheNextPassStartsAtIt) {
   EXPECT_THROW(worker->pull_from_vps(), std::exception);
   EXPECT_EQ(last_pull_request()["last_pulled_event_id"], 1);
   EXPECT_EQ(cursor_of(db_a(), pa), 1);
+  EXPECT_EQ(db_a().fetch_one("SELECT COUNT(*) AS n FROM conflict_logs")->value("n").toInt(), 0);
+
+  // The third pass that meets it sets it aside, with one notice, and goes on.
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(full_name(db_a(), bad), "<none>");
+  EXPECT_EQ(full_name(db_a(), later), "Sonra");
+  EXPECT_EQ(cursor_of(db_a(), pa), 3);
+  EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{3}}));
+  const auto notices = db_a().fetch_all("SELECT message FROM conflict_logs");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices.front().value("message").toString().contains("(olay=2, tablo=persons, kayıt=" + bad + "): "));
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(db_a().fetch_one("SELECT COUNT(*) AS n FROM conflict_logs")->value("n").toInt(), 1);
+}
+
+TEST_F(SyncPull, RepliesThatAreNoAnswerAreLoggedAsAnExcerpt) {
+  const struct {
+    int status;
+    std::string body;
+  } cases[] = {{200, std::string(1 << 20, 'x')}, {502, "<html>" + std::string(100000, 'y') + "</html>"},
+               {200, "[" + std::string(200000, '1') + "]"}};
+  for (const auto& c : cases) {
+    dbtest::LogCapture log("core.config");
+    standin.queue_reply(kPull, cloud_standin::CannedReply{c.status, {}, c.body, {}});
+    worker->pull_from_vps();
+    ASSERT_EQ(log.warnings().size(), 1);
+    const QString line = log.warnings().front();
+    EXPECT_TRUE(line.startsWith("Sync pull skipped: ")) << line.left(200).toStdString();
+    EXPECT_LT(line.size(), 600);
+    EXPECT_TRUE(line.contains(QString::number(c.body.size()) + " bytes in all")) << line.toStdString();
+  }
+  EXPECT_EQ(cursor_of(db_a(), pa), -1);
+}
+
+TEST_F(SyncPull, APassHandlesAtMostTenThousandEventsLowestFirst) {
+  // Events of a table no statement may name: each moves the cursor and writes nothing.
+  json events = json::array();
+  for (int id = 10005; id >= 1; --id)
+    events.push_back(json{{"id", id}, {"table_name", "no such"}, {"action_type", "ADD"}, {"payload_json", "{}"}});
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(cursor_of(db_a(), pa), 10000);
+  ASSERT_EQ(applied_ids().size(), 1);
+  EXPECT_EQ(applied_ids().front().size(), 10000);
+  EXPECT_EQ(applied_ids().front().front(), 1);
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(cursor_of(db_a(), pa), 10005);
+  EXPECT_EQ(applied_ids().back(), (QList<qint64>{10001, 10002, 10003, 10004, 10005}));
 }
 
 TEST_F(SyncPull, UnorderableEventsStopThePassBeforeAnyIsApplied) {
