@@ -95,11 +95,8 @@ void SyncWorker::pull_from_vps() {
     const std::string code = response.status >= 400 ? "HTTP_" + std::to_string(response.status)
                              : reply.readable       ? std::string("NOT_OK")
                                                     : std::string("INVALID_JSON");
-    qCWarning(lc_config).noquote() << skipped_line(Json{{"status", "error"},
-                                                        {"code", code},
-                                                        {"http_status", response.status},
-                                                        {"bytes", response.body.size()},
-                                                        {"text", sync_pull::excerpt(response.body).toStdString()}});
+    qCWarning(lc_config).noquote() << skipped_line(Json{{"status", "error"}, {"code", code}, {"http_status", response.status}}) +
+                                          QLatin1Char(' ') + sync_pull::excerpt(response.body);
     return;
   }
   response.body = QByteArray();  // the kept events are all the pass needs of it

@@ -273,12 +273,17 @@ TEST_F(SyncPull, AMissingCloudCopyIsUploadedUnlessTombstoned) {
   EXPECT_EQ(standin.received("/api/sync/profiles/import.php").size(), 2u);
 }
 
-TEST_F(SyncPull, AStopMidPassKeepsCommittedEventsAndEmitsNothing) {
+TEST_F(SyncPull, AStopMidPassKeepsCommittedBatchesAndEmitsNothing) {
   const QString locked = core::new_uuid(), first = core::new_uuid(), last = core::new_uuid();
   db_a().execute_non_query("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, 'Kilitli')", {locked, pa});
-  json update = person_add(2, locked, "Açıldı");
+  // Batches of 250: the first ends at 250, the second holds the locked row at 251 and ends at 500.
+  json update = person_add(251, locked, "Açıldı");
   update["action_type"] = "UPDATE";
-  reply_events(json::array({person_add(1, first, "Bir"), update, person_add(3, last, "Üç")}));
+  json events = json::array({person_add(1, first, "Bir")});
+  for (int id = 2; id <= 500; ++id)
+    events.push_back(id == 251 ? update : json{{"id", id}, {"table_name", "no such"}, {"action_type", "ADD"}});
+  events.push_back(person_add(501, last, "Son"));
+  reply_events(events);
 
   // A second connection holds the row the second event writes, so the pass waits inside it.
   std::promise<void> release, holding;
@@ -299,16 +304,18 @@ TEST_F(SyncPull, AStopMidPassKeepsCommittedEventsAndEmitsNothing) {
   QObject::connect(&runner, &core::SyncWorker::events_applied, &runner, [&](const QVariantList&) { emitted = true; },
                    Qt::DirectConnection);
   runner.start();
-  ASSERT_TRUE(synctest::eventually([&] { return cursor_of(db_a(), pa) == 1; }));
+  const bool first_batch = synctest::eventually([&] { return cursor_of(db_a(), pa) == 250; });
   std::this_thread::sleep_for(200ms);
   runner.requestInterruption();
   release.set_value();
   locker.join();
   ASSERT_TRUE(runner.wait(30000));
+  ASSERT_TRUE(first_batch);
 
+  EXPECT_EQ(full_name(db_a(), first), "Bir");
   EXPECT_EQ(full_name(db_a(), locked), "Açıldı");
   EXPECT_EQ(full_name(db_a(), last), "<none>");
-  EXPECT_EQ(cursor_of(db_a(), pa), 2);
+  EXPECT_EQ(cursor_of(db_a(), pa), 500);
   EXPECT_FALSE(emitted);
 }
 
