@@ -231,6 +231,11 @@ void BM_PushToVps(benchmark::State& state) {
   testsupport::drop_database(name);
 }
 
+using cloud_standin::CannedReply;
+// The stand-in's server would compress a JSON reply, spending seconds of the run on its side of
+// the loopback; a type it leaves alone keeps the measure on the pull itself.
+const std::vector<std::pair<std::string, std::string>> kUncompressed{{"Content-Type", "application/octet-stream"}};
+
 QByteArray cursor_sql(int event_id) {
   return "INSERT INTO sync_profile_state (profile_id, last_pulled_event_id) VALUES (" + quoted(kProfile) + ", " +
          QByteArray::number(event_id) + ") ON DUPLICATE KEY UPDATE last_pulled_event_id = VALUES(last_pulled_event_id)";
@@ -276,7 +281,7 @@ void BM_PullFromVps(benchmark::State& state) {
                    [&](const QVariantList& events) { applied = static_cast<int>(events.size()); }, Qt::DirectConnection);
   for (auto _ : state) {
     state.PauseTiming();
-    cloud.standin.queue_reply("/api/sync/pull/index.php", cloud_standin::CannedReply{200, {}, body, {}});
+    cloud.standin.queue_reply("/api/sync/pull/index.php", CannedReply{200, kUncompressed, body, {}});
     state.ResumeTiming();
     worker.pull_from_vps();
   }
@@ -308,7 +313,7 @@ void BM_PullLargeReply(benchmark::State& state) {
   core::SyncWorker worker(*adapter, kProfile);
   for (auto _ : state) {
     state.PauseTiming();
-    cloud.standin.queue_reply("/api/sync/pull/index.php", cloud_standin::CannedReply{200, {}, body, {}});
+    cloud.standin.queue_reply("/api/sync/pull/index.php", CannedReply{200, kUncompressed, body, {}});
     // The peak counter starts again from what the process holds now (the reply's text included).
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
