@@ -3,8 +3,11 @@
 //   apply_remote_event, one transaction each, vs the same upserts sent raw through Connector/C;
 // - a push of 2,000 queued events to the in-process stand-in vs the same bodies POSTed raw
 //   through the HTTP helper;
-// - one pull pass bringing the same 10,000 events from the stand-in, each applied with its pull
-//   cursor in one transaction, vs those upserts and cursor writes sent raw through Connector/C.
+// - one pull pass bringing the same 10,000 events from the stand-in, applied in batches of 250
+//   with the pull cursor in each batch's transaction, vs those upserts with one cursor write and
+//   one commit per 250 sent raw through Connector/C;
+// - one pull pass over a 60 MB reply of 4 million tiny events: its time and the growth of the
+//   process's peak memory while it runs.
 
 #include "core/account/tenant_manager.h"
 #include "core/database/db_adapters.h"
@@ -24,8 +27,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -40,6 +45,8 @@ constexpr int kMerges = kEvents / 5;
 constexpr int kPlainStock = kEvents / 5;
 constexpr int kFillerStock = 20000;
 constexpr int kPushed = 2000;
+constexpr int kPullBatch = 250;
+constexpr std::size_t kLargeReply = 60u * 1024u * 1024u;
 
 struct Event {
   QString table, action, record_id;
@@ -224,6 +231,11 @@ void BM_PushToVps(benchmark::State& state) {
   testsupport::drop_database(name);
 }
 
+using cloud_standin::CannedReply;
+// The stand-in's server would compress a JSON reply, spending seconds of the run on its side of
+// the loopback; a type it leaves alone keeps the measure on the pull itself.
+const std::vector<std::pair<std::string, std::string>> kUncompressed{{"Content-Type", "application/octet-stream"}};
+
 QByteArray cursor_sql(int event_id) {
   return "INSERT INTO sync_profile_state (profile_id, last_pulled_event_id) VALUES (" + quoted(kProfile) + ", " +
          QByteArray::number(event_id) + ") ON DUPLICATE KEY UPDATE last_pulled_event_id = VALUES(last_pulled_event_id)";
@@ -238,8 +250,10 @@ void BM_PullRaw(benchmark::State& state) {
     int id = 0;
     for (const Event& e : events()) {
       raw.run(e.raw_sql);
-      raw.run(cursor_sql(++id));
-      raw.run("COMMIT");
+      if (++id % kPullBatch == 0 || id == kEvents) {
+        raw.run(cursor_sql(id));
+        raw.run("COMMIT");
+      }
     }
   }
   adapter->close();
@@ -267,11 +281,51 @@ void BM_PullFromVps(benchmark::State& state) {
                    [&](const QVariantList& events) { applied = static_cast<int>(events.size()); }, Qt::DirectConnection);
   for (auto _ : state) {
     state.PauseTiming();
-    cloud.standin.queue_reply("/api/sync/pull/index.php", cloud_standin::CannedReply{200, {}, body, {}});
+    cloud.standin.queue_reply("/api/sync/pull/index.php", CannedReply{200, kUncompressed, body, {}});
     state.ResumeTiming();
     worker.pull_from_vps();
   }
   if (applied != kEvents) state.SkipWithError("pull did not apply every event");
+  adapter->close();
+  testsupport::drop_database(name);
+}
+
+long status_kib(const char* field) {
+  QFile file(QStringLiteral("/proc/self/status"));
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').front().toLong();
+  return -1;
+}
+
+double g_peak_growth_mb = 0;
+std::size_t g_large_events = 0;
+
+void BM_PullLargeReply(benchmark::State& state) {
+  SignedInStandin cloud;
+  std::string body = R"({"status": "ok", "profile_missing": false, "events": [)";
+  body.reserve(kLargeReply + 64);
+  for (std::size_t id = 1; body.size() < kLargeReply; ++id, ++g_large_events)
+    body += (id == 1 ? "" : ",") + (R"({"id":)" + std::to_string(id)) + "}";
+  body += "]}";
+  const QString name = testsupport::unique_database_name();
+  auto adapter = seeded_database(name);
+  core::SyncWorker worker(*adapter, kProfile);
+  for (auto _ : state) {
+    state.PauseTiming();
+    cloud.standin.queue_reply("/api/sync/pull/index.php", CannedReply{200, kUncompressed, body, {}});
+    // The peak counter starts again from what the process holds now (the reply's text included).
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    clear.close();
+    const long before = status_kib("VmRSS:");
+    state.ResumeTiming();
+    worker.pull_from_vps();
+    state.PauseTiming();
+    g_peak_growth_mb = static_cast<double>(status_kib("VmHWM:") - before) / 1024.0;
+    state.ResumeTiming();
+  }
+  if (worker._get_profile_last_pulled_event_id(kProfile) != 10000) state.SkipWithError("the pass did not stop at its bound");
   adapter->close();
   testsupport::drop_database(name);
 }
@@ -282,6 +336,7 @@ BENCHMARK(BM_PushRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PushToVps)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PullRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PullFromVps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PullLargeReply)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -296,6 +351,8 @@ int main(int argc, char** argv) {
   std::printf("push_to_vps / raw POSTs (%d events): %.2f\n", kPushed, reporter.ratio("BM_PushToVps", "BM_PushRaw"));
   std::printf("pull_from_vps / raw upserts with cursor (%d events, one pass): %.2f\n", kEvents,
               reporter.ratio("BM_PullFromVps", "BM_PullRaw"));
+  std::printf("pull_from_vps over a %zu MB reply (%zu events, 10,000 applied): peak memory +%.1f MB\n",
+              kLargeReply / (1024u * 1024u), g_large_events, g_peak_growth_mb);
   testsupport::finish();
   benchmark::Shutdown();
   return 0;

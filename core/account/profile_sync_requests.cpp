@@ -126,7 +126,9 @@ SnapshotJson ProfileSyncService::_request_json(const QString& method, const QStr
   }
   if (!answer.is_object()) throw ProfileSyncError(QStringLiteral("Server returned an invalid JSON payload."));
 
-  const QString outcome = member_text(answer, "status").toLower();
+  // Only the messages are trimmed: "ok " is no success.
+  const auto status_member = answer.find("status");
+  const QString outcome = status_member == answer.end() ? QString() : _json_text(*status_member).toLower();
   if (status < 400 && (outcome == QLatin1String("success") || outcome == QLatin1String("ok"))) return answer;
 
   QString message = member_text(answer, "message");

@@ -54,14 +54,16 @@ void SyncWorker::apply_remote_event(const QString& table_name, const QString& ac
   const Json& before = payload.is_object() && payload.contains("before") ? payload["before"] : none;
   const Json& after = payload.is_object() && payload.contains("after") ? payload["after"] : none;
 
+  // A change of an existing row carries the row before it: only what it changed is written.
+  const Json& changed_from = action == QLatin1String(db::SYNC_ACTION_ADD) ? none : before;
   if (action == QLatin1String(db::SYNC_ACTION_ADD) || action == QLatin1String(db::SYNC_ACTION_UPDATE)) {
-    if (is_filled_object(after)) _upsert_row(table_name, after, profile_id, cursor, record_id, action);
+    if (is_filled_object(after)) _upsert_row(table_name, after, profile_id, cursor, record_id, action, changed_from);
     return;
   }
   if (action != QLatin1String(db::SYNC_ACTION_DELETE)) return;
   if (is_filled_object(after)) {
     // A soft delete at the sender arrives as its row with is_deleted = 1.
-    _upsert_row(table_name, after, profile_id, cursor, record_id, action);
+    _upsert_row(table_name, after, profile_id, cursor, record_id, action, changed_from);
     return;
   }
   const QString target_id = record_id.isEmpty() ? member_text(before, "id") : record_id;
@@ -70,7 +72,7 @@ void SyncWorker::apply_remote_event(const QString& table_name, const QString& ac
 }
 
 void SyncWorker::_upsert_row(const QString& table_name, const Json& row, const QString& profile_id, Cursor& cursor,
-                             const QString& fallback_id, const QString& action_type) {
+                             const QString& fallback_id, const QString& action_type, const Json& changed_from) {
   if (!_is_safe_identifier(table_name) || !is_filled_object(row)) return;
   const std::set<QString> columns = db.get_table_columns(table_name);
   if (columns.empty()) {
@@ -97,10 +99,18 @@ void SyncWorker::_upsert_row(const QString& table_name, const Json& row, const Q
     _upsert_stock_item_row(filtered, cursor, action_type);
     return;
   }
-  _execute_upsert_sql(table_name, filtered, cursor);
+  std::set<std::string> update_only;
+  if (is_filled_object(changed_from)) {
+    for (const auto& [key, value] : filtered.items())
+      // The time stamp travels with the change, or the server would stamp the row anew.
+      if (key != "id" && (key == "updated_at" || !changed_from.contains(key) || changed_from[key] != value))
+        update_only.insert(key);
+  }
+  _execute_upsert_sql(table_name, filtered, cursor, update_only);
 }
 
-void SyncWorker::_execute_upsert_sql(const QString& table_name, const Json& safe_data, Cursor& cursor) {
+void SyncWorker::_execute_upsert_sql(const QString& table_name, const Json& safe_data, Cursor& cursor,
+                                     const std::set<std::string>& update_only) {
   QStringList names, marks, updates;
   Params values;
   for (const auto& [key, value] : safe_data.items()) {
@@ -108,7 +118,7 @@ void SyncWorker::_execute_upsert_sql(const QString& table_name, const Json& safe
     names << column;
     marks << QStringLiteral("%s");
     values << bound(value);
-    if (key != "id") updates << column + QStringLiteral(" = VALUES(") + column + QLatin1Char(')');
+    if (key != "id" && (update_only.empty() || update_only.count(key))) updates << column + QStringLiteral(" = VALUES(") + column + QLatin1Char(')');
   }
   QString sql = QStringLiteral("INSERT INTO ") + db::backquoted(table_name) + QStringLiteral(" (") +
                 names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +

@@ -1,6 +1,8 @@
 // The pull: the events other installations recorded for the open profile come back oldest first
-// and are applied one at a time, each together with the pull cursor, so a failure holds the pull
-// at the event that failed and loses nothing before it.
+// and are applied in batches, each batch in one transaction with the pull cursor, so a failure
+// holds the pull at the batch that failed and loses nothing before it. An event the database
+// refuses for its data is tried in a few passes and then set aside with a conflict notice, so one
+// bad event never holds back the events behind it.
 
 #include "core/sync/sync_worker.h"
 
@@ -12,90 +14,54 @@
 #include "core/logging.h"
 #include "core/records/record.h"
 #include "core/records/sync_support.h"
+#include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
-#include "core/text_case.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <vector>
+#include <exception>
+#include <set>
+#include <string_view>
 
 namespace core {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using sync_pull::RemoteEvent;
 
-// Null, false, zero and empty text, lists or objects: what an event reads as "not given".
-bool is_blank(const Json& value) {
-  if (value.is_null()) return true;
-  if (value.is_boolean()) return !value.get<bool>();
-  if (value.is_number_integer()) return value.get<long long>() == 0;
-  if (value.is_number_unsigned()) return value.get<unsigned long long>() == 0;
-  if (value.is_number_float()) return value.get<double>() == 0.0;
-  if (value.is_string() || value.is_array() || value.is_object()) return value.empty();
-  return true;
+// Events one pass applies at most: a longer reply's later events come in the next passes.
+constexpr std::size_t kPassEvents = 10000;
+// Events one transaction applies together with the cursor.
+constexpr std::size_t kBatchEvents = 250;
+// Passes an event the database refuses for its data is tried in before it is set aside.
+constexpr int kRefusedEventPasses = 3;
+
+// A refusal of the event's own values (too long, not a number, no such date, a broken key), as
+// against a lost connection, a lock or a deadlock, which pass and are tried again.
+bool refused_for_its_data(const std::exception& error) {
+  const auto* database = dynamic_cast<const DatabaseError*>(&error);
+  if (!database || dynamic_cast<const ConnectionLostError*>(&error) || dynamic_cast<const PoolExhaustedError*>(&error))
+    return false;
+  static const std::set<unsigned int> kDataErrors{1048, 1062, 1264, 1265, 1292, 1300, 1366, 1367,
+                                                  1406, 1411, 1451, 1452, 1690, 3140, 3819, 4025};
+  return kDataErrors.count(database->server_errno()) > 0;
 }
 
-QString field_text(const Json& event, const char* key) {
-  const auto it = event.find(key);
-  if (it == event.end() || is_blank(*it)) return QString();
-  return sync_rows::text_of(*it);
+void write_cursor(Cursor& cursor, const QString& profile_id, qint64 event_id) {
+  cursor.execute(QStringLiteral("INSERT INTO sync_profile_state (profile_id, last_pulled_event_id) VALUES (%s, %s) "
+                                "ON DUPLICATE KEY UPDATE last_pulled_event_id = VALUES(last_pulled_event_id)"),
+                 {profile_id, event_id});
 }
 
-// The event's number: whole numbers as they are, other numbers cut toward zero, text only when it
-// holds a whole number. Anything else cannot be ordered and stops the pass before it applies.
-qint64 event_id(const Json& event) {
-  const auto it = event.find("id");
-  if (it == event.end() || is_blank(*it)) return 0;
-  const Json& value = *it;
-  if (value.is_boolean()) return 1;
-  if (value.is_number_integer()) return value.get<qint64>();
-  if (value.is_number_unsigned()) {
-    const auto n = value.get<unsigned long long>();
-    if (n > static_cast<unsigned long long>(std::numeric_limits<qint64>::max()))
-      throw ValidationError(QStringLiteral("Sync event id out of range: ") + QString::number(n));
-    return static_cast<qint64>(n);
-  }
-  if (value.is_number_float()) {
-    const double n = std::trunc(value.get<double>());
-    if (!std::isfinite(n) || std::fabs(n) > 9.0e18)
-      throw ValidationError(QStringLiteral("Sync event id out of range: ") + QString::number(value.get<double>()));
-    return static_cast<qint64>(n);
-  }
-  if (value.is_string()) {
-    bool ok = false;
-    const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-    if (ok) return n;
-  }
-  throw ValidationError(QStringLiteral("Sync event id is not a whole number: ") +
-                        QString::fromStdString(core::json::dumps_compact(value)));
+QVariantMap applied_entry(const RemoteEvent& event, const QString& profile) {
+  return QVariantMap{{QStringLiteral("id"), event.id},
+                     {QStringLiteral("profile_id"), profile},
+                     {QStringLiteral("table_name"), event.table},
+                     {QStringLiteral("action_type"), event.action},
+                     {QStringLiteral("record_id"), event.record_id},
+                     {QStringLiteral("payload_json"), db::json_to_variant(event.payload)}};
 }
 
-struct PulledEvent {
-  qint64 id = 0;
-  Json body;
-};
-
-// The reply's events in ascending id order, equal ids in reply order. An entry that is neither an
-// object nor empty raises.
-std::vector<PulledEvent> sorted_events(const Json& reply) {
-  std::vector<PulledEvent> events;
-  const auto list = reply.find("events");
-  if (list == reply.end() || !list->is_array()) return events;
-  events.reserve(list->size());
-  for (const Json& entry : *list) {
-    if (is_blank(entry)) {
-      events.push_back(PulledEvent{0, Json::object()});
-      continue;
-    }
-    if (!entry.is_object())
-      throw ValidationError(QStringLiteral("Sync event is not an object: ") +
-                            QString::fromStdString(core::json::dumps_compact(entry)).left(200));
-    events.push_back(PulledEvent{event_id(entry), entry});
-  }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const PulledEvent& a, const PulledEvent& b) { return a.id < b.id; });
-  return events;
+QString skipped_line(const Json& record) {
+  return QStringLiteral("Sync pull skipped: ") + sync_pull::excerpt(QString::fromStdString(core::json::dumps_compact(record)));
 }
 
 }  // namespace
@@ -114,66 +80,116 @@ void SyncWorker::pull_from_vps() {
                                {QStringLiteral("device_id"), device_id},
                                {QStringLiteral("last_pulled_event_id"), cursor_id},
                                {QStringLiteral("db_name"), db_name}};
-  const Json reply = _post_json(PULL_ENDPOINT(), request, headers);
-  if (sync_rows::member_text(reply, "status").toLower() != QLatin1String("ok")) {
-    qCWarning(lc_config).noquote() << QStringLiteral("Sync pull skipped: ") +
-                                          QString::fromStdString(core::json::dumps_compact(reply));
+  http_client::HttpResponse response;
+  try {
+    response = post_following(PULL_ENDPOINT(), request, headers);
+  } catch (const std::exception& e) {
+    qCWarning(lc_config).noquote() << skipped_line(network_error_record(e));
     return;
   }
+  sync_pull::PullReply reply;
+  if (response.status < 500)
+    reply = sync_pull::read_pull_reply(std::string_view(response.body.constData(), response.body.size()), cursor_id,
+                                       kPassEvents);
+  if (!reply.readable || !reply.ok || response.status >= 500) {
+    const std::string code = response.status >= 400 ? "HTTP_" + std::to_string(response.status)
+                             : reply.readable       ? std::string("NOT_OK")
+                                                    : std::string("INVALID_JSON");
+    qCWarning(lc_config).noquote() << skipped_line(Json{{"status", "error"}, {"code", code}, {"http_status", response.status}}) +
+                                          QLatin1Char(' ') + sync_pull::excerpt(response.body);
+    return;
+  }
+  response.body = QByteArray();  // the kept events are all the pass needs of it
+  if (!reply.unordered.isEmpty()) throw ValidationError(reply.unordered);
+  if (reply.held_back > 0)
+    qCInfo(lc_config).noquote() << QStringLiteral("Sync pull: %1 events left for the next pass.").arg(reply.held_back);
 
+  // Tries of events the cursor has passed are over.
+  _refused_event_passes.erase(_refused_event_passes.begin(), _refused_event_passes.upper_bound(cursor_id));
   QVariantList applied;
-  bool own_profile_deleted = false;
-  for (const PulledEvent& pulled : sorted_events(reply)) {
-    if (isInterruptionRequested()) return;
-    if (pulled.id <= cursor_id) continue;
-    const Json& event = pulled.body;
-    const QString table = field_text(event, "table_name");
-    const QString action = unicode_upper(field_text(event, "action_type")).trimmed();
-    const QString record_id = field_text(event, "record_id");
-    const QString transaction_uuid = field_text(event, "transaction_uuid");
-    const auto raw_payload = event.find("payload_json");
-    const Json payload = raw_payload == event.end() || is_blank(*raw_payload) ? Json::object()
-                                                                                : _parse_payload(*raw_payload);
-    QString event_profile = field_text(payload, "profile_id");
-    if (event_profile.isEmpty()) event_profile = field_text(event, "profile_id");
-    if (event_profile.isEmpty() && table == QLatin1String("profiles")) event_profile = record_id;
-    if (event_profile.isEmpty()) event_profile = profile_id;
-
-    if (table == QLatin1String("profiles") && action != QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
-      _handle_remote_profile_event(action, record_id, payload, event_profile, transaction_uuid);
-      if (action == QLatin1String(db::SYNC_ACTION_DELETE) && event_profile == profile_id) own_profile_deleted = true;
-      _set_profile_last_pulled_event_id(profile_id, pulled.id);
+  const auto own_profile = [&](const RemoteEvent& event) { return event.profile.isEmpty() ? profile_id : event.profile; };
+  const auto apply_one = [&](const RemoteEvent& event, Cursor& cursor) {
+    const db::sync_replay_mode replay(true);
+    if (event.action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
+      const auto meta = event.payload.find("meta");
+      const QString original = meta != event.payload.end() && meta->is_object()
+                                   ? sync_rows::member_text(*meta, "original_action")
+                                   : QString();
+      rollback_local_transaction(event.table, original, event.record_id, event.payload, event.transaction_uuid,
+                                 own_profile(event), &cursor);
     } else {
-      db.transaction_scope([&](Cursor& cursor) {
-        {
-          const db::sync_replay_mode replay(true);
-          if (action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
-            const auto meta = payload.find("meta");
-            const QString original = meta != payload.end() && meta->is_object() ? field_text(*meta, "original_action")
-                                                                                : QString();
-            rollback_local_transaction(table, original, record_id, payload, transaction_uuid, event_profile, &cursor);
-          } else {
-            apply_remote_event(table, action, record_id, payload, event_profile, cursor);
-          }
-        }
-        cursor.execute(QStringLiteral("INSERT INTO sync_profile_state (profile_id, last_pulled_event_id) "
-                                      "VALUES (%s, %s) "
-                                      "ON DUPLICATE KEY UPDATE last_pulled_event_id = VALUES(last_pulled_event_id)"),
-                       {profile_id, pulled.id});
-      });
+      apply_remote_event(event.table, event.action, event.record_id, event.payload, own_profile(event), cursor);
     }
-    cursor_id = pulled.id;
-    applied.append(QVariantMap{{QStringLiteral("id"), pulled.id},
-                               {QStringLiteral("profile_id"), event_profile},
-                               {QStringLiteral("table_name"), table},
-                               {QStringLiteral("action_type"), action},
-                               {QStringLiteral("record_id"), record_id},
-                               {QStringLiteral("payload_json"), db::json_to_variant(payload)}});
-    if (own_profile_deleted) break;
+  };
+  // Applies [first, end) with the cursor in one transaction; on failure `failed` is the event
+  // that raised (end when the cursor write did).
+  const auto apply_batch = [&](std::size_t first, std::size_t end, std::size_t& failed) {
+    db.transaction_scope([&](Cursor& cursor) {
+      for (failed = first; failed < end; ++failed) apply_one(reply.events[failed], cursor);
+      write_cursor(cursor, profile_id, reply.events[end - 1].id);
+    });
+    for (std::size_t i = first; i < end; ++i) applied.append(applied_entry(reply.events[i], own_profile(reply.events[i])));
+    cursor_id = reply.events[end - 1].id;
+  };
+
+  bool own_profile_deleted = false;
+  std::size_t next = 0;
+  while (next < reply.events.size() && !own_profile_deleted) {
+    if (isInterruptionRequested()) return;
+    const RemoteEvent& event = reply.events[next];
+    if (sync_pull::verdict_of(event) == sync_pull::Verdict::Profile) {
+      const QString event_profile = own_profile(event);
+      _handle_remote_profile_event(event.action, event.record_id, event.payload, event_profile, event.transaction_uuid);
+      if (event.action == QLatin1String(db::SYNC_ACTION_DELETE) && event_profile == profile_id) own_profile_deleted = true;
+      _set_profile_last_pulled_event_id(profile_id, event.id);
+      cursor_id = event.id;
+      applied.append(applied_entry(event, event_profile));
+      ++next;
+      continue;
+    }
+    std::size_t end = next;
+    while (end < reply.events.size() && end - next < kBatchEvents &&
+           sync_pull::verdict_of(reply.events[end]) != sync_pull::Verdict::Profile)
+      ++end;
+    std::size_t failed = end;
+    std::exception_ptr refused;
+    QString reason;
+    try {
+      apply_batch(next, end, failed);
+      next = end;
+      continue;
+    } catch (const std::exception& error) {
+      if (failed >= end || !refused_for_its_data(error)) throw;
+      refused = std::current_exception();
+      reason = database_failure_message(error);
+    }
+    // The batch rolled back whole: the events before the refused one go in again on their own.
+    if (failed > next) {
+      std::size_t again = failed;
+      apply_batch(next, failed, again);
+    }
+    const RemoteEvent& bad = reply.events[failed];
+    if (++_refused_event_passes[bad.id] < kRefusedEventPasses) std::rethrow_exception(refused);
+    const QString notice =
+        QStringLiteral("DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı "
+                       "(olay=%1, tablo=%2, kayıt=%3): %4")
+            .arg(QString::number(bad.id), bad.table, sync_pull::excerpt(bad.record_id), sync_pull::excerpt(reason));
+    db.transaction_scope([&](Cursor& cursor) {
+      // The notice and the cursor move together: the user hears of the event once.
+      cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"),
+                     {notice});
+      write_cursor(cursor, profile_id, bad.id);
+    });
+    qCWarning(lc_config).noquote() << QStringLiteral("Sync pull set aside event %1 after %2 passes: %3")
+                                          .arg(bad.id)
+                                          .arg(kRefusedEventPasses)
+                                          .arg(sync_pull::excerpt(reason));
+    _refused_event_passes.erase(bad.id);
+    cursor_id = bad.id;
+    next = failed + 1;
   }
 
-  const auto missing = reply.find("profile_missing");
-  if (missing != reply.end() && !is_blank(*missing) && _profile_sync_service->has_local_profile(profile_id)) {
+  if (reply.profile_missing && _profile_sync_service->has_local_profile(profile_id)) {
     try {
       if (!_profile_sync_service->has_local_tombstone(profile_id))
         _profile_sync_service->push_profile_to_vps(SnapshotJson{{"id", profile_id.toStdString()}}, new_uuid());

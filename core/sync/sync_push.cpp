@@ -7,6 +7,7 @@
 #include "core/json_writer.h"
 #include "core/logging.h"
 #include "core/records/change_capture.h"
+#include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
 
 #include <exception>
@@ -20,7 +21,35 @@ constexpr int kPushBatch = 200;
 
 QString member(const Json& reply, const char* key) { return sync_rows::member_text(reply, key); }
 
-QString reply_text(const Json& reply) { return QString::fromStdString(core::json::dumps_compact(reply)); }
+// The reply as a log line shows it: its text may be a whole page from outside.
+QString reply_text(const Json& reply) {
+  return sync_pull::excerpt(QString::fromStdString(core::json::dumps_compact(reply)));
+}
+
+// The columns a conflict reply names as the conflicting ones, when it names any.
+std::optional<QStringList> conflict_columns(const Json& reply) {
+  const auto it = reply.is_object() ? reply.find("conflict_columns") : reply.end();
+  if (it == reply.end() || !it->is_array()) return std::nullopt;
+  QStringList names;
+  for (const Json& name : *it)
+    if (name.is_string()) names << QString::fromStdString(name.get<std::string>());
+  return names;
+}
+
+// The image pair of the columns of a rejected change that stay: they go to the cloud again as an
+// UPDATE of their own, so that the other installations get them too.
+Json kept_change(const Json& payload, const QString& record_id, const QStringList& kept) {
+  Json before{{"id", record_id.toStdString()}}, after{{"id", record_id.toStdString()}};
+  for (const QString& column : kept) {
+    const std::string key = column.toStdString();
+    before[key] = payload.at("before").at(key);
+    after[key] = payload.at("after").at(key);
+  }
+  return Json{{"profile_id", payload.value("profile_id", Json())},
+              {"before", before},
+              {"after", after},
+              {"meta", Json{{"source", "conflict_kept_columns"}}}};
+}
 
 // Failures that say nothing about the event itself: no network, a server or proxy error, a body
 // that is no answer of the service (a captive portal page, a proxy's error page), or an expired
@@ -89,15 +118,7 @@ void SyncWorker::push_to_vps() {
                                             QStringLiteral(") hazır değil. Eski işlem atlanıyor.");
       _delete_queue_row(queue_id);
     } else if (status == QLatin1String("conflict") && code == QLatin1String("CONFLICT_REJECTED")) {
-      QString notice = QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
-      try {
-        rollback_local_transaction(table_name, row.value(QStringLiteral("action_type")).toString(),
-                                   row.value(QStringLiteral("record_id")).toString(), payload,
-                                   row.value(QStringLiteral("transaction_uuid")).toString(), event_profile);
-      } catch (const std::exception& e) {
-        notice += QStringLiteral("\nYerel geri alma hatası: ") + QString::fromUtf8(e.what());
-      }
-      _insert_conflict_log(notice);
+      _settle_rejected_change(row, payload, event_profile, reply);
       _delete_queue_row(queue_id);
     } else if (status == QLatin1String("error") && is_passing_failure(reply)) {
       qCWarning(lc_config).noquote() << QStringLiteral("Sync push ağ/sunucu hatası nedeniyle ertelendi (queue_id=") +
@@ -114,6 +135,37 @@ void SyncWorker::push_to_vps() {
       return;
     }
   }
+}
+
+void SyncWorker::_settle_rejected_change(const Row& row, const Json& payload, const QString& event_profile,
+                                         const Json& reply) {
+  const QString table_name = row.value(QStringLiteral("table_name")).toString();
+  const QString action = row.value(QStringLiteral("action_type")).toString();
+  const QString record_id = row.value(QStringLiteral("record_id")).toString();
+  const std::optional<QStringList> named = conflict_columns(reply);
+  QString notice = QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!");
+  try {
+    RollbackOutcome outcome;
+    db.transaction_scope([&](Cursor& cursor) {
+      outcome = rollback_local_transaction(table_name, action, record_id, payload,
+                                           row.value(QStringLiteral("transaction_uuid")).toString(), event_profile,
+                                           &cursor, named);
+      if (!outcome.kept.isEmpty())
+        db::enqueue_sync_event(db, table_name, QString::fromLatin1(db::SYNC_ACTION_UPDATE), record_id,
+                               kept_change(payload, record_id, outcome.kept), &cursor);
+    });
+    if (outcome.row_moved_on)
+      notice += QStringLiteral("\nKayıt bu arada merkezdeki sürümle güncellendi; o sürüm korundu.");
+    else if (!named && !outcome.restored.isEmpty())
+      notice += QStringLiteral("\nMerkez çakışan alanları bildirmedi; değişikliğin bütün alanları geri alındı: ") +
+                outcome.restored.join(QStringLiteral(", "));
+    if (!outcome.kept.isEmpty())
+      notice += QStringLiteral("\nÇakışmayan alanlar korundu ve yeniden gönderilecek: ") +
+                outcome.kept.join(QStringLiteral(", "));
+  } catch (const std::exception& e) {
+    notice += QStringLiteral("\nYerel geri alma hatası: ") + QString::fromUtf8(e.what());
+  }
+  _insert_conflict_log(notice);
 }
 
 }  // namespace core

@@ -1,5 +1,7 @@
 // Undoing a local change that the cloud service refused for good, from the rows its event carries,
-// so that this installation does not keep data no other installation will ever see.
+// so that this installation does not keep data no other installation will ever see. A change is
+// undone column by column and only while the row still holds what the change wrote: a newer
+// version pulled meanwhile is the cloud's and stays.
 
 #include "core/sync/sync_worker.h"
 
@@ -10,16 +12,38 @@
 #include "core/text_case.h"
 
 namespace core {
+namespace {
 
-void SyncWorker::rollback_local_transaction(const QString& table_name, const QString& action_type,
-                                            const QString& record_id, const Json& payload,
-                                            const QString& transaction_uuid, const QString& profile_id,
-                                            Cursor* cursor) {
-  using namespace sync_rows;
-  if (!db::_is_safe_identifier(table_name)) return;
+using namespace sync_rows;
+
+// The columns an UPDATE image pair changed, in the after row's order: present in both rows, in
+// the table, and with another value after. nullopt when the after row has no column to compare
+// (an image without its values), so nothing can be told about the row.
+std::optional<QStringList> written_columns(const Json& before, const Json& after, const std::set<QString>& columns) {
+  if (!is_filled_object(after)) return std::nullopt;
+  QStringList written;
+  bool comparable = false;
+  for (const auto& [key, value] : after.items()) {
+    const QString name = QString::fromStdString(key);
+    if (key == "id" || !db::_is_safe_identifier(name) || !columns.count(name) || !before.contains(key)) continue;
+    comparable = true;
+    if (before[key] != value) written << name;
+  }
+  if (!comparable) return std::nullopt;
+  return written;
+}
+
+}  // namespace
+
+SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
+    const QString& table_name, const QString& action_type, const QString& record_id, const Json& payload,
+    const QString& transaction_uuid, const QString& profile_id, Cursor* cursor,
+    const std::optional<QStringList>& conflict_columns) {
+  RollbackOutcome outcome;
+  if (!db::_is_safe_identifier(table_name)) return outcome;
   if (PROFILE_SYNC_EXCLUDED_TABLES().contains(table_name, Qt::CaseInsensitive)) {
     qCWarning(lc_config).noquote() << QStringLiteral("Sync rollback for bookkeeping table ignored: ") + table_name;
-    return;
+    return outcome;
   }
   QString effective_profile = profile_id;
   if (effective_profile.isEmpty()) effective_profile = member_text(payload, "profile_id");
@@ -28,16 +52,66 @@ void SyncWorker::rollback_local_transaction(const QString& table_name, const QSt
   const Json none = Json::object();
   const Json& before = payload.is_object() && payload.contains("before") ? payload["before"] : none;
   const Json& after = payload.is_object() && payload.contains("after") ? payload["after"] : none;
+  const QString target_id = record_id.isEmpty() ? member_text(before, "id") : record_id;
+
+  // Puts back the columns the change wrote, while the row still holds the change's values in
+  // every one of them; the columns the cloud did not name as conflicting stay as the change left
+  // them. false when this image pair cannot be undone that way.
+  const auto undo_columns = [&](Cursor& cur) {
+    const std::set<QString> columns = db.get_table_columns(table_name);
+    if (!columns.count(QStringLiteral("id")) || target_id.isEmpty()) return false;
+    const std::optional<QStringList> written = written_columns(before, after, columns);
+    if (!written) return false;
+    for (const QString& column : *written) {
+      if (conflict_columns && !conflict_columns->contains(column)) outcome.kept << column;
+      else outcome.restored << column;
+    }
+    const QString table = db::backquoted(table_name);
+    // Whether the row still holds the change's own values in `names` (locked till the end).
+    const auto holds_after = [&](const QStringList& names) {
+      QStringList tests;
+      Params params{target_id};
+      for (const QString& column : names) {
+        tests << db::backquoted(column) + QStringLiteral(" <=> %s");
+        params << bound(after[column.toStdString()]);
+      }
+      cur.execute(QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE id = %s AND ") +
+                      tests.join(QStringLiteral(" AND ")) + QStringLiteral(" FOR UPDATE"),
+                  params);
+      return cur.fetchone().has_value();
+    };
+    // Kept columns another version has overwritten since are that version's now.
+    if (!outcome.kept.isEmpty() && !holds_after(outcome.kept)) outcome.kept.clear();
+    if (outcome.restored.isEmpty()) return true;
+    if (!holds_after(outcome.restored)) {
+      outcome.row_moved_on = true;
+      outcome.restored.clear();
+      return true;
+    }
+    QStringList sets;
+    Params restored;
+    for (const QString& column : outcome.restored) {
+      sets << db::backquoted(column) + QStringLiteral(" = %s");
+      restored << bound(before[column.toStdString()]);
+    }
+    restored << target_id;
+    cur.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                    QStringLiteral(" WHERE id = %s"),
+                restored);
+    return true;
+  };
 
   const auto undo = [&](Cursor& cur) {
     const db::sync_replay_mode replay(true);
     if (action == QLatin1String(db::SYNC_ACTION_ADD)) {
-      const QString target_id = record_id.isEmpty() ? member_text(after, "id") : record_id;
-      _soft_delete_or_delete_row(table_name, target_id, effective_profile, cur,
+      const QString added_id = record_id.isEmpty() ? member_text(after, "id") : record_id;
+      _soft_delete_or_delete_row(table_name, added_id, effective_profile, cur,
                                  is_filled_object(after) ? after : Json());
     } else if (action == QLatin1String(db::SYNC_ACTION_UPDATE) || action == QLatin1String(db::SYNC_ACTION_DELETE) ||
                action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
-      if (is_filled_object(before)) _upsert_row(table_name, before, effective_profile, cur, record_id);
+      if (is_filled_object(before) && !undo_columns(cur)) {
+        _upsert_row(table_name, before, effective_profile, cur, record_id);
+      }
     }
   };
   try {
@@ -51,6 +125,7 @@ void SyncWorker::rollback_local_transaction(const QString& table_name, const QSt
                                            record_id + QStringLiteral("): ") + QString::fromUtf8(e.what());
     throw;
   }
+  return outcome;
 }
 
 }  // namespace core

@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "core/records/record.h"
 #include "core/records/sync_support.h"
+#include "core/sync/sync_pull_reply.h"
 
 #include <exception>
 
@@ -63,6 +64,16 @@ Json reply_record(const hc::HttpResponse& response, std::size_t max_bytes) {
   return error_record("INVALID_PAYLOAD");
 }
 
+}  // namespace
+
+Json network_error_record(const std::exception& error) {
+  Json record = error_record("NETWORK_ERROR");
+  record["message"] = safe_text(QByteArray(error.what()));
+  return record;
+}
+
+namespace {
+
 QString readable_text(const QVariant& value) {
   try {
     return core::json::value_text(db::SyncJSONEncoder::encode(value));
@@ -94,34 +105,38 @@ hc::HttpResponse SyncWorker::send_post(const QUrl& url, const QByteArray& body, 
   return hc::send(request);
 }
 
+hc::HttpResponse SyncWorker::post_following(const QString& url, const db::OrderedRow& payload,
+                                            const std::optional<Headers>& headers) {
+  const bool macos = (_detect_runtime_platform ? _detect_runtime_platform() : detect_runtime_platform()) ==
+                     QLatin1String("macos");
+  Headers request_headers = headers.value_or(Headers());
+  if (macos) request_headers.insert(QStringLiteral("User-Agent"), hc::kBrowserUserAgent);
+  const QByteArray body = QByteArray::fromStdString(core::json::dumps_compact(_json_ready_payload(payload)));
+  const int timeout = _post_timeout_seconds(macos);
+  // A pull moves nothing until its reply is applied, so it may be dropped half-way; a push
+  // dropped half-way may already be stored at the service and would go twice.
+  const bool abandon_on_stop = url == PULL_ENDPOINT();
+  const QUrl first(url);
+
+  hc::HttpResponse response = send_post(first, body, request_headers, timeout, abandon_on_stop);
+  if (is_followed_redirect(response.status) && !response.location.isEmpty()) {
+    const QUrl target = hc::resolve_location(first, response.location);
+    if (!same_origin(first, target))
+      throw hc::HttpError(QStringLiteral("Redirect to another origin not followed: ") +
+                          target.toString(QUrl::RemoveUserInfo));
+    response = send_post(target, body, request_headers, timeout, abandon_on_stop);
+  }
+  if (response.status == 405 && !url.endsWith(QLatin1Char('/')))
+    response = send_post(QUrl(url + QLatin1Char('/')), body, request_headers, timeout, abandon_on_stop);
+  return response;
+}
+
 Json SyncWorker::_post_json(const QString& url, const db::OrderedRow& payload, const std::optional<Headers>& headers) {
   try {
-    const bool macos = (_detect_runtime_platform ? _detect_runtime_platform() : detect_runtime_platform()) ==
-                       QLatin1String("macos");
-    Headers request_headers = headers.value_or(Headers());
-    if (macos) request_headers.insert(QStringLiteral("User-Agent"), hc::kBrowserUserAgent);
-    const QByteArray body = QByteArray::fromStdString(core::json::dumps_compact(_json_ready_payload(payload)));
-    const int timeout = _post_timeout_seconds(macos);
-    // A pull moves nothing until its reply is applied, so it may be dropped half-way; a push
-    // dropped half-way may already be stored at the service and would go twice.
-    const bool abandon_on_stop = url == PULL_ENDPOINT();
-    const QUrl first(url);
-
-    hc::HttpResponse response = send_post(first, body, request_headers, timeout, abandon_on_stop);
-    if (is_followed_redirect(response.status) && !response.location.isEmpty()) {
-      const QUrl target = hc::resolve_location(first, response.location);
-      if (!same_origin(first, target))
-        throw hc::HttpError(QStringLiteral("Redirect to another origin not followed: ") +
-                            target.toString(QUrl::RemoveUserInfo));
-      response = send_post(target, body, request_headers, timeout, abandon_on_stop);
-    }
-    if (response.status == 405 && !url.endsWith(QLatin1Char('/')))
-      response = send_post(QUrl(url + QLatin1Char('/')), body, request_headers, timeout, abandon_on_stop);
-    return reply_record(response, abandon_on_stop ? bounded_json::kPullReplyLimit : bounded_json::kReplyLimit);
+    const std::size_t limit = url == PULL_ENDPOINT() ? bounded_json::kPullReplyLimit : bounded_json::kReplyLimit;
+    return reply_record(post_following(url, payload, headers), limit);
   } catch (const std::exception& e) {
-    Json record = error_record("NETWORK_ERROR");
-    record["message"] = safe_text(QByteArray(e.what()));
-    return record;
+    return network_error_record(e);
   } catch (...) {
     Json record = error_record("NETWORK_ERROR");
     record["message"] = "unknown error";
@@ -140,14 +155,7 @@ Json SyncWorker::_json_ready_payload(const db::OrderedRow& payload) {
   }
 }
 
-Json SyncWorker::_parse_payload(const Json& payload_json) const {
-  if (payload_json.is_object()) return payload_json;
-  if (payload_json.is_string()) {
-    const auto parsed = read_outside_json(QByteArray::fromStdString(payload_json.get<std::string>()));
-    if (parsed && parsed->is_object()) return *parsed;
-  }
-  return Json::object();
-}
+Json SyncWorker::_parse_payload(const Json& payload_json) const { return sync_pull::payload_object(payload_json); }
 
 Json SyncWorker::_parse_payload(const QVariant& payload_json) const {
   if (payload_json.metaType() == QMetaType::fromType<Json>()) return _parse_payload(payload_json.value<Json>());

@@ -49,13 +49,16 @@ NaturalKey natural_key(const Json& row) {
 
 }  // namespace
 
-std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_data, Cursor& cursor,
-                                                               bool match_stock_type) {
+namespace {
+
+// The statement that finds the row of a position, selecting `what`; empty when the row names no
+// whole position.
+std::pair<QString, Params> natural_key_lookup(const Json& row_data, bool match_stock_type, const QString& what) {
   const NaturalKey key = natural_key(row_data);
-  if (key.profile.isEmpty() || key.depot.isEmpty() || key.name.isEmpty()) return std::nullopt;
-  QString sql = QStringLiteral(
-      "SELECT * FROM `stock_items` WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
-      "AND ABS(COALESCE(purchase_price_base, 0) - %s) < 0.0001 AND COALESCE(unique_barcode, '') = %s");
+  if (key.profile.isEmpty() || key.depot.isEmpty() || key.name.isEmpty()) return {};
+  QString sql = QStringLiteral("SELECT ") + what +
+                QStringLiteral(" FROM `stock_items` WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
+                               "AND ABS(COALESCE(purchase_price_base, 0) - %s) < 0.0001 AND COALESCE(unique_barcode, '') = %s");
   Params values{key.profile, key.depot, key.name, key.price, key.barcode};
   if (match_stock_type) {
     // COALESCE(stock_type, 'Product') = %s, written so that the unique index serves the lookup.
@@ -64,6 +67,15 @@ std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_d
     values << key.stock_type;
   }
   sql += QStringLiteral(" ORDER BY COALESCE(is_deleted, 0) ASC, updated_at DESC, created_at DESC LIMIT 1");
+  return {sql, values};
+}
+
+}  // namespace
+
+std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_data, Cursor& cursor,
+                                                               bool match_stock_type) {
+  const auto [sql, values] = natural_key_lookup(row_data, match_stock_type, QStringLiteral("*"));
+  if (sql.isEmpty()) return std::nullopt;
   cursor.execute(sql, values);
   return cursor.fetchone();
 }
@@ -71,8 +83,18 @@ std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_d
 void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type) {
   const QString row_id = member_text(row_data, "id").trimmed();
   bool has_id_row = false;
-  if (!row_id.isEmpty()) {
-    cursor.execute(QStringLiteral("SELECT * FROM `stock_items` WHERE id = %s LIMIT 1"), {row_id});
+  QString natural_id;
+  const auto [lookup, lookup_values] = natural_key_lookup(row_data, true, QStringLiteral("id"));
+  if (!row_id.isEmpty() && !lookup.isEmpty()) {
+    // Both questions in one round trip: is the incoming id here, and which row holds the position.
+    cursor.execute(QStringLiteral("SELECT EXISTS(SELECT 1 FROM `stock_items` WHERE id = %s) AS has_id, (") + lookup +
+                       QStringLiteral(") AS natural_id"),
+                   Params{row_id} + lookup_values);
+    const std::optional<Row> found = cursor.fetchone();
+    has_id_row = found && found->value(QStringLiteral("has_id")).toInt() == 1;
+    natural_id = found ? found->value(QStringLiteral("natural_id")).toString().trimmed() : QString();
+  } else if (!row_id.isEmpty()) {
+    cursor.execute(QStringLiteral("SELECT id FROM `stock_items` WHERE id = %s LIMIT 1"), {row_id});
     has_id_row = cursor.fetchone().has_value();
   }
   const auto natural_id_of = [](const std::optional<Row>& found) {
@@ -88,7 +110,7 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
       cursor.execute(QStringLiteral("DELETE FROM `stock_items` WHERE id = %s"), {row_id});
   };
 
-  const QString natural_id = natural_id_of(_find_stock_item_by_natural_key(row_data, cursor));
+  if (row_id.isEmpty()) natural_id = natural_id_of(_find_stock_item_by_natural_key(row_data, cursor));
   if (!natural_id.isEmpty() && natural_id != row_id) {
     merge_into(natural_id);
     return;

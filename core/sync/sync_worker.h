@@ -9,6 +9,7 @@
 #include "core/records/change_capture.h"
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QVariant>
 #include <QVariantList>
@@ -18,8 +19,11 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace core {
 
@@ -72,13 +76,20 @@ class SyncWorker : public QThread {
   // (sync_push.cpp). A passing failure keeps the row and ends the pass.
   virtual void push_to_vps();
   // Applies the events other installations recorded after the profile's pull cursor, oldest
-  // first, each with its cursor in one transaction in replay mode; emits events_applied with the
-  // applied ones. A failing event rolls back alone, leaves the pass and comes again next pass.
+  // first, at most 10,000 a pass, in batches each with its cursor in one transaction in replay
+  // mode; emits events_applied with the applied ones. The reply is read as it streams; only the
+  // events the pass applies are kept. A failure rolls its batch back and leaves the pass (the
+  // events before it in the batch are applied first); an event the database refuses for its data
+  // is set aside in the third pass that meets it, with a conflict notice, and the pull goes on.
   virtual void pull_from_vps();
   // One pulled event of `profiles`: imports a profile new here, upserts the row of a known one,
   // deletes a local profile (then profile_deleted). A tombstoned id is never brought back.
   void _handle_remote_profile_event(const QString& action_type, const QString& record_id, const Json& payload,
                                     const QString& event_profile_id, const QString& transaction_uuid);
+  // Settles a push the cloud rejected as a conflict: undoes the change in one transaction, queues
+  // again the columns the cloud did not name as conflicting, and writes the conflict notice.
+  void _settle_rejected_change(const Row& row, const Json& payload, const QString& event_profile,
+                               const Json& reply);
   // Emits profile_deleted with `payload` when it is a map; anything else emits nothing.
   void _emit_profile_deleted(const QVariant& payload);
 
@@ -122,9 +133,14 @@ class SyncWorker : public QThread {
   // Tables of PROFILE_SYNC_EXCLUDED_TABLES are refused with a warning (the event still counts).
   void apply_remote_event(const QString& table_name, const QString& action_type, const QString& record_id,
                           const Json& payload, const QString& profile_id, Cursor& cursor);
+  // With `changed_from`, the event's before row, an existing row takes only the columns the
+  // event changed, so a column another installation changed meanwhile keeps its value.
   void _upsert_row(const QString& table_name, const Json& row, const QString& profile_id, Cursor& cursor,
-                   const QString& fallback_id = QString(), const QString& action_type = QString());
-  void _execute_upsert_sql(const QString& table_name, const Json& safe_data, Cursor& cursor);
+                   const QString& fallback_id = QString(), const QString& action_type = QString(),
+                   const Json& changed_from = Json());
+  // An existing row takes the columns of `update_only` when it names any, else every column.
+  void _execute_upsert_sql(const QString& table_name, const Json& safe_data, Cursor& cursor,
+                           const std::set<std::string>& update_only = {});
   void _update_row_by_id(const QString& table_name, const QString& row_id, const Json& row_data, Cursor& cursor,
                          bool merge_add_quantity = false);
   // Rows without an id column (user_permissions, user_access_scopes, agenda_notes) are found by
@@ -140,11 +156,24 @@ class SyncWorker : public QThread {
   // ADD of a new position without a barcode.
   void _upsert_stock_item_row(const Json& row_data, Cursor& cursor, const QString& action_type = QString());
 
+  // What an undo did: the columns put back, the columns of the change that stay (the cloud named
+  // other columns as conflicting, and the row still holds the change's values in them), and
+  // whether the row had moved on (it no longer holds the change's values, so it was left as is).
+  struct RollbackOutcome {
+    QStringList restored;
+    QStringList kept;
+    bool row_moved_on = false;
+  };
   // Undoes one change event from its before/after rows, in replay mode, on `cursor` or in a
-  // transaction of its own. A failure is logged ("Rollback failed (tx_uuid=...") and raised.
-  void rollback_local_transaction(const QString& table_name, const QString& action_type, const QString& record_id,
-                                  const Json& payload, const QString& transaction_uuid = QString(),
-                                  const QString& profile_id = QString(), Cursor* cursor = nullptr);
+  // transaction of its own. An UPDATE, DELETE or ROLLBACK whose rows show the columns it wrote is
+  // undone only in those columns (only in `conflict_columns` among them, when given) and only while
+  // the row still holds the written values; other image pairs put the before row back whole. A
+  // failure is logged ("Rollback failed (tx_uuid=...") and raised.
+  RollbackOutcome rollback_local_transaction(const QString& table_name, const QString& action_type,
+                                             const QString& record_id, const Json& payload,
+                                             const QString& transaction_uuid = QString(),
+                                             const QString& profile_id = QString(), Cursor* cursor = nullptr,
+                                             const std::optional<QStringList>& conflict_columns = std::nullopt);
 
  signals:
   void events_applied(const QVariantList& events);
@@ -154,6 +183,14 @@ class SyncWorker : public QThread {
   void run() override;
 
  private:
+  // Tries of an event the local database refused for its data, by event id; set aside at the
+  // bound (sync_pull.cpp).
+  std::map<qint64, int> _refused_event_passes;
+
+  // The final response of one POST after the redirect and trailing-slash rules of _post_json;
+  // raises on a network failure.
+  http_client::HttpResponse post_following(const QString& url, const db::OrderedRow& payload,
+                                           const std::optional<Headers>& headers);
   http_client::HttpResponse send_post(const QUrl& url, const QByteArray& body, const Headers& headers,
                                       int timeout_seconds, bool abandon_on_stop);
 };
@@ -165,6 +202,8 @@ struct WindowSyncTiming {
   int reconcile_seconds = 60;
 };
 WindowSyncTiming window_sync_timing();
+// The reply record of a request that got no answer: "NETWORK_ERROR" with the failure's text.
+nlohmann::ordered_json network_error_record(const std::exception& error);
 void set_window_sync_timing(const WindowSyncTiming& timing);
 
 }  // namespace core

@@ -55,6 +55,9 @@ TEST_F(ProfileSyncRequests, AnswersAndTheirErrors) {
   const Case cases[] = {
       {200, R"({"status": "OK", "n": 1})", R"({"status":"OK","n":1})"},
       {201, R"({"status": "success"})", R"({"status":"success"})"},
+      // Only messages are trimmed: a status with a space is no success.
+      {200, R"({"status": "ok ", "message": " kabul "})", "error: kabul"},
+      {200, R"({"status": " Success"})", R"(error: {"status": " Success"})"},
       {404, R"({"status": "OK", "message": "yok"})", "error: yok"},
       {404, R"({"status": "OK", "code": "NOPE"})", "error: NOPE"},
       {404, R"({"status": "OK"})", R"(error: {"status": "OK"})"},

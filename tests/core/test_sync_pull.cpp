@@ -100,6 +100,57 @@ TEST_F(SyncPull, AFailingEventRollsBackAloneAndTheNextPassStartsAtIt) {
   EXPECT_THROW(worker->pull_from_vps(), std::exception);
   EXPECT_EQ(last_pull_request()["last_pulled_event_id"], 1);
   EXPECT_EQ(cursor_of(db_a(), pa), 1);
+  EXPECT_EQ(db_a().fetch_one("SELECT COUNT(*) AS n FROM conflict_logs")->value("n").toInt(), 0);
+
+  // The third pass that meets it sets it aside, with one notice, and goes on.
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(full_name(db_a(), bad), "<none>");
+  EXPECT_EQ(full_name(db_a(), later), "Sonra");
+  EXPECT_EQ(cursor_of(db_a(), pa), 3);
+  EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{3}}));
+  const auto notices = db_a().fetch_all("SELECT message FROM conflict_logs");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices.front().value("message").toString().contains("(olay=2, tablo=persons, kayıt=" + bad + "): "));
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(db_a().fetch_one("SELECT COUNT(*) AS n FROM conflict_logs")->value("n").toInt(), 1);
+}
+
+TEST_F(SyncPull, RepliesThatAreNoAnswerAreLoggedAsAnExcerpt) {
+  const struct {
+    int status;
+    std::string body;
+  } cases[] = {{200, std::string(1 << 20, 'x')}, {502, "<html>" + std::string(100000, 'y') + "</html>"},
+               {200, "[" + std::string(200000, '1') + "]"}};
+  for (const auto& c : cases) {
+    dbtest::LogCapture log("core.config");
+    standin.queue_reply(kPull, cloud_standin::CannedReply{c.status, {}, c.body, {}});
+    worker->pull_from_vps();
+    ASSERT_EQ(log.warnings().size(), 1);
+    const QString line = log.warnings().front();
+    EXPECT_TRUE(line.startsWith("Sync pull skipped: ")) << line.left(200).toStdString();
+    EXPECT_LT(line.size(), 600);
+    EXPECT_TRUE(line.contains(QString::number(c.body.size()) + " bytes in all")) << line.toStdString();
+  }
+  EXPECT_EQ(cursor_of(db_a(), pa), -1);
+}
+
+TEST_F(SyncPull, APassHandlesAtMostTenThousandEventsLowestFirst) {
+  // Events of a table no statement may name: each moves the cursor and writes nothing.
+  json events = json::array();
+  for (int id = 10005; id >= 1; --id)
+    events.push_back(json{{"id", id}, {"table_name", "no such"}, {"action_type", "ADD"}, {"payload_json", "{}"}});
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(cursor_of(db_a(), pa), 10000);
+  ASSERT_EQ(applied_ids().size(), 1);
+  EXPECT_EQ(applied_ids().front().size(), 10000);
+  EXPECT_EQ(applied_ids().front().front(), 1);
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(cursor_of(db_a(), pa), 10005);
+  EXPECT_EQ(applied_ids().back(), (QList<qint64>{10001, 10002, 10003, 10004, 10005}));
 }
 
 TEST_F(SyncPull, UnorderableEventsStopThePassBeforeAnyIsApplied) {
@@ -222,12 +273,17 @@ TEST_F(SyncPull, AMissingCloudCopyIsUploadedUnlessTombstoned) {
   EXPECT_EQ(standin.received("/api/sync/profiles/import.php").size(), 2u);
 }
 
-TEST_F(SyncPull, AStopMidPassKeepsCommittedEventsAndEmitsNothing) {
+TEST_F(SyncPull, AStopMidPassKeepsCommittedBatchesAndEmitsNothing) {
   const QString locked = core::new_uuid(), first = core::new_uuid(), last = core::new_uuid();
   db_a().execute_non_query("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, 'Kilitli')", {locked, pa});
-  json update = person_add(2, locked, "Açıldı");
+  // Batches of 250: the first ends at 250, the second holds the locked row at 251 and ends at 500.
+  json update = person_add(251, locked, "Açıldı");
   update["action_type"] = "UPDATE";
-  reply_events(json::array({person_add(1, first, "Bir"), update, person_add(3, last, "Üç")}));
+  json events = json::array({person_add(1, first, "Bir")});
+  for (int id = 2; id <= 500; ++id)
+    events.push_back(id == 251 ? update : json{{"id", id}, {"table_name", "no such"}, {"action_type", "ADD"}});
+  events.push_back(person_add(501, last, "Son"));
+  reply_events(events);
 
   // A second connection holds the row the second event writes, so the pass waits inside it.
   std::promise<void> release, holding;
@@ -248,16 +304,18 @@ TEST_F(SyncPull, AStopMidPassKeepsCommittedEventsAndEmitsNothing) {
   QObject::connect(&runner, &core::SyncWorker::events_applied, &runner, [&](const QVariantList&) { emitted = true; },
                    Qt::DirectConnection);
   runner.start();
-  ASSERT_TRUE(synctest::eventually([&] { return cursor_of(db_a(), pa) == 1; }));
+  const bool first_batch = synctest::eventually([&] { return cursor_of(db_a(), pa) == 250; });
   std::this_thread::sleep_for(200ms);
   runner.requestInterruption();
   release.set_value();
   locker.join();
   ASSERT_TRUE(runner.wait(30000));
+  ASSERT_TRUE(first_batch);
 
+  EXPECT_EQ(full_name(db_a(), first), "Bir");
   EXPECT_EQ(full_name(db_a(), locked), "Açıldı");
   EXPECT_EQ(full_name(db_a(), last), "<none>");
-  EXPECT_EQ(cursor_of(db_a(), pa), 2);
+  EXPECT_EQ(cursor_of(db_a(), pa), 500);
   EXPECT_FALSE(emitted);
 }
 

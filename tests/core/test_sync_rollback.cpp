@@ -71,6 +71,48 @@ TEST_F(SyncRollback, PutsTheBeforeRowBack) {
   EXPECT_EQ(cell("persons", id, "full_name"), "Sonra");
 }
 
+TEST_F(SyncRollback, UndoesOnlyTheColumnsItWroteWhileTheRowStillHoldsThem) {
+  const QString id = person("Eski Ad");
+  const json before = person_row(id);
+  const auto change = [&] {
+    db().execute_non_query("UPDATE persons SET full_name = 'Yeni', address = 'Çarşı 5' WHERE id = %s", {id});
+    return person_row(id);
+  };
+  const json after = change();
+  const json images{{"before", before}, {"after", after}};
+  db().execute_non_query("UPDATE persons SET notes = 'başka' WHERE id = %s", {id});  // not the change's column
+
+  auto outcome = worker->rollback_local_transaction("persons", "UPDATE", id, images);
+  EXPECT_EQ(outcome.restored, (QStringList{"full_name", "address"}));
+  EXPECT_FALSE(outcome.row_moved_on);
+  EXPECT_EQ(cell("persons", id, "full_name"), "Eski Ad");
+  EXPECT_TRUE(row("persons", id)->value("address").isNull());
+  EXPECT_EQ(cell("persons", id, "notes"), "başka");
+
+  // The cloud names the conflicting columns: the others stay as the change left them.
+  change();
+  outcome = worker->rollback_local_transaction("persons", "UPDATE", id, images, "tx", QString(), nullptr,
+                                               QStringList{"full_name", "phone_number"});
+  EXPECT_EQ(outcome.restored, QStringList{"full_name"});
+  EXPECT_EQ(outcome.kept, QStringList{"address"});
+  EXPECT_EQ(cell("persons", id, "full_name"), "Eski Ad");
+  EXPECT_EQ(cell("persons", id, "address"), "Çarşı 5");
+
+  // A newer version moved the row on: it is left as it is.
+  change();
+  db().execute_non_query("UPDATE persons SET full_name = 'Merkezden' WHERE id = %s", {id});
+  outcome = worker->rollback_local_transaction("persons", "UPDATE", id, images);
+  EXPECT_TRUE(outcome.row_moved_on);
+  EXPECT_TRUE(outcome.restored.isEmpty());
+  EXPECT_EQ(cell("persons", id, "full_name"), "Merkezden");
+  EXPECT_EQ(cell("persons", id, "address"), "Çarşı 5");
+
+  // A row gone since is not brought back from an UPDATE's image.
+  db().execute_non_query("DELETE FROM persons WHERE id = %s", {id});
+  EXPECT_TRUE(worker->rollback_local_transaction("persons", "UPDATE", id, images).row_moved_on);
+  EXPECT_EQ(cell("persons", id, "id"), "<none>");
+}
+
 TEST_F(SyncRollback, AFailingWriteIsLoggedOnceRaisedAndRolledBack) {
   // The merge updates the natural row, then removes the id row: the removal fails.
   const QString natural = core::new_uuid(), id_row = core::new_uuid();

@@ -3,11 +3,14 @@
 
 #include "../core/profile_sync_cloud_fixture.h"
 
+#include "core/errors.h"
+#include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
 #include "core/sync/sync_worker.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "support/test_database.h"
 
 #include <QMutex>
 
@@ -15,6 +18,7 @@
 #include <memory>
 
 using profiletest::Json;
+using json = profiletest::Json;
 using namespace std::chrono_literals;
 
 namespace {
@@ -88,6 +92,36 @@ class TwoInstallations : public profiletest::ProfileSyncCloud {
     return pa;
   }
 
+  // A and B both hold Ayşe with the phone 0531.
+  core::db::Person shared_person() {
+    open_shop();
+    core::db::Person ayse{.full_name = QStringLiteral("Ayşe Kaya"), .phone_number = QStringLiteral("0531")};
+    A.persons->add_item(ayse);
+    A.worker->push_to_vps();
+    B.worker->pull_from_vps();
+    EXPECT_EQ(phone(db_b(), ayse.id), "0531");
+    return ayse;
+  }
+  static QString column(core::BaseDBAdapter& db, const QString& person_id, const char* name) {
+    return db.fetch_one(QStringLiteral("SELECT %1 AS v FROM persons WHERE id = %s").arg(QLatin1String(name)), {person_id})
+        ->value("v")
+        .toString();
+  }
+  static QStringList notices(core::BaseDBAdapter& db) {
+    QStringList out;
+    for (const auto& row : db.fetch_all("SELECT message FROM conflict_logs ORDER BY id")) out << row.value("message").toString();
+    return out;
+  }
+  // Every pending change of both sides out, then every pulled change in.
+  void settle() {
+    for (int round = 0; round < 2; ++round) {
+      A.worker->push_to_vps();
+      B.worker->push_to_vps();
+      A.worker->pull_from_vps();
+      B.worker->pull_from_vps();
+    }
+  }
+
   Side A, B;
 };
 
@@ -158,6 +192,168 @@ TEST_F(TwoInstallations, RunningWorkersEmptyBothQueues) {
   EXPECT_EQ(count(db_b(), "conflict_logs"), 0);
   EXPECT_GT(A.applied_events, 0);
   EXPECT_GT(B.applied_events, 0);
+}
+
+// B's edit is still queued when its pull brings A's newer version of the row; the push that
+// follows is rejected, and undoing it must not write B's stale row over the pulled one.
+TEST_F(TwoInstallations, ARejectedPushAfterThePullKeepsThePulledRow) {
+  const core::db::Person ayse = shared_person();
+  A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0533")}});
+  A.worker->push_to_vps();
+  B.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0532")}});
+
+  B.worker->pull_from_vps();
+  EXPECT_EQ(phone(db_b(), ayse.id), "0533");
+  B.worker->push_to_vps();
+  EXPECT_EQ(phone(db_b(), ayse.id), "0533");
+  const QStringList told = notices(db_b());
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told.front().startsWith("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\n")) << told.front().toStdString();
+  EXPECT_TRUE(told.front().contains("o sürüm korundu")) << told.front().toStdString();
+
+  settle();
+  EXPECT_EQ(phone(db_a(), ayse.id), "0533");
+  EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+}
+
+// B changed only the address while A changed the phone. When the cloud names the phone as the
+// conflict, B's address stays and reaches A; without names the whole change is undone, and the
+// notice says so.
+TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
+  const core::db::Person ayse = shared_person();
+  A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0533")}});
+  A.worker->push_to_vps();
+  B.persons->update_item(ayse.id, {{"address", QStringLiteral("Çarşı 5")}});
+
+  standin.queue_reply("/api/sync/push/index.php",
+                      cloud_standin::CannedReply{200, {},
+                                                 R"({"status": "conflict", "code": "CONFLICT_REJECTED", )"
+                                                 R"("conflict_columns": ["phone_number"]})",
+                                                 {}});
+  B.worker->push_to_vps();
+  EXPECT_EQ(column(db_b(), ayse.id, "address"), "Çarşı 5");
+  ASSERT_EQ(notices(db_b()).size(), 1);
+  EXPECT_TRUE(notices(db_b()).front().contains("yeniden gönderilecek: address")) << notices(db_b()).front().toStdString();
+  EXPECT_EQ(count(db_b(), "local_sync_queue"), 1);  // the address again, on its own
+
+  settle();
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
+    EXPECT_EQ(phone(*db, ayse.id), "0533");
+    EXPECT_EQ(column(*db, ayse.id, "address"), "Çarşı 5");
+    EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+  }
+  EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
+
+  // The cloud's own rejection names no column: the change is undone whole and recorded so.
+  A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0544")}});
+  A.worker->push_to_vps();
+  B.persons->update_item(ayse.id, {{"notes", QStringLiteral("altın müşterisi")}});
+  B.worker->push_to_vps();
+  EXPECT_EQ(column(db_b(), ayse.id, "notes"), "");
+  ASSERT_EQ(notices(db_b()).size(), 2);
+  EXPECT_TRUE(notices(db_b()).back().contains("bütün alanları geri alındı: notes")) << notices(db_b()).back().toStdString();
+  settle();
+  EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
+}
+
+// A row B's database refuses (is_deleted "yes" in a flag column) holds B's pull for two passes;
+// the third sets it aside with one notice, and what A books later arrives.
+TEST_F(TwoInstallations, ARefusedEventIsSetAsideAndLaterEventsArrive) {
+  const QString pa = open_shop();
+  const QString odd = core::new_uuid();
+  const json after{{"id", odd.toStdString()}, {"profile_id", pa.toStdString()}, {"full_name", "Bozuk"}, {"is_deleted", "yes"}};
+  db_a().execute_non_query(
+      "INSERT INTO local_sync_queue (transaction_uuid, table_name, action_type, record_id, payload_json) "
+      "VALUES (%s, 'persons', 'ADD', %s, %s)",
+      {core::new_uuid(), odd,
+       QString::fromStdString(json{{"profile_id", pa.toStdString()}, {"before", nullptr}, {"after", after}, {"meta", json::object()}}.dump())});
+  A.worker->push_to_vps();
+  core::db::Person later{.full_name = QStringLiteral("Sonra Gelen")};
+  A.persons->add_item(later);
+  A.worker->push_to_vps();
+  EXPECT_EQ(count(db_a(), "local_sync_queue"), 0);
+
+  for (int pass = 1; pass <= 2; ++pass) {
+    EXPECT_THROW(B.worker->pull_from_vps(), core::DatabaseError) << pass;
+    EXPECT_EQ(person_row(db_b(), later.id), "<none>");
+    EXPECT_EQ(count(db_b(), "conflict_logs"), 0);
+  }
+  B.worker->pull_from_vps();
+  EXPECT_EQ(person_row(db_b(), odd), "<none>");
+  EXPECT_EQ(person_row(db_b(), later.id), person_row(db_a(), later.id));
+  const QStringList told = notices(db_b());
+  ASSERT_EQ(told.size(), 1);
+  for (const QString& part : {QStringLiteral("tablo=persons"), QStringLiteral("kayıt=") + odd,
+                              QStringLiteral("Veritabanı hatası: ")})
+    EXPECT_TRUE(told.front().contains(part)) << told.front().toStdString();
+
+  B.worker->pull_from_vps();
+  core::db::Person third{.full_name = QStringLiteral("Üçüncü")};
+  A.persons->add_item(third);
+  A.worker->push_to_vps();
+  B.worker->pull_from_vps();
+  EXPECT_EQ(person_row(db_b(), third.id), person_row(db_a(), third.id));
+  EXPECT_EQ(count(db_b(), "conflict_logs"), 1);
+}
+
+// The pull's transaction dies mid-way, by a deadlock on the event's row or by the server dropping
+// the connection before the commit or after it: the pass fails, nothing is set aside, and the
+// next pass applies the events once.
+TEST_F(TwoInstallations, ALostConnectionOrDeadlockIsRetriedAndAppliedOnce) {
+  open_shop();
+  // B's own scrap positions; A's bookings of the same positions add to them when they arrive.
+  for (const char* name : {"Has", "Bilezik", "Yüzük"})
+    B.scrap->add_or_update_stock(QString::fromUtf8(name), 3, 100, QStringLiteral("Ana Depo"));
+  const auto grams_on_b = [&](const char* name) {
+    return db_b()
+        .fetch_one("SELECT SUM(quantity) AS q FROM stock_items WHERE item_type_name = %s AND stock_type = 'Scrap'",
+                   {QString::fromUtf8(name)})
+        ->value("q")
+        .toDouble();
+  };
+  const auto book_on_a = [&](const char* name, double grams) {
+    A.scrap->add_or_update_stock(QString::fromUtf8(name), grams, 100, QStringLiteral("Ana Depo"));
+    A.worker->push_to_vps();
+  };
+
+  // A trigger answers as a deadlock does, in more passes than a refused event is given.
+  book_on_a("Has", 5);
+  db_b().execute_non_query("CREATE TRIGGER deadlocked BEFORE UPDATE ON stock_items FOR EACH ROW "
+                           "SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'");
+  for (int pass = 0; pass < 4; ++pass) EXPECT_THROW(B.worker->pull_from_vps(), core::DatabaseError) << pass;
+  db_b().execute_non_query("DROP TRIGGER deadlocked");
+  EXPECT_EQ(grams_on_b("Has"), 3.0);
+  B.worker->pull_from_vps();
+  EXPECT_EQ(grams_on_b("Has"), 8.0);
+
+  // The server drops the connection before its COMMIT.
+  book_on_a("Bilezik", 2);
+  std::atomic<bool> armed{true};
+  db_b().set_commit_probe_for_tests([&](bool committed, unsigned long connection_id) {
+    if (!committed && armed.exchange(false))
+      testsupport::run_admin_statement(QStringLiteral("KILL %1").arg(connection_id));
+  });
+  EXPECT_THROW(B.worker->pull_from_vps(), core::DatabaseError);
+  EXPECT_EQ(grams_on_b("Bilezik"), 3.0);
+  B.worker->pull_from_vps();
+  EXPECT_EQ(grams_on_b("Bilezik"), 5.0);
+
+  // The COMMIT went through but its answer was lost.
+  book_on_a("Yüzük", 1);
+  armed = true;
+  db_b().set_commit_probe_for_tests([&](bool committed, unsigned long) {
+    if (committed && armed.exchange(false))
+      throw core::CommitOutcomeUnknownError(QStringLiteral("2013 (HY000): Lost connection to server during query"), 2013);
+  });
+  EXPECT_THROW(B.worker->pull_from_vps(), core::DatabaseError);
+  db_b().set_commit_probe_for_tests({});
+  B.worker->pull_from_vps();
+  B.worker->pull_from_vps();
+  EXPECT_EQ(grams_on_b("Yüzük"), 4.0);
+  EXPECT_EQ(grams_on_b("Has"), 8.0);
+  EXPECT_EQ(grams_on_b("Bilezik"), 5.0);
+  EXPECT_EQ(count(db_b(), "conflict_logs"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,392 @@
+#include "core/sync/sync_pull_reply.h"
+
+#include "core/bounded_json.h"
+#include "core/json_writer.h"
+#include "core/records/sync_support.h"
+#include "core/text_case.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <queue>
+#include <unordered_map>
+
+namespace core::sync_pull {
+namespace {
+
+constexpr int kExcerpt = 300;
+
+// Null, false, zero and empty text, lists or objects: what an event reads as "not given".
+bool is_blank(const Json& value) {
+  if (value.is_null()) return true;
+  if (value.is_boolean()) return !value.get<bool>();
+  if (value.is_number_integer()) return value.get<long long>() == 0;
+  if (value.is_number_unsigned()) return value.get<unsigned long long>() == 0;
+  if (value.is_number_float()) return value.get<double>() == 0.0;
+  if (value.is_string() || value.is_array() || value.is_object()) return value.empty();
+  return true;
+}
+
+QString field_text(const Json& object, const char* key) {
+  if (!object.is_object()) return QString();
+  const auto it = object.find(key);
+  if (it == object.end() || is_blank(*it)) return QString();
+  return core::json::value_text(*it);
+}
+
+// The event's number: whole numbers as they are, other numbers cut toward zero, text only when it
+// holds a whole number. nullopt for anything that cannot be ordered.
+std::optional<qint64> event_id(const Json& event) {
+  const auto it = event.find("id");
+  if (it == event.end() || is_blank(*it)) return 0;
+  const Json& value = *it;
+  if (value.is_boolean()) return 1;
+  if (value.is_number_integer()) return value.get<qint64>();
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<unsigned long long>();
+    if (n > static_cast<unsigned long long>(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return static_cast<qint64>(n);
+  }
+  if (value.is_number_float()) {
+    const double n = std::trunc(value.get<double>());
+    if (!std::isfinite(n) || std::fabs(n) > 9.0e18) return std::nullopt;
+    return static_cast<qint64>(n);
+  }
+  if (value.is_string()) {
+    bool ok = false;
+    const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+    if (ok) return n;
+  }
+  return std::nullopt;
+}
+
+RemoteEvent remote_event(qint64 id, const Json& entry) {
+  RemoteEvent event;
+  event.id = id;
+  if (!entry.is_object()) return event;
+  event.table = field_text(entry, "table_name");
+  event.action = unicode_upper(field_text(entry, "action_type")).trimmed();
+  event.record_id = field_text(entry, "record_id");
+  event.transaction_uuid = field_text(entry, "transaction_uuid");
+  const auto raw = entry.find("payload_json");
+  if (raw != entry.end() && !is_blank(*raw)) event.payload = payload_object(*raw);
+  event.profile = field_text(event.payload, "profile_id");
+  if (event.profile.isEmpty()) event.profile = field_text(entry, "profile_id");
+  if (event.profile.isEmpty() && event.table == QLatin1String("profiles")) event.profile = event.record_id;
+  return event;
+}
+
+// The reply's events that a pass keeps: the `bound` lowest (id, place in reply) above the cursor.
+class Selection {
+ public:
+  Selection(qint64 cursor, std::size_t bound) : cursor_(cursor), bound_(bound) {}
+
+  void offer(Json&& entry) {
+    const std::size_t place = seen_++;
+    if (!unordered_.isEmpty()) return;
+    if (is_blank(entry)) return;  // an empty entry reads as id 0, never above a cursor
+    if (!entry.is_object()) {
+      unordered_ = QStringLiteral("Sync event is not an object: ") +
+                   excerpt(QString::fromStdString(core::json::dumps_compact(entry)));
+      return;
+    }
+    const std::optional<qint64> id = event_id(entry);
+    if (!id) {
+      unordered_ = QStringLiteral("Sync event id is not a whole number: ") +
+                   excerpt(QString::fromStdString(core::json::dumps_compact(entry["id"])));
+      return;
+    }
+    if (*id <= cursor_) return;
+    const Key key{*id, place};
+    if (kept_.size() >= bound_) {
+      ++held_back_;
+      if (bound_ == 0 || !(key < kept_.top().key)) return;
+      kept_.pop();
+    }
+    kept_.push(Kept{key, std::move(entry)});
+  }
+
+  // A repeated "events" member replaces the earlier one, as for every other member.
+  void restart() {
+    kept_ = {};
+    held_back_ = 0;
+    unordered_.clear();
+  }
+
+  void finish(PullReply& reply) {
+    reply.held_back = held_back_;
+    reply.unordered = unordered_;
+    if (!unordered_.isEmpty()) return;
+    std::vector<Kept> kept;
+    kept.reserve(kept_.size());
+    while (!kept_.empty()) {
+      kept.push_back(std::move(const_cast<Kept&>(kept_.top())));
+      kept_.pop();
+    }
+    reply.events.reserve(kept.size());
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) reply.events.push_back(remote_event(it->key.id, it->entry));
+  }
+
+ private:
+  struct Key {
+    qint64 id;
+    std::size_t place;
+    bool operator<(const Key& other) const { return id != other.id ? id < other.id : place < other.place; }
+  };
+  struct Kept {
+    Key key;
+    Json entry;
+    bool operator<(const Kept& other) const { return key < other.key; }
+  };
+
+  qint64 cursor_;
+  std::size_t bound_;
+  std::size_t seen_ = 0;
+  std::size_t held_back_ = 0;
+  QString unordered_;
+  std::priority_queue<Kept> kept_;  // the largest kept key on top
+};
+
+// The library's event stream of the whole reply. Members of the top object are read as they come;
+// each entry of its "events" list is built on its own and handed to the selection, so the reply
+// is never held as one document.
+class ReplyReader {
+ public:
+  ReplyReader(Selection& selection, std::size_t max_depth) : selection_(selection), max_depth_(max_depth) {}
+
+  bool null() { return value(nullptr); }
+  bool boolean(bool v) { return value(v); }
+  bool number_integer(Json::number_integer_t v) { return value(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
+  bool number_float(Json::number_float_t v, const std::string&) {
+    return std::isfinite(v) ? value(v) : fail("sayı aralık dışında");
+  }
+  bool string(std::string& v) { return value(std::move(v)); }
+  bool binary(Json::binary_t&) { return fail("binary value"); }
+
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(std::string& name) {
+    if (depth_ == 1) {
+      top_key_ = std::move(name);
+      return true;
+    }
+    if (frames_.empty()) return true;  // inside a member the reply does not use
+    Frame& frame = frames_.back();
+    // The map's own vector: appending there skips the map's linear look-up of every new key.
+    Json::object_t::Container& members = frame.node->get_ref<Json::object_t&>();
+    if (!frame.index && members.size() >= kIndexFrom) {
+      frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+      for (std::size_t i = 0; i < members.size(); ++i) frame.index->emplace(members[i].first, i);
+    }
+    std::optional<std::size_t> at;
+    if (frame.index) {
+      if (const auto it = frame.index->find(name); it != frame.index->end()) at = it->second;
+    } else {
+      for (std::size_t i = 0; i < members.size(); ++i)
+        if (members[i].first == name) at = i;
+    }
+    if (at) {
+      // A repeated key keeps its first place and takes the later value.
+      pending_ = &members[*at].second;
+      return true;
+    }
+    if (frame.index) frame.index->emplace(name, members.size());
+    members.emplace_back(std::move(name), nullptr);
+    pending_ = &members.back().second;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    if (problem_.empty()) problem_ = error.what();
+    return false;
+  }
+
+  void read_into(PullReply& reply) const {
+    reply.ok = status_ok_;
+    reply.profile_missing = profile_missing_;
+  }
+  bool top_is_object() const { return top_is_object_; }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  static constexpr std::size_t kIndexFrom = 16;
+  struct Frame {
+    Json* node;
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+  };
+
+  bool fail(const std::string& why) {
+    problem_ = why;
+    return false;
+  }
+
+  // Where the event stream stands: depth 0 is outside the reply, 1 inside its top object, 2 in a
+  // member's value, and so on.
+  bool in_events_list() const { return events_list_ && depth_ == 2; }
+
+  template <class V>
+  bool value(V&& v) {
+    if (depth_ == 0) return true;  // a scalar reply: not an object
+    if (depth_ == 1) {
+      top_member(Json(std::forward<V>(v)));
+      return true;
+    }
+    if (in_events_list()) {
+      selection_.offer(Json(std::forward<V>(v)));
+      return true;
+    }
+    member_filled_ = true;
+    if (!frames_.empty()) place(Json(std::forward<V>(v)));
+    return true;
+  }
+
+  void top_member(const Json& v) {
+    if (top_key_ == "status") {
+      status_ok_ = v.is_string() && unicode_lower(QString::fromStdString(v.get<std::string>())) == QLatin1String("ok");
+    } else if (top_key_ == "profile_missing") {
+      profile_missing_ = !is_blank(v);
+    } else if (top_key_ == "events") {
+      selection_.restart();
+      events_list_ = false;
+    }
+  }
+
+  Json* place(Json&& v) {
+    Json& parent = *frames_.back().node;
+    if (parent.is_array()) {
+      auto& items = parent.get_ref<Json::array_t&>();
+      items.push_back(std::move(v));
+      return &items.back();
+    }
+    *pending_ = std::move(v);
+    return pending_;
+  }
+
+  bool open(Json&& container) {
+    if (++depth_ > max_depth_) return fail("iç içe geçme sınırı aşıldı");
+    if (depth_ == 1) {
+      top_is_object_ = container.is_object();
+      return true;
+    }
+    if (depth_ == 2) {
+      member_filled_ = false;
+      if (top_key_ == "events") {
+        selection_.restart();
+        events_list_ = container.is_array();
+      }
+      return true;
+    }
+    member_filled_ = true;
+    if (events_list_ && depth_ == 3) {
+      entry_ = std::move(container);
+      frames_.push_back(Frame{&entry_, nullptr});
+    } else if (!frames_.empty()) {
+      frames_.push_back(Frame{place(std::move(container)), nullptr});
+    }
+    return true;
+  }
+
+  bool close() {
+    if (events_list_ && depth_ == 3) {
+      frames_.clear();
+      selection_.offer(std::move(entry_));
+      entry_ = Json();
+    } else if (depth_ > 3 && !frames_.empty()) {
+      frames_.pop_back();
+    } else if (depth_ == 2) {
+      // A list or object as "status" is no "ok"; as "profile_missing" it counts when not empty.
+      if (top_key_ == "status") status_ok_ = false;
+      if (top_key_ == "profile_missing") profile_missing_ = member_filled_;
+      events_list_ = false;
+    }
+    --depth_;
+    return true;
+  }
+
+  Selection& selection_;
+  std::size_t max_depth_;
+  std::size_t depth_ = 0;
+  bool top_is_object_ = false;
+  bool status_ok_ = false;
+  bool profile_missing_ = false;
+  bool events_list_ = false;
+  bool member_filled_ = false;  // the open member's list or object holds anything
+  std::string top_key_;
+  Json entry_;
+  std::vector<Frame> frames_;
+  Json* pending_ = nullptr;
+  std::string problem_;
+};
+
+}  // namespace
+
+PullReply read_pull_reply(std::string_view body, qint64 cursor, std::size_t max_events) {
+  PullReply reply;
+  if (body.size() > bounded_json::kPullReplyLimit) {
+    reply.problem = QStringLiteral("reply over the size cap");
+    return reply;
+  }
+  // The library would skip a byte-order mark; a reply that starts with one counts as broken.
+  if (body.size() >= 3 && body.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    reply.problem = QStringLiteral("byte-order mark");
+    return reply;
+  }
+  Selection selection(cursor, max_events);
+  ReplyReader reader(selection, bounded_json::kMaxNesting);
+  bool parsed = false;
+  try {
+    const char* begin = body.data();
+    parsed = Json::sax_parse(begin, begin + body.size(), &reader, Json::input_format_t::json, true);
+  } catch (const std::exception& error) {
+    reply.problem = QString::fromUtf8(error.what());
+    return reply;
+  }
+  if (!parsed) {
+    reply.problem = reader.problem().empty() ? QStringLiteral("invalid JSON") : QString::fromStdString(reader.problem());
+    return reply;
+  }
+  if (!reader.top_is_object()) {
+    reply.problem = QStringLiteral("not a JSON object");
+    return reply;
+  }
+  reply.readable = true;
+  reader.read_into(reply);
+  selection.finish(reply);
+  return reply;
+}
+
+Json payload_object(const Json& raw) {
+  if (raw.is_object()) return raw;
+  if (!raw.is_string()) return Json::object();
+  try {
+    Json parsed = bounded_json::parse(raw.get_ref<const std::string&>(), bounded_json::kReplyLimit);
+    if (parsed.is_object()) return parsed;
+  } catch (const std::exception&) {
+  }
+  return Json::object();
+}
+
+Verdict verdict_of(const RemoteEvent& event) {
+  if (!db::_is_safe_identifier(event.table)) return Verdict::Refused;
+  if (event.table == QLatin1String("profiles") && event.action != QLatin1String(db::SYNC_ACTION_ROLLBACK))
+    return Verdict::Profile;
+  return Verdict::Apply;
+}
+
+QString excerpt(const QString& text) {
+  if (text.size() <= kExcerpt) return text;
+  return text.left(kExcerpt) + QStringLiteral("… (%1 characters in all)").arg(text.size());
+}
+
+QString excerpt(const QByteArray& bytes) {
+  if (bytes.size() <= kExcerpt) return QString::fromUtf8(bytes);
+  return QString::fromUtf8(bytes.left(kExcerpt)) + QStringLiteral("… (%1 bytes in all)").arg(bytes.size());
+}
+
+}  // namespace core::sync_pull

@@ -1,0 +1,68 @@
+#pragma once
+
+// Reading a pull reply as it streams past: the reply is checked whole, but of its events only the
+// ones a pass will apply are kept (the lowest ids above the cursor, up to a bound), each read into
+// the fields the pass works with. Nothing here touches the database, so hostile replies can be
+// tried on it alone.
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace core::sync_pull {
+
+using Json = nlohmann::ordered_json;
+
+// One remote change event as the pass applies it; missing, null, false or empty fields read as
+// empty text.
+struct RemoteEvent {
+  qint64 id = 0;
+  QString table;
+  QString action;  // upper-cased, then trimmed
+  QString record_id;
+  QString transaction_uuid;
+  // The event's profile: the payload's, else the event's, else (for `profiles`) the record id;
+  // empty when none of them names one.
+  QString profile;
+  Json payload = Json::object();  // always an object
+};
+
+struct PullReply {
+  // A JSON object within the caps; when false, `problem` says why and nothing else is set.
+  bool readable = false;
+  bool ok = false;  // `status` is "ok" in any letter case
+  bool profile_missing = false;
+  // Ascending id, equal ids in reply order; only ids above the cursor, at most the bound.
+  std::vector<RemoteEvent> events;
+  // Events above the cursor that did not fit under the bound: they come again next pass.
+  std::size_t held_back = 0;
+  // An event that cannot be ordered (an id that is no whole number, an entry that is neither an
+  // object nor empty): the pass must not apply any event of such a reply.
+  QString unordered;
+  QString problem;
+};
+
+// `body` must already be within the pull reply's size cap; nesting is capped as for every outside
+// document. Never raises for anything in `body`.
+PullReply read_pull_reply(std::string_view body, qint64 cursor, std::size_t max_events);
+
+// A payload as an event carries it: an object, or JSON text of one; anything else gives {}.
+Json payload_object(const Json& raw);
+
+enum class Verdict {
+  Apply,    // a row change the pass writes in its batch
+  Profile,  // a `profiles` event, handled on its own
+  Refused,  // a table name that is no safe identifier, or one of this installation's own tables
+};
+Verdict verdict_of(const RemoteEvent& event);
+
+// At most 300 characters of outside text for a log line, with the whole size when cut.
+QString excerpt(const QString& text);
+QString excerpt(const QByteArray& bytes);
+
+}  // namespace core::sync_pull

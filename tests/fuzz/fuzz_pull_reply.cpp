@@ -1,0 +1,61 @@
+// Any bytes as a sync pull reply, read with a few cursors and bounds: the streamed reader must
+// agree with the bounded reader on whether the reply is usable, keep only ordered events above
+// the cursor within the bound, give each an object payload and a verdict, and nothing else may
+// happen. Each event's payload text is read as an event payload as well.
+#include "core/bounded_json.h"
+#include "core/records/sync_support.h"
+#include "core/sync/sync_pull_reply.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+namespace sp = core::sync_pull;
+namespace bj = core::bounded_json;
+
+void check(std::string_view body, const bj::ordered_json* document, qint64 cursor, std::size_t bound) {
+  const sp::PullReply reply = sp::read_pull_reply(body, cursor, bound);
+  const bool usable = document && document->is_object();
+  if (reply.readable != usable) std::abort();
+  if (!reply.readable) {
+    if (reply.ok || reply.profile_missing || !reply.events.empty()) std::abort();
+    return;
+  }
+  const auto status = document->find("status");
+  const bool ok = status != document->end() && status->is_string() &&
+                  QString::fromStdString(status->get<std::string>()).toLower() == QLatin1String("ok");
+  if (reply.ok != ok) std::abort();
+  const auto list = document->find("events");
+  const std::size_t entries = list != document->end() && list->is_array() ? list->size() : 0;
+  if (reply.events.size() > bound || reply.events.size() + reply.held_back > entries) std::abort();
+  if (!reply.unordered.isEmpty() && !reply.events.empty()) std::abort();
+  qint64 last = std::numeric_limits<qint64>::min();
+  for (const sp::RemoteEvent& event : reply.events) {
+    if (event.id <= cursor || event.id < last || !event.payload.is_object()) std::abort();
+    last = event.id;
+    const sp::Verdict verdict = sp::verdict_of(event);
+    if (verdict != sp::Verdict::Refused && !core::db::_is_safe_identifier(event.table)) std::abort();
+    if (verdict == sp::Verdict::Profile && event.table != QLatin1String("profiles")) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+  std::optional<bj::ordered_json> document;
+  try {
+    document = bj::parse(body, bj::kPullReplyLimit);
+  } catch (const bj::InvalidInput&) {
+  }
+  const bj::ordered_json* parsed = document ? &*document : nullptr;
+  check(body, parsed, 0, 1000);
+  check(body, parsed, -1, 1);
+  check(body, parsed, 3, 2);
+  if (!sp::payload_object(bj::ordered_json(std::string(body))).is_object()) std::abort();
+  return 0;
+}
