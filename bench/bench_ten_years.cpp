@@ -8,6 +8,8 @@
 #include "counter_shop.h"
 #include "modules/crm/person_manager.h"
 #include "support/scripted_prompts.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/money/finance_manager.h"
 #include "support/test_support.h"
 #include "bench_database.h"
 #include "window_bench_env.h"
