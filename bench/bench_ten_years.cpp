@@ -253,9 +253,10 @@ std::pair<double, qint64> to_first_paint(QWidget* surface, const std::function<v
   fill();
   watch.note();
   surface->update();
-  while (!probe.painted()) QApplication::processEvents();
+  // A surface the offscreen screen never exposes reports -1 rather than holding the run.
+  while (!probe.painted() && clock.elapsed() < 10000) QApplication::processEvents();
   surface->removeEventFilter(&probe);
-  return {probe.first_paint_ns / 1e6, watch.widest()};
+  return {probe.painted() ? probe.first_paint_ns / 1e6 : -1.0, watch.widest()};
 }
 
 // Lets the refreshes a page change schedules (50 ms later) run.
