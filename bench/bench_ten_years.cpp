@@ -7,11 +7,19 @@
 
 #include "counter_shop.h"
 #include "modules/crm/person_manager.h"
+#include "support/scripted_prompts.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/money/finance_manager.h"
 #include "support/test_support.h"
+#include "bench_database.h"
 #include "window_bench_env.h"
 #include "ui/window/main_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -170,29 +178,159 @@ SaleTimes post_sales() {
   return out;
 }
 
+// The GUI thread's longest wait between two turns of its event loop, from `start` until `stop`:
+// a zero-interval timer ticks whenever the loop is free. `note` takes a stretch the caller ran
+// outside the loop (a constructor).
+class StallWatch {
+ public:
+  StallWatch() {
+    clock_.start();
+    heartbeat_.setInterval(0);
+    QObject::connect(&heartbeat_, &QTimer::timeout, [this] { note(); });
+    heartbeat_.start();
+  }
+  void note() {
+    const qint64 now = clock_.elapsed();
+    widest_ = std::max(widest_, now - last_);
+    last_ = now;
+  }
+  qint64 widest() const { return widest_; }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer heartbeat_;
+  qint64 last_ = 0, widest_ = 0;
+};
+
+// A window of `profile` built, shown and through its start-up load, with its longest stall.
+std::unique_ptr<ZivazezEdovaRaz> open_window(const QString& profile, StallWatch& watch) {
+  auto window = std::make_unique<ZivazezEdovaRaz>(profile, profile);
+  watch.note();
+  window->show();
+  while (window->_startup_phase) QApplication::processEvents();
+  return window;
+}
+
 void first_open() {
   reset_peak();
   const double base = peak_mb();
-  QElapsedTimer clock;
-  clock.start();
-  qint64 last_tick = 0, widest_gap = 0;
-  QTimer heartbeat;
-  heartbeat.setInterval(0);
-  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    widest_gap = std::max(widest_gap, now - last_tick);
-    last_tick = now;
-  });
-  heartbeat.start();
   const double started = now_ms();
-  auto window = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Bench"), QStringLiteral("Bench"));
-  widest_gap = std::max(widest_gap, clock.elapsed() - last_tick);
-  window->show();
-  while (window->_startup_phase) QApplication::processEvents();
+  StallWatch watch;
+  std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Bench"), watch);
   const double opened = now_ms() - started;
-  heartbeat.stop();
-  table.push_back({QStringLiteral("first open (longest GUI stall %1 ms)").arg(widest_gap), kHistory, opened, 0,
+  table.push_back({QStringLiteral("first open (longest GUI stall %1 ms)").arg(watch.widest()), kHistory, opened, 0,
                    peak_mb() - base});
+}
+
+// From a small shop's window to the ten-year shop's, as the profile loop does it: the open window
+// goes, the other profile's window is built and loads.
+void profile_switch() {
+  core::BaseDBAdapter& db = *shop().adapter;
+  const QString small = QStringLiteral("66666666-6666-4666-8666-666666666666");
+  db.execute_non_query(QStringLiteral("INSERT IGNORE INTO profiles (id, name, is_deleted) VALUES (%s, 'Küçük', 0)"),
+                       {small});
+  StallWatch idle;
+  std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Küçük"), idle);
+  reset_peak();
+  const double base = peak_mb();
+  const double started = now_ms();
+  StallWatch watch;
+  window.reset();
+  watch.note();
+  window = open_window(QStringLiteral("Bench"), watch);
+  const double switched = now_ms() - started;
+  table.push_back({QStringLiteral("profile switch (longest GUI stall %1 ms)").arg(watch.widest()), kHistory, switched,
+                   0, peak_mb() - base});
+}
+
+// Milliseconds from `fill` until `surface` is painted, with the longest stall meanwhile.
+std::pair<double, qint64> to_first_paint(QWidget* surface, const std::function<void()>& fill) {
+  QElapsedTimer clock;
+  benchshop::FirstPaintProbe probe(clock);
+  surface->installEventFilter(&probe);
+  StallWatch watch;
+  clock.start();
+  fill();
+  watch.note();
+  surface->update();
+  // A surface the offscreen screen never exposes reports -1 rather than holding the run.
+  while (!probe.painted() && clock.elapsed() < 10000) QApplication::processEvents();
+  surface->removeEventFilter(&probe);
+  return {probe.painted() ? probe.first_paint_ns / 1e6 : -1.0, watch.widest()};
+}
+
+// Lets the refreshes a page change schedules (50 ms later) run.
+void settle() {
+  QElapsedTimer wait;
+  wait.start();
+  while (wait.elapsed() < 300) QApplication::processEvents();
+}
+
+void show_page(ZivazezEdovaRaz& window, QWidget* category, QWidget* page) {
+  window.tabs->setCurrentWidget(category);
+  if (auto* inner = qobject_cast<QTabWidget*>(category); inner && page) inner->setCurrentWidget(page);
+  settle();
+}
+
+// Each list and picker the open window fills, to its first paint; the floor is the same rows
+// read raw through Connector/C.
+void lists_to_first_paint() {
+  RawSession raw(testsupport::test_server(), shop().database);
+  const QByteArray profile = quoted(kProfile);
+  StallWatch idle;
+  std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Bench"), idle);
+  window->resize(1280, 900);
+
+  show_page(*window, window->finance_tab_widget, window->cash_tab_widget);
+  QTableView* cash = window->cash_transaction_table;
+  {
+    // The seeded account, not a default one the profile may also have.
+    const QSignalBlocker quiet(window->cash_account_selector_combo);
+    window->cash_account_selector_combo->setCurrentIndex(window->cash_account_selector_combo->findData(kCash));
+  }
+  const auto [cash_ms, cash_stall] =
+      to_first_paint(cash->viewport(), [&] { window->finance_manager->update_cash_transaction_display(); });
+  table.push_back({QStringLiteral("cash movements to first paint (stall %1 ms)").arg(cash_stall), kMovements, cash_ms,
+                   raw_read_ms(raw, "SELECT * FROM financial_transactions WHERE profile_id = " + profile +
+                                        " AND account_id = " + quoted(kCash) +
+                                        " AND is_deleted = 0 ORDER BY transaction_date DESC, created_at DESC, id DESC "
+                                        "LIMIT 501")});
+  const double scroll_ms = best_ms(1, [&] {
+    for (int i = 0; i < 20; ++i) {
+      cash->scrollToBottom();
+      QApplication::processEvents();
+    }
+  });
+  table.push_back({QStringLiteral("cash movements, 20 scrolls to the end (%1 rows)").arg(cash->model()->rowCount()),
+                   kMovements, scroll_ms, 0});
+
+  window->_open_depots_tab();
+  settle();
+  QComboBox* products = window->depot_trans_product_combo;
+  const auto [depot_ms, depot_stall] =
+      to_first_paint(products, [&] { window->_update_depot_transfer_products_list(); });
+  QByteArray depot = raw.column("SELECT id FROM depots WHERE profile_id = " + profile + " LIMIT 1").front();
+  table.push_back({QStringLiteral("depot transfer products to first paint (stall %1 ms)").arg(depot_stall), kStock,
+                   depot_ms,
+                   raw_read_ms(raw, "SELECT DISTINCT CAST(item_type_name AS BINARY) FROM stock_items WHERE profile_id = " +
+                                        profile + " AND stock_type = 'Product' AND is_deleted = 0 AND quantity > 0 "
+                                        "AND depot_id = '" + depot + "'")});
+
+  show_page(*window, window->shopping_tab_widget, nullptr);
+  const QVariantMap sale = window->stock_widgets.value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
+  QComboBox* customers = ZivazezEdovaRaz::registry_widget<QComboBox>(sale, QStringLiteral("person_combo"));
+  const auto [fill_ms, fill_stall] =
+      to_first_paint(customers, [&] { window->crm_manager->update_person_comboboxes(true); });
+  const double names_floor = raw_read_ms(
+      raw, "SELECT full_name FROM persons WHERE profile_id = " + profile + " AND is_deleted = 0 ORDER BY full_name ASC");
+  table.push_back({QStringLiteral("person pickers refilled to paint (stall %1 ms)").arg(fill_stall), kCustomers, fill_ms,
+                   names_floor});
+  const auto [popup_ms, popup_stall] = to_first_paint(customers->view()->viewport(), [&] { customers->showPopup(); });
+  customers->hidePopup();
+  table.push_back({QStringLiteral("counter customer picker opened (stall %1 ms, %2 names)")
+                       .arg(popup_stall)
+                       .arg(customers->count()),
+                   kCustomers, popup_ms, 0});
 }
 
 void measure() {
@@ -273,6 +411,8 @@ int main(int argc, char** argv) {
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(false);
   int rc = 0;
+  // Boxes the open window raises (the offline device list) are answered, not left to abort.
+  testsupport::ScriptedPrompts prompts;
   try {
     set_up_shop(0, 4 * kSales);
     post_sales();  // warm-up
@@ -288,6 +428,8 @@ int main(int argc, char** argv) {
     table.push_back({QStringLiteral("counter sale, p99 (floor: one customer)"), kCustomers, crowded.p99, alone.p99});
     measure();
     first_open();
+    profile_switch();
+    lists_to_first_paint();
     print_table();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_ten_years: %s\n", e.what());

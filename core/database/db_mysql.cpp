@@ -68,6 +68,8 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"sales", "idx_sales_profile_date", "profile_id, sale_date"},
       {"stock_items", "idx_stock_items_profile_type_name", "profile_id, stock_type, item_type_name"},
       {"financial_transactions", "idx_transactions_account_created", "profile_id, account_id, is_deleted, created_at"},
+      {"financial_transactions", "idx_transactions_account_listing",
+       "profile_id, account_id, is_deleted, transaction_date, created_at, id"},
   };
   return rows;
 }

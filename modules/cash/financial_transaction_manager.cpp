@@ -247,6 +247,57 @@ FinancialTransactionManager::RecordList FinancialTransactionManager::get_newest(
   return _records_from_rows(_query_all(QStringLiteral("created_at >= %s"), {stamp}));
 }
 
+namespace {
+
+// The rows after `key` in descending (column) order with NULLs last: a real value below the key's,
+// any NULL, or the same value and the rest after the key. Kept as plain ranges the index can seek.
+void add_after_column(QString& sql, core::Params& params, const QString& column, const QVariant& key,
+                      const QString& rest) {
+  if (is_null(key)) {
+    sql += QStringLiteral("(%1 IS NULL AND %2)").arg(column, rest);
+    return;
+  }
+  sql += QStringLiteral("(%1 < %s OR %1 IS NULL OR (%1 = %s AND %2))").arg(column, rest);
+  params << key << key;
+}
+
+}  // namespace
+
+FinancialTransactionManager::ListPage FinancialTransactionManager::get_list_page(const std::optional<ListKey>& after,
+                                                                                int limit) {
+  ListPage page;
+  const auto condition = account_id ? _account_condition() : std::nullopt;
+  if (!condition || limit <= 0) return page;
+  QString sql = QStringLiteral("SELECT * FROM financial_transactions ") + condition->first;
+  core::Params params = condition->second;
+  if (after) {
+    // Parameters follow the text's order: the date's pair, then the stamp's, then the id.
+    QString by_stamp;
+    core::Params stamp_params;
+    add_after_column(by_stamp, stamp_params, QStringLiteral("created_at"), after->created_at, QStringLiteral("id < %s"));
+    stamp_params << after->id;
+    sql += QStringLiteral(" AND ");
+    add_after_column(sql, params, QStringLiteral("transaction_date"), after->date, by_stamp);
+    params << stamp_params;
+  }
+  sql += QStringLiteral(" ORDER BY transaction_date DESC, created_at DESC, id DESC LIMIT ") + QString::number(limit + 1);
+  try {
+    core::Rows rows = db.fetch_all(sql, params);
+    if (static_cast<int>(rows.size()) > limit) {
+      rows.resize(limit);
+      const Row& last = rows.back();
+      page.next = ListKey{last.value(QStringLiteral("transaction_date")), last.value(QStringLiteral("created_at")),
+                          last.value(QStringLiteral("id")).toString()};
+    }
+    page.rows = _records_from_rows(rows);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("SQL Liste sayfası hatası (") + *account_id +
+                                           QStringLiteral("): ") + QString::fromUtf8(e.what());
+    throw;
+  }
+  return page;
+}
+
 QMap<QString, double> FinancialTransactionManager::calculate_balance(core::Cursor* cursor) {
   QMap<QString, double> balances;
   if (!account_id) return balances;

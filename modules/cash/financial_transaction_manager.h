@@ -40,6 +40,22 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
   // there are fewer. Read through the (profile, deleted flag, stamp) index, not the whole account.
   virtual RecordList get_newest(int limit);
 
+  // Where a page of the newest-first list ends: the last row's stored date, stamp and id.
+  struct ListKey {
+    QVariant date;
+    QVariant created_at;
+    QString id;
+  };
+  struct ListPage {
+    RecordList rows;
+    std::optional<ListKey> next;  // set when more rows follow
+  };
+  // Up to `limit` live transactions of the account in the order the money pages list them (date,
+  // then stamp, then id, all descending; no date or stamp below every real one), starting after
+  // `after`. Read through the account's listing index, so a page costs the same at any depth. A
+  // failing query is logged and raised.
+  virtual ListPage get_list_page(const std::optional<ListKey>& after, int limit);
+
   std::optional<QString> account_id;
   QString _amount_col;
   std::optional<QString> _person_col;

@@ -1,11 +1,10 @@
 #include "modules/stock/depot_transfer.h"
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
-
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -71,12 +70,30 @@ PieceCheck check_piece_transfer(StockManager& stock, const QString& product, con
 }
 
 QStringList depot_transfer_products(StockManager& stock, const QString& source) {
-  QSet<QString> seen;
+  // Rows of a depot are named after the profile's live depot of that name; rows without a depot
+  // belong to the default one.
+  const std::optional<QString> depot_id = stock.depot_manager.get_id_by_name(source);
+  const bool default_depot = source == core::get_default_depot_name();
+  if (!depot_id && !default_depot) return {};
+  QStringList depots;
+  core::Params params{stock.profile_id, stock._stock_type_value()};
+  if (depot_id) {
+    depots << QStringLiteral("depot_id = %s");
+    params << *depot_id;
+  }
+  if (default_depot) depots << QStringLiteral("depot_id IS NULL OR depot_id = ''");
+  // Told apart byte by byte, as the names are stored: "bilezik" and "Bilezik" are two products.
+  // The server finds them in the depot's stretch of the stock index without reading the rows.
+  const core::Rows rows = stock.db.fetch_all(
+      QStringLiteral("SELECT DISTINCT CAST(item_type_name AS BINARY) AS name FROM stock_items "
+                     "WHERE profile_id = %s AND stock_type = %s AND is_deleted = 0 AND quantity > 0 AND (") +
+          depots.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+      params);
   QStringList names;
-  for (const core::db::StockItem& row : stock.get_all()) {
-    if (row.depot_name != source || !(row.quantity > 0) || seen.contains(row.item_type)) continue;
-    seen.insert(row.item_type);
-    names << row.item_type;
+  names.reserve(rows.size());
+  for (const core::Row& row : rows) {
+    const QVariant name = row.value(QStringLiteral("name"));
+    names << (name.typeId() == QMetaType::QByteArray ? QString::fromUtf8(name.toByteArray()) : name.toString());
   }
   // Plain UTF-16 order: capitals, small letters, then the Turkish marked letters.
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a < b; });

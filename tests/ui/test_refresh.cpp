@@ -473,17 +473,6 @@ TEST_F(Refresh, FillComboPreserveSelectionCases) {
   }
 }
 
-// A manager that hands back fixed records, for dates the DATE column could not hold.
-class FixedTransactions : public cash::FinancialTransactionManager {
- public:
-  FixedTransactions(core::db::DataManager& dm, std::vector<core::db::FinancialTransaction> rows)
-      : FinancialTransactionManager(dm, QStringLiteral("cash_transactions_fixed")), rows_(std::move(rows)) {}
-  RecordList get_all() override { return rows_; }
-
- private:
-  std::vector<core::db::FinancialTransaction> rows_;
-};
-
 core::db::FinancialTransaction tx(const QString& id, const QString& date, const QString& type, double amount,
                                   const QString& created) {
   core::db::FinancialTransaction t{.transaction_date = date, .transaction_type = type, .original_amount = amount,
@@ -495,14 +484,25 @@ core::db::FinancialTransaction tx(const QString& id, const QString& date, const 
 
 TEST_F(Refresh, TransactionListIsNewestFirstWithItsFiveColumns) {
   auto w = settled_window();
-  FixedTransactions manager(*w->data_manager,
-                            {tx("a", "01.03.2026", "Income", 1500, "2026-03-01 09:00:00"),
-                             tx("b", "bozuk", "Income", 1, "2026-03-09 09:00:00"),
-                             tx("c", "01.03.2026", "Expense", 250.5, "2026-03-01 17:30:00"),
-                             tx("d", "15.03.2026", "Transfer", 10, "2026-03-15 08:00:00"),
-                             tx("e", "28.02.2026", "Income", 7, "2026-02-28 08:00:00")});
+  cash::FinancialTransactionManager* manager = w->cash_managers->first();
+  // Stored as the page finds them: "b" has no date, which sorts below every real one.
+  const struct {
+    const char *id, *date, *type;
+    double amount;
+    const char* created;
+  } rows[] = {{"a", "2026-03-01", "Income", 1500, "2026-03-01 09:00:00"},
+              {"b", nullptr, "Income", 1, "2026-03-09 09:00:00"},
+              {"c", "2026-03-01", "Expense", 250.5, "2026-03-01 17:30:00"},
+              {"d", "2026-03-15", "Transfer", 10, "2026-03-15 08:00:00"},
+              {"e", "2026-02-28", "Income", 7, "2026-02-28 08:00:00"}};
+  for (const auto& r : rows)
+    db().execute_non_query(
+        "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, amount, "
+        "currency, base_amount, description, created_at) VALUES (%s, %s, %s, %s, %s, %s, 'TRY', %s, %s, %s)",
+        {r.id, w->data_manager->profile_id, *manager->account_id, r.date ? QVariant(r.date) : QVariant(), r.type,
+         r.amount, r.amount, QStringLiteral("açıklama ") + r.id, r.created});
   QTableView table;
-  w->update_transaction_list_display(&table, &manager);
+  w->update_transaction_list_display(&table, manager);
   const QAbstractItemModel* model = table.model();
   ASSERT_NE(model, nullptr);
   ASSERT_EQ(model->rowCount(), 5);
@@ -525,7 +525,7 @@ TEST_F(Refresh, TransactionListIsNewestFirstWithItsFiveColumns) {
   EXPECT_EQ(cell(2, 3, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
   EXPECT_EQ(cell(2, 4).toString(), "açıklama a");
 
-  FixedTransactions empty(*w->data_manager, {});
+  cash::FinancialTransactionManager empty(*w->data_manager, QStringLiteral("cash_transactions_none"));
   w->update_transaction_list_display(&table, &empty);
   EXPECT_EQ(table.model()->rowCount(), 0);
 }

@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -24,6 +23,7 @@
 #include "modules/sales/pos_cart.h"
 #include "ui/counter/empty_combo_guard.h"
 #include "ui/definitions/definition_pages.h"
+#include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 
@@ -208,13 +208,12 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   auto* person_combo = new QComboBox;
   person_combo->setEditable(true);
   person_combo->lineEdit()->setPlaceholderText(sale_or("customer_name_placeholder", "person_name_placeholder"));
-  const QStringList person_names = main_app.person_manager ? main_app.person_manager->get_person_names() : QStringList();
-  person_combo->addItem(QString());
-  person_combo->addItems(person_names);
-  auto* completer = new QCompleter(person_names, person_combo);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  completer->setFilterMode(Qt::MatchContains);
-  person_combo->setCompleter(completer);
+  // While the window opens the names are left to its refresh of the pickers: six counter pages
+  // reading a shop's fifty thousand customers each would hold its first paint.
+  const QStringList person_names = main_app.person_manager && !main_app._startup_phase
+                                       ? main_app.person_manager->get_person_names()
+                                       : QStringList();
+  set_picker_names(person_combo, QStringList{QString()} + person_names, person_names);
   auto* add_person_btn = new QPushButton(QStringLiteral("+"));
   add_person_btn->setFixedSize(30, 30);
   // A theme's button padding would leave no room for the "+" in 30 x 30.

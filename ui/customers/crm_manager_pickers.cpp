@@ -2,16 +2,14 @@
 
 #include "ui/customers/crm_manager.h"
 
+#include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
 
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/person_manager.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QPointer>
-#include <QSignalBlocker>
-#include <QStringListModel>
 #include <QTabWidget>
 
 #include <exception>
@@ -28,30 +26,6 @@ constexpr PickerMember NAMED_PICKERS[] = {
     &ZivazezEdovaRaz::acc_tab_person_combo,  &ZivazezEdovaRaz::repair_filter_combo,
     &ZivazezEdovaRaz::quick_acc_person_combo, &ZivazezEdovaRaz::transfer_customer_select_combo,
 };
-
-void refill(QComboBox* combo, const QStringList& entries, const QStringList& completion) {
-  const QString remembered = combo->currentText();
-  const QSignalBlocker blocker(combo);
-  // A string list model shares the names instead of making an item of each, once per picker:
-  // with a shop's hundred thousand persons that is most of the refill.
-  if (auto* names_model = qobject_cast<QStringListModel*>(combo->model()); names_model && names_model->parent() == combo)
-    names_model->setStringList(entries);
-  else
-    combo->setModel(new QStringListModel(entries, combo));
-  const int found = static_cast<int>(entries.indexOf(remembered));
-  if (found >= 0)
-    combo->setCurrentIndex(found);
-  else if (combo->isEditable())
-    combo->setEditText(remembered);
-  if (!combo->isEditable()) return;
-  auto* completer = new QCompleter(completion, combo);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  completer->setFilterMode(Qt::MatchContains);
-  const QPointer<QCompleter> previous = combo->completer();
-  combo->setCompleter(completer);
-  // One completer per refill must not pile up under the picker.
-  if (previous && previous != completer && previous->parent() == combo) delete previous.data();
-}
 
 }  // namespace
 
@@ -83,9 +57,9 @@ void CRMManager::update_person_comboboxes(bool force) {
     try {
       if (combo == w.repair_filter_combo.data()) {
         const QStringList entries = QStringList{show_all} + names;
-        refill(combo, entries, entries);
+        set_picker_names(combo, entries, entries);
       } else {
-        refill(combo, QStringList{QString()} + names, names);
+        set_picker_names(combo, QStringList{QString()} + names, names);
       }
     } catch (const std::exception& e) {
       qCCritical(lc_crm).noquote() << QStringLiteral("Person combo update error: ") + QString::fromUtf8(e.what());

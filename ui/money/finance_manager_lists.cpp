@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "ui/money/transaction_list_model.h"
+#include "ui/widgets/busy_dialog.h"
 #include "ui/window/main_window.h"
 
 #include <QComboBox>
@@ -62,7 +63,9 @@ QWidget* summary_of(ZivazezEdovaRaz& w, FinancialTransactionManager* manager) {
   }
   QMap<QString, double> balances;
   try {
-    balances = manager->calculate_balance();
+    // Ten years of an account are a million rows to add up: summed on a worker while the window
+    // keeps painting.
+    run_while_painting([&balances, manager] { balances = manager->calculate_balance(); });
   } catch (const std::exception&) {
     add_row(form, bold_label(net), QStringLiteral("—"));
     return widget;
@@ -96,7 +99,7 @@ void display(ZivazezEdovaRaz& w, const ListSide& side) {
   if (manager) {
     w.update_transaction_list_display(table, manager);
   } else if (auto* model = qobject_cast<TransactionListModel*>(table->model())) {
-    model->set_rows({}, w.lang, w.currency_manager);
+    model->clear();
   }
   // Without an account both pages show the single zero row: a deleted account's balance must
   // not stay on screen.

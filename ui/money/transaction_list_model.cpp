@@ -13,15 +13,56 @@ QStringList TransactionListModel::headers(const core::SafeLangDict& lang) {
           lang[QStringLiteral("description")]};
 }
 
-void TransactionListModel::set_rows(std::vector<core::db::FinancialTransaction> rows, const core::SafeLangDict& lang,
-                                    cash::CurrencyManager* currency) {
+void TransactionListModel::set_source(PageReader reader, const core::SafeLangDict& lang,
+                                      cash::CurrencyManager* currency) {
+  // Read before the reset: a failing read leaves the list as it was.
+  ListPage first = reader(std::nullopt, kBatch);
   beginResetModel();
-  rows_ = std::move(rows);
-  checked_.assign(rows_.size(), 0);
+  reader_ = std::move(reader);
+  rows_.clear();
+  checked_.clear();
+  next_.reset();
   lang_ = lang;
   currency_ = currency;
+  append(std::move(first));
   restart_batches();
   endResetModel();
+}
+
+void TransactionListModel::clear() {
+  beginResetModel();
+  reader_ = nullptr;
+  rows_.clear();
+  checked_.clear();
+  next_.reset();
+  restart_batches();
+  endResetModel();
+}
+
+void TransactionListModel::append(ListPage page) {
+  rows_.insert(rows_.end(), std::make_move_iterator(page.rows.begin()), std::make_move_iterator(page.rows.end()));
+  checked_.resize(rows_.size(), 0);
+  next_ = std::move(page.next);
+}
+
+bool TransactionListModel::canFetchMore(const QModelIndex& parent) const {
+  return BatchedTableModel::canFetchMore(parent) || (!parent.isValid() && next_ && reader_);
+}
+
+void TransactionListModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  if (loaded() == entry_count()) {
+    try {
+      append(reader_(next_, kBatch));
+    } catch (const std::exception& e) {
+      // The rows shown stay; the list just ends here (the manager has logged the query).
+      next_.reset();
+      qCWarning(lc_config).noquote() << QStringLiteral("Hareket listesinin devamı okunamadı: ") +
+                                            QString::fromUtf8(e.what());
+      return;
+    }
+  }
+  BatchedTableModel::fetchMore(parent);
 }
 
 QStringList TransactionListModel::checked_ids() const {

@@ -1,15 +1,18 @@
 #pragma once
 
-// The movements of one money account as the cash and card pages list them. One account may hold a
-// hundred thousand movements: the model takes them all at once, hands them to the view in batches
-// as it scrolls, and makes a cell's text only when the view asks for it.
+// The movements of one money account as the cash and card pages list them. Ten years of an account
+// hold a million movements: the model reads them a page at a time from the database, newest first,
+// only as the view scrolls down to them, and makes a cell's text only when the view asks for it.
 
 #include "core/config.h"
 #include "core/records/records_money.h"
+#include "modules/cash/financial_transaction_manager.h"
 #include "ui/widgets/batched_table_model.h"
 
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace cash {
@@ -26,9 +29,17 @@ class TransactionListModel : public BatchedTableModel {
   // The page's headers: an empty one, then the texts of date, type, amount and description.
   static QStringList headers(const core::SafeLangDict& lang);
 
-  // Replaces every row, all unticked; the view shows the first batch at once.
-  void set_rows(std::vector<core::db::FinancialTransaction> rows, const core::SafeLangDict& lang,
-                cash::CurrencyManager* currency);
+  using ListPage = cash::FinancialTransactionManager::ListPage;
+  using ListKey = cash::FinancialTransactionManager::ListKey;
+  // Reads the page of `limit` rows after a key (the first page without one).
+  using PageReader = std::function<ListPage(const std::optional<ListKey>& after, int limit)>;
+
+  // Drops every row and reads the first page through `reader`, all unticked; later pages are read
+  // as the view asks for more. What the first read throws is thrown here.
+  void set_source(PageReader reader, const core::SafeLangDict& lang, cash::CurrencyManager* currency);
+  // No account: no rows and nothing more to read.
+  void clear();
+  // The rows read so far.
   int entry_count() const override { return static_cast<int>(rows_.size()); }
   const core::db::FinancialTransaction& row_at(int row) const { return rows_[static_cast<size_t>(row)]; }
   // The ids of the ticked rows, top to bottom.
@@ -37,10 +48,15 @@ class TransactionListModel : public BatchedTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
 
  private:
   QVariant cell(int row, int column, int role) const;
+  void append(ListPage page);
 
+  PageReader reader_;
+  std::optional<ListKey> next_;
   std::vector<core::db::FinancialTransaction> rows_;
   std::vector<char> checked_;
   core::SafeLangDict lang_;

@@ -6,10 +6,10 @@
 
 #include "core/config.h"
 #include "modules/crm/person_manager.h"
+#include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,11 +28,8 @@ namespace {
 QComboBox* person_picker(const QStringList& items, const QStringList& completion) {
   auto* combo = new QComboBox;
   combo->setEditable(true);
-  combo->addItems(items);
-  auto* completer = new QCompleter(completion, combo);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  completer->setFilterMode(Qt::MatchContains);
-  combo->setCompleter(completer);
+  set_picker_names(combo, items, completion);
+  combo->setCurrentIndex(0);
   return combo;
 }
 

@@ -8,7 +8,6 @@
 #include "ui/window/main_window.h"
 
 #include "core/config.h"
-#include "core/records/newest_first.h"
 #include "core/records/settings_manager.h"
 #include "core/logging.h"
 #include "modules/cash/currency_manager.h"
@@ -762,15 +761,17 @@ void ZivazezEdovaRaz::_fill_combo_preserve_selection(QComboBox* combo, const QSt
 
 void ZivazezEdovaRaz::update_transaction_list_display(QTableView* table, cash::FinancialTransactionManager* manager) {
   if (!table || !manager) return;
-  using Transaction = core::db::FinancialTransaction;
-  std::vector<Transaction> sorted = core::newest_first(
-      manager->get_all(), [](const Transaction& t) -> const QString& { return t.transaction_date; });
   auto* model = qobject_cast<TransactionListModel*>(table->model());
   if (!model) {
     model = new TransactionListModel(TransactionListModel::headers(lang), table);
     table->setModel(model);
   }
-  model->set_rows(std::move(sorted), lang, currency_manager);
+  // The account's newest rows only; older pages are read as the user scrolls to them.
+  model->set_source(
+      [manager](const std::optional<TransactionListModel::ListKey>& after, int limit) {
+        return manager->get_list_page(after, limit);
+      },
+      lang, currency_manager);
   _table_refilled(table);
 }
 
