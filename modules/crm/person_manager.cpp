@@ -41,8 +41,9 @@ std::optional<Person> PersonManager::find_by_attribute(const QString& attr_name,
       {profile_id, folded, folded});
   if (exact) return _map_sql_to_dataclass(*exact);
 
-  // Any stored name this can find lies in one of a few index ranges (see person_name_ranges.h);
-  // the rules below then decide among the few names found, in id order as a table scan meets them.
+  // Any stored name this can find lies in the name index ranges of person_name_ranges.h, none of
+  // them the whole of a common first word; the rules below then decide among the few names found,
+  // in id order as a table scan meets them.
   QString sql = QStringLiteral("SELECT id, full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 AND (");
   core::Params params{profile_id};
   const QStringList patterns = person_name_patterns(cleaned_value);
