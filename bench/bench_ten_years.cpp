@@ -8,6 +8,7 @@
 #include "counter_shop.h"
 #include "statement_log.h"
 #include "modules/crm/person_manager.h"
+#include "modules/tools/record_search.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
 #include "window_bench_env.h"
@@ -270,6 +271,23 @@ void measure() {
                                      folded + " OR full_name LIKE ' %') AND LOWER(TRIM(full_name)) = " + folded +
                                      " ORDER BY id LIMIT 1",
                                  5)});
+  }
+
+  // The search page's read of the persons: a term every name holds (the read stops at the hundred
+  // and first hit) and one few hold (every name is compared). Floor: the statements it sends, raw.
+  const utils::SearchSource person_source{.lower_cased_columns = {QStringLiteral("full_name")},
+                                          .stored_columns = {QStringLiteral("phone_number")},
+                                          .name_column = QStringLiteral("full_name"),
+                                          .detail_column = QStringLiteral("phone_number"),
+                                          .condition = {},
+                                          .condition_params = {}};
+  for (const QString& term : {QStringLiteral("ri"), QStringLiteral("12345")}) {
+    const auto search = [&] { benchmark_keep(utils::search_records(persons, person_source, term, 100)); };
+    const std::vector<QByteArray> statements = capture_statements(search);
+    table.push_back({QStringLiteral("search of persons for \"%1\"").arg(term), kCustomers, best_ms(3, search),
+                     best_ms(3, [&] {
+                       for (const QByteArray& sql : statements) raw.run(sql);
+                     })});
   }
 
   // A page of stock: the first turn counts, later turns with nothing written reuse the count.
