@@ -6,7 +6,9 @@
 // ratio, peak memory.
 
 #include "counter_shop.h"
+#include "statement_log.h"
 #include "modules/crm/person_manager.h"
+#include "modules/tools/record_search.h"
 #include "support/scripted_prompts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/money/finance_manager.h"
@@ -164,6 +166,14 @@ struct SaleTimes {
   double mean = 0, p99 = 0;
 };
 
+SaleTimes times_of(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  SaleTimes out;
+  for (double t : times) out.mean += t / static_cast<double>(times.size());
+  out.p99 = times[times.size() * 99 / 100];
+  return out;
+}
+
 SaleTimes post_sales() {
   std::vector<double> times;
   for (int i = 0; i < kSales; ++i) {
@@ -171,11 +181,28 @@ SaleTimes post_sales() {
     shop().service->process_pos_transaction(shop().context);
     times.push_back(now_ms() - started);
   }
-  std::sort(times.begin(), times.end());
-  SaleTimes out;
-  for (double t : times) out.mean += t / kSales;
-  out.p99 = times[static_cast<size_t>(kSales * 99 / 100)];
-  return out;
+  return times_of(std::move(times));
+}
+
+// The floor of a sale: the statements one sale sends, captured from the server's log, replayed
+// raw with fresh ids, one transaction per sale.
+SaleTimes replay_sales() {
+  Shop& s = shop();
+  const std::vector<QByteArray> log = capture_statements([&s] { s.service->process_pos_transaction(s.context); });
+  const QSet<QByteArray> fixed = fixed_ids_of(s.database, {"profiles", "depots", "persons", "financial_accounts",
+                                                           "stock_items", "product_definitions", "categories"});
+  std::vector<std::vector<QByteArray>> copies;
+  for (int i = 0; i < kSales; ++i) copies.push_back(fresh_statements(log, fixed));
+  RawSession raw(testsupport::test_server(), s.database);
+  std::vector<double> times;
+  for (const std::vector<QByteArray>& copy : copies) {
+    const double started = now_ms();
+    raw.run("START TRANSACTION");
+    for (const QByteArray& sql : copy) raw.run(sql);
+    raw.run("COMMIT");
+    times.push_back(now_ms() - started);
+  }
+  return times_of(std::move(times));
 }
 
 // The GUI thread's longest wait between two turns of its event loop, from `start` until `stop`:
@@ -347,8 +374,9 @@ void measure() {
                    raw_read_ms(raw, movements_raw)});
   table.push_back({QStringLiteral("get_all of the movements"), kMovements,
                    best_ms(3, [&] { benchmark_keep(s.cash_tx->get_all()); }),
-                   raw_read_ms(raw, "SELECT * FROM `financial_transactions` WHERE profile_id = " + profile +
-                                        " AND is_deleted = 0")});
+                   raw_read_ms(raw, "SELECT t.*, p.full_name FROM financial_transactions t LEFT JOIN persons p "
+                                    "ON p.id = t.related_person_id AND p.profile_id = t.profile_id WHERE t.profile_id = " +
+                                        profile + " AND t.account_id = " + quoted(kCash) + " AND t.is_deleted = 0")});
 
   const QByteArray name = quoted(kCustomer);
   table.push_back({QStringLiteral("one customer's balance"), kHistory,
@@ -365,19 +393,38 @@ void measure() {
                                    " AND person_full_name = " + name + " ORDER BY event_date ASC, created_at ASC",
                                5)});
 
-  // Typed names nobody has: the exact query misses, then the name index ranges are read (the
-  // typed first word, and names starting with a blank or separator). Every seeded name starts with
-  // "Müşteri", so the second is the worst case: that whole range is read. Floor: the exact query, raw.
+  // Typed names not stored as typed: the exact query misses, then the name index ranges of the
+  // places where a stored key could end are read. Every seeded name starts with "Müşteri", which
+  // the ranges must not read whole; the third finds "Müşteri 1" at its head. Floor: the exact
+  // query, raw.
   crm::PersonManager persons(*s.dm);
-  for (const QString& unknown : {QStringLiteral("Yeni Gelen Bey"), QStringLiteral("Müşteri 12345678 Bey")}) {
+  for (const QString& unknown : {QStringLiteral("Yeni Gelen Bey"), QStringLiteral("Müşteri 12345678 Bey"),
+                                 QStringLiteral("MÜŞTERI 1 Bey")}) {
     const QByteArray folded = quoted(unknown.toLower());
-    table.push_back({QStringLiteral("lookup of \"%1\" (not stored)").arg(unknown), kCustomers,
+    table.push_back({QStringLiteral("lookup of \"%1\"").arg(unknown), kCustomers,
                      best_ms(5, [&] { benchmark_keep(persons.find_by_attribute(QStringLiteral("full_name"), unknown)); }),
                      raw_read_ms(raw,
                                  "SELECT * FROM persons WHERE profile_id = " + profile + " AND is_deleted = 0 AND (full_name = " +
                                      folded + " OR full_name LIKE ' %') AND LOWER(TRIM(full_name)) = " + folded +
                                      " ORDER BY id LIMIT 1",
                                  5)});
+  }
+
+  // The search page's read of the persons: a term every name holds (the read stops at the hundred
+  // and first hit) and one few hold (every name is compared). Floor: the statements it sends, raw.
+  const utils::SearchSource person_source{.lower_cased_columns = {QStringLiteral("full_name")},
+                                          .stored_columns = {QStringLiteral("phone_number")},
+                                          .name_column = QStringLiteral("full_name"),
+                                          .detail_column = QStringLiteral("phone_number"),
+                                          .condition = {},
+                                          .condition_params = {}};
+  for (const QString& term : {QStringLiteral("ri"), QStringLiteral("12345")}) {
+    const auto search = [&] { benchmark_keep(utils::search_records(persons, person_source, term, 100)); };
+    const std::vector<QByteArray> statements = capture_statements(search);
+    table.push_back({QStringLiteral("search of persons for \"%1\"").arg(term), kCustomers, best_ms(3, search),
+                     best_ms(3, [&] {
+                       for (const QByteArray& sql : statements) raw.run(sql);
+                     })});
   }
 
   // A page of stock: the first turn counts, later turns with nothing written reuse the count.
@@ -410,9 +457,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(false);
-  int rc = 0;
-  // Boxes the open window raises (the offline device list) are answered, not left to abort.
+  // A box the window puts up (the device list fetched offline) is answered instead of aborting.
   testsupport::ScriptedPrompts prompts;
+  int rc = 0;
   try {
     set_up_shop(0, 4 * kSales);
     post_sales();  // warm-up
@@ -424,6 +471,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "seeded in %.1f s\n", (now_ms() - started) / 1000.0);
     }
     const SaleTimes crowded = post_sales();
+    const SaleTimes replayed = replay_sales();
+    table.push_back({QStringLiteral("counter sale, mean (floor: its statements raw)"), kCustomers, crowded.mean,
+                     replayed.mean});
+    table.push_back({QStringLiteral("counter sale, p99 (floor: its statements raw)"), kCustomers, crowded.p99,
+                     replayed.p99});
     table.push_back({QStringLiteral("counter sale, mean (floor: one customer)"), kCustomers, crowded.mean, alone.mean});
     table.push_back({QStringLiteral("counter sale, p99 (floor: one customer)"), kCustomers, crowded.p99, alone.p99});
     measure();

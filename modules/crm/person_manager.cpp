@@ -1,6 +1,7 @@
 #include "modules/crm/person_manager.h"
 
 #include "core/text_case.h"
+#include "modules/crm/person_name_ranges.h"
 #include "modules/crm/person_names.h"
 #include "modules/crm/text_rules.h"
 
@@ -9,42 +10,6 @@
 namespace crm {
 
 using core::db::Person;
-
-namespace {
-
-// The typed name without edge separators, up to its first separator, case kept.
-QString first_word(const QString& cleaned) {
-  qsizetype begin = 0;
-  while (begin < cleaned.size() && is_name_separator(cleaned[begin])) ++begin;
-  qsizetype end = begin;
-  while (end < cleaned.size() && !is_name_separator(cleaned[end])) ++end;
-  return cleaned.mid(begin, end - begin);
-}
-
-// A LIKE pattern for text starting with `text`.
-QString like_prefix(const QString& text) {
-  QString escaped = text;
-  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return escaped + QLatin1Char('%');
-}
-
-// Every character a name's key drops from its front: white space and separators.
-const QStringList& name_leading_characters() {
-  static const QStringList characters = [] {
-    QStringList out;
-    for (char32_t c = 0; c <= 0xFFFF; ++c) {
-      if (c >= 0xD800 && c <= 0xDFFF) continue;
-      const QChar ch(static_cast<char16_t>(c));
-      if (is_white_space(c) || is_name_separator(ch)) out << QString(ch);
-    }
-    return out;
-  }();
-  return characters;
-}
-
-}  // namespace
 
 PersonManager::PersonManager(core::db::DataManager& data_manager)
     : BaseManager(data_manager, QStringLiteral("persons")) {}
@@ -76,16 +41,15 @@ std::optional<Person> PersonManager::find_by_attribute(const QString& attr_name,
       {profile_id, folded, folded});
   if (exact) return _map_sql_to_dataclass(*exact);
 
-  // Any stored name this can find either starts with the typed name's first word (the key of the
-  // match begins with it; the column's case-blind collation matches it as a prefix) or starts with
-  // a blank or separator, which the key drops. Both are ranges of the name index; the rules below
-  // then decide among the few names found, in id order as a table scan meets them.
-  QString sql = QStringLiteral("SELECT id, full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 "
-                               "AND (full_name LIKE %s");
-  core::Params params{profile_id, like_prefix(first_word(cleaned_value))};
-  for (const QString& lead : name_leading_characters()) {
-    sql += QStringLiteral(" OR full_name LIKE %s");
-    params.append(like_prefix(lead));
+  // Any stored name this can find lies in the name index ranges of person_name_ranges.h, none of
+  // them the whole of a common first word; the rules below then decide among the few names found,
+  // in id order as a table scan meets them.
+  QString sql = QStringLiteral("SELECT id, full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 AND (");
+  core::Params params{profile_id};
+  const QStringList patterns = person_name_patterns(cleaned_value);
+  for (qsizetype i = 0; i < patterns.size(); ++i) {
+    sql += i == 0 ? QStringLiteral("full_name LIKE %s") : QStringLiteral(" OR full_name LIKE %s");
+    params.append(patterns[i]);
   }
   const core::Rows rows = db.fetch_all(sql + QStringLiteral(") ORDER BY id"), params);
   struct Candidate {

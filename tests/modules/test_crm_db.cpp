@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <memory>
 
@@ -63,6 +64,50 @@ class CrmDatabaseTest : public testsupport::DatabaseTest {
     const auto person = persons_->find_by_attribute(QStringLiteral("full_name"), typed);
     if (!person) return std::nullopt;
     return person->full_name;
+  }
+
+  // Rows written past the manager, as older or synced rows may stand; ids in reverse order of the
+  // list so that id order differs from it.
+  void insert_persons(const QStringList& stored) {
+    for (int i = 0; i < stored.size(); ++i) {
+      db().execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s)"),
+                   {QStringLiteral("p%1").arg(stored.size() - i, 4, 10, QChar('0')), data_->profile_id, stored[i]});
+    }
+  }
+
+  // The person id the rules give when applied to every live row in id order, as before the
+  // lookup used the name index.
+  std::optional<QString> full_scan(const QString& typed) {
+    const QString profile = data_->profile_id;
+    const QString cleaned = crm::clean_person_name(typed);
+    const QString key = crm::person_lookup_key(cleaned);
+    if (key.isEmpty()) return std::nullopt;
+    const QString folded = core::unicode_casefold(cleaned);
+    const auto exact = db().fetch_one(
+        QStringLiteral("SELECT id FROM persons WHERE profile_id = %s AND is_deleted = 0 AND (full_name = %s "
+                       "OR full_name LIKE ' %') AND LOWER(TRIM(full_name)) = %s ORDER BY id LIMIT 1"),
+        {profile, folded, folded});
+    if (exact) return exact->value("id").toString();
+    const core::Rows all = db().fetch_all(
+        QStringLiteral("SELECT id, full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 ORDER BY id"),
+        {profile});
+    std::optional<QString> best;
+    qsizetype best_length = -1;
+    for (const core::Row& row : all) {
+      const QString name = row.value("full_name").toString();
+      const QString candidate = crm::person_lookup_key(name);
+      if (candidate == key) return row.value("id").toString();
+      if (crm::is_prefix_match(cleaned, name) && candidate.size() > best_length) {
+        best = row.value("id").toString();
+        best_length = candidate.size();
+      }
+    }
+    return best;
+  }
+
+  std::optional<QString> found_id(const QString& typed) {
+    const auto person = persons_->find_by_attribute(QStringLiteral("full_name"), typed);
+    return person ? std::optional<QString>(person->id) : std::nullopt;
   }
 
   // A ledger line written straight into the table, with a chosen creation time.
@@ -160,53 +205,85 @@ TEST_F(CrmDatabaseTest, FindByFullNamePrefixUpToWordBreakLongestWins) {
 // The lookup of a name not stored reads only index ranges now; what a reading of every live
 // person in id order finds by the same rules must stay the answer.
 TEST_F(CrmDatabaseTest, NameLookupFindsWhatAFullScanFinds) {
-  const QStringList stored{
+  insert_persons({
       "Ali",        "Ali Veli",     "ALI VELI CAN",  "ali veli.",     "  Ali  Veli  Can",  "-Ayşe Kaya",
       "\tAyşe",     "…Ayşe",        "Ayşe Kaya - ",  "ÖZGÜR ŞEN",     "Özgür",            "İsmail Er",
       "ismail",     "Işık Ilgaz",   "100% Altın",    "a_b Kuyum",     "a\\b",             "Mehmet, Usta",
-      "Mehmet",     "\u00A0Mehmet Usta", "—Mehmet Usta", "Zeki", "zeki", ".",
-  };
-  const QString profile = data_->profile_id;
-  for (int i = 0; i < stored.size(); ++i) {
-    db().execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name, is_deleted) VALUES (%s, %s, %s, %s)"),
-                 {QStringLiteral("p%1").arg(stored.size() - i, 3, 10, QChar('0')), profile, stored[i], 0});
-  }
+      "Mehmet",     "\u00A0Mehmet Usta", "—Mehmet Usta", "Zeki", "zeki", ".", "Mehmet\tUsta Bey",
+      "Mehmet\u00A0 Usta Can", "Mehmet  -Usta",
+  });
   db().execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name, is_deleted) VALUES ('p000', %s, 'Silinen Kişi', 1)"),
-               {profile});
-  const core::Rows all = db().fetch_all(
-      QStringLiteral("SELECT id, full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 ORDER BY id"), {profile});
-  // The rules as applied to every row before the index was used.
-  const auto full_scan = [&](const QString& typed) -> std::optional<QString> {
-    const QString cleaned = crm::clean_person_name(typed);
-    const QString key = crm::person_lookup_key(cleaned);
-    if (key.isEmpty()) return std::nullopt;
-    const QString folded = core::unicode_casefold(cleaned);
-    const auto exact = db().fetch_one(
-        QStringLiteral("SELECT id FROM persons WHERE profile_id = %s AND is_deleted = 0 AND (full_name = %s "
-                       "OR full_name LIKE ' %') AND LOWER(TRIM(full_name)) = %s ORDER BY id LIMIT 1"),
-        {profile, folded, folded});
-    if (exact) return exact->value("id").toString();
-    std::optional<QString> best;
-    qsizetype best_length = -1;
-    for (const core::Row& row : all) {
-      const QString name = row.value("full_name").toString();
-      const QString candidate = crm::person_lookup_key(name);
-      if (candidate == key) return row.value("id").toString();
-      if (crm::is_prefix_match(cleaned, name) && candidate.size() > best_length) {
-        best = row.value("id").toString();
-        best_length = candidate.size();
-      }
-    }
-    return best;
-  };
+               {data_->profile_id});
   const QStringList typed{
       "Ali Veli Can Bey", "ali veli", "Ali Veli - 0532", "AYŞE KAYA", "Ayşe Kaya, 0532", "-ayşe", "ayşe hanım",
       "özgür şen.", "Özgür Bey", "İSMAİL ER", "ismail er", "Işık ılgaz", "100% altın", "A_B kuyum",
       "a\\b", "mehmet usta", "Mehmet, Usta 12", "MEHMET", "zeki", "Silinen Kişi", "Yok Böyle", "...", "Al",
+      "mehmet usta bey 1", "Mehmet Usta Can", "mehmet -usta", "Mehmet - Usta",
   };
-  for (const QString& name : typed) {
-    const auto person = persons_->find_by_attribute(QStringLiteral("full_name"), name);
-    EXPECT_EQ(person ? std::optional<QString>(person->id) : std::nullopt, full_scan(name)) << name.toStdString();
+  for (const QString& name : typed) EXPECT_EQ(found_id(name), full_scan(name)) << name.toStdString();
+}
+
+// The index ranges use the server's collation, where "ß" is not "ss" and "İ" is one letter; the
+// lookup must still find every name the folding rule matches.
+TEST_F(CrmDatabaseTest, FoldedSpellingsFindWhatTheRuleFinds) {
+  const QStringList stored{
+      "Straße Kuyumculuk", "GROẞ Altın",        "İSTANBUL KUYUM",   "ırmak ışık",       "Irmak Işık",
+      "I\u0307zmir Döviz",  "Mu\u0308s\u0327teri Bir", "Müşteri Bir", "\u212Aemal Usta", "ﬅüdyo Gümüş",
+      "ΣΟΦΊΑ Σ",           "Ἀθῆναι",            "ǅemal",            "ﬁliz",             "Ǉubica",
+  };
+  insert_persons(stored);
+  struct Case {
+    QString typed;
+    std::optional<QString> expected;  // the full name found, where the rule alone decides
+  };
+  const QList<Case> cases = {
+      {"STRASSE KUYUMCULUK", "Straße Kuyumculuk"},
+      {"strasse kuyumculuk - 0532", "Straße Kuyumculuk"},
+      {"STRAẞE KUYUMCULUK.", "Straße Kuyumculuk"},
+      {"Strase Kuyumculuk", std::nullopt},
+      {"gross altın", "GROẞ Altın"},
+      {"i\u0307stanbul kuyum", "İSTANBUL KUYUM"},
+      {"İstanbul Kuyum Bey", "İSTANBUL KUYUM"},
+      {"İZMIR DÖVIZ", "I\u0307zmir Döviz"},
+      {"İZMİR DÖVİZ", std::nullopt},  // "i̇" against a stored "i": only the collation may let it through
+      {"IRMAK Işık", std::nullopt},
+      {"IRMAK IŞIK", std::nullopt},
+      {"ırmak ışık.", "ırmak ışık"},
+      {"MU\u0308S\u0327TERI BIR", "Mu\u0308s\u0327teri Bir"},
+      {"müşteri bir 2", "Müşteri Bir"},
+      {"kemal usta", "\u212Aemal Usta"},
+      {"STÜDYO GÜMÜŞ", "ﬅüdyo Gümüş"},
+      {"σοφία σ", "ΣΟΦΊΑ Σ"},
+      {"ΣΟΦΊΑ ς", "ΣΟΦΊΑ Σ"},
+      {"ἀθῆναι", "Ἀθῆναι"},
+      {"ǆemal", "ǅemal"},
+      {"FILIZ", "ﬁliz"},
+      {"ǉubica", "Ǉubica"},
+  };
+  for (const Case& c : cases) {
+    const auto id = found_id(c.typed);
+    EXPECT_EQ(id, full_scan(c.typed)) << c.typed.toStdString();
+    if (!c.expected) continue;
+    ASSERT_TRUE(id) << c.typed.toStdString();
+    EXPECT_EQ(stored[stored.size() - id->mid(1).toInt()], *c.expected) << c.typed.toStdString();
+  }
+}
+
+// Every character that case folding changes, stored at a name's head and inside its first word,
+// is found from the folded spelling: what the collation leaves level with the folded piece and
+// what needs a range of its own are both covered.
+TEST_F(CrmDatabaseTest, EveryFoldedCharacterFindsItsName) {
+  QStringList stored;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_CASEFOLDED)) continue;
+    const QString letter = QString::fromUcs4(&c, 1);
+    stored << letter + QStringLiteral("a") + letter + QStringLiteral(" %1").arg(stored.size());
+  }
+  insert_persons(stored);
+  for (int i = 0; i < stored.size(); ++i) {
+    const QString typed = core::unicode_casefold(stored[i]) + QStringLiteral(" bey");
+    const auto id = found_id(typed);
+    EXPECT_EQ(id ? stored[stored.size() - id->mid(1).toInt()] : QString(), stored[i]) << typed.toStdString();
   }
 }
 

@@ -4,14 +4,12 @@
 #include "ui/window/utility_manager.h"
 
 #include "core/logging.h"
-#include "core/records/records_people.h"
-#include "core/records/records_stock.h"
-#include "core/text_case.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/prompts.h"
 #include "modules/services/repair_manager.h"
 #include "modules/stock/product_definition_manager.h"
+#include "modules/tools/record_search.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/window/main_window.h"
 
@@ -100,31 +98,34 @@ QVariantMap record_of(const char* type, const QString& id) {
   return {{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("id"), id}};
 }
 
-// The Unicode default lower case. Only U+0130 (İ) lower-cases to more than one character and only
-// U+03A3 (Σ) depends on its neighbours; any other text without surrogates maps one to one, which
-// Qt does without ICU's copies. A search lower-cases every name of 100,000 records.
-QString default_lower(const QString& text) {
-  for (const QChar c : text) {
-    if (c.unicode() == 0x0130 || c.unicode() == 0x03A3 || c.isSurrogate()) return core::unicode_lower(text);
-  }
-  return text.toLower();
-}
+// Hits listed per kind of record; a longer list helps nobody, a longer term does.
+constexpr int kHitsPerGroup = 100;
 
-bool lower_contains(const QString& field, const QString& term) {
-  return !field.isEmpty() && default_lower(field).contains(term);
-}
-
-// The hits of one definitions manager (Product definitions also match by their barcode as stored).
-void definition_hits(stock::ProductDefinitionManager* manager, const QString& term, bool by_barcode,
-                     const QString& type_text, const char* prefix, const char* type,
-                     std::vector<SearchResultsModel::Hit>& hits) {
+// One group's hits, and a closing row when more records hold the term.
+void add_group(core::db::BaseManagerBase* manager, const SearchSource& source, const QString& term,
+               const QString& type_text, const char* prefix, const char* type,
+               std::vector<SearchResultsModel::Hit>& hits) {
   if (!manager) return;
-  for (const core::db::ProductDefinition& d : manager->get_all()) {
-    const bool barcode_hit = by_barcode && !d.barcode.isEmpty() && d.barcode.contains(term);
-    if (!barcode_hit && !lower_contains(d.product_name, term)) continue;
-    const QString& detail = by_barcode ? d.barcode : d.karat_purity;
-    hits.push_back({type_text, d.product_name, QString::fromUtf8(prefix) + detail, record_of(type, d.id)});
+  const SearchHitRows found = search_records(*manager, source, term, kHitsPerGroup);
+  for (const SearchHitRow& row : found.rows)
+    hits.push_back({type_text, row.name, QString::fromUtf8(prefix) + row.detail, record_of(type, row.id)});
+  if (found.more) {
+    hits.push_back({type_text, QStringLiteral("…"),
+                    QStringLiteral("İlk %1 sonuç listelendi; aramayı daraltın.").arg(kHitsPerGroup),
+                    {{QStringLiteral("type"), QStringLiteral("navigation")}, {QStringLiteral("main_idx"), -1}}});
   }
+}
+
+SearchSource definitions_source(stock::ProductDefinitionManager* manager, bool by_barcode) {
+  SearchSource source{.lower_cased_columns = {QStringLiteral("name")},
+                      .stored_columns = {},
+                      .name_column = QStringLiteral("name"),
+                      .detail_column = by_barcode ? QStringLiteral("barcode_header") : QStringLiteral("karat_purity"),
+                      .condition = QStringLiteral("stock_type = %s"),
+                      .condition_params = {}};
+  if (by_barcode) source.stored_columns << QStringLiteral("barcode_header");
+  if (manager) source.condition_params << manager->_stock_type_value();
+  return source;
 }
 
 }  // namespace
@@ -145,34 +146,36 @@ void UtilityManager::_perform_search() {
       if (default_lower(label).contains(term))
         hits.push_back({QStringLiteral("Menü / Ekran"), label, QStringLiteral("Sayfaya Git"), navigation_record(w, entry)});
     }
-    if (w.person_manager) {
-      const QString type_text = w.lang[QStringLiteral("person")];
-      // The rows get_all gives, read as list rows only.
-      for (const crm::PersonListRow& p : w.person_manager->get_person_list_rows()) {
-        if (!p.phone_number.contains(term) && !lower_contains(p.full_name, term)) continue;
-        hits.push_back({type_text, p.full_name, QStringLiteral("Tel: ") + p.phone_number, record_of("person", p.id)});
-      }
-    }
-    definition_hits(w.product_manager, term, true, w.lang[QStringLiteral("product")], "Barkod: ", "product_def", hits);
-    definition_hits(w.scrap_manager, term, false, w.lang[QStringLiteral("scrap_definition")], "Ayar: ", "scrap_def", hits);
-    definition_hits(w.ziynet_manager, term, false, w.lang[QStringLiteral("ziynet_definition")], "Ayar: ", "ziynet_def",
-                    hits);
-    if (w.repair_manager) {
-      const QString type_text = w.lang[QStringLiteral("repair_record")];
-      for (const core::db::RepairRecord& r : w.repair_manager->get_all()) {
-        if (!lower_contains(r.customer_full_name, term) && !lower_contains(r.product_description, term)) continue;
-        hits.push_back({type_text, r.customer_full_name, QStringLiteral("Ürün: ") + r.product_description,
-                        record_of("repair", r.id)});
-      }
-    }
-    if (w.debt_manager) {
-      const QString type_text = w.lang[QStringLiteral("debt_record")];
-      for (const core::db::DebtRecord& d : w.debt_manager->get_all()) {
-        if (!lower_contains(d.person_full_name, term) && !lower_contains(d.description, term)) continue;
-        hits.push_back({type_text, d.person_full_name, QStringLiteral("Açıklama: ") + d.description,
-                        record_of("debt", d.id)});
-      }
-    }
+    add_group(w.person_manager,
+              {.lower_cased_columns = {QStringLiteral("full_name")},
+               .stored_columns = {QStringLiteral("phone_number")},
+               .name_column = QStringLiteral("full_name"),
+               .detail_column = QStringLiteral("phone_number"),
+               .condition = {},
+               .condition_params = {}},
+              term, w.lang[QStringLiteral("person")], "Tel: ", "person", hits);
+    add_group(w.product_manager, definitions_source(w.product_manager, true), term, w.lang[QStringLiteral("product")],
+              "Barkod: ", "product_def", hits);
+    add_group(w.scrap_manager, definitions_source(w.scrap_manager, false), term,
+              w.lang[QStringLiteral("scrap_definition")], "Ayar: ", "scrap_def", hits);
+    add_group(w.ziynet_manager, definitions_source(w.ziynet_manager, false), term,
+              w.lang[QStringLiteral("ziynet_definition")], "Ayar: ", "ziynet_def", hits);
+    add_group(w.repair_manager,
+              {.lower_cased_columns = {QStringLiteral("customer_full_name"), QStringLiteral("product_description")},
+               .stored_columns = {},
+               .name_column = QStringLiteral("customer_full_name"),
+               .detail_column = QStringLiteral("product_description"),
+               .condition = {},
+               .condition_params = {}},
+              term, w.lang[QStringLiteral("repair_record")], "Ürün: ", "repair", hits);
+    add_group(w.debt_manager,
+              {.lower_cased_columns = {QStringLiteral("person_full_name"), QStringLiteral("description")},
+               .stored_columns = {},
+               .name_column = QStringLiteral("person_full_name"),
+               .detail_column = QStringLiteral("description"),
+               .condition = {},
+               .condition_params = {}},
+              term, w.lang[QStringLiteral("debt_record")], "Açıklama: ", "debt", hits);
   } catch (const std::exception& e) {
     // What was found before the failing read stays listed.
     model->set_hits(std::move(hits));

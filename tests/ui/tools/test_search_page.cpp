@@ -169,6 +169,47 @@ TEST_F(SearchPage, RecordsFoundInGroupOrderWithPhonesAndBarcodesAsStored) {
   }
 }
 
+// The server narrows the read by a LIKE; letters its collation compares otherwise than the lower
+// case rule (a Kelvin sign, a dotted capital, a capital sharp s) must still be found.
+TEST_F(SearchPage, LettersTheServerComparesOtherwiseAreFound) {
+  open();
+  const QStringList names{"\u212Aemal Usta", "İpek Kuyum", "STRAẞE Altın", "Işık Döviz", "100%_Saf"};
+  for (const QString& name : names) win->person_manager->add_item(core::db::Person{.full_name = name});
+  struct Case {
+    const char* text;
+    QStringList names;
+  };
+  const Case cases[] = {
+      {"kemal", {"\u212Aemal Usta"}}, {"İPEK", {"İpek Kuyum"}}, {"ipek", {}},
+      {"straße", {"STRAẞE Altın"}},   {"işık", {"Işık Döviz"}},  {"isik", {}},
+      {"%_s", {"100%_Saf"}},           {"0%", {"100%_Saf"}},
+  };
+  for (const Case& c : cases) {
+    search(QString::fromUtf8(c.text));
+    QStringList found;
+    for (const QString& row : rows())
+      if (row.startsWith(lang("person") + " | ")) found << row.section(QStringLiteral(" | "), 1, 1);
+    EXPECT_EQ(found, c.names) << c.text;
+  }
+}
+
+// A group lists its first hundred hits and says that more hold the term.
+TEST_F(SearchPage, AGroupListsAHundredHitsAndSaysThereAreMore) {
+  open();
+  for (int i = 0; i < 101; ++i) {
+    win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Gökçe %1").arg(i)});
+    if (i < 100)
+      win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Kaya %1").arg(i)});
+  }
+  search(QStringLiteral("gök"));
+  const QStringList found = rows();
+  ASSERT_EQ(found.size(), 101);
+  EXPECT_EQ(found.last(), lang("person") + " | … | İlk 100 sonuç listelendi; aramayı daraltın.");
+  EXPECT_EQ(found.filter(QStringLiteral("Gökçe")).size(), 100);
+  search(QStringLiteral("ökçe 100"));
+  EXPECT_EQ(rows(), QStringList{lang("person") + " | Gökçe 100 | Tel: "});
+}
+
 TEST_F(SearchPage, ScreenButtonsShowTheirScreens) {
   open();
   win->show();
