@@ -117,7 +117,7 @@ bool is_secret_column(const QString& name) {
 QString reader_views_database(const QString& database) {
   const QString name = database + QStringLiteral("_ai");
   if (name.size() > kMaxDatabaseName)
-    throw DatabaseError(QStringLiteral("Veritabani adi salt okunur gorunumler icin fazla uzun: ") + database);
+    throw DatabaseError(QStringLiteral("Veritabanı adı salt okunur görünümler için fazla uzun: ") + database);
   return name;
 }
 
