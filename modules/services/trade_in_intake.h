@@ -43,7 +43,7 @@ struct TradeInGoods {
   // The payment part's `gold_details`: objects with `barcode`, `gram`, `karat`.
   Json gold_details = Json::array();
   // Per gram of the pieces, else per unit of `quantity`; nothing when no value was credited.
-  std::optional<double> credited_unit_cost;
+  std::optional<double> credited_unit_cost = std::nullopt;
 };
 
 // A payment part's member, nullptr when it is missing or null; its text ("" for none).
