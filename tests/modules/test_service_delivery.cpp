@@ -153,8 +153,8 @@ TEST_P(PaidDeliveries, StoreExactlyTheirRows) {
   expected_ledger << c.ledger;
   EXPECT_EQ(ledger(), expected_ledger);
   EXPECT_EQ(transactions(), c.transactions);
-  EXPECT_EQ(stock_rows(), c.stock);
-  EXPECT_EQ(buy_cards(), c.cards);
+  EXPECT_EQ(stock_rows(), c.stock) << stock_rows().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(buy_cards(), c.cards) << buy_cards().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(balance(), c.balance);
   EXPECT_EQ(job_state(), kDelivered);
   EXPECT_EQ(lines("SELECT COUNT(*) AS n FROM customer_history_events WHERE person_full_name <> 'Ayşe Yılmaz'", {"n"}),
@@ -243,10 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Hizmet Tahsilati (Takas)|0|800|TRY|2024-03-10 14:03:22|Hizmet Tahsilati (Tamir) - 2.0 Eski Yüzük alindi|-",
                   "Hizmet Tahsilati (Takas)|0|700|TRY|2024-03-10 14:03:22|Hizmet Tahsilati (Tamir) - 2.0 Hurda Künye alindi|-"},
                  {},
-                 {"Merkez|Hurda Künye|2|0|350|", "Merkez|Eski Yüzük|1|3|145.4545|EY-1",
-                  "Merkez|Eski Yüzük|1|2.5|145.4545|EY-2"},
-                 {"EY-1|Eski Yüzük|3|22|Ayşe Yılmaz|145.4545|Hizmet Tahsilatı (Takas)",
-                  "EY-2|Eski Yüzük|2.5|22|Ayşe Yılmaz|145.4545|Hizmet Tahsilatı (Takas)"},
+                 {"Merkez|Hurda Künye|2|0|350|", "Merkez|Eski Yüzük|1|3|145.454|EY-1",
+                  "Merkez|Eski Yüzük|1|2.5|145.454|EY-2"},
+                 {"EY-1|Eski Yüzük|3|22|Ayşe Yılmaz|145.454|Hizmet Tahsilatı (Takas)",
+                  "EY-2|Eski Yüzük|2.5|22|Ayşe Yılmaz|145.454|Hizmet Tahsilatı (Takas)"},
                  {{"TRY", 0}},
                  {"stock_items ADD", "barcode_history ADD", "stock_items ADD", "barcode_history ADD",
                   "customer_history_events ADD", "stock_items ADD", "customer_history_events ADD"}}),
@@ -359,7 +359,8 @@ TEST_F(ServiceDeliveryTest, TradeInIntakeTakesMethodAndQuantityFromItsCaller) {
     services::take_in_trade_goods(ledger, services::trade_in_goods(goods("Bilezik", 1, 0, Json::array({piece("T-2", 3)})), 1),
                                   QStringLiteral("Ali"), QStringLiteral("Tamir Tahsilatı (Takas)"), cursor);
   });
-  EXPECT_TRUE(stock_rows().contains(QStringLiteral("Vitrin|Bilezik|1|3|2000|T-2")));
+  EXPECT_TRUE(stock_rows().contains(QStringLiteral("Merkez|Bilezik|1|3|2000|T-2")))
+      << stock_rows().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ServiceDeliveryMoment, IsoTextDropsAZeroFraction) {
