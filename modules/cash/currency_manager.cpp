@@ -284,13 +284,18 @@ std::optional<double> CurrencyManager::get_exchange_rate(const QString& from_cur
                                                          const QString& to_currency) {
   if (from_currency == to_currency) return 1.0;
   fetch_for_lookup();
-  const auto document = rates_cache();
-  if (!document->is_object() || document->empty()) return std::nullopt;
+  return rate_in(*rates_cache(), from_currency, to_currency);
+}
+
+std::optional<double> CurrencyManager::rate_in(const RatesDocument& document, const QString& from_currency,
+                                               const QString& to_currency) {
+  if (from_currency == to_currency) return 1.0;
+  if (!document.is_object() || document.empty()) return std::nullopt;
 
   const auto price_of = [&](const QString& code, bool source_side) -> std::optional<double> {
     if (code == QLatin1String("TRY")) return 1.0;
-    const auto it = document->find(code.toStdString());
-    if (it == document->end()) return std::nullopt;
+    const auto it = document.find(code.toStdString());
+    if (it == document.end()) return std::nullopt;
     const auto [buy, sell] = _extract_buy_sell(*it);
     // The market buys the source currency and sells the target one.
     return source_side ? (buy != 0.0 ? buy : sell) : (sell != 0.0 ? sell : buy);

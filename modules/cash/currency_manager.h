@@ -42,6 +42,10 @@ class CurrencyManager {
   // Rate r with amount_in_to = amount_in_from * r, through the TRY prices of the feed. Equal codes
   // give 1.0; absent when no usable rate is known (no document, no entry, a price of 0).
   std::optional<double> get_exchange_rate(const QString& from_currency, const QString& to_currency);
+  // The same rate out of one rates document, without going to the network: for readers that hold
+  // a copy of the cache (reports, other threads).
+  static std::optional<double> rate_in(const RatesDocument& document, const QString& from_currency,
+                                       const QString& to_currency);
   // As get_exchange_rate, for callers where the amount counts: throws core::ValidationError
   // "Kur bulunamadı: FROM -> TO" when no usable rate is known.
   double require_exchange_rate(const QString& from_currency, const QString& to_currency);

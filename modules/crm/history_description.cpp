@@ -78,6 +78,17 @@ double json_member_number(const Json& object, const char* key, double default_va
   return value ? json_number(*value, default_value) : default_value;
 }
 
+QString exchange_item_karat(const Json& item) {
+  const QString karat = json_member_text(item, "karat").trimmed();
+  if (!karat.isEmpty()) return karat;
+  const Json* karats = member(item, "karats");
+  if (!karats) return {};
+  QStringList named;
+  for (const QString& text : json_text_list(*karats))
+    if (!text.trimmed().isEmpty()) named << text.trimmed();
+  return named.join(QStringLiteral(", "));
+}
+
 QStringList json_text_list(const Json& value) {
   QStringList out;
   if (!value.is_array()) return out;

@@ -72,6 +72,9 @@ double json_member_number(const nlohmann::ordered_json& object, const char* key,
                           double default_value = 0.0);
 // A list of texts from a JSON list (numbers as their text); anything else gives an empty list.
 QStringList json_text_list(const nlohmann::ordered_json& value);
+// The karat an exchange item names, trimmed: its `karat`, else its `karats` joined with ", " (the
+// counter posting lists the karats of a trade-in's pieces there).
+QString exchange_item_karat(const nlohmann::ordered_json& item);
 
 // The stored form of a description object: compact, members in insertion order, ", " and ": "
 // as separators, characters outside ASCII written as themselves.

@@ -1,6 +1,7 @@
 #include "modules/reports/profit_loss_report.h"
 
 #include "modules/crm/history_description.h"
+#include "modules/sales/pos_cart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,9 +66,15 @@ QString ProfitLossRow::margin_text() const {
   return QLatin1Char('%') + margin.quantize(1, core::Rounding::HalfEven).to_string();
 }
 
+MoneyTotal ProfitLossReport::gross_profit() const {
+  MoneyTotal gross = total_revenue;
+  gross.amount -= total_cogs;
+  return gross;
+}
+
 core::Decimal sold_line_cost(const Json& line) {
   if (!line.is_object()) return {};
-  const core::Decimal quantity = line_number(line, "quantity");
+  const core::Decimal quantity = exact(sales::quantity_basis(line));
   const core::Decimal unit_cost =
       line.contains("cost_price_base") ? line_number(line, "cost_price_base") : line_number(line, "purchase_price_base");
   return quantity * unit_cost;
@@ -76,7 +83,7 @@ core::Decimal sold_line_cost(const Json& line) {
 ProfitLossReport build_profit_loss_report(const std::vector<core::db::Sale>& sales,
                                           const HistoryEventIndex& customer_history_by_id,
                                           const std::vector<core::db::FinancialTransaction>& transactions,
-                                          const QDate& first_day, const QDate& last_day) {
+                                          const QDate& first_day, const QDate& last_day, const DisplayRates& rates) {
   ProfitLossReport report;
   QSet<QString> filtered_sale_ids;
   const core::Decimal hundred(100);
@@ -90,12 +97,18 @@ ProfitLossReport build_profit_loss_report(const std::vector<core::db::Sale>& sal
     const QString id = sale.id.trimmed();
     if (!id.isEmpty()) filtered_sale_ids.insert(id);
 
-    ProfitLossRow row{sale.sale_date, sale.customer_full_name, exact(sale.total_amount), {}, {}, {}};
+    ProfitLossRow row{sale.sale_date, sale.customer_full_name, exact(sale.total_amount), rates.currency_of(sale.currency),
+                      {}, {}, {}};
+    if (const std::optional<core::Decimal> rate = rates.rate(row.currency)) {
+      row.sale_amount = row.sale_amount * *rate;
+      if (row.currency != rates.display_currency()) report.total_revenue.converted = true;
+      row.currency = rates.display_currency();
+    }
     if (sale.products_sold.is_array())
       for (const Json& line : sale.products_sold) row.cost += sold_line_cost(line);
     row.gross_profit = row.sale_amount - row.cost;
     if (row.sale_amount > core::Decimal()) row.margin = row.gross_profit / row.sale_amount * hundred;
-    report.total_revenue += row.sale_amount;
+    report.total_revenue.add(row.sale_amount, row.currency, rates);
     report.total_cogs += row.cost;
     report.rows.push_back(std::move(row));
   }
@@ -103,9 +116,9 @@ ProfitLossReport build_profit_loss_report(const std::vector<core::db::Sale>& sal
   for (const core::db::FinancialTransaction& transaction : transactions) {
     if (transaction.transaction_type == QLatin1String("Income")) {
       if (!is_sale_linked_income_transaction(transaction, customer_history_by_id, filtered_sale_ids))
-        report.total_revenue += exact(transaction.base_amount);
+        report.total_revenue.add(exact(transaction.original_amount), transaction.currency, rates);
     } else if (transaction.transaction_type == QLatin1String("Expense")) {
-      report.total_expenses += exact(transaction.base_amount);
+      report.total_expenses.add(exact(transaction.original_amount), transaction.currency, rates);
     }
   }
   return report;

@@ -1,11 +1,13 @@
 #pragma once
 
 // The rows and totals of the profit and loss report, worked out from the records without any
-// widget. Amounts are added as stored, whatever their currencies.
+// widget. Every amount is read in its own currency and totalled in the display currency
+// (report_money.h); a currency without a known rate stays apart.
 
 #include "core/decimal.h"
 #include "core/records/records_money.h"
 #include "core/records/records_people.h"
+#include "modules/reports/report_money.h"
 
 #include <QDate>
 #include <QHash>
@@ -34,7 +36,8 @@ bool is_sale_linked_income_transaction(const core::db::FinancialTransaction& tra
 struct ProfitLossRow {
   QString sale_date;
   QString customer_full_name;
-  core::Decimal sale_amount;
+  core::Decimal sale_amount;  // in `currency`: the display currency unless the sale's has no rate
+  QString currency;
   core::Decimal cost;
   core::Decimal gross_profit;
   core::Decimal margin;  // percent of the sale amount, 0 for a sale amount of 0 or less
@@ -45,25 +48,28 @@ struct ProfitLossRow {
 
 struct ProfitLossReport {
   std::vector<ProfitLossRow> rows;  // the period's sales in the order they were given
-  core::Decimal total_revenue;      // period sales and the incomes no sale accounts for
-  core::Decimal total_cogs;
-  core::Decimal total_expenses;
+  MoneyTotal total_revenue;         // period sales and the incomes no sale accounts for
+  core::Decimal total_cogs;         // stock costs, held in the display currency
+  MoneyTotal total_expenses;
   // Sales whose date does not read as "%d.%m.%Y": they cannot be placed in a period.
   int undated_sales = 0;
 
-  core::Decimal gross_profit() const { return total_revenue - total_cogs; }
-  core::Decimal net_profit() const { return gross_profit() - total_expenses; }
+  MoneyTotal gross_profit() const;
+  MoneyTotal net_profit() const { return gross_profit() - total_expenses; }
 };
 
-// The cost of one sold line: quantity times `cost_price_base` when the line has that key (even 0),
+// The cost of one sold line: its pricing basis (the grams of a line priced per gram, else its
+// quantity, as the counter prices it) times `cost_price_base` when the line has that key (even 0),
 // else times `purchase_price_base`; missing or unreadable numbers count as 0.
 core::Decimal sold_line_cost(const nlohmann::ordered_json& line);
 
 // The sales dated from `first_day` to `last_day` (both included) with their costs, and the
-// period's other incomes and expenses out of `transactions`.
+// period's other incomes and expenses out of `transactions`, each movement at its own amount and
+// currency (`original_amount`, `currency`): its stored `base_amount` is not read, as older counter
+// postings stored it in another currency.
 ProfitLossReport build_profit_loss_report(const std::vector<core::db::Sale>& sales,
                                           const HistoryEventIndex& customer_history_by_id,
                                           const std::vector<core::db::FinancialTransaction>& transactions,
-                                          const QDate& first_day, const QDate& last_day);
+                                          const QDate& first_day, const QDate& last_day, const DisplayRates& rates);
 
 }  // namespace reports

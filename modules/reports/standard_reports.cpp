@@ -75,7 +75,8 @@ bool is_cash_flow_income(const core::db::FinancialTransaction& transaction) {
   return transaction.transaction_type == QLatin1String("Income");
 }
 
-CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction> transactions) {
+CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction> transactions,
+                                      const DisplayRates& rates) {
   struct Key {
     std::int64_t day;
     std::size_t index;
@@ -92,10 +93,8 @@ CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction
   report.rows.reserve(transactions.size());
   for (const Key& key : keys) {
     core::db::FinancialTransaction& transaction = transactions[key.index];
-    if (is_cash_flow_income(transaction))
-      report.total_income += exact(transaction.original_amount);
-    else
-      report.total_expense += exact(transaction.original_amount);
+    MoneyTotal& total = is_cash_flow_income(transaction) ? report.total_income : report.total_expense;
+    total.add(exact(transaction.original_amount), transaction.currency, rates);
     report.rows.push_back(std::move(transaction));
   }
   return report;
@@ -117,8 +116,8 @@ std::vector<core::db::FinancialTransaction> gather_transactions(
 }
 
 CashFlowReport build_cash_flow_report(const std::vector<cash::FinancialTransactionManager*>& managers,
-                                      const QDate& first_day, const QDate& last_day) {
-  return build_cash_flow_report(gather_transactions(managers, first_day, last_day));
+                                      const QDate& first_day, const QDate& last_day, const DisplayRates& rates) {
+  return build_cash_flow_report(gather_transactions(managers, first_day, last_day), rates);
 }
 
 int compare_code_points(QStringView a, QStringView b) {
@@ -183,7 +182,7 @@ StockReport build_stock_report(std::vector<core::db::StockItem> rows, const QStr
 }
 
 ServiceReport build_service_report(const std::vector<core::db::ServiceJob>& jobs, const QDate& first_day,
-                                   const QDate& last_day) {
+                                   const QDate& last_day, const DisplayRates& rates) {
   struct Keyed {
     qint64 day;
     std::size_t index;
@@ -200,7 +199,7 @@ ServiceReport build_service_report(const std::vector<core::db::ServiceJob>& jobs
   report.jobs.reserve(kept.size());
   for (const Keyed& key : kept) {
     const core::db::ServiceJob& job = jobs[key.index];
-    report.total_fee += exact(job.fee);
+    report.total_fee.add(exact(job.fee), job.currency, rates);
     if (job.status == QLatin1String("Teslim Edildi")) ++report.delivered;
     report.jobs.push_back(job);
   }

@@ -1,12 +1,14 @@
 #pragma once
 
-// The rows and totals of the tax and cash flow reports, worked out from the records without any
-// widget. Amounts are added as stored, whatever their currencies.
+// The rows and totals of the tax, cash flow, stock and service reports, worked out from the
+// records without any widget. Money totals are in the display currency (report_money.h); tax
+// figures are added as stored.
 
 #include "core/decimal.h"
 #include "core/records/records_money.h"
 #include "core/records/records_people.h"
 #include "core/records/records_stock.h"
+#include "modules/reports/report_money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -56,13 +58,15 @@ struct CashFlowReport {
   // Oldest first: by day (an empty or unreadable date first), then by creation stamp text; equal
   // keys keep the order they were gathered in.
   std::vector<core::db::FinancialTransaction> rows;
-  core::Decimal total_income;
-  core::Decimal total_expense;
-  core::Decimal net() const { return total_income - total_expense; }
+  // Each movement's own amount in its own currency, totalled in the display currency.
+  MoneyTotal total_income;
+  MoneyTotal total_expense;
+  MoneyTotal net() const { return total_income - total_expense; }
 };
 
 // Sorts and sums transactions already gathered.
-CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction> transactions);
+CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction> transactions,
+                                      const DisplayRates& rates);
 
 // The live transactions of the days from `first_day` to `last_day` (both included) of each
 // account, in the order given, one query per account. A failing query is raised.
@@ -73,7 +77,7 @@ std::vector<core::db::FinancialTransaction> gather_transactions(
 // account, in the order given (one query per account), then sorts and sums them. A failing query
 // is raised.
 CashFlowReport build_cash_flow_report(const std::vector<cash::FinancialTransactionManager*>& managers,
-                                      const QDate& first_day, const QDate& last_day);
+                                      const QDate& first_day, const QDate& last_day, const DisplayRates& rates);
 
 // Negative, 0 or positive as `a` comes before, with or after `b` in code-point order.
 int compare_code_points(QStringView a, QStringView b);
@@ -102,11 +106,11 @@ struct ServiceReport {
   // Started from `first_day` to `last_day` (both included), newest start first; jobs of one day
   // keep the order they were given in. A job whose start date does not read is left out.
   std::vector<core::db::ServiceJob> jobs;
-  core::Decimal total_fee;
+  MoneyTotal total_fee;  // each job's fee in its own currency
   int delivered = 0;  // status exactly "Teslim Edildi"
 };
 
 ServiceReport build_service_report(const std::vector<core::db::ServiceJob>& jobs, const QDate& first_day,
-                                   const QDate& last_day);
+                                   const QDate& last_day, const DisplayRates& rates);
 
 }  // namespace reports

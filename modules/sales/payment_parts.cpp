@@ -179,6 +179,20 @@ Json product_part(const ProductPartInput& input) {
   return part;
 }
 
+std::optional<double> credited_unit_cost(const Json& part, double quantity) {
+  const Json* value = member(part, "total_val");
+  if (!value) value = member(part, "amount_base");
+  const double credited = payment_number(value);
+  if (!(credited > 0)) return std::nullopt;
+  double basis = quantity;
+  if (const Json* pieces = member(part, "gold_details"); pieces && pieces->is_array() && !pieces->empty()) {
+    basis = 0.0;
+    for (const Json& piece : *pieces) basis += payment_number(member(piece, "gram"));
+  }
+  if (!(basis > 0)) return std::nullopt;
+  return credited / basis;
+}
+
 std::optional<double> part_has_grams(const Json& part, const core::db::ProductDefinition& definition,
                                      DefinitionKind kind, bool outgoing) {
   const double base_milyem =

@@ -88,6 +88,11 @@ Json gold_piece_json(const stock::GoldPieceDetails& piece);
 // "Merkez (1500.00)", with " | 12.750 gr" when pieces are listed.
 QString product_detail_text(const QString& depot, double total, const Json& gold_details);
 
+// What goods taken in as payment cost the shop per unit: the value credited for the part
+// (`total_val`, else `amount_base`) over the pieces' grams when it lists pieces, else over
+// `quantity`. Nothing when no value above 0 was credited or there is nothing to divide by.
+std::optional<double> credited_unit_cost(const Json& part, double quantity);
+
 // Which definition list named the product: coins are weighed by their definition.
 enum class DefinitionKind { Product, Ziynet, Scrap };
 

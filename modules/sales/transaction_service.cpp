@@ -460,8 +460,9 @@ void TransactionService::_write_money_transaction(Posting& p, const Json& part, 
   const double original = original_raw ? _to_float(*original_raw) : 0.0;
   const QString currency = get(part, "currency") ? text_of(part, "currency") : p.display_currency;
   const double converted = _to_base(original, currency);
-  const Json* base_raw = get(part, "base_amount");
-  if (!base_raw) base_raw = get(part, "amount_base");
+  // The row's base is the part's display-currency value, as every other posting stores it.
+  const Json* base_raw = get(part, "amount_base");
+  if (!base_raw) base_raw = get(part, "base_amount");
   const double base_amount = base_raw ? _to_float(*base_raw, converted) : converted;
 
   core::db::FinancialTransaction transaction{

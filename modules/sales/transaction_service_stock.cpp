@@ -7,6 +7,7 @@
 #include "core/json_writer.h"
 #include "core/logging.h"
 #include "modules/calculations.h"
+#include "modules/sales/payment_parts.h"
 #include "modules/sales/transaction_service.h"
 #include "modules/sales/transaction_service_internal.h"
 #include "modules/stock/barcode_history_manager.h"
@@ -73,9 +74,14 @@ void TransactionService::_trade_step(Posting& p, const Json& part, core::Cursor&
   stock::BarcodeHistoryManager* history = managers.barcode_history_manager;
 
   if (p.is_sale) {
+    // The goods cost what the shop credited for them; the definition's price only stands in when
+    // nothing was credited.
+    const std::optional<double> credited = credited_unit_cost(part, qty_pay);
     double unit_cost = 0.0;
-    if (auto definition = need(managers.product_manager, "product_manager")
-                              .find_by_attribute(QStringLiteral("product_name"), prod_name)) {
+    if (credited) {
+      unit_cost = *credited;
+    } else if (auto definition = need(managers.product_manager, "product_manager")
+                                     .find_by_attribute(QStringLiteral("product_name"), prod_name)) {
       unit_cost = _to_base(definition->default_purchase_price, definition->purchase_currency);
     }
     if (pieces.empty()) {

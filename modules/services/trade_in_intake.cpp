@@ -23,7 +23,9 @@ struct Piece {
   QString karat;
 };
 
-double purchase_price(const TradeInLedger& ledger, const QString& product_name) {
+double purchase_price(const TradeInLedger& ledger, const TradeInGoods& goods) {
+  if (goods.credited_unit_cost) return *goods.credited_unit_cost;
+  const QString& product_name = goods.product_name;
   const auto definition = ledger.product_manager.find_by_attribute(QStringLiteral("product_name"), product_name);
   if (!definition) return 0.0;
   if (!ledger.currency_manager) return definition->default_purchase_price;
@@ -50,6 +52,7 @@ TradeInGoods trade_in_goods(const Json& part, double quantity) {
                      .depot_name = part_text(part, "depot_name")};
   if (goods.depot_name.isEmpty()) goods.depot_name = core::get_default_depot_name();
   if (const Json* pieces = part_value(part, "gold_details"); pieces && pieces->is_array()) goods.gold_details = *pieces;
+  goods.credited_unit_cost = sales::credited_unit_cost(part, quantity);
   return goods;
 }
 
@@ -57,7 +60,7 @@ void take_in_trade_goods(const TradeInLedger& ledger, const TradeInGoods& goods,
                          const QString& buy_method, core::Cursor& cursor) {
   if (goods.gold_details.empty()) {
     ledger.stock_manager.add_or_update_stock(goods.product_name, goods.quantity,
-                                             purchase_price(ledger, goods.product_name), goods.depot_name, &cursor);
+                                             purchase_price(ledger, goods), goods.depot_name, &cursor);
     return;
   }
 
@@ -76,7 +79,7 @@ void take_in_trade_goods(const TradeInLedger& ledger, const TradeInGoods& goods,
   if (!ledger.stock_manager.depot_manager.get_id_by_name(goods.depot_name))
     throw core::ValidationError(QStringLiteral("Depo bulunamadı: ") + goods.depot_name);
 
-  const double price = purchase_price(ledger, goods.product_name);
+  const double price = purchase_price(ledger, goods);
   for (const Piece& piece : pieces) {
     core::db::StockItem item{.item_type = goods.product_name, .quantity = 1.0, .depot_name = goods.depot_name};
     item.purchase_price_base = price;

@@ -2,14 +2,17 @@
 
 // Goods a customer hands over as payment for work done (a service job, a repair): taken into the
 // shop's stock on the caller's cursor. Gold pieces become one barcoded row and one buy card each;
-// a part without pieces is one merged add of its quantity. The purchase price is the product
-// definition's, in the base currency (0 without a definition).
+// a part without pieces is one merged add of its quantity. The goods cost what was credited for
+// them (per gram for pieces); only goods credited nothing take the product definition's price (0
+// without a definition).
 
 #include "core/database/db_adapters.h"
 
 #include <QString>
 
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 namespace cash {
 class CurrencyManager;
@@ -39,6 +42,8 @@ struct TradeInGoods {
   QString depot_name;
   // The payment part's `gold_details`: objects with `barcode`, `gram`, `karat`.
   Json gold_details = Json::array();
+  // Per gram of the pieces, else per unit of `quantity`; nothing when no value was credited.
+  std::optional<double> credited_unit_cost = std::nullopt;
 };
 
 // A payment part's member, nullptr when it is missing or null; its text ("" for none).
@@ -46,7 +51,8 @@ const Json* part_value(const Json& part, const char* key);
 QString part_text(const Json& part, const char* key);
 
 // The goods of a payment dialog's product part: product = `account_id`, depot = `depot_name` (the
-// default depot when missing or empty), pieces = `gold_details` (none unless a list).
+// default depot when missing or empty), pieces = `gold_details` (none unless a list), and the
+// unit cost its credited value gives.
 TradeInGoods trade_in_goods(const Json& part, double quantity);
 
 // Stores the goods and their buy cards (`buy_method`, `source` = the customer) on `cursor`.

@@ -223,9 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {fee_line("150", "TRY"), traded_line("150", "TRY", "2.000 Bilezik alındı (Vitrin)")},
                  {},
                  {},
-                 {"Vitrin|Bilezik|1|5.25|2000|BLZ-1", "Vitrin|Bilezik|1|4|2000|BLZ-2"},
-                 {"BLZ-1|Bilezik|5.25|22|Ayşe Yılmaz|2000|Tamir Tahsilatı (Takas)",
-                  "BLZ-2|Bilezik|4|14|Ayşe Yılmaz|2000|Tamir Tahsilatı (Takas)"},
+                 // 150 credited over 9.25 g, not the definition's 2000.
+                 {"Vitrin|Bilezik|1|5.25|16.2162|BLZ-1", "Vitrin|Bilezik|1|4|16.2162|BLZ-2"},
+                 {"BLZ-1|Bilezik|5.25|22|Ayşe Yılmaz|16.2162|Tamir Tahsilatı (Takas)",
+                  "BLZ-2|Bilezik|4|14|Ayşe Yılmaz|16.2162|Tamir Tahsilatı (Takas)"},
                  {"customer_history_events ADD", "stock_items ADD", "barcode_history ADD", "stock_items ADD",
                   "barcode_history ADD", "customer_history_events ADD", "repair_records UPDATE"}},
         PaidCase{"ProductWithoutDefinitionDepotOrCurrency", 150, "TRY",
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {fee_line("150", "TRY"), traded_line("150", "GBP", "1.500 Eski Yüzük alındı (Merkez)")},
                  {},
                  {},
-                 {"Merkez|Eski Yüzük|1.5|0|0|"},
+                 {"Merkez|Eski Yüzük|1.5|0|100|"},  // 150 credited for 1.5
                  {},
                  {"customer_history_events ADD", "stock_items ADD", "customer_history_events ADD",
                   "repair_records UPDATE"}},

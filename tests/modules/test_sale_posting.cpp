@@ -153,8 +153,9 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
     EXPECT_EQ(tx.value(QStringLiteral("related_person_id")).toString(), customer_id);
   }
 
-  // Stock: two rings gone first in first out, both bracelets gone, the traded-in piece added at the
-  // definition's purchase price (the empty depot of the trade part means the central depot).
+  // Stock: two rings gone first in first out, both bracelets gone, the traded-in piece added at what
+  // was credited for it, 1500 over its 3.5 g (the empty depot of the trade part means the central
+  // depot).
   EXPECT_EQ(stock_qty(QStringLiteral("Yüzük")), 3.0);
   EXPECT_EQ(stock_qty(QStringLiteral("Bilezik")), 0.0);
   const auto trade_row = db().fetch_one(QStringLiteral(
@@ -165,7 +166,7 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
   EXPECT_EQ(trade_row->value(QStringLiteral("stock_type")).toString(), QStringLiteral("Product"));
   EXPECT_EQ(dec(trade_row->value(QStringLiteral("quantity"))), 1.0);
   EXPECT_EQ(dec(trade_row->value(QStringLiteral("quantity_gr"))), 3.5);
-  EXPECT_EQ(dec(trade_row->value(QStringLiteral("purchase_price_base"))), 1400.0);
+  EXPECT_EQ(dec(trade_row->value(QStringLiteral("purchase_price_base"))), 428.5714);
   EXPECT_EQ(managertest::count(db(), QStringLiteral("stock_items")), 2);
 
   // Barcode history: both bracelets sold, each at its detail price or the line's unit price.
@@ -176,7 +177,7 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
     const char* method;
   };
   for (const Card& c : {Card{"B-100", 1, 2600.0, "POS Satis"}, Card{"B-101", 1, 2500.0, "POS Satis"},
-                        Card{"T-1", 0, 1400.0, "POS Takas Tahsilat"}}) {
+                        Card{"T-1", 0, 428.5714, "POS Takas Tahsilat"}}) {
     const auto card = db().fetch_one(QStringLiteral("SELECT * FROM barcode_history WHERE barcode = %s"),
                                      {QString::fromLatin1(c.barcode)});
     ASSERT_TRUE(card) << c.barcode;

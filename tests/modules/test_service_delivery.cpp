@@ -153,8 +153,8 @@ TEST_P(PaidDeliveries, StoreExactlyTheirRows) {
   expected_ledger << c.ledger;
   EXPECT_EQ(ledger(), expected_ledger);
   EXPECT_EQ(transactions(), c.transactions);
-  EXPECT_EQ(stock_rows(), c.stock);
-  EXPECT_EQ(buy_cards(), c.cards);
+  EXPECT_EQ(stock_rows(), c.stock) << stock_rows().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(buy_cards(), c.cards) << buy_cards().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(balance(), c.balance);
   EXPECT_EQ(job_state(), kDelivered);
   EXPECT_EQ(lines("SELECT COUNT(*) AS n FROM customer_history_events WHERE person_full_name <> 'Ayşe Yılmaz'", {"n"}),
@@ -213,10 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"Hizmet Tahsilati (Takas)|0|1500|TRY|2024-03-10 14:03:22|Hizmet Tahsilati (Tamir) - 3.0 Bilezik alindi|-"},
                  {},
-                 {"Vitrin|Bilezik|1|5.25|2000|BLZ-1", "Vitrin|Bilezik|1|4|2000|BLZ-2", "Vitrin|Bilezik|1|6|2000|BLZ-3"},
-                 {"BLZ-1|Bilezik|5.25|22|Ayşe Yılmaz|2000|Hizmet Tahsilatı (Takas)",
-                  "BLZ-2|Bilezik|4|22|Ayşe Yılmaz|2000|Hizmet Tahsilatı (Takas)",
-                  "BLZ-3|Bilezik|6|14|Ayşe Yılmaz|2000|Hizmet Tahsilatı (Takas)"},
+                 // 1500 credited over 15.25 g, not the definition's 2000.
+                 {"Vitrin|Bilezik|1|5.25|98.3607|BLZ-1", "Vitrin|Bilezik|1|4|98.3607|BLZ-2",
+                  "Vitrin|Bilezik|1|6|98.3607|BLZ-3"},
+                 {"BLZ-1|Bilezik|5.25|22|Ayşe Yılmaz|98.3607|Hizmet Tahsilatı (Takas)",
+                  "BLZ-2|Bilezik|4|22|Ayşe Yılmaz|98.3607|Hizmet Tahsilatı (Takas)",
+                  "BLZ-3|Bilezik|6|14|Ayşe Yılmaz|98.3607|Hizmet Tahsilatı (Takas)"},
                  {{"TRY", 0}},
                  {"stock_items ADD", "barcode_history ADD", "stock_items ADD", "barcode_history ADD",
                   "stock_items ADD", "barcode_history ADD", "customer_history_events ADD"}},
@@ -228,12 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a"),
                   "Hizmet Tahsilati (Takas)|0|900|TRY|2024-03-10 14:03:22|Hizmet Tahsilati (Tamir) - 2.5 Bilezik alindi|-"},
                  {kIncome.arg("cash", "600", "TRY", "600")},
-                 {"Merkez|Bilezik|2.5|0|2000|"},
+                 {"Merkez|Bilezik|2.5|0|360|"},  // 900 credited for 2.5
                  {},
                  {{"TRY", 0}},
                  {"stock_items ADD", "customer_history_events ADD", "financial_transactions ADD",
                   "customer_history_events ADD"}},
-        PaidCase{"UndefinedProductAtPriceZero",
+        PaidCase{"UndefinedProductAtItsCreditedValue",
                  [](const QString&, const QString&) {
                    return Json::array({goods("Eski Yüzük", 2, 800, Json::array({piece("EY-1", 3), piece("EY-2", 2.5)})),
                                        goods("Hurda Künye", 2, 700), saletest::credit_part(0)});
@@ -241,9 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Hizmet Tahsilati (Takas)|0|800|TRY|2024-03-10 14:03:22|Hizmet Tahsilati (Tamir) - 2.0 Eski Yüzük alindi|-",
                   "Hizmet Tahsilati (Takas)|0|700|TRY|2024-03-10 14:03:22|Hizmet Tahsilati (Tamir) - 2.0 Hurda Künye alindi|-"},
                  {},
-                 {"Merkez|Hurda Künye|2|0|0|", "Merkez|Eski Yüzük|1|3|0|EY-1", "Merkez|Eski Yüzük|1|2.5|0|EY-2"},
-                 {"EY-1|Eski Yüzük|3|22|Ayşe Yılmaz|0|Hizmet Tahsilatı (Takas)",
-                  "EY-2|Eski Yüzük|2.5|22|Ayşe Yılmaz|0|Hizmet Tahsilatı (Takas)"},
+                 {"Merkez|Hurda Künye|2|0|350|", "Merkez|Eski Yüzük|1|3|145.454|EY-1",
+                  "Merkez|Eski Yüzük|1|2.5|145.454|EY-2"},
+                 {"EY-1|Eski Yüzük|3|22|Ayşe Yılmaz|145.454|Hizmet Tahsilatı (Takas)",
+                  "EY-2|Eski Yüzük|2.5|22|Ayşe Yılmaz|145.454|Hizmet Tahsilatı (Takas)"},
                  {{"TRY", 0}},
                  {"stock_items ADD", "barcode_history ADD", "stock_items ADD", "barcode_history ADD",
                   "customer_history_events ADD", "stock_items ADD", "customer_history_events ADD"}}),
@@ -348,8 +351,16 @@ TEST_F(ServiceDeliveryTest, TradeInIntakeTakesMethodAndQuantityFromItsCaller) {
     services::take_in_trade_goods(ledger, services::trade_in_goods(goods("Bilezik", 1, 100, Json::array({piece("T-1", 2)}), ""), 1),
                                   QStringLiteral("Ali"), QStringLiteral("Tamir Tahsilatı (Takas)"), cursor);
   });
-  EXPECT_EQ(stock_rows(), (QStringList{"Merkez|Bilezik|4.5|0|2000|", "Merkez|Bilezik|1|2|2000|T-1"}));
-  EXPECT_EQ(buy_cards(), QStringList{"T-1|Bilezik|2|22|Ali|2000|Tamir Tahsilatı (Takas)"});
+  // Each at what was credited: 100 over the 4.5 given, 100 over the piece's 2 g.
+  EXPECT_EQ(stock_rows(), (QStringList{"Merkez|Bilezik|4.5|0|22.2222|", "Merkez|Bilezik|1|2|50|T-1"}));
+  EXPECT_EQ(buy_cards(), QStringList{"T-1|Bilezik|2|22|Ali|50|Tamir Tahsilatı (Takas)"});
+  // Nothing credited: the definition's price stands in.
+  db().transaction_scope([&](core::Cursor& cursor) {
+    services::take_in_trade_goods(ledger, services::trade_in_goods(goods("Bilezik", 1, 0, Json::array({piece("T-2", 3)})), 1),
+                                  QStringLiteral("Ali"), QStringLiteral("Tamir Tahsilatı (Takas)"), cursor);
+  });
+  EXPECT_TRUE(stock_rows().contains(QStringLiteral("Merkez|Bilezik|1|3|2000|T-2")))
+      << stock_rows().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ServiceDeliveryMoment, IsoTextDropsAZeroFraction) {

@@ -1,5 +1,5 @@
-// The report types' matching and the rows and totals of the tax and cash flow reports, worked out
-// without a window.
+// The report types' matching and the rows and totals of the standard reports, worked out without
+// a window; money totals in the display currency at the rates of one document.
 
 #include "modules/reports/report_types.h"
 #include "modules/reports/profit_loss_report.h"
@@ -14,6 +14,16 @@ using core::Decimal;
 using core::db::FinancialTransaction;
 using core::db::TaxApplication;
 using reports::ReportKind;
+
+// Lira prices as the shop's feed writes them: USD and EUR known, nothing else.
+std::shared_ptr<const cash::RatesDocument> feed_rates() {
+  return std::make_shared<const cash::RatesDocument>(cash::RatesDocument::parse(
+      R"({"USD": {"Alış": "34,1250", "Satış": "34,2010"}, "EUR": {"Alış": "37,0540", "Satış": "37,1830"}})"));
+}
+const reports::DisplayRates& lira() {
+  static const reports::DisplayRates rates(feed_rates(), QStringLiteral("TRY"));
+  return rates;
+}
 
 core::SafeLangDict language(std::initializer_list<std::pair<const char*, const char*>> texts) {
   core::SafeLangDict lang;
@@ -168,12 +178,12 @@ TEST(CashFlowReport, OrderByDayThenStampStableWithUndatedFirst) {
       movement("31.02.2025", "Income", 1, "TRY", "unreadable", "2025-03-01 00:00:00"),
       movement("2.3.2025", "Income", 1, "TRY", "b-short", "2025-03-02 10:00:00"),
   };
-  const reports::CashFlowReport report = reports::build_cash_flow_report(gathered);
+  const reports::CashFlowReport report = reports::build_cash_flow_report(gathered, lira());
   EXPECT_EQ(descriptions(report), (QStringList{"unreadable", "undated", "a", "b-early", "b-short", "b-tie-1", "b-tie-2",
                                               "b-late", "c"}));
 }
 
-TEST(CashFlowReport, OnlyExactIncomeIsIncomeAndCurrenciesAreNotConverted) {
+TEST(CashFlowReport, OnlyExactIncomeIsIncomeAndOtherCurrenciesAreConvertedAtTheLiveRate) {
   struct Case {
     const char* type;
     bool income;
@@ -182,16 +192,59 @@ TEST(CashFlowReport, OnlyExactIncomeIsIncomeAndCurrenciesAreNotConverted) {
   for (const Case& c : cases)
     EXPECT_EQ(reports::is_cash_flow_income(movement("01.03.2025", c.type, 1, "TRY", "x", "")), c.income) << c.type;
 
+  // 100 USD at the feed's buying price 34.125 is 3,412.50 TRY; 0.2 EUR at 37.054 is 7.4108.
   const reports::CashFlowReport report = reports::build_cash_flow_report(
       {movement("01.03.2025", "Income", 100, "USD", "dolar", ""), movement("01.03.2025", "Expense", 1000, "TRY", "kira", ""),
-       movement("01.03.2025", "Transfer", 0.1, "TRY", "x", ""), movement("01.03.2025", "", 0.2, "EUR", "y", "")});
-  EXPECT_EQ(report.total_income, Decimal(100));
-  EXPECT_EQ(report.total_expense.to_string(), QStringLiteral("1000.3"));
-  EXPECT_EQ(report.net().to_string(), QStringLiteral("-900.3"));
+       movement("01.03.2025", "Transfer", 0.1, " ", "x", ""), movement("01.03.2025", "", 0.2, "EUR", "y", "")},
+      lira());
+  EXPECT_EQ(report.total_income.amount, Decimal::from_string(QStringLiteral("3412.5")));
+  EXPECT_TRUE(report.total_income.converted);
+  EXPECT_EQ(report.total_expense.amount, Decimal::from_string(QStringLiteral("1007.5108")));
+  EXPECT_EQ(report.net().amount, Decimal::from_string(QStringLiteral("2404.9892")));
+  EXPECT_EQ(report.net().text(QStringLiteral("TRY")), QStringLiteral("2,404.99 TRY"));
 
-  const reports::CashFlowReport empty = reports::build_cash_flow_report(std::vector<FinancialTransaction>{});
+  const reports::CashFlowReport empty = reports::build_cash_flow_report(std::vector<FinancialTransaction>{}, lira());
   EXPECT_TRUE(empty.rows.empty());
   EXPECT_FALSE(empty.net().is_negative());
+  EXPECT_FALSE(empty.net().converted);
+  EXPECT_EQ(empty.net().text(QStringLiteral("TRY")), QStringLiteral("0 TRY"));
+}
+
+TEST(ReportMoney, ACurrencyWithoutARateIsTotalledApartNeverAddedAsIfEqual) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<const cash::RatesDocument> rates;
+    const char* display;
+    const char* income;
+    const char* expense;
+    const char* net;
+  };
+  const Case cases[] = {
+      {"GBP unknown to the feed", feed_rates(), "TRY", "3,412.50 TRY | 50 GBP", "1,000 TRY", "2,412.50 TRY | 50 GBP"},
+      {"no rates at all", nullptr, "TRY", "0 TRY | 50 GBP | 100 USD", "1,000 TRY", "-1,000 TRY | 50 GBP | 100 USD"},
+      // Through lira: 100 x 34.125 / 37.183 USD in EUR, 1000 / 37.183 TRY in EUR.
+      {"display in EUR", feed_rates(), "EUR", "91.78 EUR | 50 GBP", "26.89 EUR", "64.88 EUR | 50 GBP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const reports::DisplayRates rates(c.rates, QString::fromLatin1(c.display));
+    const reports::CashFlowReport report = reports::build_cash_flow_report(
+        {movement("01.03.2025", "Income", 100, "USD", "dolar", ""), movement("01.03.2025", "Income", 50, "GBP", "sterlin", ""),
+         movement("01.03.2025", "Expense", 1000, "TRY", "kira", "")},
+        rates);
+    const QString code = QString::fromLatin1(c.display);
+    EXPECT_EQ(report.total_income.text(code), QString::fromUtf8(c.income));
+    EXPECT_EQ(report.total_expense.text(code), QString::fromUtf8(c.expense));
+    EXPECT_EQ(report.net().text(code), QString::fromUtf8(c.net));
+  }
+  reports::MoneyTotal plain;
+  plain.add(Decimal(5), QStringLiteral("TRY"), lira());
+  EXPECT_EQ(reports::titled_with_rate(QStringLiteral("Net"), {&plain}, QStringLiteral("güncel kurla TRY")),
+            QStringLiteral("Net"));
+  reports::MoneyTotal dollars;
+  dollars.add(Decimal(5), QStringLiteral("USD"), lira());
+  EXPECT_EQ(reports::titled_with_rate(QStringLiteral("Net"), {&plain, &dollars}, QStringLiteral("güncel kurla TRY")),
+            QStringLiteral("Net (güncel kurla TRY)"));
 }
 
 // ---- profit and loss ----
@@ -206,7 +259,6 @@ core::db::CustomerHistoryEvent history_event(const char* id, const char* event_t
 
 FinancialTransaction income(double amount, std::optional<QString> related) {
   FinancialTransaction t = movement("01.03.2025", "Income", amount, "TRY", "x", "");
-  t.base_amount = amount;
   t.related_id = std::move(related);
   return t;
 }
@@ -265,18 +317,70 @@ TEST(ProfitLossReport, CostMarginAndSalesThatCannotBePlaced) {
       sale("g", "10.03.2025 12:00", 3, "[]"),
   };
   const reports::ProfitLossReport report =
-      reports::build_profit_loss_report(sales, {}, {}, QDate(2025, 3, 1), QDate(2025, 3, 31));
+      reports::build_profit_loss_report(sales, {}, {}, QDate(2025, 3, 1), QDate(2025, 3, 31), lira());
   ASSERT_EQ(report.rows.size(), 3u);
   EXPECT_EQ(report.rows[0].margin_text(), QStringLiteral("%-20.0"));
   EXPECT_EQ(report.rows[1].margin_text(), QStringLiteral("%0.0"));
   EXPECT_EQ(report.rows[2].margin_text(), QStringLiteral("%25.0"));
   EXPECT_EQ(report.undated_sales, 3);  // "2025-03-10", "" and one with a time
-  EXPECT_EQ(report.total_revenue, Decimal(180));
-  EXPECT_EQ(report.gross_profit(), Decimal(0));
+  EXPECT_EQ(report.total_revenue.amount, Decimal(180));
+  EXPECT_EQ(report.gross_profit().amount, Decimal(0));
 
   for (const char* text : {"2025-03-10", "31.02.2025", "1.3.25", "01.03.2025 ", "+1.3.2025", "01.03.+025", "001.03.2025"})
     EXPECT_FALSE(reports::read_display_day(QString::fromUtf8(text))) << text;
   EXPECT_EQ(reports::read_display_day(QStringLiteral("1.3.2025")), QDate(2025, 3, 1));
+}
+
+TEST(ProfitLossReport, ALinePricedPerGramCostsItsGramsAtItsCostPerGram) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* cost;
+  };
+  const Case cases[] = {
+      {"weighed piece", R"({"quantity": 1, "quantity_gr": 12.3, "is_product_mode": true, "cost_price_base": 2845.5285})",
+       "35000.00055"},
+      {"scrap by the gram", R"({"quantity": 12.5, "quantity_gr": 12.5, "is_product_mode": true, "cost_price_base": 2000})",
+       "25000"},
+      {"coins by the piece", R"({"quantity": 3, "quantity_gr": 3, "is_product_mode": false, "cost_price_base": 4100})",
+       "12300"},
+      {"per piece without the flag", R"({"quantity": 2, "quantity_gr": 7.5, "purchase_price_base": 100})", "200"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(reports::sold_line_cost(nlohmann::ordered_json::parse(c.line)), Decimal::from_string(QString::fromLatin1(c.cost)))
+        << c.name;
+}
+
+// A USD sale, a EUR expense, a counter income whose stored base is in euros: every figure in lira
+// from the movement's own amount and currency.
+TEST(ProfitLossReport, MixedCurrenciesAreTotalledInTheDisplayCurrency) {
+  const std::vector<core::db::Sale> sales = {
+      sale("s-try", "02.03.2025", 40000, R"([{"quantity": 1, "quantity_gr": 12.3, "is_product_mode": true, "cost_price_base": 2845.5285}])"),
+      core::db::Sale{QStringLiteral("03.03.2025"), QStringLiteral("Tourist"),
+                     nlohmann::ordered_json::parse(R"([{"quantity": 1, "cost_price_base": 3000}])"), 100,
+                     QStringLiteral("USD"), QString(), QStringLiteral("s-usd")},
+  };
+  FinancialTransaction repair = income(500, std::nullopt);
+  repair.base_amount = 13.45;  // the euro figure an older counter posting stored
+  FinancialTransaction rent = movement("03.03.2025", "Expense", 20, "EUR", "kira", "");
+  rent.base_amount = 20;
+  FinancialTransaction dollars = income(500, std::nullopt);
+  dollars.currency = QStringLiteral("USD");
+  const reports::ProfitLossReport report = reports::build_profit_loss_report(
+      sales, {}, {repair, rent, dollars, movement("03.03.2025", "Expense", 750, "TRY", "masraf", "")}, QDate(2025, 3, 1),
+      QDate(2025, 3, 31), lira());
+  ASSERT_EQ(report.rows.size(), 2u);
+  EXPECT_EQ(report.rows[0].cost.quantize(2), Decimal(35000));
+  EXPECT_EQ(report.rows[0].margin_text(), QStringLiteral("%12.5"));
+  EXPECT_EQ(report.rows[1].currency, QStringLiteral("TRY"));
+  EXPECT_EQ(report.rows[1].sale_amount, Decimal::from_string(QStringLiteral("3412.5")));
+  // 40,000 + 3,412.50 + 500 + 500 x 34.125
+  EXPECT_EQ(report.total_revenue.amount, Decimal::from_string(QStringLiteral("60975")));
+  EXPECT_EQ(report.total_cogs.quantize(2), Decimal(38000));
+  // 750 + 20 x 37.054
+  EXPECT_EQ(report.total_expenses.amount, Decimal::from_string(QStringLiteral("1491.08")));
+  EXPECT_EQ(report.net_profit().text(QStringLiteral("TRY")), QStringLiteral("21,483.92 TRY"));
+  EXPECT_TRUE(report.net_profit().converted);
 }
 
 // ---- statement, stock and service ----
@@ -306,12 +410,12 @@ TEST(ServiceReport, PeriodBothDaysIncludedNewestFirstStable) {
       {job("01.03.2025", "first", "Hazır", 1), job("31.03.2025", "last-1", "Teslim Edildi", 2),
        job("01.04.2025", "next", "Alindi", 4), job("31.03.2025", "last-2", "teslim edildi", 8),
        job("", "none", "Alindi", 16), job("2025-03-15", "iso", "Alindi", 32)},
-      QDate(2025, 3, 1), QDate(2025, 3, 31));
+      QDate(2025, 3, 1), QDate(2025, 3, 31), lira());
   QStringList customers;
   for (const auto& j : report.jobs) customers << j.customer_name;
   EXPECT_EQ(customers, (QStringList{"last-1", "last-2", "first"}));
   EXPECT_EQ(report.delivered, 1);
-  EXPECT_EQ(report.total_fee, Decimal(11));
+  EXPECT_EQ(report.total_fee.amount, Decimal(11));
 }
 
 }  // namespace

@@ -255,7 +255,9 @@ TEST_F(Payment, CashPartTable) {
   EXPECT_EQ(part["original_amount"], 100.0);
   EXPECT_EQ(part["total_val"], 100.0);
   EXPECT_EQ(part["currency"], "USD");
-  EXPECT_DOUBLE_EQ(part["base_amount"].get<double>(), 100 * 30.0 / 35.0);
+  // The money row's base is the display-currency value the part counts, not a euro figure.
+  EXPECT_DOUBLE_EQ(part["amount_base"].get<double>(), 3000.0);
+  EXPECT_DOUBLE_EQ(part["base_amount"].get<double>(), 3000.0);
 
   auto no_accounts = std::make_unique<PaymentDialog>(1000, QStringLiteral("TRY"), QStringLiteral("Ayşe"),
                                                      std::vector<core::db::CashAccount>{},
@@ -279,7 +281,7 @@ TEST_F(Payment, WithoutAnyRatesForeignPartsAreRefused) {
   add_cash(*d, QStringLiteral("250"), QStringLiteral("TRY"));
   ASSERT_EQ(d->payments.size(), 1u);
   EXPECT_EQ((*d->payments[0])["amount_base"], 250.0);
-  EXPECT_EQ((*d->payments[0])["base_amount"], 250.0) << "the EUR value stays as entered without a rate";
+  EXPECT_EQ((*d->payments[0])["base_amount"], 250.0);
 }
 
 TEST_F(Payment, ProductPartTable) {

@@ -97,7 +97,7 @@ std::optional<sales::Json> PaymentDialog::_cash_part_from_fields() {
                            .amount = *amount,
                            .currency = currency,
                            .amount_base = *amount_base,
-                           .base_amount = _convert_between_currencies(*amount, currency, core::BASE_CURRENCY)});
+                           .base_amount = *amount_base});
 }
 
 std::optional<sales::Json> PaymentDialog::_product_part_from_fields() {

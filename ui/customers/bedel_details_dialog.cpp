@@ -36,7 +36,7 @@ std::array<QString, 4> item_cells(const Json& item) {
   const double amount = dialog_number(member(item, "amount"));
   const double gram = dialog_number(member(item, "gram"));
   const Json* type = member(item, "type");
-  const QString karat = json_member_text(item, "karat").trimmed();
+  const QString karat = exchange_item_karat(item);
   return {core::format_number(QVariant(amount)),
           type && !type->is_null() ? json_text(*type) : dash,
           gram > 0 ? core::format_number(QVariant(gram), 2) + QStringLiteral(" gr") : dash,

@@ -10,6 +10,7 @@
 
 #include "modules/reports/general_report_rows.h"
 #include "modules/reports/profit_loss_report.h"
+#include "modules/reports/report_money.h"
 #include "modules/reports/report_types.h"
 
 #include <QDateTime>
@@ -129,6 +130,11 @@ class ReportManager {
   // The model of one of the general report's tables; raises when the tab has no such table.
   static ReportTableModel& _general_model(QTableView* view, const char* name);
 
+  // The display currency and the rates as the currency manager holds them now: the money reports
+  // total in one currency without going to the network.
+  DisplayRates _display_rates() const;
+  // "güncel kurla TRY": what a total's title adds when it holds converted rows.
+  QString _live_rate_caption() const;
   // The transaction managers of every cash account, then of every card account.
   std::vector<cash::FinancialTransactionManager*> _account_transaction_managers() const;
   // The stock reports' depot list again from the depot manager, the chosen depot kept while it

@@ -39,23 +39,22 @@ void ReportManager::_generate_profit_loss_report() {
   ReportTableModel& model = _start_report_table(
       {QStringLiteral("Tarih"), QStringLiteral("Müşteri"), QStringLiteral("Satış Tutarı"), QStringLiteral("Maliyet"),
        QStringLiteral("Brüt Kâr"), QStringLiteral("Marj %")});
-  const auto report = std::make_shared<const ProfitLossReport>(build_profit_loss_report(
-      sales, events, gather_transactions(_account_transaction_managers(), first_day, last_day), first_day, last_day));
+  const DisplayRates rates = _display_rates();
+  const auto report = std::make_shared<const ProfitLossReport>(
+      build_profit_loss_report(sales, events, gather_transactions(_account_transaction_managers(), first_day, last_day),
+                               first_day, last_day, rates));
   if (report->undated_sales > 0)
     qCWarning(lc_config).noquote() << QStringLiteral("Kâr/zarar raporu: tarihi okunamayan %1 satış rapora alınmadı.")
                                           .arg(report->undated_sales);
 
   const cash::CurrencyManager* currencies = currency_manager;
-  const QString display = app.display_currency;
-  auto money = [currencies, display](const core::Decimal& amount) {
-    return currencies->format_currency(QVariant::fromValue(amount), display);
-  };
-  model.set_rows(static_cast<int>(report->rows.size()), [report, money](int row, int column) -> ReportCell {
+  const QString display = rates.display_currency();
+  model.set_rows(static_cast<int>(report->rows.size()), [report, currencies](int row, int column) -> ReportCell {
     const ProfitLossRow& r = report->rows[static_cast<size_t>(row)];
     switch (column) {
       case 0: return {r.sale_date};
       case 1: return {r.customer_full_name.isNull() ? QStringLiteral("") : r.customer_full_name};
-      case 2: return {money(r.sale_amount)};
+      case 2: return {currencies->format_currency(QVariant::fromValue(r.sale_amount), r.currency)};
       case 3: return {core::format_number(QVariant::fromValue(r.cost))};
       case 4: return {core::format_number(QVariant::fromValue(r.gross_profit))};
       default: return {r.margin_text()};
@@ -63,15 +62,22 @@ void ReportManager::_generate_profit_loss_report() {
   });
 
   const core::SafeLangDict& lang = app.lang;
-  const core::Decimal net = report->net_profit();
-  _update_card(app.card1, lang.get(QStringLiteral("total_revenue_profit_loss"), QStringLiteral("Total Revenue")),
-               money(report->total_revenue), QStringLiteral("#1976D2"));
-  _update_card(app.card2, lang.get(QStringLiteral("gross_profit_profit_loss"), QStringLiteral("Gross Profit")),
-               money(report->gross_profit()), QStringLiteral("#388E3C"));
-  const QString net_title =
-      core::fill_placeholders(lang.get(QStringLiteral("net_profit_expenses"), QStringLiteral("NET PROFIT (Expenses: {expenses})")),
-                              {{QStringLiteral("expenses"), core::format_number(QVariant::fromValue(report->total_expenses))}});
-  _update_card(app.card3, net_title, money(net), net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
+  const QString caption = _live_rate_caption();
+  const MoneyTotal gross = report->gross_profit();
+  const MoneyTotal net = report->net_profit();
+  _update_card(app.card1,
+               titled_with_rate(lang.get(QStringLiteral("total_revenue_profit_loss"), QStringLiteral("Total Revenue")),
+                                {&report->total_revenue}, caption),
+               report->total_revenue.text(display), QStringLiteral("#1976D2"));
+  _update_card(app.card2,
+               titled_with_rate(lang.get(QStringLiteral("gross_profit_profit_loss"), QStringLiteral("Gross Profit")),
+                                {&gross}, caption),
+               gross.text(display), QStringLiteral("#388E3C"));
+  const QString net_title = core::fill_placeholders(
+      lang.get(QStringLiteral("net_profit_expenses"), QStringLiteral("NET PROFIT (Expenses: {expenses})")),
+      {{QStringLiteral("expenses"), report->total_expenses.text()}});
+  _update_card(app.card3, titled_with_rate(net_title, {&net}, caption), net.text(display),
+               net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
 }
 
 }  // namespace reports

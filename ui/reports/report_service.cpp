@@ -39,7 +39,8 @@ void ReportManager::_generate_service_report() {
   ReportTableModel& model = _start_report_table({QStringLiteral("Tarih"), QStringLiteral("Hizmet Türü"),
                                                  QStringLiteral("Müşteri"), QStringLiteral("Açıklama"),
                                                  QStringLiteral("Tutar"), QStringLiteral("Durum")});
-  shown->report = build_service_report(jobs, start->date(), end->date());
+  const DisplayRates rates = _display_rates();
+  shown->report = build_service_report(jobs, start->date(), end->date(), rates);
 
   const cash::CurrencyManager* currencies = currency_manager;
   model.set_rows(static_cast<int>(shown->report.jobs.size()), [shown, currencies](int row, int column) -> ReportCell {
@@ -61,9 +62,9 @@ void ReportManager::_generate_service_report() {
 
   _update_card(app.card1, QStringLiteral("Toplam Hizmet"), QString::number(shown->report.jobs.size()));
   _update_card(app.card2, QStringLiteral("Teslim Edilen"), QString::number(shown->report.delivered));
-  _update_card(app.card3, QStringLiteral("Toplam Tahmini Tutar"),
-               currency_manager->format_currency(QVariant::fromValue(shown->report.total_fee), app.display_currency),
-               QStringLiteral("#388E3C"));
+  _update_card(app.card3,
+               titled_with_rate(QStringLiteral("Toplam Tahmini Tutar"), {&shown->report.total_fee}, _live_rate_caption()),
+               shown->report.total_fee.text(rates.display_currency()), QStringLiteral("#388E3C"));
 }
 
 }  // namespace reports

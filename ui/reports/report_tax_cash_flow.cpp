@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/text_case.h"
+#include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/tax/tax_managers.h"
 #include "ui/reports/report_manager.h"
@@ -27,6 +28,16 @@ std::vector<cash::FinancialTransactionManager*> ReportManager::_account_transact
     if (accounts)
       for (cash::FinancialTransactionManager* manager : *accounts) managers.push_back(manager);
   return managers;
+}
+
+DisplayRates ReportManager::_display_rates() const {
+  return DisplayRates(currency_manager ? currency_manager->rates_cache() : nullptr, main_app->display_currency);
+}
+
+QString ReportManager::_live_rate_caption() const {
+  return core::fill_placeholders(main_app->lang.get(QStringLiteral("report_live_rate_caption"),
+                                                    QStringLiteral("güncel kurla {currency}")),
+                                 {{QStringLiteral("currency"), main_app->display_currency.trimmed()}});
 }
 
 void ReportManager::_generate_tax_report() {
@@ -60,8 +71,9 @@ void ReportManager::_generate_cash_flow_report() {
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;
 
+  const DisplayRates rates = _display_rates();
   auto report = std::make_shared<CashFlowReport>(
-      build_cash_flow_report(_account_transaction_managers(), start->date(), end->date()));
+      build_cash_flow_report(_account_transaction_managers(), start->date(), end->date(), rates));
 
   const core::SafeLangDict& lang = app.lang;
   ReportTableModel& model = _start_report_table({lang[QStringLiteral("date")], lang[QStringLiteral("transaction_type")],
@@ -84,12 +96,14 @@ void ReportManager::_generate_cash_flow_report() {
     }
   });
 
-  const core::Decimal net = report->net();
-  _update_card(app.card1, lang[QStringLiteral("filtered_income_sales")], number_text(report->total_income),
-               QStringLiteral("#388E3C"));
-  _update_card(app.card2, lang[QStringLiteral("filtered_expense_cost")], number_text(report->total_expense),
-               QStringLiteral("#D32F2F"));
-  _update_card(app.card3, lang[QStringLiteral("filtered_net")], number_text(net),
+  const MoneyTotal net = report->net();
+  const QString caption = _live_rate_caption();
+  const QString display = rates.display_currency();
+  _update_card(app.card1, titled_with_rate(lang[QStringLiteral("filtered_income_sales")], {&report->total_income}, caption),
+               report->total_income.text(display), QStringLiteral("#388E3C"));
+  _update_card(app.card2, titled_with_rate(lang[QStringLiteral("filtered_expense_cost")], {&report->total_expense}, caption),
+               report->total_expense.text(display), QStringLiteral("#D32F2F"));
+  _update_card(app.card3, titled_with_rate(lang[QStringLiteral("filtered_net")], {&net}, caption), net.text(display),
                net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
 }
 

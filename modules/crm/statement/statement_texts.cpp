@@ -134,7 +134,7 @@ QString _build_bedelli_desc(const core::db::CustomerHistoryEvent& event, const H
   double net_gram = 0.0;
   for (const CounterValue& value : usable_counter_values(record)) {
     const double gram = json_member_number(*value.item, "gram");
-    const QString karat = json_member_text(*value.item, "karat");
+    const QString karat = exchange_item_karat(*value.item);
     QStringList details;
     if (gram > 0) details << number_text(gram, 2) + QStringLiteral(" gr");
     if (!karat.isEmpty()) details << karat;

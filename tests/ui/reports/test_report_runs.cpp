@@ -88,8 +88,9 @@ TEST_F(ReportRunsTest, TaxReportKeepsTheWholeLastDay) {
   EXPECT_FALSE(win->card3->isHidden());
 }
 
-TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstUnconverted) {
+TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstTotalledInTheDisplayCurrency) {
   open_with_movements();
+  ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
   win->lang.insert(QStringLiteral("income"), QStringLiteral("Gelir"));
   win->lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
@@ -106,25 +107,35 @@ TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstUnconverted) {
   EXPECT_EQ(foreground(2, 2), QColor(QStringLiteral("red")));
   EXPECT_FALSE(model().data(model().index(1, 0), Qt::ForegroundRole).isValid());
 
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("filtered_income_sales"));
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("100"));
+  // The dollars at the served buying price, 34.125.
+  EXPECT_EQ(card_title(win->card1), QStringLiteral("filtered_income_sales (güncel kurla TRY)"));
+  EXPECT_EQ(card_value(win->card1), QStringLiteral("3,412.50 TRY"));
   EXPECT_EQ(card_colour(win->card1), QStringLiteral("#388E3C"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("1,000"));
+  EXPECT_EQ(card_title(win->card2), QStringLiteral("filtered_expense_cost"));
+  EXPECT_EQ(card_value(win->card2), QStringLiteral("1,000 TRY"));
   EXPECT_EQ(card_colour(win->card2), QStringLiteral("#D32F2F"));
+  EXPECT_EQ(card_title(win->card3), QStringLiteral("Net (güncel kurla TRY)"));
+  EXPECT_EQ(card_value(win->card3), QStringLiteral("2,412.50 TRY"));
+  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#388E3C"));
+
+  // The last day alone: a net below zero is red.
+  set_period(QDate(2025, 3, 31), QDate(2025, 3, 31));
+  manager()._filter_report();
   EXPECT_EQ(card_title(win->card3), QStringLiteral("Net"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("-900"));
+  EXPECT_EQ(card_value(win->card3), QStringLiteral("-1,000 TRY"));
   EXPECT_EQ(card_colour(win->card3), QStringLiteral("#D32F2F"));
 
   // A start after the end: nothing, zero cards, the net green.
   set_period(QDate(2025, 3, 31), QDate(2025, 3, 1));
   manager()._filter_report();
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("0"));
+  EXPECT_EQ(card_value(win->card3), QStringLiteral("0 TRY"));
   EXPECT_EQ(card_colour(win->card3), QStringLiteral("#388E3C"));
 }
 
 TEST_F(ReportRunsTest, ExportCarriesTheCashFlowAsShown) {
   open_with_movements();
+  ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
   win->lang.insert(QStringLiteral("filtered_income_sales"), QStringLiteral("Gelir"));
   win->lang.insert(QStringLiteral("filtered_expense_cost"), QStringLiteral("Gider"));
   win->lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
@@ -144,9 +155,9 @@ TEST_F(ReportRunsTest, ExportCarriesTheCashFlowAsShown) {
       {"01.03.2025", "Income", "100 USD", "Dolar satışı"},
       {"31.03.2025", "Expense", "1,000 TRY", "Kira"},
       {"", "", "", ""},
-      {"ÖZET 1", "Gelir: 100", "", ""},
-      {"ÖZET 2", "Gider: 1,000", "", ""},
-      {"ÖZET 3", "Net: -900", "", ""},
+      {"ÖZET 1", "Gelir (güncel kurla TRY): 3,412.50 TRY", "", ""},
+      {"ÖZET 2", "Gider: 1,000 TRY", "", ""},
+      {"ÖZET 3", "Net (güncel kurla TRY): 2,412.50 TRY", "", ""},
   };
   EXPECT_EQ(testsupport::xlsx_rows(xlsx, 8, 4), expected);
   EXPECT_EQ(prompts.calls().first().proposed, QStringLiteral("cash_flow_report_01-03-2025_31-03-2025.xlsx"));
@@ -156,7 +167,7 @@ TEST_F(ReportRunsTest, ExportCarriesTheCashFlowAsShown) {
   manager()._export_report(QStringLiteral("pdf"));
   const QString text = testsupport::pdf_text(pdf);
   for (const char* part : {"date", "transaction_type", "description", "Dolar satışı", "100 USD", "1,000 TRY", "Sıfır tahsilat",
-                           "ÖZET 1", "Gelir: 100", "ÖZET 3", "Net: -900"})
+                           "ÖZET 1", "3,412.50 TRY", "ÖZET 3", "2,412.50 TRY"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
   EXPECT_FALSE(text.contains(QStringLiteral("Kapalı hesap")));
 }
