@@ -3,6 +3,7 @@
 //   sent raw through Connector/C in one transaction;
 // - listing 30 bundles of 20,000 stock rows each vs a plain gunzip of the same files.
 
+#include "bench_size.h"
 #include "core/backup/backup_service.h"
 #include "core/config.h"
 #include "core/database/db_adapters.h"
@@ -28,9 +29,9 @@ namespace {
 namespace bs = core::backup_service;
 using Json = bs::Json;
 
-constexpr int kRestoreRows = 100000;
-constexpr int kListedRows = 20000;
-constexpr int kListedBundles = 30;
+const int kRestoreRows = bench_size(100000, 2000);
+const int kListedRows = bench_size(20000, 400);
+const int kListedBundles = bench_size(30, 3);
 
 struct Shop {
   QString name = testsupport::unique_database_name();

@@ -2,12 +2,13 @@
 // the key press until every hit is in the list, against the raw floor of plain SELECTs with LIKE
 // over the same rows. And the agenda: saving one note among 3,000, against one raw upsert.
 
+#include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "modules/crm/person_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/tools/calendar_manager.h"
-#include "bench_database.h"
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "ui/tools/search_results_model.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr int kPersons = 100000;
-constexpr int kDefinitions = 100000;
-constexpr int kNotes = 3000;
+const int kPersons = bench_size(100000, 2000);
+const int kDefinitions = bench_size(100000, 2000);
+const int kNotes = bench_size(3000, 60);
 // Two letters that every tenth name holds, in persons and definitions alike.
 const char* const kTerm = "ök";
 

@@ -6,6 +6,7 @@
 // - one pull pass bringing the same 10,000 events from the stand-in, each applied with its pull
 //   cursor in one transaction, vs those upserts and cursor writes sent raw through Connector/C.
 
+#include "bench_size.h"
 #include "core/account/tenant_manager.h"
 #include "core/database/db_adapters.h"
 #include "core/http_client.h"
@@ -38,7 +39,7 @@ const QString kProfile = QStringLiteral("66666666-6666-4666-8666-666666666666");
 constexpr int kEvents = 10000;
 constexpr int kMerges = kEvents / 5;
 constexpr int kPlainStock = kEvents / 5;
-constexpr int kFillerStock = 20000;
+const int kFillerStock = bench_size(20000, 400);
 constexpr int kPushed = 2000;
 
 struct Event {
