@@ -99,7 +99,8 @@ void BM_WriteFloor(benchmark::State& state) {
 void BM_Read(benchmark::State& state) {
   for (auto _ : state) {
     const bs::BackupBundle bundle = bs::_read_backup_bundle(bundle_path());
-    if (bundle.manifest.at("profiles").at(0).at("snapshot").at("tables").at("stock_items").size() != kStockRows)
+    const auto& rows = bundle.manifest.at("profiles").at(0).at("snapshot").at("tables").at("stock_items");
+    if (rows.size() != static_cast<std::size_t>(kStockRows))
       state.SkipWithError("rows missing");
   }
 }

@@ -393,6 +393,7 @@ TEST_F(ScannerDialogTest, ClosedWhileAPollRunsTakesNoLateAnswer) {
                         cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
                                                    R"({"scan_status": "cancelled"})", std::chrono::milliseconds(800)});
     dialog.poll_result();
+    QTRY_COMPARE_WITH_TIMEOUT(requests("/api/scanner/poll.php"), 1, 5000);
     dialog.poll_result();  // the first still runs: not asked again
     dialog.close();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);

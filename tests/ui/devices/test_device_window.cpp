@@ -225,7 +225,9 @@ TEST_F(DeviceListTest, ManagementDialogOpensOverTheWindow) {
   QString first_row;
   testsupport::on_next_modal([&first_row](QWidget* modal) {
     auto* dialog = qobject_cast<DeviceManagementDialog*>(modal);
-    first_row = dialog->list_widget->item(0)->text();
+    // The list arrives from the worker while the dialog shows.
+    if (QTest::qWaitFor([dialog] { return dialog->list_widget->count() > 0; }, 10000))
+      first_row = dialog->list_widget->item(0)->text();
     dialog->close();
   });
   window->_open_device_management_dialog();
@@ -254,11 +256,11 @@ TEST_F(DeviceListTest, AListGoneWhileAskingTakesNoLateAnswer) {
   standin.queue_reply("/api/devices/list.php",
                       cloud_standin::CannedReply{500, {}, "", std::chrono::milliseconds(800)});
   window->_refresh_device_management_view();
+  QTRY_COMPARE_WITH_TIMEOUT(requests("/api/devices/list.php"), 1, 5000);
   delete list;
   list = nullptr;
   window->device_list_widget = nullptr;
   QTest::qWait(1500);
-  EXPECT_EQ(requests("/api/devices/list.php"), 1);
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
 
