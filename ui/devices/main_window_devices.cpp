@@ -21,10 +21,6 @@ devices::DeviceApiContext ZivazezEdovaRaz::_device_api_context() {
   return devices::device_api_context(core::TenantManager());
 }
 
-std::vector<nlohmann::ordered_json> ZivazezEdovaRaz::_fetch_linked_web_devices() {
-  return devices::fetch_linked_web_devices(_device_api_context());
-}
-
 void ZivazezEdovaRaz::_refresh_device_management_view() {
   if (device_list_widget) LinkedDeviceList::of(*this, *device_list_widget).refresh(true);
 }
