@@ -36,9 +36,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kProfile = QStringLiteral("66666666-6666-4666-8666-666666666666");
-constexpr int kEvents = 10000;
-constexpr int kMerges = kEvents / 5;
-constexpr int kPlainStock = kEvents / 5;
+const int kEvents = bench_size(10000, 2000);
+const int kMerges = kEvents / 5;
+const int kPlainStock = kEvents / 5;
 const int kFillerStock = bench_size(20000, 400);
 constexpr int kPushed = 2000;
 
