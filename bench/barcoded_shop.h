@@ -5,14 +5,18 @@
 // cart takes.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/ids.h"
 
 #include <QStringList>
 
 namespace benchshop {
 
-inline constexpr int kBarcodedPieces = 100000;
-inline const QStringList kCartPieces = {QStringLiteral("B1000"), QStringLiteral("B50000"), QStringLiteral("B99999")};
+inline const int kBarcodedPieces = bench_size(100000, 2000);
+// One near the start, one in the middle, the last.
+inline const QStringList kCartPieces = {QStringLiteral("B%1").arg(kBarcodedPieces / 100),
+                                        QStringLiteral("B%1").arg(kBarcodedPieces / 2),
+                                        QStringLiteral("B%1").arg(kBarcodedPieces - 1)};
 
 struct BarcodedShop : WindowShop {
   using WindowShop::WindowShop;

@@ -4,6 +4,7 @@
 // - reading and verifying it vs a plain gunzip of the file.
 // The export alone is measured too, to show its share of the write.
 
+#include "bench_size.h"
 #include "core/account/profile_sync_service.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/bundle_stream.h"
@@ -30,7 +31,7 @@ namespace {
 namespace bs = core::backup_service;
 
 const QString kProfile = QStringLiteral("69696969-6969-4969-8969-696969696969");
-constexpr int kStockRows = 100000;
+const int kStockRows = bench_size(100000, 2000);
 
 struct Shop {
   QString name = testsupport::unique_database_name();

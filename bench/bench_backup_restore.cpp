@@ -4,6 +4,7 @@
 // - listing 30 bundles of 20,000 stock rows each vs reading the heads of the same files (their
 //   first 64 KB inflated with plain zlib).
 
+#include "bench_size.h"
 #include "core/backup/backup_service.h"
 #include "core/config.h"
 #include "core/database/db_adapters.h"
@@ -30,9 +31,9 @@ namespace {
 namespace bs = core::backup_service;
 using Json = bs::Json;
 
-constexpr int kRestoreRows = 100000;
-constexpr int kListedRows = 20000;
-constexpr int kListedBundles = 30;
+const int kRestoreRows = bench_size(100000, 2000);
+const int kListedRows = bench_size(20000, 400);
+const int kListedBundles = bench_size(30, 3);
 
 struct Shop {
   QString name = testsupport::unique_database_name();

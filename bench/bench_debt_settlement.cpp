@@ -5,8 +5,9 @@
 // Connector/C, in the same run.
 
 #include "bench_database.h"
-#include "event_loop_run.h"
+#include "bench_size.h"
 #include "core/ids.h"
+#include "event_loop_run.h"
 #include "raw_session.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-constexpr int kDebts = 100000;
-constexpr int kOwnOpen = 10000;
-constexpr int kOtherPersons = 1000;
+const int kDebts = bench_size(100000, 2000);
+const int kOwnOpen = bench_size(10000, 200);
+const int kOtherPersons = bench_size(1000, 50);
 const QString kPerson = QStringLiteral("Ayşe Yılmaz");
 
 struct Shop : benchshop::WindowShop {

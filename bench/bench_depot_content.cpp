@@ -4,6 +4,7 @@
 // reported with the ratio.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "raw_session.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kRowsPerDepot = 100000;
+const int kRowsPerDepot = bench_size(100000, 2000);
 
 struct Shop : benchshop::WindowShop {
   using WindowShop::WindowShop;

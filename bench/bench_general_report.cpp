@@ -6,6 +6,7 @@
 // again for another person, each against the plain SELECTs of the rows it reads.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "raw_session.h"
@@ -27,10 +28,10 @@
 
 namespace {
 
-constexpr int kEvents = 1000000;
-constexpr int kEventsInPeriod = 40000;
-constexpr int kPerOtherKind = 20000;
-constexpr int kPersons = 5000;
+const int kEvents = bench_size(1000000, 20000);
+const int kEventsInPeriod = bench_size(40000, 800);
+const int kPerOtherKind = bench_size(20000, 400);
+const int kPersons = bench_size(5000, 100);
 constexpr int kStockRows = 600;
 const QDate kFirst(2025, 1, 1);
 const QDate kLast(2025, 3, 31);

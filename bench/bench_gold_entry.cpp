@@ -2,12 +2,13 @@
 // table and the lookup behind one typed barcode, each against one plain indexed SELECT of a piece
 // by its barcode sent raw through Connector/C in the same run.
 
+#include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "bench_database.h"
 #include "raw_session.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kProducts = 1000;
+const int kProducts = bench_size(1000, 20);
 constexpr int kPiecesPerProduct = 100;  // 1000 x 100 = 100,000 rows
 constexpr int kRows = 10;
 

@@ -4,6 +4,7 @@
 // floor of the plain indexed SELECT of that person's rows through Connector/C.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/ids.h"
 #include "raw_session.h"
 #include "ui/customers/crm_manager.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr int kEvents = 200000;
-constexpr int kOwnEvents = 20000;
-constexpr int kOtherPersons = 500;
+const int kEvents = bench_size(200000, 4000);
+const int kOwnEvents = bench_size(20000, 400);
+const int kOtherPersons = bench_size(500, 50);
 const QString kPerson = QStringLiteral("Ayşe Yılmaz");
 
 struct Shop : benchshop::WindowShop {

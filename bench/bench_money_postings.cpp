@@ -4,12 +4,13 @@
 // same run, each expense its own transaction.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/cash/postings.h"
-#include "raw_session.h"
 #include "ratio_reporter.h"
+#include "raw_session.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int kMovements = 100000;
-constexpr int kExpenses = 1000;
+const int kMovements = bench_size(100000, 2000);
+const int kExpenses = bench_size(1000, 50);
 
 const QString kProfileId = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000041");
 

@@ -3,11 +3,12 @@
 // ledger rows among 100,000 rows of other persons. Floors measured raw through Connector/C in the
 // same run: the plain SELECT of the live names, and the rename's UPDATEs sent as they are.
 
+#include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "modules/crm/person_manager.h"
 #include "modules/crm/person_rename.h"
-#include "bench_database.h"
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "ui/customers/crm_manager.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr int kPersons = 100000;
-constexpr int kOwnRowsPerTable = 200;     // x 5 name tables = 1,000 rows of the renamed person
-constexpr int kOtherRowsPerTable = 20000;  // x 5 = 100,000 rows of other persons
+const int kPersons = bench_size(100000, 2000);
+const int kOwnRowsPerTable = bench_size(200, 20);     // x 5 name tables = 1,000 rows of the renamed person
+const int kOtherRowsPerTable = bench_size(20000, 400);  // x 5 = 100,000 rows of other persons
 
 const char* const kNameTables[][2] = {{"debt_records", "person_full_name"},
                                       {"sales", "customer_full_name"},

@@ -3,6 +3,7 @@
 // INSERTs of the person rows and their change events sent raw through Connector/C, one
 // transaction per person as the package commits them.
 
+#include "bench_size.h"
 #include "core/config.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kCustomers = 10000;
+const int kCustomers = bench_size(10000, 200);
 const QString kSource = QStringLiteral("c0c0c0c0-0000-4000-8000-000000000001");
 
 QByteArray quoted(const QString& text) {

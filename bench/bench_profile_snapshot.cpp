@@ -80,7 +80,7 @@ void BM_Export(benchmark::State& state) {
   core::ProfileSyncService service(*source().adapter);
   for (auto _ : state) {
     const Json exported = service._export_local_profile(kProfile);
-    if (exported.at("tables").at("stock_items").size() != kStockRows) state.SkipWithError("rows missing");
+    if (exported.at("tables").at("stock_items").size() != static_cast<std::size_t>(kStockRows)) state.SkipWithError("rows missing");
   }
 }
 

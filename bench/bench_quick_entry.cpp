@@ -4,12 +4,13 @@
 // entry, measured in the same run. Sizes: RIDODA_BENCH_PERSONS, RIDODA_BENCH_HISTORY.
 
 #include "bench_database.h"
-#include "counter_shop.h"
-#include "statement_log.h"
+#include "bench_size.h"
 #include "core/config.h"
+#include "counter_shop.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/crm/quick_entry.h"
+#include "statement_log.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,8 @@ namespace {
 
 using namespace benchshop;
 
-constexpr int kEntries = 1000;
-constexpr int kStockRows = 10000;
+const int kEntries = bench_size(1000, 50);
+const int kStockRows = bench_size(10000, 200);
 
 struct Kind {
   const char* mode;

@@ -2,11 +2,12 @@
 // (update_repair_list_display), as a ratio to the plain indexed SELECT of the same rows sent raw
 // through Connector/C in the same run.
 
+#include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "modules/services/repair_manager.h"
-#include "bench_database.h"
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "ui/window/main_window.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kRepairs = 100000;
+const int kRepairs = bench_size(100000, 2000);
 
 struct Shop {
   benchshop::BenchDatabase database;

@@ -3,6 +3,7 @@
 // same indexed SELECT of the four accounts' rows of the period sent raw through Connector/C.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "raw_session.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kTransactions = 100000;
+const int kTransactions = bench_size(100000, 2000);
 
 struct Shop : benchshop::WindowShop {
   using WindowShop::WindowShop;

@@ -4,6 +4,7 @@
 // and the statement of one customer with 5,000 events in a ledger of 1,000,000.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "raw_session.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr int kStockRows = 100000;
-constexpr int kCustomerEvents = 5000;
-constexpr int kLedgerEvents = 1000000;
+const int kStockRows = bench_size(100000, 2000);
+const int kCustomerEvents = bench_size(5000, 100);
+const int kLedgerEvents = bench_size(1000000, 20000);
 const QString kCustomer = QStringLiteral("Ayşe Kaya");
 
 benchshop::WindowShop* shop = nullptr;

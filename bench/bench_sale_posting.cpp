@@ -3,6 +3,7 @@
 // per posting, on a shop with 100,000 stock rows. Both are measured in the same run; the posting
 // reports its time as a ratio to the floor.
 
+#include "bench_size.h"
 #include "counter_shop.h"
 #include "statement_log.h"
 #include "support/test_support.h"
@@ -21,8 +22,8 @@ namespace {
 
 using namespace benchshop;
 
-constexpr int kPostings = 1000;
-constexpr int kStockRows = 100000;
+const int kPostings = bench_size(1000, 50);
+const int kStockRows = bench_size(100000, 2000);
 
 void capture_statement_log() {
   Shop& s = shop();

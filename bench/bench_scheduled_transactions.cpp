@@ -3,11 +3,12 @@
 // items (the pending read and the due pick), each as a ratio to the plain indexed SELECT of the
 // same rows sent raw through Connector/C in the same run.
 
+#include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/scheduled_items.h"
-#include "bench_database.h"
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "ui/window/main_window.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int kListed = 10000;
-constexpr int kPending = 100000;
+const int kListed = bench_size(10000, 200);
+const int kPending = bench_size(100000, 2000);
 constexpr int kAccounts = 20;
 
 struct Shop : benchshop::WindowShop {

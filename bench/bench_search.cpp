@@ -3,12 +3,13 @@
 // sends, captured from the server's log and sent again through Connector/C. And the agenda: saving
 // one note among 3,000, against one raw upsert.
 
+#include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "modules/crm/person_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/tools/calendar_manager.h"
-#include "bench_database.h"
 #include "raw_session.h"
 #include "statement_log.h"
 #include "support/scripted_prompts.h"
@@ -28,9 +29,9 @@
 
 namespace {
 
-constexpr int kPersons = 100000;
-constexpr int kDefinitions = 100000;
-constexpr int kNotes = 3000;
+const int kPersons = bench_size(100000, 2000);
+const int kDefinitions = bench_size(100000, 2000);
+const int kNotes = bench_size(3000, 60);
 // Two letters that every tenth name holds, in persons and definitions alike.
 const char* const kTerm = "ök";
 

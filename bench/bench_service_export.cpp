@@ -3,8 +3,9 @@
 // what the page adds (reading the table, the summary) over the file itself.
 
 #include "bench_database.h"
-#include "export_comparison.h"
+#include "bench_size.h"
 #include "core/ids.h"
+#include "export_comparison.h"
 #include "modules/services/service_manager.h"
 #include "ui/services/service_tab_widget.h"
 #include "window_bench_env.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kJobs = 20000;
+const int kJobs = bench_size(20000, 400);
 
 // A window over 20,000 jobs of one type and that type's page; all of it goes with the shop.
 class Shop {

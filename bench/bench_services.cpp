@@ -2,15 +2,16 @@
 // list and selecting one row, each as a ratio to the plain indexed SELECT of the type's jobs sent
 // raw through Connector/C in the same run.
 
+#include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "modules/services/service_manager.h"
-#include "bench_database.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
 #include "ui/services/service_tab_widget.h"
+#include "ui/window/main_window.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kJobs = 100000;
+const int kJobs = bench_size(100000, 2000);
 constexpr int kTypes = 5;
 
 struct Shop {

@@ -1,6 +1,7 @@
 // The balance lines of a statement of 100,000 ledger lines with description records, against the
 // floor of parsing the same descriptions with the JSON library alone, in the same run.
 
+#include "bench_size.h"
 #include "core/records/records_people.h"
 #include "modules/crm/statement/statement_balance.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kEvents = 100000;
+const int kEvents = bench_size(100000, 2000);
 
 std::vector<core::db::CustomerHistoryEvent> make_events() {
   const char* modes[] = {"ProductPaidIn", "ProductPaidOut", "ZiynetOut", "ScrapIn", "ExchangePayable",

@@ -3,8 +3,9 @@
 // the same run: what the export adds (reading the table and the labels) over the file itself.
 
 #include "bench_database.h"
-#include "export_comparison.h"
+#include "bench_size.h"
 #include "core/ids.h"
+#include "export_comparison.h"
 #include "modules/crm/statement/statement_export.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kEvents = 20000;
+const int kEvents = bench_size(20000, 400);
 const QString kPerson = QStringLiteral("Ayşe Yılmaz");
 
 struct Shop : benchshop::WindowShop {

@@ -4,8 +4,9 @@
 // spent without returning to its event loop while the fill ran.
 
 #include "bench_database.h"
-#include "event_loop_run.h"
+#include "bench_size.h"
 #include "core/ids.h"
+#include "event_loop_run.h"
 #include "modules/crm/customer_history_manager.h"
 #include "raw_session.h"
 #include "ui/customers/crm_manager.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-constexpr int kEvents = 1000000;
-constexpr int kOwnEvents = 5000;
-constexpr int kOtherPersons = 1000;
+const int kEvents = bench_size(1000000, 20000);
+const int kOwnEvents = bench_size(5000, 100);
+const int kOtherPersons = bench_size(1000, 50);
 const QString kPerson = QStringLiteral("Ayşe Yılmaz");
 
 struct Shop : benchshop::WindowShop {

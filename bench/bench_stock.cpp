@@ -3,11 +3,12 @@
 // read of the item's rows, the update of the oldest and the commit; for a page its count and rows.
 
 #include "bench_database.h"
-#include "core/records/data_manager.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
-#include "raw_session.h"
+#include "core/records/data_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "raw_session.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int kDepots = 10;
-constexpr int kItems = 1000;
+const int kItems = bench_size(1000, 20);
 constexpr int kPriceLevels = 10;  // rows per item and depot: 10 x 1000 x 10 = 100,000
 
 struct Shop {

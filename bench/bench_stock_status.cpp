@@ -4,6 +4,7 @@
 // of the profile's log rows. Peak resident memory of the whole run is reported with the ratios.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "raw_session.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr int kStockRows = 100000;
-constexpr int kLogRows = 1000000;
+const int kStockRows = bench_size(100000, 2000);
+const int kLogRows = bench_size(1000000, 20000);
 
 struct Shop : benchshop::WindowShop {
   using WindowShop::WindowShop;

@@ -9,6 +9,7 @@
 // - one pull pass over a 60 MB reply of 4 million tiny events: its time and the growth of the
 //   process's peak memory while it runs.
 
+#include "bench_size.h"
 #include "core/account/tenant_manager.h"
 #include "core/database/db_adapters.h"
 #include "core/http_client.h"
@@ -40,10 +41,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kProfile = QStringLiteral("66666666-6666-4666-8666-666666666666");
-constexpr int kEvents = 10000;
-constexpr int kMerges = kEvents / 5;
-constexpr int kPlainStock = kEvents / 5;
-constexpr int kFillerStock = 20000;
+const int kEvents = bench_size(10000, 2000);
+const int kMerges = kEvents / 5;
+const int kPlainStock = kEvents / 5;
+const int kFillerStock = bench_size(20000, 400);
 constexpr int kPushed = 2000;
 constexpr int kPullBatch = 250;
 constexpr std::size_t kLargeReply = 60u * 1024u * 1024u;

@@ -3,15 +3,16 @@
 // floor is the same indexed SELECT sent raw through Connector/C in the same run.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/config.h"
-#include "core/records/data_manager.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
+#include "core/records/data_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "window_bench_env.h"
 #include "ui/window/main_window.h"
+#include "window_bench_env.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kTransactions = 100000;
+const int kTransactions = bench_size(100000, 2000);
 
 struct Shop : benchshop::WindowShop {
   using WindowShop::WindowShop;

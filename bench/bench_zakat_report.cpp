@@ -3,12 +3,13 @@
 // through Connector/C in the same run. The rates come from the cache file, so no network is asked.
 
 #include "bench_database.h"
+#include "bench_size.h"
 #include "core/config.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "modules/zakat/zakat_calculator.h"
-#include "raw_session.h"
 #include "ratio_reporter.h"
+#include "raw_session.h"
 #include "support/test_support.h"
 #include "ui/window/main_window.h"
 #include "window_bench_env.h"
@@ -24,8 +25,8 @@
 
 namespace {
 
-constexpr int kStockRows = 100000;
-constexpr int kProducts = 500;
+const int kStockRows = bench_size(100000, 2000);
+const int kProducts = bench_size(500, 50);
 
 benchshop::WindowShop* shop = nullptr;
 

@@ -3,6 +3,7 @@
 // A shop with one profile of 100,000 stock rows, seeded raw through Connector/C, and its snapshot:
 // shared by the snapshot and transfer benchmarks.
 
+#include "bench_size.h"
 #include "core/account/profile_sync_service.h"
 #include "core/database/db_mysql.h"
 #include "raw_session.h"
@@ -16,7 +17,7 @@ namespace benchshop {
 using Json = core::SnapshotJson;
 
 inline const QString kProfile = QStringLiteral("77777777-7777-4777-8777-777777777777");
-inline constexpr int kStockRows = 100000;
+inline const int kStockRows = bench_size(100000, 2000);
 
 inline QByteArray quoted(const QString& text) { return '\'' + text.toUtf8() + '\''; }
 inline QString stock_id(int i) { return QStringLiteral("a0000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')); }

@@ -1,11 +1,20 @@
 #pragma once
 
-// Settings of a benchmark that opens the main window: a temporary home, no screen, and the rates
-// refresh and cloud calls sent to a closed loopback port. Call before the application is made.
+// Settings of a benchmark that opens the main window: a temporary home, no screen, the rates
+// refresh and cloud calls sent to a closed loopback port, and the window tests' scripted prompts,
+// so a box the window puts up is answered (and counted) instead of ending the run. Call before the
+// application is made.
 
+#include "support/scripted_prompts.h"
 #include "support/test_support.h"
 
 #include <QByteArray>
+
+// The boxes the benchmark's windows put up, for a benchmark that wants to look at them.
+inline testsupport::ScriptedPrompts& window_bench_prompts() {
+  static testsupport::ScriptedPrompts prompts;
+  return prompts;
+}
 
 inline void set_window_bench_environment() {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
@@ -13,4 +22,5 @@ inline void set_window_bench_environment() {
   qputenv("RIDODA_RATES_URL", "http://127.0.0.1:9/kurlar.json");
   qputenv("RIDODA_RATES_FALLBACK_URL", "http://127.0.0.1:9/fallback.json");
   qputenv("RIDODA_CLOUD_URL", "http://127.0.0.1:9");
+  window_bench_prompts();
 }

@@ -84,16 +84,18 @@ http::HttpResponse send_request(http::Request request) {
 
 }  // namespace
 
-http::HttpResponse send_get(const QString& url, http::RequestOptions options) {
+http::HttpResponse send_get(const QString& url, http::RequestOptions options, std::function<bool()> cancelled) {
   if (options.max_body == 0) options.max_body = core::bounded_json::kReplyLimit;
-  return send_request(http::Request{http::Method::Get, QUrl(url), options, {}, {}, {}});
+  return send_request(http::Request{http::Method::Get, QUrl(url), options, {}, {}, std::move(cancelled)});
 }
 
-http::HttpResponse send_post(const QString& url, const Json& body, http::RequestOptions options) {
+http::HttpResponse send_post(const QString& url, const Json& body, http::RequestOptions options,
+                             std::function<bool()> cancelled) {
   if (options.max_body == 0) options.max_body = core::bounded_json::kReplyLimit;
-  if (body.is_null()) return send_request(http::Request{http::Method::Post, QUrl(url), options, {}, {}, {}});
+  if (body.is_null())
+    return send_request(http::Request{http::Method::Post, QUrl(url), options, {}, {}, std::move(cancelled)});
   return send_request(http::Request{http::Method::Post, QUrl(url), options, QByteArray::fromStdString(body.dump()),
-                                    QStringLiteral("application/json"), {}});
+                                    QStringLiteral("application/json"), std::move(cancelled)});
 }
 
 QString failure_text(const std::exception& error) {
@@ -217,9 +219,9 @@ QString linked_device_row_text(const Json& device) {
          QStringLiteral(" | IP: ") + text_or("ip_address", QStringLiteral("-")) + QStringLiteral(" | Durum: ") + status;
 }
 
-std::vector<Json> fetch_linked_web_devices(const DeviceApiContext& context) {
+std::vector<Json> fetch_linked_web_devices(const DeviceApiContext& context, std::function<bool()> cancelled) {
   const http::HttpResponse response = send_get(context.base_url + QStringLiteral("/list.php"),
-                                               devices_request_options(context));
+                                               devices_request_options(context), std::move(cancelled));
   if (response.status >= 400) throw DeviceApiError(status_failure_text(response));
   const Json reply = reply_object(response);
   if (!member_is(reply, "status", "ok")) throw DeviceApiError(message_or(reply, kListFallback));
@@ -244,9 +246,9 @@ QString managed_device_row_text(const Json& device) {
          (blocked ? QStringLiteral("Engelli") : QStringLiteral("Aktif"));
 }
 
-Json fetch_account_devices(const DeviceApiContext& context) {
+Json fetch_account_devices(const DeviceApiContext& context, std::function<bool()> cancelled) {
   const http::HttpResponse response = send_get(context.base_url + QStringLiteral("/list.php"),
-                                               devices_request_options(context));
+                                               devices_request_options(context), std::move(cancelled));
   const Json reply = reply_object(response);
   if (response.status >= 400) throw DeviceApiError(_extract_api_error_message(response, kListFallback));
   if (!member_is(reply, "status", "ok")) throw DeviceApiError(message_or(reply, kListFallback));

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,9 +56,12 @@ QString scanner_base_url();
 QString failure_text(const std::exception& error);
 
 // One request; a transport failure raises DeviceApiError with a Turkish text (detail logged).
-http::HttpResponse send_get(const QString& url, http::RequestOptions options);
+// `cancelled`, when given, may drop the request half-way (it then fails the same way).
+http::HttpResponse send_get(const QString& url, http::RequestOptions options,
+                            std::function<bool()> cancelled = {});
 // A null `body` sends none.
-http::HttpResponse send_post(const QString& url, const Json& body, http::RequestOptions options);
+http::HttpResponse send_post(const QString& url, const Json& body, http::RequestOptions options,
+                             std::function<bool()> cancelled = {});
 // The reply body as a JSON object; anything else raises DeviceApiError.
 Json reply_object(const http::HttpResponse& response);
 // The body read without raising: a discarded value when it is not JSON.
@@ -87,12 +91,12 @@ Json id_from_item_data(const QVariant& data);
 bool is_linked_web_device(const Json& device);
 QString linked_device_row_text(const Json& device);
 // GET /list.php (10 s): the account's web devices in reply order.
-std::vector<Json> fetch_linked_web_devices(const DeviceApiContext& context);
+std::vector<Json> fetch_linked_web_devices(const DeviceApiContext& context, std::function<bool()> cancelled = {});
 
 // ---- the linked devices dialog ----
 QString managed_device_row_text(const Json& device);
 // GET /list.php (10 s): every device of the reply, unfiltered; an absent or null list is empty.
-Json fetch_account_devices(const DeviceApiContext& context);
+Json fetch_account_devices(const DeviceApiContext& context, std::function<bool()> cancelled = {});
 
 // POST /remove.php (10 s) with {"device_id": id}; raises with the service's message, else
 // "Cihaz silinemedi.".

@@ -1,6 +1,7 @@
 #include "ui/devices/device_management_dialog.h"
 
 #include "core/account/tenant_manager.h"
+#include "modules/devices/cloud_call.h"
 #include "modules/devices/devices_api.h"
 #include "modules/prompts.h"
 
@@ -38,6 +39,10 @@ DeviceManagementDialog::DeviceManagementDialog(core::TenantManager* tenant_manag
   connect(list_widget, &QListWidget::currentRowChanged, this, &DeviceManagementDialog::_on_row_changed);
   connect(refresh_btn, &QPushButton::clicked, this, &DeviceManagementDialog::load_devices);
   connect(delete_btn, &QPushButton::clicked, this, &DeviceManagementDialog::delete_selected_device);
+  list_call = new devices::CloudCall(this);
+  connect(list_call, &devices::CloudCall::finished, this, &DeviceManagementDialog::_show_devices);
+  remove_call = new devices::CloudCall(this);
+  connect(remove_call, &devices::CloudCall::finished, this, &DeviceManagementDialog::_show_removal);
 
   load_devices();
 }
@@ -49,11 +54,26 @@ QMap<QString, QString> DeviceManagementDialog::_auth_headers() const {
 void DeviceManagementDialog::_on_row_changed(int row) { delete_btn->setEnabled(row >= 0); }
 
 void DeviceManagementDialog::load_devices() {
+  if (list_call->busy()) return;
+  if (!api_token) {
+    devices::CallOutcome missing;
+    missing.failure = devices::kMissingTokenText;
+    _show_devices(missing);
+    return;
+  }
+  refresh_btn->setEnabled(false);
+  list_call->start([context = devices::DeviceApiContext{base_url, _auth_headers()}](const devices::Abandoned& abandoned) {
+    return devices::fetch_account_devices(context, abandoned);
+  });
+}
+
+void DeviceManagementDialog::_show_devices(const devices::CallOutcome& outcome) {
+  refresh_btn->setEnabled(true);
   list_widget->clear();
   devices = nlohmann::ordered_json::array();
   try {
-    if (!api_token) throw devices::DeviceApiError(devices::kMissingTokenText);
-    devices = devices::fetch_account_devices(devices::DeviceApiContext{base_url, _auth_headers()});
+    if (!outcome.ok) throw devices::DeviceApiError(outcome.failure);
+    devices = outcome.reply;
     if (devices.empty()) {
       list_widget->addItem(QStringLiteral("Kayıtlı web cihazı bulunamadı."));
       list_widget->setEnabled(false);
@@ -79,7 +99,7 @@ void DeviceManagementDialog::load_devices() {
 
 void DeviceManagementDialog::delete_selected_device() {
   const QListWidgetItem* item = list_widget->currentItem();
-  if (!item) return;
+  if (!item || remove_call->busy()) return;
   const qint64 device_id = item->data(Qt::UserRole).toLongLong();
   if (device_id <= 0) return;
   if (!prompts::confirm(this, QStringLiteral("Cihazı Sil"),
@@ -87,11 +107,22 @@ void DeviceManagementDialog::delete_selected_device() {
                                        "Devam etmek istiyor musunuz?"),
                         QStringLiteral("Evet"), QStringLiteral("Hayır")))
     return;
-  try {
-    if (!api_token) throw devices::DeviceApiError(devices::kMissingTokenText);
-    devices::remove_linked_device(devices::DeviceApiContext{base_url, _auth_headers()}, device_id);
-  } catch (const std::exception& error) {
-    prompts::critical(this, QStringLiteral("Hata"), QStringLiteral("Cihaz silinemedi:\n") + devices::failure_text(error));
+  if (!api_token) {
+    devices::CallOutcome missing;
+    missing.failure = devices::kMissingTokenText;
+    _show_removal(missing);
+    return;
+  }
+  // Not dropped half-way: the service may already have removed the device.
+  remove_call->start([context = devices::DeviceApiContext{base_url, _auth_headers()}, device_id](const devices::Abandoned&) {
+    devices::remove_linked_device(context, device_id);
+    return devices::Json();
+  });
+}
+
+void DeviceManagementDialog::_show_removal(const devices::CallOutcome& outcome) {
+  if (!outcome.ok) {
+    prompts::critical(this, QStringLiteral("Hata"), QStringLiteral("Cihaz silinemedi:\n") + outcome.failure);
     return;
   }
   prompts::information(this, QStringLiteral("Başarılı"), QStringLiteral("Cihaz silindi."));

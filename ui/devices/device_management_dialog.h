@@ -1,7 +1,7 @@
 #pragma once
 
 // The web devices linked to the cloud account, with removal of one. Nothing is kept locally: the
-// list is the service's answer of the last load.
+// list is the service's answer of the last load. Both requests run on the devices' worker pool.
 
 #include <QDialog>
 #include <QString>
@@ -16,6 +16,10 @@ class QPushButton;
 namespace core {
 class TenantManager;
 }
+namespace devices {
+class CloudCall;
+struct CallOutcome;
+}  // namespace devices
 
 class DeviceManagementDialog : public QDialog {
   Q_OBJECT
@@ -23,6 +27,8 @@ class DeviceManagementDialog : public QDialog {
  public:
   explicit DeviceManagementDialog(core::TenantManager* tenant_manager, QWidget* parent = nullptr);
 
+  // Each asks the service and handles its answer when it arrives; a load asked while one runs is
+  // dropped, as is a removal while one runs.
   void load_devices();
   void delete_selected_device();
   void _on_row_changed(int row);
@@ -36,4 +42,10 @@ class DeviceManagementDialog : public QDialog {
   QListWidget* list_widget = nullptr;
   QPushButton* refresh_btn = nullptr;
   QPushButton* delete_btn = nullptr;
+  devices::CloudCall* list_call = nullptr;
+  devices::CloudCall* remove_call = nullptr;
+
+ private:
+  void _show_devices(const devices::CallOutcome& outcome);
+  void _show_removal(const devices::CallOutcome& outcome);
 };

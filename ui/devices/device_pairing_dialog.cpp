@@ -1,6 +1,7 @@
 #include "ui/devices/device_pairing_dialog.h"
 
 #include "core/account/tenant_manager.h"
+#include "modules/devices/cloud_call.h"
 #include "modules/devices/devices_api.h"
 #include "modules/devices/qr_code.h"
 #include "modules/prompts.h"
@@ -64,6 +65,10 @@ DevicePairingDialog::DevicePairingDialog(core::TenantManager* tenant_manager, QW
 
   poll_timer = new QTimer(this);
   connect(poll_timer, &QTimer::timeout, this, &DevicePairingDialog::check_status);
+  create_call = new devices::CloudCall(this);
+  connect(create_call, &devices::CloudCall::finished, this, &DevicePairingDialog::_show_code);
+  poll_call = new devices::CloudCall(this);
+  connect(poll_call, &devices::CloudCall::finished, this, &DevicePairingDialog::_read_status);
 
   generate_qr();
 }
@@ -78,6 +83,8 @@ int DevicePairingDialog::exec() {
 
 void DevicePairingDialog::done(int result) {
   poll_timer->stop();
+  create_call->abandon();
+  poll_call->abandon();
   QDialog::done(result);
 }
 
@@ -98,14 +105,22 @@ void DevicePairingDialog::generate_qr() {
     _end_while_building();
     return;
   }
-  try {
-    const devices::http::HttpResponse resp =
-        devices::send_post(base_url + QStringLiteral("/generate_qr.php"), nullptr,
-                           devices::pairing_request_options(*api_token, kCreateSeconds, kCreateMacSeconds));
-    const devices::Json data = devices::reply_object(resp);
+  create_call->start([url = base_url + QStringLiteral("/generate_qr.php"),
+                      options = devices::pairing_request_options(*api_token, kCreateSeconds, kCreateMacSeconds)](
+                         const devices::Abandoned& abandoned) {
+    const devices::http::HttpResponse resp = devices::send_post(url, nullptr, options, abandoned);
+    devices::Json data = devices::reply_object(resp);
     if (resp.status >= 400)
       throw devices::DeviceApiError(
           devices::_extract_api_error_message(resp, QStringLiteral("Web cihaz ekleme kodu alınamadı.")));
+    return data;
+  });
+}
+
+void DevicePairingDialog::_show_code(const devices::CallOutcome& outcome) {
+  try {
+    if (!outcome.ok) throw devices::DeviceApiError(outcome.failure);
+    const devices::Json& data = outcome.reply;
     if (!devices::member_is(data, "status", "ok")) {
       prompts::critical(this, QStringLiteral("Hata"), devices::message_or(data, QStringLiteral("Sunucu hatası.")));
       _end_while_building();
@@ -127,20 +142,22 @@ void DevicePairingDialog::generate_qr() {
 
 void DevicePairingDialog::check_status() {
   if (!api_token || pairing_token.isEmpty()) return;
-  devices::Json data;
-  try {
-    const devices::http::HttpResponse resp = devices::send_post(
-        base_url + QStringLiteral("/check_qr_status.php"), devices::Json{{"pairing_token", pairing_token.toStdString()}},
-        devices::pairing_request_options(*api_token, kPollSeconds, kPollMacSeconds));
-    if (resp.status != 200) return;
-    data = devices::reply_value(resp);
-  } catch (const std::exception&) {
-    return;  // the next tick asks again
-  }
-  if (devices::member_is(data, "pairing_status", "paired")) {
+  poll_call->start([url = base_url + QStringLiteral("/check_qr_status.php"),
+                    body = devices::Json{{"pairing_token", pairing_token.toStdString()}},
+                    options = devices::pairing_request_options(*api_token, kPollSeconds, kPollMacSeconds)](
+                       const devices::Abandoned& abandoned) {
+    const devices::http::HttpResponse resp = devices::send_post(url, body, options, abandoned);
+    return resp.status == 200 ? devices::reply_value(resp) : devices::Json();
+  });
+}
+
+void DevicePairingDialog::_read_status(const devices::CallOutcome& outcome) {
+  // A failed poll is followed by the next tick.
+  if (!outcome.ok) return;
+  if (devices::member_is(outcome.reply, "pairing_status", "paired")) {
     poll_timer->stop();
     accept();
-  } else if (devices::member_is(data, "pairing_status", "expired")) {
+  } else if (devices::member_is(outcome.reply, "pairing_status", "expired")) {
     poll_timer->stop();
     prompts::warning(this, QStringLiteral("Süre Doldu"),
                      QStringLiteral("Güvenlik nedeniyle kodun süresi doldu. Lütfen tekrar deneyin."));

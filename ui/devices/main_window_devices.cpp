@@ -1,5 +1,6 @@
-// The settings tab's linked devices list and the openers of the pairing, linked devices and label
-// printer discovery dialogs. The settings tab creates the widgets; each may be missing.
+// The settings tab's linked devices list (filled by LinkedDeviceList) and the openers of the
+// pairing, linked devices and label printer discovery dialogs. The settings tab creates the
+// widgets; each may be missing.
 
 #include "ui/window/main_window.h"
 
@@ -9,6 +10,7 @@
 #include "modules/prompts.h"
 #include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
+#include "ui/devices/linked_device_list.h"
 #include "ui/devices/thermal_printer_discovery_dialog.h"
 
 #include <QLineEdit>
@@ -19,39 +21,8 @@ devices::DeviceApiContext ZivazezEdovaRaz::_device_api_context() {
   return devices::device_api_context(core::TenantManager());
 }
 
-std::vector<nlohmann::ordered_json> ZivazezEdovaRaz::_fetch_linked_web_devices() {
-  return devices::fetch_linked_web_devices(_device_api_context());
-}
-
 void ZivazezEdovaRaz::_refresh_device_management_view() {
-  QListWidget* list = device_list_widget;
-  if (!list) return;
-  QPushButton* delete_btn = device_delete_btn;
-  list->clear();
-  const auto disable = [&] {
-    list->setEnabled(false);
-    if (delete_btn) delete_btn->setEnabled(false);
-  };
-  try {
-    const std::vector<nlohmann::ordered_json> found = _fetch_linked_web_devices();
-    if (found.empty()) {
-      list->addItem(QStringLiteral("Aktif bağlı cihaz bulunamadı."));
-      disable();
-      return;
-    }
-    list->setEnabled(true);
-    for (const nlohmann::ordered_json& device : found) {
-      const qint64 id = devices::whole_member(device, "id");
-      auto* item = new QListWidgetItem(devices::linked_device_row_text(device));
-      item->setData(Qt::UserRole, id);
-      list->addItem(item);
-    }
-    if (list->count() > 0) list->setCurrentRow(0);
-  } catch (const std::exception& error) {
-    disable();
-    prompts::warning(this, QStringLiteral("Cihaz Yönetimi"),
-                     QStringLiteral("Cihazlar alınamadı:\n") + devices::failure_text(error));
-  }
+  if (device_list_widget) LinkedDeviceList::of(*this, *device_list_widget).refresh(true);
 }
 
 void ZivazezEdovaRaz::_on_device_list_selection_changed(int row) {
@@ -67,15 +38,7 @@ void ZivazezEdovaRaz::_delete_selected_linked_device() {
   if (!prompts::confirm(this, QStringLiteral("Cihazı Sil"), QStringLiteral("Seçili bağlı telefonu silmek istiyor musunuz?"),
                         QStringLiteral("Evet"), QStringLiteral("Hayır")))
     return;
-  try {
-    devices::remove_linked_device(_device_api_context(), device_id);
-  } catch (const std::exception& error) {
-    prompts::warning(this, QStringLiteral("Cihaz Yönetimi"),
-                     QStringLiteral("Cihaz silinemedi:\n") + devices::failure_text(error));
-    return;
-  }
-  prompts::information(this, QStringLiteral("Başarılı"), QStringLiteral("Cihaz silindi."));
-  _refresh_device_management_view();
+  LinkedDeviceList::of(*this, *device_list_widget).remove(device_id);
 }
 
 void ZivazezEdovaRaz::_open_device_pairing_dialog() {

@@ -1,6 +1,7 @@
 #include "ui/devices/remote_barcode_scanner_dialog.h"
 
 #include "core/account/tenant_manager.h"
+#include "modules/devices/cloud_call.h"
 #include "modules/devices/devices_api.h"
 #include "modules/prompts.h"
 
@@ -44,6 +45,12 @@ RemoteBarcodeScannerDialog::RemoteBarcodeScannerDialog(QWidget* parent)
 
   poll_timer = new QTimer(this);
   connect(poll_timer, &QTimer::timeout, this, &RemoteBarcodeScannerDialog::poll_result);
+  list_call = new devices::CloudCall(this);
+  connect(list_call, &devices::CloudCall::finished, this, &RemoteBarcodeScannerDialog::_show_devices);
+  request_call = new devices::CloudCall(this);
+  connect(request_call, &devices::CloudCall::finished, this, &RemoteBarcodeScannerDialog::_read_request);
+  poll_call = new devices::CloudCall(this);
+  connect(poll_call, &devices::CloudCall::finished, this, &RemoteBarcodeScannerDialog::_read_poll);
 
   fetch_devices();
 }
@@ -52,6 +59,7 @@ RemoteBarcodeScannerDialog::~RemoteBarcodeScannerDialog() = default;
 
 void RemoteBarcodeScannerDialog::done(int result) {
   poll_timer->stop();
+  for (devices::CloudCall* call : {list_call, request_call, poll_call}) call->abandon();
   stock::RemoteScanDialog::done(result);
 }
 
@@ -66,11 +74,19 @@ void RemoteBarcodeScannerDialog::fetch_devices() {
     send_btn->setEnabled(false);
     return;
   }
+  // Nothing to send to until the list is there.
+  send_btn->setEnabled(false);
+  list_call->start([url = devices::devices_base_url() + QStringLiteral("/list.php"),
+                    options = devices::http::request_options(devices::bearer_headers(*api_token), kListSeconds)](
+                       const devices::Abandoned& abandoned) {
+    return devices::reply_object(devices::send_get(url, options, abandoned));
+  });
+}
+
+void RemoteBarcodeScannerDialog::_show_devices(const devices::CallOutcome& outcome) {
   try {
-    const devices::http::HttpResponse resp =
-        devices::send_get(devices::devices_base_url() + QStringLiteral("/list.php"),
-                          devices::http::request_options(devices::bearer_headers(*api_token), kListSeconds));
-    const devices::Json data = devices::reply_object(resp);
+    if (!outcome.ok) throw devices::DeviceApiError(outcome.failure);
+    const devices::Json& data = outcome.reply;
     if (devices::member_is(data, "status", "ok") && !devices::member_empty(data, "devices")) {
       const devices::Json& list = data["devices"];
       if (!list.is_array()) throw devices::DeviceApiError(QStringLiteral("Cihaz listesi okunamadı."));
@@ -84,32 +100,37 @@ void RemoteBarcodeScannerDialog::fetch_devices() {
     if (device_list->count() == 0) {
       info_label->setText(QStringLiteral("Aktif bağlı bir telefon/web cihazı bulunamadı. Lütfen Ayarlar > Cihaz "
                                          "Yönetimi'nden cihaz bağlayın."));
-      send_btn->setEnabled(false);
     } else {
       device_list->setCurrentRow(0);
+      send_btn->setEnabled(true);
     }
   } catch (const std::exception& error) {
-    devices::failure_text(error);
+    qCWarning(lc_devices).noquote() << "Scanner devices not listed: " + devices::failure_text(error);
     info_label->setText(QStringLiteral("Cihazlar alınırken ağ hatası oluştu."));
-    send_btn->setEnabled(false);
   }
 }
 
 void RemoteBarcodeScannerDialog::send_scan_request() {
   const QListWidgetItem* item = device_list->currentItem();
   if (!item || !api_token) return;
-  devices::Json data;
-  try {
-    const devices::http::HttpResponse resp = devices::send_post(
-        devices::scanner_base_url() + QStringLiteral("/request.php"),
-        devices::Json{{"device_id", devices::id_from_item_data(item->data(Qt::UserRole))}},
-        devices::http::request_options(devices::bearer_headers(*api_token), kRequestSeconds));
-    data = devices::reply_object(resp);
-  } catch (const std::exception& error) {
-    prompts::critical(this, QStringLiteral("Ağ Hatası"),
-                      QStringLiteral("Sunucuya ulaşılamadı: ") + devices::failure_text(error));
+  if (!request_call->start([url = devices::scanner_base_url() + QStringLiteral("/request.php"),
+                            body = devices::Json{{"device_id", devices::id_from_item_data(item->data(Qt::UserRole))}},
+                            options = devices::http::request_options(devices::bearer_headers(*api_token),
+                                                                     kRequestSeconds)](const devices::Abandoned&) {
+        // Not dropped half-way: the phone may already have been asked.
+        return devices::reply_object(devices::send_post(url, body, options));
+      }))
+    return;
+  send_btn->setEnabled(false);
+}
+
+void RemoteBarcodeScannerDialog::_read_request(const devices::CallOutcome& outcome) {
+  send_btn->setEnabled(true);
+  if (!outcome.ok) {
+    prompts::critical(this, QStringLiteral("Ağ Hatası"), QStringLiteral("Sunucuya ulaşılamadı: ") + outcome.failure);
     return;
   }
+  const devices::Json& data = outcome.reply;
   if (!devices::member_is(data, "status", "ok")) {
     prompts::warning(this, QStringLiteral("Hata"), devices::message_or(data, QStringLiteral("İstek gönderilemedi.")));
     return;
@@ -125,15 +146,18 @@ void RemoteBarcodeScannerDialog::send_scan_request() {
 
 void RemoteBarcodeScannerDialog::poll_result() {
   if (request_id.is_null() || (request_id.is_string() && request_id.get_ref<const std::string&>().empty())) return;
-  devices::Json data;
-  try {
-    const devices::http::HttpResponse resp =
-        devices::send_post(devices::scanner_base_url() + QStringLiteral("/poll.php"), devices::Json{{"request_id", request_id}},
-                           devices::http::request_options(devices::bearer_headers(*api_token), kPollSeconds));
-    data = devices::reply_object(resp);
-  } catch (const std::exception&) {
-    return;  // the next tick asks again
-  }
+  poll_call->start([url = devices::scanner_base_url() + QStringLiteral("/poll.php"),
+                    body = devices::Json{{"request_id", request_id}},
+                    options = devices::http::request_options(devices::bearer_headers(*api_token), kPollSeconds)](
+                       const devices::Abandoned& abandoned) {
+    return devices::reply_object(devices::send_post(url, body, options, abandoned));
+  });
+}
+
+void RemoteBarcodeScannerDialog::_read_poll(const devices::CallOutcome& outcome) {
+  // A failed poll is followed by the next tick.
+  if (!outcome.ok) return;
+  const devices::Json& data = outcome.reply;
   if (devices::member_is(data, "scan_status", "completed")) {
     poll_timer->stop();
     scanned_barcode = data.contains("barcode") && !data["barcode"].is_null() ? devices::text_member(data, "barcode")

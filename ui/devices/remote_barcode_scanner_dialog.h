@@ -2,7 +2,8 @@
 
 // A linked phone as the barcode scanner of the desktop: the user picks one of the account's web
 // devices, the service asks the phone for a scan, and the dialog polls every 1.5 seconds until
-// the phone reports the code or the scan is cancelled.
+// the phone reports the code or the scan is cancelled. Every request runs on the devices' worker
+// pool; a tick while the last poll still runs is skipped.
 
 #include "ui/gold_entry/remote_scan.h"
 
@@ -21,6 +22,10 @@ class QVBoxLayout;
 namespace core {
 class TenantManager;
 }
+namespace devices {
+class CloudCall;
+struct CallOutcome;
+}  // namespace devices
 
 class RemoteBarcodeScannerDialog : public stock::RemoteScanDialog {
   Q_OBJECT
@@ -31,10 +36,12 @@ class RemoteBarcodeScannerDialog : public stock::RemoteScanDialog {
   explicit RemoteBarcodeScannerDialog(QWidget* parent = nullptr);
   ~RemoteBarcodeScannerDialog() override;
 
+  // Each asks the service and handles its answer when it arrives.
   void fetch_devices();
   void send_scan_request();
+  // One poll, unless the last one is still running.
   void poll_result();
-  // Stops the poll before the dialog ends, however it ends.
+  // Stops the poll and drops any answer still to come before the dialog ends, however it ends.
   void done(int result) override;
 
   std::unique_ptr<core::TenantManager> tenant;
@@ -48,7 +55,15 @@ class RemoteBarcodeScannerDialog : public stock::RemoteScanDialog {
   QPushButton* cancel_btn = nullptr;
   QPushButton* send_btn = nullptr;
   QTimer* poll_timer = nullptr;
+  devices::CloudCall* list_call = nullptr;
+  devices::CloudCall* request_call = nullptr;
+  devices::CloudCall* poll_call = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void _show_devices(const devices::CallOutcome& outcome);
+  void _read_request(const devices::CallOutcome& outcome);
+  void _read_poll(const devices::CallOutcome& outcome);
 };

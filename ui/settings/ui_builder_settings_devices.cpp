@@ -2,6 +2,7 @@
 // printer's language and address, phone pairing and the list of linked devices.
 
 #include "core/records/settings_manager.h"
+#include "ui/devices/linked_device_list.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
@@ -96,7 +97,8 @@ QWidget* build_device_page(InterfaceBuilder& builder) {
   QObject::connect(refresh, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_refresh_device_management_view);
   QObject::connect(remove, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_delete_selected_linked_device);
   QObject::connect(device_list, &QListWidget::currentRowChanged, &w, &ZivazezEdovaRaz::_on_device_list_selection_changed);
-  QTimer::singleShot(50, &w, &ZivazezEdovaRaz::_refresh_device_management_view);
+  // The page's own first fill: no box over a window that just opened.
+  QTimer::singleShot(50, device_list, [&w, device_list] { LinkedDeviceList::of(w, *device_list).refresh(false); });
 
   device_layout->addWidget(new QLabel(page_text(
       w, "device_list_info", "Active web, computer, and phone devices are listed here. You can select and delete them.")));

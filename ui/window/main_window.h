@@ -812,7 +812,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   // ---- linked devices, phone pairing and label printer discovery (ui/devices) ----
   // Raises devices::DeviceApiError when the account has no usable API token.
   devices::DeviceApiContext _device_api_context();
-  std::vector<nlohmann::ordered_json> _fetch_linked_web_devices();
+  // The user's own refresh of the settings page's device list (ui/devices/linked_device_list).
   void _refresh_device_management_view();
   void _on_device_list_selection_changed(int row);
   void _delete_selected_linked_device();

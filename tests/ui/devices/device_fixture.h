@@ -5,6 +5,7 @@
 
 #include "cloud_standin/standin_server.h"
 #include "core/account/tenant_manager.h"
+#include "modules/devices/cloud_call.h"
 #include "support/scripted_prompts.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
@@ -42,6 +43,18 @@ class DeviceTest : public testsupport::WindowTest {
       if (!path.empty() || seen.path.rfind("/api/devices/", 0) == 0 || seen.path.rfind("/api/scanner/", 0) == 0)
         ++count;
     return count;
+  }
+  // Waits until no devices request of `owner` (default: the window and its dialogs) is running,
+  // so every answer has been handled.
+  bool settle(const QObject* owner = nullptr) const {
+    const QObject* root = owner ? owner : window.get();
+    return QTest::qWaitFor(
+        [root] {
+          for (const devices::CloudCall* call : root->findChildren<devices::CloudCall*>())
+            if (call->busy()) return false;
+          return true;
+        },
+        10000);
   }
   QStringList message_texts() const {
     QStringList out;

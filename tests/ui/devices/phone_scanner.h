@@ -10,6 +10,8 @@
 #include "ui/devices/remote_barcode_scanner_dialog.h"
 
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace devicetest {
 
@@ -33,7 +35,18 @@ inline void answer_next_scan(cloud_standin::CloudStandin& cloud, const QString& 
       scanner->cancel_btn->click();
       return;
     }
+    // The device list and the request's answer each arrive on the dialog's own time.
+    if (!QTest::qWaitFor([scanner] { return scanner->send_btn->isEnabled(); }, 10000)) {
+      ADD_FAILURE() << "the scanner listed no phone";
+      scanner->reject();
+      return;
+    }
     scanner->send_btn->click();
+    if (!QTest::qWaitFor([scanner] { return scanner->poll_timer->isActive(); }, 10000)) {
+      ADD_FAILURE() << "the scan request was not accepted";
+      scanner->reject();
+      return;
+    }
     EXPECT_TRUE(cloud.complete_scan(cloud.pending_scan_request(), code.toStdString()));
   });
 }

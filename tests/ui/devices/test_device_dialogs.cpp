@@ -41,6 +41,8 @@ using PairingDialogTest = DeviceTest;
 
 TEST_F(PairingDialogTest, ShowsTheTokenAsQrCodeAndThePinThenWaits) {
   DevicePairingDialog dialog(&tenant, window.get());
+  EXPECT_EQ(dialog.qr_label->text(), QStringLiteral("Yükleniyor..."));
+  ASSERT_TRUE(settle());
   const std::string token = standin.pending_pairing_token();
   ASSERT_FALSE(token.empty()) << message_texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(dialog.pairing_token.toStdString(), token);
@@ -81,6 +83,7 @@ TEST_F(PairingDialogTest, FailedCreationRejectsWithoutShowing) {
     standin.queue_reply("/api/devices/generate_qr.php", canned(c.status, c.body));
     const qsizetype before = prompts.calls().size();
     DevicePairingDialog dialog(&tenant, window.get());
+    ASSERT_TRUE(settle());
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
@@ -93,14 +96,59 @@ TEST_F(PairingDialogTest, FailedCreationRejectsWithoutShowing) {
   EXPECT_EQ(requests("/api/devices/check_qr_status.php"), 0);
 }
 
+TEST_F(PairingDialogTest, FailureArrivingWhileShownEndsTheDialog) {
+  standin.queue_reply("/api/devices/generate_qr.php",
+                      cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}}, R"({"status": "busy"})",
+                                                 std::chrono::milliseconds(600)});
+  DevicePairingDialog dialog(&tenant, window.get());
+  bool shown_while_asking = false;
+  QTimer::singleShot(200, &dialog, [&] { shown_while_asking = dialog.isVisible(); });
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  EXPECT_TRUE(shown_while_asking);
+  EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Hata / Sunucu hatası.")});
+  EXPECT_FALSE(dialog.poll_timer->isActive());
+}
+
+TEST_F(PairingDialogTest, ClosedWhileAskingTakesNoLateAnswer) {
+  standin.queue_reply("/api/devices/generate_qr.php",
+                      cloud_standin::CannedReply{500, {}, "", std::chrono::milliseconds(800)});
+  {
+    DevicePairingDialog dialog(&tenant, window.get());
+    QTimer::singleShot(100, dialog.cancel_btn, &QPushButton::click);
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  }
+  QTest::qWait(1500);
+  EXPECT_TRUE(prompts.calls().isEmpty());
+  EXPECT_EQ(requests("/api/devices/generate_qr.php"), 1);
+}
+
+TEST_F(PairingDialogTest, PollsNeverOverlapOnASlowService) {
+  DevicePairingDialog dialog(&tenant, window.get());
+  ASSERT_TRUE(settle());
+  dialog.poll_timer->stop();
+  standin.queue_reply("/api/devices/check_qr_status.php",
+                      cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
+                                                 R"({"pairing_status": "waiting"})", std::chrono::milliseconds(1500)});
+  dialog.poll_timer->start(100);
+  QTest::qWait(1200);
+  // A dozen ticks went by; only the first asked, the rest waited for its answer.
+  EXPECT_EQ(requests("/api/devices/check_qr_status.php"), 1);
+  ASSERT_TRUE(standin.pair_device(dialog.pairing_token.toStdString()));
+  QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 5000);
+}
+
 TEST_F(PairingDialogTest, OnlyAnOkPollIsReadThenPairedAccepts) {
   DevicePairingDialog dialog(&tenant, window.get());
+  ASSERT_TRUE(settle());
   dialog.poll_timer->stop();  // polled by hand below
   standin.queue_reply("/api/devices/check_qr_status.php", canned(201, R"({"pairing_status": "paired"})"));
   standin.queue_reply("/api/devices/check_qr_status.php", canned(404, R"({"pairing_status": "paired"})"));
   standin.queue_reply("/api/devices/check_qr_status.php", canned(200, "kapalı"));
   standin.queue_reply("/api/devices/check_qr_status.php", canned(200, R"({"pairing_status": "waiting"})"));
-  for (int i = 0; i < 5; ++i) dialog.check_status();
+  for (int i = 0; i < 5; ++i) {
+    dialog.check_status();
+    ASSERT_TRUE(settle());
+  }
   EXPECT_EQ(dialog.result(), 0);
   EXPECT_TRUE(prompts.calls().isEmpty());
   const auto polls = standin.received("/api/devices/check_qr_status.php");
@@ -110,14 +158,17 @@ TEST_F(PairingDialogTest, OnlyAnOkPollIsReadThenPairedAccepts) {
   dialog.poll_timer->start();
   ASSERT_TRUE(standin.pair_device(dialog.pairing_token.toStdString()));
   dialog.check_status();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(dialog.poll_timer->isActive());
 }
 
 TEST_F(PairingDialogTest, ExpiredCodeWarnsAndRejects) {
   DevicePairingDialog dialog(&tenant, window.get());
+  ASSERT_TRUE(settle());
   ASSERT_TRUE(standin.expire_pairing(dialog.pairing_token.toStdString()));
   dialog.check_status();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_FALSE(dialog.poll_timer->isActive());
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral(
@@ -160,6 +211,7 @@ TEST_F(ManagementDialogTest, ListsEveryDeviceAndRemovesAfterTheQuestion) {
   standin.add_device(Json::parse(R"({"id": 0, "device_type": "desktop"})"));
   standin.add_device(Json::parse(R"({"id": 33, "is_blocked": true})"));
   DeviceManagementDialog dialog(&tenant, window.get());
+  ASSERT_TRUE(settle());
   EXPECT_EQ(rows_of(dialog.list_widget),
             (QStringList{QStringLiteral("Ofis | Tip: web | Aktif Web Oturum: 1 | Son Aktivite: bugün | Durum: Aktif"),
                          QStringLiteral("Adsız Cihaz | Tip: desktop | Aktif Web Oturum: 0 | Son Aktivite: - | Durum: Aktif"),
@@ -181,6 +233,7 @@ TEST_F(ManagementDialogTest, ListsEveryDeviceAndRemovesAfterTheQuestion) {
 
   prompts.answer(QStringLiteral("Evet"));
   dialog.delete_btn->click();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().last(), QStringLiteral("Başarılı / Cihaz silindi."));
   EXPECT_EQ(rows_of(dialog.list_widget).size(), 2);
   EXPECT_EQ(requests("/api/devices/list.php"), 2);
@@ -188,12 +241,14 @@ TEST_F(ManagementDialogTest, ListsEveryDeviceAndRemovesAfterTheQuestion) {
   standin.queue_reply("/api/devices/remove.php", canned(200, R"({"status": "no", "message": "Cihaz kilitli"})"));
   prompts.answer(QStringLiteral("Evet"));
   dialog.delete_btn->click();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().last(), QStringLiteral("Hata / Cihaz silinemedi:\nCihaz kilitli"));
   EXPECT_EQ(requests("/api/devices/list.php"), 2);
 }
 
 TEST_F(ManagementDialogTest, EmptyAndFailedLoadsDisableTheList) {
   DeviceManagementDialog dialog(&tenant, window.get());
+  ASSERT_TRUE(settle());
   EXPECT_EQ(rows_of(dialog.list_widget), QStringList{QStringLiteral("Kayıtlı web cihazı bulunamadı.")});
   EXPECT_FALSE(dialog.list_widget->isEnabled());
   EXPECT_FALSE(dialog.delete_btn->isEnabled());
@@ -201,6 +256,7 @@ TEST_F(ManagementDialogTest, EmptyAndFailedLoadsDisableTheList) {
   standin.add_device(Json::parse(R"({"id": 41, "device_name": "İlk"})"));
   standin.add_device(Json::parse(R"({"id": 42, "active_sessions": "çok"})"));
   dialog.refresh_btn->click();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(rows_of(dialog.list_widget).size(), 1);
   EXPECT_FALSE(dialog.list_widget->isEnabled());
   EXPECT_FALSE(dialog.delete_btn->isEnabled());
@@ -210,7 +266,9 @@ TEST_F(ManagementDialogTest, EmptyAndFailedLoadsDisableTheList) {
   standin.queue_reply("/api/devices/list.php", canned(403, R"({"message": "Oturum kapandı"})"));
   standin.queue_reply("/api/devices/list.php", canned(500, ""));
   dialog.load_devices();
+  ASSERT_TRUE(settle());
   dialog.load_devices();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().mid(message_texts().size() - 2),
             (QStringList{QStringLiteral("Hata / Cihaz listesi alınamadı:\nOturum kapandı"),
                          QStringLiteral("Hata / Cihaz listesi alınamadı:\nSunucunun yanıtı okunamadı.")}));
@@ -245,6 +303,9 @@ class ScannerDialogTest : public DeviceTest {
 
 TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
   RemoteBarcodeScannerDialog dialog(window.get());
+  EXPECT_FALSE(dialog.send_btn->isEnabled());
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(dialog.send_btn->isEnabled());
   EXPECT_EQ(rows_of(dialog.device_list), (QStringList{QStringLiteral("📱 Depo Telefonu"), QStringLiteral("📱 Vitrin")}));
   EXPECT_EQ(dialog.device_list->currentRow(), 0);
   EXPECT_EQ(dialog.send_btn->objectName(), QStringLiteral("primaryButton"));
@@ -253,10 +314,14 @@ TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
   standin.queue_reply("/api/scanner/request.php", canned(200, R"({"status": "busy"})"));
   dialog.device_list->setCurrentRow(1);
   dialog.send_btn->click();
+  EXPECT_FALSE(dialog.send_btn->isEnabled());
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(dialog.send_btn->isEnabled());
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Hata / İstek gönderilemedi.")});
   EXPECT_FALSE(dialog.poll_timer->isActive());
 
   dialog.send_btn->click();
+  ASSERT_TRUE(settle());
   const auto sent = standin.received("/api/scanner/request.php");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(Json::parse(sent[1].body), Json::parse(R"({"device_id": 54})"));
@@ -270,6 +335,7 @@ TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
   testsupport::save_screenshot(&dialog, QStringLiteral("remote_scanner_waiting.png"));
 
   dialog.poll_result();  // still pending
+  ASSERT_TRUE(settle());
   EXPECT_EQ(dialog.result(), 0);
   ASSERT_TRUE(standin.complete_scan(standin.pending_scan_request(), std::string("KOLYE-0042")));
   QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 5000);
@@ -279,16 +345,22 @@ TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
 
 TEST_F(ScannerDialogTest, CompletedWithoutBarcodeAndCancelledScans) {
   RemoteBarcodeScannerDialog completed(window.get());
+  ASSERT_TRUE(settle());
   completed.send_btn->click();
+  ASSERT_TRUE(settle());
   ASSERT_TRUE(standin.complete_scan(standin.pending_scan_request(), std::nullopt));
   completed.poll_result();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(completed.result(), QDialog::Accepted);
   EXPECT_TRUE(completed.scanned_barcode.isNull());
 
   RemoteBarcodeScannerDialog cancelled(window.get());
+  ASSERT_TRUE(settle());
   cancelled.send_btn->click();
+  ASSERT_TRUE(settle());
   ASSERT_TRUE(standin.cancel_scan(standin.pending_scan_request()));
   cancelled.poll_result();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(cancelled.result(), QDialog::Rejected);
   EXPECT_FALSE(cancelled.poll_timer->isActive());
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral(
@@ -298,13 +370,37 @@ TEST_F(ScannerDialogTest, CompletedWithoutBarcodeAndCancelledScans) {
 TEST_F(ScannerDialogTest, ClosingStopsThePolling) {
   RemoteBarcodeScannerDialog dialog(window.get());
   dialog.show();
+  ASSERT_TRUE(settle());
   dialog.send_btn->click();
+  ASSERT_TRUE(settle());
   ASSERT_TRUE(dialog.poll_timer->isActive());
   dialog.close();
   EXPECT_FALSE(dialog.poll_timer->isActive());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   QTest::qWait(1800);
   EXPECT_EQ(requests("/api/scanner/poll.php"), 0);
+}
+
+TEST_F(ScannerDialogTest, ClosedWhileAPollRunsTakesNoLateAnswer) {
+  {
+    RemoteBarcodeScannerDialog dialog(window.get());
+    dialog.show();
+    ASSERT_TRUE(settle());
+    dialog.send_btn->click();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(standin.cancel_scan(standin.pending_scan_request()));
+    standin.queue_reply("/api/scanner/poll.php",
+                        cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
+                                                   R"({"scan_status": "cancelled"})", std::chrono::milliseconds(800)});
+    dialog.poll_result();
+    QTRY_COMPARE_WITH_TIMEOUT(requests("/api/scanner/poll.php"), 1, 5000);
+    dialog.poll_result();  // the first still runs: not asked again
+    dialog.close();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  }
+  QTest::qWait(1500);
+  EXPECT_EQ(requests("/api/scanner/poll.php"), 1);
+  EXPECT_TRUE(prompts.calls().isEmpty());
 }
 
 TEST_F(ScannerDialogTest, ListStatesWithoutADevice) {
@@ -324,6 +420,7 @@ TEST_F(ScannerDialogTest, ListStatesWithoutADevice) {
   for (const Case& c : cases) {
     standin.queue_reply("/api/devices/list.php", canned(c.status, c.body));
     RemoteBarcodeScannerDialog dialog(window.get());
+    ASSERT_TRUE(settle());
     EXPECT_EQ(dialog.info_label->text(), c.text);
     EXPECT_FALSE(dialog.send_btn->isEnabled());
   }

@@ -4,10 +4,12 @@
 #include "device_fixture.h"
 #include "modules/devices/devices_api.h"
 #include "modules/devices_discovery_support.h"
+#include "support/window_settled.h"
 #include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
 #include "ui/devices/thermal_printer_discovery_dialog.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,6 +54,7 @@ TEST_F(DeviceListTest, RefreshListsTheWebDevicesInReplyOrder) {
   standin.add_device(Json::parse(R"({"id": "14", "device_name": "Tipsiz"})"));
   standin.add_device(Json::parse(R"({"id": 15, "device_type": "desktop", "device_name": "Kasa"})"));
   window->_refresh_device_management_view();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(rows(), (QStringList{
                         QStringLiteral("[web] iPhone | Son Görülme: 2026-12-01 09:30 | Oturum: 2 | IP: 10.0.0.7 | Durum: Aktif"),
                         QStringLiteral("[Tablet] Adsız Cihaz | Son Görülme: - | Oturum: 0 | IP: - | Durum: Engelli"),
@@ -73,6 +76,7 @@ TEST_F(DeviceListTest, NoWebDeviceGivesTheEmptyState) {
     if (other_type) standin.add_device(Json::parse(R"({"id": 3, "device_type": "desktop"})"));
     delete_btn->setEnabled(true);
     window->_refresh_device_management_view();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(rows(), QStringList{QStringLiteral("Aktif bağlı cihaz bulunamadı.")});
     EXPECT_FALSE(list->item(0)->data(Qt::UserRole).isValid());
     EXPECT_FALSE(list->isEnabled());
@@ -81,6 +85,7 @@ TEST_F(DeviceListTest, NoWebDeviceGivesTheEmptyState) {
   // The text row is never deleted: no question, no request.
   list->setCurrentRow(0);
   window->_delete_selected_linked_device();
+  ASSERT_TRUE(settle());
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(requests("/api/devices/remove.php"), 0);
 }
@@ -89,6 +94,7 @@ TEST_F(DeviceListTest, FailuresAreShownAndEarlierRowsStay) {
   standin.add_device(Json::parse(R"({"id": 1, "device_type": "web", "device_name": "Birinci"})"));
   standin.add_device(Json::parse(R"({"id": 2, "device_type": "web", "active_sessions": "iki"})"));
   window->_refresh_device_management_view();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(rows().size(), 1);
   EXPECT_FALSE(list->isEnabled());
   EXPECT_FALSE(delete_btn->isEnabled());
@@ -108,6 +114,7 @@ TEST_F(DeviceListTest, FailuresAreShownAndEarlierRowsStay) {
   for (const Case& c : cases) standin.queue_reply("/api/devices/list.php", canned(c.status, c.body));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     window->_refresh_device_management_view();
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(list->isEnabled());
   }
   QStringList expected{QStringLiteral("Cihaz Yönetimi / Cihazlar alınamadı:\nCihaz kaydındaki 'active_sessions' alanı tam sayı değil.")};
@@ -120,14 +127,17 @@ TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
   standin.add_device(Json::parse(R"({"id": 21, "device_type": "web", "device_name": "Telefon A"})"));
   standin.add_device(Json::parse(R"({"id": 22, "device_type": "web", "device_name": "Telefon B"})"));
   window->_refresh_device_management_view();
+  ASSERT_TRUE(settle());
   ASSERT_EQ(ids(), (QList<qint64>{0, 21, 22}));
 
   window->_delete_selected_linked_device();  // id 0: nothing
+  ASSERT_TRUE(settle());
   EXPECT_TRUE(prompts.calls().isEmpty());
 
   list->setCurrentRow(1);
   prompts.answer(QStringLiteral("Hayır"));
   window->_delete_selected_linked_device();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(requests("/api/devices/remove.php"), 0);
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Cihazı Sil"));
@@ -135,6 +145,7 @@ TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
 
   prompts.answer(QStringLiteral("Evet"));
   window->_delete_selected_linked_device();
+  ASSERT_TRUE(settle());
   const auto removal = standin.received("/api/devices/remove.php");
   ASSERT_EQ(removal.size(), 1u);
   EXPECT_EQ(Json::parse(removal[0].body), Json::parse(R"({"device_id": 21})"));
@@ -148,6 +159,7 @@ TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
   list->setCurrentRow(1);
   prompts.answer(QStringLiteral("Evet"));
   window->_delete_selected_linked_device();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihaz silinemedi:\nCihaz silinemedi."));
   EXPECT_EQ(ids(), (QList<qint64>{0, 22}));
   EXPECT_EQ(requests("/api/devices/list.php"), 2);
@@ -156,10 +168,12 @@ TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
 TEST_F(DeviceListTest, WithoutTokenNothingIsSent) {
   standin.add_device(Json::parse(R"({"id": 5, "device_type": "web"})"));
   window->_refresh_device_management_view();
+  ASSERT_TRUE(settle());
   tenant.clear_account_record();
   EXPECT_THROW(window->_device_api_context(), devices::DeviceApiError);
   const int before = requests();
   window->_refresh_device_management_view();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihazlar alınamadı:\n") + devices::kMissingTokenText);
 
   list->addItem(new QListWidgetItem(QStringLiteral("elle")));
@@ -167,6 +181,7 @@ TEST_F(DeviceListTest, WithoutTokenNothingIsSent) {
   list->setCurrentRow(0);
   prompts.answer(QStringLiteral("Evet"));
   window->_delete_selected_linked_device();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihaz silinemedi:\n") + devices::kMissingTokenText);
   EXPECT_EQ(requests(), before);
 }
@@ -174,7 +189,9 @@ TEST_F(DeviceListTest, WithoutTokenNothingIsSent) {
 TEST_F(DeviceListTest, MissingWidgetsAreSkipped) {
   window->device_list_widget = nullptr;
   window->_refresh_device_management_view();
+  ASSERT_TRUE(settle());
   window->_delete_selected_linked_device();
+  ASSERT_TRUE(settle());
   window->device_delete_btn = nullptr;
   window->_on_device_list_selection_changed(0);
   EXPECT_EQ(requests(), 0);
@@ -185,6 +202,7 @@ TEST_F(DeviceListTest, PairingOpenerShowsTheMessageThenRefreshes) {
   // The phone redeems the code once the dialog is waiting.
   QTimer::singleShot(300, [this] { standin.pair_device(standin.pending_pairing_token(), "Yeni Telefon"); });
   window->_open_device_pairing_dialog();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral(
                                  "Başarılı / Telefon başarıyla sisteme bağlandı!\nWeb tarayıcınızda otomatik giriş yapıldı.")});
   ASSERT_EQ(list->count(), 1);
@@ -196,6 +214,7 @@ TEST_F(DeviceListTest, CancelledPairingShowsNothingAndKeepsTheList) {
     if (auto* dialog = qobject_cast<DevicePairingDialog*>(modal)) dialog->cancel_btn->click();
   });
   window->_open_device_pairing_dialog();
+  ASSERT_TRUE(settle());
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(requests("/api/devices/list.php"), 0);
   EXPECT_EQ(list->count(), 0);
@@ -206,12 +225,82 @@ TEST_F(DeviceListTest, ManagementDialogOpensOverTheWindow) {
   QString first_row;
   testsupport::on_next_modal([&first_row](QWidget* modal) {
     auto* dialog = qobject_cast<DeviceManagementDialog*>(modal);
-    first_row = dialog->list_widget->item(0)->text();
+    // The list arrives from the worker while the dialog shows.
+    if (QTest::qWaitFor([dialog] { return dialog->list_widget->count() > 0; }, 10000))
+      first_row = dialog->list_widget->item(0)->text();
     dialog->close();
   });
   window->_open_device_management_dialog();
   EXPECT_EQ(first_row, QStringLiteral("Kasa Telefonu | Tip: web | Aktif Web Oturum: 0 | Son Aktivite: - | Durum: Aktif"));
   EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST_F(DeviceListTest, SlowServiceKeepsTheWindowFreeAndARefreshAskedMeanwhileFollows) {
+  standin.add_device(Json::parse(R"({"id": 71, "device_type": "web", "device_name": "Yeni"})"));
+  standin.queue_reply("/api/devices/list.php",
+                      cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
+                                                 R"({"status": "ok", "devices": []})", std::chrono::milliseconds(1500)});
+  QElapsedTimer clock;
+  clock.start();
+  window->_refresh_device_management_view();
+  window->_refresh_device_management_view();
+  EXPECT_LT(clock.elapsed(), 500);
+  ASSERT_TRUE(settle());
+  // The second fill waited for the first and shows the newer answer.
+  EXPECT_EQ(requests("/api/devices/list.php"), 2);
+  ASSERT_EQ(ids(), QList<qint64>{71});
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST_F(DeviceListTest, AListGoneWhileAskingTakesNoLateAnswer) {
+  standin.queue_reply("/api/devices/list.php",
+                      cloud_standin::CannedReply{500, {}, "", std::chrono::milliseconds(800)});
+  window->_refresh_device_management_view();
+  QTRY_COMPARE_WITH_TIMEOUT(requests("/api/devices/list.php"), 1, 5000);
+  delete list;
+  list = nullptr;
+  window->device_list_widget = nullptr;
+  QTest::qWait(1500);
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+// An administrator's window opened without the cloud: the settings page's own first fill of the
+// device list puts up no box and shows the failure in the list.
+class OfflineStartTest : public testsupport::WindowTest {
+ protected:
+  testsupport::ScriptedPrompts prompts;
+};
+
+TEST_F(OfflineStartTest, DeviceListFailureStaysInThePage) {
+  struct Case {
+    bool signed_in;
+    QString shown;
+  };
+  const Case cases[] = {
+      {true, QStringLiteral("Sunucuyla bağlantı kurulamadı.")},
+      {false, devices::kMissingTokenText},
+  };
+  qputenv("RIDODA_CLOUD_URL", "http://127.0.0.1:9");
+  for (const Case& c : cases) {
+    if (!c.signed_in) core::TenantManager().clear_account_record();
+    const qsizetype before = prompts.calls().size();
+    std::unique_ptr<ZivazezEdovaRaz> win = open_window();
+    QListWidget* list = win->device_list_widget;
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
+    QTest::qWait(300);
+    EXPECT_EQ(prompts.calls().size(), before);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Cihazlar alınamadı: ") + c.shown);
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_TRUE(win->device_refresh_btn->isEnabled());
+
+    // The user's own refresh on that page still says so in a box.
+    win->device_refresh_btn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.calls().size() > before; }, 10000));
+    EXPECT_EQ(prompts.calls().last().title, QStringLiteral("Cihaz Yönetimi"));
+    EXPECT_EQ(prompts.calls().last().text, QStringLiteral("Cihazlar alınamadı:\n") + c.shown);
+  }
 }
 
 class PrinterOpenerTest : public devicetest::DeviceTest {};

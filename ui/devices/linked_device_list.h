@@ -1,0 +1,44 @@
+#pragma once
+
+// The settings page's list of linked web devices, filled and emptied through the service on the
+// devices' worker pool. Lives as a child of the list widget, so a page that goes takes its
+// requests' outcomes with it. A fill the user asked for reports a failure in a box; the page's own
+// first fill shows it in the list and the log, never as a box over a window that just opened.
+
+#include <QObject>
+
+class QListWidget;
+class ZivazezEdovaRaz;
+
+namespace devices {
+class CloudCall;
+struct CallOutcome;
+}  // namespace devices
+
+class LinkedDeviceList : public QObject {
+  Q_OBJECT
+
+ public:
+  // The one of `list`, made on first use.
+  static LinkedDeviceList& of(ZivazezEdovaRaz& window, QListWidget& list);
+
+  // A fill asked while one runs follows it, so the list ends showing the newest answer.
+  void refresh(bool user_asked);
+  // After the user's confirmation; ignored while an earlier removal runs.
+  void remove(qint64 device_id);
+
+  devices::CloudCall* list_call = nullptr;
+  devices::CloudCall* remove_call = nullptr;
+
+ private:
+  LinkedDeviceList(ZivazezEdovaRaz& window, QListWidget& list);
+  void show_devices(const devices::CallOutcome& outcome, bool user_asked);
+  void show_removal(const devices::CallOutcome& outcome);
+  void set_refresh_enabled(bool enabled);
+
+  ZivazezEdovaRaz& window_;
+  QListWidget& list_;
+  bool running_asked_ = false;
+  bool again_ = false;
+  bool again_asked_ = false;
+};
