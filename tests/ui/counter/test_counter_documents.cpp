@@ -2,8 +2,8 @@
 // fallbacks, the A4 invoice read back, and the 80 mm thermal receipt measured on the written page.
 
 #include <QCheckBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
