@@ -6,6 +6,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,7 +119,7 @@ void add_statement_block(ZivazezEdovaRaz& app, QWidget* owner, QBoxLayout* into)
                                text(app, "amount_col", "TUTAR"), text(app, "detail_col", "DETAIL")};
   table->setColumnCount(6);
   table->setHorizontalHeaderLabels(headers);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->horizontalHeader()->setSectionResizeMode(static_cast<int>(headers.size()) - 1, QHeaderView::ResizeToContents);
   table->setAlternatingRowColors(true);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
