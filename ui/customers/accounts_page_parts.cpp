@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace accounts_page {
 
 QString view_type(const QVariant& stored) {
@@ -120,7 +122,13 @@ void add_statement_block(ZivazezEdovaRaz& app, QWidget* owner, QBoxLayout* into)
   table->setColumnCount(6);
   table->setHorizontalHeaderLabels(headers);
   ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
-  table->horizontalHeader()->setSectionResizeMode(static_cast<int>(headers.size()) - 1, QHeaderView::ResizeToContents);
+  // The last column holds a "Detay" button on the rows that have details: wide and tall enough for it.
+  const int detail_column = static_cast<int>(headers.size()) - 1;
+  const QSize button = QPushButton(QStringLiteral("Detay")).sizeHint();
+  table->horizontalHeader()->setSectionResizeMode(detail_column, QHeaderView::Fixed);
+  table->horizontalHeader()->resizeSection(
+      detail_column, std::max(button.width() + 8, ui_widgets::header_text_width(table->horizontalHeader(), detail_column)));
+  table->verticalHeader()->setDefaultSectionSize(std::max(table->verticalHeader()->defaultSectionSize(), button.height() + 2));
   table->setAlternatingRowColors(true);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
