@@ -545,7 +545,7 @@ TEST_F(StartupRoad, SigtermEndsTheProgramThroughItsShutdown) {
   EXPECT_EQ(log.count(QStringLiteral("Application closing gracefully.")), 1);
   EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
   EXPECT_FALSE(db().is_connected());
-  for (const PromptCall& call : prompts.calls()) EXPECT_NE(call.icon, prompts::Icon::Question) << "no exit question";
+  for (const testsupport::PromptCall& call : prompts.calls()) EXPECT_NE(call.icon, prompts::Icon::Question) << "no exit question";
   for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->inherits("ZivazezEdovaRaz"));
   struct sigaction after {};
   ::sigaction(SIGTERM, nullptr, &after);

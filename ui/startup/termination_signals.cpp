@@ -18,7 +18,7 @@ volatile std::sig_atomic_t g_write_fd = -1;
 struct sigaction g_previous[2];
 std::atomic<bool> g_requested{false};
 
-extern "C" void on_termination_signal(int signal_number) {
+void on_termination_signal(int signal_number) {
   const int saved_errno = errno;
   const char byte = static_cast<char>(signal_number);
   if (g_write_fd >= 0) {
