@@ -48,15 +48,15 @@ QStringList arguments_at(const QString& text, qsizetype pos) {
 
 // The keys one argument names: a literal, either side of a choice, or a local holding a literal.
 QStringList keys_of_argument(const QString& argument, const QString& file_text) {
-  static const QRegularExpression literal(QStringLiteral(R"(^\s*)") + kWrap + QStringLiteral(R"("([A-Za-z0-9_]+)"\s*\)*\s*$)"));
-  static const QRegularExpression choice(QStringLiteral(R"(\?\s*)") + kWrap + QStringLiteral(R"("([A-Za-z0-9_]+)"\s*\)*\s*:\s*)") +
-                                         kWrap + QStringLiteral(R"("([A-Za-z0-9_]+)"\s*\)*\s*$)"));
+  static const QRegularExpression literal(QStringLiteral(R"(^\s*)") + kWrap + QStringLiteral(R"re("([A-Za-z0-9_]+)"\s*\)*\s*$)re"));
+  static const QRegularExpression choice(QStringLiteral(R"(\?\s*)") + kWrap + QStringLiteral(R"re("([A-Za-z0-9_]+)"\s*\)*\s*:\s*)re") +
+                                         kWrap + QStringLiteral(R"re("([A-Za-z0-9_]+)"\s*\)*\s*$)re"));
   static const QRegularExpression identifier(QStringLiteral(R"(^\s*(\w+)\s*$)"));
   if (const auto m = literal.match(argument); m.hasMatch()) return {m.captured(1)};
   if (const auto m = choice.match(argument); m.hasMatch()) return {m.captured(1), m.captured(2)};
   if (const auto m = identifier.match(argument); m.hasMatch()) {
     const QRegularExpression held(QStringLiteral(R"(\b)") + QRegularExpression::escape(m.captured(1)) +
-                                  QStringLiteral(R"(\s*(?:=|\{|\()\s*)") + kWrap + QStringLiteral(R"("([A-Za-z0-9_]+)"\s*\)*\s*[;})])"));
+                                  QStringLiteral(R"(\s*(?:=|\{|\()\s*)") + kWrap + QStringLiteral(R"re("([A-Za-z0-9_]+)"\s*\)*\s*[;})])re"));
     QStringList keys;
     for (auto it = held.globalMatch(file_text); it.hasNext();) keys << it.next().captured(1);
     return keys;
@@ -105,8 +105,8 @@ QSet<QString> collect_lookup_keys(const Sources& sources) {
 
   static const QRegularExpression lookup(kLookup);
   static const QRegularExpression lookup_through_value(kLookup + QStringLiteral(R"(\s*(?!QStringLiteral\(\s*"|"))"));
-  static const QRegularExpression table_pair(QStringLiteral(R"(\{\s*"([a-z][a-z0-9_]*)"\s*,\s*(?:QStringLiteral\()?"([^"]*[A-Z ][^"]*)\")"));
-  static const QRegularExpression table_member(QStringLiteral(R"(\.\w*key\s*=\s*"([a-z][a-z0-9_]*)")"));
+  static const QRegularExpression table_pair(QStringLiteral(R"re(\{\s*"([a-z][a-z0-9_]*)"\s*,\s*(?:QStringLiteral\()?"([^"]*[A-Z ][^"]*)")re"));
+  static const QRegularExpression table_member(QStringLiteral(R"re(\.\w*key\s*=\s*"([a-z][a-z0-9_]*)")re"));
   QSet<QString> keys;
   for (auto it = sources.begin(); it != sources.end(); ++it) {
     const QString& text = it.value();
