@@ -189,7 +189,7 @@ TEST(QtPromptsTest, SaveDialogsStartInDocumentsThenInTheLastFolderOfTheirKind) {
         return;
       }
       dialog->selectFile(answer);
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
     });
     const QString chosen = qt.save_file_name(nullptr, QStringLiteral("Kaydet"), proposed, filter);
     return std::make_pair(*seen, chosen);

@@ -1,7 +1,6 @@
 // Every page of the window, built with the shipped Turkish file on a 1024 x 768 screen: no text a
 // user reads is a raw language key or an English default, every table header is readable whole
-// (the table scrolls rather than cutting it), every tab bar shows all its tabs, and no widget
-// lies outside its parent.
+// (the table scrolls rather than cutting it), and no widget lies outside its parent.
 
 #include "core/config.h"
 #include "support/lang_keys.h"
@@ -28,7 +27,6 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -208,16 +206,7 @@ TEST_F(WindowPages, EveryPageFitsA1024By768Screen) {
                    QStringLiteral(") in ") + name_of(header->parentWidget()));
         }
       }
-      // Tab bars: every tab shown, none behind scroll arrows.
-      if (auto* bar = qobject_cast<QTabBar*>(w)) {
-        for (QToolButton* arrow : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-          if (arrow->isVisible()) {
-            report(page + QStringLiteral(": tab bar with scroll arrows, ") + QString::number(bar->count()) +
-                   QStringLiteral(" tabs starting \"") + bar->tabText(0) + QLatin1Char('"'));
-            break;
-          }
-        continue;
-      }
+      if (qobject_cast<QTabBar*>(w)) continue;
 
       // Inside its parent, unless the parent scrolls it.
       QWidget* parent = w->parentWidget();

@@ -24,7 +24,6 @@
 #include "ui/window/utility_manager.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/window/ui_builder.h"
-#include "ui/widgets/tab_fit.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -690,7 +689,6 @@ bool rebuild_category(ZivazezEdovaRaz& w, const CategoryRebuild& how, const std:
 
   if (auto* inner = qobject_cast<QTabWidget*>(new_page); inner && inner->count() > 0) {
     inner->setCurrentIndex(std::max(0, std::min(inner_index, inner->count() - 1)));
-    ui_widgets::show_all_tabs(inner->tabBar());
     inner->tabBar()->setVisible(!is_menu_bar_layout(w._normalized_tab_position()));
   }
   if (main_index >= 0 && main_index < w.tabs->count()) w.tabs->setCurrentIndex(main_index);

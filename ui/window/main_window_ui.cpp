@@ -5,7 +5,6 @@
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
 #include "ui/window/ui_builder.h"
-#include "ui/widgets/tab_fit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -177,10 +176,7 @@ void ZivazezEdovaRaz::_apply_tab_position() {
   }
 
   const bool hide_sub_bars = pos_str == QStringLiteral("Üst 2") || pos_str == QLatin1String("Alt 2");
-  for (QTabWidget* inner : tabs->findChildren<QTabWidget*>()) {
-    ui_widgets::show_all_tabs(inner->tabBar());
-    inner->tabBar()->setVisible(!hide_sub_bars);
-  }
+  for (QTabWidget* inner : tabs->findChildren<QTabWidget*>()) inner->tabBar()->setVisible(!hide_sub_bars);
 }
 
 void ZivazezEdovaRaz::_update_sidebar_buttons() {
