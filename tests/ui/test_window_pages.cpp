@@ -104,7 +104,8 @@ QString path_of(const QWidget* w) {
 // each page on screen.
 void visit_every_page(QWidget* root, const std::function<void(const QString&)>& visit) {
   visit(QStringLiteral("(start)"));
-  QSet<QPair<QTabWidget*, int>> seen;
+  // Pages are known by their path: a category rebuilt on refresh brings new tab widgets.
+  QSet<QString> seen;
   for (int opened = 0; opened < 400; ++opened) {
     QList<QTabWidget*> shown;
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>())
@@ -115,14 +116,15 @@ void visit_every_page(QWidget* root, const std::function<void(const QString&)>& 
     int index = -1;
     for (QTabWidget* tabs : shown) {
       for (int i = 0; i < tabs->count() && !next; ++i)
-        if (!seen.contains({tabs, i}) && tabs->isTabVisible(i) && tabs->isTabEnabled(i)) {
+        if (!seen.contains(path_of(tabs->parentWidget()) + QStringLiteral(" > ") + tabs->tabText(i)) && tabs->isTabVisible(i) &&
+            tabs->isTabEnabled(i)) {
           next = tabs;
           index = i;
         }
       if (next) break;
     }
     if (!next) return;
-    seen.insert({next, index});
+    seen.insert(path_of(next->parentWidget()) + QStringLiteral(" > ") + next->tabText(index));
     next->setCurrentIndex(index);
     QTest::qWait(30);
     visit(path_of(next->currentWidget()));
