@@ -9,6 +9,9 @@
 #include "ui/window/main_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -140,6 +143,12 @@ class WindowPages : public testsupport::WindowTest {
     const QString target = core::LANG_DIR() + QStringLiteral("/TR.json");
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"), target));
+    // A page that puts up a box on first show (the device list without an account) gets it closed.
+    modal_closer.setInterval(50);
+    QObject::connect(&modal_closer, &QTimer::timeout, [] {
+      if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    });
+    modal_closer.start();
     win = open_window();
     win->resize(kScreen);
     win->show();
@@ -150,6 +159,7 @@ class WindowPages : public testsupport::WindowTest {
     win.reset();
     WindowTest::TearDown();
   }
+  QTimer modal_closer;
   std::unique_ptr<ZivazezEdovaRaz> win;
 };
 
