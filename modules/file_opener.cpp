@@ -1,6 +1,9 @@
 #include "modules/file_opener.h"
 
+#include "modules/prompts.h"
+
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 
 #include <atomic>
@@ -33,5 +36,13 @@ FileOpener& active() {
 }
 
 FileOpener* install(FileOpener* opener) { return installed().exchange(opener); }
+
+bool open_saved(QWidget* parent, const QString& path, const QString& saved_what) {
+  if (active().open(path)) return true;
+  prompts::warning(parent, QStringLiteral("Uyarı"),
+                   saved_what + QStringLiteral(" kaydedildi: ") + QDir::toNativeSeparators(path) +
+                       QStringLiteral(". Açacak bir program bulunamadı."));
+  return false;
+}
 
 }  // namespace file_opener

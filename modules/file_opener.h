@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace file_opener {
 
 class FileOpener {
@@ -20,5 +22,10 @@ FileOpener& active();
 // Makes `opener` (not owned; nullptr for the desktop default) the active one and gives back the
 // previous one.
 FileOpener* install(FileOpener* opener);
+
+// Opens a file the program has just saved. When no program takes it, a warning says that the
+// file was saved and where ("<saved_what> kaydedildi: <path>. Açacak bir program bulunamadı.");
+// false then.
+bool open_saved(QWidget* parent, const QString& path, const QString& saved_what);
 
 }  // namespace file_opener

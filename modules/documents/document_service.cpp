@@ -176,11 +176,8 @@ QString DocumentService::_get_tax_profile_name(const QString& tax_profile_id) {
 }
 
 void DocumentService::_safe_open_file(const QString& path) {
-  try {
-    file_opener::active().open(path);
-  } catch (...) {
-    // Opening is a courtesy; the document is written either way.
-  }
+  // Opening is a courtesy; the document is written either way, and the user is told where.
+  file_opener::open_saved(parent, path, QStringLiteral("Belge"));
 }
 
 QString proposed_document_file_name(const QString& doc_type, const QString& doc_no, const QDateTime& created_at) {

@@ -84,9 +84,6 @@ void check_storable(const QVariant& value, int row, int column) {
 
 void check_sheet_title(const QString& title) {
   if (title.isEmpty()) throw core::RidodaError(QStringLiteral("Sayfa adı boş olamaz."));
-  for (const QChar c : title)
-    if (QStringLiteral("\\/?*[]:").contains(c))
-      throw core::RidodaError(QStringLiteral("Sayfa adı şu karakterleri içeremez: \\ / ? * [ ] :"));
 }
 
 void check(lxw_error error, const QString& what) {
@@ -190,6 +187,22 @@ void write_workbook(const QString& sheet_title, const QVariantList& header_row, 
 
 }  // namespace
 
+QString sheet_name_of(const QString& title) {
+  QString name;
+  for (const QChar c : title) {
+    if (c == QLatin1Char('[')) name += QLatin1Char('(');
+    else if (c == QLatin1Char(']')) name += QLatin1Char(')');
+    else if (QStringLiteral("\\/?*:").contains(c)) name += QLatin1Char('-');
+    else name += c;
+  }
+  // A sheet name may neither start nor end with an apostrophe.
+  const auto apostrophe = [&name](qsizetype i) { return name.at(i) == QLatin1Char('\''); };
+  while (!name.isEmpty() && apostrophe(0)) name.remove(0, 1);
+  name = first_code_points(name, kSheetTitleChars);
+  while (!name.isEmpty() && apostrophe(name.size() - 1)) name.chop(1);
+  return name;
+}
+
 bool spreadsheet_writer_available() { return available_flag(); }
 void set_spreadsheet_writer_available(bool available) { available_flag() = available; }
 
@@ -203,7 +216,7 @@ std::optional<QString> ExcelReportGenerator::generate_report(const QString& repo
   }
   const auto failure_text = [](const QString& error) { return QStringLiteral("Excel could not be created: ") + error; };
   return _write_reported(filename, QStringLiteral("Error generating Excel report"), failure_text, [&] {
-    const QString sheet_title = first_code_points(report_type, kSheetTitleChars);
+    const QString sheet_title = sheet_name_of(report_type);
     check_sheet_title(sheet_title);
 
     // Everything is checked before anything is written.

@@ -13,6 +13,11 @@ namespace reports {
 bool spreadsheet_writer_available();
 void set_spreadsheet_writer_available(bool available);
 
+// The sheet name a report's title gives: the characters a sheet name cannot hold replaced
+// ("/", "\\", "?", "*" and ":" by "-", brackets by parentheses), no apostrophe at either end, cut
+// to 30 characters.
+QString sheet_name_of(const QString& title);
+
 // One cell holds at most this many characters; longer texts are cut.
 inline constexpr qsizetype XLSX_MAX_CELL_CHARS = 32767;
 

@@ -206,7 +206,6 @@ TEST_F(ReportExcelTest, RefusalsWriteNoFile) {
   };
   const QList<Case> cases = {
       {"empty title", QString(), {{QStringLiteral("a")}}, QStringLiteral("Sayfa adı boş olamaz.")},
-      {"slash in title", QStringLiteral("Alış/Satış"), {{QStringLiteral("a")}}, QStringLiteral("Sayfa adı")},
       {"control character", QStringLiteral("Rapor"), {{QStringLiteral("a\x01b")}}, QStringLiteral("A2")},
   };
   for (const Case& c : cases) {
@@ -232,13 +231,37 @@ TEST_F(ReportExcelTest, RefusalsWriteNoFile) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left
 }
 
+// Every title gives a sheet name the format takes; the sheet is written under it.
+TEST_F(ReportExcelTest, TitleBecomesAValidSheetName) {
+  struct Case {
+    QString title;
+    QString sheet;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("Kâr / Zarar Raporu"), QStringLiteral("Kâr - Zarar Raporu")},
+      {QStringLiteral("Alış\\Satış: Ocak?*"), QStringLiteral("Alış-Satış- Ocak--")},
+      {QStringLiteral("[Özet] Kasa"), QStringLiteral("(Özet) Kasa")},
+      {QStringLiteral("'Müşteri'"), QStringLiteral("Müşteri")},
+      {QStringLiteral("Çok uzun bir rapor başlığı / 2026 yılı"), QStringLiteral("Çok uzun bir rapor başlığı - 2")},
+      {QStringLiteral("a").repeated(29) + QStringLiteral("'b"), QStringLiteral("a").repeated(29)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    EXPECT_EQ(reports::sheet_name_of(c.title), c.sheet);
+    const QString file = path(QStringLiteral("sayfa.xlsx"));
+    ASSERT_EQ(generate(c.title, {QStringLiteral("x")}, {{QStringLiteral("a")}}, {}, file), file);
+    EXPECT_TRUE(xlsx_part(file, QStringLiteral("xl/workbook.xml"))
+                    .contains(QStringLiteral("<sheet name=\"") + c.sheet.toHtmlEscaped() + QLatin1Char('"')));
+  }
+}
+
 TEST_F(ReportExcelTest, FailureKeepsAnExistingFile) {
   const QString file = path(QStringLiteral("eski.xlsx"));
   QFile old(file);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("eski");
   old.close();
-  EXPECT_EQ(generate(QStringLiteral("a:b"), {QStringLiteral("x")}, {}, {}, file), std::nullopt);
+  EXPECT_EQ(generate(QString(), {QStringLiteral("x")}, {}, {}, file), std::nullopt);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("eski"));
   old.close();

@@ -82,7 +82,7 @@ TEST_F(BarcodeQueryTest, Layout) {
   EXPECT_EQ(headers_of(dialog->history_table), (QStringList{"Tarih", "İşlem", "Yer", "Açıklama"}));
   EXPECT_EQ(dialog->info_table->rowCount(), 0);
   EXPECT_EQ(dialog->history_table->rowCount(), 0);
-  EXPECT_EQ(dialog->history_table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+  EXPECT_EQ(dialog->history_table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
 }
 
 TEST_F(BarcodeQueryTest, SoldThenBoughtBackPiece) {

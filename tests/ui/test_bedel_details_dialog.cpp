@@ -68,7 +68,7 @@ TEST(BedelDetailsDialog, FormAndMessageRowReplacesRows) {
   for (int c = 0; c < dialog.table->columnCount(); ++c) headers << dialog.table->horizontalHeaderItem(c)->text();
   EXPECT_EQ(headers, (QStringList{"Miktar", "Tür (TL/Altın vb.)", "Gram", "Ayar"}));
   EXPECT_EQ(dialog.table->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_EQ(dialog.table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+  EXPECT_EQ(dialog.table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Interactive);
   dialog._show_empty(QStringLiteral("Mesaj"));
   EXPECT_EQ(table_rows(dialog.table), (Rows{{"-", "Mesaj", "-", "-"}}));
 }

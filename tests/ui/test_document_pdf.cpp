@@ -165,3 +165,40 @@ TEST_F(DocumentPdfTest, FontFallbacksAndTheirLogLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the shipped Turkish file the receipt reads as a Turkish shop writes it; no English default
+// is left on the page.
+TEST_F(DocumentPdfTest, ReceiptInTurkishWithTheShippedTexts) {
+  QDir().mkpath(core::LANG_DIR());
+  ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"), core::LANG_DIR() + QStringLiteral("/TR.json")));
+  service = std::make_unique<documents::DocumentService>(*dm, *settings);
+  QVariantMap snap = snapshot({line(QStringLiteral("22 Ayar Bilezik"), QStringLiteral("1,5"), 1500, 30)});
+  snap.insert(QStringLiteral("apply_taxes"), true);
+  snap.insert(QStringLiteral("tax_total"), 30);
+  snap.insert(QStringLiteral("taxes"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("KDV")},
+                                                                {QStringLiteral("rate"), 20},
+                                                                {QStringLiteral("amount"), 30}}});
+  const QVariantMap data{{QStringLiteral("customer"), QVariantMap{{QStringLiteral("full_name"), QStringLiteral("Ayşe Yılmaz")}}},
+                         {QStringLiteral("note"), QStringLiteral("Hediye paketi")}};
+  const QString file = render(QStringLiteral("fis.pdf"), QStringLiteral("receipt"), data, snap);
+  const QString text = pdf_text(file);
+  for (const QString& expected :
+       {QStringLiteral("Perakende Satış Fişi"), QStringLiteral("Belge No: DOC-2026-7"), QStringLiteral("Tarih/Saat: 05.01.2026 09:03"),
+        QStringLiteral("Vergi Dairesi: Beyazıt - Vergi No: 1234567890"), QStringLiteral("Müşteri: Ayşe Yılmaz"),
+        QStringLiteral("Not: Hediye paketi"), QStringLiteral("Ara Toplam"), QStringLiteral("Toplam Vergi"),
+        QStringLiteral("Genel Toplam")})
+    EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+  for (const QString& english : {QStringLiteral("Receipt"), QStringLiteral("Document"), QStringLiteral("Tax Office"),
+                                 QStringLiteral("Subtotal"), QStringLiteral("Total"), QStringLiteral("Note:")})
+    EXPECT_FALSE(text.contains(english)) << english.toStdString() << "\n" << text.toStdString();
+  const QString shots = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    QFile::remove(QDir(shots).filePath(QStringLiteral("receipt.pdf")));
+    QFile::copy(file, QDir(shots).filePath(QStringLiteral("receipt.pdf")));
+  }
+}
+
+}  // namespace

@@ -10,12 +10,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -164,6 +169,45 @@ TEST(QtPromptsTest, InputsAndColourComeBackOrCancel) {
   EXPECT_EQ(qt.colour(nullptr, Qt::white, QStringLiteral("Renk")), QColor(QStringLiteral("#ff8000")));
   on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ(qt.colour(nullptr, Qt::white, QStringLiteral("Renk")), std::nullopt);
+}
+
+// A save dialog for a bare name opens in the user's Documents; once a file of a kind is saved
+// elsewhere, the next dialog of that kind opens there, other kinds still in Documents, and an
+// absolute path is kept as given.
+TEST(QtPromptsTest, SaveDialogsStartInDocumentsThenInTheLastFolderOfTheirKind) {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  ASSERT_TRUE(QDir().mkpath(documents));
+  QTemporaryDir elsewhere;
+  QtPrompts qt;
+  const auto save = [&qt](const QString& proposed, const QString& filter, const QString& answer) {
+    auto seen = std::make_shared<QString>();
+    on_next_modal([seen, answer](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      *seen = dialog->directory().absolutePath() + QLatin1Char('|') + dialog->selectedFiles().value(0);
+      if (answer.isEmpty()) {
+        dialog->reject();
+        return;
+      }
+      dialog->selectFile(answer);
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+    });
+    const QString chosen = qt.save_file_name(nullptr, QStringLiteral("Kaydet"), proposed, filter);
+    return std::make_pair(*seen, chosen);
+  };
+  const QString pdf = QStringLiteral("PDF Files (*.pdf)");
+  const QString excel = QStringLiteral("Excel Dosyası (*.xlsx)");
+
+  auto [first, cancelled] = save(QStringLiteral("Fis_1.pdf"), pdf, QString());
+  EXPECT_EQ(first, documents + QLatin1Char('|') + documents + QStringLiteral("/Fis_1.pdf"));
+  EXPECT_TRUE(cancelled.isEmpty());
+
+  const QString there = elsewhere.filePath(QStringLiteral("Fis_2.pdf"));
+  EXPECT_EQ(save(QStringLiteral("Fis_2.pdf"), pdf, there).second, there);
+  EXPECT_EQ(save(QStringLiteral("Fis_3.pdf"), pdf, QString()).first,
+            elsewhere.path() + QLatin1Char('|') + elsewhere.filePath(QStringLiteral("Fis_3.pdf")));
+  EXPECT_EQ(save(QStringLiteral("Rapor.xlsx"), excel, QString()).first,
+            documents + QLatin1Char('|') + documents + QStringLiteral("/Rapor.xlsx"));
+  EXPECT_EQ(save_dialog_start(documents + QStringLiteral("/a/b.pdf"), pdf), documents + QStringLiteral("/a/b.pdf"));
 }
 
 TEST(PromptsLayerTest, ScriptedPromptsAnswerInOrderAndRestoreThePrevious) {

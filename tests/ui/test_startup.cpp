@@ -19,7 +19,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <thread>
 
@@ -507,4 +510,44 @@ TEST_F(StartupRoad, TheProgramsOwnWindowOpensAndClosingItEndsWithZero) {
   EXPECT_TRUE(title.contains(QStringLiteral("Merkez"))) << title.toStdString();
   EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
   for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->inherits("ZivazezEdovaRaz"));
+}
+
+// SIGTERM sent to this process while the program's own window runs: the window closes through its
+// shutdown without the exit question, the server is stopped, the program ends with 0, and the
+// earlier handler is back afterwards.
+TEST_F(StartupRoad, SigtermEndsTheProgramThroughItsShutdown) {
+  set_window_runtime_services_enabled(false);
+  choices = {one("Merkez")};
+  StartupSteps s = steps();
+  s.window_factory = nullptr;  // the program's own main window
+  testsupport::ScriptedPrompts prompts;
+  prompts.answer(0);  // the device list's warning without an account
+  struct sigaction before {};
+  ::sigaction(SIGTERM, nullptr, &before);
+  bool sent = false;
+  QTimer sender;
+  sender.setInterval(20);
+  QObject::connect(&sender, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (!sent && top->inherits("ZivazezEdovaRaz") && top->isVisible()) {
+        sent = true;
+        ::kill(::getpid(), SIGTERM);
+      }
+  });
+  sender.start();
+  const int status = run_startup(application(), s);
+  sender.stop();
+  set_window_runtime_services_enabled(true);
+
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(log.count(QStringLiteral("Sonlandırma sinyali alındı (SIGTERM); program kapatılıyor.")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("Application closing gracefully.")), 1);
+  EXPECT_EQ(log.messages().constLast(), QString::fromUtf8(CLOSING_LOG_LINE));
+  EXPECT_FALSE(db().is_connected());
+  for (const testsupport::PromptCall& call : prompts.calls()) EXPECT_NE(call.icon, prompts::Icon::Question) << "no exit question";
+  for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->inherits("ZivazezEdovaRaz"));
+  struct sigaction after {};
+  ::sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }

@@ -5,6 +5,7 @@
 #include "modules/prompts.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "ui/widgets/enter_key.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,7 +67,7 @@ void BarcodeQueryDialog::_init_ui() {
   history_table = new QTableWidget(0, 4, this);
   history_table->setHorizontalHeaderLabels(
       {QStringLiteral("Tarih"), QStringLiteral("İşlem"), QStringLiteral("Yer"), QStringLiteral("Açıklama")});
-  history_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(history_table, history_table->horizontalHeader());
   layout->addWidget(history_table);
 }
 

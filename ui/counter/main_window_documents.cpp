@@ -122,7 +122,7 @@ void ZivazezEdovaRaz::_print_pos_invoice_legacy(const QString& stock_type, const
   try {
     receipt.lines = documents::receipt_lines(*cart);
     documents::write_thermal_receipt(path, receipt);
-    if (!file_opener::active().open(path)) throw core::RidodaError(QStringLiteral("Dosya açılamadı: ") + path);
+    file_opener::open_saved(this, path, QStringLiteral("Fiş"));
   } catch (const std::exception& e) {
     const QString error = QString::fromUtf8(e.what());
     qCCritical(lc_config).noquote() << QStringLiteral("Fis basma hatasi: ") + error;

@@ -5,6 +5,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/widgets/enter_key.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -185,7 +186,7 @@ void PaymentDialog::_build_layout() {
        lang.get(QStringLiteral("quantity"), QStringLiteral("Quantity")),
        lang.get(QStringLiteral("amount_value"), QStringLiteral("Amount (Value)")), QStringLiteral("Hasa Çevir"),
        lang.get(QStringLiteral("delete"), QStringLiteral("Delete"))});
-  payments_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(payments_table, payments_table->horizontalHeader());
   layout->addWidget(payments_table);
 
   auto* credit_group = new QGroupBox(this);

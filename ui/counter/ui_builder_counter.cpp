@@ -26,6 +26,7 @@
 #include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/header_fit.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   }
   auto* cart_table = new QTableWidget(0, static_cast<int>(headers.size()));
   cart_table->setHorizontalHeaderLabels(headers);
-  cart_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(cart_table, cart_table->horizontalHeader());
   cart_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   cart_layout->addWidget(cart_table);
   auto* remove_row = new QHBoxLayout;

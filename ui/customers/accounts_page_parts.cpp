@@ -6,6 +6,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace accounts_page {
 
@@ -118,8 +121,14 @@ void add_statement_block(ZivazezEdovaRaz& app, QWidget* owner, QBoxLayout* into)
                                text(app, "amount_col", "TUTAR"), text(app, "detail_col", "DETAIL")};
   table->setColumnCount(6);
   table->setHorizontalHeaderLabels(headers);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  table->horizontalHeader()->setSectionResizeMode(static_cast<int>(headers.size()) - 1, QHeaderView::ResizeToContents);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
+  // The last column holds a "Detay" button on the rows that have details: wide and tall enough for it.
+  const int detail_column = static_cast<int>(headers.size()) - 1;
+  const QSize button = QPushButton(QStringLiteral("Detay")).sizeHint();
+  table->horizontalHeader()->setSectionResizeMode(detail_column, QHeaderView::Fixed);
+  table->horizontalHeader()->resizeSection(
+      detail_column, std::max(button.width() + 8, ui_widgets::header_text_width(table->horizontalHeader(), detail_column)));
+  table->verticalHeader()->setDefaultSectionSize(std::max(table->verticalHeader()->defaultSectionSize(), button.height() + 2));
   table->setAlternatingRowColors(true);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);

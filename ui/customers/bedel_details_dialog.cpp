@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "modules/crm/history_description.h"
 #include "modules/crm/value_readers.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -58,7 +59,7 @@ BedelDetailsDialog::BedelDetailsDialog(const QString& description_json, QWidget*
   table = new QTableWidget(0, 4, this);
   table->setHorizontalHeaderLabels(
       {QStringLiteral("Miktar"), QStringLiteral("Tür (TL/Altın vb.)"), QStringLiteral("Gram"), QStringLiteral("Ayar")});
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(table);
 

@@ -5,6 +5,7 @@
 
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -69,7 +70,7 @@ QWidget* InterfaceBuilder::create_contacts_manage_subtab() {
   list_layout->addLayout(search_row);
   auto* table = new QTableWidget(0, 3);
   table->setHorizontalHeaderLabels({text("first_name_last_name"), text("phone"), text("address_first_line")});
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_layout->addWidget(table);
   page_layout->addWidget(list_group);

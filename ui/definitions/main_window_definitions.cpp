@@ -17,6 +17,7 @@
 #include "modules/stock/stock_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void ZivazezEdovaRaz::_update_generic_product_definition_list(const QString& sto
           << lang[QStringLiteral("default_sale_price")];
   table->setColumnCount(static_cast<int>(headers.size()));
   table->setHorizontalHeaderLabels(headers);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
 
   struct Keyed {
     std::vector<char32_t> key;

@@ -21,6 +21,7 @@
 #include "ui/depots/depot_content_model.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/header_fit.h"
 
 QWidget* InterfaceBuilder::create_depots_tab() {
   ZivazezEdovaRaz* app = &main_app;
@@ -80,7 +81,7 @@ QWidget* InterfaceBuilder::create_depots_tab() {
                                          text_or("detail_barcode_col", "Detail / Barcode"),
                                          text_or("quantity_col", "Quantity"), text_or("cost_value_col", "Cost Value")},
                                         table));
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   main_app.depot_content_table = table;

@@ -9,6 +9,7 @@
 #include "modules/stock/stock_rules.h"
 #include "ui/gold_entry/gold_entry_logging.h"
 #include "ui/stock/dialog_host.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -100,7 +101,7 @@ void GoldBatchDialog::_build() {
   table = new QTableWidget(0, 5, this);
   table->setHorizontalHeaderLabels({QStringLiteral("Barkod (Okut)"), QStringLiteral("Gram"), QStringLiteral("Ayar"),
                                     QStringLiteral("Birim Fiyat"), QStringLiteral("Durum / Bilgi")});
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   connect(table, &QTableWidget::cellChanged, this, &GoldBatchDialog::_on_cell_changed);
   layout->addWidget(table);
 

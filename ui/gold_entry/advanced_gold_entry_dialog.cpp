@@ -8,6 +8,7 @@
 #include "modules/stock/stock_manager.h"
 #include "ui/gold_entry/gold_entry_logging.h"
 #include "ui/stock/dialog_host.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -62,7 +63,7 @@ AdvancedGoldEntryDialog::AdvancedGoldEntryDialog(const QString& mode, const QStr
                                     QStringLiteral("Milyem"), QStringLiteral("Has Gram"),
                                     lang.get(QStringLiteral("product_karat"), QStringLiteral("Ayar")),
                                     QStringLiteral("Fiyat"), QStringLiteral("Para Birimi")});
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   layout->addWidget(table);
 
   QString default_karat;

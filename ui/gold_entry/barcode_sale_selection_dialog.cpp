@@ -4,6 +4,7 @@
 #include "modules/prompts.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/stock/dialog_host.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -57,7 +58,7 @@ void BarcodeSaleSelectionDialog::_init_ui() {
 
   table = new QTableWidget(0, 3, this);
   table->setHorizontalHeaderLabels({QStringLiteral("Sec"), QStringLiteral("Barkod"), QStringLiteral("Gramaj")});
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   layout->addWidget(table);
 
   lbl_status = new QLabel(QStringLiteral("Secilen: 0"), this);

@@ -97,8 +97,7 @@ void BarcodeCreatedDialog::_print_barcodes() {
   if (path.isEmpty()) return;
   try {
     write_label_sheet(path, barcode_data, QStringLiteral("RIDODA"));
-    if (!file_opener::active().open(path))
-      throw core::RidodaError(QStringLiteral("Dosya açılamadı: ") + path);
+    file_opener::open_saved(this, path, QStringLiteral("Etiketler"));
   } catch (const std::exception& e) {
     const QString error = QString::fromUtf8(e.what());
     qCCritical(lc_config).noquote() << QStringLiteral("Barkod basma hatası: ") + error;

@@ -147,7 +147,7 @@ void BulkBarcodeDialog::print_labels(bool auto_print) {
     const int total_barcodes = list_widget->count();
     for (int i = 0; i < total_barcodes; ++i) codes << list_widget->item(i)->text();
     write_label_sheet(path, codes, heading, auto_print);
-    if (!file_opener::active().open(path)) throw core::RidodaError(QStringLiteral("Dosya açılamadı: ") + path);
+    if (!file_opener::open_saved(this, path, QStringLiteral("Etiketler"))) return;
     if (auto_print) {
       start_keystroke_thread([automation = keyboard_automation(), delay = keystroke_delay()] {
         _delayed_ctrl_p(automation, delay);

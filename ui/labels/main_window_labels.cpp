@@ -94,7 +94,7 @@ void _print_selected_barcode_label(ZivazezEdovaRaz& w, const QString& stock_type
     label.weight_gr = definition->default_weight_gr;
     label.code = code;
     write_product_label(path, label);
-    if (!file_opener::active().open(path)) throw core::RidodaError(QStringLiteral("Dosya açılamadı: ") + path);
+    file_opener::open_saved(&w, path, QStringLiteral("Etiket"));
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Barkod basma hatası: ") + QString::fromUtf8(e.what());
     prompts::critical(&w, lang[QStringLiteral("error")],

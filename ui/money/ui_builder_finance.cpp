@@ -8,6 +8,7 @@
 #include "ui/money/finance_manager.h"
 #include "ui/money/transaction_list_model.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -141,7 +142,7 @@ QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
   auto* table = new QTableView;
   table->setModel(new TransactionListModel(TransactionListModel::headers(w.lang), table));
   w.*p.table = table;
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
   table->horizontalHeader()->resizeSection(0, 30);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -232,7 +233,7 @@ QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() {
   auto* table = new QTableWidget(0, 7);
   table->setHorizontalHeaderLabels({text(w, "due_date"), text(w, "transaction_type"), text(w, "amount"),
                                     text(w, "person"), text(w, "description"), text(w, "source"), text(w, "status")});
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   w.scheduled_transactions_table = table;
   QObject::connect(table, &QTableWidget::itemSelectionChanged, &w,
@@ -280,7 +281,7 @@ QWidget* InterfaceBuilder::create_taxes_tab() {
   w.tax_definitions_table = definitions;
   definitions->setHorizontalHeaderLabels(
       {text_or("tax_name", "Tax Name"), text_or("type", "Type"), text_or("tax_value", "Value (Rate/Amount)")});
-  definitions->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(definitions, definitions->horizontalHeader());
   definitions->setSelectionBehavior(QAbstractItemView::SelectRows);
   definitions->setSelectionMode(QAbstractItemView::SingleSelection);
   definitions->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -309,7 +310,7 @@ QWidget* InterfaceBuilder::create_taxes_tab() {
                                      text_or("customer", "Customer"), text_or("applied_taxes", "Applied Taxes"),
                                      text_or("tax_base_amount", "Base Amount"), text_or("tax_amount_col", "Tax Amount"),
                                      text_or("grand_total", "Grand Total")});
-  ledger->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(ledger, ledger->horizontalHeader());
   ledger->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ledger->setAlternatingRowColors(true);
   ledger_layout->addWidget(ledger);
@@ -482,7 +483,7 @@ QWidget* InterfaceBuilder::create_currency_exchange_tab() {
   auto* table = new QTableWidget(0, 3);
   table->setHorizontalHeaderLabels({text(w, "currency"), w.lang.get(QStringLiteral("buy_rate"), QStringLiteral("Buy")),
                                     w.lang.get(QStringLiteral("sell_rate"), QStringLiteral("Sell"))});
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   w.rates_table = table;
   rates_layout->addWidget(table);

@@ -8,6 +8,7 @@
 #include "modules/crm/person_manager.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -95,7 +96,7 @@ QWidget* InterfaceBuilder::create_repair_tab() {
   auto* table = new QTableWidget(0, 6);
   table->setHorizontalHeaderLabels({text("customer_name"), text("product_desc"), text("complaint"), text("date"),
                                     text("estimated_fee"), text("status")});
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -17,6 +17,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -182,7 +183,7 @@ void ReportManager::_update_general_report_accounts_panel() {
           << QStringLiteral("Alacak") << QStringLiteral("Bakiye");
   ReportTableModel& model = _general_model(view, "general_report_accounts_table");
   model.set_headers(headers);
-  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(view, view->horizontalHeader());
 
   const general::EventTextRules rules = _general_event_text_rules();
   const int first = person ? 0 : 1;

@@ -8,6 +8,7 @@
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/summary_card.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -206,7 +207,7 @@ ReportTableModel& ReportManager::_report_table_model() const {
 ReportTableModel& ReportManager::_start_report_table(const QStringList& headers) const {
   ReportTableModel& model = _report_table_model();
   model.set_headers(headers);
-  main_app->report_transactions_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(main_app->report_transactions_table, main_app->report_transactions_table->horizontalHeader());
   return model;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/reports/summary_card.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -213,7 +214,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
        lang.get(QStringLiteral("depot"), QStringLiteral("Depo")), lang.get(QStringLiteral("action"), QStringLiteral("Aksiyon"))},
       QAbstractItemView::SingleSelection);
   general_table->setAlternatingRowColors(true);
-  general_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(general_table, general_table->horizontalHeader());
   general_table->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
   auto* cell_actions = new reports::ActionCellDelegate(general_table);
   QObject::connect(cell_actions, &reports::ActionCellDelegate::clicked, app, [manager, general_table](const QModelIndex& index) {
@@ -247,7 +248,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
                    lang.get(QStringLiteral("quantity_col"), QStringLiteral("Quantity")),
                    lang.get(QStringLiteral("cost_value_col"), QStringLiteral("Cost Value"))},
                   QAbstractItemView::ExtendedSelection);
-  depot_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(depot_table, depot_table->horizontalHeader());
   main_app.general_report_depot_table = depot_table;
   depot_layout->addWidget(depot_table, 1);
   auto* total_label =

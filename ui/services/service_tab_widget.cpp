@@ -6,6 +6,7 @@
 #include "modules/crm/person_manager.h"
 #include "modules/services/service_manager.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -185,7 +186,7 @@ void ServiceTabWidget::_init_ui() {
   headers << columns << text(QStringLiteral("status_col"), QStringLiteral("Status"));
   table = new QTableWidget(0, static_cast<int>(headers.size()));
   table->setHorizontalHeaderLabels(headers);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setAlternatingRowColors(true);

@@ -6,6 +6,7 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QAbstractItemView>
 #include <QGroupBox>
@@ -87,8 +88,7 @@ QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<
   table->setAlternatingRowColors(true);
   table->verticalHeader()->setVisible(false);
   QHeaderView* header = table->horizontalHeader();
-  header->setStretchLastSection(false);
-  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, header);
   for (int column = 1; column < 6; ++column) header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 
   table->setRowCount(static_cast<int>(records.size()));

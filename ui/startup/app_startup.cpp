@@ -18,6 +18,7 @@
 #include "ui/widgets/busy_dialog.h"
 #include "ui/window/database_watch.h"
 #include "ui/startup/login_dialog.h"
+#include "ui/startup/termination_signals.h"
 #include "ui/window/main_window.h"
 #include "ui/startup/profile_dialog.h"
 #include "ui/widgets/qt_prompts.h"
@@ -31,6 +32,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
 #include <iostream>
 
 namespace ui::startup {
@@ -124,7 +126,7 @@ int Road::run() {
 
   if (tenant_manager_->load_account_record().empty()) {
     hide_splash();
-    if (!steps_.cloud_sign_in(*tenant_manager_, global_lang_)) return 0;
+    if (!steps_.cloud_sign_in(*tenant_manager_, global_lang_) || termination_requested()) return 0;
   }
 
 #ifdef Q_OS_MACOS
@@ -188,6 +190,7 @@ int Road::run() {
 
 LoopEnd Road::profile_loop() {
   while (true) {
+    if (termination_requested()) return LoopEnd{0, false};
     // Profile choice.
     ProfileChoice choice;
     if (pending_profile_selection_) {
@@ -250,7 +253,7 @@ LoopEnd Road::profile_loop() {
     std::unique_ptr<ProfileWindow> window = steps_.window_factory(arguments);
     window->apply_theme();
     show_splash(QStringLiteral("Arayuz hazirlaniyor..."));
-    const int exit_code = window->exec_window();
+    const int exit_code = termination_requested() ? 0 : window->exec_window();
     QVariant next_profile_selection;
     try {
       next_profile_selection = window->pending_profile_switch();
@@ -433,6 +436,16 @@ void prepare_process() {
 int run_startup(QApplication& app, StartupSteps steps) {
   fill_defaults(steps);
   apply_qt_translation(core::get_active_language_code());
+  set_termination_requested(false);
+  // A termination signal closes every window (the main window without its question) and ends the
+  // running event loops with 0; the road then opens nothing more and takes its usual way out.
+  const TerminationSignals termination([](int signal_number) {
+    qCInfo(lc_config).noquote() << QStringLiteral("Sonlandırma sinyali alındı (%1); program kapatılıyor.")
+                                       .arg(signal_number == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"));
+    set_termination_requested(true);
+    QApplication::closeAllWindows();
+    QApplication::exit(0);
+  });
   Road road(app, std::move(steps));
   return road.run();
 }

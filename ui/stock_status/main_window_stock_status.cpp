@@ -70,8 +70,11 @@ void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int 
       filters.insert(QStringLiteral("item_type_name"), *name);
   }
   page = std::max(page, 1);
-  const auto [rows, total] = manager->get_page(page, kStockPageSize, filters);
+  const auto [rows, counted] = manager->get_page(page, kStockPageSize, filters);
   current_stock_page = page;
+  // A count older than the rows read never hides them.
+  const qint64 rows_read = static_cast<qint64>(page - 1) * kStockPageSize + static_cast<qint64>(rows.size());
+  const qint64 total = std::max(counted, rows_read);
   total_stock_pages = total > 0 ? static_cast<int>((total + kStockPageSize - 1) / kStockPageSize) : 1;
 
   table->setRowCount(0);
@@ -125,10 +128,13 @@ void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int 
     const QString amount = currency_manager->format_currency(shown(page_total), display_currency);
     label->setText(is_product ? QStringLiteral("Sayfa Toplamı: ") + amount : amount);
   }
+  // One page counts what the table lists (groups for coins and scrap); more pages count the rows
+  // of every page.
+  const qint64 listed = total_stock_pages == 1 ? table->rowCount() : total;
   statusBar()->showMessage(QStringLiteral("Veriler yüklendi. Sayfa: %1/%2 (Toplam: %3)")
                                .arg(current_stock_page)
                                .arg(total_stock_pages)
-                               .arg(total));
+                               .arg(listed));
 }
 
 void ZivazezEdovaRaz::_update_sold_barcodes_table() {

@@ -26,6 +26,7 @@
 #include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/header_fit.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ QComboBox* filter_combo(const QString& all_text, const QStringList& names) {
 QTableWidget* read_only_table(const QStringList& headers) {
   auto* table = new QTableWidget(0, static_cast<int>(headers.size()));
   table->setHorizontalHeaderLabels(headers);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   return table;
 }
@@ -200,7 +201,7 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
        text_or("quantity", "Quantity"), text_or("source", "Source"), text_or("target", "Target"),
        text_or("user", "User")},
       movement_table));
-  movement_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(movement_table, movement_table->horizontalHeader());
   movement_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   movement_table->setAlternatingRowColors(true);
   ledger_layout->addWidget(movement_table);

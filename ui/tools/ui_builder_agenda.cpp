@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 QWidget* InterfaceBuilder::create_agenda_tab() {
@@ -32,6 +33,10 @@ QWidget* InterfaceBuilder::create_agenda_tab() {
   app.calendar = new QCalendarWidget;
   app.calendar->setLocale(app.current_lang_code == QLatin1String("TR") ? QLocale(QLocale::Turkish, QLocale::Turkey)
                                                                        : QLocale(QLocale::English, QLocale::UnitedStates));
+  // The month button's menu arrow gets room of its own instead of lying over the month's name.
+  if (auto* month = app.calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton")))
+    month->setStyleSheet(QStringLiteral("QToolButton { padding-left: 6px; padding-right: 20px; }"
+                                        " QToolButton::menu-indicator { subcontrol-position: right center; right: 4px; }"));
   QObject::connect(app.calendar, &QCalendarWidget::selectionChanged, &app, [utility] { utility->_load_calendar_note(); });
   QObject::connect(app.calendar, &QCalendarWidget::currentPageChanged, &app,
                    [&app](int year, int month) { app._update_calendar_markers(year, month); });

@@ -1,11 +1,16 @@
 #include "ui/widgets/qt_prompts.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -20,7 +25,31 @@ QMessageBox::Icon qt_icon(prompts::Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+QString file_kind(const QString& filter) {
+  static const QRegularExpression extension(QStringLiteral(R"(\*\.(\w+))"));
+  return extension.match(filter).captured(1).toLower();
+}
+
+// Save folders of this session by kind of file; dialogs run on the GUI thread only.
+QHash<QString, QString>& last_save_folders() {
+  static QHash<QString, QString> folders;
+  return folders;
+}
+
 }  // namespace
+
+QString save_dialog_start(const QString& proposed, const QString& filter) {
+  if (QFileInfo(proposed).isAbsolute()) return proposed;
+  QString folder = last_save_folders().value(file_kind(filter));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
+}
+
+void remember_save_folder(const QString& filter, const QString& chosen) {
+  if (!chosen.isEmpty()) last_save_folders().insert(file_kind(filter), QFileInfo(chosen).absolutePath());
+}
 
 int QtPrompts::message(const prompts::Message& message) {
   QMessageBox box(message.parent);
@@ -79,7 +108,9 @@ std::optional<double> QtPrompts::number_input(QWidget* parent, const QString& ti
 
 QString QtPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
                                   const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+  const QString chosen = QFileDialog::getSaveFileName(parent, caption, save_dialog_start(proposed, filter), filter);
+  remember_save_folder(filter, chosen);
+  return chosen;
 }
 
 QString QtPrompts::open_file_name(QWidget* parent, const QString& caption, const QString& folder,

@@ -20,5 +20,11 @@ class QtPrompts : public prompts::Prompts {
   std::optional<QColor> colour(QWidget* parent, const QColor& initial, const QString& title) override;
 };
 
+// Where a save dialog starts: a proposed absolute path stays; a bare name goes into the folder the
+// last file of the same kind (the filter's first "*.ext") was saved in, else the user's Documents.
+QString save_dialog_start(const QString& proposed, const QString& filter);
+// Keeps the folder of a chosen save path for the next dialog of the same kind.
+void remember_save_folder(const QString& filter, const QString& chosen);
+
 // Installs one process-wide QtPrompts when no prompts are installed yet.
 void install_qt_prompts();

@@ -14,6 +14,7 @@
 #include "modules/reports/excel_report_generator.h"
 #include "modules/sales/pos_cart.h"
 #include "ui/startup/app_environment.h"
+#include "ui/startup/termination_signals.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/money/finance_manager.h"
 #include "ui/window/utility_manager.h"
@@ -303,7 +304,9 @@ void ZivazezEdovaRaz::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (!_show_confirm_dialog(lang[QStringLiteral("confirm_exit")], lang[QStringLiteral("are_you_sure_exit")])) {
+  // A termination signal ends the program without asking.
+  if (!ui::startup::termination_requested() &&
+      !_show_confirm_dialog(lang[QStringLiteral("confirm_exit")], lang[QStringLiteral("are_you_sure_exit")])) {
     event->ignore();
     return;
   }

@@ -12,6 +12,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "ui/window/dashboard_snapshot.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QColor>
 #include <QEvent>
@@ -159,7 +160,7 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
   rates_table->setHorizontalHeaderLabels({lang.get(QStringLiteral("unit_col"), QStringLiteral("Unit")),
                                           lang.get(QStringLiteral("buy_rate"), QStringLiteral("Buy")),
                                           lang.get(QStringLiteral("sell_rate"), QStringLiteral("Sell"))});
-  rates_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(rates_table, rates_table->horizontalHeader());
   rates_table->verticalHeader()->setVisible(false);
   rates_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   dash_rates_table = rates_table;

@@ -9,6 +9,7 @@
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 #include "ui/zakat/zakat_form_colour.h"
+#include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -105,7 +106,7 @@ QWidget* ZakatScreen::_create_store_zakat_ui() {
   });
   table->setModel(model);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   zakat_table = table;
   layout->addWidget(table);

@@ -2,6 +2,7 @@
 // fallbacks, the A4 invoice read back, and the 80 mm thermal receipt measured on the written page.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -338,15 +339,16 @@ TEST_F(CounterDocuments, ThermalReceiptCancelledOrFailing) {
   opener.result = false;
   const QString unopened = thermal("Product", "Purchase", "unopened.pdf");
   EXPECT_TRUE(QFile::exists(unopened)) << "a saved file stays";
-  EXPECT_EQ(last_prompt_title(), QStringLiteral("Hata"));
-  EXPECT_TRUE(last_prompt_text().startsWith(QStringLiteral("Fis olusturulamadi: ")));
+  EXPECT_EQ(last_prompt_title(), QStringLiteral("Uyarı"));
+  EXPECT_EQ(last_prompt_text(), QStringLiteral("Fiş kaydedildi: ") + QDir::toNativeSeparators(unopened) +
+                                    QStringLiteral(". Açacak bir program bulunamadı."));
   opener.result = true;
 
   cart("Product", "Purchase").front().erase("subtotal");
   const QString broken = thermal("Product", "Purchase", "broken.pdf");
   EXPECT_FALSE(QFile::exists(broken));
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Fis olusturulamadi: Sepet satırında 'subtotal' alanı yok."));
-  EXPECT_EQ(log.count_containing("core.config - ERROR - Fis basma hatasi: "), 2);
+  EXPECT_EQ(log.count_containing("core.config - ERROR - Fis basma hatasi: "), 1);
 
   const QString unwritable = folder.filePath("yok/fis.pdf");
   prompts().answer(unwritable);

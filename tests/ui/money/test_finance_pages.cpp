@@ -92,7 +92,7 @@ TEST_F(FinancePages, AccountPagesAsBuilt) {
     EXPECT_EQ(table->model()->rowCount(), 0);
     EXPECT_EQ(table->horizontalHeader()->sectionSize(0), 30);
     EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-    for (int c = 1; c < 5; ++c) EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(c), QHeaderView::Stretch);
+    for (int c = 1; c < 5; ++c) EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive);
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     QWidget* summary = win.get()->*s.summary;
     ASSERT_NE(summary, nullptr);

@@ -356,7 +356,7 @@ TEST_F(GeneralReportTest, AccountsPanelBalancesAndTotals) {
   EXPECT_TRUE(balance_font.bold());
   EXPECT_EQ(balance_font.pointSize(), 9);
   EXPECT_EQ(balance_font.family(), QStringLiteral("Segoe UI"));
-  EXPECT_EQ(win->general_report_accounts_table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+  EXPECT_EQ(win->general_report_accounts_table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
   // The earlier customer has no row but counts; the next day counts nowhere.
   EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 170 TRY"));
   EXPECT_EQ(win->general_report_alacakli_label->text(), QStringLiteral("Alacaklı: 3.000 Has (10 gr 22) | 40 USD"));

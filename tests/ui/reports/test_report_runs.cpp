@@ -60,7 +60,7 @@ TEST_F(ReportRunsTest, TaxReportKeepsTheWholeLastDay) {
   choose(kTax);
 
   EXPECT_EQ(headers(), (QStringList{"Tarih", "İşlem", "Matrah", "Vergi", "Genel Toplam"}));
-  EXPECT_EQ(win->report_transactions_table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+  EXPECT_EQ(win->report_transactions_table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
   QList<QStringList> rows = all_rows();
   std::sort(rows.begin(), rows.end());  // the manager's order is the table's
   const QList<QStringList> expected = {

@@ -101,7 +101,7 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   EXPECT_EQ(general->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("Aksiyon"));
   EXPECT_EQ(general->model()->rowCount(), 0);
   EXPECT_EQ(general->horizontalHeader()->sectionResizeMode(8), QHeaderView::ResizeToContents);
-  EXPECT_EQ(general->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+  EXPECT_EQ(general->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
   EXPECT_EQ(general->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(general->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(general->selectionMode(), QAbstractItemView::SingleSelection);

@@ -92,7 +92,7 @@ TEST_F(BackupPageTest, FortyFiveBackupsListThirtyNewestFirstAndEachRowActsOnItsO
   EXPECT_EQ(t->item(0, 3)->text(), QStringLiteral("0.01"));
   EXPECT_FALSE(t->verticalHeader()->isVisible());
   EXPECT_EQ(t->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_EQ(t->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+  EXPECT_EQ(t->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
   EXPECT_EQ(t->horizontalHeader()->sectionResizeMode(5), QHeaderView::ResizeToContents);
 
   // Row 3's Download copies row 3's file; the answer is where to.

@@ -68,7 +68,9 @@ TEST_F(StockList, CoinAndScrapGroups) {
   add_stock("Scrap", "Hurda 22", 10, 0, 2000, depot);
   add_stock("Scrap", "Hurda 22", 5, 0, 2300, depot);
   win->_update_generic_stock_list("Ziynet");
+  EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 1/1 (Toplam: 2)");  // the rows listed: two groups of three coins
   win->_update_generic_stock_list("Scrap");
+  EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 1/1 (Toplam: 1)");
   QTableWidget* coins = stock_table("Ziynet");
   ASSERT_EQ(coins->rowCount(), 2);
   EXPECT_EQ(row_texts(coins, 0), (QStringList{"Yarım", depot, "0", "0 TRY", "0"}));
