@@ -3,6 +3,7 @@
 // measured raw through Connector/C in the same run: the same question on the base table with the
 // branch written into the WHERE, each on a connection opened for it, as the reader's is.
 
+#include "bench_size.h"
 #include "bench_database.h"
 #include "core/database/readonly_account.h"
 #include "core/ids.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kSalesPerBranch = 150000;
+const int kSalesPerBranch = bench_size(150000, 2000);
 
 const QString kOpen = QStringLiteral("b0b0b0b0-0000-4000-8000-0000000000a1");
 const QString kOther = QStringLiteral("b0b0b0b0-0000-4000-8000-0000000000a2");

@@ -8,6 +8,7 @@
 //   restore         vs the same multi-row INSERTs sent raw in one transaction
 //   list 30         vs reading the 30 files' heads (64 KB each, inflated)
 
+#include "bench_size.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/bundle_stream.h"
 #include "core/config.h"
@@ -44,10 +45,10 @@ int size_from_env(const char* name, int fallback) {
   return ok && value > 0 ? value : fallback;
 }
 
-const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", 200000);
-const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", 200000);
-const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", 50000);
-const int kStock = size_from_env("RIDODA_BENCH_STOCK", 50000);
+const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(200000, 5000));
+const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", bench_size(200000, 5000));
+const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000, 1000));
+const int kStock = size_from_env("RIDODA_BENCH_STOCK", bench_size(50000, 2000));
 constexpr int kListed = 30;
 const QString kProfile = QStringLiteral("3a3a3a3a-3a3a-4a3a-8a3a-3a3a3a3a3a3a");
 
