@@ -424,6 +424,8 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"sales", "idx_sales_profile_date", false, "profile_id,sale_date"},
     {"stock_items", "idx_stock_items_profile_type_name", false, "profile_id,stock_type,item_type_name"},
     {"financial_transactions", "idx_transactions_account_created", false, "profile_id,account_id,is_deleted,created_at"},
+    {"financial_transactions", "idx_transactions_account_listing", false,
+     "profile_id,account_id,is_deleted,transaction_date,created_at,id"},
     {"taxes", "idx_taxes_profile", false, "profile_id"},
     {"tax_profiles", "idx_tax_profiles_profile", false, "profile_id"},
     {"tax_profile_items", "uniq_profile_tax", true, "tax_profile_id,tax_id"},
