@@ -12,6 +12,8 @@
 #include "ui/labels/barcode_created_dialog.h"
 #include "ui/window/main_window.h"
 
+#include <QDir>
+
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -108,9 +110,11 @@ TEST_F(CreatedDialogTest, FailuresAreLoggedAndShownCancelIsQuiet) {
   opener.result = false;
   dialog->_print_barcodes();
   ASSERT_EQ(messages().size(), 1);
-  EXPECT_EQ(messages()[0], QStringLiteral("Hata / Yazdırma işlemi başarısız: Dosya açılamadı: ") + path(QStringLiteral("yeni.pdf")));
-  EXPECT_EQ(log.count_containing(QStringLiteral("core.config - ERROR - Barkod basma hatası: Dosya açılamadı: ")), 1);
-  EXPECT_TRUE(QFile::exists(path(QStringLiteral("yeni.pdf"))));  // only the opening failed
+  // The file was written; only opening it failed, so the shop is told where it is, not that printing failed.
+  EXPECT_EQ(messages()[0], QStringLiteral("Uyarı / Etiketler kaydedildi: ") + QDir::toNativeSeparators(path(QStringLiteral("yeni.pdf"))) +
+                               QStringLiteral(". Açacak bir program bulunamadı."));
+  EXPECT_EQ(log.count_containing(QStringLiteral("Barkod basma hatası")), 0);
+  EXPECT_TRUE(QFile::exists(path(QStringLiteral("yeni.pdf"))));
 }
 
 TEST(PrinterAddressRule, FourDottedGroupsAreAnAddressAnythingElseAQueue) {

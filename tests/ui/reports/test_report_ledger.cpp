@@ -179,7 +179,8 @@ TEST_F(LedgerReportTest, ServiceReportListsTheJobsStartedInThePeriodNewestFirst)
   EXPECT_EQ(card_title(win->card2), QStringLiteral("Teslim Edilen"));
   EXPECT_EQ(card_value(win->card2), QStringLiteral("1"));
   EXPECT_EQ(card_title(win->card3), QStringLiteral("Toplam Tahmini Tutar"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("150 TRY"));
+  // No rate for USD is loaded: its fee is totalled on its own, never added to lira as 50.
+  EXPECT_EQ(card_value(win->card3), QStringLiteral("100 TRY | 50 USD"));
   EXPECT_EQ(card_colour(win->card3), QStringLiteral("#388E3C"));
 
   // The entry's default English text runs the same report.
