@@ -20,6 +20,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
@@ -192,7 +193,10 @@ std::shared_ptr<QString> on_next_modal(std::function<void(QWidget*)> act, int ti
   // opens (a slow query on a loaded machine) must not use it up.
   auto polls_left = std::make_shared<int>(timeout_ms / 20);
   auto poll = std::make_shared<std::function<void()>>();
-  *poll = [seen, polls_left, act, poll]() {
+  // A wait ends with its test: a box the test never saw must not be handed to a later test's act.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  *poll = [seen, polls_left, act, poll, test]() {
+    if (::testing::UnitTest::GetInstance()->current_test_info() != test) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
       if (--*polls_left > 0) QTimer::singleShot(20, *poll);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -550,4 +551,8 @@ TEST_F(StartupRoad, SigtermEndsTheProgramThroughItsShutdown) {
   struct sigaction after {};
   ::sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+  // No quit is left behind: a loop started afterwards runs until it is ended.
+  QEventLoop later;
+  QTimer::singleShot(0, &later, [&later] { later.exit(7); });
+  EXPECT_EQ(later.exec(), 7);
 }

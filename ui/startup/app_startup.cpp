@@ -437,17 +437,23 @@ int run_startup(QApplication& app, StartupSteps steps) {
   fill_defaults(steps);
   apply_qt_translation(core::get_active_language_code());
   set_termination_requested(false);
+  const bool quit_on_last_window = QApplication::quitOnLastWindowClosed();
   // A termination signal closes every window (the main window without its question) and ends the
   // running event loops with 0; the road then opens nothing more and takes its usual way out.
+  // The windows closed here must not post a quit of their own: delivered after the loops have
+  // ended, it would end every loop the process starts later at once.
   const TerminationSignals termination([](int signal_number) {
     qCInfo(lc_config).noquote() << QStringLiteral("Sonlandırma sinyali alındı (%1); program kapatılıyor.")
                                        .arg(signal_number == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"));
     set_termination_requested(true);
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::closeAllWindows();
     QApplication::exit(0);
   });
   Road road(app, std::move(steps));
-  return road.run();
+  const int status = road.run();
+  QApplication::setQuitOnLastWindowClosed(quit_on_last_window);
+  return status;
 }
 
 int run_program(int argc, char** argv) {
