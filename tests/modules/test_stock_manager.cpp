@@ -8,7 +8,6 @@
 #include "modules/stock/stock_manager.h"
 #include "test_profile_db.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -420,23 +419,25 @@ TEST_F(StockDb, ConcurrentRemovalsAreSerialisedByTheRowLock) {
   const QString row = put_row(QStringLiteral("Gram"), 5, 10);
   std::atomic<bool> locked{false};
   std::atomic<bool> first_result{false};
+  // Set just before the first transaction ends: a removal that did not wait for the row lock
+  // returns while it is still false, however late this thread is scheduled.
+  std::atomic<bool> releasing{false};
   std::thread first([&] {
     db().transaction_scope([&](core::Cursor& cur) {
       first_result = stock->remove_stock(QStringLiteral("Gram"), 3, QStringLiteral("Merkez"), &cur);
       locked = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      releasing = true;
     });
   });
   while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  QElapsedTimer waited;
-  waited.start();
   // Without the lock this would read 5 and succeed; with it, it waits and then finds 2.
   const bool second_result = stock->remove_stock(QStringLiteral("Gram"), 3, QStringLiteral("Merkez"));
-  const qint64 elapsed = waited.elapsed();
+  const bool waited = releasing;
   first.join();
   EXPECT_TRUE(first_result);
   EXPECT_FALSE(second_result);
-  EXPECT_GE(elapsed, 400);
+  EXPECT_TRUE(waited);
   EXPECT_EQ(qty(row), 2.0);
   EXPECT_TRUE(stock->remove_stock(QStringLiteral("Gram"), 2, QStringLiteral("Merkez")));
 }

@@ -426,21 +426,23 @@ TEST_F(Runtime, ABackupStillWritingIsWaitedForAfterItsWindowIsGone) {
   for (const QString& name : auto_bundles()) QFile::remove(QDir(core::backup_service::backup_storage_dir()).filePath(name));
   // Another session holds the profile's tables: the bundle cannot be read until it lets go.
   std::atomic<bool> locked{false};
+  // Set just before the tables are let go: a join that did not wait for the backup returns while
+  // it is still false, however late this thread is scheduled.
+  std::atomic<bool> releasing{false};
   std::thread holder([&] {
     db().transaction_scope([&](core::Cursor& cursor) {
       cursor.execute("LOCK TABLES persons WRITE, profiles WRITE");
       locked = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      releasing = true;
       cursor.execute("UNLOCK TABLES");
     });
   });
   while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   core::backup_service::start_auto_backup_thread(db(), profile_id);
-  QElapsedTimer clock;
-  clock.start();
   core::backup_service::join_auto_backup_threads();
+  EXPECT_TRUE(releasing);
   holder.join();
-  EXPECT_GE(clock.elapsed(), 1000);
   EXPECT_EQ(auto_bundles().size(), 1);
 }
 

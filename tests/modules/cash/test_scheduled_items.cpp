@@ -15,7 +15,6 @@
 #include "tests/core/test_manager_helpers.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -327,6 +326,9 @@ TEST_F(ScheduledCompletion, CompletingTwicePostsOnce) {
 TEST_F(ScheduledCompletion, WaitsForAnotherSessionsCompletionThenRefuses) {
   const ScheduledTransaction t = add_item(account_id);
   std::atomic<bool> locked{false};
+  // Set just before the commit that frees the row: a completion that did not wait for the lock
+  // returns while it is still false, however late this thread is scheduled.
+  std::atomic<bool> releasing{false};
   std::thread other([&] {
     core::detail::DirectConnection connection(testsupport::admin_connect_options(database_name()));
     auto cursor = connection.cursor();
@@ -336,16 +338,15 @@ TEST_F(ScheduledCompletion, WaitsForAnotherSessionsCompletionThenRefuses) {
     cursor->execute(QStringLiteral("UPDATE scheduled_transactions SET status = 'Completed' WHERE id = %s"), {t.id});
     locked = true;
     QThread::msleep(200);
+    releasing = true;
     connection.commit();
   });
   while (!locked) QThread::msleep(5);
-  QElapsedTimer timer;
-  timer.start();
   const QString refused = refusal(t.id, books());
-  const qint64 waited = timer.elapsed();
+  const bool waited = releasing;
   other.join();
   EXPECT_EQ(refused, "Scheduled transaction is not pending.");
-  EXPECT_GE(waited, 100);
+  EXPECT_TRUE(waited);
   EXPECT_EQ(count("financial_transactions"), 0);
   EXPECT_EQ(count("local_sync_queue"), 0);
   EXPECT_EQ(status(t.id), "Completed");
