@@ -319,11 +319,8 @@ Json payload_object(const Json& raw) {
   return Json::object();
 }
 
-Verdict verdict_of(const RemoteEvent& event) {
-  if (!db::_is_safe_identifier(event.table)) return Verdict::Refused;
-  if (event.table == QLatin1String("profiles") && event.action != QLatin1String(db::SYNC_ACTION_ROLLBACK))
-    return Verdict::Profile;
-  return Verdict::Apply;
+bool is_profile_event(const RemoteEvent& event) {
+  return event.table == QLatin1String("profiles") && event.action != QLatin1String(db::SYNC_ACTION_ROLLBACK);
 }
 
 QString excerpt(const QString& text) {
