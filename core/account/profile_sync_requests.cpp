@@ -40,7 +40,7 @@ bool same_origin(const QUrl& from, const QUrl& to) {
 
 QString member_text(const Json& object, const char* key) {
   const auto it = object.find(key);
-  return it == object.end() ? QString() : _json_text(*it).trimmed();
+  return it == object.end() ? QString() : _json_text(*it);
 }
 
 }  // namespace
@@ -127,12 +127,11 @@ SnapshotJson ProfileSyncService::_request_json(const QString& method, const QStr
   if (!answer.is_object()) throw ProfileSyncError(QStringLiteral("Server returned an invalid JSON payload."));
 
   // Only the messages are trimmed: "ok " is no success.
-  const auto status_member = answer.find("status");
-  const QString outcome = status_member == answer.end() ? QString() : _json_text(*status_member).toLower();
+  const QString outcome = member_text(answer, "status").toLower();
   if (status < 400 && (outcome == QLatin1String("success") || outcome == QLatin1String("ok"))) return answer;
 
-  QString message = member_text(answer, "message");
-  if (message.isEmpty()) message = member_text(answer, "code");
+  QString message = member_text(answer, "message").trimmed();
+  if (message.isEmpty()) message = member_text(answer, "code").trimmed();
   if (message.isEmpty()) message = body_text.trimmed().left(300);
   if (message.isEmpty()) message = QStringLiteral("HTTP %1 from %2").arg(status).arg(url);
   throw ProfileSyncError(message);

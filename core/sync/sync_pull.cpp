@@ -137,7 +137,7 @@ void SyncWorker::pull_from_vps() {
   while (next < reply.events.size() && !own_profile_deleted) {
     if (isInterruptionRequested()) return;
     const RemoteEvent& event = reply.events[next];
-    if (sync_pull::verdict_of(event) == sync_pull::Verdict::Profile) {
+    if (sync_pull::is_profile_event(event)) {
       const QString event_profile = own_profile(event);
       _handle_remote_profile_event(event.action, event.record_id, event.payload, event_profile, event.transaction_uuid);
       if (event.action == QLatin1String(db::SYNC_ACTION_DELETE) && event_profile == profile_id) own_profile_deleted = true;
@@ -148,8 +148,7 @@ void SyncWorker::pull_from_vps() {
       continue;
     }
     std::size_t end = next;
-    while (end < reply.events.size() && end - next < kBatchEvents &&
-           sync_pull::verdict_of(reply.events[end]) != sync_pull::Verdict::Profile)
+    while (end < reply.events.size() && end - next < kBatchEvents && !sync_pull::is_profile_event(reply.events[end]))
       ++end;
     std::size_t failed = end;
     std::exception_ptr refused;

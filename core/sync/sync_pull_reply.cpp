@@ -1,6 +1,7 @@
 #include "core/sync/sync_pull_reply.h"
 
 #include "core/bounded_json.h"
+#include "core/bounded_json_builder.h"
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
 #include "core/text_case.h"
@@ -8,10 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <queue>
-#include <unordered_map>
 
 namespace core::sync_pull {
 namespace {
@@ -156,50 +155,26 @@ class ReplyReader {
  public:
   ReplyReader(Selection& selection, std::size_t max_depth) : selection_(selection), max_depth_(max_depth) {}
 
-  bool null() { return value(nullptr); }
-  bool boolean(bool v) { return value(v); }
-  bool number_integer(Json::number_integer_t v) { return value(v); }
-  bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
-  bool number_float(Json::number_float_t v, const std::string&) {
-    return std::isfinite(v) ? value(v) : fail("sayı aralık dışında");
+  bool null() { return entry_ ? entry_->null() : value(nullptr); }
+  bool boolean(bool v) { return entry_ ? entry_->boolean(v) : value(v); }
+  bool number_integer(Json::number_integer_t v) { return entry_ ? entry_->number_integer(v) : value(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return entry_ ? entry_->number_unsigned(v) : value(v); }
+  bool number_float(Json::number_float_t v, const std::string& text) {
+    if (!std::isfinite(v)) return fail("sayı aralık dışında");
+    return entry_ ? entry_->number_float(v, text) : value(v);
   }
-  bool string(std::string& v) { return value(std::move(v)); }
+  bool string(std::string& v) { return entry_ ? entry_->string(v) : value(std::move(v)); }
   bool binary(Json::binary_t&) { return fail("binary value"); }
 
-  bool start_object(std::size_t) { return open(Json::object()); }
-  bool start_array(std::size_t) { return open(Json::array()); }
-  bool end_object() { return close(); }
-  bool end_array() { return close(); }
+  bool start_object(std::size_t size) { return open(false) && (!entry_ || entry_->start_object(size)); }
+  bool start_array(std::size_t size) { return open(true) && (!entry_ || entry_->start_array(size)); }
+  bool end_object() { return (!entry_ || entry_->end_object()) && close(); }
+  bool end_array() { return (!entry_ || entry_->end_array()) && close(); }
 
   bool key(std::string& name) {
-    if (depth_ == 1) {
-      top_key_ = std::move(name);
-      return true;
-    }
-    if (frames_.empty()) return true;  // inside a member the reply does not use
-    Frame& frame = frames_.back();
-    // The map's own vector: appending there skips the map's linear look-up of every new key.
-    Json::object_t::Container& members = frame.node->get_ref<Json::object_t&>();
-    if (!frame.index && members.size() >= kIndexFrom) {
-      frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-      for (std::size_t i = 0; i < members.size(); ++i) frame.index->emplace(members[i].first, i);
-    }
-    std::optional<std::size_t> at;
-    if (frame.index) {
-      if (const auto it = frame.index->find(name); it != frame.index->end()) at = it->second;
-    } else {
-      for (std::size_t i = 0; i < members.size(); ++i)
-        if (members[i].first == name) at = i;
-    }
-    if (at) {
-      // A repeated key keeps its first place and takes the later value.
-      pending_ = &members[*at].second;
-      return true;
-    }
-    if (frame.index) frame.index->emplace(name, members.size());
-    members.emplace_back(std::move(name), nullptr);
-    pending_ = &members.back().second;
-    return true;
+    if (entry_) return entry_->key(name);
+    if (depth_ == 1) top_key_ = std::move(name);
+    return true;  // other keys belong to members the reply does not use
   }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
@@ -215,12 +190,6 @@ class ReplyReader {
   const std::string& problem() const { return problem_; }
 
  private:
-  static constexpr std::size_t kIndexFrom = 16;
-  struct Frame {
-    Json* node;
-    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
-  };
-
   bool fail(const std::string& why) {
     problem_ = why;
     return false;
@@ -230,6 +199,7 @@ class ReplyReader {
   // member's value, and so on.
   bool in_events_list() const { return events_list_ && depth_ == 2; }
 
+  // A value outside any event entry.
   template <class V>
   bool value(V&& v) {
     if (depth_ == 0) return true;  // a scalar reply: not an object
@@ -242,7 +212,6 @@ class ReplyReader {
       return true;
     }
     member_filled_ = true;
-    if (!frames_.empty()) place(Json(std::forward<V>(v)));
     return true;
   }
 
@@ -257,48 +226,28 @@ class ReplyReader {
     }
   }
 
-  Json* place(Json&& v) {
-    Json& parent = *frames_.back().node;
-    if (parent.is_array()) {
-      auto& items = parent.get_ref<Json::array_t&>();
-      items.push_back(std::move(v));
-      return &items.back();
-    }
-    *pending_ = std::move(v);
-    return pending_;
-  }
-
-  bool open(Json&& container) {
+  // A list or object begins; an entry of the events list starts a builder of its own.
+  bool open(bool array) {
     if (++depth_ > max_depth_) return fail("iç içe geçme sınırı aşıldı");
     if (depth_ == 1) {
-      top_is_object_ = container.is_object();
-      return true;
-    }
-    if (depth_ == 2) {
+      top_is_object_ = !array;
+    } else if (depth_ == 2) {
       member_filled_ = false;
       if (top_key_ == "events") {
         selection_.restart();
-        events_list_ = container.is_array();
+        events_list_ = array;
       }
-      return true;
-    }
-    member_filled_ = true;
-    if (events_list_ && depth_ == 3) {
-      entry_ = std::move(container);
-      frames_.push_back(Frame{&entry_, nullptr});
-    } else if (!frames_.empty()) {
-      frames_.push_back(Frame{place(std::move(container)), nullptr});
+    } else {
+      member_filled_ = true;
+      if (events_list_ && depth_ == 3) entry_.emplace(max_depth_);
     }
     return true;
   }
 
   bool close() {
-    if (events_list_ && depth_ == 3) {
-      frames_.clear();
-      selection_.offer(std::move(entry_));
-      entry_ = Json();
-    } else if (depth_ > 3 && !frames_.empty()) {
-      frames_.pop_back();
+    if (entry_ && depth_ == 3) {
+      selection_.offer(entry_->take());
+      entry_.reset();
     } else if (depth_ == 2) {
       // A list or object as "status" is no "ok"; as "profile_missing" it counts when not empty.
       if (top_key_ == "status") status_ok_ = false;
@@ -318,9 +267,7 @@ class ReplyReader {
   bool events_list_ = false;
   bool member_filled_ = false;  // the open member's list or object holds anything
   std::string top_key_;
-  Json entry_;
-  std::vector<Frame> frames_;
-  Json* pending_ = nullptr;
+  std::optional<bounded_json::Builder> entry_;  // the events entry being read
   std::string problem_;
 };
 
@@ -372,11 +319,8 @@ Json payload_object(const Json& raw) {
   return Json::object();
 }
 
-Verdict verdict_of(const RemoteEvent& event) {
-  if (!db::_is_safe_identifier(event.table)) return Verdict::Refused;
-  if (event.table == QLatin1String("profiles") && event.action != QLatin1String(db::SYNC_ACTION_ROLLBACK))
-    return Verdict::Profile;
-  return Verdict::Apply;
+bool is_profile_event(const RemoteEvent& event) {
+  return event.table == QLatin1String("profiles") && event.action != QLatin1String(db::SYNC_ACTION_ROLLBACK);
 }
 
 QString excerpt(const QString& text) {

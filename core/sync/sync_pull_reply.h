@@ -54,12 +54,8 @@ PullReply read_pull_reply(std::string_view body, qint64 cursor, std::size_t max_
 // A payload as an event carries it: an object, or JSON text of one; anything else gives {}.
 Json payload_object(const Json& raw);
 
-enum class Verdict {
-  Apply,    // a row change the pass writes in its batch
-  Profile,  // a `profiles` event, handled on its own
-  Refused,  // a table name that is no safe identifier, or one of this installation's own tables
-};
-Verdict verdict_of(const RemoteEvent& event);
+// A `profiles` event other than a rollback: handled on its own, outside the pass's batches.
+bool is_profile_event(const RemoteEvent& event);
 
 // At most 300 characters of outside text for a log line, with the whole size when cut.
 QString excerpt(const QString& text);

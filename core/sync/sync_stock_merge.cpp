@@ -47,10 +47,6 @@ NaturalKey natural_key(const Json& row) {
   return key;
 }
 
-}  // namespace
-
-namespace {
-
 // The statement that finds the row of a position, selecting `what`; empty when the row names no
 // whole position.
 std::pair<QString, Params> natural_key_lookup(const Json& row_data, bool match_stock_type, const QString& what) {
@@ -68,6 +64,10 @@ std::pair<QString, Params> natural_key_lookup(const Json& row_data, bool match_s
   }
   sql += QStringLiteral(" ORDER BY COALESCE(is_deleted, 0) ASC, updated_at DESC, created_at DESC LIMIT 1");
   return {sql, values};
+}
+
+QString natural_id_of(const std::optional<Row>& found) {
+  return found ? found->value(QStringLiteral("id")).toString().trimmed() : QString();
 }
 
 }  // namespace
@@ -96,10 +96,10 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   } else if (!row_id.isEmpty()) {
     cursor.execute(QStringLiteral("SELECT id FROM `stock_items` WHERE id = %s LIMIT 1"), {row_id});
     has_id_row = cursor.fetchone().has_value();
+  } else if (!lookup.isEmpty()) {
+    cursor.execute(lookup, lookup_values);
+    natural_id = natural_id_of(cursor.fetchone());
   }
-  const auto natural_id_of = [](const std::optional<Row>& found) {
-    return found ? found->value(QStringLiteral("id")).toString().trimmed() : QString();
-  };
   // Only a newly booked position without a barcode adds to what is held; every other event
   // carries the sender's whole row, and a restore (no action) must never add.
   const bool add_quantities = unicode_upper(action_type).trimmed() == QLatin1String(db::SYNC_ACTION_ADD) &&
@@ -110,7 +110,6 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
       cursor.execute(QStringLiteral("DELETE FROM `stock_items` WHERE id = %s"), {row_id});
   };
 
-  if (row_id.isEmpty()) natural_id = natural_id_of(_find_stock_item_by_natural_key(row_data, cursor));
   if (!natural_id.isEmpty() && natural_id != row_id) {
     merge_into(natural_id);
     return;

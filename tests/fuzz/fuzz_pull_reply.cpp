@@ -1,15 +1,15 @@
 // Any bytes as a sync pull reply, read with a few cursors and bounds: the streamed reader must
 // agree with the bounded reader on whether the reply is usable, keep only ordered events above
-// the cursor within the bound, give each an object payload and a verdict, and nothing else may
-// happen. Each event's payload text is read as an event payload as well.
+// the cursor within the bound, give each an object payload, take only `profiles` events apart, and
+// nothing else may happen. The whole input is read as an event's payload text as well.
 #include "core/bounded_json.h"
-#include "core/records/sync_support.h"
 #include "core/sync/sync_pull_reply.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -37,9 +37,7 @@ void check(std::string_view body, const bj::ordered_json* document, qint64 curso
   for (const sp::RemoteEvent& event : reply.events) {
     if (event.id <= cursor || event.id < last || !event.payload.is_object()) std::abort();
     last = event.id;
-    const sp::Verdict verdict = sp::verdict_of(event);
-    if (verdict != sp::Verdict::Refused && !core::db::_is_safe_identifier(event.table)) std::abort();
-    if (verdict == sp::Verdict::Profile && event.table != QLatin1String("profiles")) std::abort();
+    if (sp::is_profile_event(event) && event.table != QLatin1String("profiles")) std::abort();
   }
 }
 

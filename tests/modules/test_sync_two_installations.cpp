@@ -12,12 +12,9 @@
 #include "modules/stock/stock_manager.h"
 #include "support/test_database.h"
 
-#include <QMutex>
-
 #include <atomic>
 #include <memory>
 
-using profiletest::Json;
 using json = profiletest::Json;
 using namespace std::chrono_literals;
 
@@ -74,8 +71,14 @@ class TwoInstallations : public profiletest::ProfileSyncCloud {
       out.append({row.value("id").toString(), row.value("quantity").toDouble()});
     return out;
   }
+
+  static QString column(core::BaseDBAdapter& db, const QString& person_id, const char* name) {
+    return db.fetch_one(QStringLiteral("SELECT %1 AS v FROM persons WHERE id = %s").arg(QLatin1String(name)), {person_id})
+        ->value("v")
+        .toString();
+  }
   static QString phone(core::BaseDBAdapter& db, const QString& person_id) {
-    return db.fetch_one("SELECT phone_number FROM persons WHERE id = %s", {person_id})->value("phone_number").toString();
+    return column(db, person_id, "phone_number");
   }
 
   // A creates the profile with a depot; it reaches B through the catalogue reconciliation.
@@ -101,11 +104,6 @@ class TwoInstallations : public profiletest::ProfileSyncCloud {
     B.worker->pull_from_vps();
     EXPECT_EQ(phone(db_b(), ayse.id), "0531");
     return ayse;
-  }
-  static QString column(core::BaseDBAdapter& db, const QString& person_id, const char* name) {
-    return db.fetch_one(QStringLiteral("SELECT %1 AS v FROM persons WHERE id = %s").arg(QLatin1String(name)), {person_id})
-        ->value("v")
-        .toString();
   }
   static QStringList notices(core::BaseDBAdapter& db) {
     QStringList out;
