@@ -99,16 +99,15 @@ ProfitLossReport build_profit_loss_report(const std::vector<core::db::Sale>& sal
 
     ProfitLossRow row{sale.sale_date, sale.customer_full_name, exact(sale.total_amount), rates.currency_of(sale.currency),
                       {}, {}, {}};
-    if (const std::optional<core::Decimal> rate = rates.rate(row.currency)) {
-      row.sale_amount = row.sale_amount * *rate;
-      if (row.currency != rates.display_currency()) report.total_revenue.converted = true;
+    report.total_revenue.add(row.sale_amount, row.currency, rates);
+    if (const std::optional<core::Decimal> shown = rates.in_display(row.sale_amount, row.currency)) {
+      row.sale_amount = *shown;
       row.currency = rates.display_currency();
     }
     if (sale.products_sold.is_array())
       for (const Json& line : sale.products_sold) row.cost += sold_line_cost(line);
     row.gross_profit = row.sale_amount - row.cost;
     if (row.sale_amount > core::Decimal()) row.margin = row.gross_profit / row.sale_amount * hundred;
-    report.total_revenue.add(row.sale_amount, row.currency, rates);
     report.total_cogs += row.cost;
     report.rows.push_back(std::move(row));
   }

@@ -31,15 +31,18 @@ std::optional<core::Decimal> DisplayRates::rate(const QString& currency) const {
   return rate;
 }
 
+std::optional<core::Decimal> DisplayRates::in_display(const core::Decimal& value, const QString& currency) const {
+  const QString code = currency_of(currency);
+  if (code == display_) return value;
+  if (const std::optional<core::Decimal> r = rate(code)) return value * *r;
+  return std::nullopt;
+}
+
 void MoneyTotal::add(const core::Decimal& value, const QString& currency, const DisplayRates& rates) {
   const QString code = rates.currency_of(currency);
-  if (code == rates.display_currency()) {
-    amount += value;
-    return;
-  }
-  if (const std::optional<core::Decimal> rate = rates.rate(code)) {
-    amount += value * *rate;
-    converted = true;
+  if (const std::optional<core::Decimal> shown = rates.in_display(value, code)) {
+    amount += *shown;
+    if (code != rates.display_currency()) converted = true;
     return;
   }
   unconverted[code] += value;

@@ -28,6 +28,8 @@ class DisplayRates {
   // Display-currency units for one unit of `currency`; nothing without a usable rate. Each
   // currency is looked up once.
   std::optional<core::Decimal> rate(const QString& currency) const;
+  // `value` of `currency` in the display currency; nothing without a usable rate.
+  std::optional<core::Decimal> in_display(const core::Decimal& value, const QString& currency) const;
 
  private:
   std::shared_ptr<const cash::RatesDocument> rates_;

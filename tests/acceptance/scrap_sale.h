@@ -52,16 +52,10 @@ class ScrapSale {
  private:
   static void pay(counter::PaymentDialog& d) {
     QCoreApplication::processEvents();
-    d.payment_mode_combo->setCurrentIndex(1);
-    d.product_combo->setEditText(QStringLiteral("14 Ayar Hurda"));
-    d.product_depot_combo->setCurrentIndex(d.product_depot_combo->findText(QStringLiteral("Merkez")));
-    d.product_qty_entry->setText(QStringLiteral("4"));
-    d.product_price_entry->setText(QStringLiteral("6000"));
+    countertest::fill_goods_part(d, QStringLiteral("14 Ayar Hurda"), QStringLiteral("Merkez"), QStringLiteral("4"),
+                                 QStringLiteral("6000"));
     d._add_payment_part();
-    d.payment_mode_combo->setCurrentIndex(0);
-    d.account_combo->setCurrentIndex(d.account_combo->findText(QStringLiteral("cash - Ana Kasa")));
-    d.cash_currency_combo->setCurrentText(QStringLiteral("TRY"));
-    d.cash_amount_entry->setText(QStringLiteral("20000"));
+    countertest::fill_cash_part(d, QStringLiteral("cash - Ana Kasa"), QStringLiteral("20000"));
     d._add_payment_part();
     d.credit_checkbox->setChecked(true);
     d.accept();

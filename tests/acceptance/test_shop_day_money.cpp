@@ -119,17 +119,11 @@ class ShopDay : public countertest::CounterTest {
     widget<QComboBox>("Product", "Sale", "person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
     ASSERT_TRUE(complete("Product", "Sale", [](counter::PaymentDialog& d) {
       QCoreApplication::processEvents();
-      d.payment_mode_combo->setCurrentIndex(1);
-      d.product_combo->setEditText(QStringLiteral("Hurda Bilezik"));
-      d.product_depot_combo->setCurrentIndex(d.product_depot_combo->findText(kVitrin));
-      d.product_qty_entry->setText(QStringLiteral("1"));
-      d.product_price_entry->setText(QStringLiteral("12000"));
+      countertest::fill_goods_part(d, QStringLiteral("Hurda Bilezik"), kVitrin, QStringLiteral("1"),
+                                   QStringLiteral("12000"));
       enter_pieces({{"T-1", "5.20", "22", "0"}});
       d._add_payment_part();
-      d.payment_mode_combo->setCurrentIndex(0);
-      d.account_combo->setCurrentIndex(d.account_combo->findText(QStringLiteral("cash - Ana Kasa")));
-      d.cash_currency_combo->setCurrentText(QStringLiteral("TRY"));
-      d.cash_amount_entry->setText(QStringLiteral("15000"));
+      countertest::fill_cash_part(d, QStringLiteral("cash - Ana Kasa"), QStringLiteral("15000"));
       d._add_payment_part();
       d.credit_checkbox->setChecked(true);
       d.accept();
@@ -182,6 +176,8 @@ class ShopDay : public countertest::CounterTest {
     return frame->findChild<QLabel*>("cardTitle")->text() + QStringLiteral(" = ") +
            frame->findChild<QLabel*>("cardValue")->text();
   }
+  // The three summary cards, "title = value" each.
+  QStringList cards() const { return {card(win->card1), card(win->card2), card(win->card3)}; }
 
   ModalDriver modals;
   QString kasa;
@@ -210,15 +206,15 @@ TEST_F(ShopDay, ReportsStockAndStatementCountWhatTheShopDid) {
   EXPECT_EQ(row_of(profit, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
             (QStringList{QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), "Ayşe Kaya", "40,000 TRY",
                          "35,000.00", "5,000.00", "%12.5"}));
-  EXPECT_EQ(card(win->card1), QStringLiteral("Total Revenue (güncel kurla TRY) = 162,562.50 TRY"));
-  EXPECT_EQ(card(win->card2), QStringLiteral("Gross Profit (güncel kurla TRY) = 127,562.50 TRY"));
-  EXPECT_EQ(card(win->card3), QStringLiteral("NET PROFIT (Expenses: 107,810) (güncel kurla TRY) = 19,752.50 TRY"));
+  EXPECT_EQ(cards(), (QStringList{"Total Revenue (güncel kurla TRY) = 162,562.50 TRY",
+                                   "Gross Profit (güncel kurla TRY) = 127,562.50 TRY",
+                                   "NET PROFIT (Expenses: 107,810) (güncel kurla TRY) = 19,752.50 TRY"}));
 
   // Cash flow: 105,000 + 15,000 + 17,062.50 + 500 in, 90,000 + 750 + 17,060 out.
   report(kCashFlow);
-  EXPECT_EQ(card(win->card1), QStringLiteral("filtered_income_sales (güncel kurla TRY) = 137,562.50 TRY"));
-  EXPECT_EQ(card(win->card2), QStringLiteral("filtered_expense_cost = 107,810 TRY"));
-  EXPECT_EQ(card(win->card3), QStringLiteral("filtered_net (güncel kurla TRY) = 29,752.50 TRY"));
+  EXPECT_EQ(cards(), (QStringList{"filtered_income_sales (güncel kurla TRY) = 137,562.50 TRY",
+                                   "filtered_expense_cost = 107,810 TRY",
+                                   "filtered_net (güncel kurla TRY) = 29,752.50 TRY"}));
 
   // The statement's detail of the sale lists the old gold with the karat entered.
   win->acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
@@ -253,10 +249,7 @@ TEST_F(ShopDay, ForeignCurrencyRowsAreTotalledInLiraAtTheServedRates) {
   widget<QComboBox>("Ziynet", "Sale", "person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
   ASSERT_TRUE(complete("Ziynet", "Sale", [](counter::PaymentDialog& d) {
     QCoreApplication::processEvents();
-    d.payment_mode_combo->setCurrentIndex(0);
-    d.account_combo->setCurrentIndex(d.account_combo->findText(QStringLiteral("cash - Ana Kasa")));
-    d.cash_currency_combo->setCurrentText(QStringLiteral("USD"));
-    d.cash_amount_entry->setText(QStringLiteral("150"));
+    countertest::fill_cash_part(d, QStringLiteral("cash - Ana Kasa"), QStringLiteral("150"), QStringLiteral("USD"));
     d._add_payment_part();
     d.accept();
   }));
@@ -275,14 +268,14 @@ TEST_F(ShopDay, ForeignCurrencyRowsAreTotalledInLiraAtTheServedRates) {
   ASSERT_EQ(profit.rowCount(), 1);
   EXPECT_EQ(row_of(profit, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))).mid(2),
             (QStringList{"5,118.75 TRY", "4,000", "1,118.75", "%21.9"}));
-  EXPECT_EQ(card(win->card1), QStringLiteral("Total Revenue (güncel kurla TRY) = 8,824.15 TRY"));
-  EXPECT_EQ(card(win->card2), QStringLiteral("Gross Profit (güncel kurla TRY) = 4,824.15 TRY"));
-  EXPECT_EQ(card(win->card3), QStringLiteral("NET PROFIT (Expenses: 741.08) (güncel kurla TRY) = 4,083.07 TRY"));
+  EXPECT_EQ(cards(), (QStringList{"Total Revenue (güncel kurla TRY) = 8,824.15 TRY",
+                                   "Gross Profit (güncel kurla TRY) = 4,824.15 TRY",
+                                   "NET PROFIT (Expenses: 741.08) (güncel kurla TRY) = 4,083.07 TRY"}));
 
   report(kCashFlow);
-  EXPECT_EQ(card(win->card1), QStringLiteral("filtered_income_sales (güncel kurla TRY) = 8,824.15 TRY"));
-  EXPECT_EQ(card(win->card2), QStringLiteral("filtered_expense_cost (güncel kurla TRY) = 741.08 TRY"));
-  EXPECT_EQ(card(win->card3), QStringLiteral("filtered_net (güncel kurla TRY) = 8,083.07 TRY"));
+  EXPECT_EQ(cards(), (QStringList{"filtered_income_sales (güncel kurla TRY) = 8,824.15 TRY",
+                                   "filtered_expense_cost (güncel kurla TRY) = 741.08 TRY",
+                                   "filtered_net (güncel kurla TRY) = 8,083.07 TRY"}));
 }
 
 }  // namespace

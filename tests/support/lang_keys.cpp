@@ -118,9 +118,10 @@ QSet<QString> collect_lookup_keys(const Sources& sources) {
 
     // A helper of this file, or one its folder shares through a header that this file does not
     // shadow with a function of its own.
+    const QSet<QString>& own_functions = others_of_file[it.key()];
     QMap<QString, int> helpers;
-    for (auto h = helpers_of_folder[folder_of(it.key())].begin(); h != helpers_of_folder[folder_of(it.key())].end(); ++h)
-      if (!others_of_file[it.key()].contains(h.key())) helpers.insert(h.key(), h.value());
+    for (const auto& [name, parameter] : helpers_of_folder[folder_of(it.key())].asKeyValueRange())
+      if (!own_functions.contains(name)) helpers.insert(name, parameter);
     helpers.insert(helpers_of_file[it.key()]);
     for (auto h = helpers.begin(); h != helpers.end(); ++h) {
       const QRegularExpression call(QStringLiteral(R"((?<![\w.>])\b)") + QRegularExpression::escape(h.key()) + QStringLiteral(R"(\s*\()"));
@@ -144,16 +145,16 @@ QSet<QString> collect_lookup_keys(const Sources& sources) {
 
 Sources program_sources(const QString& root) {
   Sources sources;
+  const auto read = [&sources](const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) sources.insert(path, QString::fromUtf8(file.readAll()));
+  };
   for (const char* folder : {"core", "modules", "ui"}) {
     QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QFile file(it.next());
-      if (file.open(QIODevice::ReadOnly)) sources.insert(file.fileName(), QString::fromUtf8(file.readAll()));
-    }
+    while (it.hasNext()) read(it.next());
   }
-  QFile main_file(root + QStringLiteral("/main.cpp"));
-  if (main_file.open(QIODevice::ReadOnly)) sources.insert(main_file.fileName(), QString::fromUtf8(main_file.readAll()));
+  read(root + QStringLiteral("/main.cpp"));
   return sources;
 }
 

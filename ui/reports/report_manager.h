@@ -133,8 +133,9 @@ class ReportManager {
   // The display currency and the rates as the currency manager holds them now: the money reports
   // total in one currency without going to the network.
   DisplayRates _display_rates() const;
-  // "güncel kurla TRY": what a total's title adds when it holds converted rows.
-  QString _live_rate_caption() const;
+  // A card with a money total in the display currency; its title adds "(güncel kurla TRY)" when
+  // the total holds rows converted at the live rate.
+  void _update_money_card(QFrame* card, const QString& title, const MoneyTotal& total, const QString& color);
   // The transaction managers of every cash account, then of every card account.
   std::vector<cash::FinancialTransactionManager*> _account_transaction_managers() const;
   // The stock reports' depot list again from the depot manager, the chosen depot kept while it

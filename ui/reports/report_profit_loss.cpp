@@ -48,7 +48,6 @@ void ReportManager::_generate_profit_loss_report() {
                                           .arg(report->undated_sales);
 
   const cash::CurrencyManager* currencies = currency_manager;
-  const QString display = rates.display_currency();
   model.set_rows(static_cast<int>(report->rows.size()), [report, currencies](int row, int column) -> ReportCell {
     const ProfitLossRow& r = report->rows[static_cast<size_t>(row)];
     switch (column) {
@@ -62,22 +61,16 @@ void ReportManager::_generate_profit_loss_report() {
   });
 
   const core::SafeLangDict& lang = app.lang;
-  const QString caption = _live_rate_caption();
-  const MoneyTotal gross = report->gross_profit();
   const MoneyTotal net = report->net_profit();
-  _update_card(app.card1,
-               titled_with_rate(lang.get(QStringLiteral("total_revenue_profit_loss"), QStringLiteral("Total Revenue")),
-                                {&report->total_revenue}, caption),
-               report->total_revenue.text(display), QStringLiteral("#1976D2"));
-  _update_card(app.card2,
-               titled_with_rate(lang.get(QStringLiteral("gross_profit_profit_loss"), QStringLiteral("Gross Profit")),
-                                {&gross}, caption),
-               gross.text(display), QStringLiteral("#388E3C"));
+  _update_money_card(app.card1, lang.get(QStringLiteral("total_revenue_profit_loss"), QStringLiteral("Total Revenue")),
+                     report->total_revenue, QStringLiteral("#1976D2"));
+  _update_money_card(app.card2, lang.get(QStringLiteral("gross_profit_profit_loss"), QStringLiteral("Gross Profit")),
+                     report->gross_profit(), QStringLiteral("#388E3C"));
   const QString net_title = core::fill_placeholders(
       lang.get(QStringLiteral("net_profit_expenses"), QStringLiteral("NET PROFIT (Expenses: {expenses})")),
       {{QStringLiteral("expenses"), report->total_expenses.text()}});
-  _update_card(app.card3, titled_with_rate(net_title, {&net}, caption), net.text(display),
-               net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
+  _update_money_card(app.card3, net_title, net,
+                     net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
 }
 
 }  // namespace reports

@@ -62,9 +62,8 @@ void ReportManager::_generate_service_report() {
 
   _update_card(app.card1, QStringLiteral("Toplam Hizmet"), QString::number(shown->report.jobs.size()));
   _update_card(app.card2, QStringLiteral("Teslim Edilen"), QString::number(shown->report.delivered));
-  _update_card(app.card3,
-               titled_with_rate(QStringLiteral("Toplam Tahmini Tutar"), {&shown->report.total_fee}, _live_rate_caption()),
-               shown->report.total_fee.text(rates.display_currency()), QStringLiteral("#388E3C"));
+  _update_money_card(app.card3, QStringLiteral("Toplam Tahmini Tutar"), shown->report.total_fee,
+                     QStringLiteral("#388E3C"));
 }
 
 }  // namespace reports

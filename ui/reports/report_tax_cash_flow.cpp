@@ -34,10 +34,13 @@ DisplayRates ReportManager::_display_rates() const {
   return DisplayRates(currency_manager ? currency_manager->rates_cache() : nullptr, main_app->display_currency);
 }
 
-QString ReportManager::_live_rate_caption() const {
-  return core::fill_placeholders(main_app->lang.get(QStringLiteral("report_live_rate_caption"),
-                                                    QStringLiteral("güncel kurla {currency}")),
-                                 {{QStringLiteral("currency"), main_app->display_currency.trimmed()}});
+void ReportManager::_update_money_card(QFrame* card, const QString& title, const MoneyTotal& total,
+                                       const QString& color) {
+  const QString display = main_app->display_currency.trimmed();
+  const QString caption = core::fill_placeholders(main_app->lang.get(QStringLiteral("report_live_rate_caption"),
+                                                                     QStringLiteral("güncel kurla {currency}")),
+                                                  {{QStringLiteral("currency"), display}});
+  _update_card(card, titled_with_rate(title, {&total}, caption), total.text(display), color);
 }
 
 void ReportManager::_generate_tax_report() {
@@ -97,14 +100,12 @@ void ReportManager::_generate_cash_flow_report() {
   });
 
   const MoneyTotal net = report->net();
-  const QString caption = _live_rate_caption();
-  const QString display = rates.display_currency();
-  _update_card(app.card1, titled_with_rate(lang[QStringLiteral("filtered_income_sales")], {&report->total_income}, caption),
-               report->total_income.text(display), QStringLiteral("#388E3C"));
-  _update_card(app.card2, titled_with_rate(lang[QStringLiteral("filtered_expense_cost")], {&report->total_expense}, caption),
-               report->total_expense.text(display), QStringLiteral("#D32F2F"));
-  _update_card(app.card3, titled_with_rate(lang[QStringLiteral("filtered_net")], {&net}, caption), net.text(display),
-               net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
+  _update_money_card(app.card1, lang[QStringLiteral("filtered_income_sales")], report->total_income,
+                     QStringLiteral("#388E3C"));
+  _update_money_card(app.card2, lang[QStringLiteral("filtered_expense_cost")], report->total_expense,
+                     QStringLiteral("#D32F2F"));
+  _update_money_card(app.card3, lang[QStringLiteral("filtered_net")], net,
+                     net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
 }
 
 }  // namespace reports

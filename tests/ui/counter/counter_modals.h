@@ -73,15 +73,33 @@ class ModalDriver {
   QList<QPointer<QWidget>> handled_;
 };
 
+// Fills, without adding it, a cash part of `amount` in `currency` into the account shown as
+// `account` ("cash - Ana Kasa").
+inline void fill_cash_part(counter::PaymentDialog& d, const QString& account, const QString& amount,
+                           const QString& currency = QStringLiteral("TRY")) {
+  d.payment_mode_combo->setCurrentIndex(0);
+  d.account_combo->setCurrentIndex(d.account_combo->findText(account));
+  d.cash_currency_combo->setCurrentText(currency);
+  d.cash_amount_entry->setText(amount);
+}
+
+// Fills, without adding it, a part of goods taken in: `quantity` of `product` into `depot`,
+// credited `price`.
+inline void fill_goods_part(counter::PaymentDialog& d, const QString& product, const QString& depot,
+                            const QString& quantity, const QString& price) {
+  d.payment_mode_combo->setCurrentIndex(1);
+  d.product_combo->setEditText(product);
+  d.product_depot_combo->setCurrentIndex(d.product_depot_combo->findText(depot));
+  d.product_qty_entry->setText(quantity);
+  d.product_price_entry->setText(price);
+}
+
 // Pays `amount` into the account shown as `account` ("cash - Ana Kasa"), the rest on credit when
 // `credit`.
 inline std::function<void(counter::PaymentDialog&)> paying(const QString& account, const QString& amount, bool credit = false) {
   return [account, amount, credit](counter::PaymentDialog& d) {
     QCoreApplication::processEvents();
-    d.payment_mode_combo->setCurrentIndex(0);
-    d.account_combo->setCurrentIndex(d.account_combo->findText(account));
-    d.cash_currency_combo->setCurrentText(QStringLiteral("TRY"));
-    d.cash_amount_entry->setText(amount);
+    fill_cash_part(d, account, amount);
     d._add_payment_part();
     d.credit_checkbox->setChecked(credit);
     d.accept();
