@@ -9,10 +9,8 @@
 #include "core/ids.h"
 #include "modules/ai/ai_tool_rows.h"
 #include "raw_session.h"
-#include "ratio_reporter.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -93,21 +91,14 @@ const char* const kNames[] = {"month_totals", "lookup_by_id", "whole_table_cut"}
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-  benchmark::Initialize(&argc, argv);
-  seed();
   for (int i = 0; i < 3; ++i) {
     benchmark::RegisterBenchmark((std::string("raw_") + kNames[i]).c_str(), raw, i)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("assistant_") + kNames[i]).c_str(), assistant, i)
         ->Unit(benchmark::kMillisecond);
   }
-  benchshop::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : kNames)
-    std::printf("assistant / raw, %s: %.2f\n", name,
-                reporter.ratio(std::string("assistant_") + name, std::string("raw_") + name));
-  teardown();
-  testsupport::finish();
-  benchmark::Shutdown();
-  return 0;
+  return benchshop::run_benchmarks(argc, argv, seed, teardown, [](const benchshop::RatioReporter& reporter) {
+    for (const char* name : kNames)
+      std::printf("assistant / raw, %s: %.2f\n", name,
+                  reporter.ratio(std::string("assistant_") + name, std::string("raw_") + name));
+  });
 }

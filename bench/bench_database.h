@@ -5,6 +5,7 @@
 
 #include "core/database/db_adapters.h"
 #include "core/database/db_factory.h"
+#include "ratio_reporter.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
 #include "ui/window/main_window.h"
@@ -110,12 +111,20 @@ struct WindowShop {
   }
 };
 
-// The body of main() once the application object exists: quiet logs, seed, run, tear down.
-inline int run_benchmarks(int& argc, char** argv, void (*seed)() = nullptr, void (*teardown)() = nullptr) {
+// The body of main() once the application object exists: quiet logs, seed, run, tear down. With
+// `report`, the run goes through a RatioReporter that `report` then prints ratios from.
+inline int run_benchmarks(int& argc, char** argv, void (*seed)() = nullptr, void (*teardown)() = nullptr,
+                          const std::function<void(const RatioReporter&)>& report = {}) {
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
   if (seed) seed();
-  benchmark::RunSpecifiedBenchmarks();
+  if (report) {
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   if (teardown) teardown();
   testsupport::finish();
   benchmark::Shutdown();

@@ -191,15 +191,12 @@ SaleTimes replay_sales() {
   const std::vector<QByteArray> log = capture_statements([&s] { s.service->process_pos_transaction(s.context); });
   const QSet<QByteArray> fixed = fixed_ids_of(s.database, {"profiles", "depots", "persons", "financial_accounts",
                                                            "stock_items", "product_definitions", "categories"});
-  std::vector<std::vector<QByteArray>> copies;
-  for (int i = 0; i < kSales; ++i) copies.push_back(fresh_statements(log, fixed));
+  const std::vector<std::vector<QByteArray>> copies = fresh_copies(log, fixed, kSales);
   RawSession raw(testsupport::test_server(), s.database);
   std::vector<double> times;
   for (const std::vector<QByteArray>& copy : copies) {
     const double started = now_ms();
-    raw.run("START TRANSACTION");
-    for (const QByteArray& sql : copy) raw.run(sql);
-    raw.run("COMMIT");
+    replay_copy(raw, copy);
     times.push_back(now_ms() - started);
   }
   return times_of(std::move(times));
@@ -412,12 +409,7 @@ void measure() {
 
   // The search page's read of the persons: a term every name holds (the read stops at the hundred
   // and first hit) and one few hold (every name is compared). Floor: the statements it sends, raw.
-  const utils::SearchSource person_source{.lower_cased_columns = {QStringLiteral("full_name")},
-                                          .stored_columns = {QStringLiteral("phone_number")},
-                                          .name_column = QStringLiteral("full_name"),
-                                          .detail_column = QStringLiteral("phone_number"),
-                                          .condition = {},
-                                          .condition_params = {}};
+  const utils::SearchSource person_source = utils::person_search_source();
   for (const QString& term : {QStringLiteral("ri"), QStringLiteral("12345")}) {
     const auto search = [&] { benchmark_keep(utils::search_records(persons, person_source, term, 100)); };
     const std::vector<QByteArray> statements = capture_statements(search);

@@ -85,21 +85,32 @@ inline std::vector<QByteArray> fresh_statements(const std::vector<QByteArray>& l
   return out;
 }
 
+// `copies` fresh copies of the log, made before any is timed.
+inline std::vector<std::vector<QByteArray>> fresh_copies(const std::vector<QByteArray>& log,
+                                                         const QSet<QByteArray>& fixed_ids, int copies) {
+  std::vector<std::vector<QByteArray>> prepared;
+  prepared.reserve(static_cast<size_t>(copies));
+  for (int i = 0; i < copies; ++i) prepared.push_back(fresh_statements(log, fixed_ids));
+  return prepared;
+}
+
+// One copy sent raw in a transaction of its own.
+inline void replay_copy(RawSession& raw, const std::vector<QByteArray>& copy) {
+  raw.run("START TRANSACTION");
+  for (const QByteArray& sql : copy) raw.run(sql);
+  raw.run("COMMIT");
+}
 
 // The floor of a posting benchmark: each iteration sends one fresh copy of the log raw in its own
 // transaction. The copies are made beforehand; returns the mean seconds per transaction.
 inline double replay_raw(benchmark::State& state, RawSession& raw, const std::vector<QByteArray>& log,
                          const QSet<QByteArray>& fixed_ids, int copies) {
-  std::vector<std::vector<QByteArray>> prepared;
-  prepared.reserve(static_cast<size_t>(copies));
-  for (int i = 0; i < copies; ++i) prepared.push_back(fresh_statements(log, fixed_ids));
+  const std::vector<std::vector<QByteArray>> prepared = fresh_copies(log, fixed_ids, copies);
   size_t next = 0;
   double total = 0.0;
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
-    raw.run("START TRANSACTION");
-    for (const QByteArray& sql : prepared[next++ % prepared.size()]) raw.run(sql);
-    raw.run("COMMIT");
+    replay_copy(raw, prepared[next++ % prepared.size()]);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
   return total / static_cast<double>(state.iterations());

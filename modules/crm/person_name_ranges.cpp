@@ -3,6 +3,7 @@
 #include "core/text_case.h"
 #include "modules/crm/person_names.h"
 #include "modules/crm/text_rules.h"
+#include "modules/stock/stock_rules.h"
 
 #include <unicode/uchar.h>
 
@@ -70,15 +71,8 @@ std::size_t longest_unusual_piece() {
   return longest;
 }
 
-QString text_of(const std::u32string& text) { return QString::fromStdU32String(text); }
-
-QString escaped(const std::u32string& text) {
-  QString out = text_of(text);
-  out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  out.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  out.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return out;
-}
+// The patterns carry no ESCAPE clause: the server's default escape character is the backslash.
+QString escaped(const std::u32string& text) { return stock::escape_like(QString::fromStdU32String(text), u'\\'); }
 
 class PatternSet {
  public:

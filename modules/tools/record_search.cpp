@@ -50,6 +50,24 @@ QString default_lower(const QString& text) {
   return text.toLower();
 }
 
+SearchSource person_search_source() {
+  return {.lower_cased_columns = {QStringLiteral("full_name")},
+          .stored_columns = {QStringLiteral("phone_number")},
+          .name_column = QStringLiteral("full_name"),
+          .detail_column = QStringLiteral("phone_number"),
+          .condition = {},
+          .condition_params = {}};
+}
+
+SearchSource two_text_search_source(const QString& name_column, const QString& detail_column) {
+  return {.lower_cased_columns = {name_column, detail_column},
+          .stored_columns = {},
+          .name_column = name_column,
+          .detail_column = detail_column,
+          .condition = {},
+          .condition_params = {}};
+}
+
 SearchHitRows search_records(core::db::BaseManagerBase& manager, const SearchSource& source, const QString& term,
                              int limit) {
   SearchHitRows out;

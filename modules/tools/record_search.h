@@ -28,6 +28,11 @@ struct SearchSource {
   core::Params condition_params;
 };
 
+// Persons by their name (lower-cased) or their phone number (as stored), the number as the detail.
+SearchSource person_search_source();
+// Records by either of two texts, both lower-cased: the first names the hit, the second is its detail.
+SearchSource two_text_search_source(const QString& name_column, const QString& detail_column);
+
 struct SearchHitRow {
   QString id;
   QString name;

@@ -366,12 +366,17 @@ TEST_F(AiWorkerReads, BossViewReadsEveryBranchWithoutSecrets) {
   }
 }
 
+struct SafeSqlCase {
+  const char* sql;
+  bool safe;
+};
+
+void expect_safe_sql(std::initializer_list<SafeSqlCase> cases) {
+  for (const SafeSqlCase& c : cases) EXPECT_EQ(AIAgentWorker::is_safe_sql(QString::fromUtf8(c.sql)), c.safe) << c.sql;
+}
+
 TEST(AiSafeSql, ReadOnlyTest) {
-  struct Case {
-    const char* sql;
-    bool safe;
-  };
-  const Case cases[] = {
+  expect_safe_sql({
       {"  \n select * from profiles", true},
       {"SELECT is_deleted, updated_at FROM users", true},
       {"WITH x AS (SELECT 1) SELECT * FROM x", false},
@@ -381,16 +386,11 @@ TEST(AiSafeSql, ReadOnlyTest) {
       {"INSERT INTO x VALUES (1)", false},
       {"SELECT * FROM t WHERE a = 1 REPLACE", false},
       {"", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(AIAgentWorker::is_safe_sql(QString::fromUtf8(c.sql)), c.safe) << c.sql;
+  });
 }
 
 TEST(AiSafeSql, ServerFunctionsAReadNeedsNotAreRefused) {
-  struct Case {
-    const char* sql;
-    bool safe;
-  };
-  const Case cases[] = {
+  expect_safe_sql({
       {"SELECT GET_LOCK('a', 0)", false},
       {"SELECT RELEASE_ALL_LOCKS()", false},
       {"select sleep (1)", false},
@@ -402,8 +402,7 @@ TEST(AiSafeSql, ServerFunctionsAReadNeedsNotAreRefused) {
       {"SELECT MASTER_POS_WAIT('f', 4)", false},
       {"SELECT sleep_hours, is_free_lock_x, lock_count FROM t", true},
       {"SELECT @v FROM t", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(AIAgentWorker::is_safe_sql(QString::fromUtf8(c.sql)), c.safe) << c.sql;
+  });
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ class CrmDatabaseTest : public testsupport::DatabaseTest {
     }
   }
 
+  // The name insert_persons stored under `id`.
+  static QString stored_name(const QStringList& stored, const QString& id) {
+    return stored[stored.size() - id.mid(1).toInt()];
+  }
+
   // The person id the rules give when applied to every live row in id order, as before the
   // lookup used the name index.
   std::optional<QString> full_scan(const QString& typed) {
@@ -265,7 +270,7 @@ TEST_F(CrmDatabaseTest, FoldedSpellingsFindWhatTheRuleFinds) {
     EXPECT_EQ(id, full_scan(c.typed)) << c.typed.toStdString();
     if (!c.expected) continue;
     ASSERT_TRUE(id) << c.typed.toStdString();
-    EXPECT_EQ(stored[stored.size() - id->mid(1).toInt()], *c.expected) << c.typed.toStdString();
+    EXPECT_EQ(stored_name(stored, *id), *c.expected) << c.typed.toStdString();
   }
 }
 
@@ -283,7 +288,7 @@ TEST_F(CrmDatabaseTest, EveryFoldedCharacterFindsItsName) {
   for (int i = 0; i < stored.size(); ++i) {
     const QString typed = core::unicode_casefold(stored[i]) + QStringLiteral(" bey");
     const auto id = found_id(typed);
-    EXPECT_EQ(id ? stored[stored.size() - id->mid(1).toInt()] : QString(), stored[i]) << typed.toStdString();
+    EXPECT_EQ(id ? stored_name(stored, *id) : QString(), stored[i]) << typed.toStdString();
   }
 }
 

@@ -146,14 +146,8 @@ void UtilityManager::_perform_search() {
       if (default_lower(label).contains(term))
         hits.push_back({QStringLiteral("Menü / Ekran"), label, QStringLiteral("Sayfaya Git"), navigation_record(w, entry)});
     }
-    add_group(w.person_manager,
-              {.lower_cased_columns = {QStringLiteral("full_name")},
-               .stored_columns = {QStringLiteral("phone_number")},
-               .name_column = QStringLiteral("full_name"),
-               .detail_column = QStringLiteral("phone_number"),
-               .condition = {},
-               .condition_params = {}},
-              term, w.lang[QStringLiteral("person")], "Tel: ", "person", hits);
+    add_group(w.person_manager, person_search_source(), term, w.lang[QStringLiteral("person")], "Tel: ", "person",
+              hits);
     add_group(w.product_manager, definitions_source(w.product_manager, true), term, w.lang[QStringLiteral("product")],
               "Barkod: ", "product_def", hits);
     add_group(w.scrap_manager, definitions_source(w.scrap_manager, false), term,
@@ -161,20 +155,9 @@ void UtilityManager::_perform_search() {
     add_group(w.ziynet_manager, definitions_source(w.ziynet_manager, false), term,
               w.lang[QStringLiteral("ziynet_definition")], "Ayar: ", "ziynet_def", hits);
     add_group(w.repair_manager,
-              {.lower_cased_columns = {QStringLiteral("customer_full_name"), QStringLiteral("product_description")},
-               .stored_columns = {},
-               .name_column = QStringLiteral("customer_full_name"),
-               .detail_column = QStringLiteral("product_description"),
-               .condition = {},
-               .condition_params = {}},
+              two_text_search_source(QStringLiteral("customer_full_name"), QStringLiteral("product_description")),
               term, w.lang[QStringLiteral("repair_record")], "Ürün: ", "repair", hits);
-    add_group(w.debt_manager,
-              {.lower_cased_columns = {QStringLiteral("person_full_name"), QStringLiteral("description")},
-               .stored_columns = {},
-               .name_column = QStringLiteral("person_full_name"),
-               .detail_column = QStringLiteral("description"),
-               .condition = {},
-               .condition_params = {}},
+    add_group(w.debt_manager, two_text_search_source(QStringLiteral("person_full_name"), QStringLiteral("description")),
               term, w.lang[QStringLiteral("debt_record")], "Açıklama: ", "debt", hits);
   } catch (const std::exception& e) {
     // What was found before the failing read stays listed.
