@@ -10,17 +10,12 @@
 
 #include <QByteArray>
 
-// The boxes the benchmark's windows put up, for a benchmark that wants to look at them.
-inline testsupport::ScriptedPrompts& window_bench_prompts() {
-  static testsupport::ScriptedPrompts prompts;
-  return prompts;
-}
-
 inline void set_window_bench_environment() {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("RIDODA_RATES_URL", "http://127.0.0.1:9/kurlar.json");
   qputenv("RIDODA_RATES_FALLBACK_URL", "http://127.0.0.1:9/fallback.json");
   qputenv("RIDODA_CLOUD_URL", "http://127.0.0.1:9");
-  window_bench_prompts();
+  // Answers every box until the program ends.
+  static testsupport::ScriptedPrompts prompts;
 }

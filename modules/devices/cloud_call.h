@@ -24,6 +24,9 @@ struct CallOutcome {
   Json reply;
   // The Turkish text of the failure (failure_text of what the work raised).
   QString failure;
+
+  // A failure found before any request was sent, handed to the same handler as an answer.
+  static CallOutcome failed(const QString& text) { return CallOutcome{false, {}, text}; }
 };
 
 // The stop question a request passes on when it may be dropped half-way.

@@ -71,6 +71,7 @@ QString scanner_base_url() { return core::cloud_url(QStringLiteral("/api/scanner
 namespace {
 
 http::HttpResponse send_request(http::Request request) {
+  if (request.options.max_body == 0) request.options.max_body = core::bounded_json::kReplyLimit;
   try {
     return http::send(request);
   } catch (const http::HttpTimeout& error) {
@@ -85,17 +86,17 @@ http::HttpResponse send_request(http::Request request) {
 }  // namespace
 
 http::HttpResponse send_get(const QString& url, http::RequestOptions options, std::function<bool()> cancelled) {
-  if (options.max_body == 0) options.max_body = core::bounded_json::kReplyLimit;
-  return send_request(http::Request{http::Method::Get, QUrl(url), options, {}, {}, std::move(cancelled)});
+  return send_request(http::Request{http::Method::Get, QUrl(url), std::move(options), {}, {}, std::move(cancelled)});
 }
 
 http::HttpResponse send_post(const QString& url, const Json& body, http::RequestOptions options,
                              std::function<bool()> cancelled) {
-  if (options.max_body == 0) options.max_body = core::bounded_json::kReplyLimit;
-  if (body.is_null())
-    return send_request(http::Request{http::Method::Post, QUrl(url), options, {}, {}, std::move(cancelled)});
-  return send_request(http::Request{http::Method::Post, QUrl(url), options, QByteArray::fromStdString(body.dump()),
-                                    QStringLiteral("application/json"), std::move(cancelled)});
+  http::Request request{http::Method::Post, QUrl(url), std::move(options), {}, {}, std::move(cancelled)};
+  if (!body.is_null()) {
+    request.body = QByteArray::fromStdString(body.dump());
+    request.content_type = QStringLiteral("application/json");
+  }
+  return send_request(std::move(request));
 }
 
 QString failure_text(const std::exception& error) {

@@ -56,9 +56,7 @@ void DeviceManagementDialog::_on_row_changed(int row) { delete_btn->setEnabled(r
 void DeviceManagementDialog::load_devices() {
   if (list_call->busy()) return;
   if (!api_token) {
-    devices::CallOutcome missing;
-    missing.failure = devices::kMissingTokenText;
-    _show_devices(missing);
+    _show_devices(devices::CallOutcome::failed(devices::kMissingTokenText));
     return;
   }
   refresh_btn->setEnabled(false);
@@ -108,9 +106,7 @@ void DeviceManagementDialog::delete_selected_device() {
                         QStringLiteral("Evet"), QStringLiteral("Hayır")))
     return;
   if (!api_token) {
-    devices::CallOutcome missing;
-    missing.failure = devices::kMissingTokenText;
-    _show_removal(missing);
+    _show_removal(devices::CallOutcome::failed(devices::kMissingTokenText));
     return;
   }
   // Not dropped half-way: the service may already have removed the device.

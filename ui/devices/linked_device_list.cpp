@@ -9,17 +9,13 @@
 #include <QPushButton>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
 const QString kManagementTitle = QStringLiteral("Cihaz Yönetimi");
 const QString kListFailed = QStringLiteral("Cihazlar alınamadı:");
-
-devices::CallOutcome failed_before_sending(const std::exception& error) {
-  devices::CallOutcome outcome;
-  outcome.failure = devices::failure_text(error);
-  return outcome;
-}
 
 }  // namespace
 
@@ -35,26 +31,23 @@ LinkedDeviceList::LinkedDeviceList(ZivazezEdovaRaz& window, QListWidget& list)
       window_(window),
       list_(list) {
   connect(list_call, &devices::CloudCall::finished, this, [this](const devices::CallOutcome& outcome) {
-    const bool follow = again_;
-    const bool follow_asked = again_asked_;
-    again_ = again_asked_ = false;
+    const std::optional<bool> follow = std::exchange(follow_asked_, std::nullopt);
     show_devices(outcome, running_asked_);
-    if (follow) refresh(follow_asked);
+    if (follow) refresh(*follow);
   });
   connect(remove_call, &devices::CloudCall::finished, this, &LinkedDeviceList::show_removal);
 }
 
 void LinkedDeviceList::refresh(bool user_asked) {
   if (list_call->busy()) {
-    again_asked_ = (again_ && again_asked_) || user_asked;
-    again_ = true;
+    follow_asked_ = follow_asked_.value_or(false) || user_asked;
     return;
   }
   devices::DeviceApiContext context;
   try {
     context = window_._device_api_context();
   } catch (const std::exception& error) {
-    show_devices(failed_before_sending(error), user_asked);
+    show_devices(devices::CallOutcome::failed(devices::failure_text(error)), user_asked);
     return;
   }
   running_asked_ = user_asked;
@@ -112,7 +105,7 @@ void LinkedDeviceList::remove(qint64 device_id) {
   try {
     context = window_._device_api_context();
   } catch (const std::exception& error) {
-    show_removal(failed_before_sending(error));
+    show_removal(devices::CallOutcome::failed(devices::failure_text(error)));
     return;
   }
   // Not abandoned half-way: the service may already have removed the device.

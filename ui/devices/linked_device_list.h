@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class QListWidget;
 class ZivazezEdovaRaz;
 
@@ -27,18 +29,17 @@ class LinkedDeviceList : public QObject {
   // After the user's confirmation; ignored while an earlier removal runs.
   void remove(qint64 device_id);
 
-  devices::CloudCall* list_call = nullptr;
-  devices::CloudCall* remove_call = nullptr;
-
  private:
   LinkedDeviceList(ZivazezEdovaRaz& window, QListWidget& list);
   void show_devices(const devices::CallOutcome& outcome, bool user_asked);
   void show_removal(const devices::CallOutcome& outcome);
   void set_refresh_enabled(bool enabled);
 
+  devices::CloudCall* list_call = nullptr;
+  devices::CloudCall* remove_call = nullptr;
   ZivazezEdovaRaz& window_;
   QListWidget& list_;
   bool running_asked_ = false;
-  bool again_ = false;
-  bool again_asked_ = false;
+  // Set when a fill was asked while one ran: whether the user asked any of them.
+  std::optional<bool> follow_asked_;
 };

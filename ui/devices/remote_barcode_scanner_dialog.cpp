@@ -69,13 +69,12 @@ void RemoteBarcodeScannerDialog::closeEvent(QCloseEvent* event) {
 }
 
 void RemoteBarcodeScannerDialog::fetch_devices() {
-  if (!api_token) {
-    info_label->setText(devices::kMissingTokenText);
-    send_btn->setEnabled(false);
-    return;
-  }
   // Nothing to send to until the list is there.
   send_btn->setEnabled(false);
+  if (!api_token) {
+    info_label->setText(devices::kMissingTokenText);
+    return;
+  }
   list_call->start([url = devices::devices_base_url() + QStringLiteral("/list.php"),
                     options = devices::http::request_options(devices::bearer_headers(*api_token), kListSeconds)](
                        const devices::Abandoned& abandoned) {

@@ -17,24 +17,19 @@ void TransactionListModel::set_source(PageReader reader, const core::SafeLangDic
                                       cash::CurrencyManager* currency) {
   // Read before the reset: a failing read leaves the list as it was.
   ListPage first = reader(std::nullopt, kBatch);
+  lang_ = lang;
+  currency_ = currency;
+  replace(std::move(reader), std::move(first));
+}
+
+void TransactionListModel::clear() { replace(nullptr, {}); }
+
+void TransactionListModel::replace(PageReader reader, ListPage first) {
   beginResetModel();
   reader_ = std::move(reader);
   rows_.clear();
   checked_.clear();
-  next_.reset();
-  lang_ = lang;
-  currency_ = currency;
   append(std::move(first));
-  restart_batches();
-  endResetModel();
-}
-
-void TransactionListModel::clear() {
-  beginResetModel();
-  reader_ = nullptr;
-  rows_.clear();
-  checked_.clear();
-  next_.reset();
   restart_batches();
   endResetModel();
 }

@@ -53,6 +53,8 @@ class TransactionListModel : public BatchedTableModel {
 
  private:
   QVariant cell(int row, int column, int role) const;
+  // Every row dropped for `first`, all unticked, read on through `reader`.
+  void replace(PageReader reader, ListPage first);
   void append(ListPage page);
 
   PageReader reader_;
