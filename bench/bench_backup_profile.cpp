@@ -153,20 +153,10 @@ class RawInserts : public bs::SnapshotRowSink {
     return true;
   }
   void row(const Json& row) override {
-    QByteArray names, values;
-    for (const auto& [column, value] : row.items()) {
-      names += (names.isEmpty() ? "`" : ", `") + QByteArray::fromStdString(column) + "`";
-      values += values.isEmpty() ? "" : ", ";
-      if (column == "id")
-        values += "'" + core::new_uuid().toUtf8() + "'";
-      else if (column == "profile_id")
-        values += "'" + profile_ + "'";
-      else
-        values += benchshop::json_sql_literal(value);
-    }
-    if (names != names_) flush();
-    names_ = names;
-    batch_ += (batch_.isEmpty() ? "" : ",") + ("(" + values + ")");
+    const benchshop::SqlRow sql = benchshop::json_sql_row(row, profile_);
+    if (sql.names != names_) flush();
+    names_ = sql.names;
+    batch_ += (batch_.isEmpty() ? "" : ",") + ("(" + sql.values + ")");
     if (++count_ == 500) flush();
   }
   void flush() {

@@ -97,21 +97,8 @@ std::vector<QByteArray> raw_inserts(const Json& snapshot) {
   out.push_back("INSERT INTO `profiles` (`id`, `name`) VALUES ('" + pid + "', 'Raw " + pid + "')");
   for (const auto& [table, rows] : snapshot.at("tables").items()) {
     for (const Json& row : rows) {
-      QByteArray names, values;
-      for (const auto& [column, value] : row.items()) {
-        if (!names.isEmpty()) {
-          names += ", ";
-          values += ", ";
-        }
-        names += "`" + QByteArray::fromStdString(column) + "`";
-        if (column == "id")
-          values += "'" + core::new_uuid().toUtf8() + "'";
-        else if (column == "profile_id")
-          values += "'" + pid + "'";
-        else
-          values += benchshop::json_sql_literal(value);
-      }
-      out.push_back("INSERT INTO `" + QByteArray::fromStdString(table) + "` (" + names + ") VALUES (" + values + ")");
+      const benchshop::SqlRow sql = benchshop::json_sql_row(row, pid);
+      out.push_back("INSERT INTO `" + QByteArray::fromStdString(table) + "` (" + sql.names + ") VALUES (" + sql.values + ")");
     }
   }
   return out;
