@@ -6,12 +6,17 @@
 #include "devices/phone_scanner.h"
 #include "gold_entry_fixture.h"
 #include "support/test_database.h"
+#include "ui/gold_entry/cloud_check.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -167,6 +172,12 @@ class PhoneScan : public goldtest::GoldDb {
     devicetest::link_phone(*cloud);
   }
   QString barcode(int row) const { return dialog->table->item(row, Dialog::BARCODE)->text(); }
+  bool checking() const { return dialog->findChild<QObject*>(stock::kCloudCheckName) != nullptr; }
+  // A press, and the wait for the cloud check's answer (and the scanner it opens).
+  void scan() {
+    dialog->_start_remote_scan();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !checking(); }, 10000));
+  }
 
   std::unique_ptr<cloud_standin::CloudStandin> cloud;
   std::unique_ptr<Dialog> dialog;
@@ -177,7 +188,7 @@ class PhoneScan : public goldtest::GoldDb {
 TEST_F(PhoneScan, UnreachableCloudWarns) {
   qputenv("RIDODA_CLOUD_URL", QStringLiteral("http://127.0.0.1:%1").arg(testsupport::free_tcp_port()).toUtf8());
   next_code = QStringLiteral("B1");
-  dialog->_start_remote_scan();
+  scan();
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Baglanti Hatasi"));
   EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("Internet baglantisi bulunamadi."));
@@ -187,36 +198,64 @@ TEST_F(PhoneScan, UnreachableCloudWarns) {
 TEST_F(PhoneScan, ScansFillRowsAndMoveOn) {
   start_cloud();
   next_code = QStringLiteral("B1");
-  dialog->_start_remote_scan();  // no current row: the first empty one
+  scan();  // no current row: the first empty one
   EXPECT_EQ(barcode(0), QStringLiteral("B1"));
   EXPECT_EQ(dialog->table->item(0, Dialog::GROSS)->text(), QStringLiteral("5.00"));
   EXPECT_EQ(dialog->table->currentRow(), 1);
 
   next_code = QString();
-  dialog->_start_remote_scan();  // rejected: nothing changes
+  scan();  // rejected: nothing changes
   EXPECT_EQ(barcode(1), QString());
   EXPECT_EQ(dialog->table->currentRow(), 1);
 
   dialog->table->setCurrentCell(0, Dialog::BARCODE);
   next_code = QStringLiteral("B2");
-  dialog->_start_remote_scan();  // the current row is overwritten
+  scan();  // the current row is overwritten
   EXPECT_EQ(barcode(0), QStringLiteral("B2"));
   EXPECT_EQ(dialog->table->item(0, Dialog::GROSS)->text(), QStringLiteral("6.00"));
 
   dialog->table->setCurrentCell(2, Dialog::BARCODE);
   next_code = QStringLiteral("B1");
-  dialog->_start_remote_scan();  // the last row keeps the focus
+  scan();  // the last row keeps the focus
   EXPECT_EQ(barcode(2), QStringLiteral("B1"));
   EXPECT_EQ(dialog->table->currentRow(), 2);
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(opened, 4);
 }
 
+TEST_F(PhoneScan, ASlowCloudLeavesTheDialogFreeAndASecondPressOpensNoSecondScanner) {
+  start_cloud();
+  cloud->queue_reply("/", cloud_standin::CannedReply{200, {}, "{}", std::chrono::milliseconds(1500)});
+  next_code = QStringLiteral("B1");
+  QElapsedTimer clock;
+  clock.start();
+  dialog->_start_remote_scan();
+  dialog->_start_remote_scan();
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_TRUE(checking());
+  EXPECT_EQ(opened, 0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !checking(); }, 10000));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(barcode(0), QStringLiteral("B1"));
+  EXPECT_EQ(cloud->received("/").size(), 1u);
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST_F(PhoneScan, ADialogClosedWhileCheckingOpensNoScanner) {
+  start_cloud();
+  cloud->queue_reply("/", cloud_standin::CannedReply{200, {}, "{}", std::chrono::milliseconds(800)});
+  dialog->_start_remote_scan();
+  dialog.reset();
+  QTest::qWait(1300);
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
 TEST_F(PhoneScan, DefaultFactoryOpensTheRemoteScanner) {
   start_cloud();
   dialog->remote_scanner_factory = stock::make_remote_barcode_scanner;
   devicetest::answer_next_scan(*cloud, QStringLiteral("B2"));
-  dialog->_start_remote_scan();
+  scan();
   EXPECT_EQ(barcode(0), QStringLiteral("B2"));
   EXPECT_EQ(cloud->received("/api/scanner/request.php").size(), 1u);
   EXPECT_TRUE(prompts.calls().isEmpty());

@@ -10,6 +10,7 @@
 #include "core/backup/backup_service.h"
 #include "core/records/data_manager.h"
 #include "core/sync/sync_worker.h"
+#include "modules/devices/cloud_call.h"
 #include "support/event_loop.h"
 #include "support/scripted_prompts.h"
 #include "support/screenshot.h"
@@ -82,6 +83,15 @@ class Runtime : public testsupport::WindowTest {
   }
 
   int probes() const { return static_cast<int>(standin.received("/").size()); }
+  // The start's probe runs on a worker; true once its answer has been handled.
+  bool probe_answered() const {
+    return QTest::qWaitFor(
+        [this] {
+          const auto* probe = win->findChild<devices::CloudCall*>(QStringLiteral("reachability_probe"));
+          return probe && !probe->busy();
+        },
+        10000);
+  }
 
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
   std::unique_ptr<ScriptedPrompts> prompts;
@@ -118,9 +128,10 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
     if (call.title == kOfflineTitle) status_at_notice = win->statusBar()->currentMessage();
   };
   open_live();
-  EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
   ASSERT_FALSE(win->_sync_worker.isNull());
   EXPECT_TRUE(win->_sync_worker->isRunning());
+  ASSERT_TRUE(probe_answered());
+  EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
   EXPECT_EQ(calls_titled(*prompts, kOfflineTitle), 0) << "the notice waits 600 ms";
   // The device list of the settings tab warns too, the service being out of reach.
   ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) > 0; }, 3000));
@@ -152,6 +163,7 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
 TEST_F(Runtime, WithoutATokenTheProbeGoesOutBareAndTheNoticeShows) {
   testsupport::LogLines log;
   open_live();
+  ASSERT_TRUE(probe_answered());
   ASSERT_EQ(probes(), 1);
   EXPECT_TRUE(standin.received("/").front().header("Authorization").empty());
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
@@ -165,6 +177,7 @@ TEST_F(Runtime, AnErrorStatusCountsAsReachableAndWithATokenNoNoticeShows) {
   standin.queue_reply("/", cloud_standin::CannedReply{404, {}, "{}"});
   testsupport::LogLines log;
   open_live();
+  ASSERT_TRUE(probe_answered());
   EXPECT_EQ(probes(), 1);
   QTest::qWait(900);
   EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
@@ -172,6 +185,36 @@ TEST_F(Runtime, AnErrorStatusCountsAsReachableAndWithATokenNoNoticeShows) {
   EXPECT_FALSE(win->_sync_deferred_notice_shown);
   ASSERT_FALSE(win->_sync_worker.isNull());
   EXPECT_TRUE(win->_sync_worker->isRunning());
+}
+
+TEST_F(Runtime, ASlowServiceHoldsNothingAndItsTimeOutStillBringsTheNotice) {
+  sign_in();
+  open_live();
+  ASSERT_TRUE(probe_answered());
+  ASSERT_EQ(probes(), 1);
+  // Longer than the probe waits: the service counts as out of reach.
+  standin.queue_reply("/", cloud_standin::CannedReply{200, {}, "{}", std::chrono::milliseconds(4500)});
+  testsupport::LogLines log;
+  QElapsedTimer clock;
+  clock.start();
+  win->_start_sync_worker();
+  win->_start_sync_worker();
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 10000));
+  EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
+  // The second start found the first probe still out and asked nothing more.
+  EXPECT_EQ(probes(), 2);
+}
+
+TEST_F(Runtime, AWindowClosedWhileProbingTakesNoLateAnswer) {
+  standin.queue_reply("/", cloud_standin::CannedReply{200, {}, "{}", std::chrono::milliseconds(1000)});
+  testsupport::LogLines log;
+  open_live();
+  win.reset();
+  QTest::qWait(1500);
+  EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
+  EXPECT_TRUE(prompts->calls().isEmpty());
 }
 
 TEST_F(Runtime, ScreenOfTheOfflineNotice) {

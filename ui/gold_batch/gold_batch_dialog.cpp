@@ -7,6 +7,7 @@
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_rules.h"
+#include "ui/gold_entry/cloud_check.h"
 #include "ui/gold_entry/gold_entry_logging.h"
 #include "ui/stock/dialog_host.h"
 #include "ui/widgets/header_fit.h"
@@ -292,13 +293,15 @@ void GoldBatchDialog::_on_cell_changed(int row, int column) {
 }
 
 void GoldBatchDialog::_start_remote_scan() {
-  if (!cloud_service_reachable()) return;
-  const int row = table->currentRow();
-  if (row < 0) return;
-  std::unique_ptr<RemoteScanDialog> scanner = remote_scanner_factory ? remote_scanner_factory(this) : nullptr;
-  if (!scanner || scanner->exec() != QDialog::Accepted || scanner->scanned_barcode.isEmpty()) return;
-  if (!table->item(row, BARCODE)) table->setItem(row, BARCODE, new QTableWidgetItem());
-  table->item(row, BARCODE)->setText(scanner->scanned_barcode);
+  check_cloud_then(this, [this](bool reachable) {
+    if (!reachable) return;
+    const int row = table->currentRow();
+    if (row < 0) return;
+    std::unique_ptr<RemoteScanDialog> scanner = remote_scanner_factory ? remote_scanner_factory(this) : nullptr;
+    if (!scanner || scanner->exec() != QDialog::Accepted || scanner->scanned_barcode.isEmpty()) return;
+    if (!table->item(row, BARCODE)) table->setItem(row, BARCODE, new QTableWidgetItem());
+    table->item(row, BARCODE)->setText(scanner->scanned_barcode);
+  });
 }
 
 void GoldBatchDialog::_update_summary() {

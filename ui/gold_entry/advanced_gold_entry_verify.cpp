@@ -9,6 +9,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_manager.h"
+#include "ui/gold_entry/cloud_check.h"
 #include "ui/gold_entry/gold_entry_logging.h"
 
 #include <QComboBox>
@@ -135,33 +136,35 @@ bool AdvancedGoldEntryDialog::_verify_rows() {
 }
 
 void AdvancedGoldEntryDialog::_start_remote_scan() {
-  if (!cloud_service_reachable()) {
-    prompts::warning(this, QStringLiteral("Baglanti Hatasi"), QStringLiteral("Internet baglantisi bulunamadi."));
-    return;
-  }
-  try {
-    int target = table->currentRow();
-    if (target < 0) {
-      for (int row = 0; row < table->rowCount(); ++row) {
-        if (_cell_text(row, BARCODE).trimmed().isEmpty()) {
-          target = row;
-          table->setCurrentCell(row, BARCODE);
-          break;
+  check_cloud_then(this, [this](bool reachable) {
+    if (!reachable) {
+      prompts::warning(this, QStringLiteral("Baglanti Hatasi"), QStringLiteral("Internet baglantisi bulunamadi."));
+      return;
+    }
+    try {
+      int target = table->currentRow();
+      if (target < 0) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+          if (_cell_text(row, BARCODE).trimmed().isEmpty()) {
+            target = row;
+            table->setCurrentCell(row, BARCODE);
+            break;
+          }
         }
       }
+      if (target < 0) return;
+      std::unique_ptr<RemoteScanDialog> scanner = remote_scanner_factory ? remote_scanner_factory(this) : nullptr;
+      if (!scanner) return;
+      if (scanner->exec() != QDialog::Accepted || scanner->scanned_barcode.isEmpty()) return;
+      if (!table->item(target, BARCODE)) table->setItem(target, BARCODE, new QTableWidgetItem());
+      table->item(target, BARCODE)->setText(scanner->scanned_barcode);
+      _on_cell_changed(target, BARCODE);
+      if (target + 1 < table->rowCount()) table->setCurrentCell(target + 1, BARCODE);
+    } catch (const std::exception& error) {
+      qCWarning(lc_gold_entry).noquote() << "Telefon taraması tamamlanamadı: " + QString::fromUtf8(error.what());
+      prompts::warning(this, kError, QStringLiteral("Telefon taraması tamamlanamadı."));
     }
-    if (target < 0) return;
-    std::unique_ptr<RemoteScanDialog> scanner = remote_scanner_factory ? remote_scanner_factory(this) : nullptr;
-    if (!scanner) return;
-    if (scanner->exec() != QDialog::Accepted || scanner->scanned_barcode.isEmpty()) return;
-    if (!table->item(target, BARCODE)) table->setItem(target, BARCODE, new QTableWidgetItem());
-    table->item(target, BARCODE)->setText(scanner->scanned_barcode);
-    _on_cell_changed(target, BARCODE);
-    if (target + 1 < table->rowCount()) table->setCurrentCell(target + 1, BARCODE);
-  } catch (const std::exception& error) {
-    qCWarning(lc_gold_entry).noquote() << "Telefon taraması tamamlanamadı: " + QString::fromUtf8(error.what());
-    prompts::warning(this, kError, QStringLiteral("Telefon taraması tamamlanamadı."));
-  }
+  });
 }
 
 }  // namespace stock

@@ -2,6 +2,8 @@
 // buttons, and the table of the backups kept on this computer.
 
 #include "core/backup/backup_service.h"
+#include "core/logging.h"
+#include "modules/devices/cloud_call.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/window/main_window.h"
@@ -34,7 +36,7 @@ void apply_daily_limit(QPushButton* button, qint64 used, int limit) {
   if (used >= limit) button->setToolTip(daily_limit_tooltip(limit));
 }
 
-QGroupBox* history_group(InterfaceBuilder& builder, qint64 restore_used) {
+QGroupBox* history_group(InterfaceBuilder& builder) {
   ZivazezEdovaRaz& w = builder.main_app;
   auto* group = new QGroupBox(page_text(w, "my_old_backups", "My Old Backups"));
   auto* layout = new QVBoxLayout(group);
@@ -45,8 +47,47 @@ QGroupBox* history_group(InterfaceBuilder& builder, qint64 restore_used) {
   } catch (...) {
     records.clear();
   }
-  layout->addWidget(build_backup_history_table(builder, records, restore_used, bs::MANUAL_RESTORE_DAILY_LIMIT));
+  layout->addWidget(build_backup_history_table(builder, records, 0, bs::MANUAL_RESTORE_DAILY_LIMIT));
   return group;
+}
+
+// Every button the day's counts govern: the manual backup first, then each restore.
+struct QuotaButtons {
+  QPushButton* backup = nullptr;
+  QList<QPushButton*> restores;
+};
+
+// The quota bars and the limits once the day's counts are known.
+void show_counts(InterfaceBuilder& builder, QVBoxLayout* bars, const QuotaButtons& buttons, qint64 backup_used,
+                 qint64 restore_used) {
+  ZivazezEdovaRaz& w = builder.main_app;
+  const auto shown = [](qint64 count) { return static_cast<int>(std::clamp<qint64>(count, INT_MIN, INT_MAX)); };
+  bars->addWidget(
+      builder._make_quota_widget(page_text(w, "backup_quota", "Backup Quota"), shown(backup_used), bs::MANUAL_BACKUP_DAILY_LIMIT));
+  bars->addWidget(builder._make_quota_widget(page_text(w, "restore_quota", "Restore Quota"), shown(restore_used),
+                                             bs::MANUAL_RESTORE_DAILY_LIMIT));
+  apply_daily_limit(buttons.backup, backup_used, bs::MANUAL_BACKUP_DAILY_LIMIT);
+  for (QPushButton* restore : buttons.restores) apply_daily_limit(restore, restore_used, bs::MANUAL_RESTORE_DAILY_LIMIT);
+}
+
+// The counts ask the cloud (up to 5 s each), so they are fetched off the GUI thread; the buttons
+// they govern wait disabled until then. The call belongs to the page and dies with it.
+void fetch_counts(InterfaceBuilder& builder, QWidget* page, QVBoxLayout* bars, const QuotaButtons& buttons) {
+  buttons.backup->setEnabled(false);
+  for (QPushButton* restore : buttons.restores) restore->setEnabled(false);
+  auto* call = new devices::CloudCall(page);
+  QObject::connect(call, &devices::CloudCall::finished, page,
+                   [&builder, bars, buttons](const devices::CallOutcome& outcome) {
+                     if (!outcome.ok) {
+                       qCWarning(lc_config).noquote() << QStringLiteral("Yedek kotası okunamadı: ") + outcome.failure;
+                       return;
+                     }
+                     show_counts(builder, bars, buttons, outcome.reply.value("backup_used", qint64{0}),
+                                 outcome.reply.value("restore_used", qint64{0}));
+                   });
+  call->start([](const devices::Abandoned&) {
+    return devices::Json{{"backup_used", bs::manual_backup_daily_count()}, {"restore_used", bs::manual_restore_daily_count()}};
+  });
 }
 
 }  // namespace
@@ -145,18 +186,15 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
       page_text(w, "backup_info_text",
            "Otomatik günlük yedekler ve elle alınan yedekler birlikte kullanılabilir.\n"
            "Dilediginiz profilleri secip verilerinizi (.ridoda) formatinda indirebilirsiniz.")));
-  const qint64 backup_used = bs::manual_backup_daily_count();
-  const qint64 restore_used = bs::manual_restore_daily_count();
-  const auto shown = [](qint64 count) { return static_cast<int>(std::clamp<qint64>(count, INT_MIN, INT_MAX)); };
-  backup_group_layout->addWidget(
-      builder._make_quota_widget(page_text(w, "backup_quota", "Backup Quota"), shown(backup_used), bs::MANUAL_BACKUP_DAILY_LIMIT));
-  backup_group_layout->addWidget(builder._make_quota_widget(page_text(w, "restore_quota", "Restore Quota"), shown(restore_used),
-                                                            bs::MANUAL_RESTORE_DAILY_LIMIT));
+  auto* bars_box = new QWidget;
+  auto* bars = new QVBoxLayout(bars_box);
+  bars->setContentsMargins(0, 0, 0, 0);
+  bars->setSpacing(0);
+  backup_group_layout->addWidget(bars_box);
   auto* backup_btn_row = new QHBoxLayout;
   auto* manual_backup_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")),
                                             as_label(page_text(w, "manual_backup", "Take Manual Backup & Download")));
   QObject::connect(manual_backup_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_backup_manual_download);
-  apply_daily_limit(manual_backup_btn, backup_used, bs::MANUAL_BACKUP_DAILY_LIMIT);
   backup_btn_row->addWidget(manual_backup_btn);
   backup_btn_row->addStretch();
   backup_group_layout->addLayout(backup_btn_row);
@@ -170,14 +208,20 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
   auto* restore_backup_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogOpenButton")),
                                              as_label(page_text(w, "select_file_restore", "Select File & Restore")));
   QObject::connect(restore_backup_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_restore_backup_from_file);
-  apply_daily_limit(restore_backup_btn, restore_used, bs::MANUAL_RESTORE_DAILY_LIMIT);
   restore_btn_row->addWidget(restore_backup_btn);
   restore_btn_row->addStretch();
   restore_group_layout->addLayout(restore_btn_row);
   backup_layout->addWidget(restore_group);
 
-  backup_layout->addWidget(history_group(builder, restore_used));
+  QGroupBox* history = history_group(builder);
+  backup_layout->addWidget(history);
   backup_layout->addStretch();
+
+  QuotaButtons buttons{manual_backup_btn, {restore_backup_btn}};
+  if (auto* table = history->findChild<QTableWidget*>())
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (QWidget* actions = table->cellWidget(row, 5)) buttons.restores << actions->findChildren<QPushButton*>().at(1);
+  fetch_counts(builder, backup_tab, bars, buttons);
   return backup_tab;
 }
 

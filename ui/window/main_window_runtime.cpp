@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "core/records/data_manager.h"
 #include "core/sync/sync_worker.h"
+#include "modules/devices/cloud_call.h"
 #include "modules/prompts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/money/finance_manager.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int kProbeTimeoutSeconds = 3;
+const QString kProbeName = QStringLiteral("reachability_probe");
 constexpr int kOfflineNoticeDelayMs = 600;
 constexpr int kOfflineStatusMs = 15000;
 constexpr int kAutoBackupDelayMs = 2000;
@@ -33,18 +35,17 @@ const QString kOfflineText = QStringLiteral(
     "Internet baglantisi veya bulut oturumu su anda kullanilamiyor. Uygulama cevrimdisi calismaya devam edecek; "
     "senkronizasyon simdilik yapilmayacak.");
 
-// Any answer, whatever its status, means the service is reachable.
-bool cloud_service_reachable() {
+// Any answer, whatever its status, means the service is reachable; no answer raises. A reachable
+// service replies whether the account is signed in, which the notice needs as well.
+devices::CloudCall::Work reachability_probe(bool signed_in) {
   core::http_client::RequestOptions options;
   options.timeout = kProbeTimeoutSeconds;
   options.verify = core::http_client::requests_verify();
   options.max_body = core::bounded_json::kReplyLimit;
-  try {
-    core::http_client::get(QUrl(core::cloud_base_url()), options);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return [url = QUrl(core::cloud_base_url()), options, signed_in](const devices::Abandoned&) {
+    core::http_client::get(url, options);
+    return devices::Json(signed_in);
+  };
 }
 
 bool touches_theme(const QVariant& payload) {
@@ -112,15 +113,23 @@ void ZivazezEdovaRaz::_start_sync_worker() {
     qCInfo(lc_config).noquote() << QStringLiteral("Salt-okunur mod aktif. Sync worker baslatilmadi.");
     return;
   }
-  const bool reachable = cloud_service_reachable();
   const std::optional<QString> token = account->get_api_token();
-  if (!reachable || !token || token->isEmpty()) {
-    qCWarning(lc_config).noquote() << QStringLiteral("Bulut oturumu kullanilamiyor veya internet yok.");
-    QTimer::singleShot(kOfflineNoticeDelayMs, this, [this] {
-      // A window already being left shows nothing more.
-      if (!runtime_services_stopped_) _show_sync_deferred_notice();
+  const bool signed_in = token && !token->isEmpty();
+  // The probe runs on a worker so a slow network never holds the window; one at a time.
+  auto* probe = findChild<devices::CloudCall*>(kProbeName, Qt::FindDirectChildrenOnly);
+  if (!probe) {
+    probe = new devices::CloudCall(this);
+    probe->setObjectName(kProbeName);
+    connect(probe, &devices::CloudCall::finished, this, [this](const devices::CallOutcome& outcome) {
+      if (outcome.ok && outcome.reply.get<bool>()) return;
+      qCWarning(lc_config).noquote() << QStringLiteral("Bulut oturumu kullanilamiyor veya internet yok.");
+      QTimer::singleShot(kOfflineNoticeDelayMs, this, [this] {
+        // A window already being left shows nothing more.
+        if (!runtime_services_stopped_) _show_sync_deferred_notice();
+      });
     });
   }
+  probe->start(reachability_probe(signed_in));
   if (_sync_worker && _sync_worker->isRunning()) return;
   try {
     if (!data_manager) throw core::RidodaError(QStringLiteral("data manager missing"));

@@ -7,6 +7,7 @@
 
 #include "cloud_standin/standin_server.h"
 #include "support/test_database.h"
+#include "ui/gold_entry/cloud_check.h"
 #include "ui/devices/phone_scanner.h"
 #include "ui/gold_entry_fixture.h"
 
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -322,6 +324,11 @@ class GoldBatchScan : public GoldBatchDialogTest {
     GoldBatchDialogTest::start_cloud();
     devicetest::link_phone(*cloud);
   }
+  // A press, and the wait for the cloud check's answer (and the scanner it opens).
+  void scan() {
+    dialog->_start_remote_scan();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->findChild<QObject*>(stock::kCloudCheckName); }, 10000));
+  }
   std::unique_ptr<Dialog> dialog;
   QString next_code = QStringLiteral("B1");
   int opened = 0;
@@ -330,7 +337,7 @@ class GoldBatchScan : public GoldBatchDialogTest {
 TEST_F(GoldBatchScan, ClosedPortStopsSilently) {
   qputenv("RIDODA_CLOUD_URL", QStringLiteral("http://127.0.0.1:%1").arg(testsupport::free_tcp_port()).toUtf8());
   dialog->table->setCurrentCell(1, Dialog::BARCODE);
-  dialog->_start_remote_scan();
+  scan();
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(cell(*dialog, 1, Dialog::BARCODE), "");
@@ -339,16 +346,16 @@ TEST_F(GoldBatchScan, ClosedPortStopsSilently) {
 TEST_F(GoldBatchScan, ScanFillsTheCurrentRowAndChecksIt) {
   start_cloud();
   dialog->table->setCurrentCell(-1, -1);
-  dialog->_start_remote_scan();  // no current row: nothing
+  scan();  // no current row: nothing
   EXPECT_EQ(opened, 0);
 
   dialog->table->setCurrentCell(1, Dialog::PRICE);
   next_code.clear();
-  dialog->_start_remote_scan();  // cancelled
+  scan();  // cancelled
   EXPECT_EQ(cell(*dialog, 1, Dialog::BARCODE), "");
 
   next_code = QStringLiteral("B1");
-  dialog->_start_remote_scan();
+  scan();
   EXPECT_EQ(cell(*dialog, 1, Dialog::BARCODE), "B1");
   EXPECT_EQ(cell(*dialog, 1, Dialog::GRAM), "5.00");
   EXPECT_EQ(cell(*dialog, 1, Dialog::STATUS), "✔ Stokta");

@@ -5,12 +5,14 @@
 #include "ui/settings/settings_pages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,10 @@ class BackupPageTest : public SettingsTabTest {
  protected:
   QWidget* page() const { return win->settings_tabs_widget->widget(5); }
   QTableWidget* table() const { return page()->findChild<QTableWidget*>(); }
+  // The day's counts arrive from a worker; their two bars show they were applied.
+  bool counts_shown() const {
+    return QTest::qWaitFor([this] { return page()->findChildren<QProgressBar*>().size() == 2; }, 15000);
+  }
   // The cell widget's two buttons of a row.
   QPushButton* row_button(int row, int index) const {
     return table()->cellWidget(row, 5)->findChildren<QPushButton*>().at(index);
@@ -55,6 +61,7 @@ TEST_F(BackupPageTest, QuotaRowsAndButtonsFollowTheDaysCounts) {
     const int restores = 5 - used;
     cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", used}, {"restore_used", restores}});
     std::unique_ptr<QWidget> built = rebuild();
+    ASSERT_TRUE(counts_shown());
     QPushButton* backup = button_with_text(page(), QStringLiteral("Take Manual Backup && Download"));
     QPushButton* restore = button_with_text(page(), QStringLiteral("Select File && Restore"));
     ASSERT_NE(backup, nullptr);
@@ -73,6 +80,54 @@ TEST_F(BackupPageTest, QuotaRowsAndButtonsFollowTheDaysCounts) {
     EXPECT_TRUE(texts.contains(QStringLiteral("%1 / 3 used").arg(used))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("%1 / 3 used").arg(restores)));
   }
+}
+
+TEST_F(BackupPageTest, ASlowQuotaServiceLeavesThePageFreeAndFillsTheBarsOnItsAnswer) {
+  clear_backups();
+  write_file(QStringLiteral("20260101_000000_A_manual.ridoda"), "a", QDateTime::currentDateTimeUtc());
+  open(admin_user());
+  ASSERT_TRUE(counts_shown());  // the window's own page has had its answers
+  cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", 3}, {"restore_used", 1}});
+  cloud().queue_reply("/api/backup/quota.php",
+                      cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
+                                                 R"({"status": "ok", "backup_used": 3, "restore_used": 1})",
+                                                 std::chrono::milliseconds(1500)});
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<QWidget> built = rebuild();
+  EXPECT_LT(clock.elapsed(), 1000);
+  // Until the counts are known nothing they govern can be pressed.
+  QPushButton* backup = button_with_text(page(), QStringLiteral("Take Manual Backup && Download"));
+  QPushButton* restore = button_with_text(page(), QStringLiteral("Select File && Restore"));
+  ASSERT_NE(backup, nullptr);
+  ASSERT_NE(restore, nullptr);
+  EXPECT_FALSE(backup->isEnabled());
+  EXPECT_FALSE(restore->isEnabled());
+  EXPECT_FALSE(row_button(0, 1)->isEnabled());
+  EXPECT_TRUE(page()->findChildren<QProgressBar*>().isEmpty());
+
+  ASSERT_TRUE(counts_shown());
+  EXPECT_FALSE(backup->isEnabled());
+  EXPECT_TRUE(restore->isEnabled());
+  EXPECT_TRUE(row_button(0, 1)->isEnabled());
+  QStringList texts;
+  for (auto* label : page()->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("3 / 3 used"))) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("1 / 3 used")));
+  clear_backups();
+}
+
+TEST_F(BackupPageTest, APageGoneBeforeTheQuotaAnswerTakesNoLateAnswer) {
+  open(admin_user());
+  ASSERT_TRUE(counts_shown());
+  cloud().queue_reply("/api/backup/quota.php",
+                      cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
+                                                 R"({"status": "ok", "backup_used": 1, "restore_used": 1})",
+                                                 std::chrono::milliseconds(800)});
+  std::unique_ptr<QWidget> built = rebuild();
+  built.reset();
+  QTest::qWait(1500);
+  EXPECT_TRUE(prompts->calls().isEmpty());
 }
 
 TEST_F(BackupPageTest, FortyFiveBackupsListThirtyNewestFirstAndEachRowActsOnItsOwnFile) {
@@ -117,6 +172,7 @@ TEST_F(BackupPageTest, ARowsRestoreRestoresThatRowsBundle) {
   write_file(QStringLiteral("20260102_000000_Bozuk_manual.ridoda"), QByteArray("bozuk"),
              QDateTime::currentDateTimeUtc().addSecs(60));
   std::unique_ptr<QWidget> built = rebuild();
+  ASSERT_TRUE(counts_shown());
   ASSERT_EQ(table()->rowCount(), 2);
   ASSERT_EQ(table()->item(1, 1)->text(), QStringLiteral("Merkez (1 profil)"));
 
@@ -141,6 +197,7 @@ TEST_F(BackupPageTest, AFullRestoreDayDisablesEveryRowsRestoreButNotItsDownload)
   for (const auto& [restores, enabled] : QList<QPair<int, bool>>{{2, true}, {3, false}, {4, false}}) {
     cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", 0}, {"restore_used", restores}});
     std::unique_ptr<QWidget> built = rebuild();
+    ASSERT_TRUE(counts_shown());
     ASSERT_EQ(table()->rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
       EXPECT_TRUE(row_button(row, 0)->isEnabled());

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,9 @@ TEST_F(SettingsTabTest, EverySubTabShowsAtTheSmallestScreen) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return win->device_list_widget->count() > 0; }, 5000));
   EXPECT_EQ(win->device_list_widget->count(), 1);
   EXPECT_TRUE(win->device_delete_btn->isEnabled());
+  // The backup page's quota bars come with the day's counts.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return win->settings_tabs_widget->widget(5)->findChildren<QProgressBar*>().size() == 2; }, 15000));
 
   const char* names[] = {"general", "taxes", "security", "user", "devices",
                          "backup", "data-transfer", "personnel", "shop-information", "about"};
