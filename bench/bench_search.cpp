@@ -12,7 +12,6 @@
 #include "modules/tools/calendar_manager.h"
 #include "raw_session.h"
 #include "statement_log.h"
-#include "support/scripted_prompts.h"
 #include "support/test_support.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/window/main_window.h"
@@ -150,7 +149,5 @@ BENCHMARK(BM_SaveOneNoteAmongMany)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  // A box the window puts up (the device list fetched offline) is answered instead of aborting.
-  testsupport::ScriptedPrompts prompts;
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -9,7 +9,6 @@
 #include "statement_log.h"
 #include "modules/crm/person_manager.h"
 #include "modules/tools/record_search.h"
-#include "support/scripted_prompts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/money/finance_manager.h"
 #include "support/test_support.h"
@@ -449,8 +448,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(false);
-  // A box the window puts up (the device list fetched offline) is answered instead of aborting.
-  testsupport::ScriptedPrompts prompts;
   int rc = 0;
   try {
     set_up_shop(0, 4 * kSales);

@@ -83,12 +83,6 @@ std::optional<double> counted_between_currencies(cash::CurrencyManager* rates, d
   return amount * *rate;
 }
 
-double convert_between_currencies(cash::CurrencyManager* rates, const QVariant& amount, const QString& from,
-                                  const QString& to, const QString& display_currency) {
-  const double value = amount_number(amount);
-  return counted_between_currencies(rates, value, from, to, display_currency).value_or(value);
-}
-
 QString missing_rate_text(const QString& from, const QString& to) {
   return QStringLiteral("Kur bulunamadı: ") + from + QStringLiteral(" -> ") + to;
 }

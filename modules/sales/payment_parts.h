@@ -44,11 +44,8 @@ double paid_total(const PaymentParts& payments);
 double amount_number(const QVariant& amount);
 
 // The amount in `to` through the live rate. Blank codes stand for `display_currency`; equal codes
-// and amounts of 0 or less come back unchanged. Without a usable rate (none, 0 or below, a failed
-// look-up) the amount comes back unconverted, so never use this where the amount counts.
-double convert_between_currencies(cash::CurrencyManager* rates, const QVariant& amount, const QString& from,
-                                  const QString& to, const QString& display_currency);
-// As above, for amounts that count against a total: nothing when a rate is needed and missing.
+// and amounts of 0 or less come back unchanged. Nothing when a rate is needed and missing (none,
+// 0 or below, a failed look-up): the amount counts against a total and is never passed on unconverted.
 std::optional<double> counted_between_currencies(cash::CurrencyManager* rates, double amount, const QString& from,
                                                  const QString& to, const QString& display_currency);
 QString missing_rate_text(const QString& from, const QString& to);

@@ -16,12 +16,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -264,9 +267,15 @@ class Converter : public testsupport::WindowTest {
     qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(rates->base_url() + "/fallback.json"));
     prompts = std::make_unique<ScriptedPrompts>();
     win = open_window();
-    // The exchange page refreshes its rates table once, a second after building, and says so in
-    // the status line; that comes first, so the converter's own messages are read alone.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->rates_last_updated_label->text().isEmpty(); }, 5000));
+    // The exchange page's rates refresh (a second after building) and the start-up reminders check
+    // each leave a status message; both come first, so the converter's own messages are read alone.
+    QSignalSpy shown(win->statusBar(), &QStatusBar::messageChanged);
+    const auto seen = [&shown](const QString& text) {
+      return std::any_of(shown.cbegin(), shown.cend(), [&text](const QList<QVariant>& args) { return args.at(0) == text; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return seen(win->lang[QStringLiteral("rates_updated")]) && seen(win->lang[QStringLiteral("no_reminders")]); },
+        10000));
     // No page lays the converter out; the fields are made here.
     page = std::make_unique<QWidget>();
     win->amount_entry = new QLineEdit(page.get());

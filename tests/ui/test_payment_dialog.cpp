@@ -135,16 +135,17 @@ TEST_F(Payment, ConversionAndAppliedAmount) {
     QVariant amount;
     const char* from;
     const char* to;
-    double expected;
+    std::optional<double> expected;
   };
   const Case cases[] = {
-      {-5, "USD", "TRY", -5.0},         {QStringLiteral("yüz"), "USD", "TRY", 0.0}, {3000, "", "USD", 100.0},
-      {10, "GBP", "TRY", 10.0},         {10, "USD", "USD", 10.0},                   {100, "USD", " TRY ", 3000.0},
-      {QString(), "USD", "TRY", 0.0},   {QStringLiteral("100"), "USD", "", 3000.0},
+      {-5, "USD", "TRY", -5.0},          {QStringLiteral("yüz"), "USD", "TRY", 0.0}, {3000, "", "USD", 100.0},
+      {10, "GBP", "TRY", std::nullopt}, {10, "USD", "USD", 10.0},                   {100, "USD", " TRY ", 3000.0},
+      {QString(), "USD", "TRY", 0.0},    {QStringLiteral("100"), "USD", "", 3000.0},
   };
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(d->_convert_between_currencies(c.amount, QString::fromUtf8(c.from), QString::fromUtf8(c.to)),
-                     c.expected)
+    EXPECT_EQ(sales::counted_between_currencies(d->currency_manager, sales::amount_number(c.amount),
+                                                QString::fromUtf8(c.from), QString::fromUtf8(c.to), d->display_currency),
+              c.expected)
         << c.from << "->" << c.to;
   EXPECT_EQ(PaymentDialog::_get_payment_applied_amount(Json{{"amount_base", 0}, {"total_val", 50}}), 0.0);
   EXPECT_EQ(PaymentDialog::_get_payment_applied_amount(Json{{"total_val", "12.5"}}), 12.5);

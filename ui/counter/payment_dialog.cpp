@@ -234,11 +234,6 @@ QRegularExpressionValidator* PaymentDialog::_create_float_validator(int decimals
   return ZivazezEdovaRaz::_create_float_validator(decimals);
 }
 
-double PaymentDialog::_convert_between_currencies(const QVariant& amount, const QString& from_currency,
-                                                  const QString& to_currency) const {
-  return sales::convert_between_currencies(currency_manager, amount, from_currency, to_currency, display_currency);
-}
-
 double PaymentDialog::_get_payment_applied_amount(const sales::Json& payment) {
   return sales::payment_applied_amount(payment);
 }

@@ -90,8 +90,6 @@ class PaymentDialog : public QDialog, public stock::DialogHost {
   QDialogButtonBox* buttons = nullptr;
 
   static QRegularExpressionValidator* _create_float_validator(int decimals = 2);
-  double _convert_between_currencies(const QVariant& amount, const QString& from_currency,
-                                     const QString& to_currency) const;
   static double _get_payment_applied_amount(const sales::Json& payment);
   QString _get_selected_cash_currency() const;
   bool _is_outgoing_trade() const;
