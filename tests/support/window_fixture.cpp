@@ -9,6 +9,7 @@
 #include "core/http_client.h"
 #include "core/records/record.h"
 #include "ui/startup/tenant_login.h"
+#include "ui/widgets/busy_dialog.h"
 #include "ui/window/main_window.h"
 
 #include <QAbstractButton>
@@ -198,6 +199,9 @@ std::shared_ptr<QString> on_next_modal(std::function<void(QWidget*)> act, int ti
   *poll = [seen, polls_left, act, poll, test]() {
     if (::testing::UnitTest::GetInstance()->current_test_info() != test) return;
     QWidget* modal = QApplication::activeModalWidget();
+    // The window's busy dialog (its first load may run inside the test's own dialog) is never the box
+    // a test waits for.
+    if (qobject_cast<LoadingDialog*>(modal)) modal = nullptr;
     if (!modal) {
       if (--*polls_left > 0) QTimer::singleShot(20, *poll);
       return;
