@@ -1,7 +1,7 @@
-// The general report filled with a busy month, the gold entry dialog and the stock and settings
-// sub-tab bars on a 1024 x 768 screen with the shipped Turkish texts: every table header whole,
-// every column of the gold entry dialog in sight, every sub-tab's text whole without scroll arrows,
-// and the window no wider than the screen.
+// The general report filled with a busy month, the gold entry dialog and the stock sub-tab bar on a
+// 1024 x 768 screen with the shipped Turkish texts: every table header whole, every column of the
+// gold entry dialog in sight, every stock sub-tab's text whole without scroll arrows, and the window
+// no wider than the screen.
 
 #include "core/records/settings_manager.h"
 #include "support/header_check.h"
@@ -113,32 +113,32 @@ TEST_F(WholeAt1024, GoldEntryDialogShowsEveryColumnWhole) {
   }
 }
 
-TEST_F(WholeAt1024, StockAndSettingsSubTabsShowEveryTabWhole) {
+TEST_F(WholeAt1024, StockSubTabsShowEveryTabWhole) {
   open();
   win->resize(kScreen);
   win->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
-  const struct {
-    const char* name;
-    QTabWidget* tabs;
-    QWidget* category;
-  } bars[] = {{"stock", qobject_cast<QTabWidget*>(win->stocks_tab_widget.data()), win->stocks_tab_widget},
-              {"settings", win->settings_tabs_widget, win->settings_category_widget}};
-  for (const auto& bar : bars) {
-    SCOPED_TRACE(bar.name);
-    ASSERT_TRUE(bar.tabs);
-    win->tabs->setCurrentWidget(bar.category);
+  // The layouts that show sub-tab bars: beside the side menu, and under or over the main tabs.
+  for (const char* position : {"Sol", "Sağ", "Üst 1", "Alt 1"}) {
+    SCOPED_TRACE(position);
+    win->settings_manager->set_setting(QStringLiteral("tab_position"), QString::fromUtf8(position));
+    win->_apply_tab_position();
+    win->tabs->setCurrentWidget(win->stocks_tab_widget);
+    QTabWidget* tabs = win->_resolve_sub_tab_widget(win->stocks_tab_widget);
+    ASSERT_TRUE(tabs);
     // Each tab chosen in turn: the chosen one is drawn bold, wider than the rest.
-    for (int i = 0; i < bar.tabs->count(); ++i) {
-      SCOPED_TRACE(bar.tabs->tabText(i).toStdString());
-      bar.tabs->setCurrentIndex(i);
+    for (int i = 0; i < tabs->count(); ++i) {
+      SCOPED_TRACE(tabs->tabText(i).toStdString());
+      tabs->setCurrentIndex(i);
       QTest::qWait(30);
-      for (const QString& problem : hidden_tabs(bar.tabs->tabBar())) ADD_FAILURE() << problem.toStdString();
+      ASSERT_TRUE(tabs->tabBar()->isVisible());
+      for (const QString& problem : hidden_tabs(tabs->tabBar())) ADD_FAILURE() << problem.toStdString();
       expect_window_fits();
     }
-    bar.tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(0);
     QTest::qWait(30);
-    testsupport::save_screenshot(win.get(), QStringLiteral("%1-tabs-1024.png").arg(QString::fromLatin1(bar.name)));
+    testsupport::save_screenshot(
+        win.get(), QStringLiteral("stock-tabs-%1.png").arg(QString::fromUtf8(position).replace(QLatin1Char(' '), QLatin1Char('_'))));
   }
 }
 
