@@ -123,6 +123,9 @@ QString generate_stylesheet(const core::ColourMap& theme, const QString& check_i
              {"font-size", "11px"}});
   add_block(sheet, "QTabBar::tab:hover", {{"background", tertiary}, {"color", contrast}});
   add_block(sheet, "QTabBar::tab:selected", {{"background", primary}, {"color", text_light}, {"font-weight", "bold"}});
+  // Sub-tab bars (a tab widget inside another) hold up to ten tabs beside the side menu: narrower
+  // sides, so that every tab shows its whole text on a 1024 px screen.
+  add_block(sheet, "QTabWidget QTabWidget QTabBar::tab", {{"padding", "6px 6px"}});
   add_block(sheet, "QTableWidget, QListWidget",
             {{"border", b1},
              {"gridline-color", border},

@@ -43,7 +43,7 @@ const QStringList kSelectors = {
     "QLineEdit:focus, QTextEdit:focus, QComboBox:focus, QDateEdit:focus", "QPushButton", "QPushButton:hover",
     "QPushButton:pressed", "QPushButton:disabled", "QPushButton#dangerButton", "QPushButton#dangerButton:hover",
     "QPushButton#primaryButton", "QPushButton#primaryButton:hover", "QToolBar", "QTabWidget::pane", "QTabBar::tab",
-    "QTabBar::tab:hover", "QTabBar::tab:selected", "QTableWidget, QListWidget", "QHeaderView::section",
+    "QTabBar::tab:hover", "QTabBar::tab:selected", "QTabWidget QTabWidget QTabBar::tab", "QTableWidget, QListWidget", "QHeaderView::section",
     "QTableWidget::item, QListWidget::item", "QTableWidget::item:selected, QListWidget::item:selected", "QStatusBar",
     "QComboBox QAbstractItemView", "QCheckBox::indicator", "QCheckBox::indicator:unchecked",
     "QCheckBox::indicator:checked", "QRadioButton::indicator", "QRadioButton::indicator:checked", "QToolButton",
@@ -53,16 +53,17 @@ const QStringList kSelectors = {
     "QCalendarWidget #qt_calendar_weekday-cell",
     "QCalendarWidget #qt_calendar_monthbutton, QCalendarWidget #qt_calendar_yearbutton"};
 
-TEST(ThemeStyle, EveryBuiltInGivesTheFortyOneBlocksWithStoredAndDerivedRoles) {
+TEST(ThemeStyle, EveryBuiltInGivesTheFortyTwoBlocksWithStoredAndDerivedRoles) {
   for (const auto& [name, record] : core::APP_THEMES()) {
     SCOPED_TRACE(name.toStdString());
     const auto blocks = parse_blocks(themes::generate_stylesheet(record, QStringLiteral("/data/Resources/check.png")));
-    ASSERT_EQ(blocks.size(), 41u);
-    for (int i = 0; i < 41; ++i) EXPECT_EQ(blocks[static_cast<std::size_t>(i)].first, kSelectors[i]);
+    ASSERT_EQ(blocks.size(), 42u);
+    for (int i = 0; i < 42; ++i) EXPECT_EQ(blocks[static_cast<std::size_t>(i)].first, kSelectors[i]);
     EXPECT_EQ(blocks[0].second, (QStringList{"background-color: " + record.value("background"),
                                               "color: " + record.value("text_dark")}));
     EXPECT_EQ(decl(blocks, "QPushButton", "background-color"), record.value("secondary"));
     EXPECT_EQ(decl(blocks, "QHeaderView::section", "border"), "1px solid " + record.value("primary"));
+    EXPECT_EQ(decl(blocks, "QTabWidget QTabWidget QTabBar::tab", "padding"), "6px 6px");
     EXPECT_EQ(decl(blocks, "QPushButton#dangerButton", "background-color"), record.value("danger"));
     EXPECT_EQ(decl(blocks, "QPushButton#dangerButton:hover", "background-color"),
               QColor(record.value("danger")).lighter(120).name());
@@ -143,7 +144,7 @@ TEST(ThemeStyle, AMissingOrInvalidRequiredRoleNamesItself) {
   t.insert("border", "red; } QWidget {");
   const QString sheet = themes::generate_stylesheet(t, "c.png");
   EXPECT_FALSE(sheet.contains("red;"));
-  EXPECT_EQ(parse_blocks(sheet).size(), 41u);
+  EXPECT_EQ(parse_blocks(sheet).size(), 42u);
   EXPECT_EQ(themes::working_colours(t).value("border"), QColor("#E3F2FD").darker(90).name());
 }
 

@@ -111,6 +111,12 @@ int LogLines::count_containing(const QString& text) const {
   return n;
 }
 
+bool use_shipped_language(const QString& source_dir) {
+  const QString target = core::LANG_DIR() + QStringLiteral("/TR.json");
+  QFile::remove(target);
+  return QFile::copy(source_dir + QStringLiteral("/lang/TR.json"), target);
+}
+
 WindowTest::WindowTest() = default;
 WindowTest::~WindowTest() = default;
 

@@ -57,6 +57,10 @@ class WindowTest : public DatabaseTest {
   std::shared_ptr<std::atomic<long long>> first_rates_hit_ns_ = std::make_shared<std::atomic<long long>>(0);
 };
 
+// Puts the shipped Turkish texts (lang/TR.json under `source_dir`) in place of the fixture's few;
+// windows opened afterwards read them.
+bool use_shipped_language(const QString& source_dir);
+
 // Collects "logger - LEVEL - message" for every log line written while it lives (levels as the
 // program's log handler names them).
 class LogLines {

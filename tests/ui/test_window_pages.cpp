@@ -2,7 +2,7 @@
 // user reads is a raw language key or an English default, every table header is readable whole
 // (the table scrolls rather than cutting it), and no widget lies outside its parent.
 
-#include "core/config.h"
+#include "support/header_check.h"
 #include "support/lang_keys.h"
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
@@ -15,15 +15,11 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -140,9 +136,7 @@ class WindowPages : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     // The shipped texts in place of the fixture's few.
-    const QString target = core::LANG_DIR() + QStringLiteral("/TR.json");
-    QFile::remove(target);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"), target));
+    ASSERT_TRUE(testsupport::use_shipped_language(QStringLiteral(RIDODA_SOURCE_DIR)));
     // A page that puts up a box on first show (the device list without an account) gets it closed.
     modal_closer.setInterval(50);
     QObject::connect(&modal_closer, &QTimer::timeout, [] {
@@ -198,27 +192,9 @@ TEST_F(WindowPages, EveryPageFitsA1024By768Screen) {
     return name;
   };
   visit_every_page(win.get(), [&](const QString& page) {
+    for (const QString& cut : testsupport::cut_headers(win.get())) report(page + QStringLiteral(": ") + cut);
     for (QWidget* w : win->findChildren<QWidget*>()) {
-      if (!w->isVisible() || w->isWindow()) continue;
-
-      // Headers: the text of every shown section fits its section.
-      if (auto* header = qobject_cast<QHeaderView*>(w);
-          header && header->orientation() == Qt::Horizontal && header->model()) {
-        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        for (int i = 0; i < header->count(); ++i) {
-          if (header->isSectionHidden(i)) continue;
-          const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
-          int needed = 0;
-          for (const QString& line : text.split(QLatin1Char('\n')))
-            needed = std::max(needed, header->fontMetrics().horizontalAdvance(line));
-          needed += 2 * margin;
-          if (header->sectionSize(i) < needed)
-            report(page + QStringLiteral(": header \"") + text + QStringLiteral("\" cut (") +
-                   QString::number(header->sectionSize(i)) + QStringLiteral(" < ") + QString::number(needed) +
-                   QStringLiteral(") in ") + name_of(header->parentWidget()));
-        }
-      }
-      if (qobject_cast<QTabBar*>(w)) continue;
+      if (!w->isVisible() || w->isWindow() || qobject_cast<QTabBar*>(w)) continue;
 
       // Inside its parent, unless the parent scrolls it.
       QWidget* parent = w->parentWidget();

@@ -14,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -30,6 +32,16 @@ QString with_dots(QString text) { return text.replace(QLatin1Char(','), QLatin1C
 
 // The table's written numbers read back: "," taken as ".", nothing for empty or unreadable text.
 std::optional<double> cell_number(const QString& text) { return strict_number(with_dots(text)); }
+
+// The width that shows every shown column of `table` whole, its frame, row numbers and scroll bar
+// included; asked once the style sheet is on the table.
+int width_for_every_column(const QTableWidget* table) {
+  int width = 2 * table->frameWidth() + table->verticalHeader()->sizeHint().width() +
+              table->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < table->columnCount(); ++column)
+    if (!table->isColumnHidden(column)) width += ui_widgets::header_text_width(table->horizontalHeader(), column);
+  return width;
+}
 
 }  // namespace
 
@@ -95,6 +107,14 @@ AdvancedGoldEntryDialog::AdvancedGoldEntryDialog(const QString& mode, const QStr
   ok->setDefault(true);
   ok->setAutoDefault(true);
   layout->addWidget(buttons);
+
+  // It opens with every column in sight where the screen is wide enough; past that the table
+  // scrolls sideways.
+  ensurePolished();
+  const QMargins margins = layout->contentsMargins();
+  int width = width_for_every_column(table) + margins.left() + margins.right();
+  if (const QScreen* shown_on = screen()) width = std::min(width, shown_on->availableGeometry().width());
+  resize(QSize(width, sizeHint().height()).expandedTo(minimumSize()));
 }
 
 void AdvancedGoldEntryDialog::_fill_rows(const QString& default_milyem, const QString& default_karat) {

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QVariant>
-#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,13 +102,9 @@ class HeaderFit : public QObject {
 }  // namespace
 
 int header_text_width(const QHeaderView* header, int logical_index) {
-  const QString text = header->model() ? header->model()->headerData(logical_index, header->orientation()).toString()
-                                       : QString();
-  int widest = 0;
-  for (const QString& line : text.split(QLatin1Char('\n')))
-    widest = std::max(widest, header->fontMetrics().horizontalAdvance(line));
-  // The style's margin on both sides, and a little room for the sort arrow's gap.
-  return widest + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+  // The style's measure of the section, not the widget's font: the theme paints header text bold
+  // inside its own padding and border, wider than the plain font says.
+  return header->sectionSizeHint(logical_index);
 }
 
 void fit_columns_to_headers(QAbstractItemView* view, QHeaderView* header) {

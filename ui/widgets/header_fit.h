@@ -12,7 +12,7 @@ namespace ui_widgets {
 
 void fit_columns_to_headers(QAbstractItemView* view, QHeaderView* header);
 
-// The width a section needs to show its header text whole.
+// The width a section needs to show its header text whole, as the style paints it.
 int header_text_width(const QHeaderView* header, int logical_index);
 
 }  // namespace ui_widgets
