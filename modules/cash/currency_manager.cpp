@@ -303,7 +303,7 @@ QFuture<bool> CurrencyManager::fetch_in_background() {
     try {
       return _fetch_all_rates();
     } catch (const std::exception& e) {
-      qCCritical(lc_config).noquote() << "Kur güncelleme hatası: " + QString::fromUtf8(e.what());
+      qCWarning(lc_config).noquote() << "Kur güncelleme hatası: " + QString::fromUtf8(e.what());
       return false;
     }
   });
