@@ -12,6 +12,8 @@
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <string>
@@ -57,6 +59,17 @@ QString env_or(const char* name, const QString& fallback) {
   return value.isEmpty() ? fallback : value;
 }
 
+// Apart from the global pool: a feed that hangs must not hold up the program's other background work.
+struct RatesPool {
+  RatesPool() { pool.setMaxThreadCount(2); }
+  QThreadPool pool;
+};
+
+QThreadPool& rates_pool() {
+  static RatesPool instance;
+  return instance.pool;
+}
+
 }  // namespace
 
 CurrencyManager::CurrencyManager(Clock clock)
@@ -64,6 +77,16 @@ CurrencyManager::CurrencyManager(Clock clock)
       cache_file_(QDir(core::get_app_data_directory()).filePath(QStringLiteral("rates_cache.json"))),
       rates_(std::make_shared<const RatesDocument>(RatesDocument::object())) {
   _load_rates_from_disk();
+}
+
+CurrencyManager::~CurrencyManager() {
+  closing_.store(true);
+  QFuture<bool> running;
+  {
+    std::lock_guard lock(mutex_);
+    running = background_;
+  }
+  running.waitForFinished();
 }
 
 QDateTime CurrencyManager::now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
@@ -235,7 +258,11 @@ std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url) {
     http::RequestOptions options = http::request_options(headers, 10);
     options.headers = headers;
     options.max_body = core::bounded_json::kReplyLimit;
-    const http::HttpResponse response = http::get(QUrl(url), options);
+    http::Request request;
+    request.url = QUrl(url);
+    request.options = options;
+    request.cancelled = [this] { return closing_.load(); };
+    const http::HttpResponse response = http::send(request);
     if (response.status >= 400) throw std::runtime_error(http::status_error_text(response).toStdString());
     auto document = core::bounded_json::parse(response.body, core::bounded_json::kReplyLimit);
     if (document.is_object() && !document.empty()) return document;
@@ -250,6 +277,7 @@ bool CurrencyManager::_fetch_all_rates() {
   const QDateTime current_time = now();
   if (is_fresh(current_time)) return true;
   for (const QString& url : {rates_api_url(), rates_fallback_url()}) {
+    if (closing_.load()) break;
     auto document = fetch_source(url);
     if (!document) continue;
     {
@@ -265,6 +293,21 @@ bool CurrencyManager::_fetch_all_rates() {
   std::lock_guard lock(mutex_);
   last_failed_fetch_ = now();
   return false;
+}
+
+QFuture<bool> CurrencyManager::fetch_in_background() {
+  std::lock_guard lock(mutex_);
+  if (background_.isRunning()) return background_;
+  background_ = QtConcurrent::run(&rates_pool(), [this] {
+    if (closing_.load()) return false;
+    try {
+      return _fetch_all_rates();
+    } catch (const std::exception& e) {
+      qCWarning(lc_config).noquote() << "Kur güncelleme hatası: " + QString::fromUtf8(e.what());
+      return false;
+    }
+  });
+  return background_;
 }
 
 void CurrencyManager::fetch_for_lookup() {

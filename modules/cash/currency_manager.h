@@ -5,10 +5,12 @@
 // The rates are informational only: stored amounts are never converted ("Ne Girdiysem O").
 
 #include <QDateTime>
+#include <QFuture>
 #include <QString>
 #include <QVariant>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,6 +28,8 @@ class CurrencyManager {
 
   // `clock` gives the local time the cache ages by; the real one when left empty.
   explicit CurrencyManager(Clock clock = {});
+  // A background fetch works on this object: it is told to stop and waited for (about a second).
+  ~CurrencyManager();
   CurrencyManager(const CurrencyManager&) = delete;
   CurrencyManager& operator=(const CurrencyManager&) = delete;
 
@@ -38,6 +42,9 @@ class CurrencyManager {
   // Goes to the network unless the memory cache is fresh; true when a fresh document is held.
   // The rates timer and explicit refreshes call this: it always tries when the cache is stale.
   bool _fetch_all_rates();
+  // _fetch_all_rates on a worker thread, for the GUI. While one runs every caller is handed that
+  // one's future, so a slow feed is never asked twice at once from here.
+  QFuture<bool> fetch_in_background();
 
   // Rate r with amount_in_to = amount_in_from * r, through the TRY prices of the feed. Equal codes
   // give 1.0; absent when no usable rate is known (no document, no entry, a price of 0).
@@ -86,6 +93,9 @@ class CurrencyManager {
   std::shared_ptr<const RatesDocument> rates_;
   std::optional<QDateTime> last_fetch_time_;
   std::optional<QDateTime> last_failed_fetch_;
+  QFuture<bool> background_;
+  // Set by the destructor; a request under way asks it about once a second and gives up.
+  std::atomic<bool> closing_{false};
 };
 
 }  // namespace cash

@@ -72,7 +72,9 @@ class FinanceManager {
   void _execute_account_transfer();
   void _execute_exchange_transaction();
   // ---- the rates table (finance_manager_rates.cpp) ----
+  // Shows "updating" and starts the fetch; the table fills when it answers.
   void _update_exchange_rates_display();
+  void _show_exchange_rates(bool fetched);
   // ---- an exchange entered on a customer's account (finance_manager_crm_exchange.cpp) ----
   // Writes on the caller's cursor and takes no lock of its own.
   void _execute_exchange_transaction_from_crm(const QVariantMap& data, core::Cursor* cursor = nullptr);

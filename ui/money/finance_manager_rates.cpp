@@ -1,15 +1,15 @@
 // The exchange page's rates table: three currencies and six gold items from the rates feed, in the
 // display currency. The feed's prices are in TRY; another display currency divides them by its own
-// buy price. A failed fetch leaves the table and its stamp as they were.
+// buy price. The fetch runs off the GUI thread and the table fills when it answers; a failed fetch
+// leaves the table and its stamp as they were.
 
 #include "ui/money/finance_manager.h"
 
 #include "core/config.h"
-#include "core/logging.h"
 #include "modules/cash/currency_manager.h"
+#include "modules/cash/rates_refresh.h"
 #include "ui/window/main_window.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QTableWidget>
@@ -52,14 +52,21 @@ void FinanceManager::_update_exchange_rates_display() {
   ZivazezEdovaRaz& w = main_app;
   if (!currency_manager || !w.rates_table || !w.rates_last_updated_label) return;
   w._show_status_message(w.lang[QStringLiteral("updating_rates")]);
-  // The fetch below blocks; the message is painted first. Clicks wait until it is done.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  bool fetched = false;
-  try {
-    fetched = currency_manager->_fetch_all_rates();
-  } catch (const std::exception& error) {
-    qCWarning(lc_config).noquote() << QStringLiteral("Kur güncelleme hatası: ") + QString::fromUtf8(error.what());
+  // The fetch belongs to the table: a page closed or rebuilt meanwhile never hears its answer.
+  QTableWidget* table = w.rates_table;
+  auto* refresh = table->findChild<RatesRefresh*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!refresh) {
+    refresh = new RatesRefresh(table);
+    QObject::connect(refresh, &RatesRefresh::finished, table, [this, table](bool fetched) {
+      if (main_app.rates_table == table) _show_exchange_rates(fetched);
+    });
   }
+  refresh->start(*currency_manager);
+}
+
+void FinanceManager::_show_exchange_rates(bool fetched) {
+  ZivazezEdovaRaz& w = main_app;
+  if (!currency_manager || !w.rates_table || !w.rates_last_updated_label) return;
   if (!fetched) {
     w._show_status_message(w.lang[QStringLiteral("rates_update_failed")], 5000);
     return;

@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "core/account/tenant_manager.h"
 #include "modules/cash/currency_manager.h"
+#include "modules/cash/rates_refresh.h"
 #include "modules/container.h"
 #include "modules/reports/excel_report_generator.h"
 #include "modules/sales/pos_cart.h"
@@ -181,13 +182,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   connect(datetime_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_update_dashboard_datetime);
   datetime_timer->start(1000);
 
-  const auto fetch_rates = [this] {
-    try {
-      currency_manager->_fetch_all_rates();
-    } catch (const std::exception& e) {
-      qCWarning(lc_config).noquote() << QStringLiteral("Kur güncelleme hatası: ") + QString::fromUtf8(e.what());
-    }
-  };
+  // In the background: a slow rates feed must not freeze the counter.
+  auto* rates_refresh = new cash::RatesRefresh(this);
+  const auto fetch_rates = [this, rates_refresh] { rates_refresh->start(*currency_manager); };
   rates_timer = new QTimer(this);
   connect(rates_timer, &QTimer::timeout, this, fetch_rates);
   rates_timer->start(1800000);

@@ -4,7 +4,7 @@
 #include "ui/zakat/zakat_screen.h"
 
 #include "core/config.h"
-#include "modules/cash/currency_manager.h"
+#include "modules/cash/rates_refresh.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/window/main_window.h"
@@ -179,6 +179,17 @@ void ZakatScreen::_remove_guest_asset_row(const GuestAssetRow& row) {
 }
 
 void ZakatScreen::_calculate_guest_zakat() {
+  if (!guest_rates_) {
+    guest_rates_ = new cash::RatesRefresh(this);
+    connect(guest_rates_, &cash::RatesRefresh::finished, this, [this] { _show_guest_zakat(); });
+  }
+  if (guest_calculate_button) guest_calculate_button->setEnabled(false);
+  guest_rates_->start(*main_app.currency_manager);
+}
+
+void ZakatScreen::_show_guest_zakat() {
+  if (guest_calculate_button) guest_calculate_button->setEnabled(true);
+  if (!guest_result_label || !guest_debt_spin || !guest_debt_currency) return;
   definitions::run_action(&main_app, QStringLiteral("_calculate_guest_zakat"), definitions::kReadFailed, [this] {
     const double debt_amount = guest_debt_spin->value();
     const QString debt_currency = guest_debt_currency->currentText();
@@ -194,7 +205,6 @@ void ZakatScreen::_calculate_guest_zakat() {
                                {QStringLiteral("detail"), detail},
                                {QStringLiteral("amount"), amount}});
     }
-    main_app.currency_manager->_fetch_all_rates();
     try {
       const zakat::GuestZakatResult result = calculator().calculate_guest_zakat(
           0.0, 0.0, 0.0, QStringLiteral("TRY"), debt_amount, debt_currency, items);

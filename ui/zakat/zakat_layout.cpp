@@ -175,6 +175,7 @@ QWidget* ZakatScreen::_create_guest_zakat_ui() {
   auto* calculate_button = new QPushButton(app.lang.get(QStringLiteral("calculate_upper"), QStringLiteral("CALCULATE")));
   calculate_button->setObjectName(QStringLiteral("primaryButton"));
   calculate_button->setMinimumHeight(40);
+  guest_calculate_button = calculate_button;
   connect(calculate_button, &QPushButton::clicked, this, [this] { _calculate_guest_zakat(); });
   form->addRow(calculate_button);
 

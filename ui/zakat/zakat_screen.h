@@ -23,6 +23,9 @@ class QVBoxLayout;
 class QWidget;
 class ZivazezEdovaRaz;
 
+namespace cash {
+class RatesRefresh;
+}
 namespace zakat {
 class ZakatCalculator;
 }
@@ -68,7 +71,8 @@ class ZakatScreen : public QObject {
   void _update_guest_asset_row_ui(const GuestAssetRow& row);
   // The last row stays and only loses its amount.
   void _remove_guest_asset_row(const GuestAssetRow& row);
-  // The summary, or why there is none, goes into guest_result_label; the rows stay as they are.
+  // The summary, or why there is none, goes into guest_result_label once the rates fetch has
+  // answered; the Calculate button waits disabled meanwhile. The rows stay as they are.
   void _calculate_guest_zakat();
 
   QPointer<QDateEdit> zakat_start_date;
@@ -80,9 +84,13 @@ class ZakatScreen : public QObject {
   QPointer<QDoubleSpinBox> guest_debt_spin;
   QPointer<QComboBox> guest_debt_currency;
   QPointer<QLabel> guest_result_label;
+  QPointer<QPushButton> guest_calculate_button;
 
  private:
   zakat::ZakatCalculator& calculator() const;
+  // The guest summary from the form as it is when the rates are there.
+  void _show_guest_zakat();
+  cash::RatesRefresh* guest_rates_ = nullptr;
   // The builder that lays the tab out; used only while it does.
   InterfaceBuilder& builder_;
 };

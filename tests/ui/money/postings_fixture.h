@@ -2,7 +2,7 @@
 
 // The money fixture with the posting pages' texts, and a rates feed of the test's own: a loopback
 // server whose document the test sets (or makes fail), counted requests, and a currency manager on
-// a clock the test moves, put in place of the finance controller's.
+// a clock the test moves, put in place of the finance controller's. The feed may answer slowly.
 
 #include "tests/ui/money/finance_fixture.h"
 
@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace financetest {
 
@@ -24,7 +26,9 @@ class RatesFeed {
   RatesFeed() {
     server.server().Get(".*", [this](const httplib::Request&, httplib::Response& res) {
       ++hits;
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms.load()));
       std::lock_guard lock(mutex);
+      ++answered;
       if (failing) {
         res.status = 500;
         return;
@@ -54,7 +58,10 @@ class RatesFeed {
   static nlohmann::ordered_json price(const char* buy, const char* sell) { return {{"Alış", buy}, {"Satış", sell}}; }
 
   cloud_standin::LoopbackServer server;
+  // Requests come in (hits) and are answered (answered) after delay_ms: a slow feed.
   std::atomic<int> hits{0};
+  std::atomic<int> answered{0};
+  std::atomic<int> delay_ms{0};
   QDateTime now = QDateTime(QDate(2026, 12, 17), QTime(10, 0));
 
  private:

@@ -1,11 +1,16 @@
 // The exchange page's rates table against a loopback feed: the nine rows and their names, prices in
-// the display currency, a missing key, a failed fetch, and the cache between two refreshes.
+// the display currency, a missing key, a failed fetch, the cache between two refreshes, and a slow
+// feed that the GUI thread does not wait for.
 
 #include "tests/ui/money/postings_fixture.h"
 
+#include "modules/cash/rates_refresh.h"
 #include "ui/window/ui_builder.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace financetest {
@@ -46,9 +51,18 @@ class Rates : public PostingsTest {
     rates.reset();
     feed.reset();
   }
-  void refresh(const QString& display = "TRY") {
+  // Starts a refresh as the page's button does; the fetch is still out when this returns.
+  cash::RatesRefresh* start_refresh(const QString& display = "TRY") {
     win->display_currency = display;
     finance()._update_exchange_rates_display();
+    EXPECT_EQ(status(), "Kurlar güncelleniyor...");
+    return win->rates_table->findChild<cash::RatesRefresh*>();
+  }
+  void refresh(const QString& display = "TRY") {
+    cash::RatesRefresh* running = start_refresh(display);
+    ASSERT_NE(running, nullptr);
+    QSignalSpy answered(running, &cash::RatesRefresh::finished);
+    ASSERT_TRUE(answered.wait(10000));
   }
 
   std::unique_ptr<RatesFeed> feed;
@@ -136,6 +150,67 @@ TEST_F(Rates, TwoRefreshesWithinTheCacheLifetime) {
   EXPECT_EQ(feed->hits.load(), 1);
   EXPECT_EQ(rows_of(win->rates_table).first(), "USD | 30 | 31");
   EXPECT_EQ(status(), "Kurlar güncellendi.");
+}
+
+TEST_F(Rates, SlowFeedLeavesTheGuiThreadRunning) {
+  feed->delay_ms = 1500;
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(20);
+
+  cash::RatesRefresh* running = start_refresh();
+  ASSERT_NE(running, nullptr);
+  QSignalSpy answered(running, &cash::RatesRefresh::finished);
+  // Pressed again while the feed is still thinking: joins the fetch under way.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
+  start_refresh();
+  EXPECT_EQ(rows_of(win->rates_table), QStringList());
+  EXPECT_EQ(feed->answered.load(), 0);
+
+  ASSERT_TRUE(answered.wait(10000));
+  EXPECT_EQ(answered.size(), 1);
+  EXPECT_EQ(answered.first().first().toBool(), true);
+  EXPECT_EQ(feed->hits.load(), 1);
+  // Ticks every 20 ms through a 1.5 s wait: far more than a GUI thread stuck in the fetch would get.
+  EXPECT_GE(ticks, 20);
+  EXPECT_EQ(rows_of(win->rates_table).size(), 9);
+  EXPECT_EQ(status(), "Kurlar güncellendi.");
+}
+
+TEST_F(Rates, AnswerForAClosedPageIsDropped) {
+  feed->delay_ms = 500;
+  const QPointer<cash::RatesRefresh> running = start_refresh();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
+  page.reset();
+  ASSERT_TRUE(win->rates_table.isNull());
+  EXPECT_TRUE(running.isNull());
+  rates->fetch_in_background().waitForFinished();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(feed->answered.load(), 1);
+  EXPECT_NE(status(), "Kurlar güncellendi.");
+
+  // The page built again fills from the cache the dropped answer left behind.
+  page.reset(win->ui_builder->create_currency_exchange_tab());
+  refresh();
+  EXPECT_EQ(feed->hits.load(), 1);
+  EXPECT_EQ(rows_of(win->rates_table).size(), 9);
+}
+
+TEST_F(Rates, ManagerClosedDuringASlowFetchDoesNotWaitForTheFeed) {
+  feed->delay_ms = 3000;
+  cash::RatesRefresh* running = start_refresh();
+  ASSERT_NE(running, nullptr);
+  QSignalSpy answered(running, &cash::RatesRefresh::finished);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
+  finance().currency_manager = win->currency_manager;
+  rates.reset();
+  // The request was given up rather than waited for: the feed has not answered yet.
+  EXPECT_EQ(feed->answered.load(), 0);
+  ASSERT_TRUE(answered.wait(5000));
+  EXPECT_EQ(answered.first().first().toBool(), false);
+  EXPECT_EQ(rows_of(win->rates_table), QStringList());
+  EXPECT_EQ(status(), "Kurlar alınamadı.");
 }
 
 }  // namespace

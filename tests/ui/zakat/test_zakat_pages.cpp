@@ -52,6 +52,12 @@ class ZakatPagesTest : public ZakatTest {
     row.detail_combo->setCurrentIndex(detail);
     row.amount_spin->setValue(amount);
   }
+  // Calculate as the button does: disabled until the rates fetch has answered and the summary is in.
+  static void calculate_guest(ZakatScreen& page) {
+    page._calculate_guest_zakat();
+    ASSERT_FALSE(page.guest_calculate_button->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_calculate_button->isEnabled(); }, 10000));
+  }
   QStringList detail_texts(int index) {
     QStringList out;
     const auto& row = screen().guest_asset_rows.at(index);
@@ -185,7 +191,7 @@ TEST_F(ZakatPagesTest, WithoutPricesNeitherPageGivesAVerdict) {
       screen().guest_debt_spin->setValue(20);
       screen().guest_debt_currency->setCurrentText("EUR");
     }
-    page._calculate_guest_zakat();
+    calculate_guest(page);
     const QString shown = page.guest_result_label->text();
     EXPECT_EQ(shown, "Güncel altın ve kur fiyatları alınamadı; zekât hesaplanamadı.");
     EXPECT_FALSE(shown.contains("FARZDIR"));
@@ -278,7 +284,7 @@ TEST_F(ZakatPagesTest, GuestResultMarkup) {
   fill_row(0, kGold, 1, 10);
   fill_row(1, kSilver, 1, 0);
   fill_row(2, kCash, 0, 1234.5);
-  page._calculate_guest_zakat();
+  calculate_guest(page);
   EXPECT_EQ(page.guest_result_label->text(),
             result_block("gray", "NiSAP ALTINDA (Gerekmez)",
                          {"27,480 TRY", "0 TRY", "1,234.50 TRY", "0 TRY", "28,714.50 TRY", "255,000 TRY"}));
@@ -288,7 +294,7 @@ TEST_F(ZakatPagesTest, GuestResultMarkup) {
   fill_row(2, kGold, 0, 0);
   page.guest_debt_spin->setValue(1000);
   page.guest_debt_currency->setCurrentText("USD");
-  page._calculate_guest_zakat();
+  calculate_guest(page);
   const QString i12(12, ' '), i16(16, ' ');
   EXPECT_EQ(page.guest_result_label->text(),
             result_block("#2E7D32", "ZEKAT FARZDIR",
@@ -360,7 +366,7 @@ TEST_F(ZakatPagesTest, Screenshots) {
   fill_row(0, kGold, 1, 100);
   fill_row(1, kCash, 1, 2500);
   page.guest_debt_spin->setValue(15000);
-  page._calculate_guest_zakat();
+  calculate_guest(page);
   qobject_cast<QTabWidget*>(tab)->setCurrentIndex(1);
   QCoreApplication::processEvents();
   testsupport::save_screenshot(tab, "zakat-guest.png");
