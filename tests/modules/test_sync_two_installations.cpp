@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using json = profiletest::Json;
 using namespace std::chrono_literals;
@@ -59,9 +60,9 @@ class TwoInstallations : public profiletest::ProfileSyncCloud {
   static qint64 count(core::BaseDBAdapter& db, const QString& sql, const core::Params& params = {}) {
     return db.fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
   }
-  static QString person_row(core::BaseDBAdapter& db, const QString& id) {
+  static std::string person_row(core::BaseDBAdapter& db, const QString& id) {
     const auto row = db.fetch_one("SELECT * FROM persons WHERE id = %s", {id});
-    return row ? core::db::SyncJSONEncoder::dumps_q(*row) : QStringLiteral("<none>");
+    return (row ? core::db::SyncJSONEncoder::dumps_q(*row) : QStringLiteral("<none>")).toStdString();
   }
   // The installation's own scrap rows of "Has": (id, quantity).
   static QList<std::pair<QString, double>> has_rows(core::BaseDBAdapter& db) {
@@ -222,6 +223,8 @@ TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
   const core::db::Person ayse = shared_person();
   A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0533")}});
   A.worker->push_to_vps();
+  // The row's time stamp is the server's, in whole seconds: the two edits stamp it differently.
+  std::this_thread::sleep_for(1100ms);
   B.persons->update_item(ayse.id, {{"address", QStringLiteral("Çarşı 5")}});
 
   standin.queue_reply("/api/sync/push/index.php",
@@ -246,6 +249,7 @@ TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
   // The cloud's own rejection names no column: the change is undone whole and recorded so.
   A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0544")}});
   A.worker->push_to_vps();
+  std::this_thread::sleep_for(1100ms);
   B.persons->update_item(ayse.id, {{"notes", QStringLiteral("altın müşterisi")}});
   B.worker->push_to_vps();
   EXPECT_EQ(column(db_b(), ayse.id, "notes"), "");

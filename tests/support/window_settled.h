@@ -10,4 +10,11 @@ namespace testsupport {
 // True once the device list has had its first fill (at once for a window without one).
 bool wait_for_window_settled(ZivazezEdovaRaz& window, int timeout_ms = 5000);
 
+// Two start-up texts reach the status line late: the start-up checks' "no reminders" half a second
+// after the load, and the exchange page's rates refresh a second after it is built, when its worker
+// answers; on a busy machine in either order. Called at once on a new window of a profile without
+// reminders, this waits for the load and both texts, then clears the line, so a test reads only
+// what it caused. False when one did not come in time.
+bool wait_for_start_up_texts(ZivazezEdovaRaz& window, int timeout_ms = 10000);
+
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include "support/fixed_clock.h"
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
+#include "support/window_settled.h"
 #include "support/window_fixture.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/window/main_window.h"
@@ -54,7 +55,7 @@ class RepairScreen : public testsupport::WindowTest {
     clock = std::make_unique<testsupport::FixedClock>(kNow);
     prompts = std::make_unique<ScriptedPrompts>();
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(testsupport::wait_for_start_up_texts(*win));
     const std::pair<const char*, const char*> texts[] = {
         {"customer_name", "Müşteri Adı"}, {"product_desc", "Ürün Açıklaması"}, {"estimated_fee", "Tahmini Ücret"},
         {"complaint", "Şikayet"},         {"date", "Tarih"},                   {"status", "Durum"},

@@ -22,6 +22,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_settled.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/window/main_window.h"
 
@@ -68,7 +69,7 @@ class QuickDialogTest : public testsupport::WindowTest {
   void open(const std::optional<QVariantMap>& user) {
     win.reset();
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(testsupport::wait_for_start_up_texts(*win));
   }
 
   // Reopens the window, which then builds one transaction manager per seeded account, and keeps

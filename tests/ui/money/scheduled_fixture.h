@@ -6,6 +6,7 @@
 #include "tests/ui/money/finance_fixture.h"
 
 #include "core/records/records_money.h"
+#include "support/window_settled.h"
 #include "ui/window/ui_builder.h"
 
 #include <QStatusBar>
@@ -50,23 +51,8 @@ class ScheduledTest : public financetest::FinanceTest {
 
   // The window with its scheduled page, after its own start-up checks have run on an empty list.
   void open_page(const std::optional<QVariantMap>& user = std::nullopt) {
-    open(user);
-    // The start-up checks run half a second after the load and end on a status text of their own;
-    // on a busy machine that can come after the rates text below, so it is waited for by name.
-    QStringList shown;
-    const QMetaObject::Connection seen = QObject::connect(
-        win->statusBar(), &QStatusBar::messageChanged, [&shown](const QString& message) { shown << message; });
-    const QString no_reminders = win->lang[QStringLiteral("no_reminders")];
-    const bool checked = QTest::qWaitFor([&] { return shown.contains(no_reminders); }, 10000);
-    QObject::disconnect(seen);
-    ASSERT_TRUE(checked);
-    // The exchange page refreshes its rates a second after it is built and says so in the status
-    // line; that passes first (after the start-up reminders' own text) and is cleared, so the status
-    // line read later is the page's own.
-    if (win->rates_last_updated_label) {
-      ASSERT_TRUE(QTest::qWaitFor([this] { return !win->rates_last_updated_label->text().isEmpty(); }, 5000));
-    }
-    win->statusBar()->clearMessage();
+    win = open_window(user);
+    ASSERT_TRUE(testsupport::wait_for_start_up_texts(*win));
     page.reset(win->ui_builder->create_scheduled_transactions_subtab());
     page->resize(1024, 700);
     finance().update_all_account_combos();
