@@ -1,11 +1,12 @@
 // Sync throughput, each measured once against its raw floor in the same run:
 // - 10,000 remote events (persons and stock rows, a fifth of them stock merges) through
-//   apply_remote_event, one transaction each, vs the same upserts sent raw through Connector/C;
+//   apply_remote_event, one transaction each, vs the same statements (a stock row's lookup of its
+//   id and position, then its write) sent raw through Connector/C;
 // - a push of 2,000 queued events to the in-process stand-in vs the same bodies POSTed raw
 //   through the HTTP helper;
 // - one pull pass bringing the same 10,000 events from the stand-in, applied in batches of 250
-//   with the pull cursor in each batch's transaction, vs those upserts with one cursor write and
-//   one commit per 250 sent raw through Connector/C;
+//   with the pull cursor in each batch's transaction, vs those statements with one cursor write
+//   and one commit per 250 sent raw through Connector/C;
 // - one pull pass over a 60 MB reply of 4 million tiny events: its time and the growth of the
 //   process's peak memory while it runs.
 
@@ -53,9 +54,22 @@ struct Event {
   QString table, action, record_id;
   Json payload;
   QByteArray raw_sql;  // the row's final upsert, as a hand-written statement
+  QByteArray raw_lookup = {};  // a stock row's question for its id and its position, sent first
 };
 
 QByteArray quoted(const QString& text) { return '\'' + text.toUtf8() + '\''; }
+
+// The one statement a stock row asks before it is written: is its id here, which row holds its
+// position (as the worker sends it).
+QByteArray stock_lookup(const QString& id, int depot, const QString& name, const char* price) {
+  return "SELECT EXISTS(SELECT 1 FROM `stock_items` WHERE id = " + quoted(id) +
+         ") AS has_id, (SELECT id FROM `stock_items` WHERE profile_id = " + quoted(kProfile) + " AND depot_id = 'D" +
+         QByteArray::number(depot) + "' AND item_type_name = " + quoted(name) +
+         " AND ABS(COALESCE(purchase_price_base, 0) - " + price +
+         ") < 0.0001 AND COALESCE(unique_barcode, '') = '' AND (stock_type = 'Product' OR (stock_type IS NULL AND "
+         "'Product' = 'Product')) ORDER BY COALESCE(is_deleted, 0) ASC, updated_at DESC, created_at DESC LIMIT 1) AS "
+         "natural_id";
+}
 
 QString filler_id(int i) { return QStringLiteral("f0000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')); }
 QString position_id(int i) { return QStringLiteral("e0000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')); }
@@ -116,7 +130,8 @@ std::vector<Event> make_events() {
                       "`quantity`, `quantity_gr`, `purchase_price_base`, `unique_barcode`, `is_deleted`) VALUES (" +
                           quoted(id) + ", " + profile + ", 'D" + QByteArray::number(i % 4) + "', 'Product', " +
                           quoted(name) + ", '1.0000', '1.0000', '80.0000', NULL, 0) ON DUPLICATE KEY UPDATE "
-                          "`quantity` = VALUES(`quantity`), `quantity_gr` = VALUES(`quantity_gr`)"});
+                          "`quantity` = VALUES(`quantity`), `quantity_gr` = VALUES(`quantity_gr`)",
+                      stock_lookup(id, i % 4, name, "80")});
   }
   for (int i = 0; i < kMerges; ++i) {
     const QString id = core::new_uuid();
@@ -124,7 +139,8 @@ std::vector<Event> make_events() {
                       Json{{"after", stock_row(id, i % 4, QStringLiteral("Bilezik %1").arg(i), "250.0000")}},
                       "UPDATE `stock_items` SET `quantity` = COALESCE(`quantity`, 0) + 1, "
                       "`quantity_gr` = COALESCE(`quantity_gr`, 0) + 1, `is_deleted` = 0 WHERE id = " +
-                          quoted(position_id(i))});
+                          quoted(position_id(i)),
+                      stock_lookup(id, i % 4, QStringLiteral("Bilezik %1").arg(i), "250")});
   }
   // Interleave so that merges are spread through the run.
   std::vector<Event> mixed;
@@ -149,6 +165,7 @@ void BM_ApplyRaw(benchmark::State& state) {
   raw.run("SET autocommit = 0");
   for (auto _ : state) {
     for (const Event& e : events()) {
+      if (!e.raw_lookup.isEmpty()) raw.run(e.raw_lookup);
       raw.run(e.raw_sql);
       raw.run("COMMIT");
     }
@@ -250,6 +267,7 @@ void BM_PullRaw(benchmark::State& state) {
   for (auto _ : state) {
     int id = 0;
     for (const Event& e : events()) {
+      if (!e.raw_lookup.isEmpty()) raw.run(e.raw_lookup);
       raw.run(e.raw_sql);
       if (++id % kPullBatch == 0 || id == kEvents) {
         raw.run(cursor_sql(id));
@@ -347,10 +365,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("apply_remote_event / raw upserts (%d events, %d merges): %.2f\n", kEvents, kMerges,
+  std::printf("apply_remote_event / raw statements (%d events, %d merges): %.2f\n", kEvents, kMerges,
               reporter.ratio("BM_ApplyRemoteEvents", "BM_ApplyRaw"));
   std::printf("push_to_vps / raw POSTs (%d events): %.2f\n", kPushed, reporter.ratio("BM_PushToVps", "BM_PushRaw"));
-  std::printf("pull_from_vps / raw upserts with cursor (%d events, one pass): %.2f\n", kEvents,
+  std::printf("pull_from_vps / raw statements with cursor (%d events, one pass): %.2f\n", kEvents,
               reporter.ratio("BM_PullFromVps", "BM_PullRaw"));
   std::printf("pull_from_vps over a %zu MB reply (%zu events, 10,000 applied): peak memory +%.1f MB\n",
               kLargeReply / (1024u * 1024u), g_large_events, g_peak_growth_mb);
