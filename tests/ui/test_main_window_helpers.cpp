@@ -121,7 +121,8 @@ class WindowHelpers : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    QTest::qWait(80);  // the start-up load has run
+    // Tab changes are ignored until the start-up load has run.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
   }
   void TearDown() override {
     win.reset();

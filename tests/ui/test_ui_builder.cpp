@@ -45,7 +45,7 @@ class UiBuilder : public WindowTest {
   }
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    QTest::qWait(80);  // the start-up load has run
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
   }
   static void sign_in_account() {
     core::TenantManager().save_from_api(nlohmann::ordered_json{{"customer_username", "demo"}, {"api_token", "tok-1"}});
