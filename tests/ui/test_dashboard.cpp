@@ -80,7 +80,7 @@ class Dashboard : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    QTest::qWait(80);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
     b = win->dashboard_ui_helper;
     ASSERT_EQ(b, win->ui_builder.get());
   }
