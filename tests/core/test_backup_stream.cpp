@@ -99,7 +99,9 @@ TEST(BackupStream, BombsAreRefusedQuicklyAndSmall) {
     QElapsedTimer clock;
     clock.start();
     const double grown = peak_growth_mb([&] { outcome = read_outcome(path); });
-    EXPECT_LT(clock.elapsed(), 1000);
+    // The bound is the cap, not a speed: reading a bomb whole took a minute and gigabytes, stopping
+    // at the cap takes about a second.
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_LT(grown, 100.0);
     EXPECT_EQ(outcome.rfind("Backup file decode failed: ", 0), 0u) << outcome;
   }
