@@ -118,13 +118,13 @@ void SyncWorker::_execute_upsert_sql(const QString& table_name, const Json& safe
     names << column;
     marks << QStringLiteral("%s");
     values << bound(value);
-    if (key == "id" || (!update_only.empty() && !update_only.count(key))) continue;
-    if (key == "updated_at" && !update_only.empty())
-      // Merged changes of one row arrive in another order at each installation: the later stamp
-      // stays, so every installation ends with the same row.
-      updates << QStringLiteral("%1 = IF(VALUES(%1) IS NULL OR %1 >= VALUES(%1), %1, VALUES(%1))").arg(column);
-    else
-      updates << column + QStringLiteral(" = VALUES(") + column + QLatin1Char(')');
+    const bool merged = !update_only.empty();
+    if (key == "id" || (merged && !update_only.count(key))) continue;
+    // Merged changes of one row arrive in another order at each installation: the later stamp
+    // stays, so every installation ends with the same row.
+    updates << (merged && key == "updated_at"
+                    ? QStringLiteral("%1 = IF(VALUES(%1) IS NULL OR %1 >= VALUES(%1), %1, VALUES(%1))").arg(column)
+                    : QStringLiteral("%1 = VALUES(%1)").arg(column));
   }
   QString sql = QStringLiteral("INSERT INTO ") + db::backquoted(table_name) + QStringLiteral(" (") +
                 names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +

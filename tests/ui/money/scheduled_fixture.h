@@ -9,9 +9,7 @@
 #include "support/window_settled.h"
 #include "ui/window/ui_builder.h"
 
-#include <QStatusBar>
 #include <QTableWidget>
-#include <QTest>
 
 namespace scheduledtest {
 
