@@ -1,6 +1,7 @@
 #include "modules/stock/depot_content.h"
 
 #include "core/errors.h"
+#include "modules/stock/row_values.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_status.h"
 
@@ -14,24 +15,69 @@ QVariantMap DepotContentRow::to_map() const {
           {QStringLiteral("id"), id},       {QStringLiteral("manager"), manager}};
 }
 
+namespace {
+
+// Rows are read this many at a time, so a depot of two hundred thousand rows never sits in memory
+// as whole result sets.
+constexpr int kContentPage = 5000;
+
+}  // namespace
+
 std::vector<DepotContentRow> collect_depot_content(StockManager& manager, const QString& type_label,
                                                    const QString& id_prefix, const QString& depot_name) {
+  // A row carries its depot's name: the live depot of its profile by that id, the default depot
+  // when it names none, "Unknown" when its depot is gone. The same rule, asked of the server.
+  const QString unknown = QStringLiteral("Unknown");
+  QStringList depot_rules;
+  core::Params depot_params;
+  for (const core::Row& depot : manager.db.fetch_all(
+           QStringLiteral("SELECT id, name FROM depots WHERE profile_id = %s AND is_deleted = 0"), {manager.profile_id})) {
+    // Told apart as the names are stored: "Vitrin" is not "vitrin".
+    if (depot.value(QStringLiteral("name")).toString() != depot_name) continue;
+    depot_rules << QStringLiteral("depot_id = %s");
+    depot_params << depot.value(QStringLiteral("id"));
+  }
+  if (depot_name == core::get_default_depot_name()) depot_rules << QStringLiteral("depot_id IS NULL OR depot_id = ''");
+  if (depot_name == unknown) {
+    depot_rules << QStringLiteral(
+        "(depot_id <> '' AND depot_id NOT IN (SELECT id FROM depots WHERE profile_id = %s AND is_deleted = 0))");
+    depot_params << manager.profile_id;
+  }
   std::vector<DepotContentRow> out;
-  for (const core::db::StockItem& item : manager.get_all()) {
-    const double qty = std::isfinite(item.quantity) ? item.quantity : 0.0;
-    if (item.depot_name != depot_name || !(qty > 0)) continue;
-    DepotContentRow row;
-    row.type = type_label;
-    row.name = item.item_type.isEmpty() ? QStringLiteral("Bilinmeyen") : item.item_type;
-    row.detail = item.unique_barcode.isEmpty() ? QStringLiteral("(Yığın)") : item.unique_barcode;
-    row.qty = qty;
-    row.gram = (std::isfinite(item.quantity_gr) && item.quantity_gr != 0) ? item.quantity_gr : qty;
-    // The same basis as the stock list's value: a weighed piece counts by its grams.
-    const double value = purchase_value(item);
-    row.value = std::isfinite(value) ? value : 0.0;
-    row.id = item.id;
-    row.manager = id_prefix;
-    out.push_back(std::move(row));
+  if (depot_rules.isEmpty()) return out;
+  const QString sql =
+      QStringLiteral("SELECT id, item_type_name, unique_barcode, quantity, quantity_gr, purchase_price_base "
+                     "FROM stock_items WHERE profile_id = %s AND stock_type = %s AND is_deleted = 0 AND quantity > 0 "
+                     "AND (") +
+      depot_rules.join(QStringLiteral(" OR ")) + QStringLiteral(") AND id > %s ORDER BY id LIMIT ") +
+      QString::number(kContentPage);
+  QString after;
+  for (;;) {
+    core::Params params{manager.profile_id, manager._stock_type_value()};
+    params << depot_params << after;
+    const core::Rows rows = manager.db.fetch_all(sql, params);
+    for (const core::Row& stored : rows) {
+      core::db::StockItem item;
+      item.quantity = row_double(stored, "quantity");
+      item.quantity_gr = row_double(stored, "quantity_gr");
+      item.purchase_price_base = row_double(stored, "purchase_price_base");
+      const QString name = stored.value(QStringLiteral("item_type_name")).toString();
+      const QString barcode = stored.value(QStringLiteral("unique_barcode")).toString();
+      DepotContentRow row;
+      row.type = type_label;
+      row.name = name.isEmpty() ? QStringLiteral("Bilinmeyen") : name;
+      row.detail = barcode.isEmpty() ? QStringLiteral("(Yığın)") : barcode;
+      row.qty = std::isfinite(item.quantity) ? item.quantity : 0.0;
+      row.gram = (std::isfinite(item.quantity_gr) && item.quantity_gr != 0) ? item.quantity_gr : row.qty;
+      // The same basis as the stock list's value: a weighed piece counts by its grams.
+      const double value = purchase_value(item);
+      row.value = std::isfinite(value) ? value : 0.0;
+      row.id = stored.value(QStringLiteral("id")).toString();
+      row.manager = id_prefix;
+      out.push_back(std::move(row));
+    }
+    if (rows.size() < kContentPage) break;
+    after = out.back().id;
   }
   return out;
 }

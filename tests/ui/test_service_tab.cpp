@@ -39,6 +39,8 @@ class ServiceTabTest : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
+    // Pages built while the window opens get their names from its load; these are built after.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
     store = std::make_unique<services::ServiceManager>(*win->data_manager);
     for (const char* name : {"Ayşe Kaya", "Ali Veli"})
       win->person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(name)});

@@ -43,6 +43,8 @@ class ServicesPageTest : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
+    // Pages built while the window opens get their names from its load; these are built after.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
     win->person_manager->add_item(core::db::Person{.full_name = "Ayşe Kaya"});
     win->person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
     auto* category = qobject_cast<QTabWidget*>(win->services_tab_widget.data());

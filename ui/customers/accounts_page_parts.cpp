@@ -74,7 +74,8 @@ QComboBox* make_person_combo(ZivazezEdovaRaz& app, QWidget* owner, int min_width
   combo->setEditable(true);
   combo->setMinimumWidth(min_width);
   if (max_width > 0) combo->setMaximumWidth(max_width);
-  const QStringList person_names = app.person_manager->get_person_names();
+  // While the window opens the names are left to its refresh of the pickers.
+  const QStringList person_names = app._startup_phase ? QStringList() : app.person_manager->get_person_names();
   // A string list model holds a shop's hundred thousand names without an item each; the
   // pickers' refill reuses it.
   combo->setModel(new QStringListModel(person_names, combo));

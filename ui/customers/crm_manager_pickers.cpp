@@ -2,6 +2,8 @@
 
 #include "ui/customers/crm_manager.h"
 
+#include "ui/services/service_tab_widget.h"
+#include "ui/widgets/busy_dialog.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
 
@@ -35,7 +37,9 @@ void CRMManager::update_person_comboboxes(bool force) {
     const int index = w.tabs->currentIndex();
     if (index == 0 || index >= 6) return;
   }
-  const QStringList names = person_manager->get_person_names();
+  // A shop's fifty thousand names are read while the window keeps painting.
+  QStringList names;
+  run_while_painting([this, &names] { names = person_manager->get_person_names(); });
 
   QList<QComboBox*> pickers;
   for (PickerMember member : NAMED_PICKERS)
@@ -65,6 +69,7 @@ void CRMManager::update_person_comboboxes(bool force) {
       qCCritical(lc_crm).noquote() << QStringLiteral("Person combo update error: ") + QString::fromUtf8(e.what());
     }
   }
+  for (ServiceTabWidget* services : w.findChildren<ServiceTabWidget*>()) services->set_customer_names(names);
 }
 
 }  // namespace crm

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "modules/crm/person_manager.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
+#include "ui/widgets/name_picker.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -51,7 +52,11 @@ void ExcelStyleTransactionDialog::_init_virman_ui(QVBoxLayout* layout) {
   grid->setSpacing(12);
   target_person_combo = new QComboBox(box);
   target_person_combo->setEditable(true);
-  if (managers.person) target_person_combo->addItems(managers.person->get_person_names());
+  if (managers.person) {
+    const QStringList names = managers.person->get_person_names();
+    set_picker_names(target_person_combo, names, names);
+    target_person_combo->setCurrentIndex(names.isEmpty() ? -1 : 0);
+  }
   amount_edit = amount_field(box);
   amount_edit->setPlaceholderText(QStringLiteral("0.00"));
   source_asset_combo = new QComboBox(box);

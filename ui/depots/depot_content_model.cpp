@@ -11,6 +11,7 @@ void DepotContentModel::set_rows(std::vector<stock::DepotContentRow> rows, const
   rows_ = std::move(rows);
   lang_ = lang;
   money_text_ = std::move(money_text);
+  held_ = false;
   restart_batches();
   endResetModel();
 }
@@ -18,8 +19,14 @@ void DepotContentModel::set_rows(std::vector<stock::DepotContentRow> rows, const
 void DepotContentModel::clear() {
   beginResetModel();
   rows_.clear();
+  held_ = false;
   restart_batches();
   endResetModel();
+}
+
+void DepotContentModel::hold_until_shown() {
+  clear();
+  held_ = true;
 }
 
 QString DepotContentModel::cell_text(int row, int column) const {

@@ -23,6 +23,9 @@ class DepotContentModel : public BatchedTableModel {
   // Replaces every row; the view shows the first batch at once.
   void set_rows(std::vector<stock::DepotContentRow> rows, const core::SafeLangDict& lang, MoneyText money_text);
   void clear();
+  // Drops every row until the page is shown: a hidden page is not filled.
+  void hold_until_shown();
+  bool held() const { return held_; }
   int entry_count() const override { return static_cast<int>(rows_.size()); }
   const stock::DepotContentRow& row_at(int row) const { return rows_[static_cast<size_t>(row)]; }
   // The cell text of any held row, loaded or not.
@@ -35,4 +38,5 @@ class DepotContentModel : public BatchedTableModel {
   std::vector<stock::DepotContentRow> rows_;
   core::SafeLangDict lang_;
   MoneyText money_text_;
+  bool held_ = false;
 };

@@ -20,6 +20,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/stock/stock_bundle.h"
+#include "ui/widgets/busy_dialog.h"
 #include "ui/window/main_window.h"
 
 namespace {
@@ -87,10 +88,13 @@ void ZivazezEdovaRaz::_update_depot_transfer_products_list() {
   QComboBox* product = depot_trans_product_combo.data();
   QComboBox* type = depot_trans_type_combo.data();
   if (!product || !type) return;
+  // Read with the depot's content when the page is shown.
+  if (!product->isVisibleTo(this)) return;
   const QString source = depot_selector_combo ? depot_selector_combo->currentText() : QString();
   if (source.isEmpty()) return;
-  const QStringList names =
-      stock::depot_transfer_products(*_get_stock_manager(stock::depot_transfer_stock_type(type->currentIndex())), source);
+  stock::StockManager& stock = *_get_stock_manager(stock::depot_transfer_stock_type(type->currentIndex()));
+  QStringList names;
+  run_while_painting([&names, &stock, &source] { names = stock::depot_transfer_products(stock, source); });
   const QSignalBlocker blocker(product);
   product->clear();
   product->addItems(names);

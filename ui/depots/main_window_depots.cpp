@@ -20,6 +20,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/depots/depot_content_model.h"
 #include "ui/stock/stock_bundle.h"
+#include "ui/widgets/busy_dialog.h"
 #include "ui/window/main_window.h"
 
 namespace {
@@ -223,18 +224,27 @@ void ZivazezEdovaRaz::update_depot_content_display() {
   auto* model = qobject_cast<DepotContentModel*>(table->model());
   if (!model) return;
   const QString depot = depot_selector_combo ? depot_selector_combo->currentText() : QString();
+  // A depot of ten years is read when its page is shown, not at every refresh behind it.
+  if (!table->isVisibleTo(this)) {
+    model->hold_until_shown();
+    return;
+  }
   model->clear();
   if (depot.isEmpty()) return;
 
-  // safe_collect of each kind: products, then scrap, then coins, each in the ledger's order.
-  std::vector<stock::DepotContentRow> rows =
-      stock::collect_depot_content(*stock_manager, QStringLiteral("Altın"), QStringLiteral("product"), depot);
-  for (const auto& [manager, label, tag] :
-       {std::tuple{scrap_stock_manager, QStringLiteral("Hurda"), QStringLiteral("scrap")},
-        std::tuple{ziynet_stock_manager, QStringLiteral("Ziynet"), QStringLiteral("ziynet")}}) {
-    std::vector<stock::DepotContentRow> more = stock::collect_depot_content(*manager, label, tag, depot);
-    rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-  }
+  // Products, then scrap, then coins, each by id; a depot of ten years is read while the window
+  // keeps painting.
+  std::vector<stock::DepotContentRow> rows;
+  const std::tuple<stock::StockManager*, QString, QString> kinds[] = {
+      {stock_manager, QStringLiteral("Altın"), QStringLiteral("product")},
+      {scrap_stock_manager, QStringLiteral("Hurda"), QStringLiteral("scrap")},
+      {ziynet_stock_manager, QStringLiteral("Ziynet"), QStringLiteral("ziynet")}};
+  run_while_painting([&rows, &kinds, &depot] {
+    for (const auto& [manager, label, tag] : kinds) {
+      std::vector<stock::DepotContentRow> more = stock::collect_depot_content(*manager, label, tag, depot);
+      rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+  });
   double total = 0.0;
   for (const stock::DepotContentRow& row : rows) total += row.value;
 

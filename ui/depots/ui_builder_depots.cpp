@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
-#include <QTimer>
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -22,6 +22,38 @@
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 #include "ui/widgets/header_fit.h"
+
+namespace {
+
+// Fills the content and the product list a refresh held back while the page was hidden, once it
+// is shown.
+class FillWhenShown : public QObject {
+ public:
+  FillWhenShown(QWidget* page, ZivazezEdovaRaz* app) : QObject(page), app_(app) { page->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return QObject::eventFilter(watched, event);
+    QTableView* table = app_->depot_content_table.data();
+    auto* model = table ? qobject_cast<DepotContentModel*>(table->model()) : nullptr;
+    if (model && model->held()) {
+      ZivazezEdovaRaz* app = app_;
+      // After the show: the page's widgets count as visible then.
+      QMetaObject::invokeMethod(app, [app] {
+        app->_safe_ui_call(QStringLiteral("update_depot_content_display"), &ZivazezEdovaRaz::update_depot_content_display, app);
+        app->_safe_ui_call(QStringLiteral("_update_depot_transfer_products_list"),
+                           &ZivazezEdovaRaz::_update_depot_transfer_products_list, app);
+      }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  ZivazezEdovaRaz* app_;
+};
+
+void fill_when_shown(QWidget* page, ZivazezEdovaRaz* app) { new FillWhenShown(page, app); }
+
+}  // namespace
 
 QWidget* InterfaceBuilder::create_depots_tab() {
   ZivazezEdovaRaz* app = &main_app;
@@ -144,13 +176,10 @@ QWidget* InterfaceBuilder::create_depots_tab() {
   transfer_row->addWidget(transfer_btn);
   layout->addWidget(transfer_group);
 
-  // 4. first fill: selectors with their signals blocked, then the buttons, then the product list
-  // once the window has finished building.
+  // 4. first fill: selectors with their signals blocked, then the buttons; the content and the
+  // product list wait until the page is shown.
   main_app._safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, app);
   main_app._update_depot_manage_buttons();
-  QTimer::singleShot(200, app, [app] {
-    app->_safe_ui_call(QStringLiteral("_update_depot_transfer_products_list"),
-                       &ZivazezEdovaRaz::_update_depot_transfer_products_list, app);
-  });
+  fill_when_shown(page, app);
   return page;
 }

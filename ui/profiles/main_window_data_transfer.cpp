@@ -13,6 +13,7 @@
 #include "modules/transfer/profile_packages.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/widgets/error_text.h"
+#include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
 
 #include <QApplication>
@@ -92,9 +93,10 @@ void ZivazezEdovaRaz::_populate_transfer_tab_combos() {
     QSignalBlocker block(transfer_target_profile_combo);
     _fill_combo_preserve_selection(transfer_target_profile_combo, _get_other_profile_names());
   }
-  if (transfer_customer_select_combo) {
-    QSignalBlocker block(transfer_customer_select_combo);
-    _fill_combo_preserve_selection(transfer_customer_select_combo, person_manager->get_person_names());
+  // While the window opens the names are left to its refresh of the pickers.
+  if (transfer_customer_select_combo && !_startup_phase) {
+    const QStringList names = person_manager->get_person_names();
+    set_picker_names(transfer_customer_select_combo, names, names);
   }
   if (transfer_stock_depot_combo) {
     QSignalBlocker block(transfer_stock_depot_combo);

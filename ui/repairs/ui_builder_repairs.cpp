@@ -47,7 +47,8 @@ QWidget* InterfaceBuilder::create_repair_tab() {
   // ---- new record ----
   auto* form_group = new QGroupBox(text("new_repair_record"));
   auto* form = new QFormLayout(form_group);
-  const QStringList names = app.person_manager->get_person_names();
+  // While the window opens the names are left to its refresh of the pickers.
+  const QStringList names = app._startup_phase ? QStringList() : app.person_manager->get_person_names();
   QComboBox* customer_combo = person_picker(QStringList{QString()} + names, names);
   customer_combo->lineEdit()->setPlaceholderText(text("customer_name_placeholder"));
   auto* description_entry = new QLineEdit;
@@ -86,7 +87,7 @@ QWidget* InterfaceBuilder::create_repair_tab() {
   auto* list_layout = new QVBoxLayout(list_group);
   auto* filter_row = new QHBoxLayout;
   const QStringList filter_items =
-      QStringList{lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"))} + app.person_manager->get_person_names();
+      QStringList{lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"))} + names;
   QComboBox* filter_combo = person_picker(filter_items, filter_items);
   filter_row->addWidget(new QLabel(text("filter_by_person")));
   filter_row->addWidget(filter_combo);

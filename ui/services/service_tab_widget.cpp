@@ -7,10 +7,10 @@
 #include "modules/services/service_manager.h"
 #include "ui/window/main_window.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/widgets/name_picker.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFont>
@@ -22,7 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringListModel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -211,16 +211,6 @@ void ServiceTabWidget::_init_ui() {
   list_layout->addLayout(action_row);
   layout->addWidget(list_group, 1);
 
-  // One model of person names behind both boxes' completers: each box keeps a completer of its
-  // own, since a completer pops up under one widget only.
-  person_names_ = new QStringListModel(this);
-  for (QComboBox* combo : {customer_combo, filter_combo}) {
-    auto* completer = new QCompleter(person_names_, combo);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    combo->setCompleter(completer);
-  }
-
   const auto action = [this](const char* name, const char* what_failed, void (ServiceTabWidget::*fn)()) {
     return [this, name, what_failed, fn] {
       _run_action(name, QString::fromUtf8(what_failed), [this, fn] { (this->*fn)(); });
@@ -250,20 +240,19 @@ void ServiceTabWidget::_init_ui() {
 }
 
 void ServiceTabWidget::_refresh_customers() {
+  // While the window opens its refresh of the pickers brings the names.
+  if (main_app._startup_phase) return;
+  set_customer_names(main_app.person_manager->get_person_names());
+}
+
+void ServiceTabWidget::set_customer_names(const QStringList& names) {
   if (!filter_combo || !customer_combo) return;
-  const QStringList names = main_app.person_manager->get_person_names();
-
-  const QString typed = customer_combo->currentText();
-  customer_combo->clear();
-  customer_combo->addItem(QString());
-  customer_combo->addItems(names);
-  customer_combo->setEditText(typed);
-  person_names_->setStringList(names);
-
+  set_picker_names(customer_combo, QStringList{QString()} + names, names);
+  const QStringList filter_entries = QStringList{text(QStringLiteral("show_all"), QStringLiteral("Show All"))} + names;
+  set_picker_names(filter_combo, filter_entries, filter_entries);
+  // Without a signal: the list stays as it is until the next reload.
   const QSignalBlocker block(filter_combo);
-  filter_combo->clear();
-  filter_combo->addItem(text(QStringLiteral("show_all"), QStringLiteral("Show All")));
-  filter_combo->addItems(names);
+  filter_combo->setCurrentIndex(0);
 }
 
 void ServiceTabWidget::_load_data() {

@@ -24,7 +24,6 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QStringListModel;
 class ZivazezEdovaRaz;
 
 namespace services {
@@ -71,6 +70,9 @@ class ServiceTabWidget : public QWidget, public stock::DialogHost {
   // Store failures pass to the caller (the window's refresh logs them; the page's own controls
   // show them in a box).
   Q_INVOKABLE void _refresh_customers();
+  // Both person pickers over `names`: the customer picker keeps its typed text, the filter goes
+  // back to its first entry (everyone).
+  void set_customer_names(const QStringList& names);
   Q_INVOKABLE void _load_data();
   void _on_row_selected();
 
@@ -116,5 +118,4 @@ class ServiceTabWidget : public QWidget, public stock::DialogHost {
   void _refresh_after_delivery(bool paid);
   void _export(bool pdf);
 
-  QStringListModel* person_names_ = nullptr;
 };

@@ -610,7 +610,8 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
   qCInfo(lc_config).noquote() << "Updating all application displays (Safe Mode).";
   if (show_loading) _show_loading(QStringLiteral("Veriler okunuyor..."));
   try {
-    if (crm_manager) crm_manager->update_person_comboboxes();
+    // The pages built while the window opened left their person pickers to this first refill.
+    if (crm_manager) crm_manager->update_person_comboboxes(_startup_phase);
     if (cash::FinanceManager* finance = finance_manager.get()) {
       _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
       _pulse_ui();

@@ -62,9 +62,12 @@ class DepotsPageTest : public testsupport::WindowTest {
     file.write(QJsonDocument(QJsonObject::fromVariantMap(texts)).toJson());
   }
 
+  // The window, through its start-up load, on its depots page (a hidden page is not filled).
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    win->_open_depots_tab();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->held(); }, 5000));
   }
   QString add_depot(const QString& name) {
     core::db::Depot depot{.name = name};

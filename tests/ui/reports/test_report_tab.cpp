@@ -4,6 +4,7 @@
 #include "core/records/settings_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/stock/depot_manager.h"
+#include "support/combo_texts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
 #include "ui/window/ui_builder.h"
 
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace reporttest {
@@ -62,8 +64,8 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   QComboBox* customers = win->report_customer_combo;
   EXPECT_TRUE(customers->isEditable());
   EXPECT_TRUE(customers->isHidden());
-  EXPECT_EQ(customers->itemText(0), QStringLiteral("Ali Veli"));
-  EXPECT_EQ(customers->count(), 2);
+  // The names come with the window's load, not with the build.
+  EXPECT_EQ(customers->count(), 0);
   EXPECT_EQ(customers->completer()->caseSensitivity(), Qt::CaseInsensitive);
   EXPECT_EQ(customers->completer()->filterMode(), Qt::MatchContains);
   EXPECT_TRUE(win->report_depot_combo->isHidden());
@@ -108,7 +110,7 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   EXPECT_TRUE(general->alternatingRowColors());
   EXPECT_EQ(win->general_report_depot_table->model()->columnCount(), 5);
   EXPECT_EQ(win->general_report_depot_combo->itemText(0), QStringLiteral("Tümünü Göster"));
-  EXPECT_EQ(win->general_report_customer_combo->count(), 3);
+  EXPECT_EQ(win->general_report_customer_combo->count(), 1);
   EXPECT_EQ(win->general_report_depot_total_value_label->text(), QStringLiteral("Total Value: 0.00"));
   EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 0"));
   EXPECT_EQ(win->general_report_alacakli_label->text(), QStringLiteral("Alacaklı: 0"));
@@ -125,6 +127,10 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   EXPECT_TRUE(button(page, QStringLiteral("PDF")));
   EXPECT_TRUE(button(page, QStringLiteral("Excel")));
   EXPECT_TRUE(prompts.calls().isEmpty());
+
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
+  EXPECT_EQ(testsupport::combo_items(customers), (QStringList{QString(), "Ali Veli", "Zeynep Kaya"}));
+  EXPECT_EQ(model().rowCount(), 0);
 }
 
 TEST_F(ReportTabTest, OnlyUsersWithTheReportsCodeGetTheTab) {
