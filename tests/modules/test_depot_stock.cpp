@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,6 +144,46 @@ TEST_F(DepotDb, ContentRowsTextsAndTotal) {
   // The name is compared exactly: case and trailing blanks count.
   EXPECT_TRUE(content("merkez").empty());
   EXPECT_TRUE(content("Merkez ").empty());
+}
+
+TEST_F(DepotDb, ContentIsTheDepotsRowsAsTheirMappingNamesThemAcrossPages) {
+  const QString shop = depot_id("Şube");
+  // More rows than one page of the read, each listed once.
+  db().execute_non_query(
+      "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, purchase_price_base) "
+      "SELECT UUID(), %s, %s, 'Product', CONCAT('P', seq), 1, 2 FROM seq_1_to_5003",
+      {pid, shop});
+  db().execute_non_query(
+      "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, purchase_price_base, "
+      "is_deleted) VALUES (%s, %s, %s, 'Product', 'Silinmiş', 1, 2, 1)",
+      {core::new_uuid(), pid, shop});
+  // No depot at all: the default depot's, whether NULL or empty.
+  for (const QVariant& none : {QVariant(), QVariant(QString())})
+    db().execute_non_query(
+        "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, purchase_price_base) "
+        "VALUES (%s, %s, %s, 'Product', 'Depo yok', 1, 5)",
+        {core::new_uuid(), pid, none});
+  // A depot that is gone names its rows "Unknown".
+  depots->add_item(core::db::Depot{.name = QStringLiteral("Eski")});
+  const QString gone = put("Product", "Eski yüzük", 1, 7, "Eski");
+  db().execute_non_query("UPDATE depots SET is_deleted = 1 WHERE id = %s", {depot_id("Eski")});
+
+  const auto rows = content("Şube");
+  ASSERT_EQ(rows.size(), 5003u);
+  QSet<QString> ids;
+  double total = 0;
+  for (const stock::DepotContentRow& r : rows) {
+    ids.insert(r.id);
+    total += r.value;
+  }
+  EXPECT_EQ(ids.size(), 5003);
+  EXPECT_DOUBLE_EQ(total, 10006);
+  const auto no_depot = content(core::get_default_depot_name());
+  EXPECT_EQ(std::count_if(no_depot.begin(), no_depot.end(), [](const auto& r) { return r.name == "Depo yok"; }), 2);
+  const auto unknown = content("Unknown");
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(unknown.front().id, gone);
+  EXPECT_TRUE(content("Eski").empty());
 }
 
 TEST_F(DepotDb, StockTestOfADeleteGoesByNameOverTheThreeKinds) {

@@ -48,6 +48,26 @@ TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
   EXPECT_EQ(page->findChild<QGroupBox*>()->title(), "manage_depots");
 }
 
+TEST_F(DepotsPageTest, AHiddenPageIsFilledWhenShown) {
+  win = open_window();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+  // The window opened on its dashboard: the depot was not read, nor is it on a refresh.
+  EXPECT_TRUE(model()->held());
+  add_stock("Product", "Bilezik", 1, 100, "Merkez", "B-1", 5);
+  win->update_depot_displays();
+  EXPECT_TRUE(model()->held());
+  EXPECT_EQ(model()->rowCount(), 0);
+  EXPECT_EQ(win->depot_trans_product_combo->count(), 0);
+  EXPECT_EQ(selector()->currentText(), "Merkez");
+
+  win->_open_depots_tab();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return model()->rowCount() == 1; }, 5000));
+  EXPECT_FALSE(model()->held());
+  EXPECT_EQ(model()->cell_text(0, 2), "B-1");
+  EXPECT_EQ(items(win->depot_trans_product_combo), QStringList{"Bilezik"});
+  EXPECT_EQ(win->depot_total_value_label->text(), "Total Value: 500 TRY");
+}
+
 TEST_F(DepotsPageTest, StaffWithoutDepotsSeesAnEmptyPage) {
   open(employee_user("Ali", {"perm_depots"}));
   EXPECT_EQ(selector()->count(), 0);
