@@ -8,6 +8,7 @@
 #include "core/records/data_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/services/service_manager.h"
+#include "support/combo_texts.h"
 #include "support/fixed_clock.h"
 #include "support/report_files.h"
 #include "support/scripted_prompts.h"
@@ -159,6 +160,23 @@ TEST_F(ServicesPageTest, TypesComeAndGoWithTheirTabs) {
   QTest::mouseClick(remove, Qt::LeftButton);
   EXPECT_EQ(prompts.calls().last().text, "Silinecek bir hizmet turu yok.");
   EXPECT_TRUE(store.definitions().empty());
+}
+
+TEST_F(ServicesPageTest, TabsBuiltWhileTheWindowOpensGetTheirNamesFromItsLoad) {
+  page->manager->add_definition(ServiceDefinition{.name = "Tamir"});
+  win.reset();
+  win = open_window();
+  EXPECT_TRUE(win->_startup_phase);
+  auto* category = qobject_cast<QTabWidget*>(win->services_tab_widget.data());
+  ASSERT_NE(category, nullptr);
+  page = category->findChild<ServicesWidget*>(QStringLiteral("services_operations_tab"));
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->tabs->count(), 1);
+  EXPECT_EQ(tab(0)->customer_combo->count(), 0) << "no names read while the window is built";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
+  EXPECT_EQ(testsupport::combo_items(tab(0)->customer_combo), (QStringList{"", "Ali Veli", "Ayşe Kaya"}));
+  EXPECT_EQ(testsupport::combo_items(tab(0)->filter_combo), (QStringList{"Show All", "Ali Veli", "Ayşe Kaya"}));
+  EXPECT_EQ(tab(0)->filter_combo->currentIndex(), 0);
 }
 
 TEST_F(ServicesPageTest, RefusedTypeWritesAreShownAndThePageFollowsTheStore) {
