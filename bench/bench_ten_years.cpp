@@ -266,15 +266,17 @@ void profile_switch() {
                    0, peak_mb() - base});
 }
 
-// Milliseconds from `fill` until `surface` is painted, with the longest stall meanwhile.
+// Milliseconds from `fill` until `surface` is painted with what it filled, with the longest stall
+// meanwhile. A fill that reads on a worker lets the window paint while it waits: those paints show
+// the old content and are not counted.
 std::pair<double, qint64> to_first_paint(QWidget* surface, const std::function<void()>& fill) {
   QElapsedTimer clock;
   benchshop::FirstPaintProbe probe(clock);
-  surface->installEventFilter(&probe);
   StallWatch watch;
   clock.start();
   fill();
   watch.note();
+  surface->installEventFilter(&probe);
   surface->update();
   // A surface the offscreen screen never exposes reports -1 rather than holding the run.
   while (!probe.painted() && clock.elapsed() < 10000) QApplication::processEvents();

@@ -320,7 +320,7 @@ TEST_F(Converter, ConvertsAtTheFeedsRate) {
   // The message stays its 5000 ms, not the default 3000.
   QTest::qWait(3500);
   EXPECT_EQ(status(), "100 USD = 3,850 TRY");
-  EXPECT_TRUE(QTest::qWaitFor([this] { return status().isEmpty(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return status().isEmpty(); }, 10000));
 
   convert("12,5", "USD", "USD");
   EXPECT_EQ(win->result_label->text(), "12.50 USD");

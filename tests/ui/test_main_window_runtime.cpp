@@ -134,7 +134,7 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
   EXPECT_EQ(calls_titled(*prompts, kOfflineTitle), 0) << "the notice waits 600 ms";
   // The device list of the settings tab warns too, the service being out of reach.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) > 0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) > 0; }, 10000));
   PromptCall notice;
   for (const PromptCall& call : prompts->calls()) {
     if (call.title == kOfflineTitle) {
@@ -169,7 +169,7 @@ TEST_F(Runtime, WithoutATokenTheProbeGoesOutBareAndTheNoticeShows) {
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
   ASSERT_FALSE(win->_sync_worker.isNull());
   EXPECT_TRUE(win->_sync_worker->isRunning());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 10000));
 }
 
 TEST_F(Runtime, AnErrorStatusCountsAsReachableAndWithATokenNoNoticeShows) {

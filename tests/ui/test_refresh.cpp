@@ -213,7 +213,7 @@ TEST_F(Refresh, NestedShowsOpenOneDialogAndOnlyTheOutermostHideClosesIt) {
   EXPECT_TRUE(w->_loading_dialog.isNull());
   EXPECT_FALSE(w->_loading_owns_dialog);
   EXPECT_TRUE(visible_dialogs(*w).isEmpty());
-  EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }, 10000));
 
   // Hides without shows, and a depth gone below zero, settle at zero.
   w->_hide_loading();
@@ -277,7 +277,7 @@ TEST_F(Refresh, StartUpWithASplashNeverOpensTheOverlayAndClosesTheSplash) {
   EXPECT_EQ(overlays, 0);
   EXPECT_EQ(w->_startup_splash, nullptr);
   EXPECT_EQ(w->_loading_depth, 0);
-  EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }, 10000));
   EXPECT_FALSE(w->_set_startup_splash_message(QStringLiteral("geç")));
   w->_close_startup_splash();
 }

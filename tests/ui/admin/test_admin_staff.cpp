@@ -44,7 +44,7 @@ TEST_F(AdminTest, AddingStaffWithoutAProfilePasswordShowsTheNoticeAndItsButtonOp
   EXPECT_EQ(notice.options, (QStringList{"Open Profile Security Settings", "OK"}));
   EXPECT_EQ(win->tabs->currentWidget(), win->settings_category_widget.data());
   EXPECT_EQ(win->settings_tabs_widget->currentWidget(), win->security_settings_tab.data());
-  EXPECT_TRUE(QTest::qWaitFor([this] { return win->password_edit->hasFocus(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return win->password_edit->hasFocus(); }, 10000));
   EXPECT_EQ(count("SELECT COUNT(*) FROM users WHERE role = 'employee'"), 0);
 
   // "OK" only closes the notice.

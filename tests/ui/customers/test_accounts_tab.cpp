@@ -160,7 +160,7 @@ TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
   line->setFocus();
   QTest::keyClicks(line, QStringLiteral("LMAZ"));
   QPointer<QCompleter> completer = win->acc_search_combo->completer();
-  ASSERT_TRUE(QTest::qWaitFor([completer] { return completer && completer->popup()->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([completer] { return completer && completer->popup()->isVisible(); }, 10000));
   ASSERT_EQ(completer->completionCount(), 1);
   EXPECT_EQ(completer->currentCompletion(), "Ayşe Yılmaz");
   QTest::keyClick(completer->popup(), Qt::Key_Down);

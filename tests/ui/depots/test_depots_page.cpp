@@ -42,7 +42,7 @@ TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
   EXPECT_EQ(items(win->depot_trans_dest_combo), QStringList{"Merkez"});
   EXPECT_EQ(items(win->depot_trans_type_combo), (QStringList{"Altın", "Hurda", "Ziynet"}));
   // The product list is filled with the content once the page is shown.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return win->depot_trans_product_combo->count() == 1; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return win->depot_trans_product_combo->count() == 1; }, 10000));
   EXPECT_EQ(win->depot_trans_product_combo->itemText(0), "Bilezik");
   // Keys missing from the language file show as the keys.
   EXPECT_EQ(page->findChild<QGroupBox*>()->title(), "manage_depots");

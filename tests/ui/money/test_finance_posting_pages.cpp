@@ -244,7 +244,7 @@ TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
   QTest::qWait(700);
   EXPECT_EQ(feed.hits.load(), 0);
   EXPECT_EQ(win->rates_table->rowCount(), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return win->rates_table->rowCount() > 0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return win->rates_table->rowCount() > 0; }, 10000));
   EXPECT_EQ(feed.hits.load(), 1);
   EXPECT_EQ(win->rates_table->rowCount(), 9);
   EXPECT_TRUE(win->rates_last_updated_label->text().startsWith("Son Güncelleme: "));

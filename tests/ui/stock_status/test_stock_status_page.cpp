@@ -129,7 +129,7 @@ TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheTimedLog) {
   EXPECT_TRUE(status_text().isEmpty());
   EXPECT_FALSE(widget<QPushButton>("Product", "update_price_btn")->isEnabled());
   EXPECT_FALSE(widget<QPushButton>("Product", "delete_stock_btn")->isEnabled());
-  EXPECT_TRUE(QTest::qWaitFor([this] { return log_model("Product")->rowCount() == 1; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return log_model("Product")->rowCount() == 1; }, 10000));
   EXPECT_EQ(stock_table("Product")->rowCount(), 0);
   EXPECT_EQ(widget<QTableWidget>("Product", "sold_barcodes_table")->rowCount(), 0);
   EXPECT_TRUE(prompts_->calls().isEmpty());

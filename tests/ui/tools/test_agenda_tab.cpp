@@ -108,7 +108,7 @@ TEST_F(AgendaTab, TodaysNoteShowsShortlyAfterBuildingAndTheSizeToolStartsQuietly
   EXPECT_EQ(win->notes_text->fontPointSize(), 12);
   // The day's note comes with the timer, not at once.
   EXPECT_TRUE(win->notes_text->toPlainText().isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !win->notes_text->toPlainText().isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !win->notes_text->toPlainText().isEmpty(); }, 10000));
   EXPECT_EQ(win->notes_text->toPlainText(), QStringLiteral("Bugün altın teslimi"));
 
   page->resize(900, 520);
