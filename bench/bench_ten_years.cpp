@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QElapsedTimer>
@@ -30,6 +31,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -291,9 +294,13 @@ void settle() {
   while (wait.elapsed() < 300) QApplication::processEvents();
 }
 
-void show_page(ZivazezEdovaRaz& window, QWidget* category, QWidget* page) {
-  window.tabs->setCurrentWidget(category);
-  if (auto* inner = qobject_cast<QTabWidget*>(category); inner && page) inner->setCurrentWidget(page);
+// Makes every tab that holds `widget` current, outermost first, as the user's clicks would.
+void show_page(QWidget* widget) {
+  std::vector<std::pair<QTabWidget*, QWidget*>> steps;
+  for (QWidget* child = widget; child && child->parentWidget(); child = child->parentWidget())
+    if (auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget()))
+      if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) steps.emplace_back(tabs, child);
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) it->first->setCurrentWidget(it->second);
   settle();
 }
 
@@ -306,8 +313,8 @@ void lists_to_first_paint() {
   std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Bench"), idle);
   window->resize(1280, 900);
 
-  show_page(*window, window->finance_tab_widget, window->cash_tab_widget);
   QTableView* cash = window->cash_transaction_table;
+  show_page(cash);
   {
     // The seeded account, not a default one the profile may also have.
     const QSignalBlocker quiet(window->cash_account_selector_combo);
@@ -337,13 +344,14 @@ void lists_to_first_paint() {
   QByteArray depot = raw.column("SELECT id FROM depots WHERE profile_id = " + profile + " LIMIT 1").front();
   table.push_back({QStringLiteral("depot transfer products to first paint (stall %1 ms)").arg(depot_stall), kStock,
                    depot_ms,
+                   // The profile's one depot is its default one, which also holds the rows without a depot.
                    raw_read_ms(raw, "SELECT DISTINCT CAST(item_type_name AS BINARY) FROM stock_items WHERE profile_id = " +
                                         profile + " AND stock_type = 'Product' AND is_deleted = 0 AND quantity > 0 "
-                                        "AND depot_id = '" + depot + "'")});
+                                        "AND (depot_id = '" + depot + "' OR depot_id IS NULL OR depot_id = '')")});
 
-  show_page(*window, window->shopping_tab_widget, nullptr);
   const QVariantMap sale = window->stock_widgets.value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
   QComboBox* customers = ZivazezEdovaRaz::registry_widget<QComboBox>(sale, QStringLiteral("person_combo"));
+  show_page(customers);
   const auto [fill_ms, fill_stall] =
       to_first_paint(customers, [&] { window->crm_manager->update_person_comboboxes(true); });
   const double names_floor = raw_read_ms(
