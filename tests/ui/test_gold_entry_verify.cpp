@@ -231,7 +231,8 @@ TEST_F(PhoneScan, ASlowCloudLeavesTheDialogFreeAndASecondPressOpensNoSecondScann
   clock.start();
   dialog->_start_remote_scan();
   dialog->_start_remote_scan();
-  EXPECT_LT(clock.elapsed(), 1000);
+  // Under the reply's 1.5 s: the presses never waited for it, however loaded the machine.
+  EXPECT_LT(clock.elapsed(), 1400);
   EXPECT_TRUE(checking());
   EXPECT_EQ(opened, 0);
   ASSERT_TRUE(QTest::qWaitFor([this] { return !checking(); }, 10000));

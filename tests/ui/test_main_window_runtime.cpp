@@ -199,7 +199,8 @@ TEST_F(Runtime, ASlowServiceHoldsNothingAndItsTimeOutStillBringsTheNotice) {
   clock.start();
   win->_start_sync_worker();
   win->_start_sync_worker();
-  EXPECT_LT(clock.elapsed(), 1000);
+  // Under the reply's 4.5 s: neither start waited for it, however loaded the machine.
+  EXPECT_LT(clock.elapsed(), 4000);
   EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 10000));
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);

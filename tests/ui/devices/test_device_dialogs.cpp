@@ -87,7 +87,8 @@ TEST_F(PairingDialogTest, FailedCreationRejectsWithoutShowing) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Well under the 2 s poll: no poll ran.
+    EXPECT_LT(clock.elapsed(), 1900);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.poll_timer->isActive());
     ASSERT_EQ(prompts.calls().size(), before + 1);

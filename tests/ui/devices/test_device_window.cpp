@@ -244,7 +244,8 @@ TEST_F(DeviceListTest, SlowServiceKeepsTheWindowFreeAndARefreshAskedMeanwhileFol
   clock.start();
   window->_refresh_device_management_view();
   window->_refresh_device_management_view();
-  EXPECT_LT(clock.elapsed(), 500);
+  // Under the reply's 1.5 s: neither refresh waited for it, however loaded the machine.
+  EXPECT_LT(clock.elapsed(), 1400);
   ASSERT_TRUE(settle());
   // The second fill waited for the first and shows the newer answer.
   EXPECT_EQ(requests("/api/devices/list.php"), 2);

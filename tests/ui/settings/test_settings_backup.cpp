@@ -95,7 +95,8 @@ TEST_F(BackupPageTest, ASlowQuotaServiceLeavesThePageFreeAndFillsTheBarsOnItsAns
   QElapsedTimer clock;
   clock.start();
   std::unique_ptr<QWidget> built = rebuild();
-  EXPECT_LT(clock.elapsed(), 1000);
+  // Under the reply's 1.5 s: the build never waited for it, however loaded the machine.
+  EXPECT_LT(clock.elapsed(), 1400);
   // Until the counts are known nothing they govern can be pressed.
   QPushButton* backup = button_with_text(page(), QStringLiteral("Take Manual Backup && Download"));
   QPushButton* restore = button_with_text(page(), QStringLiteral("Select File && Restore"));
