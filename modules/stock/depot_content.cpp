@@ -67,11 +67,11 @@ std::vector<DepotContentRow> collect_depot_content(StockManager& manager, const 
       row.type = type_label;
       row.name = name.isEmpty() ? QStringLiteral("Bilinmeyen") : name;
       row.detail = barcode.isEmpty() ? QStringLiteral("(Yığın)") : barcode;
-      row.qty = std::isfinite(item.quantity) ? item.quantity : 0.0;
-      row.gram = (std::isfinite(item.quantity_gr) && item.quantity_gr != 0) ? item.quantity_gr : row.qty;
+      // The server's numbers are finite, and the read keeps quantities above 0 only.
+      row.qty = item.quantity;
+      row.gram = item.quantity_gr != 0 ? item.quantity_gr : row.qty;
       // The same basis as the stock list's value: a weighed piece counts by its grams.
-      const double value = purchase_value(item);
-      row.value = std::isfinite(value) ? value : 0.0;
+      row.value = purchase_value(item);
       row.id = stored.value(QStringLiteral("id")).toString();
       row.manager = id_prefix;
       out.push_back(std::move(row));

@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
@@ -512,7 +511,7 @@ TEST_F(Runtime, ShutdownDrainsANestedBusyDialogAndASecondCallChangesNothing) {
   win = open_window();
   // The device page's first fill answers from a worker and logs its offline failure: it lands
   // before the log is read, however slow the machine.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return win->device_list_widget && win->device_list_widget->count() > 0; }, 10000));
+  ASSERT_TRUE(testsupport::wait_for_window_settled(*win, 10000));
   for (int i = 0; i < 3; ++i) win->_show_loading();
   ASSERT_EQ(win->_loading_depth, 3);
   testsupport::LogLines log;

@@ -19,7 +19,6 @@
 #include "core/config.h"
 #include "core/records/settings_manager.h"
 #include "core/value_truth.h"
-#include "modules/crm/person_manager.h"
 #include "modules/sales/pos_cart.h"
 #include "ui/counter/empty_combo_guard.h"
 #include "ui/definitions/definition_pages.h"
@@ -209,11 +208,8 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   auto* person_combo = new QComboBox;
   person_combo->setEditable(true);
   person_combo->lineEdit()->setPlaceholderText(sale_or("customer_name_placeholder", "person_name_placeholder"));
-  // While the window opens the names are left to its refresh of the pickers: six counter pages
-  // reading a shop's fifty thousand customers each would hold its first paint.
-  const QStringList person_names = main_app.person_manager && !main_app._startup_phase
-                                       ? main_app.person_manager->get_person_names()
-                                       : QStringList();
+  // Six counter pages reading a shop's fifty thousand customers each would hold the first paint.
+  const QStringList person_names = main_app._person_names_for_new_page();
   set_picker_names(person_combo, QStringList{QString()} + person_names, person_names);
   auto* add_person_btn = new QPushButton(QStringLiteral("+"));
   add_person_btn->setFixedSize(30, 30);

@@ -1,7 +1,6 @@
 #include "ui/customers/accounts_page_parts.h"
 
 #include "core/records/settings_manager.h"
-#include "modules/crm/person_manager.h"
 #include "ui/customers/compact_account_styles.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
@@ -74,8 +73,7 @@ QComboBox* make_person_combo(ZivazezEdovaRaz& app, QWidget* owner, int min_width
   combo->setEditable(true);
   combo->setMinimumWidth(min_width);
   if (max_width > 0) combo->setMaximumWidth(max_width);
-  // While the window opens the names are left to its refresh of the pickers.
-  const QStringList person_names = app._startup_phase ? QStringList() : app.person_manager->get_person_names();
+  const QStringList person_names = app._person_names_for_new_page();
   // A string list model holds a shop's hundred thousand names without an item each; the
   // pickers' refill reuses it.
   combo->setModel(new QStringListModel(person_names, combo));

@@ -5,7 +5,6 @@
 #include "ui/window/ui_builder.h"
 
 #include "core/config.h"
-#include "modules/crm/person_manager.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
 #include "ui/widgets/header_fit.h"
@@ -47,8 +46,7 @@ QWidget* InterfaceBuilder::create_repair_tab() {
   // ---- new record ----
   auto* form_group = new QGroupBox(text("new_repair_record"));
   auto* form = new QFormLayout(form_group);
-  // While the window opens the names are left to its refresh of the pickers.
-  const QStringList names = app._startup_phase ? QStringList() : app.person_manager->get_person_names();
+  const QStringList names = app._person_names_for_new_page();
   QComboBox* customer_combo = person_picker(QStringList{QString()} + names, names);
   customer_combo->lineEdit()->setPlaceholderText(text("customer_name_placeholder"));
   auto* description_entry = new QLineEdit;

@@ -4,7 +4,6 @@
 
 #include "core/clock.h"
 #include "core/config.h"
-#include "modules/crm/person_manager.h"
 #include "modules/reports/report_types.h"
 #include "modules/stock/depot_manager.h"
 #include "ui/reports/action_cell_delegate.h"
@@ -73,10 +72,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   const core::SafeLangDict& lang = main_app.lang;
   reports::ReportManager* manager = main_app.report_manager.get();
   const QString show_all = lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
-  // While the window opens the names are left to its refresh of the pickers.
-  const QStringList person_names = main_app.person_manager && !main_app._startup_phase
-                                       ? main_app.person_manager->get_person_names()
-                                       : QStringList();
+  const QStringList person_names = main_app._person_names_for_new_page();
   const QStringList depot_names = main_app.depot_manager ? main_app.depot_manager->get_depot_names() : QStringList();
   // Each user action of the tab runs through the controller's guard.
   const auto action = [manager](void (reports::ReportManager::*member)()) {

@@ -421,6 +421,9 @@ class ZivazezEdovaRaz : public QMainWindow {
 
   // ---- accessible depots and accounts ----
   QStringList _get_accessible_depots();
+  // The person names a page lists when it is built: none while the window opens, whose load then
+  // fills every person picker from one read (a shop has tens of thousands).
+  QStringList _person_names_for_new_page();
   std::vector<core::db::CashAccount> _get_accessible_cash_accounts();
   std::vector<core::db::CardAccount> _get_accessible_card_accounts();
 

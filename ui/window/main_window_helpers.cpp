@@ -8,6 +8,7 @@
 #include "modules/calculations.h"
 #include "modules/prompts.h"
 #include "modules/cash/account_managers.h"
+#include "modules/crm/person_manager.h"
 #include "modules/stock/depot_manager.h"
 
 #include <QApplication>
@@ -191,6 +192,11 @@ QIcon ZivazezEdovaRaz::_get_icon(const QString& icon_name) const {
     if (ok) return style()->standardIcon(static_cast<QStyle::StandardPixmap>(value));
   }
   return QIcon();
+}
+
+QStringList ZivazezEdovaRaz::_person_names_for_new_page() {
+  if (_startup_phase || !person_manager) return {};
+  return person_manager->get_person_names();
 }
 
 QStringList ZivazezEdovaRaz::_get_accessible_depots() {
