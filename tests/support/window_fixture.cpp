@@ -189,7 +189,11 @@ QVariantMap WindowTest::employee_user(const QString& name, const QStringList& pe
 
 std::unique_ptr<ZivazezEdovaRaz> WindowTest::open_window(const std::optional<QVariantMap>& user,
                                                          const QString& profile_name) {
-  return std::make_unique<ZivazezEdovaRaz>(profile_name, profile_name, user);
+  auto window = std::make_unique<ZivazezEdovaRaz>(profile_name, profile_name, user);
+  // A test starts on the whole window, as one built at once; the pages built from the event loop
+  // have tests of their own.
+  window->finish_building_pages();
+  return window;
 }
 
 cloud_standin::CloudStandin& window_cloud() { return *running_cloud; }

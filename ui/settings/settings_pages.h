@@ -1,6 +1,6 @@
 #pragma once
 
-// The pages of the settings tab, built in one pass by InterfaceBuilder::create_settings_tab. Each
+// The pages of the settings tab, built one a step by InterfaceBuilder::create_settings_tab. Each
 // builder makes its page, publishes the fields other code reads on the window and wires the page's
 // buttons; nothing here stores a setting (the has-rate switch stores itself when it changes).
 

@@ -17,6 +17,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <array>
+#include <memory>
+
 namespace {
 
 // A page that scrolls when the window is smaller than it, so every sub-tab stays usable on a
@@ -36,64 +39,87 @@ QWidget* InterfaceBuilder::build_settings_category() { return create_settings_ta
 
 QWidget* InterfaceBuilder::create_settings_tab() {
   ZivazezEdovaRaz& w = main_app;
-  const core::SafeLangDict& lang = w.lang;
 
   auto* main_widget = new QWidget;
   main_widget->setObjectName(QStringLiteral("settings_category"));
   auto* main_layout = new QVBoxLayout(main_widget);
   auto* settings_tabs = new QTabWidget;
   settings_tabs->setIconSize(QSize(24, 24));
+  main_layout->addWidget(settings_tabs);
   // The window finds the sub-tab bar of this page through it (the page is no tab widget).
   main_widget->setProperty("_inner_tab_widget", QVariant::fromValue<QObject*>(settings_tabs));
   w.settings_category_widget = main_widget;
   w.settings_tabs_widget = settings_tabs;
 
-  const settings_tab::GeneralPage general = settings_tab::build_general_top(*this);
-  QWidget* shop_info_tab = settings_tab::build_shop_info_page(*this);
-  settings_tab::build_general_bottom(*this, general.layout);
-  QWidget* security_tab = settings_tab::build_security_page(*this);
-  QWidget* staff_tab = settings_tab::build_staff_page(*this);
-  QWidget* user_tab = settings_tab::build_user_page(*this);
-  QWidget* device_tab = settings_tab::build_device_page(*this);
-  QWidget* backup_tab = settings_tab::build_backup_page(*this);
-  QWidget* about_tab = settings_tab::build_about_page(*this);
-
-  const auto add = [&](QWidget* content, const char* icon, const char* key, const char* default_text) {
+  // The sub-tabs in bar order; each page takes its place as soon as it is built.
+  struct Slot {
+    const char* icon;
+    const char* key;
+    const char* default_text;
+  };
+  static constexpr Slot kSlots[] = {
+      {"SP_ComputerIcon", "general_settings", "General Settings"},
+      {"SP_DialogApplyButton", "taxes", "Taxes"},
+      {"SP_DriveHDIcon", "security", "Security"},
+      {"SP_FileIcon", "user", "User"},
+      {"SP_ComputerIcon", "device_management", "Device Management"},
+      {"SP_DriveHDIcon", "backup", "Backup"},
+      {"SP_DirLinkIcon", "data_transfer", "Data Transfer"},
+      {"SP_DirHomeIcon", "personnel", "Personnel"},
+      {"SP_DirOpenIcon", "shop_information", "Shop Information"},
+      {"SP_MessageBoxInformation", "about", "About"},
+  };
+  enum { kGeneral, kTaxes, kSecurity, kUser, kDevice, kBackup, kDataTransfer, kPersonnel, kShopInfo, kAbout, kCount };
+  auto placed = std::make_shared<std::array<bool, kCount>>();
+  const auto place = [this, settings_tabs, placed](int slot, QWidget* content) {
+    ZivazezEdovaRaz& w = main_app;
+    int index = 0;
+    for (int earlier = 0; earlier < slot; ++earlier) index += (*placed)[earlier] ? 1 : 0;
+    (*placed)[slot] = true;
     QScrollArea* page = scrolling(content);
-    settings_tabs->addTab(page, w._get_icon(QString::fromLatin1(icon)),
-                          lang.get(QString::fromLatin1(key), QString::fromLatin1(default_text)));
+    settings_tabs->insertTab(index, page, w._get_icon(QString::fromLatin1(kSlots[slot].icon)),
+                             w.lang.get(QString::fromLatin1(kSlots[slot].key), QString::fromLatin1(kSlots[slot].default_text)));
     return page;
   };
-  add(general.page, "SP_ComputerIcon", "general_settings", "General Settings");
-  add(create_taxes_tab(), "SP_DialogApplyButton", "taxes", "Taxes");
+
+  build_page(main_widget, [this, place] {
+    const settings_tab::GeneralPage general = settings_tab::build_general_top(*this);
+    QWidget* shop_info_tab = settings_tab::build_shop_info_page(*this);
+    settings_tab::build_general_bottom(*this, general.layout);
+    place(kGeneral, general.page);
+    place(kShopInfo, shop_info_tab);
+  });
   // The window finds these sub-tabs by their page.
-  w.security_settings_tab = add(security_tab, "SP_DriveHDIcon", "security", "Security");
-  w.user_settings_tab = add(user_tab, "SP_FileIcon", "user", "User");
-  add(device_tab, "SP_ComputerIcon", "device_management", "Device Management");
-  add(backup_tab, "SP_DriveHDIcon", "backup", "Backup");
-  add(create_data_transfer_tab(), "SP_DirLinkIcon", "data_transfer", "Data Transfer");
-  w.staff_settings_tab = add(staff_tab, "SP_DirHomeIcon", "personnel", "Personnel");
-  add(shop_info_tab, "SP_DirOpenIcon", "shop_information", "Shop Information");
-  add(about_tab, "SP_MessageBoxInformation", "about", "About");
-  main_layout->addWidget(settings_tabs);
+  build_page(main_widget, [this, place] { main_app.security_settings_tab = place(kSecurity, settings_tab::build_security_page(*this)); });
+  build_page(main_widget, [this, place] { main_app.staff_settings_tab = place(kPersonnel, settings_tab::build_staff_page(*this)); });
+  build_page(main_widget, [this, place] { main_app.user_settings_tab = place(kUser, settings_tab::build_user_page(*this)); });
+  build_page(main_widget, [this, place] { place(kDevice, settings_tab::build_device_page(*this)); });
+  build_page(main_widget, [this, place] { place(kBackup, settings_tab::build_backup_page(*this)); });
+  build_page(main_widget, [this, place] { place(kAbout, settings_tab::build_about_page(*this)); });
+  build_page(main_widget, [this, place] { place(kTaxes, create_taxes_tab()); });
+  build_page(main_widget, [this, place] { place(kDataTransfer, create_data_transfer_tab()); });
 
-  // Connected only now, so adding the first page does not reach the handler.
-  QObject::connect(settings_tabs, &QTabWidget::currentChanged, &w, &ZivazezEdovaRaz::_on_settings_tabs_changed);
-  w._apply_staff_creation_guard(false);
+  build_page(main_widget, [this, main_layout, settings_tabs] {
+    ZivazezEdovaRaz& w = main_app;
+    // Connected only now, so adding the pages does not reach the handler.
+    QObject::connect(settings_tabs, &QTabWidget::currentChanged, &w, &ZivazezEdovaRaz::_on_settings_tabs_changed);
+    w._apply_staff_creation_guard(false);
 
-  auto* save_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), lang[QStringLiteral("save_settings")]);
-  save_btn->setObjectName(QStringLiteral("primaryButton"));
-  save_btn->setAutoDefault(true);
-  QObject::connect(save_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_on_save_settings_clicked);
-  main_layout->addWidget(save_btn);
+    auto* save_btn =
+        new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), w.lang[QStringLiteral("save_settings")]);
+    save_btn->setObjectName(QStringLiteral("primaryButton"));
+    save_btn->setAutoDefault(true);
+    QObject::connect(save_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_on_save_settings_clicked);
+    main_layout->addWidget(save_btn);
 
-  const QList<QWidget*> chain = {w.shop_name_edit,      w.shop_phone_edit,     w.company_name_edit,
-                                 w.company_address_edit, w.tax_office_edit,     w.tax_number_edit,
-                                 w.company_phone_edit,  w.company_email_edit,  w.document_prefix_edit,
-                                 w.theme_combo,         w.language_combo,      w.display_currency_combo,
-                                 w.tab_position_combo,  w.customer_account_view_combo,
-                                 w.profile_switch_list, w.password_edit,       save_btn};
-  for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+    const QList<QWidget*> chain = {w.shop_name_edit,      w.shop_phone_edit,     w.company_name_edit,
+                                   w.company_address_edit, w.tax_office_edit,     w.tax_number_edit,
+                                   w.company_phone_edit,  w.company_email_edit,  w.document_prefix_edit,
+                                   w.theme_combo,         w.language_combo,      w.display_currency_combo,
+                                   w.tab_position_combo,  w.customer_account_view_combo,
+                                   w.profile_switch_list, w.password_edit,       save_btn};
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+  });
   return main_widget;
 }
 

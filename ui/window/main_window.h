@@ -362,6 +362,11 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _initialize_managers();
   bool has_permission(const QString& perm_id) const;
   void _create_ui();
+  // The pages are built from the event loop after the constructor; the start-up load follows.
+  void _on_pages_built();
+  bool pages_built() const;
+  // Builds the pages still waiting, at once (a caller that needs every page now).
+  void finish_building_pages();
 
   // ---- layout ----
   QString _normalized_tab_position() const;

@@ -672,6 +672,8 @@ struct CategoryRebuild {
 
 bool rebuild_category(ZivazezEdovaRaz& w, const CategoryRebuild& how, const std::function<void()>& before_build) {
   if (!w.tabs || !w.ui_builder) return false;
+  // A page still waiting to be built would land in the old category.
+  w.finish_building_pages();
   auto* old_page = qobject_cast<QTabWidget*>(how.page_attribute->data());
   if (!old_page) return false;
   const int page_index = w.tabs->indexOf(old_page);

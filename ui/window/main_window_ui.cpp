@@ -4,6 +4,7 @@
 
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
+#include "ui/window/page_build_queue.h"
 #include "ui/window/ui_builder.h"
 
 #include <QHBoxLayout>
@@ -30,6 +31,10 @@ bool ZivazezEdovaRaz::has_permission(const QString& perm_id) const {
 
 void ZivazezEdovaRaz::_create_ui() {
   ui_builder = std::make_unique<InterfaceBuilder>(*this);
+  // The frame, the dashboard and the category tabs come now; their pages follow from the event
+  // loop, so the window paints at once and the start-up load runs once they are all there.
+  ui_builder->page_queue = std::make_unique<PageBuildQueue>();
+  PageBuildQueue* pages = ui_builder->page_queue.get();
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
@@ -69,8 +74,22 @@ void ZivazezEdovaRaz::_create_ui() {
   setStatusBar(new QStatusBar(this));
   tabs->setCurrentIndex(0);
   _apply_tab_position();
+  connect(tabs, &QTabWidget::currentChanged, pages, [this, pages](int index) { pages->put_first(tabs->widget(index)); });
+  connect(pages, &PageBuildQueue::finished, this, &ZivazezEdovaRaz::_on_pages_built);
+  pages->start();
+}
+
+void ZivazezEdovaRaz::_on_pages_built() {
+  // The menu bar lists the sub-tabs and the layout sets their bars: both exist only now.
+  _apply_tab_position();
   if (transfer_target_profile_combo) _populate_transfer_tab_combos();
   QTimer::singleShot(50, this, &ZivazezEdovaRaz::_load_initial_data);
+}
+
+bool ZivazezEdovaRaz::pages_built() const { return !ui_builder || !ui_builder->page_queue || ui_builder->page_queue->done(); }
+
+void ZivazezEdovaRaz::finish_building_pages() {
+  if (ui_builder && ui_builder->page_queue) ui_builder->page_queue->finish();
 }
 
 QString ZivazezEdovaRaz::normalize_tab_position(const QVariant& value) {

@@ -9,6 +9,7 @@
 #include "ui/ai/ai_tab.h"
 #include "ui/services/services_widget.h"
 #include "ui/window/main_window.h"
+#include "ui/window/page_build_queue.h"
 #include "ui/zakat/zakat_screen.h"
 
 #include <QTabWidget>
@@ -26,6 +27,15 @@ namespace {
 }  // namespace
 
 InterfaceBuilder::InterfaceBuilder(ZivazezEdovaRaz& app) : main_app(app) {}
+
+InterfaceBuilder::~InterfaceBuilder() = default;
+
+void InterfaceBuilder::build_page(QObject* category, std::function<void()> build) {
+  if (page_queue && page_queue->taking_steps())
+    page_queue->add(category, std::move(build));
+  else
+    build();
+}
 
 InterfaceBuilder::MainTabsConfig InterfaceBuilder::get_main_tabs_config() {
   const bool boss = main_app.is_boss_mode;
@@ -65,12 +75,15 @@ struct SubTab {
   QString object_name;
 };
 
-void add_allowed(ZivazezEdovaRaz& app, QTabWidget* container, const SubTab& tab,
-                 const std::function<QWidget*(const QString&)>& make_page, bool also_requires = true) {
+void add_allowed(InterfaceBuilder& builder, QTabWidget* container, const SubTab& tab,
+                 std::function<QWidget*(const QString&)> make_page, bool also_requires = true) {
+  ZivazezEdovaRaz& app = builder.main_app;
   if (!also_requires) return;
   if (!app.has_permission(QString::fromLatin1(tab.permission))) return;
-  container->addTab(make_page(tab.object_name),
-                    app.lang.get(QString::fromLatin1(tab.key), QString::fromUtf8(tab.default_text)));
+  builder.build_page(container, [container, make_page = std::move(make_page), name = tab.object_name,
+                                 title = app.lang.get(QString::fromLatin1(tab.key), QString::fromUtf8(tab.default_text))] {
+    container->addTab(make_page(name), title);
+  });
 }
 
 }  // namespace
@@ -92,7 +105,7 @@ QWidget* InterfaceBuilder::build_shopping_category() {
       {"ziynet_purchase", "Ziynet Purchase", "perm_ziynet_purchase", QStringLiteral("pos_Ziynet_Purchase")},
       {"ziynet_sale", "Ziynet Sale", "perm_ziynet_sale", QStringLiteral("pos_Ziynet_Sale")},
   };
-  for (const SubTab& tab : tabs) add_allowed(main_app, container, tab, make);
+  for (const SubTab& tab : tabs) add_allowed(*this, container, tab, make);
   main_app.shopping_tab_widget = container;
   main_app.trading_tab_widget = container;
   return container;
@@ -123,16 +136,16 @@ QWidget* InterfaceBuilder::build_finance_category() {
     return page;
   };
   // In the boss view only the account views stay; the posting pages are not even asked about.
-  add_allowed(main_app, container, {"tab_add_income", "Add Income", "perm_add_income", QStringLiteral("income_tab")}, make, !boss);
-  add_allowed(main_app, container, {"tab_add_expense", "Add Expense", "perm_add_expense", QStringLiteral("expense_tab")}, make, !boss);
-  add_allowed(main_app, container,
+  add_allowed(*this, container, {"tab_add_income", "Add Income", "perm_add_income", QStringLiteral("income_tab")}, make, !boss);
+  add_allowed(*this, container, {"tab_add_expense", "Add Expense", "perm_add_expense", QStringLiteral("expense_tab")}, make, !boss);
+  add_allowed(*this, container,
               {"tab_account_transfer", "Inter-Account Transfer", "perm_transfer", QStringLiteral("account_transfer_tab")}, make, !boss);
-  add_allowed(main_app, container,
+  add_allowed(*this, container,
               {"tab_scheduled_transactions", "Scheduled Transactions", "perm_scheduled", QStringLiteral("scheduled_transactions_tab")},
               make, !boss);
-  add_allowed(main_app, container, {"tab_cash_accounts", "Cash Accounts", "perm_cash_view", QStringLiteral("cash_accounts_tab")}, make);
-  add_allowed(main_app, container, {"tab_card_accounts", "Card Accounts", "perm_card_view", QStringLiteral("card_accounts_tab")}, make);
-  add_allowed(main_app, container,
+  add_allowed(*this, container, {"tab_cash_accounts", "Cash Accounts", "perm_cash_view", QStringLiteral("cash_accounts_tab")}, make);
+  add_allowed(*this, container, {"tab_card_accounts", "Card Accounts", "perm_card_view", QStringLiteral("card_accounts_tab")}, make);
+  add_allowed(*this, container,
               {"tab_currency_exchange", "Currency Exchange", "perm_exchange", QStringLiteral("currency_exchange_tab")}, make, !boss);
   main_app.finance_tab_widget = container;
   main_app.cash_tab_widget = container;
@@ -143,7 +156,7 @@ QWidget* InterfaceBuilder::build_stock_category() {
   auto* container = new QTabWidget;
   const QString definitions_prefix = QStringLiteral("product_definitions_");
   const QString status_prefix = QStringLiteral("stock_status_");
-  const auto make = [this, &definitions_prefix, &status_prefix](const QString& name) {
+  const auto make = [this, definitions_prefix, status_prefix](const QString& name) {
     if (name.startsWith(definitions_prefix)) return create_product_definitions_subtab(name.mid(definitions_prefix.size()));
     if (name == QLatin1String("categories_tab")) return create_category_manage_tab();
     if (name == QLatin1String("depots_tab")) return create_depots_tab();
@@ -165,7 +178,7 @@ QWidget* InterfaceBuilder::build_stock_category() {
       // Categories have no code of their own: whoever defines gold products manages them.
       {"categories_tab", "Categories", "perm_def_product", QStringLiteral("categories_tab")},
   };
-  for (const SubTab& tab : tabs) add_allowed(main_app, container, tab, make);
+  for (const SubTab& tab : tabs) add_allowed(*this, container, tab, make);
   container->setCurrentIndex(0);
   main_app.stocks_tab_widget = container;
   return container;
@@ -175,14 +188,14 @@ QWidget* InterfaceBuilder::build_customer_category() {
   // Held until complete: a failing page builder leaves no half-built category behind.
   auto owned = std::make_unique<QTabWidget>();
   QTabWidget* container = owned.get();
-  add_allowed(main_app, container,
+  add_allowed(*this, container,
               {"tab_current_accounts", "Current Accounts", "perm_accounts", QStringLiteral("accounts_tab")},
               [this](const QString& name) {
                 QWidget* page = create_accounts_tab();
                 page->setObjectName(name);
                 return page;
               });
-  add_allowed(main_app, container,
+  add_allowed(*this, container,
               {"tab_customer_management", "Customer Management", "perm_contacts", QStringLiteral("contacts_manage_tab")},
               [this](const QString& name) {
                 QWidget* page = create_contacts_manage_subtab();
@@ -196,14 +209,14 @@ QWidget* InterfaceBuilder::build_customer_category() {
 
 QWidget* InterfaceBuilder::build_services_category() {
   auto* container = new QTabWidget;
-  add_allowed(main_app, container,
+  add_allowed(*this, container,
               {"tab_repair_tracking", "Repair Tracking (Legacy)", "perm_repair", QStringLiteral("repair_tab")},
               [this](const QString& name) {
                 QWidget* page = create_repair_tab();
                 page->setObjectName(name);
                 return page;
               });
-  add_allowed(main_app, container,
+  add_allowed(*this, container,
               {"tab_services_operations", "Services & Operations", "perm_services", QStringLiteral("services_operations_tab")},
               [this](const QString& name) {
                 auto* page = new ServicesWidget(main_app);
@@ -254,7 +267,7 @@ QWidget* InterfaceBuilder::build_tools_category() {
       // The customer calculation inside the zakat page has its own code; the page needs the store one.
       {"tab_zakat_calculator", "Zakat Calculator", "perm_zakat", QStringLiteral("zakat_tab")},
   };
-  for (const SubTab& tab : tabs) add_allowed(main_app, container, tab, make);
+  for (const SubTab& tab : tabs) add_allowed(*this, container, tab, make);
   main_app.tools_tab_widget = container;
   return container;
 }

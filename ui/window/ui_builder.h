@@ -17,7 +17,9 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
+class PageBuildQueue;
 class QComboBox;
 class QEvent;
 class QFrame;
@@ -61,8 +63,16 @@ class InterfaceBuilder {
   using MainTabsConfig = QList<QPair<int, QString>>;
 
   explicit InterfaceBuilder(ZivazezEdovaRaz& app);
+  ~InterfaceBuilder();
 
   ZivazezEdovaRaz& main_app;
+
+  // ---- building while the window opens ----
+  // Pages given to `build_page` are built from the event loop while this queue has steps left;
+  // without one (a category rebuilt later) they are built at once.
+  std::unique_ptr<PageBuildQueue> page_queue;
+  // Builds a page of `category` (or a step of it) now or, while the window opens, later.
+  void build_page(QObject* category, std::function<void()> build);
 
   // ---- main tabs ----
   MainTabsConfig get_main_tabs_config();
