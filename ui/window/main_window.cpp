@@ -26,6 +26,7 @@
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/window/page_build_queue.h"
 #include "ui/window/ui_builder.h"
 #include "modules/prompts.h"
 
@@ -197,13 +198,16 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   connect(conflict_check_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_check_conflict_logs);
   conflict_check_timer->start(15000);
 
-  _start_sync_worker();
-  _schedule_auto_backup();
-
   _update_dashboard_datetime();
 
-  QTimer::singleShot(1500, this, fetch_rates);
-  QTimer::singleShot(300, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
+  // The sync worker, the automatic backup, the first rates fetch and the dashboard's first figures
+  // count from the pages being built, as the start-up load does.
+  connect(ui_builder->page_queue.get(), &PageBuildQueue::finished, this, [this, fetch_rates] {
+    _start_sync_worker();
+    _schedule_auto_backup();
+    QTimer::singleShot(1500, this, fetch_rates);
+    QTimer::singleShot(300, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
+  });
 }
 
 ZivazezEdovaRaz::~ZivazezEdovaRaz() {
