@@ -1,5 +1,6 @@
 #include "support/window_settled.h"
 
+#include "modules/devices/cloud_call.h"
 #include "ui/window/main_window.h"
 
 #include <QLabel>
@@ -13,9 +14,17 @@ namespace testsupport {
 
 bool wait_for_window_settled(ZivazezEdovaRaz& window, int timeout_ms) {
   const QPointer<QListWidget> list = window.device_list_widget;
-  if (!list) return true;
-  // The fill either lists something or disables the list.
-  return QTest::qWaitFor([&list] { return !list || list->count() > 0 || !list->isEnabled(); }, timeout_ms);
+  const QPointer<ZivazezEdovaRaz> alive(&window);
+  return QTest::qWaitFor(
+      [&list, &alive] {
+        if (!alive) return true;
+        // The fill either lists something or disables the list.
+        if (list && list->count() == 0 && list->isEnabled()) return false;
+        for (const devices::CloudCall* call : alive->findChildren<devices::CloudCall*>())
+          if (call->busy()) return false;
+        return true;
+      },
+      timeout_ms);
 }
 
 bool wait_for_start_up_texts(ZivazezEdovaRaz& window, int timeout_ms) {

@@ -7,7 +7,8 @@ class ZivazezEdovaRaz;
 
 namespace testsupport {
 
-// True once the device list has had its first fill (at once for a window without one).
+// True once the device list has had its first fill and no cloud call of the window (the device
+// list, the start-up probe of the cloud session, which logs an offline answer) is still running.
 bool wait_for_window_settled(ZivazezEdovaRaz& window, int timeout_ms = 5000);
 
 // Two start-up texts reach the status line late: the start-up checks' "no reminders" half a second
