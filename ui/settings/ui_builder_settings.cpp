@@ -17,9 +17,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <array>
-#include <memory>
-
 namespace {
 
 // A page that scrolls when the window is smaller than it, so every sub-tab stays usable on a
@@ -69,14 +66,15 @@ QWidget* InterfaceBuilder::create_settings_tab() {
       {"SP_DirOpenIcon", "shop_information", "Shop Information"},
       {"SP_MessageBoxInformation", "about", "About"},
   };
-  enum { kGeneral, kTaxes, kSecurity, kUser, kDevice, kBackup, kDataTransfer, kPersonnel, kShopInfo, kAbout, kCount };
-  auto placed = std::make_shared<std::array<bool, kCount>>();
-  const auto place = [this, settings_tabs, placed](int slot, QWidget* content) {
+  enum { kGeneral, kTaxes, kSecurity, kUser, kDevice, kBackup, kDataTransfer, kPersonnel, kShopInfo, kAbout };
+  static constexpr const char* kSlotProperty = "_settings_slot";
+  const auto place = [this, settings_tabs](int slot, QWidget* content) {
     ZivazezEdovaRaz& w = main_app;
     int index = 0;
-    for (int earlier = 0; earlier < slot; ++earlier) index += (*placed)[earlier] ? 1 : 0;
-    (*placed)[slot] = true;
+    while (index < settings_tabs->count() && settings_tabs->widget(index)->property(kSlotProperty).toInt() < slot)
+      ++index;
     QScrollArea* page = scrolling(content);
+    page->setProperty(kSlotProperty, slot);
     settings_tabs->insertTab(index, page, w._get_icon(QString::fromLatin1(kSlots[slot].icon)),
                              w.lang.get(QString::fromLatin1(kSlots[slot].key), QString::fromLatin1(kSlots[slot].default_text)));
     return page;

@@ -26,7 +26,6 @@
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/admin/admin_manager.h"
-#include "ui/window/page_build_queue.h"
 #include "ui/window/ui_builder.h"
 #include "modules/prompts.h"
 
@@ -183,11 +182,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   connect(datetime_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_update_dashboard_datetime);
   datetime_timer->start(1000);
 
-  // In the background: a slow rates feed must not freeze the counter.
-  auto* rates_refresh = new cash::RatesRefresh(this);
-  const auto fetch_rates = [this, rates_refresh] { rates_refresh->start(*currency_manager); };
+  rates_refresh = new cash::RatesRefresh(this);
   rates_timer = new QTimer(this);
-  connect(rates_timer, &QTimer::timeout, this, fetch_rates);
+  connect(rates_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_fetch_rates_in_background);
   rates_timer->start(1800000);
 
   dashboard_data_timer = new QTimer(this);
@@ -199,16 +196,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   conflict_check_timer->start(15000);
 
   _update_dashboard_datetime();
-
-  // The sync worker, the automatic backup, the first rates fetch and the dashboard's first figures
-  // count from the pages being built, as the start-up load does.
-  connect(ui_builder->page_queue.get(), &PageBuildQueue::finished, this, [this, fetch_rates] {
-    _start_sync_worker();
-    _schedule_auto_backup();
-    QTimer::singleShot(1500, this, fetch_rates);
-    QTimer::singleShot(300, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
-  });
 }
+
+void ZivazezEdovaRaz::_fetch_rates_in_background() { rates_refresh->start(*currency_manager); }
 
 ZivazezEdovaRaz::~ZivazezEdovaRaz() {
   _shutdown_runtime_services();

@@ -90,6 +90,7 @@ class CardAccountManager;
 class FinancialTransactionManager;
 class ScheduledTransactionManager;
 class FinanceManager;
+class RatesRefresh;
 }  // namespace cash
 namespace crm {
 class CRMManager;
@@ -355,6 +356,9 @@ class ZivazezEdovaRaz : public QMainWindow {
 
   QTimer* datetime_timer = nullptr;
   QTimer* rates_timer = nullptr;
+  // In the background: a slow rates feed must not freeze the counter.
+  cash::RatesRefresh* rates_refresh = nullptr;
+  void _fetch_rates_in_background();
   QTimer* dashboard_data_timer = nullptr;
   QTimer* conflict_check_timer = nullptr;
 
@@ -362,7 +366,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   void _initialize_managers();
   bool has_permission(const QString& perm_id) const;
   void _create_ui();
-  // The pages are built from the event loop after the constructor; the start-up load follows.
+  // The pages are built from the event loop after the constructor; the start-up load and the
+  // runtime services follow.
   void _on_pages_built();
   bool pages_built() const;
   // Builds the pages still waiting, at once (a caller that needs every page now).

@@ -84,6 +84,11 @@ void ZivazezEdovaRaz::_on_pages_built() {
   _apply_tab_position();
   if (transfer_target_profile_combo) _populate_transfer_tab_combos();
   QTimer::singleShot(50, this, &ZivazezEdovaRaz::_load_initial_data);
+  // What follows counts from a built window, as it did when the constructor built every page.
+  _start_sync_worker();
+  _schedule_auto_backup();
+  QTimer::singleShot(1500, this, &ZivazezEdovaRaz::_fetch_rates_in_background);
+  QTimer::singleShot(300, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
 }
 
 bool ZivazezEdovaRaz::pages_built() const { return !ui_builder || !ui_builder->page_queue || ui_builder->page_queue->done(); }

@@ -2,6 +2,8 @@
 
 #include "core/logging.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <exception>
 
@@ -22,10 +24,7 @@ void PageBuildQueue::add(QObject* category, Step step) { steps_.push_back({categ
 
 void PageBuildQueue::start() {
   started_ = true;
-  if (steps_.empty())
-    QTimer::singleShot(0, this, &PageBuildQueue::end_if_done);
-  else
-    turn_.start();
+  turn_.start();
 }
 
 void PageBuildQueue::put_first(const QObject* category) {
@@ -42,8 +41,10 @@ void PageBuildQueue::finish() {
 void PageBuildQueue::run_slice() {
   QElapsedTimer slice;
   slice.start();
-  do run_one();
-  while (!steps_.empty() && slice.elapsed() < kSliceMs);
+  while (!steps_.empty()) {
+    run_one();
+    if (slice.elapsed() >= kSliceMs) break;
+  }
   end_if_done();
 }
 

@@ -4,7 +4,6 @@
 // just opening paints and answers while they are made. Steps run in the order they were added,
 // except that the steps of a category the user has turned to go first.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
