@@ -4,6 +4,8 @@
 // page's builder leaves them.
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTest>
 
@@ -23,7 +25,13 @@ class TaxesPageTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
+    QElapsedTimer opened;
+    opened.start();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    // The taxes page fills itself 100 ms after it is built, which may come after the load: that
+    // read must be over before a test swaps the tables or takes the table away.
+    ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened.elapsed() > 110; }, 1000));
+    QCoreApplication::processEvents();
     definitions = new QTableWidget(0, 3, win.get());
     definitions->setSelectionBehavior(QAbstractItemView::SelectRows);
     definitions->setSelectionMode(QAbstractItemView::SingleSelection);
