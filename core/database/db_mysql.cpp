@@ -70,6 +70,7 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"financial_transactions", "idx_transactions_account_created", "profile_id, account_id, is_deleted, created_at"},
       {"financial_transactions", "idx_transactions_account_listing",
        "profile_id, account_id, is_deleted, transaction_date, created_at, id"},
+      {"persons", "idx_persons_name_lookup", "full_name, profile_id, is_deleted"},
   };
   return rows;
 }

@@ -43,8 +43,12 @@ std::optional<Person> PersonManager::find_by_attribute(const QString& attr_name,
 
   // Any stored name this can find lies in the name index ranges of person_name_ranges.h, none of
   // them the whole of a common first word; the rules below then decide among the few names found,
-  // in id order as a table scan meets them.
-  QString sql = QStringLiteral("SELECT id, full_name FROM persons WHERE profile_id = %s AND is_deleted = 0 AND (");
+  // in id order as a table scan meets them. The ranges are read on the name-first index: the
+  // profile test is written so the server cannot plan them on a profile-first index instead,
+  // where every key comparison of its hundreds of range estimates starts with the 36-character
+  // profile id and costs several times the read.
+  QString sql = QStringLiteral(
+      "SELECT id, full_name FROM persons WHERE CONCAT(profile_id) = %s AND is_deleted = 0 AND (");
   core::Params params{profile_id};
   const QStringList patterns = person_name_patterns(cleaned_value);
   for (qsizetype i = 0; i < patterns.size(); ++i) {

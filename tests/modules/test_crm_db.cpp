@@ -219,6 +219,11 @@ TEST_F(CrmDatabaseTest, NameLookupFindsWhatAFullScanFinds) {
   });
   db().execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name, is_deleted) VALUES ('p000', %s, 'Silinen Kişi', 1)"),
                {data_->profile_id});
+  // Better answers in the other profile, first in id order, must stay unseen.
+  for (const char* other : {"Ali Veli Can Bey", "Yok Böyle", "mehmet usta bey"}) {
+    db().execute(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s)"),
+                 {QStringLiteral("a-%1").arg(QString::fromUtf8(other)), branch_id_, QString::fromUtf8(other)});
+  }
   const QStringList typed{
       "Ali Veli Can Bey", "ali veli", "Ali Veli - 0532", "AYŞE KAYA", "Ayşe Kaya, 0532", "-ayşe", "ayşe hanım",
       "özgür şen.", "Özgür Bey", "İSMAİL ER", "ismail er", "Işık ılgaz", "100% altın", "A_B kuyum",
