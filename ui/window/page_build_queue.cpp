@@ -41,9 +41,15 @@ void PageBuildQueue::finish() {
 void PageBuildQueue::run_slice() {
   QElapsedTimer slice;
   slice.start();
+  // Another step starts only while the time left holds the longest step of this turn: pages take
+  // from a few to some forty milliseconds, and one started late would double the turn.
+  qint64 longest = 0;
   while (!steps_.empty()) {
+    const qint64 before = slice.elapsed();
     run_one();
-    if (slice.elapsed() >= kSliceMs) break;
+    const qint64 after = slice.elapsed();
+    longest = std::max(longest, after - before);
+    if (after + longest >= kSliceMs) break;
   }
   end_if_done();
 }
