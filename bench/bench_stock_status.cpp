@@ -1,13 +1,14 @@
 // The stock status page of a shop with 100,000 stock rows and 1,000,000 movement log rows: one
 // page of the stock list against the same COUNT and 50-row indexed SELECT sent raw through
-// Connector/C, and one movement log fill up to the first paint of its view against a raw SELECT
-// of the profile's log rows. Peak resident memory of the whole run is reported with the ratios.
+// Connector/C, and one movement log fill up to the first paint of its view against the statements
+// of that fill sent raw. Peak resident memory of the whole run is reported with the ratios.
 
 #include "bench_database.h"
 #include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "raw_session.h"
+#include "statement_log.h"
 #include "support/test_support.h"
 #include "ui/window/main_window.h"
 #include "window_bench_env.h"
@@ -107,13 +108,16 @@ void BM_MovementLogFirstPaint(benchmark::State& state) {
   view->resize(900, 600);
   view->show();
   QApplication::processEvents();
+  // The fill reads the log's first page; the floor sends the same statements raw.
+  const std::vector<QByteArray> fill_statements = benchshop::capture_statements(
+      [] { shop->window->_update_stock_movement_table(QStringLiteral("Scrap")); });
   double floor_ms = 0, paint_ms = 0;
   int n = 0;
   for (auto _ : state) {
     ++n;
     QElapsedTimer clock;
     clock.start();
-    session.run("SELECT * FROM stock_movements WHERE profile_id = '" + shop->profile_id.toUtf8() + "'");
+    for (const QByteArray& sql : fill_statements) session.run(sql);
     floor_ms += clock.nsecsElapsed() / 1e6;
     benchshop::FirstPaintProbe probe(clock);
     view->viewport()->installEventFilter(&probe);

@@ -1,9 +1,9 @@
-// Ten years of a shop: movements, customer history lines, customers and stock rows seeded in bulk
-// through the raw connector, then each everyday action against its raw floor (the same SQL sent
-// through Connector/C, rows read and dropped), all in one run. Sizes come from the environment
-// (RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS, _STOCK; full size 1,000,000 / 1,000,000 /
-// 50,000 / 200,000) so CI can run a small shop. Prints one table: what, size, program, floor,
-// ratio, peak memory.
+// Ten years of a shop: movements, customer history lines, customers, stock rows and their movement
+// log (five log rows a stock row) seeded in bulk through the raw connector, then each everyday
+// action against its raw floor (the same SQL sent through Connector/C, rows read and dropped), all
+// in one run. Sizes come from the environment (RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS,
+// _STOCK; full size 1,000,000 / 1,000,000 / 50,000 / 200,000) so CI can run a small shop. Prints
+// one table: what, size, program, floor, ratio, peak memory.
 
 #include "counter_shop.h"
 #include "statement_log.h"
@@ -142,7 +142,18 @@ void seed(RawSession& raw) {
                        QByteArray::number(i % 500) + "'," + (i % 10 == 0 ? "1" : "0") + ",2.5," +
                        QByteArray::number(100 + i % 900) + ",'T-" + QByteArray::number(i) + "')";
               });
-  raw.run("ANALYZE TABLE persons, customer_history_events, financial_transactions, stock_items");
+  // Each stock row came in and most went out again: the stock pages' movement log.
+  bulk_insert(raw,
+              "INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, operation_type, quantity, "
+              "source, destination, description, user) VALUES ",
+              kStock * 5, [&](int i) {
+                const char* types[] = {"Product", "Scrap", "Ziynet"};
+                return "('" + id_of('l', i) + "'," + profile + ",TIMESTAMP('2016-01-01 08:00:00') + INTERVAL " +
+                       QByteArray::number(i * 60) + " SECOND,'" + types[i % 3] + "','Ürün " +
+                       QByteArray::number(i % 500) + "','" + (i % 2 == 0 ? "Giriş" : "Satış") +
+                       "',1,'Merkez','Müşteri','','Ayşe')";
+              });
+  raw.run("ANALYZE TABLE persons, customer_history_events, financial_transactions, stock_items, stock_movements");
 }
 
 template <class T>
@@ -348,6 +359,16 @@ void lists_to_first_paint() {
                    raw_read_ms(raw, "SELECT DISTINCT CAST(item_type_name AS BINARY) FROM stock_items WHERE profile_id = " +
                                         profile + " AND stock_type = 'Product' AND is_deleted = 0 AND quantity > 0 "
                                         "AND (depot_id = '" + depot + "' OR depot_id IS NULL OR depot_id = '')")});
+
+  QTableView* log = ZivazezEdovaRaz::registry_widget<QTableView>(window->stock_widgets.value(QStringLiteral("Product")),
+                                                                 QStringLiteral("movement_table"));
+  show_page(log);
+  const auto [log_ms, log_stall] =
+      to_first_paint(log->viewport(), [&] { window->_update_stock_movement_table(QStringLiteral("Product")); });
+  table.push_back({QStringLiteral("stock movement log to first paint (stall %1 ms)").arg(log_stall), kStock * 5, log_ms,
+                   raw_read_ms(raw, "SELECT * FROM stock_movements WHERE profile_id = " + profile +
+                                        " AND item_type = 'Product' AND BINARY item_type = 'Product' "
+                                        "ORDER BY `date` DESC, id DESC LIMIT 501")});
 
   const QVariantMap sale = window->stock_widgets.value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
   QComboBox* customers = ZivazezEdovaRaz::registry_widget<QComboBox>(sale, QStringLiteral("person_combo"));

@@ -71,6 +71,7 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"financial_transactions", "idx_transactions_account_listing",
        "profile_id, account_id, is_deleted, transaction_date, created_at, id"},
       {"persons", "idx_persons_name_lookup", "full_name, profile_id, is_deleted"},
+      {"stock_movements", "idx_stock_movements_log", "profile_id, item_type, date, id"},
   };
   return rows;
 }

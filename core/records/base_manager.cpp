@@ -368,7 +368,7 @@ qint64 BaseManagerBase::_count_rows(const QString& sql, const Params& params) {
   return total;
 }
 
-Rows BaseManagerBase::_query_all(const QString& condition, const Params& condition_params) {
+Rows BaseManagerBase::_query_all(const QString& condition, const Params& condition_params, const QString& tail) {
   QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table();
   Params params;
   if (!profile_scope(data_manager, profile_id, sql, params)) return {};
@@ -382,7 +382,7 @@ Rows BaseManagerBase::_query_all(const QString& condition, const Params& conditi
     sql += QStringLiteral(" AND (") + condition + QLatin1Char(')');
     params += condition_params;
   }
-  return db.fetch_all(sql, params);
+  return db.fetch_all(sql + tail, params);
 }
 
 std::optional<Row> BaseManagerBase::_query_by_id(const QString& item_id, Cursor* cursor) {

@@ -84,8 +84,9 @@ class BaseManagerBase {
                                       const ColumnMap& filters);
   // The COUNT(*) of `sql`, counted again only after something may have written to the database.
   qint64 _count_rows(const QString& sql, const Params& params);
-  // `condition` (with its %s values in `params`) narrows the rows further when given.
-  Rows _query_all(const QString& condition = QString(), const Params& params = {});
+  // `condition` (with its %s values in `params`) narrows the rows further when given; `tail`
+  // (ORDER BY, LIMIT) follows the whole condition.
+  Rows _query_all(const QString& condition = QString(), const Params& params = {}, const QString& tail = QString());
   // With a cursor the row is read inside the caller's transaction and locked (FOR UPDATE).
   std::optional<Row> _query_by_id(const QString& item_id, Cursor* cursor);
   std::optional<Row> _query_by_attribute(const QString& attr_name, const QVariant& value);

@@ -1,5 +1,6 @@
 #include "modules/cash/financial_transaction_manager.h"
 
+#include "core/records/after_key.h"
 #include "core/records/cursor_reads.h"
 #include "core/decimal.h"
 #include "core/records/row_columns.h"
@@ -18,6 +19,7 @@ using core::db::ColumnMap;
 using core::db::FinancialTransaction;
 using core::db::stamp_text;
 using core::Row;
+using core::db::is_null_key;
 
 namespace {
 
@@ -32,18 +34,14 @@ QString first_present(const std::set<QString>& columns, std::initializer_list<co
   return {};
 }
 
-bool is_null(const QVariant& value) {
-  return !value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString);
-}
-
 QString text_or_empty(const Row& row, const QString& column) {
   const QVariant value = row.value(column);
-  return is_null(value) ? QString() : value.toString();
+  return is_null_key(value) ? QString() : value.toString();
 }
 
 // NULL or anything that is no plain number (a decimal comma included) reads as 0.
 double number_or_zero(const QVariant& value) {
-  if (is_null(value)) return 0.0;
+  if (is_null_key(value)) return 0.0;
   if (value.metaType() == QMetaType::fromType<core::Decimal>()) return value.value<core::Decimal>().to_double();
   if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
     bool ok = false;
@@ -56,7 +54,7 @@ double number_or_zero(const QVariant& value) {
 }
 
 QString display_date(const QVariant& value) {
-  if (is_null(value)) return {};
+  if (is_null_key(value)) return {};
   if (value.typeId() == QMetaType::QDate) return core::db::display_date_text(value.toDate());
   if (value.typeId() == QMetaType::QDateTime) return core::db::display_date_text(value.toDateTime().date());
   return value.toString();
@@ -96,7 +94,7 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
   const QString person_key = QStringLiteral("person_full_name");
   const QVariant person_value = sql_data.value(person_key);
   sql_data.remove(person_key);
-  const QString person_name = is_null(person_value) ? QString() : person_value.toString();
+  const QString person_name = is_null_key(person_value) ? QString() : person_value.toString();
   if (_person_col == QLatin1String("related_person_id")) {
     QVariant person_id;
     if (!person_name.isEmpty()) {
@@ -114,7 +112,7 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
   const QString related_key = QStringLiteral("related_id");
   const QVariant related = sql_data.value(related_key);
   sql_data.remove(related_key);
-  if (_related_record_col) sql_data.insert(*_related_record_col, is_null(related) ? QVariant() : related);
+  if (_related_record_col) sql_data.insert(*_related_record_col, is_null_key(related) ? QVariant() : related);
 
   const QString account_key = QStringLiteral("account_id");
   if (account_id && (!sql_data.contains(account_key) || sql_data.value(account_key).toString().isEmpty()))
@@ -146,7 +144,7 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
   const auto value = [&cells](Column column) { return core::db::cell_value(cells[column]); };
   const auto text = [&value](Column column) {
     const QVariant cell = value(column);
-    return is_null(cell) ? QString() : cell.toString();
+    return is_null_key(cell) ? QString() : cell.toString();
   };
 
   std::optional<QString> person_name;
@@ -183,7 +181,7 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
     related = related_record;
   } else {
     const QVariant related_id = value(kRelatedId);
-    if (!is_null(related_id)) related = related_id.toString();
+    if (!is_null_key(related_id)) related = related_id.toString();
   }
 
   // Every field is given, so none of the defaults (a fresh id, two clock stamps) is computed only
@@ -243,25 +241,9 @@ FinancialTransactionManager::RecordList FinancialTransactionManager::get_newest(
       condition->second);
   const QVariant stamp = cutoff ? cutoff->value(QStringLiteral("created_at")) : QVariant();
   // Fewer stamped rows than asked for: unstamped rows may still make up the number.
-  if (is_null(stamp)) return get_all();
+  if (is_null_key(stamp)) return get_all();
   return _records_from_rows(_query_all(QStringLiteral("created_at >= %s"), {stamp}));
 }
-
-namespace {
-
-// The rows after `key` in descending (column) order with NULLs last: a real value below the key's,
-// any NULL, or the same value and the rest after the key. Kept as plain ranges the index can seek.
-void add_after_column(QString& sql, core::Params& params, const QString& column, const QVariant& key,
-                      const QString& rest) {
-  if (is_null(key)) {
-    sql += QStringLiteral("(%1 IS NULL AND %2)").arg(column, rest);
-    return;
-  }
-  sql += QStringLiteral("(%1 < %s OR %1 IS NULL OR (%1 = %s AND %2))").arg(column, rest);
-  params << key << key;
-}
-
-}  // namespace
 
 FinancialTransactionManager::ListPage FinancialTransactionManager::get_list_page(const std::optional<ListKey>& after,
                                                                                 int limit) {
@@ -274,10 +256,10 @@ FinancialTransactionManager::ListPage FinancialTransactionManager::get_list_page
     // Parameters follow the text's order: the date's pair, then the stamp's, then the id.
     QString by_stamp;
     core::Params stamp_params;
-    add_after_column(by_stamp, stamp_params, QStringLiteral("created_at"), after->created_at, QStringLiteral("id < %s"));
+    core::db::add_after_descending(by_stamp, stamp_params, QStringLiteral("created_at"), after->created_at, QStringLiteral("id < %s"));
     stamp_params << after->id;
     sql += QStringLiteral(" AND ");
-    add_after_column(sql, params, QStringLiteral("transaction_date"), after->date, by_stamp);
+    core::db::add_after_descending(sql, params, QStringLiteral("transaction_date"), after->date, by_stamp);
     params << stamp_params;
   }
   sql += QStringLiteral(" ORDER BY transaction_date DESC, created_at DESC, id DESC LIMIT ") + QString::number(limit + 1);

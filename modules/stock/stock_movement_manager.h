@@ -3,7 +3,9 @@
 #include "core/records/base_manager.h"
 #include "core/records/records_stock.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QVariant>
 #include <QString>
 
 #include <optional>
@@ -21,10 +23,27 @@ class StockMovementManager : public core::db::BaseManager<core::db::StockMovemen
                const QString& source, const QString& dest, const QString& desc,
                const QString& user = QStringLiteral("Admin"), core::Cursor* cursor = nullptr);
 
-  // The log rows of one stock type, and with `depot` only those leaving or entering it, in
-  // `get_all`'s order. The server compares without case and trailing blanks, so this is a
-  // superset of the exact matches, which the caller still picks out.
-  RecordList get_for_type(const QString& item_type, const std::optional<QString>& depot);
+  // What a stock page's movement log shows: the rows of one stock type as stored (case and
+  // trailing blanks count), with `depot` only those leaving or entering it, with `day` only those
+  // dated on that calendar day.
+  struct LogFilter {
+    QString item_type;
+    std::optional<QString> depot;
+    std::optional<QDate> day;
+  };
+  // The last row of a page: where the next one starts.
+  struct LogKey {
+    QVariant date;
+    QString id;
+  };
+  struct LogPage {
+    RecordList rows;
+    std::optional<LogKey> next;  // set when more rows follow
+  };
+  // Up to `limit` rows of the log after `after` (the first page without one): newest first,
+  // undated rows last, rows of one date by id, descending. Read through the type's date index, so
+  // a page costs the same at any depth of ten years of log.
+  LogPage get_log_page(const LogFilter& filter, const std::optional<LogKey>& after, int limit);
   // The rows get_all would give dated from `start` to `end`, both inclusive.
   RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
 };

@@ -84,24 +84,6 @@ QString MovementLogEntry::date_text() const {
   return when ? when->toString(QStringLiteral("dd.MM.yyyy HH:mm")) : movement.date;
 }
 
-std::vector<MovementLogEntry> filter_movement_log(std::vector<StockMovement> entries, const QString& stock_type,
-                                                  const std::optional<QString>& depot,
-                                                  const std::optional<QDate>& day) {
-  std::vector<MovementLogEntry> kept;
-  for (StockMovement& movement : entries) {
-    if (movement.item_type != stock_type) continue;
-    if (depot && movement.source != *depot && movement.destination != *depot) continue;
-    std::optional<QDateTime> when = _parse_log_datetime(movement.date);
-    if (day && (!when || when->date() != *day)) continue;
-    kept.push_back({std::move(movement), std::move(when)});
-  }
-  std::stable_sort(kept.begin(), kept.end(), [](const MovementLogEntry& a, const MovementLogEntry& b) {
-    if (a.when && b.when) return *a.when > *b.when;
-    return a.when.has_value() && !b.when.has_value();
-  });
-  return kept;
-}
-
 QString sold_time_text(const QString& sell_date) {
   const QStringList pieces = sell_date.split(QLatin1Char(' '));
   return pieces.size() > 1 ? pieces.at(1) : sell_date;

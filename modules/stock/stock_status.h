@@ -55,13 +55,6 @@ struct MovementLogEntry {
   QString date_text() const;
 };
 
-// The entries of `stock_type` (exact), of `depot` as source or destination when one is given, of
-// the calendar day `day` when one is given (undated entries then left out); newest first, undated
-// entries last, equal times in log order.
-std::vector<MovementLogEntry> filter_movement_log(std::vector<core::db::StockMovement> entries,
-                                                  const QString& stock_type, const std::optional<QString>& depot,
-                                                  const std::optional<QDate>& day);
-
 // The time part of a sale date: its second piece split at each single blank, the whole text when
 // it has no blank.
 QString sold_time_text(const QString& sell_date);

@@ -1,5 +1,5 @@
-// What the stock status pages compute without widgets: log dates, the filtered and ordered
-// movement log, the coin and scrap groups of a page and the time of a sale.
+// What the stock status pages compute without widgets: log dates, the coin and scrap groups of a
+// page and the time of a sale.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 namespace {
 
 using core::db::StockItem;
-using core::db::StockMovement;
 
 TEST(StockStatus, LogDatesReadAsWallClock) {
   struct Case {
@@ -39,51 +38,6 @@ TEST(StockStatus, LogDatesReadAsWallClock) {
     const QString got = parsed ? parsed->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
     EXPECT_EQ(got, c.expected) << c.raw.toString().toStdString();
   }
-}
-
-StockMovement movement(const QString& date, const QString& type, const QString& source, const QString& dest,
-                       const QString& name) {
-  return StockMovement{.date = date, .item_type = type, .product_name = name, .operation_type = "Transfer",
-                       .quantity = 1, .source = source, .destination = dest, .description = QString()};
-}
-
-QStringList names(const std::vector<stock::MovementLogEntry>& entries) {
-  QStringList out;
-  for (const auto& e : entries) out << e.movement.product_name;
-  return out;
-}
-
-TEST(StockStatus, MovementLogFiltersAndOrders) {
-  const std::vector<StockMovement> log{
-      movement("05.03.2024 10:00", "Product", "Ana", "", "a"),
-      movement("bozuk", "Product", "Ana", "", "undated1"),
-      movement("06.03.2024 09:00", "Product", "", "Ana", "b"),
-      movement("05.03.2024 18:00", "Scrap", "Ana", "", "other type"),
-      movement("05.03.2024 12:00", "Product", "Vitrin", "Kasa", "c"),
-      movement("", "Product", "Ana", "", "undated2"),
-      movement("05.03.2024 10:00", "Product", "Kasa", "Ana", "a2"),  // same time as "a": log order
-      movement("05.03.2024 11:00", "product", "Ana", "", "lower case type"),
-  };
-  struct Case {
-    const char* label;
-    std::optional<QString> depot;
-    std::optional<QDate> day;
-    QStringList expected;
-  };
-  const Case cases[] = {
-      {"all", std::nullopt, std::nullopt, {"b", "c", "a", "a2", "undated1", "undated2"}},
-      {"depot as source or destination", QStringLiteral("Ana"), std::nullopt, {"b", "a", "a2", "undated1", "undated2"}},
-      {"depot as destination only", QStringLiteral("Kasa"), std::nullopt, {"c", "a2"}},
-      {"day hides undated", std::nullopt, QDate(2024, 3, 5), {"c", "a", "a2"}},
-      {"day and depot", QStringLiteral("Ana"), QDate(2024, 3, 6), {"b"}},
-      {"day without entries", std::nullopt, QDate(2024, 3, 7), {}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(names(stock::filter_movement_log(log, "Product", c.depot, c.day)), c.expected) << c.label;
-  EXPECT_EQ(names(stock::filter_movement_log(log, "Ziynet", std::nullopt, std::nullopt)), QStringList{});
-  const auto kept = stock::filter_movement_log(log, "Product", std::nullopt, std::nullopt);
-  EXPECT_EQ(kept[0].date_text(), "06.03.2024 09:00");
-  EXPECT_EQ(kept[4].date_text(), "bozuk");
 }
 
 StockItem row(const QString& item, const QString& depot, double qty, double gr, double price,

@@ -171,7 +171,11 @@ void ZivazezEdovaRaz::_update_stock_movement_table(const QString& stock_type) {
   auto* enabled = registry_widget<QCheckBox>(entry, QStringLiteral("movement_date_filter_enabled"));
   auto* date_edit = registry_widget<QDateEdit>(entry, QStringLiteral("movement_date_filter"));
   if (enabled && enabled->isChecked() && date_edit) day = date_edit->date();
-  model->set_entries(stock::filter_movement_log(stock_movement_manager->get_for_type(stock_type, depot), stock_type, depot, day));
+  stock::StockMovementManager* log = stock_movement_manager;
+  const stock::StockMovementManager::LogFilter filter{stock_type, depot, day};
+  model->set_source([log, filter](const std::optional<MovementLogModel::LogKey>& after, int limit) {
+    return log->get_log_page(filter, after, limit);
+  });
 }
 
 void ZivazezEdovaRaz::_refresh_stock_status_lists() {

@@ -1,22 +1,55 @@
 #include "ui/stock_status/movement_log_model.h"
 
 #include "core/config.h"
+#include "core/logging.h"
 
 MovementLogModel::MovementLogModel(const QStringList& headers, QObject* parent)
     : BatchedTableModel(headers, parent) {}
 
-void MovementLogModel::set_entries(std::vector<stock::MovementLogEntry> entries) {
+void MovementLogModel::set_source(PageReader reader) {
+  LogPage first = reader(std::nullopt, kBatch);
   beginResetModel();
-  entries_ = std::move(entries);
+  reader_ = std::move(reader);
+  entries_.clear();
+  append(std::move(first));
   restart_batches();
   endResetModel();
 }
 
-QString MovementLogModel::cell_text(int row, int column) const {
-  if (row < 0 || row >= entry_count()) return QString();
-  const stock::MovementLogEntry& entry = entries_[static_cast<size_t>(row)];
+void MovementLogModel::append(LogPage page) {
+  entries_.reserve(entries_.size() + page.rows.size());
+  for (core::db::StockMovement& movement : page.rows) {
+    std::optional<QDateTime> when = stock::_parse_log_datetime(movement.date);
+    entries_.push_back({std::move(movement), std::move(when)});
+  }
+  next_ = std::move(page.next);
+}
+
+bool MovementLogModel::canFetchMore(const QModelIndex& parent) const {
+  return BatchedTableModel::canFetchMore(parent) || (!parent.isValid() && next_ && reader_);
+}
+
+void MovementLogModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  if (loaded() == entry_count()) {
+    try {
+      append(reader_(next_, kBatch));
+    } catch (const std::exception& e) {
+      // The rows shown stay; the log just ends here.
+      next_.reset();
+      qCWarning(lc_config).noquote() << QStringLiteral("Stok hareketlerinin devamı okunamadı: ") +
+                                            QString::fromUtf8(e.what());
+      return;
+    }
+  }
+  BatchedTableModel::fetchMore(parent);
+}
+
+QVariant MovementLogModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= loaded()) return QVariant();
+  const stock::MovementLogEntry& entry = entries_[static_cast<size_t>(index.row())];
   const core::db::StockMovement& m = entry.movement;
-  switch (column) {
+  switch (index.column()) {
     case 0: return entry.date_text();
     case 1: return m.product_name;
     case 2: return m.operation_type;
@@ -24,11 +57,6 @@ QString MovementLogModel::cell_text(int row, int column) const {
     case 4: return m.source;
     case 5: return m.destination;
     case 6: return m.user;
-    default: return QString();
+    default: return QVariant();
   }
-}
-
-QVariant MovementLogModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= loaded()) return QVariant();
-  return cell_text(index.row(), index.column());
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-// The stock movement log of one stock page. The log has no row limit, so its rows reach the view
-// in batches.
+// A stock page's movement log. Ten years of a shop log a million movements: the model reads them
+// a page at a time from the database, newest first, only as the view scrolls down to them, and
+// makes a cell's text only when the view asks for it.
 
+#include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_status.h"
 #include "ui/widgets/batched_table_model.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class MovementLogModel : public BatchedTableModel {
@@ -14,14 +18,25 @@ class MovementLogModel : public BatchedTableModel {
  public:
   explicit MovementLogModel(const QStringList& headers, QObject* parent = nullptr);
 
-  // Replaces every row; the view shows the first batch at once.
-  void set_entries(std::vector<stock::MovementLogEntry> entries);
+  using LogPage = stock::StockMovementManager::LogPage;
+  using LogKey = stock::StockMovementManager::LogKey;
+  // Reads the page of `limit` rows after a key (the first page without one).
+  using PageReader = std::function<LogPage(const std::optional<LogKey>& after, int limit)>;
+
+  // Drops every row and reads the first page through `reader`; later pages are read as the view
+  // asks for more. What the first read throws is thrown here, the rows shown left as they were.
+  void set_source(PageReader reader);
+  // The rows read so far.
   int entry_count() const override { return static_cast<int>(entries_.size()); }
-  // The cell text of any held row, loaded or not.
-  QString cell_text(int row, int column) const;
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
 
  private:
+  void append(LogPage page);
+
+  PageReader reader_;
+  std::optional<LogKey> next_;
   std::vector<stock::MovementLogEntry> entries_;
 };
