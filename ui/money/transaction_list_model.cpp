@@ -6,7 +6,7 @@
 #include <QColor>
 
 TransactionListModel::TransactionListModel(const QStringList& headers, QObject* parent)
-    : BatchedTableModel(headers, parent) {}
+    : PagedTableModel(headers, QStringLiteral("Hareket listesinin devamı okunamadı: "), parent) {}
 
 QStringList TransactionListModel::headers(const core::SafeLangDict& lang) {
   return {QString(), lang[QStringLiteral("date")], lang[QStringLiteral("transaction_type")], lang[QStringLiteral("amount")],
@@ -24,40 +24,14 @@ void TransactionListModel::set_source(PageReader reader, const core::SafeLangDic
 
 void TransactionListModel::clear() { replace(nullptr, {}); }
 
-void TransactionListModel::replace(PageReader reader, ListPage first) {
-  beginResetModel();
-  reader_ = std::move(reader);
+void TransactionListModel::drop_rows() {
   rows_.clear();
   checked_.clear();
-  append(std::move(first));
-  restart_batches();
-  endResetModel();
 }
 
-void TransactionListModel::append(ListPage page) {
+void TransactionListModel::append_rows(ListPage page) {
   rows_.insert(rows_.end(), std::make_move_iterator(page.rows.begin()), std::make_move_iterator(page.rows.end()));
   checked_.resize(rows_.size(), 0);
-  next_ = std::move(page.next);
-}
-
-bool TransactionListModel::canFetchMore(const QModelIndex& parent) const {
-  return BatchedTableModel::canFetchMore(parent) || (!parent.isValid() && next_ && reader_);
-}
-
-void TransactionListModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
-  if (loaded() == entry_count()) {
-    try {
-      append(reader_(next_, kBatch));
-    } catch (const std::exception& e) {
-      // The rows shown stay; the list just ends here (the manager has logged the query).
-      next_.reset();
-      qCWarning(lc_config).noquote() << QStringLiteral("Hareket listesinin devamı okunamadı: ") +
-                                            QString::fromUtf8(e.what());
-      return;
-    }
-  }
-  BatchedTableModel::fetchMore(parent);
 }
 
 QStringList TransactionListModel::checked_ids() const {

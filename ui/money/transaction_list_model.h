@@ -7,7 +7,7 @@
 #include "core/config.h"
 #include "core/records/records_money.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "ui/widgets/batched_table_model.h"
+#include "ui/widgets/paged_table_model.h"
 
 #include <QStringList>
 
@@ -19,7 +19,7 @@ namespace cash {
 class CurrencyManager;
 }
 
-class TransactionListModel : public BatchedTableModel {
+class TransactionListModel : public PagedTableModel<cash::FinancialTransactionManager::ListPage> {
   Q_OBJECT
 
  public:
@@ -31,8 +31,6 @@ class TransactionListModel : public BatchedTableModel {
 
   using ListPage = cash::FinancialTransactionManager::ListPage;
   using ListKey = cash::FinancialTransactionManager::ListKey;
-  // Reads the page of `limit` rows after a key (the first page without one).
-  using PageReader = std::function<ListPage(const std::optional<ListKey>& after, int limit)>;
 
   // Drops every row and reads the first page through `reader`, all unticked; later pages are read
   // as the view asks for more. What the first read throws is thrown here.
@@ -48,17 +46,13 @@ class TransactionListModel : public BatchedTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  bool canFetchMore(const QModelIndex& parent) const override;
-  void fetchMore(const QModelIndex& parent) override;
 
  private:
   QVariant cell(int row, int column, int role) const;
-  // Every row dropped for `first`, all unticked, read on through `reader`.
-  void replace(PageReader reader, ListPage first);
-  void append(ListPage page);
+  // Rows come unticked.
+  void append_rows(ListPage page) override;
+  void drop_rows() override;
 
-  PageReader reader_;
-  std::optional<ListKey> next_;
   std::vector<core::db::FinancialTransaction> rows_;
   std::vector<char> checked_;
   core::SafeLangDict lang_;

@@ -1,48 +1,21 @@
 #include "ui/stock_status/movement_log_model.h"
 
 #include "core/config.h"
-#include "core/logging.h"
 
 MovementLogModel::MovementLogModel(const QStringList& headers, QObject* parent)
-    : BatchedTableModel(headers, parent) {}
+    : PagedTableModel(headers, QStringLiteral("Stok hareketlerinin devamı okunamadı: "), parent) {}
 
 void MovementLogModel::set_source(PageReader reader) {
   LogPage first = reader(std::nullopt, kBatch);
-  beginResetModel();
-  reader_ = std::move(reader);
-  entries_.clear();
-  append(std::move(first));
-  restart_batches();
-  endResetModel();
+  replace(std::move(reader), std::move(first));
 }
 
-void MovementLogModel::append(LogPage page) {
+void MovementLogModel::append_rows(LogPage page) {
   entries_.reserve(entries_.size() + page.rows.size());
   for (core::db::StockMovement& movement : page.rows) {
     std::optional<QDateTime> when = stock::_parse_log_datetime(movement.date);
     entries_.push_back({std::move(movement), std::move(when)});
   }
-  next_ = std::move(page.next);
-}
-
-bool MovementLogModel::canFetchMore(const QModelIndex& parent) const {
-  return BatchedTableModel::canFetchMore(parent) || (!parent.isValid() && next_ && reader_);
-}
-
-void MovementLogModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
-  if (loaded() == entry_count()) {
-    try {
-      append(reader_(next_, kBatch));
-    } catch (const std::exception& e) {
-      // The rows shown stay; the log just ends here.
-      next_.reset();
-      qCWarning(lc_config).noquote() << QStringLiteral("Stok hareketlerinin devamı okunamadı: ") +
-                                            QString::fromUtf8(e.what());
-      return;
-    }
-  }
-  BatchedTableModel::fetchMore(parent);
 }
 
 QVariant MovementLogModel::data(const QModelIndex& index, int role) const {

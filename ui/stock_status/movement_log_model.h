@@ -6,13 +6,11 @@
 
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_status.h"
-#include "ui/widgets/batched_table_model.h"
+#include "ui/widgets/paged_table_model.h"
 
-#include <functional>
-#include <optional>
 #include <vector>
 
-class MovementLogModel : public BatchedTableModel {
+class MovementLogModel : public PagedTableModel<stock::StockMovementManager::LogPage> {
   Q_OBJECT
 
  public:
@@ -20,8 +18,6 @@ class MovementLogModel : public BatchedTableModel {
 
   using LogPage = stock::StockMovementManager::LogPage;
   using LogKey = stock::StockMovementManager::LogKey;
-  // Reads the page of `limit` rows after a key (the first page without one).
-  using PageReader = std::function<LogPage(const std::optional<LogKey>& after, int limit)>;
 
   // Drops every row and reads the first page through `reader`; later pages are read as the view
   // asks for more. What the first read throws is thrown here, the rows shown left as they were.
@@ -30,13 +26,10 @@ class MovementLogModel : public BatchedTableModel {
   int entry_count() const override { return static_cast<int>(entries_.size()); }
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  bool canFetchMore(const QModelIndex& parent) const override;
-  void fetchMore(const QModelIndex& parent) override;
 
  private:
-  void append(LogPage page);
+  void append_rows(LogPage page) override;
+  void drop_rows() override { entries_.clear(); }
 
-  PageReader reader_;
-  std::optional<LogKey> next_;
   std::vector<stock::MovementLogEntry> entries_;
 };
