@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -26,6 +25,7 @@
 #include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/first_show.h"
 #include "ui/widgets/header_fit.h"
 
 namespace {
@@ -226,8 +226,9 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
   layout->addWidget(summary_group);
   keep("total_stock_value_label", total_stock_value_label);
 
-  // 7. the log fills itself once the page is up; a failure there is only logged
-  QTimer::singleShot(500, movement_table, [app, stock_type] {
+  // 7. the log fills itself when the page is first shown, so the three hidden pages of a window
+  // that has just opened read none of it; a failure there is only logged
+  ui_widgets::on_first_show(movement_table, [app, stock_type] {
     app->_safe_ui_call(QStringLiteral("_update_stock_movement_table"), &ZivazezEdovaRaz::_update_stock_movement_table,
                        app, stock_type);
   });

@@ -117,7 +117,7 @@ TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
   }
 }
 
-TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheTimedLog) {
+TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheLogFillsWhenShown) {
   add_stock("Product", "Yüzük", 1, 0, 10, depot);
   add_log("2024-03-05 14:30:00", "Product", "Yüzük", depot, "");
   sell("B1", QDate::currentDate().toString("dd.MM.yyyy") + " 10:00", depot, "Ali", "Nakit");
@@ -129,7 +129,17 @@ TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheTimedLog) {
   EXPECT_TRUE(status_text().isEmpty());
   EXPECT_FALSE(widget<QPushButton>("Product", "update_price_btn")->isEnabled());
   EXPECT_FALSE(widget<QPushButton>("Product", "delete_stock_btn")->isEnabled());
+  // A hidden page reads no log, also past the half second the log once waited for.
+  QTest::qWait(700);
+  EXPECT_EQ(log_model("Product")->rowCount(), 0);
+  page->show();
   EXPECT_TRUE(QTest::qWaitFor([this] { return log_model("Product")->rowCount() == 1; }, 10000));
+  // Only the first show fills; later ones leave the log to its filters.
+  add_log("2024-03-06 09:00:00", "Product", "Bilezik", depot, "");
+  page->hide();
+  page->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log_model("Product")->rowCount(), 1);
   EXPECT_EQ(stock_table("Product")->rowCount(), 0);
   EXPECT_EQ(widget<QTableWidget>("Product", "sold_barcodes_table")->rowCount(), 0);
   EXPECT_TRUE(prompts_->calls().isEmpty());
