@@ -3,24 +3,19 @@
 // Keyset paging of lists read newest first: the condition for the rows after a page's last row.
 
 #include "core/database/db_adapters.h"
+#include "core/records/row_columns.h"
 
-#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
 namespace core::db {
-
-// Whether a key cell read from the database holds no value.
-inline bool is_null_key(const QVariant& value) {
-  return !value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString);
-}
 
 // Appends the rows after `key` in descending `column` order with NULLs last: a real value below
 // the key's, any NULL, or the same value and `rest` (the condition on the next column). Kept as
 // plain ranges the index can seek.
 inline void add_after_descending(QString& sql, core::Params& params, const QString& column, const QVariant& key,
                                  const QString& rest) {
-  if (is_null_key(key)) {
+  if (is_null_cell(key)) {
     sql += QStringLiteral("(%1 IS NULL AND %2)").arg(column, rest);
     return;
   }

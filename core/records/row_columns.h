@@ -4,6 +4,7 @@
 
 #include "core/database/db_adapters.h"
 
+#include <QMetaType>
 #include <QStringList>
 
 #include <vector>
@@ -32,5 +33,10 @@ class RowColumns {
 
 // The cell or a null value where the row has no such column.
 inline QVariant cell_value(const QVariant* cell) { return cell ? *cell : QVariant(); }
+
+// Whether a cell read from the database holds no value (an empty text is a value).
+inline bool is_null_cell(const QVariant& value) {
+  return !value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString);
+}
 
 }  // namespace core::db

@@ -19,7 +19,7 @@ using core::db::ColumnMap;
 using core::db::FinancialTransaction;
 using core::db::stamp_text;
 using core::Row;
-using core::db::is_null_key;
+using core::db::is_null_cell;
 
 namespace {
 
@@ -36,12 +36,12 @@ QString first_present(const std::set<QString>& columns, std::initializer_list<co
 
 QString text_or_empty(const Row& row, const QString& column) {
   const QVariant value = row.value(column);
-  return is_null_key(value) ? QString() : value.toString();
+  return is_null_cell(value) ? QString() : value.toString();
 }
 
 // NULL or anything that is no plain number (a decimal comma included) reads as 0.
 double number_or_zero(const QVariant& value) {
-  if (is_null_key(value)) return 0.0;
+  if (is_null_cell(value)) return 0.0;
   if (value.metaType() == QMetaType::fromType<core::Decimal>()) return value.value<core::Decimal>().to_double();
   if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
     bool ok = false;
@@ -54,7 +54,7 @@ double number_or_zero(const QVariant& value) {
 }
 
 QString display_date(const QVariant& value) {
-  if (is_null_key(value)) return {};
+  if (is_null_cell(value)) return {};
   if (value.typeId() == QMetaType::QDate) return core::db::display_date_text(value.toDate());
   if (value.typeId() == QMetaType::QDateTime) return core::db::display_date_text(value.toDateTime().date());
   return value.toString();
@@ -94,7 +94,7 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
   const QString person_key = QStringLiteral("person_full_name");
   const QVariant person_value = sql_data.value(person_key);
   sql_data.remove(person_key);
-  const QString person_name = is_null_key(person_value) ? QString() : person_value.toString();
+  const QString person_name = is_null_cell(person_value) ? QString() : person_value.toString();
   if (_person_col == QLatin1String("related_person_id")) {
     QVariant person_id;
     if (!person_name.isEmpty()) {
@@ -112,7 +112,7 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
   const QString related_key = QStringLiteral("related_id");
   const QVariant related = sql_data.value(related_key);
   sql_data.remove(related_key);
-  if (_related_record_col) sql_data.insert(*_related_record_col, is_null_key(related) ? QVariant() : related);
+  if (_related_record_col) sql_data.insert(*_related_record_col, is_null_cell(related) ? QVariant() : related);
 
   const QString account_key = QStringLiteral("account_id");
   if (account_id && (!sql_data.contains(account_key) || sql_data.value(account_key).toString().isEmpty()))
@@ -144,7 +144,7 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
   const auto value = [&cells](Column column) { return core::db::cell_value(cells[column]); };
   const auto text = [&value](Column column) {
     const QVariant cell = value(column);
-    return is_null_key(cell) ? QString() : cell.toString();
+    return is_null_cell(cell) ? QString() : cell.toString();
   };
 
   std::optional<QString> person_name;
@@ -181,7 +181,7 @@ std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_fro
     related = related_record;
   } else {
     const QVariant related_id = value(kRelatedId);
-    if (!is_null_key(related_id)) related = related_id.toString();
+    if (!is_null_cell(related_id)) related = related_id.toString();
   }
 
   // Every field is given, so none of the defaults (a fresh id, two clock stamps) is computed only
@@ -241,7 +241,7 @@ FinancialTransactionManager::RecordList FinancialTransactionManager::get_newest(
       condition->second);
   const QVariant stamp = cutoff ? cutoff->value(QStringLiteral("created_at")) : QVariant();
   // Fewer stamped rows than asked for: unstamped rows may still make up the number.
-  if (is_null_key(stamp)) return get_all();
+  if (is_null_cell(stamp)) return get_all();
   return _records_from_rows(_query_all(QStringLiteral("created_at >= %s"), {stamp}));
 }
 

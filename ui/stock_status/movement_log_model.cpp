@@ -5,11 +5,6 @@
 MovementLogModel::MovementLogModel(const QStringList& headers, QObject* parent)
     : PagedTableModel(headers, QStringLiteral("Stok hareketlerinin devamı okunamadı: "), parent) {}
 
-void MovementLogModel::set_source(PageReader reader) {
-  LogPage first = reader(std::nullopt, kBatch);
-  replace(std::move(reader), std::move(first));
-}
-
 void MovementLogModel::append_rows(LogPage page) {
   entries_.reserve(entries_.size() + page.rows.size());
   for (core::db::StockMovement& movement : page.rows) {

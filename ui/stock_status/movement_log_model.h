@@ -19,9 +19,6 @@ class MovementLogModel : public PagedTableModel<stock::StockMovementManager::Log
   using LogPage = stock::StockMovementManager::LogPage;
   using LogKey = stock::StockMovementManager::LogKey;
 
-  // Drops every row and reads the first page through `reader`; later pages are read as the view
-  // asks for more. What the first read throws is thrown here, the rows shown left as they were.
-  void set_source(PageReader reader);
   // The rows read so far.
   int entry_count() const override { return static_cast<int>(entries_.size()); }
 

@@ -23,6 +23,13 @@ class PagedTableModel : public BatchedTableModel {
   PagedTableModel(const QStringList& headers, QString continuation_failure, QObject* parent)
       : BatchedTableModel(headers, parent), continuation_failure_(std::move(continuation_failure)) {}
 
+  // Drops every row and reads the first page through `reader`; later pages are read as the view
+  // asks for more. What the first read throws is thrown here, the rows shown left as they were.
+  void set_source(PageReader reader) {
+    Page first = reader(std::nullopt, kBatch);
+    replace(std::move(reader), std::move(first));
+  }
+
   bool canFetchMore(const QModelIndex& parent) const override {
     return BatchedTableModel::canFetchMore(parent) || (!parent.isValid() && next_ && reader_);
   }
