@@ -525,7 +525,7 @@ TEST_F(Runtime, ShutdownDrainsANestedBusyDialogAndASecondCallChangesNothing) {
   EXPECT_EQ(win->_loading_depth, 0);
   for (QTimer* t : {win->datetime_timer, win->rates_timer, win->dashboard_data_timer, win->conflict_check_timer})
     EXPECT_FALSE(t->isActive());
-  EXPECT_EQ(log.count_containing("WARNING"), 0);
+  EXPECT_EQ(log.count_containing("WARNING"), 0) << log.lines().size() << " lines: [" << log.lines().join("]\n[").toStdString() << "]";
 }
 
 TEST_F(Runtime, ASyncWorkerWaitingOnThePullEndsWithinItsWait) {
