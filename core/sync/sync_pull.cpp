@@ -2,7 +2,8 @@
 // and are applied in batches, each batch in one transaction with the pull cursor, so a failure
 // holds the pull at the batch that failed and loses nothing before it. An event the database
 // refuses for its data is tried in a few passes and then set aside with a conflict notice, so one
-// bad event never holds back the events behind it.
+// bad event never holds back the events behind it. An entry of the reply that cannot be ordered
+// at all is set aside at once, with one notice however often the service sends it again.
 
 #include "core/sync/sync_worker.h"
 
@@ -60,6 +61,14 @@ QVariantMap applied_entry(const RemoteEvent& event, const QString& profile) {
                      {QStringLiteral("payload_json"), db::json_to_variant(event.payload)}};
 }
 
+QString unordered_notice(const sync_pull::UnorderedEntry& entry) {
+  if (!entry.is_object)
+    return QStringLiteral("DİKKAT: Merkezden gelen bir kayıt değişiklik olarak okunamadı ve atlandı: %1").arg(entry.value);
+  return QStringLiteral("DİKKAT: Merkezden gelen bir değişikliğin olay numarası tam sayı değil; değişiklik sıraya "
+                        "konamadı ve atlandı (olay=%1, tablo=%2, kayıt=%3).")
+      .arg(entry.value, sync_pull::excerpt(entry.table), sync_pull::excerpt(entry.record_id));
+}
+
 QString skipped_line(const Json& record) {
   return QStringLiteral("Sync pull skipped: ") + sync_pull::excerpt(QString::fromStdString(core::json::dumps_compact(record)));
 }
@@ -100,7 +109,7 @@ void SyncWorker::pull_from_vps() {
     return;
   }
   response.body = QByteArray();  // the kept events are all the pass needs of it
-  if (!reply.unordered.isEmpty()) throw ValidationError(reply.unordered);
+  _set_aside_unordered(reply.unordered, reply.unordered_more);
   if (reply.held_back > 0)
     qCInfo(lc_config).noquote() << QStringLiteral("Sync pull: %1 events left for the next pass.").arg(reply.held_back);
 
@@ -204,6 +213,26 @@ void SyncWorker::pull_from_vps() {
   } catch (...) {
     // A receiver's failure does not undo what the pass committed.
   }
+}
+
+void SyncWorker::_set_aside_unordered(const std::vector<sync_pull::UnorderedEntry>& entries, std::size_t more) {
+  // The service sends such an entry again with every reply: the notices of this worker's life are
+  // remembered, and the table itself is asked so a restart does not tell it twice.
+  constexpr std::size_t kRemembered = 10000;
+  if (_noticed_unordered.size() > kRemembered) _noticed_unordered.clear();
+  for (const sync_pull::UnorderedEntry& entry : entries) {
+    const QString notice = unordered_notice(entry);
+    if (_noticed_unordered.count(notice)) continue;
+    db.execute_non_query(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) "
+                                        "SELECT %s, 0, NOW() FROM DUAL "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM conflict_logs WHERE message = %s)"),
+                         {notice, notice});
+    _noticed_unordered.insert(notice);
+    qCWarning(lc_config).noquote() << QStringLiteral("Sync pull set aside an entry that cannot be ordered: ") + notice;
+  }
+  if (more > 0)
+    qCWarning(lc_config).noquote()
+        << QStringLiteral("Sync pull set aside %1 more entries that cannot be ordered, without a notice.").arg(more);
 }
 
 }  // namespace core

@@ -84,17 +84,10 @@ class Selection {
 
   void offer(Json&& entry) {
     const std::size_t place = seen_++;
-    if (!unordered_.isEmpty()) return;
     if (is_blank(entry)) return;  // an empty entry reads as id 0, never above a cursor
-    if (!entry.is_object()) {
-      unordered_ = QStringLiteral("Sync event is not an object: ") +
-                   excerpt(QString::fromStdString(core::json::dumps_compact(entry)));
-      return;
-    }
-    const std::optional<qint64> id = event_id(entry);
+    const std::optional<qint64> id = entry.is_object() ? event_id(entry) : std::nullopt;
     if (!id) {
-      unordered_ = QStringLiteral("Sync event id is not a whole number: ") +
-                   excerpt(QString::fromStdString(core::json::dumps_compact(entry["id"])));
+      set_aside(entry);
       return;
     }
     if (*id <= cursor_) return;
@@ -112,12 +105,13 @@ class Selection {
     kept_ = {};
     held_back_ = 0;
     unordered_.clear();
+    unordered_more_ = 0;
   }
 
   void finish(PullReply& reply) {
     reply.held_back = held_back_;
-    reply.unordered = unordered_;
-    if (!unordered_.isEmpty()) return;
+    reply.unordered = std::move(unordered_);
+    reply.unordered_more = unordered_more_;
     std::vector<Kept> kept;
     kept.reserve(kept_.size());
     while (!kept_.empty()) {
@@ -140,11 +134,25 @@ class Selection {
     bool operator<(const Kept& other) const { return key < other.key; }
   };
 
+  void set_aside(const Json& entry) {
+    if (unordered_.size() >= kUnorderedKept) {
+      ++unordered_more_;
+      return;
+    }
+    UnorderedEntry kept;
+    kept.is_object = entry.is_object();
+    kept.value = excerpt(QString::fromStdString(core::json::dumps_compact(kept.is_object ? entry.at("id") : entry)));
+    kept.table = field_text(entry, "table_name");
+    kept.record_id = field_text(entry, "record_id");
+    unordered_.push_back(std::move(kept));
+  }
+
   qint64 cursor_;
   std::size_t bound_;
   std::size_t seen_ = 0;
   std::size_t held_back_ = 0;
-  QString unordered_;
+  std::vector<UnorderedEntry> unordered_;
+  std::size_t unordered_more_ = 0;
   std::priority_queue<Kept> kept_;  // the largest kept key on top
 };
 

@@ -32,6 +32,18 @@ struct RemoteEvent {
   Json payload = Json::object();  // always an object
 };
 
+// An entry of the events list that no place in the order can be given: an object whose id is no
+// whole number, or an entry that is neither an object nor empty. The pass sets it aside.
+struct UnorderedEntry {
+  bool is_object = false;
+  QString value;  // the object's id, or the whole entry, as compact JSON (an excerpt)
+  QString table;  // the object's table_name and record_id as read; empty otherwise
+  QString record_id;
+};
+
+// Unorderable entries described at most per reply; the rest are only counted.
+inline constexpr std::size_t kUnorderedKept = 100;
+
 struct PullReply {
   // A JSON object within the caps; when false, `problem` says why and nothing else is set.
   bool readable = false;
@@ -41,9 +53,10 @@ struct PullReply {
   std::vector<RemoteEvent> events;
   // Events above the cursor that did not fit under the bound: they come again next pass.
   std::size_t held_back = 0;
-  // An event that cannot be ordered (an id that is no whole number, an entry that is neither an
-  // object nor empty): the pass must not apply any event of such a reply.
-  QString unordered;
+  // Entries that cannot be ordered, in reply order, at most kUnorderedKept; none of them is among
+  // `events`, and `unordered_more` counts those past the bound.
+  std::vector<UnorderedEntry> unordered;
+  std::size_t unordered_more = 0;
   QString problem;
 };
 

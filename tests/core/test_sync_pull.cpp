@@ -3,6 +3,7 @@
 #include "test_db_log_capture.h"
 
 #include "core/logging.h"
+#include "core/sync/sync_pull_reply.h"
 
 #include <future>
 #include <thread>
@@ -153,18 +154,82 @@ TEST_F(SyncPull, APassHandlesAtMostTenThousandEventsLowestFirst) {
   EXPECT_EQ(applied_ids().back(), (QList<qint64>{10001, 10002, 10003, 10004, 10005}));
 }
 
-TEST_F(SyncPull, UnorderableEventsStopThePassBeforeAnyIsApplied) {
-  const QString first = core::new_uuid();
-  for (const json& odd : {json{{"id", "7a"}}, json{{"id", json::array({1})}}, json("text"), json(42)}) {
-    SCOPED_TRACE(odd.dump());
-    reply_events(json::array({person_add(1, first, "İlk"), odd}));
-    EXPECT_THROW(worker->pull_from_vps(), std::exception);
-    EXPECT_EQ(full_name(db_a(), first), "<none>");
-  }
-  // Empty entries read as events without an id and are passed over.
-  reply_events(json::array({nullptr, json::object(), false, person_add(1, first, "İlk")}));
+TEST_F(SyncPull, EntriesThatCannotBeOrderedAreSetAsideWithOneNoticeEach) {
+  const QString p1 = core::new_uuid(), p2 = core::new_uuid(), p3 = core::new_uuid(), p4 = core::new_uuid();
+  const QString odd_record = core::new_uuid();
+  json bad_text = person_add("abc", odd_record, "Metin");
+  const struct {
+    json entry;
+    std::string notice_part;
+  } odd[] = {
+      {bad_text, "(olay=\"abc\", tablo=persons, kayıt=" + odd_record.toStdString() + ")"},
+      {json{{"id", json{{"n", 5}}}, {"table_name", "sales"}}, "(olay={\"n\": 5}, tablo=sales, kayıt=)"},
+      {json{{"id", 1e30}}, "(olay=1e+30, tablo=, kayıt=)"},
+      {json{{"id", "7a"}}, "(olay=\"7a\","},
+      {json{{"id", json::array({1})}}, "(olay=[1],"},
+      {json("bir metin"), "okunamadı ve atlandı: \"bir metin\""},
+      {json(42), "okunamadı ve atlandı: 42"},
+      {json::array({1, 2}), "okunamadı ve atlandı: [1, 2]"},
+  };
+  // Good events before, between and after the odd entries; empty entries read as id 0.
+  json events = json::array({person_add(1, p1, "Bir"), nullptr, json::object(), false});
+  for (const auto& o : odd) events.push_back(o.entry);
+  events.push_back(person_add(3, p3, "Üç"));
+  events.insert(events.begin() + 6, person_add(2, p2, "İki"));
+  const auto notices = [&] {
+    QStringList out;
+    for (const auto& row : db_a().fetch_all("SELECT message FROM conflict_logs ORDER BY id"))
+      out << row.value("message").toString();
+    return out;
+  };
+
+  dbtest::LogCapture log("core.config");
+  reply_events(events);
   worker->pull_from_vps();
-  EXPECT_EQ(full_name(db_a(), first), "İlk");
+  EXPECT_EQ(full_name(db_a(), p1), "Bir");
+  EXPECT_EQ(full_name(db_a(), p2), "İki");
+  EXPECT_EQ(full_name(db_a(), p3), "Üç");
+  EXPECT_EQ(full_name(db_a(), odd_record), "<none>");
+  EXPECT_EQ(cursor_of(db_a(), pa), 3);
+  EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{1, 2, 3}}));
+  const QStringList first = notices();
+  ASSERT_EQ(first.size(), static_cast<qsizetype>(std::size(odd))) << first.join('\n').toStdString();
+  for (std::size_t i = 0; i < std::size(odd); ++i) {
+    EXPECT_TRUE(first[static_cast<qsizetype>(i)].startsWith("DİKKAT: Merkezden gelen")) << i;
+    EXPECT_TRUE(first[static_cast<qsizetype>(i)].contains(QString::fromStdString(odd[i].notice_part)))
+        << first[static_cast<qsizetype>(i)].toStdString();
+  }
+  EXPECT_EQ(log.warnings().filter("set aside an entry that cannot be ordered").size(),
+            static_cast<qsizetype>(std::size(odd)));
+
+  // The service sends them again beside a new event: the new one lands, no notice is repeated,
+  // neither by this worker nor by one started afresh.
+  const QString p4_name = QStringLiteral("Dört");
+  events.push_back(person_add(4, p4, p4_name));
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(full_name(db_a(), p4), p4_name);
+  EXPECT_EQ(cursor_of(db_a(), pa), 4);
+  EXPECT_EQ(applied_ids().back(), (QList<qint64>{4}));
+  worker = make_worker(db_a(), pa);
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(notices(), first);
+}
+
+TEST_F(SyncPull, AFloodOfUnorderableEntriesIsNoticedOnlyUpToTheBound) {
+  json events = json::array();
+  for (std::size_t i = 0; i < core::sync_pull::kUnorderedKept + 50; ++i)
+    events.push_back(json{{"id", "x" + std::to_string(i)}});
+  const QString later = core::new_uuid();
+  events.push_back(person_add(1, later, "Sonra"));
+  dbtest::LogCapture log("core.config");
+  reply_events(events);
+  worker->pull_from_vps();
+  EXPECT_EQ(full_name(db_a(), later), "Sonra");
+  EXPECT_EQ(db_a().fetch_one("SELECT COUNT(*) AS n FROM conflict_logs")->value("n").toLongLong(),
+            static_cast<qint64>(core::sync_pull::kUnorderedKept));
+  EXPECT_EQ(log.warnings().filter("set aside 50 more entries that cannot be ordered").size(), 1);
 }
 
 TEST_F(SyncPull, RollbackEventsUndoThroughTheRollbackPathAndMoveTheCursor) {

@@ -1,7 +1,8 @@
 // Any bytes as a sync pull reply, read with a few cursors and bounds: the streamed reader must
 // agree with the bounded reader on whether the reply is usable, keep only ordered events above
-// the cursor within the bound, give each an object payload, take only `profiles` events apart, and
-// nothing else may happen. The whole input is read as an event's payload text as well.
+// the cursor within the bound, set aside what cannot be ordered, give each an object payload,
+// take only `profiles` events apart, and nothing else may happen. The whole input is read as an
+// event's payload text as well.
 #include "core/bounded_json.h"
 #include "core/sync/sync_pull_reply.h"
 
@@ -31,8 +32,8 @@ void check(std::string_view body, const bj::ordered_json* document, qint64 curso
   if (reply.ok != ok) std::abort();
   const auto list = document->find("events");
   const std::size_t entries = list != document->end() && list->is_array() ? list->size() : 0;
-  if (reply.events.size() > bound || reply.events.size() + reply.held_back > entries) std::abort();
-  if (!reply.unordered.isEmpty() && !reply.events.empty()) std::abort();
+  if (reply.events.size() > bound || reply.unordered.size() > sp::kUnorderedKept) std::abort();
+  if (reply.events.size() + reply.held_back + reply.unordered.size() + reply.unordered_more > entries) std::abort();
   qint64 last = std::numeric_limits<qint64>::min();
   for (const sp::RemoteEvent& event : reply.events) {
     if (event.id <= cursor || event.id < last || !event.payload.is_object()) std::abort();
