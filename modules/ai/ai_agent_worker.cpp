@@ -107,11 +107,20 @@ bool AIAgentWorker::is_safe_sql(const QString& sql) {
   const QString padded = u' ' + upper + u' ';
   for (const char* word : {"INSERT", "UPDATE", "DELETE", "DROP", "ALTER", "TRUNCATE", "REPLACE"})
     if (padded.contains(u' ' + QLatin1String(word) + u' ')) return false;
-  // Server variables carry the server's own paths.
+  // Server variables carry the server's own paths (datadir, socket, tmpdir, secure_file_priv),
+  // read as @@name or from the tables that list them, which every account may read.
   if (upper.contains(QLatin1String("@@"))) return false;
+  // The server takes a dotted capital I in a name for I.
+  QString names = upper;
+  names.replace(QChar(0x0130), u'I');
+  for (const char* word : {"GLOBAL_VARIABLES", "SESSION_VARIABLES", "SYSTEM_VARIABLES", "GLOBAL_STATUS",
+                           "SESSION_STATUS", "VARIABLES_BY_THREAD", "USER_VARIABLES_BY_THREAD", "STATUS_BY_THREAD",
+                           "STATUS_BY_ACCOUNT", "STATUS_BY_HOST", "STATUS_BY_USER", "PERSISTED_VARIABLES",
+                           "VARIABLES_INFO"})
+    if (has_word(names, QLatin1String(word))) return false;
   for (const char* word : {"GET_LOCK", "RELEASE_LOCK", "RELEASE_ALL_LOCKS", "IS_FREE_LOCK", "IS_USED_LOCK", "SLEEP",
                            "BENCHMARK", "MASTER_POS_WAIT", "MASTER_GTID_WAIT", "PROCESSLIST"})
-    if (has_word(upper, QLatin1String(word))) return false;
+    if (has_word(names, QLatin1String(word))) return false;
   return true;
 }
 

@@ -45,7 +45,8 @@ class AIAgentWorker : public QThread {
   int query_seconds = 10;
 
   // Read-only test of a query: a SELECT without a writing word, and without the server functions
-  // a read needs none of (locks, sleeping, waiting, the thread list, server variables).
+  // a read needs none of (locks, sleeping, waiting, the thread list, server variables and the
+  // tables that list them or the server's status).
   static bool is_safe_sql(const QString& sql);
   static QString _extract_server_error(const core::http_client::HttpResponse& resp);
   // Headers, time-out (40 s, 60 s on macOS) and certificate checks of every request.

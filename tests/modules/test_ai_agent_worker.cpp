@@ -329,6 +329,13 @@ TEST_F(AiWorkerReads, SecretsAndOtherBranchesNeverReachTheService) {
       {"select is_free_lock('ridoda') AS l", refused},
       {"SELECT * FROM information_schema.PROCESSLIST", refused},
       {"SELECT @@datadir AS d", refused},
+      {"SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_VARIABLES WHERE VARIABLE_NAME = 'DATADIR'", refused},
+      {"SELECT GLOBAL_VALUE FROM information_schema.system_variables WHERE VARIABLE_NAME = 'SOCKET'", refused},
+      {"SELECT VARIABLE_VALUE FROM `information_schema`.`Session_Variables` WHERE VARIABLE_NAME = 'TMPDIR'", refused},
+      // The server reads the dotted capital I of a name as I.
+      {"SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_VARİABLES WHERE VARIABLE_NAME = 'SECURE_FILE_PRIV'",
+       refused},
+      {"SELECT COUNT(*) AS n FROM information_schema.COLUMNS WHERE TABLE_NAME = 'no_such_table'", "[{\"n\": 0}]"},
       {"SELECT /*!50000SLEEP(11)*/ 1", refused},
   };
   for (const Case& c : cases) {
@@ -402,6 +409,28 @@ TEST(AiSafeSql, ServerFunctionsAReadNeedsNotAreRefused) {
       {"SELECT MASTER_POS_WAIT('f', 4)", false},
       {"SELECT sleep_hours, is_free_lock_x, lock_count FROM t", true},
       {"SELECT @v FROM t", true},
+  });
+}
+
+TEST(AiSafeSql, TablesOfServerVariablesAndStatusAreRefusedInEveryForm) {
+  expect_safe_sql({
+      {"SELECT * FROM information_schema.GLOBAL_VARIABLES", false},
+      {"select * from information_schema.global_variables", false},
+      {"SELECT * FROM INFORMATION_SCHEMA.`GLOBAL_VARIABLES`", false},
+      {"SELECT * FROM `information_schema`.`session_variables`", false},
+      {"SELECT * FROM information_schema . Session_Variables", false},
+      {"SELECT * FROM information_schema./**/SYSTEM_VARIABLES", false},
+      {"SELECT * FROM information_schema.global_varİables", false},
+      {"SELECT * FROM information_schema.GLOBAL_STATUS", false},
+      {"SELECT * FROM information_schema.session_status", false},
+      {"SELECT * FROM performance_schema.variables_by_thread", false},
+      {"SELECT * FROM performance_schema.status_by_user", false},
+      {"SELECT * FROM performance_schema.user_variables_by_thread", false},
+      {"SELECT a FROM t WHERE b IN (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_VARIABLES)", false},
+      {"SELECT /*!GLOBAL_VARIABLES*/ 1", false},
+      {"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_NAME = 'sales'", true},
+      {"SELECT status, global_status_note, session_variables2x FROM t", true},
+      {"SELECT variables, status FROM information_schema.TABLES", true},
   });
 }
 
