@@ -47,13 +47,24 @@ class PoolExhaustedError : public DatabaseError {
 };
 
 // What the user is told about a database failure: "Veritabanı hatası: " and the server's own
-// message; a deadlock or a lock wait that ran out adds that the action can be tried again. A
-// message that already has that form is kept. Never a shortage or other business text.
+// message; a deadlock or a lock wait that ran out adds that the action can be tried again. A full
+// disk or table is told as disk_full_message instead, never in the server's words. A message that
+// already has that form is kept. Never a shortage or other business text.
 bool is_database_failure(const std::exception& error);
 bool is_retryable_database_failure(const std::exception& error);
 QString database_failure_message(const std::exception& error);
+// A write that found no room: the server's full disk or table, or a file write's ENOSPC or quota.
+bool is_disk_full_failure(const std::exception& error);
+// "Disk dolu: <not_saved> kaydedilemedi; ..." with the assurance that nothing was half-written.
+QString disk_full_message(const QString& not_saved);
 // The same failure with that message (kind and server error number kept).
 [[noreturn]] void rethrow_as_database_failure(const DatabaseError& error);
+
+// A file write that found no room; the message is disk_full_message's.
+class DiskFullError : public RidodaError {
+ public:
+  using RidodaError::RidodaError;
+};
 
 // Input that a rule refused; the message is meant for the user.
 class ValidationError : public RidodaError {

@@ -18,7 +18,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 namespace core::backup_service {
 namespace {
@@ -26,7 +30,28 @@ namespace {
 std::atomic<std::size_t> g_max_payload_bytes{BackupLimits{}.max_payload_bytes};
 std::atomic<std::size_t> g_max_nesting{BackupLimits{}.max_nesting};
 
+bool no_room(int code) { return code == ENOSPC || code == EDQUOT; }
+
 }  // namespace
+
+[[noreturn]] void _throw_file_failure(int code, const QString& fallback) {
+  if (no_room(code)) throw DiskFullError(disk_full_message(QStringLiteral("yedek")));
+  throw BackupError(code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : fallback);
+}
+
+void _write_fully(QFileDevice& file, const char* data, std::size_t size) {
+  const int fd = file.handle();
+  if (fd < 0) throw BackupError(QStringLiteral("file is not open: ") + file.fileName());
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) _throw_file_failure(errno, file.fileName());
+    // A regular file that takes nothing has no room left.
+    if (written == 0) _throw_file_failure(ENOSPC, file.fileName());
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
 
 BackupLimits backup_limits() { return BackupLimits{g_max_payload_bytes.load(), g_max_nesting.load()}; }
 
@@ -93,7 +118,7 @@ QString default_backup_filename(const QString& primary_profile_id, int profile_c
   return _backup_filename(primary_profile_id, backup_type, profile_count);
 }
 
-void _write_bundle_file(const QString& target, const std::function<void(QIODevice& file)>& write,
+void _write_bundle_file(const QString& target, const std::function<void(QFileDevice& file)>& write,
                         const std::function<void()>& before_commit) {
   const QFileInfo info(target);
   if (!QDir().mkpath(info.absolutePath()))
@@ -104,18 +129,15 @@ void _write_bundle_file(const QString& target, const std::function<void(QIODevic
   // The temporary file's name never ends in ".ridoda", so no count, listing or retention sees a
   // half-written bundle, and the old file stays whole until the rename.
   QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) throw BackupError(file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) _throw_file_failure(errno, file.errorString());
   write(file);
   if (before_commit) before_commit();
-  if (!file.commit()) throw BackupError(file.errorString());
+  if (!file.commit()) _throw_file_failure(file.error() == QFileDevice::ResourceError ? ENOSPC : 0, file.errorString());
 }
 
 void _write_bundle_file(const QString& target, const QByteArray& bytes, const std::function<void()>& before_commit) {
   _write_bundle_file(
-      target,
-      [&](QIODevice& file) {
-        if (file.write(bytes) != bytes.size()) throw BackupError(file.errorString());
-      },
+      target, [&](QFileDevice& file) { _write_fully(file, bytes.constData(), static_cast<std::size_t>(bytes.size())); },
       before_commit);
 }
 

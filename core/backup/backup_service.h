@@ -10,7 +10,7 @@
 #include "core/errors.h"
 
 #include <QHash>
-#include <QIODevice>
+#include <QFileDevice>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -92,13 +92,20 @@ BackupBundleResult create_backup_bundle(BaseDBAdapter& db, const QStringList& pr
                                         const BackupProgress& progress = {});
 
 // Writes `bytes` to `target` through a temporary file in its folder that is renamed over it only
-// once everything is on disk. `before_commit` runs between the write and the rename (tests crash
-// there). Raises BackupError with the reason.
+// once everything is on disk, and removed when anything fails. `before_commit` runs between the
+// write and the rename (tests crash there). Raises BackupError with the reason, DiskFullError
+// when the disk has no room.
 void _write_bundle_file(const QString& target, const QByteArray& bytes,
                         const std::function<void()>& before_commit = {});
-// The same with the content written by `write` into the temporary file.
-void _write_bundle_file(const QString& target, const std::function<void(QIODevice& file)>& write,
+// The same with the content written by `write` into the temporary file (through _write_fully).
+void _write_bundle_file(const QString& target, const std::function<void(QFileDevice& file)>& write,
                         const std::function<void()>& before_commit = {});
+// Writes all of `data` straight to the open file's descriptor, past short writes, so a failure
+// carries the system's own error: DiskFullError with disk_full_message for ENOSPC or a quota,
+// BackupError with the system's text otherwise. The file's own buffer must not be used beside it.
+void _write_fully(QFileDevice& file, const char* data, std::size_t size);
+// The failure of a file call whose errno is `code` (0: unknown, then `fallback` is the text).
+[[noreturn]] void _throw_file_failure(int code, const QString& fallback);
 
 struct BackupBundle {
   Json manifest;

@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace core::backup_service {
@@ -57,13 +58,19 @@ qint64 account_customer_id() {
 
 std::string quoted(const QString& text) { return json::quote(text.toStdString()); }
 
+// A full disk is told in Turkish on its own; other failures keep the system's reason.
+QString write_failed(const RidodaError& error) {
+  if (dynamic_cast<const DiskFullError*>(&error)) return error.qmessage();
+  return QStringLiteral("Backup file write failed: ") + error.qmessage();
+}
+
 // The manifest's text as it is made: hashed whole, each snapshot hashed on its own as well, and
 // spooled to a temporary file that never bears the bundle extension.
 class ManifestText {
  public:
   explicit ManifestText(const QString& folder)
       : file_(QDir(folder).filePath(QStringLiteral(".ridoda-manifest-XXXXXX"))) {
-    if (!file_.open()) throw BackupError(file_.errorString());
+    if (!file_.open()) _throw_file_failure(errno, file_.errorString());
     buffer_.reserve(kFlushBytes + 64 * 1024);
   }
 
@@ -83,7 +90,7 @@ class ManifestText {
   std::string finish() {
     flush();
     size_ = static_cast<std::size_t>(file_.size());
-    if (!file_.flush() || !file_.seek(0)) throw BackupError(file_.errorString());
+    if (!file_.seek(0)) _throw_file_failure(0, file_.errorString());
     return manifest_hash_.hex();
   }
   std::size_t size() const { return size_; }
@@ -104,8 +111,7 @@ class ManifestText {
     if (buffer_.empty()) return;
     manifest_hash_.update(buffer_);
     if (in_snapshot_) snapshot_hash_.update(buffer_);
-    if (file_.write(buffer_.data(), static_cast<qint64>(buffer_.size())) != static_cast<qint64>(buffer_.size()))
-      throw BackupError(file_.errorString());
+    _write_fully(file_, buffer_.data(), buffer_.size());
     buffer_.clear();
   }
 
@@ -323,50 +329,44 @@ BackupBundleResult create_backup_bundle(BaseDBAdapter& db, const QStringList& pr
                              : bundle_target(target_path);
   const QString folder = QFileInfo(target).absolutePath();
   if (!QDir().mkpath(folder)) {
-    result.message = QStringLiteral("Backup file write failed: folder could not be created: ") + folder;
+    result.message = errno == ENOSPC ? disk_full_message(QStringLiteral("yedek"))
+                                     : QStringLiteral("Backup file write failed: folder could not be created: ") + folder;
     return result;
   }
 
   std::optional<ManifestText> text;
-  try {
-    text.emplace(folder);
-  } catch (const RidodaError& error) {
-    result.message = QStringLiteral("Backup file write failed: ") + error.qmessage();
-    return result;
-  }
-  const QString type_text = backup_type.isEmpty() ? QStringLiteral("manual") : backup_type;
-  text->append("{\"backup_type\":" + quoted(type_text) + ",\"created_at_utc\":" + quoted(_utc_now()) +
-               ",\"customer_id\":" + std::to_string(account_customer_id()) +
-               ",\"profile_count\":" + std::to_string(entry_count) + ",\"profiles\":[");
   Json entries = Json::array();
-  db.with_cursor([&](Cursor& cursor) {
-    try {
-      cursor.execute(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
-    } catch (const DatabaseError&) {
-      // Without it the pages are read as they stand.
-    }
-    ProfileRowsReader reader(db, cursor, progress);
-    reader.count_rows(ids);
-    for (const QString& id : ids) {
-      if (!entries.empty()) text->append(",");
-      entries.push_back(write_entry(reader, *text, id));
-    }
-  });
-  text->append("],\"schema_version\":\"" + std::string(BACKUP_SCHEMA_VERSION) + "\"}");
-
   std::string checksum;
   try {
+    text.emplace(folder);
+    const QString type_text = backup_type.isEmpty() ? QStringLiteral("manual") : backup_type;
+    text->append("{\"backup_type\":" + quoted(type_text) + ",\"created_at_utc\":" + quoted(_utc_now()) +
+                 ",\"customer_id\":" + std::to_string(account_customer_id()) +
+                 ",\"profile_count\":" + std::to_string(entry_count) + ",\"profiles\":[");
+    db.with_cursor([&](Cursor& cursor) {
+      try {
+        cursor.execute(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
+      } catch (const DatabaseError&) {
+        // Without it the pages are read as they stand.
+      }
+      ProfileRowsReader reader(db, cursor, progress);
+      reader.count_rows(ids);
+      for (const QString& id : ids) {
+        if (!entries.empty()) text->append(",");
+        entries.push_back(write_entry(reader, *text, id));
+      }
+    });
+    text->append("],\"schema_version\":\"" + std::string(BACKUP_SCHEMA_VERSION) + "\"}");
     checksum = text->finish();
     const BackupLimits limits = backup_limits();
     const std::size_t payload_size = text->size() + checksum.size() + 34;  // the frame around the manifest
     if (payload_size > limits.max_payload_bytes)
       throw BackupError("bundle text larger than " + std::to_string(limits.max_payload_bytes) +
                         " bytes, which could not be read back");
-    _write_bundle_file(target, [&](QIODevice& file) {
+    _write_bundle_file(target, [&](QFileDevice& file) {
       std::size_t compressed = 0;
       GzipSink sink(9, [&](const char* data, std::size_t size) {
-        if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
-          throw BackupError(file.errorString());
+        _write_fully(file, data, size);
         compressed += size;
       });
       // With the keys in canonical order the payload is exactly the canonical text of
@@ -381,7 +381,11 @@ BackupBundleResult create_backup_bundle(BaseDBAdapter& db, const QStringList& pr
         throw BackupError(std::string("bundle text packs too tightly to be read back safely"));
     });
   } catch (const RidodaError& error) {
-    result.message = QStringLiteral("Backup file write failed: ") + error.qmessage();
+    // Only the files' own failures are answered here; reading the rows raises its own.
+    if (!dynamic_cast<const BackupError*>(&error) && !dynamic_cast<const DiskFullError*>(&error) &&
+        !dynamic_cast<const GzipError*>(&error))
+      throw;
+    result.message = write_failed(error);
     return result;
   }
   text.reset();

@@ -28,6 +28,7 @@ const QStringList& def_form_keys() {
 }
 
 QString failure_text(const std::exception& error, const QString& database_text) {
+  if (core::is_database_failure(error) && core::is_disk_full_failure(error)) return core::database_failure_message(error);
   if (core::is_retryable_database_failure(error)) return database_text + QStringLiteral(" İşlem yeniden denenebilir.");
   if (core::is_database_failure(error)) return database_text;
   if (const auto* own = dynamic_cast<const core::RidodaError*>(&error)) return own->qmessage();

@@ -20,8 +20,8 @@ inline const QString kWriteFailed = QStringLiteral("Kayıt yazılamadı.");
 inline const QString kReadFailed = QStringLiteral("Kayıtlar okunamadı.");
 
 // The text a failed action shows: `database_text` for a database failure (with the hint when the
-// action can be tried again), a refusal of ours in its own words, anything else in a plain
-// sentence. The server's and the library's words go only to the log.
+// action can be tried again; a full disk says so instead), a refusal of ours in its own words,
+// anything else in a plain sentence. The server's and the library's words go only to the log.
 QString failure_text(const std::exception& error, const QString& database_text);
 
 // Runs one user action: a failure is logged under `name` and shown in the critical "Hata" box

@@ -1,5 +1,6 @@
 #include "ui/window/main_window_workers.h"
 
+#include "core/errors.h"
 #include "ui/window/main_window.h"
 
 #include <QJsonArray>
@@ -50,7 +51,7 @@ void TransactionWorker::run() {
     const sales::Json result = service.process_pos_transaction(context);
     emit finished_success(result_map(result));
   } catch (const std::exception& e) {
-    emit error_occurred(QString::fromUtf8(e.what()));
+    emit error_occurred(core::is_database_failure(e) ? core::database_failure_message(e) : QString::fromUtf8(e.what()));
   } catch (...) {
     emit error_occurred(QStringLiteral("Bilinmeyen hata"));
   }

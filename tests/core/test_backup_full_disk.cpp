@@ -1,0 +1,133 @@
+// A backup onto a disk with no room: the writer says so in Turkish, with the system's real error
+// behind it (never "Unknown error"), and leaves no half-written file behind.
+
+#include "core/backup/backup_service.h"
+
+#include "core/account/profile_sync_service.h"
+#include "core/config.h"
+
+#include "scoped_home.h"
+#include "support/test_database.h"
+#include "test_backup_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace bs = core::backup_service;
+
+namespace {
+
+const QString kFull = QStringLiteral(
+    "Disk dolu: yedek kaydedilemedi; yarım yazılmış bir şey kalmadı. Diskte yer açıp yeniden deneyin.");
+constexpr qint64 kPage = 4096;
+
+TEST(BackupFileWrite, NoRoomOnTheDeviceIsADiskFullErrorInTurkish) {
+  QFile full(QStringLiteral("/dev/full"));
+  ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+  const QByteArray bytes(100000, 'y');
+  try {
+    bs::_write_fully(full, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    ADD_FAILURE() << "/dev/full took the bytes";
+  } catch (const core::DiskFullError& error) {
+    EXPECT_EQ(error.qmessage(), kFull);
+    EXPECT_TRUE(core::is_disk_full_failure(error));
+  }
+  // Other failures keep the system's own reason.
+  QFile read_only(QStringLiteral("/dev/null"));
+  ASSERT_TRUE(read_only.open(QIODevice::ReadOnly));
+  try {
+    bs::_write_fully(read_only, bytes.constData(), 10);
+    ADD_FAILURE() << "a read-only descriptor took the bytes";
+  } catch (const bs::BackupError& error) {
+    EXPECT_EQ(error.qmessage(), QString::fromLocal8Bit(std::strerror(EBADF)));
+  }
+}
+
+// A shop of a few thousand rows whose bundle is written onto a small disk of its own (a tmpfs
+// mounted for the test), filled to the brim or to a chosen room by one filler file.
+class BackupFullDisk : public testsupport::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    QDir().mkpath(core::APP_DATA_DIR());
+    pid = core::ProfileSyncService(db()).create_local_profile(QStringLiteral("Kuyumcu")).value("id").toString();
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO persons (id, profile_id, full_name, phone_number) SELECT UUID(), %s, CONCAT('Müşteri ', "
+                       "seq), MD5(seq) FROM seq_1_to_3000"),
+        {pid});
+    // The sizes the writer needs: the manifest text it spools and the bundle beside it.
+    const bs::BackupBundleResult sized = bs::create_backup_bundle(db(), {pid}, QStringLiteral("auto"),
+                                                                  outside.filePath(QStringLiteral("olcu")));
+    ASSERT_TRUE(sized.ok) << sized.message.toStdString();
+    bundle_bytes = sized.file_size;
+    manifest_bytes = backuptest::gunzip_bytes(backuptest::read_all(sized.file_path)).size() - 98;
+    ASSERT_GT(bundle_bytes, 8 * kPage);
+
+    const qint64 size = (manifest_bytes + bundle_bytes) / kPage * kPage + 16 * kPage;
+    if (::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", 0,
+                QByteArray("size=" + QByteArray::number(size) + ",mode=0700").constData()) != 0)
+      GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << std::strerror(errno);
+    mounted = true;
+  }
+  void TearDown() override {
+    if (mounted) ::umount2(QFile::encodeName(disk.path()).constData(), MNT_DETACH);
+    DatabaseTest::TearDown();
+  }
+
+  // Fills the disk and then gives `room` bytes (whole pages) back.
+  void leave_room(qint64 room) {
+    QFile filler(QDir(disk.path()).filePath(QStringLiteral("dolgu")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray page(kPage, 'd');
+    while (::write(filler.handle(), page.constData(), page.size()) > 0) {
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - (room + kPage - 1) / kPage * kPage)));
+  }
+  QStringList files_on_disk() const {
+    return QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  }
+
+  ScopedHome home;
+  QTemporaryDir outside;
+  QTemporaryDir disk;
+  bool mounted = false;
+  QString pid;
+  qint64 bundle_bytes = 0;
+  qint64 manifest_bytes = 0;
+};
+
+TEST_F(BackupFullDisk, NoRoomIsToldInTurkishAndLeavesNoHalfFile) {
+  const struct {
+    const char* where;
+    qint64 room;
+  } cases[] = {
+      {"nothing free", 0},
+      {"the manifest fits, the bundle half", manifest_bytes + bundle_bytes / 2},
+  };
+  const QString target = QDir(disk.path()).filePath(QStringLiteral("yedek.ridoda"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    leave_room(c.room);
+    const bs::BackupBundleResult result = bs::create_backup_bundle(db(), {pid}, QStringLiteral("auto"), target);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, kFull);
+    EXPECT_EQ(files_on_disk(), QStringList{"dolgu"});
+  }
+  // With the room back the same backup is written whole.
+  ASSERT_TRUE(QFile::remove(QDir(disk.path()).filePath(QStringLiteral("dolgu"))));
+  const bs::BackupBundleResult result = bs::create_backup_bundle(db(), {pid}, QStringLiteral("auto"), target);
+  ASSERT_TRUE(result.ok) << result.message.toStdString();
+  EXPECT_EQ(backuptest::read_outcome(target), "ok");
+  EXPECT_EQ(files_on_disk(), QStringList{"yedek.ridoda"});
+}
+
+}  // namespace
