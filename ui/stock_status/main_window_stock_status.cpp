@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -23,6 +22,7 @@
 #include "modules/stock/stock_status.h"
 #include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
+#include "ui/stock_status/stock_status_line.h"
 
 namespace {
 
@@ -128,13 +128,12 @@ void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int 
     const QString amount = currency_manager->format_currency(shown(page_total), display_currency);
     label->setText(is_product ? QStringLiteral("Sayfa Toplamı: ") + amount : amount);
   }
-  // One page counts what the table lists (groups for coins and scrap); more pages count the rows
-  // of every page.
-  const qint64 listed = total_stock_pages == 1 ? table->rowCount() : total;
-  statusBar()->showMessage(QStringLiteral("Veriler yüklendi. Sayfa: %1/%2 (Toplam: %3)")
-                               .arg(current_stock_page)
-                               .arg(total_stock_pages)
-                               .arg(listed));
+  // The stock rows of every page, however the table groups them; only the page on screen writes the bar.
+  if (auto* line = registry_widget<StockStatusLine>(entry, QStringLiteral("status_line")))
+    line->set(QStringLiteral("Veriler yüklendi. Sayfa: %1/%2 (Toplam: %3)")
+                  .arg(current_stock_page)
+                  .arg(total_stock_pages)
+                  .arg(total));
 }
 
 void ZivazezEdovaRaz::_update_sold_barcodes_table() {

@@ -24,6 +24,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
+#include "ui/stock_status/stock_status_line.h"
 #include "ui/window/ui_builder.h"
 #include "ui/widgets/first_show.h"
 #include "ui/widgets/header_fit.h"
@@ -233,7 +234,10 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
                        app, stock_type);
   });
 
-  // 8. the buttons start with no selection
+  // 8. the list's status line, kept for whenever the page is on screen
+  keep("status_line", new StockStatusLine(widget, app));
+
+  // 9. the buttons start with no selection
   keep("stock_table", stock_table);
   keep("delete_stock_btn", delete_stock_btn);
   keep("update_price_btn", update_price_btn);

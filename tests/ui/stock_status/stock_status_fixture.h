@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -66,15 +67,29 @@ class StockStatusTest : public testsupport::WindowTest {
     win->_get_stock_manager(type)->add_item(s);
     return s;
   }
-  // `n` plain rows of one item, inserted in one statement.
-  void add_many(const QString& type, int n) {
+  // `n` plain rows named after `items` items in turn (one item per row when 0).
+  void add_many(const QString& type, int n, int items = 0) {
     const QString depot_id = win->depot_manager->find_by_attribute("name", depot)->id;
     for (int i = 0; i < n; ++i)
       db().execute_non_query(
           "INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, quantity_gr, "
           "purchase_price_base, depot_id, unique_barcode) VALUES (%s, %s, %s, %s, 1, 0, 10, %s, %s)",
-          {core::db::new_record_id(), profile_id, QStringLiteral("Yüzük %1").arg(i), type, depot_id,
-           QStringLiteral("B%1").arg(i)});
+          {core::db::new_record_id(), profile_id, QStringLiteral("Yüzük %1").arg(items > 0 ? i % items : i), type,
+           depot_id, QStringLiteral("%1-%2").arg(type).arg(i)});
+  }
+  // Opens the stock status page of `type` as the user does, on a shown window. A change of the
+  // main tab refreshes the window 50 ms later; this waits until that refresh has run.
+  void bring_to_front(const QString& type) {
+    win->show();
+    const bool main_tab_changes = win->tabs->currentWidget() != win->stocks_tab_widget.data();
+    testsupport::LogLines log;
+    win->_open_stocks_subtab_by_object_name(QStringLiteral("stock_status_") + type);
+    ASSERT_EQ(qobject_cast<QTabWidget*>(win->stocks_tab_widget.data())->currentWidget()->objectName(),
+              QStringLiteral("stock_status_") + type);
+    if (main_tab_changes) {
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&log] { return log.count_containing("Updating all application displays") > 0; }, 10000));
+    }
   }
   void add_log(const QVariant& date, const QString& type, const QString& name, const QString& source,
                const QString& dest, double qty = 1) {

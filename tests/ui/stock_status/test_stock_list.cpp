@@ -21,6 +21,7 @@ TEST_F(StockList, PagesAndStatusLine) {
     int rows;
     int pages;
   };
+  bring_to_front("Product");
   for (const Case& c : {Case{0, 1}, Case{50, 1}, Case{51, 2}, Case{120, 3}}) {
     db().execute_non_query("DELETE FROM stock_items");
     add_many("Product", c.rows);
@@ -67,10 +68,12 @@ TEST_F(StockList, CoinAndScrapGroups) {
   add_stock("Ziynet", "Yarım", 0, 0, 50, depot);  // zero basis
   add_stock("Scrap", "Hurda 22", 10, 0, 2000, depot);
   add_stock("Scrap", "Hurda 22", 5, 0, 2300, depot);
+  bring_to_front("Ziynet");
   win->_update_generic_stock_list("Ziynet");
-  EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 1/1 (Toplam: 2)");  // the rows listed: two groups of three coins
+  EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 1/1 (Toplam: 3)");  // stock rows, not the two groups
+  bring_to_front("Scrap");
   win->_update_generic_stock_list("Scrap");
-  EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 1/1 (Toplam: 1)");
+  EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 1/1 (Toplam: 2)");
   QTableWidget* coins = stock_table("Ziynet");
   ASSERT_EQ(coins->rowCount(), 2);
   EXPECT_EQ(row_texts(coins, 0), (QStringList{"Yarım", depot, "0", "0 TRY", "0"}));

@@ -69,7 +69,7 @@ TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
   win->display_currency = "USD";
   const QStringList common{"depot_filter_combo", "stock_table", "update_price_btn", "delete_stock_btn",
                            "movement_table", "movement_depot_filter", "movement_date_filter",
-                           "movement_date_filter_enabled", "total_stock_value_label"};
+                           "movement_date_filter_enabled", "total_stock_value_label", "status_line"};
   for (const bool boss : {false, true}) {
     win->is_boss_mode = boss;
     for (const QString& type : kTypes) {
