@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +21,10 @@
 
 namespace core::bounded_json {
 namespace {
+
+// The binary subtype of big integers: any value but the library's own default would do; this one
+// reads "BIGI".
+constexpr std::uint64_t kBigIntegerSubtype = 0x42494749;
 
 std::string size_refusal(std::size_t max_bytes) {
   return "boyut sınırı aşıldı (" + std::to_string(max_bytes) + " bayt)";
@@ -78,22 +83,57 @@ bool Builder::open(ordered_json empty) {
   return true;
 }
 
-ordered_json parse(std::string_view utf8, std::size_t max_bytes, std::size_t max_depth) {
+ordered_json parse(std::string_view utf8, std::size_t max_bytes, std::size_t max_depth, BigIntegers big_integers) {
   if (utf8.size() > max_bytes) throw RefusedInput(size_refusal(max_bytes));
   // The library would skip a byte-order mark; text that starts with one counts as broken.
   if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
     throw InvalidInput(std::string("Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"));
-  Builder builder(max_depth);
+  Builder builder(max_depth, big_integers);
   const char* begin = utf8.data();
   const bool ok = ordered_json::sax_parse(begin, begin + utf8.size(), &builder);
   if (builder.refused()) throw RefusedInput(builder.message());
   if (!ok) throw InvalidInput(builder.message());
+  if (const auto extra = text_after_nul(utf8)) throw InvalidInput(*extra);
   return builder.take();
 }
 
-ordered_json parse(const QByteArray& utf8, std::size_t max_bytes, std::size_t max_depth) {
-  return parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), max_bytes,
-                       max_depth);
+ordered_json parse(const QByteArray& utf8, std::size_t max_bytes, std::size_t max_depth, BigIntegers big_integers) {
+  return parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), max_bytes, max_depth,
+               big_integers);
+}
+
+ordered_json big_integer(std::string_view digits) {
+  return ordered_json::binary(ordered_json::binary_t::container_type(digits.begin(), digits.end()), kBigIntegerSubtype);
+}
+
+bool is_big_integer(const ordered_json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kBigIntegerSubtype;
+}
+
+std::string_view big_integer_digits(const ordered_json& value) {
+  if (!is_big_integer(value)) return {};
+  const auto& bytes = value.get_binary();
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::optional<std::string> text_after_nul(std::string_view utf8) {
+  const std::size_t at = utf8.find('\0');
+  if (at == std::string_view::npos) return std::nullopt;
+  // Line, column and offset count characters, as a reader of decoded text gives them.
+  std::size_t line = 1, column = 1, offset = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c & 0xC0u) == 0x80u) continue;
+    ++offset;
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "Extra data: line " + std::to_string(line) + " column " + std::to_string(column) + " (char " +
+         std::to_string(offset) + ")";
 }
 
 ordered_json parse_reply(const QByteArray& body, std::size_t max_bytes) {

@@ -40,11 +40,34 @@ class RefusedInput : public InvalidInput {
   using InvalidInput::InvalidInput;
 };
 
+// How a reader holds an integer past 64 bits.
+enum class BigIntegers {
+  AsDouble,  // the nearest double, as the library reads it
+  AsDigits,  // its digits (big_integer below), for text whose every byte counts, as a checksum's
+};
+
 // Parses UTF-8 JSON text with member order kept (a repeated key keeps its first place and its last
 // value). Raises RefusedInput over a cap and InvalidInput on invalid text (a leading byte-order
-// mark included). Cost grows linearly with the number of members.
-ordered_json parse(std::string_view utf8, std::size_t max_bytes, std::size_t max_depth = kMaxNesting);
-ordered_json parse(const QByteArray& utf8, std::size_t max_bytes, std::size_t max_depth = kMaxNesting);
+// mark included, and anything after the value but white space). Cost grows linearly with the
+// number of members.
+ordered_json parse(std::string_view utf8, std::size_t max_bytes, std::size_t max_depth = kMaxNesting,
+                   BigIntegers big_integers = BigIntegers::AsDouble);
+ordered_json parse(const QByteArray& utf8, std::size_t max_bytes, std::size_t max_depth = kMaxNesting,
+                   BigIntegers big_integers = BigIntegers::AsDouble);
+
+// An integer past 64 bits as a reader with BigIntegers::AsDigits holds it: the library has only
+// 64-bit integers and doubles, so the digits are kept as bytes under a binary subtype of their own;
+// the JSON writer writes them back as the number they were. `digits` is a JSON integer. (The
+// library refuses an integer past the double range, 309 digits, as it refuses such a float.)
+ordered_json big_integer(std::string_view digits);
+bool is_big_integer(const ordered_json& value);
+// The digits of a big integer; empty for any other value.
+std::string_view big_integer_digits(const ordered_json& value);
+
+// JSON text never holds a NUL byte, yet the library's parser takes one for the end of the text and
+// passes over whatever follows. For text that parsed, the refusal of that rest when there is a NUL
+// ("Extra data: line 1 column 8 (char 7)", positions in characters); nothing otherwise.
+std::optional<std::string> text_after_nul(std::string_view utf8);
 
 // A reply read without raising: a discarded value when the text is invalid or
 // past the caps, as the library's non-throwing parse gives for invalid text.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -21,14 +23,18 @@ class Builder {
  public:
   using ordered_json = nlohmann::ordered_json;
 
-  explicit Builder(std::size_t max_depth) : max_depth_(max_depth) {}
+  explicit Builder(std::size_t max_depth, BigIntegers big_integers = BigIntegers::AsDouble)
+      : max_depth_(max_depth), big_integers_(big_integers) {}
 
   bool null() { return place(nullptr); }
   bool boolean(bool value) { return place(value); }
   bool number_integer(ordered_json::number_integer_t value) { return place(value); }
   bool number_unsigned(ordered_json::number_unsigned_t value) { return place(value); }
+  // The library reads an integer past 64 bits as a double; `text` still holds its digits.
   // "1e999" reads as infinity, which no JSON writer can give back.
-  bool number_float(ordered_json::number_float_t value, const std::string&) {
+  bool number_float(ordered_json::number_float_t value, const std::string& text) {
+    if (big_integers_ == BigIntegers::AsDigits && text.find_first_of(".eE") == std::string::npos)
+      return place(big_integer(text));
     return std::isfinite(value) ? place(value) : fail("sayı aralık dışında");
   }
   bool string(std::string& value) { return place(std::move(value)); }
@@ -124,6 +130,7 @@ class Builder {
   }
 
   std::size_t max_depth_;
+  BigIntegers big_integers_;
   ordered_json root_;
   std::vector<Frame> frames_;
   ordered_json* pending_ = nullptr;

@@ -1,5 +1,6 @@
 #include "core/json_writer.h"
 
+#include "core/bounded_json.h"
 #include "core/decimal.h"
 
 #include <QDate>
@@ -50,7 +51,9 @@ void write(std::string& out, const ordered_json& v, Form form, int depth,
       out += quote(v.get_ref<const std::string&>());
       return;
     case ordered_json::value_t::binary:
-      throw EncodingError(std::string("binary values cannot be written as JSON"));
+      if (!bounded_json::is_big_integer(v)) throw EncodingError(std::string("binary values cannot be written as JSON"));
+      out += bounded_json::big_integer_digits(v);
+      return;
     case ordered_json::value_t::array:
     case ordered_json::value_t::object:
       break;
@@ -351,6 +354,12 @@ QVariant to_variant(const ordered_json& value) {
     }
     case ordered_json::value_t::number_float:
       return value.get<double>();
+    case ordered_json::value_t::binary:
+      if (bounded_json::is_big_integer(value)) {
+        const std::string_view digits = bounded_json::big_integer_digits(value);
+        return QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
+      }
+      [[fallthrough]];
     default:
       return QVariant();
   }
@@ -360,11 +369,14 @@ ordered_json parse(const std::string& utf8) {
   // The library would skip a byte-order mark; a file that starts with one counts as broken.
   if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
     throw EncodingError(std::string("Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"));
+  ordered_json value;
   try {
-    return ordered_json::parse(utf8);
+    value = ordered_json::parse(utf8);
   } catch (const ordered_json::exception& e) {
     throw EncodingError(std::string(e.what()));
   }
+  if (const auto extra = bounded_json::text_after_nul(utf8)) throw EncodingError(*extra);
+  return value;
 }
 
 ordered_json parse(const QByteArray& utf8) { return parse(utf8.toStdString()); }

@@ -10,8 +10,9 @@
 
 #include <string>
 
-// The one JSON writer of the program. Every form writes non-ASCII characters as themselves and
-// floating-point numbers in their shortest round-trip form ("1.0", "0.1", "1e-05", "1e+16").
+// The one JSON writer of the program. Every form writes non-ASCII characters as themselves,
+// floating-point numbers in their shortest round-trip form ("1.0", "0.1", "1e-05", "1e+16") and
+// integers with all their digits, big integers of the bounded reader included.
 namespace core::json {
 
 using ordered_json = nlohmann::ordered_json;
@@ -43,11 +44,12 @@ std::string format_double(double value);
 // becomes its text, QDate "YYYY-MM-DD", QDateTime "YYYY-MM-DDTHH:MM:SS[.ffffff]".
 // Other types raise EncodingError.
 ordered_json from_variant(const QVariant& value);
-// Objects become QVariantMap, arrays QVariantList, integers qint64 (quint64 above its range).
+// Objects become QVariantMap, arrays QVariantList, integers qint64 (quint64 above its range), a big
+// integer (bounded_json::big_integer) the text of its digits, so a column takes the exact number.
 QVariant to_variant(const ordered_json& value);
 
-// Parses UTF-8 JSON text; raises EncodingError on invalid text (a leading byte-order mark is
-// invalid too).
+// Parses UTF-8 JSON text; raises EncodingError on invalid text (a leading byte-order mark and
+// anything after the value but white space, a NUL byte included, are invalid too).
 ordered_json parse(const QByteArray& utf8);
 ordered_json parse(const std::string& utf8);
 

@@ -59,6 +59,7 @@ bool _json_is_empty(const json& value) {
     case json::value_t::string: return value.get_ref<const std::string&>().empty();
     case json::value_t::array:
     case json::value_t::object: return value.empty();
+    case json::value_t::binary: return !bounded_json::is_big_integer(value);
     default: return true;
   }
 }
@@ -72,6 +73,10 @@ QString _json_text(const json& value) {
     case json::value_t::number_integer: return QString::number(value.get<std::int64_t>());
     case json::value_t::number_unsigned: return QString::number(value.get<std::uint64_t>());
     case json::value_t::number_float: return QString::number(value.get<double>(), 'g', 17);
+    case json::value_t::binary:
+      if (bounded_json::is_big_integer(value))
+        return QString::fromStdString(std::string(bounded_json::big_integer_digits(value)));
+      [[fallthrough]];
     default: return QString::fromStdString(value.dump());
   }
 }

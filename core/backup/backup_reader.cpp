@@ -24,7 +24,7 @@ Json verified_document_manifest(const QByteArray& compressed) {
   Json document;
   try {
     const std::string text = gzip_decompress(compressed, cap);
-    document = bounded_json::parse(text, cap, limits.max_nesting);
+    document = bounded_json::parse(text, cap, limits.max_nesting, bounded_json::BigIntegers::AsDigits);
   } catch (const GzipError& error) {
     throw decode_failed(error.qmessage());
   } catch (const bounded_json::InvalidInput& error) {
@@ -75,7 +75,8 @@ BackupBundle _read_backup_bundle(const QString& file_path) {
   // Verified: the document is built only now, from the same bytes.
   const BackupLimits limits = backup_limits();
   const std::size_t cap = content_cap(static_cast<std::size_t>(compressed.size()), limits);
-  Json document = bounded_json::parse(gzip_decompress(compressed, cap), cap, limits.max_nesting);
+  Json document =
+      bounded_json::parse(gzip_decompress(compressed, cap), cap, limits.max_nesting, bounded_json::BigIntegers::AsDigits);
   return BackupBundle{std::move(document["manifest"]), verified.facts.checksum};
 }
 

@@ -55,6 +55,8 @@ class InflatingBuffer : public std::streambuf {
   void measure(const char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i, ++position_) {
       const auto c = static_cast<unsigned char>(data[i]);
+      // The parser would end the text at a NUL and pass over whatever follows it.
+      if (c == 0) throw decode_failed("NUL byte at byte " + std::to_string(position_));
       check_utf8(c);
       if (in_text_) {
         if (escaped_) {
@@ -172,7 +174,10 @@ class BundleEvents {
   bool number_unsigned(Json::number_unsigned_t value) {
     return scalar(Json(value), [value] { return std::to_string(value); });
   }
-  bool number_float(Json::number_float_t value, const std::string&) {
+  bool number_float(Json::number_float_t value, const std::string& text) {
+    // An integer past 64 bits arrives as a double; its digits are what the checksum covers.
+    if (text.find_first_of(".eE") == std::string::npos)
+      return scalar(bounded_json::big_integer(text), [&text] { return text; });
     if (!std::isfinite(value)) return fail("number out of range");
     return scalar(Json(value), [value] { return json::format_double(value); });
   }
@@ -350,7 +355,8 @@ class BundleEvents {
     if (frame.in_manifest && rendering()) put(frame.object ? "}" : "]");
     if (capturing_ && frames_.size() == capture_depth_) {
       capturing_ = false;
-      const Json row = bounded_json::parse(std::string_view(text_), text_.size(), max_nesting_);
+      const Json row =
+          bounded_json::parse(std::string_view(text_), text_.size(), max_nesting_, bounded_json::BigIntegers::AsDigits);
       text_.clear();
       if (frame.role == Role::SnapProfile)
         sink_->profile_row(row);

@@ -1,5 +1,6 @@
 #include "core/records/record.h"
 
+#include "core/bounded_json.h"
 #include "core/decimal.h"
 #include "core/ids.h"
 
@@ -286,7 +287,8 @@ void variant_to_value(const QVariant& in, nlohmann::ordered_json& out, const cha
     // A text that is no JSON stays text, as the row held it.
     const std::string text = in.toString().toStdString();
     auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-    out = parsed.is_discarded() ? nlohmann::ordered_json(text) : std::move(parsed);
+    const bool is_json = !parsed.is_discarded() && !bounded_json::text_after_nul(text);
+    out = is_json ? std::move(parsed) : nlohmann::ordered_json(text);
     return;
   }
   out = variant_to_json(in);

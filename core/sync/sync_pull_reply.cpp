@@ -306,6 +306,10 @@ PullReply read_pull_reply(std::string_view body, qint64 cursor, std::size_t max_
     reply.problem = reader.problem().empty() ? QStringLiteral("invalid JSON") : QString::fromStdString(reader.problem());
     return reply;
   }
+  if (const auto extra = bounded_json::text_after_nul(body)) {
+    reply.problem = QString::fromStdString(*extra);
+    return reply;
+  }
   if (!reader.top_is_object()) {
     reply.problem = QStringLiteral("not a JSON object");
     return reply;

@@ -1,10 +1,13 @@
 #include "core/bounded_json.h"
 
+#include "core/json_writer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -56,6 +59,13 @@ TEST(BoundedJson, ReadsRefusesOrRejectsEachText) {
       {"byte-order mark", "\xEF\xBB\xBF{}", 100, Outcome::Invalid},
       {"number past double", "[1e999]", 100, Outcome::Invalid},
       {"empty", "", 100, Outcome::Invalid},
+      {"white space after the value", "{} \t\r\n ", 100, Outcome::Read},
+      {"NUL after the value", std::string("{\"a\":1}\0{\"b\":", 13), 100, Outcome::Invalid},
+      {"NUL after white space", std::string("[1] \n\0", 6), 100, Outcome::Invalid},
+      {"NUL alone after the value", std::string("12\0", 3), 100, Outcome::Invalid},
+      {"NUL inside a text", std::string("[\"a\0b\"]", 7), 100, Outcome::Invalid},
+      {"NUL before the value", std::string("\0{}", 3), 100, Outcome::Invalid},
+      {"form feed after the value", "{}\f", 100, Outcome::Invalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +87,76 @@ TEST(BoundedJson, ReadsRefusesOrRejectsEachText) {
         break;
     }
   }
+}
+
+// The library ends the text at a NUL; what follows it is refused with the place of the NUL, in
+// characters, as a reader of the decoded text names it.
+TEST(BoundedJson, TextAfterANulIsRefusedWhereItStands) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {std::string("{\"a\":1}\0{\"b\":", 13), "Extra data: line 1 column 8 (char 7)"},
+      {std::string("[\"ş\"]\n\0", 8), "Extra data: line 2 column 1 (char 6)"},
+      {std::string("1\r\n \0x", 7), "Extra data: line 2 column 2 (char 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      bj::parse(c.text, 100);
+      ADD_FAILURE() << "read";
+    } catch (const bj::RefusedInput&) {
+      ADD_FAILURE() << "refused instead of invalid";
+    } catch (const bj::InvalidInput& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_TRUE(bj::parse_reply(QByteArray::fromStdString(c.text)).is_discarded());
+    EXPECT_EQ(bj::text_after_nul(c.text), std::optional<std::string>(c.message));
+  }
+  EXPECT_FALSE(bj::text_after_nul("{\"a\": 1} ").has_value());
+}
+
+// Integers past 64 bits keep their digits when asked, in every written form; the default reader
+// still gives the nearest double, and numbers written with a point or an exponent stay doubles.
+TEST(BoundedJson, BigIntegersKeepTheirDigitsWhenAsked) {
+  const std::string text =
+      R"({"z": 18446744073709551616, "a": {"y": -99999999999999999999, "x": 1.0, "w": 1e20,)"
+      R"( "v": 18446744073709551616.0, "u": 18446744073709551615, "t": -9223372036854775808,)"
+      R"( "s": [123456789012345678901234567890123456789012345678901234567890]}})";
+  const auto exact = bj::parse(text, 1000, bj::kMaxNesting, bj::BigIntegers::AsDigits);
+  EXPECT_EQ(core::json::dumps_canonical(exact),
+            R"({"a":{"s":[123456789012345678901234567890123456789012345678901234567890],"t":-9223372036854775808,)"
+            R"("u":18446744073709551615,"v":1.8446744073709552e+19,"w":1e+20,"x":1.0,"y":-99999999999999999999},)"
+            R"("z":18446744073709551616})");
+  EXPECT_EQ(core::json::dumps_compact(exact["a"]["s"]),
+            "[123456789012345678901234567890123456789012345678901234567890]");
+  EXPECT_EQ(core::json::dumps_indented(nlohmann::ordered_json{{"z", exact["z"]}}),
+            "{\n    \"z\": 18446744073709551616\n}");
+  EXPECT_TRUE(bj::is_big_integer(exact["z"]));
+  EXPECT_EQ(bj::big_integer_digits(exact["a"]["y"]), "-99999999999999999999");
+  EXPECT_TRUE(exact["a"]["u"].is_number_unsigned());
+  EXPECT_TRUE(exact["a"]["t"].is_number_integer());
+  EXPECT_TRUE(exact["a"]["v"].is_number_float());
+  // A column takes the exact number.
+  EXPECT_EQ(core::json::to_variant(exact["z"]), QVariant(QStringLiteral("18446744073709551616")));
+  // What is written reads back the same.
+  const std::string canonical = core::json::dumps_canonical(exact);
+  EXPECT_EQ(core::json::dumps_canonical(bj::parse(canonical, 1000, bj::kMaxNesting, bj::BigIntegers::AsDigits)),
+            canonical);
+
+  const auto nearest = bj::parse(text, 1000);
+  EXPECT_TRUE(nearest["z"].is_number_float());
+  EXPECT_EQ(nearest["z"].get<double>(), 18446744073709551616.0);
+  // Up to the double range; the library refuses an integer past it before any reader sees it.
+  const std::string long_integer = "[-1" + std::string(300, '0') + "]";
+  EXPECT_EQ(core::json::dumps_compact(bj::parse(long_integer, 1000, bj::kMaxNesting, bj::BigIntegers::AsDigits)),
+            long_integer);
+  EXPECT_EQ(bj::parse(long_integer, 1000)[0].get<double>(), -1e300);
+  for (const auto big_integers : {bj::BigIntegers::AsDouble, bj::BigIntegers::AsDigits})
+    EXPECT_THROW(bj::parse("[1" + std::string(400, '0') + "]", 1000, bj::kMaxNesting, big_integers), bj::InvalidInput);
+  // Only the digits' own kind of byte string is written.
+  EXPECT_THROW(core::json::dumps_compact(nlohmann::ordered_json::binary({1, 2})), core::json::EncodingError);
 }
 
 TEST(BoundedJson, KeepsMemberOrderAndTheLibrarysRuleForRepeatedKeys) {

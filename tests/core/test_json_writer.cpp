@@ -130,6 +130,20 @@ TEST(JsonWriterTest, JsonToVariantAndParse) {
   EXPECT_THROW(json::parse(std::string("{nope")), json::EncodingError);
 }
 
+// The library stops at a NUL as at the end of the text; nothing after the value is let pass.
+TEST(JsonWriterTest, ParseRefusesAnythingAfterTheValue) {
+  for (const std::string& text : {std::string("{\"a\":1}\0{\"b\":", 13), std::string("[] \0", 4),
+                                  std::string("{} x"), std::string("1 2")})
+    EXPECT_THROW(json::parse(text), json::EncodingError) << text;
+  try {
+    json::parse(QByteArray("{\"a\":1}\0{\"b\":", 13));
+    ADD_FAILURE() << "read";
+  } catch (const json::EncodingError& error) {
+    EXPECT_STREQ(error.what(), "Extra data: line 1 column 8 (char 7)");
+  }
+  EXPECT_EQ(json::dumps_compact(json::parse(std::string(" {\"a\": 1}\t\r\n "))), R"({"a": 1})");
+}
+
 TEST(JsonWriterTest, ValueText) {
   EXPECT_EQ(json::value_text(ordered_json("Çeyrek ")), QStringLiteral("Çeyrek "));
   EXPECT_TRUE(json::value_text(ordered_json()).isEmpty());
