@@ -159,25 +159,37 @@ Decimal Decimal::from_parts(int128_t coefficient, int exponent) {
   return d;
 }
 
-std::optional<Decimal> Decimal::parse(std::string_view text) {
+namespace {
+
+// The parts of a number text: its sign, its digits without leading zeros (empty for zero) and the
+// power of ten of the last digit. Absent for anything that is not one plain or exponent number.
+struct NumberText {
+  bool negative = false;
+  std::string digits;
+  long long exponent = 0;
+};
+
+constexpr long long kMaxExponent = 100000000;
+
+std::optional<NumberText> scan_number(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && is_blank(text[b])) ++b;
   while (e > b && is_blank(text[e - 1])) --e;
   if (b == e) return std::nullopt;
+  NumberText out;
   std::size_t i = b;
-  bool negative = false;
   if (text[i] == '+' || text[i] == '-') {
-    negative = text[i] == '-';
+    out.negative = text[i] == '-';
     ++i;
   }
-  big coef = 0;
-  int digits = 0, frac_digits = 0;
+  bool any_digit = false;
+  long long frac_digits = 0;
   bool point = false;
   for (; i < e; ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      coef = coef * 10 + (c - '0');
-      ++digits;
+      if (c != '0' || !out.digits.empty()) out.digits += c;
+      any_digit = true;
       if (point) ++frac_digits;
     } else if (c == '.' && !point) {
       point = true;
@@ -185,7 +197,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
       break;
     }
   }
-  if (digits == 0) return std::nullopt;
+  if (!any_digit) return std::nullopt;
   long long exponent = 0;
   if (i < e && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
@@ -199,22 +211,67 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
       const char c = text[i];
       if (c < '0' || c > '9') return std::nullopt;
       exponent = exponent * 10 + (c - '0');
-      if (exponent > 100000000) return std::nullopt;
+      if (exponent > kMaxExponent) return std::nullopt;
     }
     if (exp_negative) exponent = -exponent;
   }
   if (i != e) return std::nullopt;
-  exponent -= frac_digits;
-  if (exponent > 100000000 || exponent < -100000000) return std::nullopt;
-  if (negative) coef = -coef;
+  out.exponent = exponent - frac_digits;
+  if (out.exponent > kMaxExponent || out.exponent < -kMaxExponent) return std::nullopt;
+  return out;
+}
+
+// The digits as a coefficient, when they fit.
+std::optional<int128_t> coefficient_of(const std::string& digits, bool negative) {
+  uint128_t mag = 0;
+  for (const char c : digits)
+    if (__builtin_mul_overflow(mag, 10u, &mag) || __builtin_add_overflow(mag, static_cast<unsigned>(c - '0'), &mag))
+      return std::nullopt;
+  if (mag > static_cast<uint128_t>(kInt128Max)) return std::nullopt;
+  const auto value = static_cast<int128_t>(mag);
+  return negative ? -value : value;
+}
+
+// The most digits every coefficient can hold.
+constexpr std::size_t kHeldDigits = 38;
+
+}  // namespace
+
+std::optional<Decimal> Decimal::parse(std::string_view text) {
+  const std::optional<NumberText> number = scan_number(text);
+  if (!number) return std::nullopt;
   // Text that does not fit the coefficient cannot be held exactly: absent rather than rounded.
-  if (boost::multiprecision::abs(coef) > to_big(kInt128Max)) return std::nullopt;
-  return from_parts(from_big(coef), static_cast<int>(exponent));
+  const std::optional<int128_t> coefficient = coefficient_of(number->digits, number->negative);
+  if (!coefficient) return std::nullopt;
+  return from_parts(*coefficient, static_cast<int>(number->exponent));
+}
+
+std::optional<Decimal> Decimal::parse_rounded(std::string_view text) {
+  std::optional<NumberText> number = scan_number(text);
+  if (!number) return std::nullopt;
+  if (const std::optional<int128_t> coefficient = coefficient_of(number->digits, number->negative))
+    return from_parts(*coefficient, static_cast<int>(number->exponent));
+  std::string& digits = number->digits;
+  const std::size_t dropped = digits.size() - kHeldDigits;
+  const char first_dropped = digits[kHeldDigits];
+  const bool rest_nonzero = digits.find_first_not_of('0', kHeldDigits + 1) != std::string::npos;
+  digits.resize(kHeldDigits);
+  int128_t magnitude = *coefficient_of(digits, false);
+  const bool odd = (digits.back() - '0') % 2 != 0;
+  if (first_dropped > '5' || (first_dropped == '5' && (rest_nonzero || odd))) ++magnitude;
+  const long long exponent = number->exponent + static_cast<long long>(dropped);
+  if (exponent > kMaxExponent) return std::nullopt;
+  return from_parts(number->negative ? -magnitude : magnitude, static_cast<int>(exponent));
 }
 
 std::optional<Decimal> Decimal::parse(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+std::optional<Decimal> Decimal::parse_rounded(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return parse_rounded(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 Decimal Decimal::from_string(const QString& text) {
@@ -225,11 +282,23 @@ Decimal Decimal::from_string(const QString& text) {
 
 Decimal Decimal::from_double(double value) {
   if (!std::isfinite(value)) throw std::invalid_argument("Decimal from a non-finite double");
+  // The scientific form carries the shortest digits that read back as the value. The plain
+  // overload's fixed form would give a large whole number's exact binary value instead
+  // (7.617389774950383e+17 as 761738977495038336).
   std::array<char, 64> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
   if (res.ec != std::errc()) throw std::invalid_argument("Decimal from double failed");
-  auto d = parse(std::string_view(buf.data(), static_cast<std::size_t>(res.ptr - buf.data())));
+  const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+  auto d = parse(text);
   if (!d) throw std::overflow_error("Decimal from double out of range");
+  // A whole number whose plain digits are no longer than its scientific text is held with
+  // exponent 0, as those digits would be read.
+  if (d->exp_ > 0) {
+    const std::size_t sign = value < 0 ? 1 : 0;
+    const auto plain_length = static_cast<std::size_t>(digit_count(d->coef_) + d->exp_);
+    int128_t scaled = 0;
+    if (plain_length <= text.size() - sign && scale_up(d->coef_, d->exp_, scaled)) return from_parts(scaled, 0);
+  }
   return *d;
 }
 

@@ -39,9 +39,14 @@ class Decimal {
   // (empty, "nan", "inf", grouping separators, "1,5").
   static std::optional<Decimal> parse(std::string_view text);
   static std::optional<Decimal> parse(const QString& text);
+  // As parse, but a number with more digits than the coefficient holds is rounded half-even to 38
+  // significant digits instead of being absent: for amounts, where a long text must still count.
+  static std::optional<Decimal> parse_rounded(std::string_view text);
+  static std::optional<Decimal> parse_rounded(const QString& text);
   // Throws std::invalid_argument where parse gives nothing.
   static Decimal from_string(const QString& text);
-  // Through the shortest text that reads back as the same double (0.1 -> "0.1"). Non-finite throws.
+  // Through the shortest text that reads back as the same double (0.1 -> "0.1",
+  // 7.617389774950383e+17 -> 761738977495038300). Non-finite throws.
   static Decimal from_double(double value);
 
   // Plain notation, scale kept: "12.5000", "-0.50", "0E-8" never appears ("0.00000000").

@@ -52,7 +52,8 @@ std::optional<Decimal> text_to_decimal(const QString& raw, const std::optional<D
   } else {
     text.replace(QLatin1Char(','), QLatin1Char('.'));
   }
-  auto parsed = Decimal::parse(text);
+  // A number longer than the type holds is rounded, never taken for an unreadable text.
+  auto parsed = Decimal::parse_rounded(text);
   if (!parsed) return default_value;
   return parsed;
 }
@@ -100,7 +101,7 @@ std::optional<Decimal> _to_decimal(const QVariant& value, const std::optional<De
   try {
     const QString text = value.toString();
     if (text.isEmpty()) return default_value;
-    auto parsed = Decimal::parse(text);
+    auto parsed = Decimal::parse_rounded(text);
     return parsed ? parsed : default_value;
   } catch (const std::exception&) {
     return default_value;

@@ -14,7 +14,8 @@
 namespace calculations {
 
 // Reads a number of any kind. A text takes "," or "." as its decimal separator (the later of the
-// two when both occur, the other is then grouping); an unreadable value gives `default_value`.
+// two when both occur, the other is then grouping); an unreadable value gives `default_value`, and
+// a number with more digits than a Decimal holds is rounded to 38 significant digits.
 // A text with an "e" in it throws core::ValidationError("Scientific notation is not allowed.").
 std::optional<core::Decimal> _to_decimal(const QVariant& value,
                                          const std::optional<core::Decimal>& default_value);

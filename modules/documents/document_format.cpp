@@ -8,7 +8,7 @@ namespace {
 core::Decimal parse_or(const QString& text, const core::Decimal& default_value) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return default_value;
-  return core::Decimal::parse(trimmed).value_or(default_value);
+  return core::Decimal::parse_rounded(trimmed).value_or(default_value);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ Decimal _to_decimal(const Json& value, const Decimal& default_value) {
     return default_value;
   }
   text.replace(QLatin1Char(','), QLatin1Char('.'));
-  const std::optional<Decimal> parsed = Decimal::parse(text);
+  const std::optional<Decimal> parsed = Decimal::parse_rounded(text);
   return parsed ? *parsed : default_value;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -203,6 +204,95 @@ TEST(DecimalTest, Conversions) {
   EXPECT_EQ(D("12.99").to_int64(), 12);
   EXPECT_EQ(D("3e2").to_int64(), 300);
   EXPECT_THROW(D("1e19").to_int64(), std::overflow_error);
+}
+
+// A double reads as the decimal of its shortest text, whole numbers past 2^53 too: their exact
+// binary value would bring digits nobody wrote (761738977495038336 below).
+TEST(DecimalTest, FromDoubleReadsTheShortestText) {
+  struct Case {
+    double value;
+    const char* shortest;  // the shortest text that reads back as the double
+    const char* plain;     // nullptr where the plain text is too long to list
+  };
+  const Case cases[] = {
+      {7.617389774950383e+17, "7.617389774950383e+17", "761738977495038300"},
+      {-7.617389774950383e+17, "-7.617389774950383e+17", "-761738977495038300"},
+      {1.2345678901234568e+17, "1.2345678901234568e+17", "123456789012345680"},
+      {18446744073709551616.0, "1.8446744073709552e+19", "18446744073709552000"},
+      {9007199254740992.0, "9007199254740992", "9007199254740992"},
+      {9007199254740994.0, "9007199254740994", "9007199254740994"},
+      {1e16, "1e+16", "10000000000000000"},
+      {1e21, "1e+21", "1000000000000000000000"},
+      {-1e22, "-1e+22", "-10000000000000000000000"},
+      {0.1, "0.1", "0.1"},
+      {1e-05, "1e-05", "0.00001"},
+      {2.675, "2.675", "2.675"},
+      {1234.0, "1234", "1234"},
+      {100.0, "100", "100"},
+      {-0.5, "-0.5", "-0.5"},
+      {0.0, "0", "0"},
+      {1.5e300, "1.5e+300", nullptr},
+      {5e-324, "5e-324", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shortest);
+    const Decimal read = Decimal::from_double(c.value);
+    EXPECT_EQ(read, D(c.shortest));
+    if (c.plain != nullptr) {
+      EXPECT_EQ(read.to_std_string(), c.plain);
+    }
+    EXPECT_EQ(read.to_double(), c.value);
+  }
+}
+
+// Amounts read with rounding: a text longer than the coefficient holds keeps its value to 38
+// digits, half-even, instead of reading as nothing; what parse reads comes back as parse gives it.
+TEST(DecimalTest, ParseRoundedKeepsLongNumbers) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> expected;  // absent: nothing is read
+  };
+  const std::string forty = "1234567890123456789012345678901234567890";
+  const Case cases[] = {
+      {forty, "1234567890123456789012345678901234567900"},
+      {"-" + forty, "-1234567890123456789012345678901234567900"},
+      {"0." + forty, "0.12345678901234567890123456789012345679"},
+      {"0.000" + forty, "0.00012345678901234567890123456789012345679"},
+      // Ties go to the even digit; anything past the tie breaks it upwards.
+      {std::string(37, '1') + "250", std::string(37, '1') + "200"},
+      {std::string(37, '1') + "350", std::string(37, '1') + "400"},
+      {std::string(37, '1') + "2500001", std::string(37, '1') + "3000000"},
+      // 39 digits below the coefficient's limit are held as they are.
+      {std::string(37, '1') + "25", std::string(37, '1') + "25"},
+      {std::string(38, '9') + ".5", "100000000000000000000000000000000000000"},
+      {"1" + std::string(45, '0'), "1000000000000000000000000000000000000000000000"},
+      {"  " + forty + "\t", "1234567890123456789012345678901234567900"},
+      {"12.50", "12.50"},
+      {"1e-5", "0.00001"},
+      {"0000000000000000000000000000000000000000012.5", "12.5"},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1,5", std::nullopt},
+      {forty + "x", std::nullopt},
+      {"1e999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto got = Decimal::parse_rounded(c.text);
+    if (!c.expected) {
+      EXPECT_FALSE(got.has_value());
+    } else {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(got->to_std_string(), *c.expected);
+    }
+  }
+  EXPECT_FALSE(Decimal::parse(forty).has_value());
+  EXPECT_EQ(Decimal::parse_rounded(QString::fromStdString(forty))->to_std_string(),
+            "1234567890123456789012345678901234567900");
+  // A megabyte of digits is read in one pass.
+  const auto huge = Decimal::parse_rounded("7" + std::string(1 << 20, '3'));
+  ASSERT_TRUE(huge.has_value());
+  EXPECT_EQ(huge->exponent(), (1 << 20) + 1 - 38);
 }
 
 // The double of a decimal is the one strtod reads from its text, on both sides of the exact
