@@ -222,10 +222,12 @@ HttpResponse send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
   // The time-out bounds the connection and every wait for data, not the whole transfer, so a
-  // large answer that keeps flowing is not cut off.
+  // large answer that keeps flowing is not cut off unless the caller sets a total.
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeout);
+  if (request.options.total_timeout > 0)
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(request.options.total_timeout));
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, verify ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, verify ? 2L : 0L);
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");

@@ -23,7 +23,11 @@ using Headers = QMap<QString, QString>;
 
 struct RequestOptions {
   Headers headers;
+  // Seconds for the connection and for every wait for data.
   int timeout = 10;
+  // Seconds for the whole exchange, 0 for no such bound: a server that sends a byte now and then
+  // never lets `timeout` pass.
+  int total_timeout = 0;
   bool verify = true;
   // Bytes of body kept at most; a longer answer fails with HttpError. 0 keeps any length.
   std::size_t max_body = 0;

@@ -258,6 +258,9 @@ std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url) {
     http::RequestOptions options = http::request_options(headers, 10);
     options.headers = headers;
     options.max_body = core::bounded_json::kReplyLimit;
+    // A feed that trickles bytes would hold the fetch as long as it likes; the parse after it is
+    // linear in at most 2 MB.
+    options.total_timeout = options.timeout;
     http::Request request;
     request.url = QUrl(url);
     request.options = options;

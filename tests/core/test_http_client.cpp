@@ -1,6 +1,7 @@
 #include "core/http_client.h"
 
 #include "cloud_standin/loopback_server.h"
+#include "support/trickling_reply.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -226,6 +228,22 @@ TEST(HttpClientRequests, SlowServerHitsTheTimeout) {
   });
   server.start();
   EXPECT_THROW(hc::get(url_of(server, "/slow"), hc::request_options({}, 1)), hc::HttpError);
+}
+
+// A reply that trickles in never lets the stall limit pass; a total limit ends the exchange.
+TEST(HttpClientRequests, TotalTimeoutEndsATricklingReply) {
+  cloud_standin::LoopbackServer server;
+  testsupport::serve_trickling(server.server(), "/trickle", std::string(1 << 20, 'x'));
+  testsupport::serve_trickling(server.server(), "/short", std::string(200, 'y'));
+  server.start();
+  hc::RequestOptions options = hc::request_options({}, 1);
+  options.total_timeout = 2;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(hc::get(url_of(server, "/trickle"), options), hc::HttpTimeout);
+  // The limit and a margin for a loaded machine; the reply itself would take ten minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2 + 10));
+  // Seven pieces 20 ms apart end well inside it.
+  EXPECT_EQ(hc::get(url_of(server, "/short"), options).body, QByteArray(200, 'y'));
 }
 
 TEST(HttpClientRedirects, OnlySameOriginOrUpgradeIsSafe) {
