@@ -162,6 +162,13 @@ void PdfCellWriter::set_auto_page_break(bool on, double margin) {
   bottom_margin_ = margin;
 }
 
+void PdfCellWriter::set_landscape() {
+  if (page_ > 0) throw core::RidodaError(QStringLiteral("PDF sayfası başladıktan sonra yönü değiştirilemez."));
+  writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+  page_width_ = 297.0;
+  page_height_ = 210.0;
+}
+
 void PdfCellWriter::begin_document() {
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(writer_.get())) throw core::RidodaError(QStringLiteral("PDF belgesi başlatılamadı."));
@@ -221,6 +228,22 @@ double PdfCellWriter::get_string_width(const QString& text) {
   return width;
 }
 
+double PdfCellWriter::get_widest_word_width(const QString& text) {
+  check_encodable(text);
+  double widest = 0;
+  double word = 0;
+  for_each_code_point(text, [&](char32_t cp, qsizetype, qsizetype) {
+    if (cp == U'\r') return;  // dropped by multi_cell
+    if (cp == U' ' || cp == U'\n') {
+      word = 0;
+      return;
+    }
+    word += char_width(cp);
+    widest = std::max(widest, word);
+  });
+  return widest;
+}
+
 void PdfCellWriter::cell(double w, double h, const QString& text, int border, int ln, const QString& align) {
   draw_cell(w, h, text, border == 1 ? QStringLiteral("LTRB") : QString(), ln, align);
 }
@@ -255,7 +278,7 @@ void PdfCellWriter::draw_justified(double w, double h, const QString& text) {
 void PdfCellWriter::draw_cell(double w, double h, const QString& text, const QString& borders, int ln,
                               const QString& align) {
   require_page();
-  if (w == 0) w = kPageWidth - kMargin - x_;
+  if (w == 0) w = page_width_ - kMargin - x_;
   if (auto_page_break_ && !in_header_ && !in_footer_ && y_ + h > page_break_trigger() + kEpsilon) {
     const double x = x_;
     add_page();
@@ -292,7 +315,7 @@ void PdfCellWriter::draw_cell(double w, double h, const QString& text, const QSt
 
 QStringList PdfCellWriter::multi_cell(double w, double h, const QString& text, int border, const QString& align,
                                       bool measure_only) {
-  if (w == 0) w = kPageWidth - kMargin - x_;
+  if (w == 0) w = page_width_ - kMargin - x_;
   const double max_width = w - 2 * cell_margin();
   QString s = text;
   s.remove(QLatin1Char('\r'));
@@ -382,11 +405,11 @@ void PdfCellWriter::set_draw_color(int r, int g, int b) {
   }
 }
 
-void PdfCellWriter::set_x(double x) { x_ = x >= 0 ? x : kPageWidth + x; }
+void PdfCellWriter::set_x(double x) { x_ = x >= 0 ? x : page_width_ + x; }
 
 void PdfCellWriter::set_y(double y) {
   x_ = kMargin;
-  y_ = y >= 0 ? y : kPageHeight + y;
+  y_ = y >= 0 ? y : page_height_ + y;
 }
 
 void PdfCellWriter::set_xy(double x, double y) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The cell writer: an A4 portrait document in millimetres built of one-line and multi-line cells,
-// with per-page header and footer hooks and an automatic page break. It draws with QPainter on a
-// QPdfWriter into memory and writes the file in one piece at `output`, so a failure on the way
-// leaves an existing file untouched. Positions are measured from the top-left corner of the page.
+// The cell writer: an A4 document in millimetres (portrait unless turned before its first page)
+// built of one-line and multi-line cells, with per-page header and footer hooks and an automatic
+// page break. It draws with QPainter on a QPdfWriter into memory and writes the file in one piece
+// at `output`, so a failure on the way leaves an existing file untouched. Positions are measured
+// from the top-left corner of the page.
 //
 // Fonts are selected by family and style ("" regular, "B" bold). A TrueType file registered under
 // a family is embedded; the standard family "Arial" is always there and is drawn with a sans font
@@ -57,6 +58,9 @@ class PdfCellWriter {
   void set_font(const QString& family, const QString& style = QString(), std::optional<double> size_pt = std::nullopt);
   // The break is triggered where a cell's bottom passes the page height less `margin`.
   void set_auto_page_break(bool on, double margin = 0);
+  // Turns every page to landscape (297 x 210 mm); only before the first page is started, raises
+  // core::RidodaError after.
+  void set_landscape();
   // Leaves the current page (footer), opens the next at the top-left margins and calls header.
   void add_page();
 
@@ -73,6 +77,11 @@ class PdfCellWriter {
   QStringList multi_cell(double w, double h, const QString& text, int border = 0,
                          const QString& align = QStringLiteral("L"), bool measure_only = false);
   double get_string_width(const QString& text);
+  // The widest run of `text` that `multi_cell` keeps on one line (no blank or line break inside).
+  double get_widest_word_width(const QString& text);
+  // The family and style of the current font.
+  QString selected_family() const { return font_.family; }
+  QString selected_style() const { return font_.style; }
   void rect(double x, double y, double w, double h);
   void line(double x1, double y1, double x2, double y2);
   // Colour of borders, rectangles and lines from now on (0-255 each); text stays black.
@@ -88,9 +97,9 @@ class PdfCellWriter {
   void ln(std::optional<double> h = std::nullopt);
 
   int page_no() const { return page_; }
-  double page_width() const { return kPageWidth; }
-  double page_height() const { return kPageHeight; }
-  double page_break_trigger() const { return kPageHeight - bottom_margin_; }
+  double page_width() const { return page_width_; }
+  double page_height() const { return page_height_; }
+  double page_break_trigger() const { return page_height_ - bottom_margin_; }
   double left_margin() const { return kMargin; }
   double right_margin() const { return kMargin; }
   double cell_margin() const { return kMargin / 10.0; }
@@ -117,9 +126,10 @@ class PdfCellWriter {
   double font_size_mm() const { return font_.size_pt * 25.4 / 72.0; }
   double device(double mm) const;
 
-  static constexpr double kPageWidth = 210.0;
-  static constexpr double kPageHeight = 297.0;
   static constexpr double kMargin = 10.0;
+
+  double page_width_ = 210.0;
+  double page_height_ = 297.0;
 
   QBuffer buffer_;
   std::unique_ptr<QPdfWriter> writer_;

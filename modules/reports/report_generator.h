@@ -57,6 +57,7 @@ class PdfReportGenerator : public ReportGenerator {
  public:
   using ReportGenerator::ReportGenerator;
 
+  // A table whose words cannot all stand whole on a portrait line is written in landscape.
   std::optional<QString> generate_report(const QString& report_type, const QStringList& headers,
                                          const ReportRows& data_rows, const SummaryData& summary_data,
                                          const QString& filename);
@@ -65,9 +66,14 @@ class PdfReportGenerator : public ReportGenerator {
   // page is carried on over as many pages as its lines need.
   void _draw_table_row(ReportPDF& pdf, const ReportRow& row, const QList<double>& col_widths,
                        double line_height = 6);
-  // Widest text of each column plus 6 mm, scaled down to `total_width` when wider.
+  // Widest text of each column plus 6 mm, measured in the current font, when they fit
+  // `total_width`. A wider table spans exactly `total_width`, each column keeping room for its
+  // widest word (titles' words in bold) and the rest shared by what each still lacks.
   QList<double> _calculate_column_widths(const QStringList& headers, const ReportRows& data_rows, double total_width,
                                          ReportPDF& pdf);
+  // The column titles framed in one 8 mm row; a title wider than its column wraps between words and
+  // the row grows to the tallest title. Drawn in the current font; moves under the row.
+  void _draw_header_row(ReportPDF& pdf, const QStringList& headers, const QList<double>& col_widths);
 };
 
 }  // namespace reports

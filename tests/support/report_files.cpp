@@ -1,5 +1,6 @@
 #include "support/report_files.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -17,6 +18,15 @@ int pdf_page_count(const QString& path) {
   const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
   const auto match = pages.match(tool_output(QStringLiteral("pdfinfo"), {path}));
   return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QSize pdf_page_size_mm(const QString& path) {
+  const QRegularExpression size(QStringLiteral("^Page size:\\s+([0-9.]+) x ([0-9.]+) pts"),
+                                QRegularExpression::MultilineOption);
+  const auto match = size.match(tool_output(QStringLiteral("pdfinfo"), {path}));
+  if (!match.hasMatch()) return QSize();
+  const auto mm = [](const QString& points) { return qRound(points.toDouble() * 25.4 / 72.0); };
+  return QSize(mm(match.captured(1)), mm(match.captured(2)));
 }
 
 QString pdf_page_text(const QString& path, int page) {
@@ -58,6 +68,41 @@ PdfWord pdf_word(const QString& path, int page, const QString& text) {
   for (const PdfWord& w : pdf_words(path, page))
     if (w.text == text) return w;
   return PdfWord();
+}
+
+QStringList pdf_words_not_whole(const QString& path, const QStringList& texts) {
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  QHash<QString, int> written;
+  const int pages = pdf_page_count(path);
+  for (int page = 1; page <= pages; ++page)
+    for (const PdfWord& w : pdf_words(path, page)) ++written[w.text];
+  QHash<QString, int> wanted;
+  for (const QString& text : texts)
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) ++wanted[word];
+  QStringList missing;
+  for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+    if (written.value(it.key()) < it.value()) missing << it.key();
+  missing.sort();
+  return missing;
+}
+
+QStringList pdf_overlapping_words(const QString& path) {
+  constexpr double kTouch = 0.05;  // mm: neighbours may share an edge
+  QStringList overlaps;
+  const int pages = pdf_page_count(path);
+  for (int page = 1; page <= pages; ++page) {
+    const QList<PdfWord> words = pdf_words(path, page);
+    for (qsizetype a = 0; a < words.size(); ++a)
+      for (qsizetype b = a + 1; b < words.size(); ++b) {
+        const PdfWord& p = words[a];
+        const PdfWord& q = words[b];
+        if (p.x_max <= q.x_min + kTouch || q.x_max <= p.x_min + kTouch || p.y_max <= q.y_min + kTouch ||
+            q.y_max <= p.y_min + kTouch)
+          continue;
+        overlaps << QStringLiteral("%1: '%2' and '%3'").arg(page).arg(p.text, q.text);
+      }
+  }
+  return overlaps;
 }
 
 QString xlsx_part(const QString& path, const QString& part) {

@@ -1,6 +1,7 @@
 // The PDF table report read back from its file: pages, header and footer bands, the table's page
-// breaks, the no-data line, the summary, the font paths, column widths and framing, tall rows, and
-// the failure paths.
+// breaks, the no-data line, the summary, the font paths, column widths and framing, titles that
+// wrap between words, the landscape page for words too wide for portrait, tall rows, and the
+// failure paths.
 
 #include "core/config.h"
 #include "modules/reports/report_generator.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -284,13 +286,65 @@ TEST_F(ReportPdfTest, ColumnWidths) {
     ASSERT_EQ(got.size(), c.expected.size());
     for (qsizetype i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.expected[i]);
   }
-  // Wider than the page: scaled to exactly 190 mm, in proportion.
-  const QStringList headers{QStringLiteral("Açıklama"), QStringLiteral("Not")};
-  const reports::ReportRows rows{{long_text, long_text.left(40)}};
-  const QList<double> scaled = writer._calculate_column_widths(headers, rows, 190, pdf);
-  ASSERT_EQ(scaled.size(), 2);
-  EXPECT_NEAR(std::accumulate(scaled.begin(), scaled.end(), 0.0), 190.0, 1e-9);
-  EXPECT_NEAR(scaled[0] / scaled[1], natural(long_text) / natural(long_text.left(40)), 1e-9);
+  // Wider than the line: the table spans exactly 190 mm, every column keeps its widest word whole
+  // (plus the inner margins and a millimetre) and the rest is shared by what each column lacks of
+  // its natural width.
+  const auto word = [&](const QString& text) { return pdf.get_widest_word_width(text) + 2 * pdf.cell_margin() + 1; };
+  const QString barcode = QStringLiteral("BRK-2025-000000004711-22AYAR");
+  const QString when = QStringLiteral("28.12.2026 14:30");
+  struct Scaled {
+    const char* name;
+    QStringList headers;
+    reports::ReportRows rows;
+    QStringList whole;  // per column, a word that must fit its column whole
+  };
+  const QList<Scaled> scaled_cases = {
+      {"free text", {QStringLiteral("Açıklama"), QStringLiteral("Not")}, {{long_text, long_text.left(40)}},
+       {QStringLiteral("sütunları"), QStringLiteral("açıklama")}},
+      {"dates and codes stay whole",
+       {QStringLiteral("Tarih/Saat"), QStringLiteral("Barkod"), QStringLiteral("Açıklama")},
+       {{when, barcode, long_text}, {QStringLiteral("01.01.2026"), QStringLiteral("B1"), QStringLiteral("kısa")}},
+       {QStringLiteral("28.12.2026"), barcode, QStringLiteral("taşırır")}},
+  };
+  for (const Scaled& c : scaled_cases) {
+    SCOPED_TRACE(c.name);
+    const QList<double> got = writer._calculate_column_widths(c.headers, c.rows, 190, pdf);
+    ASSERT_EQ(got.size(), c.headers.size());
+    EXPECT_NEAR(std::accumulate(got.begin(), got.end(), 0.0), 190.0, 1e-9);
+    QList<double> natural_widths;
+    QList<double> words;
+    for (qsizetype i = 0; i < c.headers.size(); ++i) {
+      double n = natural(c.headers[i]);
+      double w = word(c.headers[i]);
+      for (const reports::ReportRow& row : c.rows) {
+        n = std::max(n, natural(row[i].toString()));
+        w = std::max(w, word(row[i].toString()));
+      }
+      natural_widths << n;
+      words << w;
+      EXPECT_GE(got[i] + 1e-9, word(c.whole[i])) << i;
+      EXPECT_LE(got[i], n + 1e-9) << i;
+    }
+    // What is left over the words goes in proportion to what each column lacks.
+    const double spare = 190 - std::accumulate(words.begin(), words.end(), 0.0);
+    double lack = 0;
+    for (qsizetype i = 0; i < got.size(); ++i) lack += natural_widths[i] - words[i];
+    for (qsizetype i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], words[i] + spare * (natural_widths[i] - words[i]) / lack, 1e-9) << i;
+  }
+
+  // Words that cannot all stand side by side: the columns with the widest words give way alike,
+  // the others keep theirs.
+  const QString huge = QStringLiteral("X").repeated(40);
+  const QList<double> capped =
+      writer._calculate_column_widths({QStringLiteral("Ad"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                                      {{QStringLiteral("Ali"), huge, huge, huge + huge}}, 190, pdf);
+  ASSERT_EQ(capped.size(), 4);
+  EXPECT_NEAR(capped[0], std::max(word(QStringLiteral("Ad")), word(QStringLiteral("Ali"))), 1e-9);
+  EXPECT_NEAR(capped[1], (190 - capped[0]) / 3, 1e-9);
+  EXPECT_NEAR(capped[2], capped[1], 1e-9);
+  EXPECT_NEAR(capped[3], capped[1], 1e-9);
+  ASSERT_LT(capped[1], word(huge));
 }
 
 // Darkness along a vertical line of the rendered page, between two heights (millimetres).
@@ -379,6 +433,67 @@ TEST_F(ReportPdfTest, RowTallerThanAPageCarriesEveryLineOn) {
   const auto after = testsupport::pdf_word(file, 3, QStringLiteral("After"));
   EXPECT_GT(after.y_min, 30.0 + 18 * 6);
   EXPECT_LT(after.y_max, 30.0 + 19 * 6);
+}
+
+TEST_F(ReportPdfTest, TitlesWrapBetweenWordsAndNoWordIsCut) {
+  const QString iban = QStringLiteral("TR330006100519786457841326");
+  reports::ReportRows ledger;
+  for (int i = 1; i <= 30; ++i)
+    ledger.append({QStringLiteral("28.12.2026 14:%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Alışveriş ekranı"),
+                   QStringLiteral("Mehmet Ali Karadenizoğlu"), QStringLiteral("Veresiye"),
+                   QStringLiteral("Bilezik | 2.000 Adet | 20.50 gr | 22 | B2 | B1 | açıklaması uzun bir satış kaydı"),
+                   QStringLiteral("1,234,567.50 TRY Nakit"), QStringLiteral("Alacak"), QStringLiteral("Merkez"),
+                   QStringLiteral("Barkodları Görüntüle")});
+  reports::ReportRows accounts;
+  for (int i = 1; i <= 5; ++i) accounts.append({iban, iban, iban, iban, iban, QStringLiteral("Hesap %1").arg(i)});
+  struct Case {
+    const char* name;
+    QStringList headers;
+    reports::ReportRows rows;
+    QSize page;  // mm
+    bool titles_wrap;
+  };
+  const QList<Case> cases = {
+      {"nine columns on portrait",
+       {QStringLiteral("Tarih/Saat"), QStringLiteral("Kaynak"), QStringLiteral("Kişi / Hesap"), QStringLiteral("İşlem"),
+        QStringLiteral("Ürün / Detay"), QStringLiteral("Ödeme / Bedel"), QStringLiteral("Cari Kalan"),
+        QStringLiteral("Depo"), QStringLiteral("Aksiyon")},
+       ledger, QSize(210, 297), true},
+      {"words too wide for portrait turn the page",
+       {QStringLiteral("Gönderen IBAN"), QStringLiteral("Alıcı IBAN"), QStringLiteral("Aracı IBAN"),
+        QStringLiteral("Eski IBAN"), QStringLiteral("Yeni IBAN"), QStringLiteral("Açıklama")},
+       accounts, QSize(297, 210), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = path(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".pdf");
+    ASSERT_EQ(generate(file, c.rows, {}, c.headers), file);
+    EXPECT_EQ(testsupport::pdf_page_size_mm(file), c.page);
+    QStringList texts = c.headers;
+    for (const reports::ReportRow& row : c.rows)
+      for (const QVariant& cell : row) texts << cell.toString();
+    EXPECT_EQ(testsupport::pdf_words_not_whole(file, texts), QStringList());
+    EXPECT_EQ(testsupport::pdf_overlapping_words(file), QStringList());
+
+    // The title is centred on the page, the footer in the last 15 mm; a wrapped title row is
+    // taller than the 8 mm one and the first row starts under it.
+    const auto title = testsupport::pdf_word(file, 1, QStringLiteral("Stok"));
+    const auto title_end = testsupport::pdf_word(file, 1, QStringLiteral("Raporu"));
+    EXPECT_NEAR((title.x_min + title_end.x_max) / 2, c.page.width() / 2.0, 1.0);
+    EXPECT_GT(testsupport::pdf_word(file, 1, QStringLiteral("Sayfa")).y_min, c.page.height() - 15.0);
+    const auto first_cell = testsupport::pdf_word(file, 1, c.titles_wrap ? QStringLiteral("28.12.2026") : iban);
+    QSet<int> title_lines;
+    for (const auto& w : testsupport::pdf_words(file, 1))
+      if (w.y_min > 30.0 && w.y_max < first_cell.y_min) title_lines.insert(qRound(w.y_min * 2));
+    if (c.titles_wrap) {
+      EXPECT_GE(title_lines.size(), 2);
+      EXPECT_GT(first_cell.y_min, 38.0 + 2.0);
+    } else {
+      EXPECT_EQ(title_lines.size(), 1);
+      EXPECT_GT(first_cell.y_min, 38.0);
+      EXPECT_LT(first_cell.y_max, 44.0);
+    }
+  }
 }
 
 TEST_F(ReportPdfTest, HeaderDoesNotChangeTheBodyFont) {
