@@ -1,8 +1,8 @@
 #pragma once
 
 // The file opener: shows a finished file in the application the system associates with its type.
-// The program uses the desktop's default application; tests install a recording opener so that no
-// viewer starts.
+// The program asks xdg-open and waits briefly for its answer, so a file no program opens is told;
+// tests install a recording opener so that no viewer starts.
 
 #include <QString>
 
@@ -13,7 +13,8 @@ namespace file_opener {
 class FileOpener {
  public:
   virtual ~FileOpener() = default;
-  // True when the system took the request. Never raises.
+  // True when a program took the file (or is still busy opening it after a few seconds). Never
+  // raises.
   virtual bool open(const QString& path) = 0;
 };
 
