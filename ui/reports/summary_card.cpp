@@ -1,9 +1,9 @@
 #include "ui/reports/summary_card.h"
 
 #include "core/records/settings_manager.h"
+#include "ui/widgets/word_wrap_label.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -24,10 +24,15 @@ QFrame* make_summary_card(const QString& value_colour) {
   card->setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,0.05); border-radius: 8px; border: 1px solid #ccc;"));
   card->setMinimumWidth(200);
   auto* layout = new QVBoxLayout(card);
-  auto* title = new QLabel(QStringLiteral("-"), card);
+  // A caption too long for the card wraps between its words, a figure between its currencies:
+  // never inside an amount.
+  auto* title = new ui_widgets::WordWrapLabel(QStringLiteral("-"), card);
+  title->setAlignment(Qt::AlignCenter);
   title->setObjectName(QStringLiteral("cardTitle"));
   title->setStyleSheet(QStringLiteral("font-size: 12px; color: #666; font-weight: bold;"));
-  auto* value = new QLabel(QStringLiteral("0.00"), card);
+  auto* value = new ui_widgets::WordWrapLabel(QStringLiteral("0.00"), card);
+  value->setAlignment(Qt::AlignCenter);
+  value->set_break_at(QStringLiteral(" | "));
   value->setObjectName(QStringLiteral("cardValue"));
   value->setStyleSheet(summary_card_value_style(value_colour));
   layout->addWidget(title, 0, Qt::AlignCenter);
