@@ -24,6 +24,10 @@ class HeaderFit : public QObject {
     view_->viewport()->installEventFilter(this);
     header_->installEventFilter(this);
     connect(header_, &QHeaderView::sectionCountChanged, this, &HeaderFit::schedule);
+    // A section sized to its contents changes with the rows; the shared ones take what it leaves.
+    connect(header_, &QHeaderView::sectionResized, this, [this](int index, int, int) {
+      if (header_->sectionResizeMode(index) != QHeaderView::Interactive) schedule();
+    });
     schedule();
   }
 

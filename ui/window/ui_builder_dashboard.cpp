@@ -12,7 +12,9 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "ui/window/dashboard_snapshot.h"
 #include "ui/window/main_window.h"
+#include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/widgets/word_wrap_label.h"
 
 #include <QColor>
 #include <QEvent>
@@ -65,6 +67,19 @@ class LogoFitter : public QObject {
 void fit_logo_to_width(QLabel* label, const QPixmap& logo) {
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   label->installEventFilter(new LogoFitter(label, logo));
+}
+
+// The table is never smaller than its header and rows (the nine rates at most) with every name and
+// price whole: the upper half gives up the height, the transactions beside it the width.
+void keep_every_rate_in_sight(QTableWidget* table) {
+  const QHeaderView* header = table->horizontalHeader();
+  const QAbstractItemView* view = table;
+  int width = 2 * table->frameWidth();
+  for (int column = 0; column < table->columnCount(); ++column)
+    width += std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+  table->setMinimumWidth(width);
+  const int header_height = header->isHidden() ? 0 : header->sizeHint().height();
+  table->setMinimumHeight(table->verticalHeader()->length() + header_height + 2 * table->frameWidth());
 }
 
 }  // namespace
@@ -160,7 +175,14 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
   rates_table->setHorizontalHeaderLabels({lang.get(QStringLiteral("unit_col"), QStringLiteral("Unit")),
                                           lang.get(QStringLiteral("buy_rate"), QStringLiteral("Buy")),
                                           lang.get(QStringLiteral("sell_rate"), QStringLiteral("Sell"))});
-  ui_widgets::fit_columns_to_headers(rates_table, rates_table->horizontalHeader());
+  QHeaderView* rates_header = rates_table->horizontalHeader();
+  ui_widgets::fit_columns_to_headers(rates_table, rates_header);
+  // A price stays on one line as wide as its longest figure; the names take what is left, and a
+  // name cut short shows whole on hover.
+  rates_table->setWordWrap(false);
+  rates_header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  rates_header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  ui_widgets::install_cell_delegate(rates_table);
   rates_table->verticalHeader()->setVisible(false);
   rates_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   dash_rates_table = rates_table;
@@ -194,11 +216,12 @@ void InterfaceBuilder::_update_or_create_card(const QString& card_id, const QStr
   lbl_title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
   auto* lbl_sub = new QLabel(subtitle, card);
   lbl_sub->setStyleSheet(QStringLiteral("font-size: 11px; opacity: 0.8;"));
-  auto* lbl_val = new QLabel(value, card);
+  // Wraps between the currencies, never inside an amount or between an amount and its code.
+  auto* lbl_val = new ui_widgets::WordWrapLabel(value, card);
+  lbl_val->set_break_at(QStringLiteral(" | "));
   lbl_val->setObjectName(QStringLiteral("val"));
   lbl_val->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
   lbl_val->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-  lbl_val->setWordWrap(true);
   layout->addWidget(lbl_title);
   layout->addWidget(lbl_sub);
   layout->addStretch();
@@ -407,4 +430,5 @@ void InterfaceBuilder::render_dashboard_snapshot(const QVariant& snapshot_value)
       // A record whose prices cannot be read gets no row; the next code takes its place.
     }
   }
+  keep_every_rate_in_sight(dash_rates_table);
 }
