@@ -279,7 +279,9 @@ void ZivazezEdovaRaz::_update_cart_display(const QString& stock_type, const QStr
     for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
       const sales::CartLine& line = lines[static_cast<std::size_t>(row)];
       const auto put = [table, row](int column, const QString& text) {
-        table->setItem(row, column, new QTableWidgetItem(text));
+        auto* item = new QTableWidgetItem(text);
+        item->setToolTip(text);
+        table->setItem(row, column, item);
       };
       QString name = sales::line_text(line, "type");
       if (const auto barcodes = line.find("unique_barcode");

@@ -3,6 +3,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/prompts.h"
 #include "modules/stock/product_definition_manager.h"
+#include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/enter_key.h"
 #include "ui/window/main_window.h"
 #include "ui/widgets/header_fit.h"
@@ -187,6 +188,16 @@ void PaymentDialog::_build_layout() {
        lang.get(QStringLiteral("amount_value"), QStringLiteral("Amount (Value)")), QStringLiteral("Hasa Çevir"),
        lang.get(QStringLiteral("delete"), QStringLiteral("Delete"))});
   ui_widgets::fit_columns_to_headers(payments_table, payments_table->horizontalHeader());
+  // The button columns are sized with their buttons (see the table's fill); the detail (a trade-in's
+  // depot, value and grams) as wide as it reads, and stays on one line, whole on hover if the
+  // dialog is too narrow for it.
+  payments_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  for (const int column : {4, 5}) {
+    payments_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+    payments_table->resizeColumnToContents(column);
+  }
+  payments_table->setWordWrap(false);
+  ui_widgets::install_cell_delegate(payments_table);
   layout->addWidget(payments_table);
 
   auto* credit_group = new QGroupBox(this);

@@ -281,6 +281,10 @@ void PaymentDialog::_update_payments_table() {
     connect(remove, &QPushButton::clicked, this, [this, row] { _remove_payment_part(row); });
     payments_table->setCellWidget(row, 5, remove);
   }
+  // The rows and the button columns as large as the buttons ask, their text and the theme's
+  // padding included; the header's own sizing to contents does not count a cell's button.
+  payments_table->resizeRowsToContents();
+  for (const int column : {4, 5}) payments_table->resizeColumnToContents(column);
 }
 
 void PaymentDialog::_update_totals() {

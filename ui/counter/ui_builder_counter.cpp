@@ -25,6 +25,7 @@
 #include "ui/widgets/name_picker.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
 
 namespace {
@@ -186,6 +187,9 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   cart_table->setHorizontalHeaderLabels(headers);
   ui_widgets::fit_columns_to_headers(cart_table, cart_table->horizontalHeader());
   cart_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A line too long for its column stays on one line, cut at its end, and shows whole on hover.
+  cart_table->setWordWrap(false);
+  ui_widgets::install_cell_delegate(cart_table);
   cart_layout->addWidget(cart_table);
   auto* remove_row = new QHBoxLayout;
   auto* remove_btn = new QPushButton(main_app._get_icon(QStringLiteral("SP_TrashIcon")),

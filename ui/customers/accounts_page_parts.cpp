@@ -5,6 +5,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QCheckBox>
@@ -132,6 +133,10 @@ void add_statement_block(ZivazezEdovaRaz& app, QWidget* owner, QBoxLayout* into)
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A line too long for its column stays on one line, cut at its end, and shows whole on hover; the
+  // "Detay" buttons fill their cells.
+  table->setWordWrap(false);
+  ui_widgets::install_cell_delegate(table);
   // The buttons follow the selection before the cutoff does.
   QObject::connect(table, &QTableWidget::itemSelectionChanged, table,
                    statement_call(app, "_acc_excel_update_buttons", &crm::CRMManager::_acc_excel_update_buttons));

@@ -21,7 +21,11 @@
 namespace crm {
 namespace {
 
-QTableWidgetItem* text_item(const QString& text) { return new QTableWidgetItem(text); }
+QTableWidgetItem* text_item(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setToolTip(text);
+  return item;
+}
 
 // A "Detay" button that runs `open`, or "-".
 void put_detail_cell(QTableWidget* table, int row, int column, bool has_details, std::function<void()> open) {
