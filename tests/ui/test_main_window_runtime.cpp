@@ -566,8 +566,11 @@ TEST_F(Runtime, AWorkerThatOverrunsItsWaitIsLoggedAndWaitedForNeverKilled) {
 }
 
 TEST_F(Runtime, CloseAsksUnlessASwitchOrLogoutIsLeavingTheWindow) {
+  // A close during the start-up waits for its end: these windows have theirs behind them.
+  const auto started = [](ZivazezEdovaRaz& w) { return QTest::qWaitFor([&w] { return !w._startup_phase; }, 10000); };
   win = open_window();
   win->show();
+  ASSERT_TRUE(started(*win));
   prompts->answer(1);  // no
   win->close();
   ASSERT_EQ(prompts->calls().size(), 1);
@@ -585,6 +588,7 @@ TEST_F(Runtime, CloseAsksUnlessASwitchOrLogoutIsLeavingTheWindow) {
 
   auto other = open_window();
   other->show();
+  ASSERT_TRUE(started(*other));
   prompts->answer(0);  // yes
   other->close();
   EXPECT_FALSE(other->isVisible());

@@ -3,11 +3,13 @@
 #include "core/config.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -19,7 +21,25 @@
 #include <exception>
 #include <thread>
 
-LoadingDialog::LoadingDialog(const QString& message, QWidget* parent) : QDialog(parent) {
+void PassiveDialog::closeEvent(QCloseEvent* event) {
+  // The owner's own close() is not spontaneous and closes as any dialog does.
+  if (event->spontaneous()) {
+    event->ignore();
+    pass_close_on();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void PassiveDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+LoadingDialog::LoadingDialog(const QString& message, QWidget* parent) : PassiveDialog(parent) {
   setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
   setAttribute(Qt::WA_TranslucentBackground);
   setModal(true);
@@ -40,13 +60,15 @@ LoadingDialog::LoadingDialog(const QString& message, QWidget* parent) : QDialog(
   progress->setRange(0, 0);
   progress->setTextVisible(false);
   inner->addWidget(progress);
+
+  if (parent) connect(this, &PassiveDialog::close_requested, parent->window(), &QWidget::close);
 }
 
 void LoadingDialog::set_message(const QString& message) {
   if (message_label) message_label->setText(message);
 }
 
-StartupSplash::StartupSplash(const QString& message, QWidget* parent) : QDialog(parent) {
+StartupSplash::StartupSplash(const QString& message, QWidget* parent) : PassiveDialog(parent) {
   setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
   setAttribute(Qt::WA_TranslucentBackground);
   setModal(false);

@@ -9,12 +9,34 @@
 
 #include <functional>
 
+class QCloseEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QShowEvent;
 
-class LoadingDialog : public QDialog {
+// A busy window stays until the work that showed it ends: a close from the window system (Alt+F4,
+// the close button) or Escape leaves it open. The close is passed on as `close_requested`, so the
+// user's request reaches the window the work belongs to instead of being lost.
+class PassiveDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  using QDialog::QDialog;
+
+  void pass_close_on() { emit close_requested(); }
+
+ signals:
+  void close_requested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A close asked of it is asked of the window it covers (its parent's window).
+class LoadingDialog : public PassiveDialog {
   Q_OBJECT
 
  public:
@@ -27,7 +49,8 @@ class LoadingDialog : public QDialog {
   QProgressBar* progress = nullptr;
 };
 
-class StartupSplash : public QDialog {
+// Has no parent: whoever it serves takes its `close_requested`.
+class StartupSplash : public PassiveDialog {
   Q_OBJECT
 
  public:

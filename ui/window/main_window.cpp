@@ -26,6 +26,8 @@
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/widgets/busy_dialog.h"
+#include "ui/window/close_requests.h"
 #include "ui/window/ui_builder.h"
 #include "modules/prompts.h"
 
@@ -127,6 +129,12 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   _startup_phase = true;
   _startup_splash = startup_splash;
+  // Until the start-up load has ended, under a busy overlay, and while any modal window is up (a
+  // box that work has put up included), the exit question waits.
+  close_requests_ = new CloseRequests(*this, [this] {
+    return _startup_phase || _loading_depth > 0 || QApplication::activeModalWidget() || _find_visible_loading_dialog();
+  });
+  if (startup_splash) connect(startup_splash, &PassiveDialog::close_requested, this, &QWidget::close);
 
   _initialize_managers();
   admin_manager = new AdminManager(*this);
@@ -295,9 +303,10 @@ void ZivazezEdovaRaz::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  // A termination signal ends the program without asking.
-  if (!ui::startup::termination_requested() &&
-      !_show_confirm_dialog(lang[QStringLiteral("confirm_exit")], lang[QStringLiteral("are_you_sure_exit")])) {
+  // A termination signal ends the program without asking, whatever runs.
+  if (!ui::startup::termination_requested() && !close_requests_->confirm([this] {
+        return _show_confirm_dialog(lang[QStringLiteral("confirm_exit")], lang[QStringLiteral("are_you_sure_exit")]);
+      })) {
     event->ignore();
     return;
   }

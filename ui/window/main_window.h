@@ -56,6 +56,7 @@ class QTimer;
 class QVBoxLayout;
 
 class AdminManager;
+class CloseRequests;
 class DashboardWorker;
 class InterfaceBuilder;
 class ShortcutManager;
@@ -856,6 +857,8 @@ class ZivazezEdovaRaz : public QMainWindow {
   std::unique_ptr<core::db::SettingsManager> own_settings_manager_;
   std::unique_ptr<documents::DocumentService> own_document_service_;
   bool runtime_services_stopped_ = false;
+  // A close that comes while the window is busy waits for the end of the work.
+  CloseRequests* close_requests_ = nullptr;
   // The row a navigation selected just before its tab change's refresh.
   QPointer<QAbstractItemView> navigation_table_;
   QString navigation_id_;
