@@ -123,9 +123,6 @@ QString generate_stylesheet(const core::ColourMap& theme, const QString& check_i
              {"font-size", "11px"}});
   add_block(sheet, "QTabBar::tab:hover", {{"background", tertiary}, {"color", contrast}});
   add_block(sheet, "QTabBar::tab:selected", {{"background", primary}, {"color", text_light}, {"font-weight", "bold"}});
-  // Sub-tab bars (a tab widget inside another) hold up to ten tabs beside the side menu: narrower
-  // sides, so that every tab shows its whole text on a 1024 px screen.
-  add_block(sheet, "QTabWidget QTabWidget QTabBar::tab", {{"padding", "6px 6px"}});
   add_block(sheet, "QTableWidget, QListWidget",
             {{"border", b1},
              {"gridline-color", border},
@@ -177,6 +174,12 @@ QString generate_stylesheet(const core::ColourMap& theme, const QString& check_i
             {{"background-color", background_alt}, {"color", primary}, {"font-weight", "bold"}});
   add_block(sheet, "QCalendarWidget #qt_calendar_monthbutton, QCalendarWidget #qt_calendar_yearbutton",
             {{"color", text_light}, {"font-weight", "bold"}});
+  // Rules the layout needs follow the theme's own blocks. Sub-tab bars (a tab widget inside
+  // another) hold up to ten tabs beside the side menu: narrower sides, so that every tab shows its
+  // whole text on a 1024 px screen.
+  add_block(sheet, "QTabWidget QTabWidget QTabBar::tab", {{"padding", "6px 6px"}});
+  // Sub-tabs laid out as wrapping rows of buttons: the chosen one in the chosen tab's colour.
+  add_block(sheet, "QPushButton[subTabButton=\"true\"]:checked", {{"background-color", primary}});
   return sheet;
 }
 

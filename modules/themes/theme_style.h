@@ -36,7 +36,9 @@ QColor adjust_color(const QColor& colour, int factor);
 // itself is a copy and never changes. Raises ThemeError when `background` or `secondary` is absent.
 core::ColourMap working_colours(const core::ColourMap& theme);
 
-// The application sheet of 41 blocks; `check_image_path` is written inside url("...").
+// The application sheet: the theme's 41 blocks, then the layout's rules for sub-tabs (narrower
+// tab sides, the chosen button of a wrapping tab row).
+// `check_image_path` is written inside url("...").
 // Raises ThemeError naming the first required role that is absent.
 QString generate_stylesheet(const core::ColourMap& theme, const QString& check_image_path);
 

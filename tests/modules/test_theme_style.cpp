@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -37,33 +38,90 @@ QString decl(const std::vector<Block>& blocks, const QString& selector, const QS
 
 core::ColourMap theme(const QString& name) { return core::APP_THEMES().value(name); }
 
-const QStringList kSelectors = {
-    "QMainWindow, QDialog, QWidget", "QGroupBox", "QGroupBox::title", "QLabel",
-    "QLineEdit, QTextEdit, QComboBox, QDateEdit, QSpinBox",
-    "QLineEdit:focus, QTextEdit:focus, QComboBox:focus, QDateEdit:focus", "QPushButton", "QPushButton:hover",
-    "QPushButton:pressed", "QPushButton:disabled", "QPushButton#dangerButton", "QPushButton#dangerButton:hover",
-    "QPushButton#primaryButton", "QPushButton#primaryButton:hover", "QToolBar", "QTabWidget::pane", "QTabBar::tab",
-    "QTabBar::tab:hover", "QTabBar::tab:selected", "QTabWidget QTabWidget QTabBar::tab", "QTableWidget, QListWidget", "QHeaderView::section",
-    "QTableWidget::item, QListWidget::item", "QTableWidget::item:selected, QListWidget::item:selected", "QStatusBar",
-    "QComboBox QAbstractItemView", "QCheckBox::indicator", "QCheckBox::indicator:unchecked",
-    "QCheckBox::indicator:checked", "QRadioButton::indicator", "QRadioButton::indicator:checked", "QToolButton",
-    "QToolButton:hover", "QToolButton:pressed", "QCalendarWidget QWidget#qt_calendar_navigationbar",
-    "QCalendarWidget QToolButton", "QCalendarWidget QToolButton:hover", "QCalendarWidget QMenu",
-    "QCalendarWidget QTableView", "QCalendarWidget QTableView::item:selected",
-    "QCalendarWidget #qt_calendar_weekday-cell",
-    "QCalendarWidget #qt_calendar_monthbutton, QCalendarWidget #qt_calendar_yearbutton"};
+// The theme's blocks as the sheet must give them, in order: selector, then its properties in order.
+struct ThemeBlock {
+  const char* selector;
+  QStringList properties;
+};
+const ThemeBlock kThemeBlocks[] = {
+    {"QMainWindow, QDialog, QWidget", {"background-color", "color"}},
+    {"QGroupBox", {"font-weight", "border", "border-radius", "margin-top"}},
+    {"QGroupBox::title", {"subcontrol-origin", "subcontrol-position", "padding", "background-color", "color"}},
+    {"QLabel", {"background-color"}},
+    {"QLineEdit, QTextEdit, QComboBox, QDateEdit, QSpinBox", {"border", "padding", "border-radius", "background-color"}},
+    {"QLineEdit:focus, QTextEdit:focus, QComboBox:focus, QDateEdit:focus", {"border"}},
+    {"QPushButton", {"background-color", "color", "font-weight", "border", "padding", "border-radius"}},
+    {"QPushButton:hover", {"background-color", "color"}},
+    {"QPushButton:pressed", {"background-color"}},
+    {"QPushButton:disabled", {"background-color", "color", "border"}},
+    {"QPushButton#dangerButton", {"background-color", "color"}},
+    {"QPushButton#dangerButton:hover", {"background-color"}},
+    {"QPushButton#primaryButton", {"background-color"}},
+    {"QPushButton#primaryButton:hover", {"background-color", "color"}},
+    {"QToolBar", {"background-color", "border-bottom"}},
+    {"QTabWidget::pane", {"border", "border-top", "background-color"}},
+    {"QTabBar::tab",
+     {"background", "color", "padding", "border", "border-bottom", "border-top-left-radius", "border-top-right-radius",
+      "font-size"}},
+    {"QTabBar::tab:hover", {"background", "color"}},
+    {"QTabBar::tab:selected", {"background", "color", "font-weight"}},
+    {"QTableWidget, QListWidget", {"border", "gridline-color", "background-color", "alternate-background-color"}},
+    {"QHeaderView::section", {"background-color", "color", "padding", "border", "font-weight", "text-align"}},
+    {"QTableWidget::item, QListWidget::item", {"padding"}},
+    {"QTableWidget::item:selected, QListWidget::item:selected", {"background-color", "color"}},
+    {"QStatusBar", {"background-color", "color", "font-weight"}},
+    {"QComboBox QAbstractItemView", {"border", "background-color", "selection-background-color", "color"}},
+    {"QCheckBox::indicator", {"width", "height", "border", "border-radius"}},
+    {"QCheckBox::indicator:unchecked", {"background-color"}},
+    {"QCheckBox::indicator:checked", {"background-color", "image"}},
+    {"QRadioButton::indicator", {"width", "height", "border", "border-radius"}},
+    {"QRadioButton::indicator:checked", {"background-color"}},
+    {"QToolButton", {"background-color", "color", "border", "border-radius", "font-weight", "font-size"}},
+    {"QToolButton:hover", {"background-color", "border", "color"}},
+    {"QToolButton:pressed", {"background-color", "color"}},
+    {"QCalendarWidget QWidget#qt_calendar_navigationbar", {"background-color"}},
+    {"QCalendarWidget QToolButton", {"color", "background-color", "font-weight"}},
+    {"QCalendarWidget QToolButton:hover", {"background-color"}},
+    {"QCalendarWidget QMenu", {"background-color", "color"}},
+    {"QCalendarWidget QTableView", {"background-color", "alternate-background-color"}},
+    {"QCalendarWidget QTableView::item:selected", {"background-color", "color"}},
+    {"QCalendarWidget #qt_calendar_weekday-cell", {"background-color", "color", "font-weight"}},
+    {"QCalendarWidget #qt_calendar_monthbutton, QCalendarWidget #qt_calendar_yearbutton", {"color", "font-weight"}},
+};
+constexpr std::size_t kThemeBlockCount = std::size(kThemeBlocks);
+// What the layout adds after the theme's blocks, with its declarations ("primary" for the role).
+const std::pair<const char*, const char*> kLayoutRules[] = {
+    {"QTabWidget QTabWidget QTabBar::tab", "padding: 6px 6px"},
+    {R"(QPushButton[subTabButton="true"]:checked)", "background-color: primary"},
+};
 
-TEST(ThemeStyle, EveryBuiltInGivesTheFortyTwoBlocksWithStoredAndDerivedRoles) {
+QStringList properties_of(const QStringList& declarations) {
+  QStringList names;
+  for (const QString& d : declarations) names << d.section(QLatin1Char(':'), 0, 0).trimmed();
+  return names;
+}
+
+TEST(ThemeStyle, EveryBuiltInGivesTheThemeBlocksInOrderThenTheLayoutRules) {
+  ASSERT_EQ(kThemeBlockCount, 41u);
   for (const auto& [name, record] : core::APP_THEMES()) {
     SCOPED_TRACE(name.toStdString());
     const auto blocks = parse_blocks(themes::generate_stylesheet(record, QStringLiteral("/data/Resources/check.png")));
-    ASSERT_EQ(blocks.size(), 42u);
-    for (int i = 0; i < 42; ++i) EXPECT_EQ(blocks[static_cast<std::size_t>(i)].first, kSelectors[i]);
+    ASSERT_EQ(blocks.size(), kThemeBlockCount + std::size(kLayoutRules));
+    for (std::size_t i = 0; i < kThemeBlockCount; ++i) {
+      SCOPED_TRACE("block " + std::to_string(i + 1));
+      EXPECT_EQ(blocks[i].first, QString::fromLatin1(kThemeBlocks[i].selector));
+      EXPECT_EQ(properties_of(blocks[i].second), kThemeBlocks[i].properties);
+    }
+    for (std::size_t i = 0; i < std::size(kLayoutRules); ++i) {
+      const auto& [selector, declaration] = blocks[kThemeBlockCount + i];
+      EXPECT_EQ(selector, QString::fromLatin1(kLayoutRules[i].first));
+      EXPECT_EQ(declaration, QStringList{QString::fromLatin1(kLayoutRules[i].second)
+                                             .replace(QStringLiteral("primary"), record.value("primary"))});
+    }
     EXPECT_EQ(blocks[0].second, (QStringList{"background-color: " + record.value("background"),
                                               "color: " + record.value("text_dark")}));
     EXPECT_EQ(decl(blocks, "QPushButton", "background-color"), record.value("secondary"));
     EXPECT_EQ(decl(blocks, "QHeaderView::section", "border"), "1px solid " + record.value("primary"));
-    EXPECT_EQ(decl(blocks, "QTabWidget QTabWidget QTabBar::tab", "padding"), "6px 6px");
     EXPECT_EQ(decl(blocks, "QPushButton#dangerButton", "background-color"), record.value("danger"));
     EXPECT_EQ(decl(blocks, "QPushButton#dangerButton:hover", "background-color"),
               QColor(record.value("danger")).lighter(120).name());
@@ -144,7 +202,7 @@ TEST(ThemeStyle, AMissingOrInvalidRequiredRoleNamesItself) {
   t.insert("border", "red; } QWidget {");
   const QString sheet = themes::generate_stylesheet(t, "c.png");
   EXPECT_FALSE(sheet.contains("red;"));
-  EXPECT_EQ(parse_blocks(sheet).size(), 42u);
+  EXPECT_EQ(parse_blocks(sheet).size(), kThemeBlockCount + std::size(kLayoutRules));
   EXPECT_EQ(themes::working_colours(t).value("border"), QColor("#E3F2FD").darker(90).name());
 }
 
