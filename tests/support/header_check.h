@@ -1,8 +1,8 @@
 #pragma once
 
-// Table headers whose text is not shown whole: for every horizontal header shown on `root` or
-// below, each section narrower than the style needs for its text as it paints it (the theme's
-// bold section font, padding and border included).
+// Texts a user cannot read whole on `root` or below, measured as the style paints them (the
+// theme's fonts, padding and borders included). Each function gives one line per fault, naming the
+// text and where it is.
 
 #include <QStringList>
 
@@ -10,7 +10,15 @@ class QWidget;
 
 namespace testsupport {
 
-// One line per cut section: "header "<text>" cut (<width> < <needed>) in <table>".
+// Every horizontal table header shown: a section narrower than its text needs.
+// "header "<text>" cut (<width> < <needed>) in <table>".
 QStringList cut_headers(QWidget* root);
+
+// Every tab bar shown: scroll arrows, a tab outside the bar, or tabs squeezed below what their
+// texts need.
+QStringList cut_tabs(QWidget* root);
+
+// Every push button shown with a text: narrower or lower than its text needs.
+QStringList cut_buttons(QWidget* root);
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include "support/header_check.h"
 #include "support/lang_keys.h"
+#include "support/page_walk.h"
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
@@ -28,9 +29,6 @@
 #include <QTextDocumentFragment>
 #include <QTreeView>
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -84,53 +82,6 @@ QList<std::pair<QString, QString>> texts_of(QWidget* root) {
   return texts;
 }
 
-int depth_of(const QWidget* w) {
-  int depth = 0;
-  for (; w; w = w->parentWidget()) ++depth;
-  return depth;
-}
-
-// "Tab > Sub-tab" of the page `w` is on.
-QString path_of(const QWidget* w) {
-  QStringList path;
-  for (; w; w = w->parentWidget())
-    if (auto* tabs = qobject_cast<const QTabWidget*>(w)) path.prepend(tabs->tabText(tabs->currentIndex()));
-  return path.join(QStringLiteral(" > "));
-}
-
-// Opens every tab of every tab widget under `root`, pages built on first show included, the
-// deepest first so that each page's own tabs are seen while it is open, and calls `visit` with
-// each page on screen.
-void visit_every_page(QWidget* root, const std::function<void(const QString&)>& visit) {
-  visit(QStringLiteral("(start)"));
-  // Pages are known by their path: a category rebuilt on refresh brings new tab widgets.
-  QSet<QString> seen;
-  for (int opened = 0; opened < 400; ++opened) {
-    QList<QTabWidget*> shown;
-    for (QTabWidget* tabs : root->findChildren<QTabWidget*>())
-      if (tabs->isVisible()) shown << tabs;
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const QWidget* a, const QWidget* b) { return depth_of(a) > depth_of(b); });
-    QTabWidget* next = nullptr;
-    int index = -1;
-    for (QTabWidget* tabs : shown) {
-      for (int i = 0; i < tabs->count() && !next; ++i)
-        if (!seen.contains(path_of(tabs->parentWidget()) + QStringLiteral(" > ") + tabs->tabText(i)) && tabs->isTabVisible(i) &&
-            tabs->isTabEnabled(i)) {
-          next = tabs;
-          index = i;
-        }
-      if (next) break;
-    }
-    if (!next) return;
-    seen.insert(path_of(next->parentWidget()) + QStringLiteral(" > ") + next->tabText(index));
-    next->setCurrentIndex(index);
-    QTest::qWait(30);
-    visit(path_of(next->currentWidget()));
-  }
-  ADD_FAILURE() << "pages keep appearing";
-}
-
 class WindowPages : public testsupport::WindowTest {
  protected:
   void SetUp() override {
@@ -163,7 +114,7 @@ TEST_F(WindowPages, EveryTextIsTurkishAndNoneIsAKey) {
   const QRegularExpression english(QStringLiteral(R"(\b(?:%1)\b)").arg(kEnglishWords.join(QLatin1Char('|'))),
                                    QRegularExpression::UseUnicodePropertiesOption);
   QSet<QString> reported;
-  visit_every_page(win.get(), [&](const QString& page) {
+  testsupport::visit_every_page(win.get(), [&](const QString& page) {
     for (const auto& [text, where] : texts_of(win.get())) {
       QString bare = text;
       if (bare.endsWith(QLatin1Char(':'))) bare.chop(1);
@@ -191,7 +142,7 @@ TEST_F(WindowPages, EveryPageFitsA1024By768Screen) {
     if (!w->objectName().isEmpty()) name += QLatin1Char(' ') + w->objectName();
     return name;
   };
-  visit_every_page(win.get(), [&](const QString& page) {
+  testsupport::visit_every_page(win.get(), [&](const QString& page) {
     for (const QString& cut : testsupport::cut_headers(win.get())) report(page + QStringLiteral(": ") + cut);
     for (QWidget* w : win->findChildren<QWidget*>()) {
       if (!w->isVisible() || w->isWindow() || qobject_cast<QTabBar*>(w)) continue;

@@ -129,7 +129,8 @@ QWidget* InterfaceBuilder::_create_account_balance_navigation_widget(const QStri
     s.button->setFixedSize(30, 28);
     s.button->setCursor(Qt::PointingHandCursor);
     s.button->setToolTip(app.lang.get(QString::fromLatin1(s.tooltip_key), QString::fromUtf8(s.tooltip)));
-    if (!button_style.isEmpty()) s.button->setStyleSheet(button_style);
+    // Without a style of its own the theme's button padding (16 px a side) leaves the arrow no room.
+    s.button->setStyleSheet(button_style.isEmpty() ? QStringLiteral("padding: 0px;") : button_style);
     // The controller is the one the window holds at the click.
     QObject::connect(s.button, &QPushButton::clicked, s.button, [window, step = s.step] {
       window->_safe_ui_call(QStringLiteral("_navigate_excel_account_balance"), [window, step] {

@@ -1,9 +1,10 @@
-// The settings category page: the sub-tab bar with its ten pages, the one save button below it
+// The settings category page: the sub-tabs with their ten pages, the one save button below them
 // and the keyboard order through the fields of the General, Shop Information and Security pages.
 
 #include "core/value_truth.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/settings/settings_pages.h"
+#include "ui/widgets/wrapping_tab_row.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 
@@ -42,6 +43,10 @@ QWidget* InterfaceBuilder::create_settings_tab() {
   auto* main_layout = new QVBoxLayout(main_widget);
   auto* settings_tabs = new QTabWidget;
   settings_tabs->setIconSize(QSize(24, 24));
+  // Ten sub-tabs are wider than one bar beside the side menu on a 1024 px screen: they wrap in
+  // rows instead of hiding behind scroll arrows.
+  auto* settings_tab_row = new ui_widgets::WrappingTabRow(settings_tabs);
+  main_layout->addWidget(settings_tab_row);
   main_layout->addWidget(settings_tabs);
   // The window finds the sub-tab bar of this page through it (the page is no tab widget).
   main_widget->setProperty("_inner_tab_widget", QVariant::fromValue<QObject*>(settings_tabs));
@@ -68,7 +73,7 @@ QWidget* InterfaceBuilder::create_settings_tab() {
   };
   enum { kGeneral, kTaxes, kSecurity, kUser, kDevice, kBackup, kDataTransfer, kPersonnel, kShopInfo, kAbout };
   static constexpr const char* kSlotProperty = "_settings_slot";
-  const auto place = [this, settings_tabs](int slot, QWidget* content) {
+  const auto place = [this, settings_tabs, settings_tab_row](int slot, QWidget* content) {
     ZivazezEdovaRaz& w = main_app;
     int index = 0;
     while (index < settings_tabs->count() && settings_tabs->widget(index)->property(kSlotProperty).toInt() < slot)
@@ -77,6 +82,7 @@ QWidget* InterfaceBuilder::create_settings_tab() {
     page->setProperty(kSlotProperty, slot);
     settings_tabs->insertTab(index, page, w._get_icon(QString::fromLatin1(kSlots[slot].icon)),
                              w.lang.get(QString::fromLatin1(kSlots[slot].key), QString::fromLatin1(kSlots[slot].default_text)));
+    settings_tab_row->refresh();
     return page;
   };
 

@@ -64,6 +64,10 @@ QWidget* InterfaceBuilder::create_agenda_tab() {
   auto* toolbar_layout = new QHBoxLayout;
 
   app.font_combo = new QFontComboBox;
+  // Sized by a few letters, not by the longest family name installed (some run past 40 letters),
+  // so the fonts of a machine never widen the window.
+  app.font_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  app.font_combo->setMinimumContentsLength(12);
   QObject::connect(app.font_combo, &QFontComboBox::currentFontChanged, &app, [&app] { app._apply_font_family(); });
 
   app.font_size_combo = new QComboBox;

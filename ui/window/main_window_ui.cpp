@@ -4,6 +4,7 @@
 
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
+#include "ui/widgets/wrapping_tab_row.h"
 #include "ui/window/page_build_queue.h"
 #include "ui/window/ui_builder.h"
 
@@ -200,7 +201,7 @@ void ZivazezEdovaRaz::_apply_tab_position() {
   }
 
   const bool hide_sub_bars = pos_str == QStringLiteral("Üst 2") || pos_str == QLatin1String("Alt 2");
-  for (QTabWidget* inner : tabs->findChildren<QTabWidget*>()) inner->tabBar()->setVisible(!hide_sub_bars);
+  for (QTabWidget* inner : tabs->findChildren<QTabWidget*>()) ui_widgets::WrappingTabRow::show_tabs(inner, !hide_sub_bars);
 }
 
 void ZivazezEdovaRaz::_update_sidebar_buttons() {

@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_repository.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/widgets/wrapping_tab_row.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,8 +98,16 @@ TEST_F(SettingsTabTest, AnAdministratorsWindowEndsWithTheTenSubTabsInOrderAndGen
   // The test language file has no text for it: the key shows.
   EXPECT_EQ(save->text(), QStringLiteral("save_settings"));
   EXPECT_TRUE(save->autoDefault());
-  EXPECT_EQ(page->layout()->indexOf(&tabs), 0);
-  EXPECT_EQ(page->layout()->indexOf(save), 1);
+  // The sub-tabs show as rows of buttons over the pages, one per tab in bar order.
+  ui_widgets::WrappingTabRow* row = ui_widgets::WrappingTabRow::of(&tabs);
+  ASSERT_NE(row, nullptr);
+  QStringList row_texts;
+  for (const QPushButton* button : row->buttons()) row_texts << button->text();
+  EXPECT_EQ(row_texts, texts);
+  EXPECT_TRUE(row->buttons().front()->isChecked());
+  EXPECT_EQ(page->layout()->indexOf(row), 0);
+  EXPECT_EQ(page->layout()->indexOf(&tabs), 1);
+  EXPECT_EQ(page->layout()->indexOf(save), 2);
 
   for (const auto& [name, object] : published(*win)) EXPECT_NE(object, nullptr) << name;
   EXPECT_EQ(win->staff_list.data(), win->emp_list.data());
