@@ -144,6 +144,9 @@ QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
   w.*p.table = table;
   ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+  // The header's own least width follows the font (38 px with Noto Sans) and would widen the
+  // 30 px mark column; the other columns keep their header texts whole through the fit above.
+  table->horizontalHeader()->setMinimumSectionSize(30);
   table->horizontalHeader()->resizeSection(0, 30);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   const auto selection_rule = [&w, &p] { w._update_transaction_button_states(w.*p.edit_btn, w.*p.delete_btn, w.*p.table); };
