@@ -3,9 +3,13 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace testsupport {
 namespace {
@@ -73,16 +77,31 @@ QStringList cut_buttons(QWidget* root) {
   QStringList cut;
   for (const QPushButton* button : shown<QPushButton>(root)) {
     if (button->text().isEmpty()) continue;
-    // The style's measure of the text, icon, padding and border; layouts never give less unless a
-    // fixed or largest size is set or the button's container is squeezed.
-    const QSize needed = button->sizeHint();
-    if (button->width() >= needed.width() && button->height() >= needed.height()) continue;
-    cut << QStringLiteral("button \"%1\" cut (%2x%3 < %4x%5) in %6")
+    // The label as the style lays it out: the icon and the text centred in the space the padding
+    // and border leave. A squeezed padding still shows it whole; no space at all, or a label wider
+    // or taller than the button, does not.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    const QFontMetrics metrics = button->fontMetrics();
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    const QSize label(metrics.horizontalAdvance(text) + icon, std::max(metrics.height(), icon ? button->iconSize().height() : 0));
+    if (contents.width() > 0 && contents.height() > 0 && label.width() <= button->width() &&
+        label.height() <= button->height())
+      continue;
+    cut << QStringLiteral("button \"%1\" cut (%2x%3 for a label of %4x%5, %6x%7 inside) in %8")
                .arg(button->text())
                .arg(button->width())
                .arg(button->height())
-               .arg(needed.width())
-               .arg(needed.height())
+               .arg(label.width())
+               .arg(label.height())
+               .arg(contents.width())
+               .arg(contents.height())
                .arg(name_of(button->parentWidget()));
   }
   return cut;

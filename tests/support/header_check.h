@@ -18,7 +18,8 @@ QStringList cut_headers(QWidget* root);
 // texts need.
 QStringList cut_tabs(QWidget* root);
 
-// Every push button shown with a text: narrower or lower than its text needs.
+// Every push button shown with a text: no room inside its padding, or narrower or lower than its
+// icon and text.
 QStringList cut_buttons(QWidget* root);
 
 }  // namespace testsupport

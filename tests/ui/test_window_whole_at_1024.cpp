@@ -1,8 +1,9 @@
 // The window, its pages and its main dialogs on a 1024 x 768 screen with the shipped Turkish texts,
-// filled with a busy month: nothing wider or taller than the screen, every table header, tab and
+// filled with a busy month and two backups: nothing wider or taller than the screen, every table header, tab and
 // button text whole, every column of the gold entry dialog in sight, and every stock sub-tab whole
 // without scroll arrows in each layout.
 
+#include "core/backup/backup_service.h"
 #include "core/records/settings_manager.h"
 #include "modules/cash/account_managers.h"
 #include "modules/stock/product_definition_manager.h"
@@ -28,6 +29,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -82,8 +85,20 @@ class WholeAt1024 : public GeneralReportFixture {
     EXPECT_LE(win->width(), kScreen.width());
     EXPECT_LE(win->minimumSizeHint().expandedTo(win->minimumSize()).width(), kScreen.width());
   }
-  // The window filled with a busy month, shown at the screen's size.
+  void TearDown() override {
+    for (const QString& file : backups) QFile::remove(file);
+    GeneralReportFixture::TearDown();
+  }
+  // The window filled with a busy month and two backups in its list, shown at the screen's size.
   void show_busy_window() {
+    const QString folder = core::backup_service::backup_storage_dir();
+    QDir().mkpath(folder);
+    for (const char* name : {"20250331_090000_Merkez_manual.ridoda", "20250330_230000_Merkez_auto.ridoda"}) {
+      backups << QDir(folder).filePath(QString::fromLatin1(name));
+      QFile file(backups.last());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("yedek");
+    }
     open();
     seed_busy_month();
     win->resize(kScreen);
@@ -101,6 +116,7 @@ class WholeAt1024 : public GeneralReportFixture {
     modal_closer.start();
   }
   QTimer modal_closer;
+  QStringList backups;
 };
 
 TEST_F(WholeAt1024, GeneralReportTablesShowEveryHeaderWhole) {
