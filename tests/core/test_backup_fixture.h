@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the backup tests: bundle bytes made and unpacked by the system's gzip (not by the
-// code under test), files placed in the backups folder, and the reader's limits for one test.
+// code under test), files placed in the backups folder, documents ordered as another writer may
+// order them, and the reader's limits for one test.
 
 #include "core/backup/backup_service.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace backuptest {
 
@@ -76,6 +78,21 @@ inline void place_bundles(const QStringList& names) {
 
 inline QStringList bundle_names() {
   return QDir(core::backup_service::backup_storage_dir()).entryList(QDir::Files, QDir::Name);
+}
+
+// The same document with its members in reverse order at every level, as another writer may order them.
+inline Json reversed_members(const Json& value) {
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const Json& item : value) out.push_back(reversed_members(item));
+    return out;
+  }
+  if (!value.is_object()) return value;
+  Json out = Json::object();
+  std::vector<std::string> keys;
+  for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(it.key());
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) out[*it] = reversed_members(value.at(*it));
+  return out;
 }
 
 // The reader's and writer's limits for one scope.

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,20 +69,7 @@ std::string canonical_payload(const Json& manifest) {
 
 // Members in reverse order at every level and indented by two: verified as a whole document.
 std::string reordered_payload(const Json& manifest) {
-  std::function<Json(const Json&)> reversed = [&](const Json& value) -> Json {
-    if (value.is_array()) {
-      Json out = Json::array();
-      for (const Json& item : value) out.push_back(reversed(item));
-      return out;
-    }
-    if (!value.is_object()) return value;
-    Json out = Json::object();
-    std::vector<std::string> keys;
-    for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(it.key());
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) out[*it] = reversed(value.at(*it));
-    return out;
-  };
-  const Json payload{{"manifest", reversed(manifest)},
+  const Json payload{{"manifest", backuptest::reversed_members(manifest)},
                      {"checksum_sha256", backuptest::sha256_hex(canonical_text(manifest))}};
   return with_digits(payload.dump(2));
 }

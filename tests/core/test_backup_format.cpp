@@ -201,20 +201,7 @@ TEST(BackupReader, ReindentedReorderedAndRecompressedStillVerifies) {
   QTemporaryDir dir;
   const Json manifest = sample_manifest();
   // Members in reverse order at every level, indented, and compressed by another tool at level 1.
-  std::function<Json(const Json&)> reversed = [&](const Json& value) -> Json {
-    if (value.is_array()) {
-      Json out = Json::array();
-      for (const Json& item : value) out.push_back(reversed(item));
-      return out;
-    }
-    if (!value.is_object()) return value;
-    Json out = Json::object();
-    std::vector<std::string> keys;
-    for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(it.key());
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) out[*it] = reversed(value.at(*it));
-    return out;
-  };
-  const Json payload{{"manifest", reversed(manifest)},
+  const Json payload{{"manifest", backuptest::reversed_members(manifest)},
                      {"checksum_sha256", backuptest::sha256_hex(bs::canonical_json(manifest))}};
   const QString path = dir.filePath("other.ridoda");
   backuptest::write_all(path, backuptest::gzip_bytes(QByteArray::fromStdString(payload.dump(2)), 1));
