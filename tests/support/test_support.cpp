@@ -41,6 +41,7 @@ int run_all(int argc, char** argv, bool widgets) {
   // HOME must point at a throw-away folder before anything reads the data folder.
   qputenv("HOME", temporary_home().toUtf8());
   if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) qputenv("FONTCONFIG_FILE", RIDODA_DESKTOP_FONTS);
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<QCoreApplication> app;
   if (widgets) {
