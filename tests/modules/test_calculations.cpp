@@ -1,6 +1,7 @@
 #include "modules/calculations.h"
 
 #include "core/errors.h"
+#include "validation_error.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@ using core::Decimal;
 namespace {
 
 Decimal dec(const char* text) { return Decimal::from_string(QString::fromLatin1(text)); }
-
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const core::ValidationError& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 }  // namespace
 
@@ -66,7 +58,7 @@ TEST(CalculationsToDecimal, NoValueAndEmptyDefault) {
 TEST(CalculationsToDecimal, ScientificNotationIsRefused) {
   for (const char* text : {"1e3", "1E3", "Yes", " 2.5e-1 "}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(error_of([&] { _to_decimal(QVariant(QString::fromLatin1(text)), Decimal(0)); }),
+    EXPECT_EQ(validation_error_of([&] { _to_decimal(QVariant(QString::fromLatin1(text)), Decimal(0)); }),
               "Scientific notation is not allowed.");
   }
 }
@@ -135,8 +127,8 @@ TEST(CalculationsHesapla, KeysInOrderAndScientificPassesThrough) {
   EXPECT_EQ(r.to_json().dump(), R"({"miktar":3.0,"fiyat":10.0,"net":30.0,"vergi":5.4,"iskonto":0.0,"toplam":35.4})");
   EXPECT_DOUBLE_EQ(r.at(QStringLiteral("toplam")), 35.4);
   EXPECT_THROW(r.at(QStringLiteral("total")), std::out_of_range);
-  EXPECT_EQ(error_of([] { hesapla(1, QStringLiteral("1e2")); }), "Scientific notation is not allowed.");
-  EXPECT_EQ(error_of([] { hesapla(1, 1, QStringLiteral("5E1")); }), "Scientific notation is not allowed.");
+  EXPECT_EQ(validation_error_of([] { hesapla(1, QStringLiteral("1e2")); }), "Scientific notation is not allowed.");
+  EXPECT_EQ(validation_error_of([] { hesapla(1, 1, QStringLiteral("5E1")); }), "Scientific notation is not allowed.");
 }
 
 TEST(CalculationsHesapla, TwentyThreeDigitAmountsGiveTheRoundedResult) {
@@ -147,7 +139,7 @@ TEST(CalculationsHesapla, TwentyThreeDigitAmountsGiveTheRoundedResult) {
   EXPECT_DOUBLE_EQ(r.fiyat, 98765432109876543210987.0);
   // Only a result past the exponent range fails, with a message for the user.
   const QVariant vast = QVariant::fromValue(core::Decimal::from_parts(1, 1 << 30));
-  EXPECT_EQ(error_of([&] { hesapla(vast, vast); }), "Tutar hesaplanamayacak kadar büyük.");
+  EXPECT_EQ(validation_error_of([&] { hesapla(vast, vast); }), "Tutar hesaplanamayacak kadar büyük.");
 }
 
 TEST(CalculationsGridToJson, KeepsOnlyNonEmptyObjects) {
@@ -184,7 +176,7 @@ TEST(CalculationsParseDecimalInput, Table) {
     if (c.value) {
       EXPECT_DOUBLE_EQ(parse_decimal_input(QString::fromLatin1(c.text), c.allow_zero), *c.value);
     } else {
-      EXPECT_EQ(error_of([&] { parse_decimal_input(QString::fromLatin1(c.text), c.allow_zero); }),
+      EXPECT_EQ(validation_error_of([&] { parse_decimal_input(QString::fromLatin1(c.text), c.allow_zero); }),
                 c.error);
     }
   }

@@ -5,6 +5,7 @@
 #include "modules/tax/tax_engine.h"
 
 #include "core/errors.h"
+#include "validation_error.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,6 @@ namespace {
 
 const std::string kForty = "1234567890123456789012345678901234567890";
 const std::string kFortyRead = "1234567890123456789012345678901234567900";
-
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const core::ValidationError& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 TEST(LongAmounts, TypedAmountsPastTheTypeAreJudgedByTheirValue) {
   struct Case {
@@ -50,7 +42,7 @@ TEST(LongAmounts, TypedAmountsPastTheTypeAreJudgedByTheirValue) {
     if (c.value) {
       EXPECT_DOUBLE_EQ(calculations::parse_decimal_input(text, c.allow_zero), *c.value);
     } else {
-      EXPECT_EQ(error_of([&] { calculations::parse_decimal_input(text, c.allow_zero); }), c.error);
+      EXPECT_EQ(validation_error_of([&] { calculations::parse_decimal_input(text, c.allow_zero); }), c.error);
     }
   }
 }

@@ -117,7 +117,7 @@ TEST(PrinterDiscoveryWorker, InterruptionEndsTheScanWithoutASignal) {
   QSignalSpy finished(&worker, &ThermalPrinterDiscoveryWorker::finished_scan);
   QSignalSpy failed(&worker, &ThermalPrinterDiscoveryWorker::failed_scan);
   worker.start();
-  QTRY_VERIFY_WITH_TIMEOUT(probes->load() > 0, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 5000));
   QElapsedTimer clock;
   clock.start();
   worker.requestInterruption();

@@ -54,7 +54,7 @@ class AiTabTest : public testsupport::WindowTest {
   }
 
   bool idle() const { return tab->send_btn->isEnabled() && tab->question_input->isEnabled(); }
-  void wait_idle() { QTRY_VERIFY_WITH_TIMEOUT(idle(), 30000); }
+  void wait_idle() { EXPECT_TRUE(QTest::qWaitFor([&] { return idle(); }, 30000)); }
   QString chat() const { return tab->chat_display->toPlainText(); }
 
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
@@ -161,7 +161,8 @@ TEST_F(AiTabTest, ClosedTabAbandonsItsQuestion) {
                                                        std::chrono::milliseconds(8000)});
   tab->question_input->setText(QStringLiteral("Yavaş soru"));
   QTest::keyClick(tab->question_input, Qt::Key_Return);
-  QTRY_COMPARE_WITH_TIMEOUT(standin.received(kAsk).size(), 1u, 5000);
+  (void)QTest::qWaitFor([&] { return standin.received(kAsk).size() == 1u; }, 5000);
+  EXPECT_EQ(standin.received(kAsk).size(), 1u);
   QElapsedTimer timer;
   timer.start();
   tab.reset();

@@ -35,8 +35,9 @@ TEST(DatabaseWatch, RestartIsToldOnTheStatusBarAndAFailedOneInAnErrorBox) {
   auto kill_server = [&] { ::kill(static_cast<pid_t>(adapter->embedded_db_server()->child_pid()), SIGKILL); };
 
   kill_server();
-  QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), QString::fromUtf8(ui::DATABASE_RESTARTED_TEXT),
-                            90000);
+  const QString restarted = QString::fromUtf8(ui::DATABASE_RESTARTED_TEXT);
+  (void)QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == restarted; }, 90000);
+  EXPECT_EQ(window.statusBar()->currentMessage(), restarted);
   EXPECT_EQ(adapter->fetch_one(QStringLiteral("SELECT 1 AS one"))->value(QStringLiteral("one")).toLongLong(), 1);
 
   runner->broken = true;
@@ -50,7 +51,7 @@ TEST(DatabaseWatch, RestartIsToldOnTheStatusBarAndAFailedOneInAnErrorBox) {
       },
       90000);
   kill_server();
-  QTRY_VERIFY_WITH_TIMEOUT(!box_text->isEmpty(), 90000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !box_text->isEmpty(); }, 90000));
   EXPECT_EQ(*box_text, QString::fromUtf8(ui::DATABASE_LOST_TEXT));
   EXPECT_EQ(*box_title, QString::fromUtf8(ui::DATABASE_LOST_TITLE));
   EXPECT_THROW(adapter->execute(QStringLiteral("CREATE TABLE written_meanwhile (id INT)")), core::DatabaseError);

@@ -135,7 +135,8 @@ TEST_F(PairingDialogTest, PollsNeverOverlapOnASlowService) {
   // A dozen ticks went by; only the first asked, the rest waited for its answer.
   EXPECT_EQ(requests("/api/devices/check_qr_status.php"), 1);
   ASSERT_TRUE(standin.pair_device(dialog.pairing_token.toStdString()));
-  QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 5000);
+  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 5000);
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 
 TEST_F(PairingDialogTest, OnlyAnOkPollIsReadThenPairedAccepts) {
@@ -339,7 +340,8 @@ TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(dialog.result(), 0);
   ASSERT_TRUE(standin.complete_scan(standin.pending_scan_request(), std::string("KOLYE-0042")));
-  QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 5000);
+  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 5000);
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
   EXPECT_EQ(dialog.scanned_barcode, QStringLiteral("KOLYE-0042"));
   EXPECT_FALSE(dialog.poll_timer->isActive());
 }
@@ -394,7 +396,8 @@ TEST_F(ScannerDialogTest, ClosedWhileAPollRunsTakesNoLateAnswer) {
                         cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
                                                    R"({"scan_status": "cancelled"})", std::chrono::milliseconds(800)});
     dialog.poll_result();
-    QTRY_COMPARE_WITH_TIMEOUT(requests("/api/scanner/poll.php"), 1, 5000);
+    (void)QTest::qWaitFor([&] { return requests("/api/scanner/poll.php") == 1; }, 5000);
+    EXPECT_EQ(requests("/api/scanner/poll.php"), 1);
     dialog.poll_result();  // the first still runs: not asked again
     dialog.close();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -443,7 +446,7 @@ class DiscoveryDialogTest : public DeviceTest {
   QStringList items(const ThermalPrinterDiscoveryDialog& dialog) const { return rows_of(dialog.result_list); }
   // The busy bar is shown from construction until the worker of the scan has finished.
   static void wait_done(ThermalPrinterDiscoveryDialog& dialog) {
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.progress->isHidden() && dialog.scan_btn->isEnabled(), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.progress->isHidden() && dialog.scan_btn->isEnabled(); }, 20000));
   }
 };
 
@@ -530,7 +533,7 @@ TEST_F(DiscoveryDialogTest, CancelDuringAScanReturnsWithinFourSecondsAndNothingA
   ThermalPrinterDiscoveryDialog dialog(window.get(),
                                        devicetest::slow_network(3000, std::chrono::milliseconds(250), probes));
   dialog.show();
-  QTRY_VERIFY_WITH_TIMEOUT(probes->load() > 0, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 5000));
   QPointer<devices::ThermalPrinterDiscoveryWorker> worker = dialog.worker;
   QElapsedTimer clock;
   clock.start();
@@ -542,7 +545,7 @@ TEST_F(DiscoveryDialogTest, CancelDuringAScanReturnsWithinFourSecondsAndNothingA
   EXPECT_TRUE(dialog.local_ip_label->text().isEmpty());
   EXPECT_EQ(dialog.info_label->text(), QStringLiteral("Ag taraniyor... Bu islem genelde birkac saniye surer."));
   EXPECT_TRUE(prompts.calls().isEmpty());
-  QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 10000);  // deleted once its thread ended
+  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 10000));  // deleted once its thread ended
 }
 
 }  // namespace

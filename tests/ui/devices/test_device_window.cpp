@@ -257,7 +257,8 @@ TEST_F(DeviceListTest, AListGoneWhileAskingTakesNoLateAnswer) {
   standin.queue_reply("/api/devices/list.php",
                       cloud_standin::CannedReply{500, {}, "", std::chrono::milliseconds(800)});
   window->_refresh_device_management_view();
-  QTRY_COMPARE_WITH_TIMEOUT(requests("/api/devices/list.php"), 1, 5000);
+  (void)QTest::qWaitFor([&] { return requests("/api/devices/list.php") == 1; }, 5000);
+  EXPECT_EQ(requests("/api/devices/list.php"), 1);
   delete list;
   list = nullptr;
   window->device_list_widget = nullptr;
@@ -322,7 +323,7 @@ TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
 
   testsupport::on_next_modal([](QWidget* modal) {
     auto* dialog = qobject_cast<ThermalPrinterDiscoveryDialog*>(modal);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->use_btn->isEnabled(), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->use_btn->isEnabled(); }, 20000));
     dialog->use_btn->click();
   });
   window->_open_thermal_printer_discovery_dialog();
@@ -335,7 +336,7 @@ TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
   };
   testsupport::on_next_modal([](QWidget* modal) {
     auto* dialog = qobject_cast<ThermalPrinterDiscoveryDialog*>(modal);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->use_btn->isEnabled(), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->use_btn->isEnabled(); }, 20000));
     dialog->use_btn->click();
   });
   window->_open_thermal_printer_discovery_dialog();
