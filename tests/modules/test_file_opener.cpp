@@ -78,7 +78,9 @@ TEST_F(FileOpenerTest, SaysWhereTheFileIsWhenNoProgramOpensIt) {
 
     EXPECT_EQ(file_opener::open_saved(nullptr, saved, QStringLiteral("Fiş")), c.opened);
 
-    if (c.script) EXPECT_EQ(read(marker()), saved);
+    if (c.script) {
+      EXPECT_EQ(read(marker()), saved);
+    }
     const QList<PromptCall> calls = prompts.calls().mid(before);
     if (c.opened) {
       EXPECT_TRUE(calls.isEmpty());
