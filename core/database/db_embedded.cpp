@@ -114,6 +114,9 @@ EmbeddedDBManager::EmbeddedDBManager(Options options) : options_(std::move(optio
   if (!options_.probe) options_.probe = default_file_probe();
   if (!options_.tcp_probe) options_.tcp_probe = tcp_accepts;
   if (!options_.secure_root) options_.secure_root = [](EmbeddedDBManager& server) { server.secure_root_accounts(); };
+  if (!options_.data_size) options_.data_size = data_folder_bytes;
+  if (!options_.physical_memory) options_.physical_memory = physical_memory_bytes;
+  if (!options_.free_disk) options_.free_disk = free_disk_bytes;
   if (options_.user.isEmpty() || !options_.password_given) {
     const QVariantMap defaults = config::get_unified_db_config();
     if (options_.user.isEmpty()) options_.user = defaults.value(QStringLiteral("user")).toString();
@@ -352,6 +355,8 @@ QStringList EmbeddedDBManager::server_arguments() const {
          << QStringLiteral("--tmpdir=") + tmp_dir()
          // Statements may read or write files only in a folder of the server's own.
          << QStringLiteral("--secure-file-priv=") + secure_files_dir() << QStringLiteral("--local-infile=0");
+    // Flushing at commit and the doublewrite buffer stay at the server's durable defaults.
+    args << server_memory_arguments(running_plan_.buffer_pool_bytes > 0 ? running_plan_ : memory_plan());
     if (geteuid() == 0) args << QStringLiteral("--user=") + current_user_name();
   } else {
     args << QStringLiteral("--no-defaults") << QStringLiteral("--console")
@@ -364,6 +369,40 @@ QStringList EmbeddedDBManager::server_arguments() const {
   }
   args << options_.extra_server_arguments;
   return args;
+}
+
+ServerMemoryPlan EmbeddedDBManager::memory_plan() const {
+  return plan_server_memory(options_.data_size(data_dir), options_.physical_memory(), options_.free_disk(data_dir));
+}
+
+bool EmbeddedDBManager::fit_memory_to_data() {
+  if (!linux_layout() || !is_running()) return false;
+  // The server takes '-' and '_' alike in option names.
+  auto set_by_caller = [this](const QString& option) {
+    for (const QString& arg : options_.extra_server_arguments)
+      if (arg.section(u'=', 0, 0).replace(u'_', u'-') == option) return true;
+    return false;
+  };
+  const ServerMemoryPlan wanted = memory_plan();
+  const bool pool = wanted.buffer_pool_bytes > running_plan_.buffer_pool_bytes &&
+                    !set_by_caller(QStringLiteral("--innodb-buffer-pool-size"));
+  const bool log =
+      wanted.log_file_bytes > running_plan_.log_file_bytes && !set_by_caller(QStringLiteral("--innodb-log-file-size"));
+  if (!pool && !log) return false;
+  const std::unique_ptr<detail::DirectConnection> connection = socket_connection(options_.password);
+  auto cursor = connection->cursor();
+  if (pool) {
+    cursor->execute(QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1").arg(wanted.buffer_pool_bytes));
+    running_plan_.buffer_pool_bytes = wanted.buffer_pool_bytes;
+  }
+  if (log) {
+    cursor->execute(QStringLiteral("SET GLOBAL innodb_log_file_size = %1").arg(wanted.log_file_bytes));
+    running_plan_.log_file_bytes = wanted.log_file_bytes;
+  }
+  qCInfo(lc_db_embedded).noquote() << QStringLiteral("MariaDB bellegi buyutuldu: buffer pool %1 MB, redo log %2 MB")
+                                          .arg(running_plan_.buffer_pool_bytes / kMiB)
+                                          .arg(running_plan_.log_file_bytes / kMiB);
+  return true;
 }
 
 void EmbeddedDBManager::stop_stale_server() {
@@ -439,6 +478,12 @@ void EmbeddedDBManager::start() {
   if (own_password_ && !fresh) adopt_stored_password();
   // Also what an older version or the install tool left readable by others.
   if (linux_layout()) make_tree_private(mariadb_dir);
+  if (linux_layout()) {
+    running_plan_ = memory_plan();
+    qCInfo(lc_db_embedded).noquote() << QStringLiteral("MariaDB buffer pool %1 MB, redo log %2 MB")
+                                            .arg(running_plan_.buffer_pool_bytes / kMiB)
+                                            .arg(running_plan_.log_file_bytes / kMiB);
+  }
   qCInfo(lc_db_embedded).noquote() << QStringLiteral("MariaDB sunucusu baslatiliyor (Port: %1)...").arg(port);
   SpawnOptions spawn;
   spawn.working_directory = mariadb_dir;

@@ -3,6 +3,7 @@
 // The program's own MariaDB server, run as a child process on 127.0.0.1 (Windows and Linux).
 
 #include "core/database/process_runner.h"
+#include "core/database/server_memory.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,10 @@ class EmbeddedDBManager {
     // Windows only: sets the superuser password on a freshly installed data directory, over a
     // connection to the just-started server (its install tool would want it on a command line).
     std::function<void(EmbeddedDBManager&)> secure_root;
+    // Linux: what the memory plan is made from; empty: the real data folder, machine and disk.
+    std::function<qint64(const QString& data_dir)> data_size;
+    std::function<qint64()> physical_memory;
+    std::function<qint64(const QString& folder)> free_disk;
   };
 
   EmbeddedDBManager();
@@ -85,6 +90,14 @@ class EmbeddedDBManager {
   void _ensure_runtime_layout();
   bool _wait_for_ready(int timeout_seconds = 30);
   QStringList server_arguments() const;
+  // Linux: the pool and redo log for the data folder as it is now.
+  ServerMemoryPlan memory_plan() const;
+  // What the running server was given (or grown to); empty before the first start.
+  ServerMemoryPlan running_memory_plan() const { return running_plan_; }
+  // Linux: grows the running server's pool and redo log when the data outgrew them (a restore, a
+  // long day); never shrinks them while running. False when nothing changed. Not while the
+  // caller's own arguments fix the pool.
+  bool fit_memory_to_data();
   QStringList install_arguments(const QString& extra_file) const;
   QString admin_tool() const;  // Windows: the tool `stop` shuts the server down with
   static QString _get_runtime_base_path();
@@ -116,6 +129,7 @@ class EmbeddedDBManager {
   bool own_password_ = false;
   QString error_file_;
   qint64 error_offset_ = 0;
+  ServerMemoryPlan running_plan_;
 };
 
 }  // namespace core

@@ -1,0 +1,199 @@
+#include "core/database/db_connector.h"
+#include "core/database/db_embedded.h"
+#include "core/database/server_memory.h"
+#include "support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using core::kMiB;
+using core::ServerMemoryPlan;
+
+constexpr qint64 kGiB = 1024 * kMiB;
+
+struct PlanCase {
+  const char* name;
+  qint64 data;
+  qint64 physical;
+  qint64 free_disk;
+  ServerMemoryPlan expected;
+};
+
+class ServerMemoryRule : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(ServerMemoryRule, PoolAndRedoLogFollowTheShopAndTheMachine) {
+  const PlanCase& c = GetParam();
+  const ServerMemoryPlan plan = core::plan_server_memory(c.data, c.physical, c.free_disk);
+  EXPECT_EQ(plan.buffer_pool_bytes / kMiB, c.expected.buffer_pool_bytes / kMiB);
+  EXPECT_EQ(plan.log_file_bytes / kMiB, c.expected.log_file_bytes / kMiB);
+  EXPECT_EQ(plan.buffer_pool_bytes % (8 * kMiB), 0);
+  EXPECT_EQ(plan.log_file_bytes % kMiB, 0);
+  if (c.physical > 0) {
+    EXPECT_LE(plan.buffer_pool_bytes, std::max<qint64>(c.physical * 2 / 5, 16 * kMiB));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerMemoryRule,
+    ::testing::Values(
+        PlanCase{"empty_folder", 0, 8 * kGiB, 100 * kGiB, {256 * kMiB, 128 * kMiB}},
+        // A fresh installation's system tables (about 25 MB): rounded up to the next 8 MiB.
+        PlanCase{"fresh_install", 25921200, 8 * kGiB, 100 * kGiB, {288 * kMiB, 144 * kMiB}},
+        PlanCase{"ten_years_roomy_machine", 3 * kGiB, 16 * kGiB, 100 * kGiB, {4096 * kMiB, 1024 * kMiB}},
+        PlanCase{"ten_years_capped_at_two_fifths", 3 * kGiB, 8 * kGiB, 100 * kGiB, {3272 * kMiB, 1024 * kMiB}},
+        PlanCase{"small_machine_large_shop", 3 * kGiB, 512 * kMiB, 100 * kGiB, {200 * kMiB, 100 * kMiB}},
+        PlanCase{"small_machine_empty_shop", 0, 512 * kMiB, 100 * kGiB, {200 * kMiB, 100 * kMiB}},
+        // Below the server's default: what the machine can give wins.
+        PlanCase{"tiny_machine", 3 * kGiB, 256 * kMiB, 100 * kGiB, {96 * kMiB, 96 * kMiB}},
+        PlanCase{"smallest_pool_the_server_works_with", 0, 20 * kMiB, 100 * kGiB, {16 * kMiB, 96 * kMiB}},
+        PlanCase{"memory_unknown_keeps_the_defaults", 3 * kGiB, 0, 100 * kGiB, {128 * kMiB, 96 * kMiB}},
+        PlanCase{"short_of_disk_smaller_log", 3 * kGiB, 16 * kGiB, 2 * kGiB, {4096 * kMiB, 256 * kMiB}},
+        PlanCase{"disk_nearly_full_default_log", 3 * kGiB, 16 * kGiB, 100 * kMiB, {4096 * kMiB, 96 * kMiB}},
+        PlanCase{"disk_unknown", 1 * kGiB, 16 * kGiB, -1, {1536 * kMiB, 768 * kMiB}}),
+    [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
+TEST(ServerMemory, DataFolderSizeLeavesOutTheRedoLogAndTemporarySpace) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto write = [&](const QString& name, qint64 size) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+  };
+  write(QStringLiteral("ibdata1"), 12000);
+  write(QStringLiteral("shop/financial_transactions.ibd"), 98304);
+  write(QStringLiteral("shop/db.opt"), 65);
+  write(QStringLiteral("undo001"), 1000);
+  write(QStringLiteral("ib_logfile0"), 8 * kMiB);
+  write(QStringLiteral("ibtmp1"), 4 * kMiB);
+  EXPECT_EQ(core::data_folder_bytes(folder.path()), 12000 + 98304 + 65 + 1000);
+  EXPECT_EQ(core::data_folder_bytes(folder.filePath(QStringLiteral("missing"))), 0);
+}
+
+TEST(ServerMemory, MachineAndDiskAreRead) {
+  EXPECT_GT(core::physical_memory_bytes(), 64 * kMiB);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  EXPECT_GT(core::free_disk_bytes(folder.path()), 0);
+  // The data folder before the install made it: the disk of its nearest existing parent.
+  EXPECT_GT(core::free_disk_bytes(folder.filePath(QStringLiteral("mariadb/data"))), 0);
+}
+
+struct ServerVariables {
+  qint64 pool = 0;
+  qint64 log = 0;
+  qint64 flush_at_commit = -1;
+  qint64 doublewrite = -1;
+};
+
+ServerVariables read_variables(const core::EmbeddedDBManager& server) {
+  core::detail::ConnectOptions login;
+  login.host = QStringLiteral("127.0.0.1");
+  login.port = static_cast<unsigned int>(server.port);
+  login.user = QStringLiteral("root");
+  login.password = server.password();
+  core::detail::DirectConnection connection(login);
+  auto cursor = connection.cursor();
+  cursor->execute(QStringLiteral("SELECT @@innodb_buffer_pool_size AS pool, @@innodb_log_file_size AS log, "
+                                 "@@innodb_flush_log_at_trx_commit AS flush, @@innodb_doublewrite AS doublewrite"));
+  const core::Row row = cursor->fetchone().value_or(core::Row{});
+  return {row.value(QStringLiteral("pool")).toLongLong(), row.value(QStringLiteral("log")).toLongLong(),
+          row.value(QStringLiteral("flush")).toLongLong(), row.value(QStringLiteral("doublewrite")).toLongLong()};
+}
+
+// The program's own server arguments only: nothing of the tests' fast server.
+core::EmbeddedDBManager::Options program_options(const QString& base, const std::atomic<qint64>& data,
+                                                 const std::atomic<qint64>& physical) {
+  core::EmbeddedDBManager::Options options = testsupport::seeded_server_options(base);
+  options.extra_server_arguments.clear();
+  options.data_size = [&data](const QString&) { return data.load(); };
+  options.physical_memory = [&physical] { return physical.load(); };
+  // A modest disk keeps the redo log these tests make small.
+  options.free_disk = [](const QString&) { return 1 * kGiB; };
+  options.ready_timeout_seconds = 60;
+  return options;
+}
+
+struct StartCase {
+  const char* name;
+  qint64 data;
+  qint64 physical;
+};
+
+// One folder for every start: the redo log also changes size between starts.
+TEST(ServerMemory, ServerStartsWithThePoolTheRuleChoseAndStaysDurable) {
+  QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  std::atomic<qint64> data{0};
+  std::atomic<qint64> physical{0};
+  const core::EmbeddedDBManager::Options options = program_options(folder.path(), data, physical);
+  for (const StartCase& c : {StartCase{"large_shop", 2 * kGiB, 16 * kGiB}, StartCase{"little_memory", 2 * kGiB, 512 * kMiB},
+                             StartCase{"memory_unknown", 2 * kGiB, 0}, StartCase{"empty_shop", 0, 16 * kGiB}}) {
+    SCOPED_TRACE(c.name);
+    data = c.data;
+    physical = c.physical;
+    const ServerMemoryPlan expected = core::plan_server_memory(c.data, c.physical, 1 * kGiB);
+    core::EmbeddedDBManager server(options);
+    server.start();
+    EXPECT_EQ(server.running_memory_plan(), expected);
+    const ServerVariables running = read_variables(server);
+    EXPECT_EQ(running.pool, expected.buffer_pool_bytes);
+    EXPECT_EQ(running.log, expected.log_file_bytes);
+    EXPECT_EQ(running.flush_at_commit, 1);
+    EXPECT_EQ(running.doublewrite, 1);
+    server.stop();
+  }
+}
+
+TEST(ServerMemory, RunningServerGrowsWhenTheDataOutgrowsItButNeverShrinks) {
+  QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  std::atomic<qint64> data{0};
+  std::atomic<qint64> physical{16 * kGiB};
+  core::EmbeddedDBManager server(program_options(folder.path(), data, physical));
+  EXPECT_FALSE(server.fit_memory_to_data());  // not started
+  server.start();
+  EXPECT_FALSE(server.fit_memory_to_data());
+
+  data = 1 * kGiB;  // a restored ten-year bundle
+  EXPECT_TRUE(server.fit_memory_to_data());
+  const ServerMemoryPlan grown = core::plan_server_memory(1 * kGiB, 16 * kGiB, 1 * kGiB);
+  EXPECT_EQ(server.running_memory_plan(), grown);
+  ServerVariables running = read_variables(server);
+  EXPECT_EQ(running.pool, grown.buffer_pool_bytes);
+  EXPECT_EQ(running.log, grown.log_file_bytes);
+
+  data = 0;
+  EXPECT_FALSE(server.fit_memory_to_data());
+  running = read_variables(server);
+  EXPECT_EQ(running.pool, grown.buffer_pool_bytes);
+  server.stop();
+}
+
+TEST(ServerMemory, ArgumentsOfTheCallerFixThePool) {
+  QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  std::atomic<qint64> data{0};
+  std::atomic<qint64> physical{16 * kGiB};
+  core::EmbeddedDBManager::Options options = program_options(folder.path(), data, physical);
+  options.extra_server_arguments = {QStringLiteral("--innodb_buffer_pool_size=64M"),
+                                    QStringLiteral("--innodb-log-file-size=8M")};
+  core::EmbeddedDBManager server(options);
+  server.start();
+  data = 1 * kGiB;
+  EXPECT_FALSE(server.fit_memory_to_data());
+  const ServerVariables running = read_variables(server);
+  EXPECT_EQ(running.pool, 64 * kMiB);
+  EXPECT_EQ(running.log, 8 * kMiB);
+  server.stop();
+}
+
+}  // namespace
