@@ -18,7 +18,11 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,7 +41,61 @@ ServerState& state() {
   return s;
 }
 
+std::atomic<bool> g_program_server{false};
+
+void print_plan(const char* when, const core::EmbeddedDBManager& manager) {
+  const core::ServerMemoryPlan plan = manager.running_memory_plan();
+  const char* zone = std::getenv("TZ");
+  std::fprintf(stderr, "database server (%s): the program's own arguments, durable; buffer pool %lld MB, redo log %lld MB; TZ=%s\n",
+               when, static_cast<long long>(plan.buffer_pool_bytes / core::kMiB),
+               static_cast<long long>(plan.log_file_bytes / core::kMiB), zone ? zone : "(unset)");
+}
+
+// Grows the program server's memory as a benchmark loads its shop.
+class MemoryFollower {
+ public:
+  explicit MemoryFollower(core::EmbeddedDBManager& manager) : manager_(manager) {
+    thread_ = std::thread([this] { follow(); });
+  }
+  ~MemoryFollower() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  MemoryFollower(const MemoryFollower&) = delete;
+  MemoryFollower& operator=(const MemoryFollower&) = delete;
+
+ private:
+  void follow() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+      try {
+        if (manager_.fit_memory_to_data()) print_plan("grown with its data", manager_);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "database server could not grow: %s\n", error.what());
+      }
+    }
+  }
+
+  core::EmbeddedDBManager& manager_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+std::unique_ptr<MemoryFollower>& follower() {
+  static std::unique_ptr<MemoryFollower> f;
+  return f;
+}
+
 }  // namespace
+
+void use_program_server() { g_program_server = true; }
+bool program_server_in_use() { return g_program_server; }
 
 int free_tcp_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -150,15 +208,21 @@ void start_server() {
     options.user = QStringLiteral("root");
     options.password = config::database_password();
     options.password_given = true;
-    // Durability is worth nothing in a throw-away server; speed is.
     options.extra_install_arguments = fast_install_arguments();
-    options.extra_server_arguments = fast_server_arguments();
+    // Durability is worth nothing in a throw-away server; speed is. Only the benchmarks' server
+    // runs as the program's does (room for their many sessions is no speed setting).
+    options.extra_server_arguments =
+        g_program_server ? QStringList{QStringLiteral("--max-connections=500")} : fast_server_arguments();
     options.ready_timeout_seconds = 60;
     try {
       s.manager = std::make_unique<core::EmbeddedDBManager>(options);
       s.manager->start();
       s.server = TestServer{QStringLiteral("127.0.0.1"), s.manager->port, QStringLiteral("root"),
                             config::database_password(), s.manager->socket_path()};
+      if (g_program_server) {
+        print_plan("started", *s.manager);
+        follower() = std::make_unique<MemoryFollower>(*s.manager);
+      }
       return;
     } catch (const std::exception& error) {
       last_error = QString::fromUtf8(error.what());
@@ -205,6 +269,10 @@ const TestServer& test_server() {
     at_finish([] {
       core::_reset_database_adapter_for_tests();
       auto& s = state();
+      if (follower()) {
+        follower().reset();
+        print_plan("at the end", *s.manager);
+      }
       if (s.manager) s.manager->stop();
       s.manager.reset();
       s.folder.reset();

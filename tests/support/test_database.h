@@ -35,6 +35,13 @@ QVariantMap test_db_config();
 // A TCP port on 127.0.0.1 that nothing listened on a moment ago.
 int free_tcp_port();
 
+// Call before the server starts (benchmarks do, before main): the process's server then runs
+// the program's own arguments, durable, with the pool and redo log the program's rule chooses; as
+// the data grows the running server grows with it (as the program's does), so what is measured
+// is what a shop of that size gets. Each plan is printed to standard error.
+void use_program_server();
+bool program_server_in_use();
+
 // Server arguments that trade durability for speed in throw-away servers.
 QStringList fast_server_arguments();
 QStringList fast_install_arguments();
