@@ -103,8 +103,8 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
     const PostingMoment at = posting_moment(data.value(QStringLiteral("date")));
     if (flag(data, QStringLiteral("affect_real"), true) && is_stock_mode(mode)) {
       apply_stock_changes(services, entry_stock_manager(services, mode), stock_data, person_name, outgoing,
-                          quote.unit_price, quote.unit_price, at.iso_text, QStringLiteral("Peşin Satış"),
-                          QStringLiteral("Peşin Alış"), cursor);
+                          quote.unit_price, quote.unit_price, quote.line_total, at.iso_text,
+                          QStringLiteral("Peşin Satış"), QStringLiteral("Peşin Alış"), cursor);
     }
     post_account_parts(services, breakdown, outgoing, product.value_or(QString()), person_name, at.day_text, cursor);
 

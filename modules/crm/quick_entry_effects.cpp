@@ -15,6 +15,7 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_posting_steps.h"
+#include "modules/stock/stock_status.h"
 
 namespace crm {
 
@@ -37,12 +38,23 @@ double piece_grams(const QVariantMap& piece, const QString& barcode) {
   return value;
 }
 
+// What bought pieces cost per gram: the entry's total shared by their grams, the rule every
+// weighed row is valued by. Nothing paid, nothing owed.
+double piece_cost_per_gram(const QVariantList& pieces, double quantity, double total_base) {
+  double grams = 0.0;
+  for (const QVariant& element : pieces) {
+    const QVariantMap piece = element.toMap();
+    grams += piece_grams(piece, piece_barcode(piece));
+  }
+  return stock::cost_per_pricing_unit(total_base, grams, quantity).value_or(0.0);
+}
+
 }  // namespace
 
 void apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QVariantMap& data,
                          const QString& person_name, bool outgoing, double unit_price, double unit_price_base,
-                         const QString& iso_text, const QString& sell_method, const QString& buy_method,
-                         core::Cursor& cursor) {
+                         double total_base, const QString& iso_text, const QString& sell_method,
+                         const QString& buy_method, core::Cursor& cursor) {
   const QString product = text_of(data.value(QStringLiteral("product")));
   const QString depot = text_of(data.value(QStringLiteral("depot")));
   const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);
@@ -50,6 +62,7 @@ void apply_stock_changes(const QuickEntryServices& services, stock::StockManager
 
   if (!pieces.isEmpty()) {
     stock::BarcodeHistoryManager& history = need(services.barcode_history_manager, "barcode_history_manager");
+    const double cost_per_gram = outgoing ? 0.0 : piece_cost_per_gram(pieces, quantity, total_base);
     for (const QVariant& element : pieces) {
       const QVariantMap piece = element.toMap();
       const QString barcode = piece_barcode(piece);
@@ -61,7 +74,7 @@ void apply_stock_changes(const QuickEntryServices& services, stock::StockManager
       const double grams = piece_grams(piece, barcode);
       if (!piece.contains(QStringLiteral("karat")) || piece.value(QStringLiteral("karat")).isNull())
         throw core::ValidationError(QStringLiteral("Parçanın ayarı yok: ") + barcode);
-      stock::add_piece_or_raise(stock_mgr, product, grams, barcode, depot, unit_price_base, cursor);
+      stock::add_piece_or_raise(stock_mgr, product, grams, barcode, depot, cost_per_gram, cursor);
       history.register_buy(barcode, product, piece.value(QStringLiteral("gram")),
                            text_of(piece.value(QStringLiteral("karat"))), person_name, unit_price, buy_method,
                            &cursor);
@@ -75,9 +88,9 @@ void apply_stock_changes(const QuickEntryServices& services, stock::StockManager
 
 void apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QString& mode,
                          const QVariantMap& data, const QString& person_name, bool outgoing, double unit_price,
-                         double unit_price_base, const QString& iso_text, core::Cursor& cursor) {
-  apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, iso_text,
-                      QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), cursor);
+                         double unit_price_base, double total_base, const QString& iso_text, core::Cursor& cursor) {
+  apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, total_base,
+                      iso_text, QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), cursor);
   const QString product = text_of(data.value(QStringLiteral("product")));
   const QString depot = text_of(data.value(QStringLiteral("depot")));
   const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);

@@ -104,7 +104,7 @@ void post_stock_entry(const QuickEntryServices& services, const QString& mode, c
 
   if (flag(data, QStringLiteral("affect_real"), true)) {
     apply_stock_effects(services, stock_mgr, mode, data, person_name, outgoing, unit_price, unit_price_base,
-                        at.iso_text, cursor);
+                        total_base, at.iso_text, cursor);
   }
   if (!entry.items.isEmpty() && flag(data, QStringLiteral("affect_cash"), true)) {
     _apply_exchange_cash_rows(services, person_name, entry_date_text(data), mode,

@@ -2,6 +2,7 @@
 
 #include "core/records/records_stock.h"
 #include "modules/cash/currency_manager.h"
+#include "modules/stock/stock_status.h"
 
 #include <cmath>
 #include <exception>
@@ -176,15 +177,12 @@ Json product_part(const ProductPartInput& input) {
 std::optional<double> credited_unit_cost(const Json& part, double quantity) {
   const Json* value = member(part, "total_val");
   if (!value) value = member(part, "amount_base");
-  const double credited = payment_number(value);
-  if (!(credited > 0)) return std::nullopt;
-  double basis = quantity;
+  std::optional<double> grams;
   if (const Json* pieces = member(part, "gold_details"); pieces && pieces->is_array() && !pieces->empty()) {
-    basis = 0.0;
-    for (const Json& piece : *pieces) basis += payment_number(member(piece, "gram"));
+    grams = 0.0;
+    for (const Json& piece : *pieces) *grams += payment_number(member(piece, "gram"));
   }
-  if (!(basis > 0)) return std::nullopt;
-  return credited / basis;
+  return stock::cost_per_pricing_unit(payment_number(value), grams, quantity);
 }
 
 std::optional<double> part_has_grams(const Json& part, const core::db::ProductDefinition& definition,

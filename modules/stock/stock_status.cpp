@@ -13,6 +13,12 @@ double pricing_quantity(const StockItem& row) { return row.quantity_gr > 0 ? row
 
 double purchase_value(const StockItem& row) { return pricing_quantity(row) * row.purchase_price_base; }
 
+std::optional<double> cost_per_pricing_unit(double total, std::optional<double> grams, double quantity) {
+  const double basis = grams ? *grams : quantity;
+  if (!(total > 0) || !(basis > 0)) return std::nullopt;
+  return total / basis;
+}
+
 double StockGroup::average() const { return basis_qty > 0 ? val / basis_qty : 0.0; }
 
 std::vector<StockGroup> group_stock_page(const std::vector<StockItem>& rows, bool boss_view) {

@@ -24,6 +24,10 @@ inline const QString kUnknownBranch = QStringLiteral("Bilinmeyen");
 double pricing_quantity(const core::db::StockItem& row);
 // Pricing quantity times the purchase price per unit of that basis.
 double purchase_value(const core::db::StockItem& row);
+// What goods that cost `total` cost per unit of their pricing basis: per gram of `grams` when they
+// are weighed pieces, else per unit of `quantity`. Nothing when the total or that basis is not
+// above 0.
+std::optional<double> cost_per_pricing_unit(double total, std::optional<double> grams, double quantity);
 
 struct StockGroup {
   double qty = 0.0;

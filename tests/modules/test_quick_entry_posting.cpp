@@ -5,13 +5,16 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "modules/crm/cash_sale.h"
 #include "modules/crm/customer_history_manager.h"
+#include "modules/sales/pos_cart.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using quickentry::QuickEntryDb;
+using saletest::Json;
 
 class QuickEntryPosting : public QuickEntryDb {};
 
@@ -148,7 +151,7 @@ TEST_F(QuickEntryPosting, IncomingPiecesAreNewStockRowsWithTheirPurchaseRecords)
   EXPECT_EQ(lines(QStringLiteral("SELECT * FROM stock_items ORDER BY unique_barcode"),
                   {QStringLiteral("unique_barcode"), QStringLiteral("quantity"), QStringLiteral("quantity_gr"),
                    QStringLiteral("purchase_price_base"), QStringLiteral("stock_type")}),
-            (QStringList{QStringLiteral("A-1|1|10|3000|Product"), QStringLiteral("A-2|1|4.5|3000|Product")}));
+            (QStringList{QStringLiteral("A-1|1|10|413.793|Product"), QStringLiteral("A-2|1|4.5|413.793|Product")}));
   EXPECT_EQ(lines(QStringLiteral("SELECT * FROM barcode_history ORDER BY barcode"),
                   {QStringLiteral("barcode"), QStringLiteral("buy_from"), QStringLiteral("buy_method"),
                    QStringLiteral("karat")}),
@@ -157,6 +160,72 @@ TEST_F(QuickEntryPosting, IncomingPiecesAreNewStockRowsWithTheirPurchaseRecords)
                   {QStringLiteral("operation_type"), QStringLiteral("source"), QStringLiteral("destination")}),
             QStringList{QStringLiteral("Alış|Ayşe Yılmaz|Merkez")});
   EXPECT_EQ(ledger(), QStringList{QStringLiteral("Altın Alış|0|6000|TRY|6000")});
+}
+
+// Bought on account (quick entry) or paid on the spot (customer screen), goods are stocked at
+// their cost per unit of the basis their row is valued by: grams for weighed pieces, else pieces.
+TEST_F(QuickEntryPosting, BoughtGoodsAreStockedAtTheirCostPerUnitOfTheirPricingBasis) {
+  struct Case {
+    const char* name;
+    bool cash_sale;
+    const char* mode;
+    QVariantMap data;
+    QStringList rows;  // "barcode|quantity|grams|purchase_price_base", by barcode
+    double value;      // the total of basis x purchase_price_base
+  };
+  const QVariantList two_pieces{piece("G-1", 10.0, 9.16, "22", 27500), piece("G-2", 12.0, 10.99, "22", 27500)};
+  const std::vector<Case> cases = {
+      {"two weighed pieces on account", false, "ProductIn", stock_entry("Bilezik", 2, 0, two_pieces),
+       {"G-1|1|10|2500", "G-2|1|12|2500"}, 55000},
+      {"two weighed pieces paid on the spot", true, "ProductIn", stock_entry("Bilezik", 2, 0, two_pieces),
+       {"G-1|1|10|2500", "G-2|1|12|2500"}, 55000},
+      {"one light piece priced per gram", false, "ProductIn",
+       stock_entry("Bilezik", 1, 3120, {piece("G-3", 2.06, 1.89, "22")}), {"G-3|1|2.06|3120"}, 6427.2},
+      {"pieces without a quantity", false, "ProductIn",
+       stock_entry("Bilezik", 0, 0, {piece("G-4", 5.0, 4.58, "22", 10000), piece("G-5", 3.0, 2.75, "22", 6000)}),
+       {"G-4|1|5|2000", "G-5|1|3|2000"}, 16000},
+      {"coins by the piece on account", false, "ZiynetIn", stock_entry("Çeyrek", 3, 4200), {"|3|0|4200"}, 12600},
+      {"coins by the piece paid on the spot", true, "ZiynetIn", stock_entry("Çeyrek", 2, 4100), {"|2|0|4100"}, 8200},
+      {"nothing paid costs nothing", false, "ProductIn",
+       stock_entry("Bilezik", 1, 0, {piece("G-6", 4.0, 3.66, "22")}), {"G-6|1|4|0"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().execute_non_query(QStringLiteral("DELETE FROM stock_items"));
+    db().execute_non_query(QStringLiteral("DELETE FROM barcode_history"));
+    QVariantMap data = c.data;
+    const QString mode = QString::fromLatin1(c.mode);
+    if (c.cash_sale) {
+      const crm::CashSaleQuote quote = crm::quote_cash_sale(services(), mode, QStringLiteral("Ayşe Yılmaz"), data);
+      const Json parts = Json::array({saletest::cash_part(cash_id, quote.payable)});
+      ASSERT_NO_THROW(crm::post_cash_sale(services(), mode, QStringLiteral("Ayşe Yılmaz"), data, quote, parts));
+    } else {
+      ASSERT_EQ(post(mode, data), QString());
+    }
+    EXPECT_EQ(lines(QStringLiteral("SELECT unique_barcode, quantity, quantity_gr, purchase_price_base FROM stock_items "
+                                   "ORDER BY unique_barcode"),
+                    {QStringLiteral("unique_barcode"), QStringLiteral("quantity"), QStringLiteral("quantity_gr"),
+                     QStringLiteral("purchase_price_base")}),
+              c.rows);
+    const auto value = db().fetch_one(QStringLiteral(
+        "SELECT SUM(CASE WHEN quantity_gr > 0 THEN quantity_gr ELSE quantity END * purchase_price_base) AS v "
+        "FROM stock_items"));
+    EXPECT_NEAR(dec(value->value(QStringLiteral("v"))), c.value, 0.01);
+  }
+}
+
+TEST_F(QuickEntryPosting, APieceBoughtOnAccountLaterSellsAtItsGramsTimesItsCostPerGram) {
+  QVariantMap data = stock_entry("Bilezik", 2, 0, {piece("G-1", 10.0, 9.16, "22", 27500),
+                                                   piece("G-2", 12.0, 10.99, "22", 27500)});
+  ASSERT_EQ(post(QStringLiteral("ProductIn"), data), QString());
+  // The counter's cost of a sold piece: its own row's price over the grams it is sold by.
+  const double unit_cost =
+      sales::resolve_line_cost_base(stock_mgr.get(), QStringLiteral("Bilezik"), QStringLiteral("Merkez"),
+                                    QStringLiteral("G-1"), 0.0);
+  const Json line{{"type", "Bilezik"}, {"quantity", 1.0}, {"quantity_gr", 10.0}, {"is_product_mode", true},
+                  {"cost_price_base", unit_cost}};
+  EXPECT_DOUBLE_EQ(unit_cost, 2500.0);
+  EXPECT_DOUBLE_EQ(sales::quantity_basis(line) * unit_cost, 25000.0);
 }
 
 TEST_F(QuickEntryPosting, QuantitiesWithoutPiecesAndTheRealStockSwitch) {

@@ -37,9 +37,11 @@ TEST(StatementBalance, Lines) {
       {"broken JSON counts plainly", {{.description = "{bozuk", .currency = "EUR", .debt = 10}}, {"10 EUR"}, {}},
       {"a list text is no record", {{.description = R"([{"mode": "ProductOut"}])", .currency = "TRY", .debt = 7}},
        {"7 TRY"}, {}},
-      {"transfer record counts nothing",
-       {{.description = R"({"mode": "VirmanPayable", "asset_type": "TRY", "amount": 100})", .currency = "TRY", .debt = 100}},
-       {}, {}},
+      // Like a transfer of money, whose plain line counts by its columns.
+      {"transfer record counts its own columns",
+       {{.description = R"({"mode": "VirmanPayable", "asset_type": "Bilezik", "amount": 2, "gram": 5, "karat": "22"})",
+         .currency = "Bilezik", .debt = 2}},
+       {"2 Bilezik"}, {}},
       {"exchange payable", {{.description = payable, .currency = "Karma", .debt = 99}}, {"2 X (5 gr)"}, {"50 TRY"}},
       {"exchange receivable", {{.description = receivable, .currency = "Karma"}}, {"50 TRY"}, {"2 X (5 gr)"}},
       // A skipped first item keeps position 0, so the next one counts as a later item.
@@ -66,8 +68,25 @@ TEST(StatementBalance, Lines) {
         {.description = R"({"mode": "Başka", "exchange_items": [{"amount": 7, "type": "G"}]})"},
         {.description = R"({"exchange_items": [{"amount": 8, "type": "H"}]})"}},
        {"1 A", "3 C", "5 E"}, {"2 B", "4 D", "6 F", "7 G", "8 H"}},
-      {"record without items ignores debt", {{.description = R"({"mode": "ProductOut"})", .currency = "TRY", .debt = 5}},
+      // Goods on account without counter-values: the line's own columns in its own currency.
+      {"goods sold on account", {{.description = R"({"mode": "ProductOut"})", .currency = "TRY", .debt = 5600}},
+       {"5,600 TRY"}, {}},
+      {"goods bought on account",
+       {{.description = R"({"mode": "ProductIn", "exchange_items": []})", .currency = "TRY", .credit = 55000}},
+       {}, {"55,000 TRY"}},
+      {"items of no amount count as none",
+       {{.description = R"({"mode": "ZiynetOut", "exchange_items": [{"amount": 0, "type": "USD"}]})",
+         .currency = "USD", .debt = 40}},
+       {"40 USD"}, {}},
+      {"fine gold kept on account", {{.description = R"({"mode": "ScrapIn"})", .currency = "HAS ALTIN", .credit = 9.16}},
+       {}, {"9.16 HAS ALTIN"}},
+      {"a record without currency still counts nothing", {{.description = R"({"mode": "ProductOut"})", .debt = 5}},
        {}, {}},
+      // With counter-values the items alone count, as the line's columns would count it twice.
+      {"items win over the line's columns",
+       {{.description = R"({"mode": "ProductPaidOut", "exchange_items": [{"amount": 300, "type": "USD"}]})",
+         .currency = "USD", .debt = 300}},
+       {"300 USD"}, {}},
       {"key forms",
        {{.description = R"({"mode": "ProductOut", "exchange_items": [{"amount": 1, "type": "X", "gram": 12.5, "karat": "22"}, )"
                         R"({"amount": 1, "type": "X", "gram": 10}, {"amount": 1, "type": "X", "gram": 0, "karat": ""}, )"

@@ -75,8 +75,11 @@ void add_event(Balances& balances, const core::db::CustomerHistoryEvent& event) 
     sign = -1.0;
   else if (mode.contains(QLatin1String("Out")) || mode.contains(QLatin1String("Sale")))
     sign = 1.0;
-  for (const CounterValue& value : usable_counter_values(description.object()))
-    balances.add(balance_key(value), sign * value.amount);
+  const std::vector<CounterValue> values = usable_counter_values(description.object());
+  // Goods sold or bought on account carry what they owe in their own columns, as the debt record
+  // does; without counter-values nothing else would put them on the statement.
+  if (values.empty()) return add_plain(balances, event);
+  for (const CounterValue& value : values) balances.add(balance_key(value), sign * value.amount);
 }
 
 }  // namespace
