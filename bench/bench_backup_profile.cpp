@@ -5,7 +5,8 @@
 // peak memory it adds. Prints one table.
 //   write           vs the profile's rows SELECTed raw plus zlib level 9 of the same payload bytes
 //   read + verify   vs plain gunzip of the file
-//   restore         vs the same multi-row INSERTs sent raw in one transaction
+//   restore         vs the server's own client loading a dump of the restored rows (multi-row
+//                   INSERTs as its dump tool writes them) into an empty database of the same schema
 //   list 30         vs reading the 30 files' heads (64 KB each, inflated)
 
 #include "bench_size.h"
@@ -13,8 +14,7 @@
 #include "core/backup/bundle_stream.h"
 #include "core/config.h"
 #include "core/database/db_adapters.h"
-#include "core/ids.h"
-#include "json_sql_literal.h"
+#include "dump_load_floor.h"
 #include "raw_gunzip.h"
 #include "raw_session.h"
 #include "support/test_database.h"
@@ -51,6 +51,8 @@ const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000,
 const int kStock = size_from_env("RIDODA_BENCH_STOCK", bench_size(50000, 2000));
 constexpr int kListed = 30;
 const QString kProfile = QStringLiteral("3a3a3a3a-3a3a-4a3a-8a3a-3a3a3a3a3a3a");
+const QStringList kTables = {QStringLiteral("persons"), QStringLiteral("customer_history_events"),
+                             QStringLiteral("financial_transactions"), QStringLiteral("stock_items")};
 
 double peak_growth_mb(const std::function<void()>& work, double& ms) {
   const auto status = [](const char* field) {
@@ -139,47 +141,6 @@ struct Line {
   double peak_mb;
 };
 
-// Multi-row INSERTs of a snapshot's rows with literal values, built as the rows stream by; only
-// sending them is timed.
-class RawInserts : public bs::SnapshotRowSink {
- public:
-  explicit RawInserts(benchshop::RawSession& raw) : raw_(raw), profile_(core::new_uuid().toUtf8()) {}
-  void profile_row(const Json&) override {
-    send("INSERT INTO `profiles` (`id`, `name`) VALUES ('" + profile_ + "', 'Raw " + profile_ + "')");
-  }
-  bool begin_table(const QString& name, bool) override {
-    flush();
-    table_ = name.toUtf8();
-    return true;
-  }
-  void row(const Json& row) override {
-    const benchshop::SqlRow sql = benchshop::json_sql_row(row, profile_);
-    if (sql.names != names_) flush();
-    names_ = sql.names;
-    batch_ += (batch_.isEmpty() ? "" : ",") + ("(" + sql.values + ")");
-    if (++count_ == 500) flush();
-  }
-  void flush() {
-    if (count_ > 0) send("INSERT INTO `" + table_ + "` (" + names_ + ") VALUES " + batch_);
-    batch_.clear();
-    count_ = 0;
-  }
-  double sent_ms = 0;
-
- private:
-  void send(const QByteArray& sql) {
-    QElapsedTimer timer;
-    timer.start();
-    raw_.run(sql);
-    sent_ms += static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  }
-
-  benchshop::RawSession& raw_;
-  QByteArray profile_;
-  QByteArray table_, names_, batch_;
-  int count_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,8 +171,8 @@ int main(int argc, char** argv) {
       QElapsedTimer timer;
       timer.start();
       raw.run("SELECT * FROM profiles WHERE id = '" + kProfile.toUtf8() + "'");
-      for (const char* table : {"persons", "customer_history_events", "financial_transactions", "stock_items"})
-        raw.run(QByteArray("SELECT * FROM `") + table + "` WHERE profile_id = '" + kProfile.toUtf8() + "'");
+      for (const QString& table : kTables)
+        raw.run("SELECT * FROM `" + table.toUtf8() + "` WHERE profile_id = '" + kProfile.toUtf8() + "'");
       std::vector<unsigned char> out(compressBound(static_cast<uLong>(payload.size())));
       uLongf length = static_cast<uLongf>(out.size());
       compress2(out.data(), &length, reinterpret_cast<const Bytef*>(payload.data()), static_cast<uLong>(payload.size()), 9);
@@ -231,22 +192,27 @@ int main(int argc, char** argv) {
     lines.push_back(read);
 
     Line restore{"restore", 0, 0, 0};
+    QString restored_id;
     restore.peak_mb = peak_growth_mb(
         [&] {
           const bs::RestoreResult result = bs::restore_backup_bundle(*shop->adapter, path);
           if (!result.ok) throw std::runtime_error(result.message.toStdString());
+          restored_id = result.restored_profiles.first().profile_id;
         },
         restore.program_ms);
     {
-      benchshop::RawSession raw(testsupport::test_server(), shop->name);
-      RawInserts inserts(raw);
-      raw.run("START TRANSACTION");
-      raw.run("SET FOREIGN_KEY_CHECKS=0");
-      const QByteArray bytes = bs::read_bundle_bytes(path);
-      bs::stream_snapshot_rows(bytes, 0, inserts);
-      inserts.flush();
-      raw.run("COMMIT");
-      restore.floor_ms = inserts.sent_ms;
+      const benchshop::ServerClients clients;
+      const QString dump = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_restore_floor_%1.sql").arg(QCoreApplication::applicationPid()));
+      clients.dump_profile(shop->name, restored_id, kTables, dump);
+      const benchshop::EmptyDatabase floor;
+      restore.floor_ms = clients.load(floor.name, dump);
+      std::printf("dump: %lld bytes\n", static_cast<long long>(QFileInfo(dump).size()));
+      QFile::remove(dump);
+      benchshop::RawSession raw(testsupport::test_server(), floor.name);
+      qint64 loaded = 0;
+      for (const char* table : {"profiles", "persons", "customer_history_events", "financial_transactions", "stock_items"})
+        loaded += raw.column(QByteArray("SELECT COUNT(*) FROM `") + table + "`").front().toLongLong();
+      if (loaded != shop->rows + 1) throw std::runtime_error("the dump did not load every restored row");
     }
     lines.push_back(restore);
 

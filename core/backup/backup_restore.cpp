@@ -16,8 +16,15 @@
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 
 namespace core::backup_service {
 namespace {
@@ -25,6 +32,10 @@ namespace {
 const QString kFallbackProfileName = QStringLiteral("Profil");
 const char* const kRelatedTables[] = {"user_permissions", "user_access_scopes"};
 constexpr int kLastNumberedName = 999;
+// A quarter of the server's packet limit, within these bounds: about what a dump tool's lines hold.
+constexpr std::size_t kLeastStatementBytes = 64 * 1024;
+constexpr std::size_t kMostStatementBytes = 2 * 1024 * 1024;
+constexpr std::size_t kFallbackStatementBytes = 1024 * 1024;
 
 const Json* member(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
@@ -125,11 +136,92 @@ IdLookup hash_lookup(const IdMap& id_map) {
   };
 }
 
+// Statements go to the server on a thread of their own, so the next batch is read, walked and
+// bound while the server writes the one before. Two wait at most; a failure is raised at the next
+// hand-over or at finish, and nothing more is sent after it.
+class StatementPipe {
+ public:
+  explicit StatementPipe(Cursor& cursor) : cursor_(cursor), sender_([this] { run(); }) {}
+  ~StatementPipe() {
+    {
+      const std::lock_guard lock(mutex_);
+      closing_ = true;
+      waiting_.clear();
+    }
+    ready_.notify_all();
+    sender_.join();
+  }
+  StatementPipe(const StatementPipe&) = delete;
+  StatementPipe& operator=(const StatementPipe&) = delete;
+
+  void send(QString sql, Params params) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return waiting_.size() < kDepth || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    waiting_.push_back({std::move(sql), std::move(params)});
+    ready_.notify_one();
+  }
+
+  // Returns once the server has taken every statement sent.
+  void finish() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return (waiting_.empty() && !busy_) || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  struct Statement {
+    QString sql;
+    Params params;
+  };
+  static constexpr std::size_t kDepth = 2;
+
+  void run() {
+    for (;;) {
+      Statement next;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !waiting_.empty() || closing_; });
+        if (waiting_.empty()) return;
+        next = std::move(waiting_.front());
+        waiting_.pop_front();
+        busy_ = true;
+      }
+      std::exception_ptr failure;
+      try {
+        cursor_.execute(next.sql, next.params);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        busy_ = false;
+        if (failure) {
+          failure_ = failure;
+          waiting_.clear();
+        }
+      }
+      room_.notify_all();
+      if (failure) return;
+    }
+  }
+
+  Cursor& cursor_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  std::deque<Statement> waiting_;
+  bool busy_ = false;
+  bool closing_ = false;
+  std::exception_ptr failure_;
+  std::thread sender_;  // last: it starts once the rest is in place
+};
+
 // Rows go to the server as multi-row INSERTs of one table and one column list; a batch is cut at
-// a row count and a size well inside the server's placeholder and packet limits.
+// a size well inside the server's packet limit.
 class BatchInserter {
  public:
-  explicit BatchInserter(Cursor& cursor) : cursor_(cursor) {}
+  BatchInserter(Cursor& cursor, std::size_t max_bytes) : max_bytes_(max_bytes), pipe_(cursor) {}
 
   void add(const QString& table, const Json& row) {
     if (!db::_is_safe_identifier(table) || !row.is_object() || row.empty()) return;
@@ -151,12 +243,12 @@ class BatchInserter {
     }
     for (auto it = row.begin(); it != row.end(); ++it) {
       params_ << json::to_variant(it.value());
-      if (it->is_string()) bytes_ += it->get_ref<const std::string&>().size();
+      // Escaping may double a text.
+      if (it->is_string()) bytes_ += 2 * it->get_ref<const std::string&>().size();
     }
-    bytes_ += 8 * row.size();
+    bytes_ += 24 * row.size();
     ++rows_;
-    if (rows_ >= kMaxRows || params_.size() + static_cast<qsizetype>(columns_.size()) > kMaxParams || bytes_ >= kMaxBytes)
-      flush();
+    if (rows_ >= kMaxRows || bytes_ >= max_bytes_) flush();
   }
 
   void flush() {
@@ -167,18 +259,22 @@ class BatchInserter {
       if (i > 0) sql += QLatin1Char(',');
       sql += group_;
     }
-    cursor_.execute(sql, params_);
-    params_.clear();
+    pipe_.send(std::move(sql), std::move(params_));
+    params_ = Params();
     rows_ = 0;
     bytes_ = 0;
   }
 
- private:
-  static constexpr int kMaxRows = 500;
-  static constexpr qsizetype kMaxParams = 30000;
-  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
+  void finish() {
+    flush();
+    pipe_.finish();
+  }
 
-  Cursor& cursor_;
+ private:
+  static constexpr int kMaxRows = 20000;
+
+  std::size_t max_bytes_;
+  StatementPipe pipe_;
   QString table_;
   std::vector<std::string> columns_;
   QString head_;
@@ -204,9 +300,9 @@ struct RowProgress {
 // then the rows of each table (begin_table before them).
 class ProfileRowWriter {
  public:
-  ProfileRowWriter(BaseDBAdapter& db, Cursor& cursor, IdLookup lookup, QString new_id, QString name,
-                   QStringList profile_tables, QSet<QString> user_ids, RowProgress* progress = nullptr)
-      : db_(db), batch_(cursor), lookup_(std::move(lookup)), new_id_(std::move(new_id)), name_(std::move(name)),
+  ProfileRowWriter(BaseDBAdapter& db, Cursor& cursor, std::size_t statement_bytes, IdLookup lookup, QString new_id,
+                   QString name, QStringList profile_tables, QSet<QString> user_ids, RowProgress* progress = nullptr)
+      : db_(db), batch_(cursor, statement_bytes), lookup_(std::move(lookup)), new_id_(std::move(new_id)), name_(std::move(name)),
         profile_tables_(std::move(profile_tables)), user_ids_(std::move(user_ids)), progress_(progress) {}
 
   void profile_row(const Json& profile) {
@@ -247,7 +343,7 @@ class ProfileRowWriter {
     batch_.add(table_, out);
   }
 
-  void finish() { batch_.flush(); }
+  void finish() { batch_.finish(); }
 
  private:
   // The members of `row` that the table has columns for, in the row's order, each value walked.
@@ -287,18 +383,40 @@ void collect_row_ids(const Json* rows, IdMap& id_map) {
   }
 }
 
+// The session's checks of references and of unique keys, read before a load and put back after.
+struct SessionChecks {
+  QVariant foreign_keys;
+  QVariant unique_keys;
+};
+
+// One new profile's rows in one transaction. The bundle was verified and every row gets a new
+// profile id, so the checks of references and of secondary unique keys are left to this one
+// transaction: it fails whole if a row does not fit. Statements are cut well inside the packet the
+// server takes (`statement_bytes` is handed to the body).
 template <class Body>
-void with_foreign_keys_off(BaseDBAdapter& db, Body&& body) {
+void load_new_profile(BaseDBAdapter& db, Body&& body) {
   db.transaction_scope([&](Cursor& cursor) {
+    std::optional<SessionChecks> saved;
+    std::size_t statement_bytes = kFallbackStatementBytes;
     try {
-      cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
-    } catch (const std::exception&) {
+      cursor.execute(QStringLiteral("SELECT @@SESSION.foreign_key_checks AS fk, @@SESSION.unique_checks AS uk, "
+                                    "@@SESSION.max_allowed_packet AS packet"));
+      if (const auto row = cursor.fetchone()) {
+        saved = SessionChecks{row->value(QStringLiteral("fk")), row->value(QStringLiteral("uk"))};
+        const qint64 packet = row->value(QStringLiteral("packet")).toLongLong();
+        if (packet > 0)
+          statement_bytes = std::clamp(static_cast<std::size_t>(packet) / 4, kLeastStatementBytes, kMostStatementBytes);
+      }
+      cursor.execute(QStringLiteral("SET SESSION foreign_key_checks = 0, unique_checks = 0"));
+    } catch (const DatabaseError&) {
       // Rows then go in with the checks on; a broken reference fails the profile.
     }
-    body(cursor);
+    body(cursor, statement_bytes);
+    if (!saved) return;
     try {
-      cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
-    } catch (const std::exception&) {
+      cursor.execute(QStringLiteral("SET SESSION foreign_key_checks = %s, unique_checks = %s"),
+                     {saved->foreign_keys, saved->unique_keys});
+    } catch (const DatabaseError&) {
       // The connection is reset before it is used again.
     }
   });
@@ -394,8 +512,8 @@ RestoredProfile _restore_snapshot_as_new_profile(BaseDBAdapter& db, const Json& 
   QStringList table_names;
   for (auto it = tables.begin(); it != tables.end(); ++it) table_names << QString::fromStdString(it.key());
 
-  with_foreign_keys_off(db, [&](Cursor& cursor) {
-    ProfileRowWriter writer(db, cursor, hash_lookup(id_map), new_id, name, profile_tables, user_ids);
+  load_new_profile(db, [&](Cursor& cursor, std::size_t statement_bytes) {
+    ProfileRowWriter writer(db, cursor, statement_bytes, hash_lookup(id_map), new_id, name, profile_tables, user_ids);
     writer.profile_row(profile);
     for (const QString& table : _order_profile_tables(table_names)) {
       const Json& rows = tables.at(table.toStdString());
@@ -428,9 +546,9 @@ RestoredProfile restore_streamed_snapshot(BaseDBAdapter& db, const QByteArray& c
   const CompactIdMap& ids = facts.ids;
   const QStringList profile_tables = ProfileSyncService(db)._discover_profile_tables();
 
-  with_foreign_keys_off(db, [&](Cursor& cursor) {
-    ProfileRowWriter writer(db, cursor, [&ids](std::string_view id) { return ids.find(id); }, new_id, name,
-                            profile_tables, facts.user_ids, &progress);
+  load_new_profile(db, [&](Cursor& cursor, std::size_t statement_bytes) {
+    ProfileRowWriter writer(db, cursor, statement_bytes, [&ids](std::string_view id) { return ids.find(id); }, new_id,
+                            name, profile_tables, facts.user_ids, &progress);
     StreamedSnapshot sink(writer);
     stream_snapshot_rows(compressed, index, sink);
     writer.finish();

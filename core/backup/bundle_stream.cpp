@@ -562,7 +562,13 @@ void CompactIdMap::seal(std::string_view first, const std::string& first_value) 
   uuids_.erase(std::unique(uuids_.begin(), uuids_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                uuids_.end());
   uuids_.shrink_to_fit();
-  for (auto& entry : uuids_) entry.second = random_uuid();
+  // The new ids keep the order of the old ones. A table's rows stand in the bundle in the order
+  // of their keys, so each table's rows then reach its primary key in ascending order: the
+  // server appends to its index instead of splitting pages all over it.
+  std::vector<UuidBytes> drawn(uuids_.size());
+  for (UuidBytes& id : drawn) id = random_uuid();
+  std::sort(drawn.begin(), drawn.end());
+  for (std::size_t i = 0; i < uuids_.size(); ++i) uuids_[i].second = drawn[i];
   for (auto& entry : others_) entry.second = uuid_text(random_uuid());
   first_ = std::string(first);
   first_value_ = first_value;

@@ -236,10 +236,25 @@ TEST_F(BackupRestore, FailuresLeaveWhatTheyShould) {
     }
     return Json{{"profile", {{"id", id}, {"name", name.toStdString()}}}, {"tables", {{"users", rows}}}};
   };
+  // Into a table holding no rows the server checks unique keys of the whole load at its commit.
+  const std::string kUniqueClash = "Duplicate entry|during COMMIT";
+  // `count` document counters of which the first two share their type, which the table keeps unique
+  // per profile: the server sees the clash in the first statement, long before the last row.
+  const auto clashing_counters = [&](const QString& name, int count) {
+    Json snapshot = snapshot_of(name);
+    const std::string pid = snapshot["profile"]["id"];
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i)
+      rows.push_back({{"id", core::new_uuid().toStdString()}, {"profile_id", pid},
+                      {"doc_type", i == 0 ? std::string("sale") : i == 1 ? "sale" : "t" + std::to_string(i)},
+                      {"last_no", i}});
+    snapshot["tables"]["document_counters"] = rows;
+    return snapshot;
+  };
   struct Case {
     const char* label;
     std::function<QString()> bundle;
-    std::string error;           // empty: the restore succeeds
+    std::string error;           // a pattern of the error; empty: the restore succeeds
     QStringList names_after;     // profiles present afterwards besides the starting one
     bool counted;
   };
@@ -262,6 +277,11 @@ TEST_F(BackupRestore, FailuresLeaveWhatTheyShould) {
                              profile_item(snapshot_of("Sonraki"))});
        },
        "Column 'username' cannot be null", {"İlk"}, false},
+      {"second profile repeats a unique key",
+       [&] { return hand_bundle({profile_item(snapshot_of("Önce")), profile_item(clashing_counters("Çift", 2))}); },
+       kUniqueClash, {"Önce"}, false},
+      {"a unique key repeated early in a long profile",
+       [&] { return hand_bundle({profile_item(clashing_counters("Uzun", 40000))}); }, kUniqueClash, {}, false},
       {"no profiles", [&] { return hand_bundle({}); }, "", {}, true},
       {"items that are no snapshot",
        [&] { return hand_bundle({"text", Json{{"snapshot", "text"}}, Json{{"snapshot", Json::array({1})}}}); }, "", {}, true},
@@ -280,13 +300,14 @@ TEST_F(BackupRestore, FailuresLeaveWhatTheyShould) {
     if (c.error.empty()) {
       EXPECT_EQ(error, "(no error)");
     } else {
-      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_TRUE(QString::fromStdString(error).contains(QRegularExpression(QString::fromStdString(c.error)))) << error;
     }
     QStringList names;
     for (const core::Row& row : db().fetch_all("SELECT name FROM profiles ORDER BY created_at, name"))
       names << row.value("name").toString();
     EXPECT_EQ(names, c.names_after);
     EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM users WHERE profile_id NOT IN (SELECT id FROM profiles)"), 0);
+    EXPECT_EQ(count(db(), "SELECT COUNT(*) FROM document_counters WHERE profile_id NOT IN (SELECT id FROM profiles)"), 0);
     EXPECT_EQ(restore_log_exists(), c.counted);
   }
 }

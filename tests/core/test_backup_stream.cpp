@@ -7,6 +7,7 @@
 #include "core/backup/bundle_stream.h"
 #include "core/backup/gzip_member.h"
 #include "core/config.h"
+#include "core/ids.h"
 
 #include "support/fixed_clock.h"
 #include "scoped_home.h"
@@ -132,6 +133,30 @@ TEST(BackupStream, CompactIdMapMapsEveryIdOnceAndNothingElse) {
   EXPECT_FALSE(ids.find("0b0c4f3e-1d2a-4c5b-9e8f-a1b2c3d4e5f7").has_value());
   EXPECT_FALSE(ids.find("43").has_value());
   EXPECT_EQ(ids.size(), 4u);
+}
+
+TEST(BackupStream, CompactIdMapDrawsNewIdsInTheOrderOfTheOldOnes) {
+  // Old ids added out of order, as several tables' ids come: the new ids still rise with the old.
+  std::vector<std::string> old_ids;
+  for (int i = 0; i < 500; ++i) old_ids.push_back(core::new_uuid().toStdString());
+  bs::CompactIdMap ids;
+  for (const std::string& id : old_ids) ids.add(id);
+  ids.seal("p-1", "new-profile");
+  std::sort(old_ids.begin(), old_ids.end());
+  std::vector<std::string> new_ids;
+  for (const std::string& id : old_ids) {
+    const auto mapped = ids.find(id);
+    ASSERT_TRUE(mapped.has_value()) << id;
+    EXPECT_EQ(mapped->size(), 36u);
+    EXPECT_EQ(mapped->at(14), '4') << *mapped;  // still a random (version 4) id
+    new_ids.push_back(*mapped);
+  }
+  EXPECT_TRUE(std::is_sorted(new_ids.begin(), new_ids.end()));
+  EXPECT_EQ(std::adjacent_find(new_ids.begin(), new_ids.end()), new_ids.end());
+  std::vector<std::string> both = old_ids;
+  both.insert(both.end(), new_ids.begin(), new_ids.end());
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(std::adjacent_find(both.begin(), both.end()), both.end());  // no old id comes back
 }
 
 class BackupStreamDb : public testsupport::DatabaseTest {
