@@ -39,6 +39,12 @@ using db::_is_safe_identifier;
 
 QString normalized_action(const QString& action_type) { return unicode_upper(action_type).trimmed(); }
 
+// Whether a write of `data` into `table_name` must keep the row's stamp: the table has one and
+// the event brought none.
+bool keeps_stamp(BaseDBAdapter& db, const QString& table_name, const Json& data) {
+  return !data.contains(kStampColumn) && db.has_column(table_name, QLatin1String(kStampColumn));
+}
+
 }  // namespace
 
 void SyncWorker::apply_remote_event(const QString& table_name, const QString& action_type, const QString& record_id,
@@ -126,6 +132,7 @@ void SyncWorker::_execute_upsert_sql(const QString& table_name, const Json& safe
                     ? QStringLiteral("%1 = IF(VALUES(%1) IS NULL OR %1 >= VALUES(%1), %1, VALUES(%1))").arg(column)
                     : QStringLiteral("%1 = VALUES(%1)").arg(column));
   }
+  if (!updates.isEmpty() && keeps_stamp(db, table_name, safe_data)) updates << QLatin1String(kKeepStamp);
   QString sql = QStringLiteral("INSERT INTO ") + db::backquoted(table_name) + QStringLiteral(" (") +
                 names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
                 QLatin1Char(')');
@@ -149,6 +156,7 @@ void SyncWorker::_update_row_by_id(const QString& table_name, const QString& row
     values << bound(value);
   }
   if (assignments.isEmpty()) return;
+  if (keeps_stamp(db, table_name, row_data)) assignments << QLatin1String(kKeepStamp);
   values << row_id;
   cursor.execute(QStringLiteral("UPDATE ") + db::backquoted(table_name) + QStringLiteral(" SET ") +
                      assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = %s"),
@@ -165,8 +173,12 @@ void SyncWorker::_soft_delete_or_delete_row(const QString& table_name, const QSt
   const QString table = db::backquoted(table_name);
 
   if (has_id && !target_id.isEmpty()) {
-    const QString head = has_deleted ? QStringLiteral("UPDATE ") + table + QStringLiteral(" SET is_deleted = 1")
-                                     : QStringLiteral("DELETE FROM ") + table;
+    QString head = QStringLiteral("DELETE FROM ") + table;
+    if (has_deleted) {
+      head = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET is_deleted = 1");
+      if (db.has_column(table_name, QLatin1String(kStampColumn)))
+        head += QStringLiteral(", ") + QLatin1String(kKeepStamp);
+    }
     if (has_profile)
       cursor.execute(head + QStringLiteral(" WHERE id = %s AND profile_id = %s"), {target_id, profile_id});
     else

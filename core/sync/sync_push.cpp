@@ -45,6 +45,12 @@ Json kept_change(const Json& payload, const QString& record_id, const QStringLis
     before[key] = payload.at("before").at(key);
     after[key] = payload.at("after").at(key);
   }
+  // The stamp goes in the after row only: it makes the other installations' rows end with this
+  // one's, and the cloud, which checks the before row against its own version, must not find a
+  // conflict in it.
+  const Json& changed = payload.at("after");
+  if (changed.is_object() && changed.contains(sync_rows::kStampColumn))
+    after[sync_rows::kStampColumn] = changed[sync_rows::kStampColumn];
   return Json{{"profile_id", payload.value("profile_id", Json())},
               {"before", before},
               {"after", after},

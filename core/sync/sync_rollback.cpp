@@ -17,15 +17,17 @@ namespace {
 using namespace sync_rows;
 
 // The columns an UPDATE image pair changed, in the after row's order: present in both rows, in
-// the table, and with another value after. nullopt when the after row has no column to compare
-// (an image without its values), so nothing can be told about the row.
+// the table, and with another value after; the stamp is no such column. nullopt when the after row
+// has no column to compare (an image without its values), so nothing can be told about the row.
 std::optional<QStringList> written_columns(const Json& before, const Json& after, const std::set<QString>& columns) {
   if (!is_filled_object(after)) return std::nullopt;
   QStringList written;
   bool comparable = false;
   for (const auto& [key, value] : after.items()) {
     const QString name = QString::fromStdString(key);
-    if (key == "id" || !db::_is_safe_identifier(name) || !columns.count(name) || !before.contains(key)) continue;
+    if (key == "id" || key == kStampColumn || !db::_is_safe_identifier(name) || !columns.count(name) ||
+        !before.contains(key))
+      continue;
     comparable = true;
     if (before[key] != value) written << name;
   }
@@ -66,6 +68,7 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
       if (conflict_columns && !conflict_columns->contains(column)) outcome.kept << column;
       else outcome.restored << column;
     }
+    const bool undone_whole = outcome.kept.isEmpty();
     const QString table = db::backquoted(table_name);
     // Whether the row still holds the change's own values in `names` (locked till the end).
     const auto holds_after = [&](const QStringList& names) {
@@ -93,6 +96,17 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     for (const QString& column : outcome.restored) {
       sets << db::backquoted(column) + QStringLiteral(" = %s");
       restored << bound(before[column.toStdString()]);
+    }
+    // A change undone whole takes its before row's stamp back; one partly kept keeps the row's. The
+    // server's clock never stamps an undo: the row would carry the second the undo ran in, which
+    // no other installation has.
+    if (columns.count(QLatin1String(kStampColumn))) {
+      if (undone_whole && before.contains(kStampColumn)) {
+        sets << db::backquoted(QLatin1String(kStampColumn)) + QStringLiteral(" = %s");
+        restored << bound(before[kStampColumn]);
+      } else {
+        sets << QLatin1String(kKeepStamp);
+      }
     }
     restored << target_id;
     cur.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +

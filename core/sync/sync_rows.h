@@ -14,6 +14,13 @@ namespace core::sync_rows {
 
 using Json = nlohmann::ordered_json;
 
+// The column the server stamps on every change of a row. The sync writers set it themselves (the
+// event's stamp, the before row's, or the row keeps its own): left to the server, a row would get
+// the second the write ran in, and each installation would end with a stamp of its own.
+inline constexpr char kStampColumn[] = "updated_at";
+// The assignment that keeps a row's stamp through a write.
+inline constexpr char kKeepStamp[] = "`updated_at` = `updated_at`";
+
 // Text form of a value: a string as it is, null as "", anything else in compact JSON.
 QString text_of(const Json& value);
 // The member `key` of an object as text; "" when `row` is no object or lacks it.

@@ -13,6 +13,7 @@
 #include "support/test_database.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -20,6 +21,47 @@ using json = profiletest::Json;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The server's clock moved on by whole hours while it lives, for every connection taken meanwhile
+// (a pool resets each connection it hands out again, which reads the server's zone anew): what a
+// write leaves to the server to stamp lands in another second than the edits before it, every
+// time, as an apply that crosses a second does now and then.
+class ServerClock {
+ public:
+  // Made before any row is written: a server far east, with too few zones left to move on through,
+  // starts from the westmost one.
+  ServerClock(core::BaseDBAdapter& db, int hours) : db_(db) {
+    const auto row = db.fetch_one(QStringLiteral("SELECT @@global.time_zone AS zone, ") + kUtcMinutes);
+    zone_ = row->value("zone").toString();
+    offset_minutes_ = row->value("utc_minutes").toInt();
+    if (offset_minutes_ + 60 * hours > kEastmost) set(-12 * 60);
+  }
+  ~ServerClock() { testsupport::run_admin_statement(QStringLiteral("SET GLOBAL time_zone = '%1'").arg(zone_)); }
+  ServerClock(const ServerClock&) = delete;
+  ServerClock& operator=(const ServerClock&) = delete;
+
+  // One more hour on; true once a new connection reads it.
+  bool move_on() { return set(offset_minutes_ + 60); }
+
+ private:
+  static constexpr int kEastmost = 13 * 60;
+  static inline const QString kUtcMinutes =
+      QStringLiteral("TIMESTAMPDIFF(MINUTE, UTC_TIMESTAMP(), NOW()) AS utc_minutes");
+
+  bool set(int offset_minutes) {
+    offset_minutes_ = offset_minutes;
+    const int minutes = std::abs(offset_minutes);
+    testsupport::run_admin_statement(QStringLiteral("SET GLOBAL time_zone = '%1%2:%3'")
+                                         .arg(QLatin1Char(offset_minutes < 0 ? '-' : '+'))
+                                         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                                         .arg(minutes % 60, 2, 10, QLatin1Char('0')));
+    return db_.fetch_one(QStringLiteral("SELECT ") + kUtcMinutes)->value("utc_minutes").toInt() == offset_minutes;
+  }
+
+  core::BaseDBAdapter& db_;
+  QString zone_;
+  int offset_minutes_ = 0;
+};
 
 class TwoInstallations : public profiletest::ProfileSyncCloud {
  protected:
@@ -162,6 +204,57 @@ TEST_F(TwoInstallations, BookingsMeetAndAConflictingEditIsUndoneOnTheLoser) {
   EXPECT_GT(B.applied_events, seen_on_b);
   EXPECT_EQ(count(db_a(), "conflict_logs"), 0);
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+}
+
+// The loser's undo runs in a later second than the edits, and the pulls in a later one still (the
+// server's clock an hour on each time): both installations still end with the very same row, its
+// stamp included, and the notice names only the columns the user changed. The cloud's rejection
+// names no column (the loser's change is undone whole), then names the phone alone (the loser's
+// address stays and travels on).
+TEST_F(TwoInstallations, AnUndoneEditAndThePulledWinnerEndByteEqualInALaterSecond) {
+  ServerClock clock(db_a(), 4);
+  const core::db::Person ayse = shared_person();
+  struct Round {
+    const char* winner_phone;
+    core::db::ColumnMap loser_edit;
+    bool cloud_names_the_phone;
+    const char* notice_end;
+    const char* address;
+  };
+  const Round rounds[] = {
+      {"0533", {{"phone_number", QStringLiteral("0544")}}, false, "bütün alanları geri alındı: phone_number", ""},
+      {"0555",
+       {{"phone_number", QStringLiteral("0566")}, {"address", QStringLiteral("Çarşı 5")}},
+       true,
+       "yeniden gönderilecek: address",
+       "Çarşı 5"},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.winner_phone);
+    A.persons->update_item(ayse.id, {{"phone_number", QString::fromLatin1(round.winner_phone)}});
+    B.persons->update_item(ayse.id, round.loser_edit);
+    A.worker->push_to_vps();
+    ASSERT_TRUE(clock.move_on());
+    if (round.cloud_names_the_phone)
+      standin.queue_reply("/api/sync/push/index.php",
+                          cloud_standin::CannedReply{200, {},
+                                                     R"({"status": "conflict", "code": "CONFLICT_REJECTED", )"
+                                                     R"("conflict_columns": ["phone_number"]})",
+                                                     {}});
+    B.worker->push_to_vps();
+    const QStringList told = notices(db_b());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.back().endsWith(QString::fromUtf8(round.notice_end))) << told.back().toStdString();
+
+    ASSERT_TRUE(clock.move_on());
+    settle();
+    EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
+    for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
+      EXPECT_EQ(phone(*db, ayse.id), QString::fromLatin1(round.winner_phone));
+      EXPECT_EQ(column(*db, ayse.id, "address"), QString::fromUtf8(round.address));
+      EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+    }
+  }
 }
 
 TEST_F(TwoInstallations, RunningWorkersEmptyBothQueues) {
