@@ -528,6 +528,23 @@ TEST_F(Runtime, ShutdownDrainsANestedBusyDialogAndASecondCallChangesNothing) {
   EXPECT_EQ(log.count_containing("WARNING"), 0) << log.lines().size() << " lines: [" << log.lines().join("]\n[").toStdString() << "]";
 }
 
+// The start-up load follows the built pages by a timer, and its checks follow the load: either may
+// come due while the window is being left (closed or switched away at once, or in the pulses of
+// the busy dialog's drain). Then it does nothing: no busy window, no refresh, no question.
+TEST_F(Runtime, StartUpWorkDueAfterTheShutdownBeganDoesNothing) {
+  win = open_window();
+  win->_shutdown_runtime_services();
+  testsupport::LogLines log;
+  win->_load_initial_data();
+  win->_run_startup_checks();
+  EXPECT_FALSE(win->_startup_phase);
+  EXPECT_EQ(win->_loading_depth, 0);
+  EXPECT_TRUE(win->findChildren<LoadingDialog*>().isEmpty());
+  EXPECT_TRUE(win->statusBar()->currentMessage().isEmpty()) << win->statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(prompts->calls().isEmpty());
+  EXPECT_TRUE(log.lines().isEmpty()) << "[" << log.lines().join("]\n[").toStdString() << "]";
+}
+
 TEST_F(Runtime, ASyncWorkerWaitingOnThePullEndsWithinItsWait) {
   sign_in();
   standin.queue_reply("/api/sync/pull/index.php",

@@ -370,6 +370,12 @@ const QString kHistoryFixDone = QStringLiteral("startup_history_fix_done_v1");
 }  // namespace
 
 void ZivazezEdovaRaz::_load_initial_data() {
+  // It comes 50 ms after the pages are built: a window already being left (closed or switched
+  // away at once) loads nothing and puts up no busy window.
+  if (runtime_services_stopped_) {
+    _startup_phase = false;
+    return;
+  }
   const bool use_splash = _set_startup_splash_message(QStringLiteral("Baslangic verileri hazirlaniyor..."));
   if (!use_splash) _show_loading(QStringLiteral("Başlangıç verileri hazırlanıyor..."));
 
@@ -453,6 +459,8 @@ void ZivazezEdovaRaz::_load_initial_data() {
 }
 
 void ZivazezEdovaRaz::_run_startup_checks() {
+  // Due half a second after the load: a window being left asks nothing more.
+  if (runtime_services_stopped_) return;
   // Every box is modal, so the reminders follow the last due prompt.
   _check_for_due_transactions();
   _show_startup_reminders();
