@@ -72,6 +72,8 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
        "profile_id, account_id, is_deleted, transaction_date, created_at, id"},
       {"persons", "idx_persons_name_lookup", "full_name, profile_id, is_deleted"},
       {"stock_movements", "idx_stock_movements_log", "profile_id, item_type, date, id"},
+      {"stock_items", "idx_stock_items_depot_products",
+       "profile_id, stock_type, depot_id, is_deleted, item_type_name, quantity"},
   };
   return rows;
 }

@@ -146,8 +146,12 @@ void _update_transfer_product_combo(ZivazezEdovaRaz& w, const QString& stock_typ
   QComboBox* product = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
   if (!source || !product) return;
   product->clear();
-  if (source->currentText().isEmpty()) return;
-  product->addItems(stock::depot_transfer_products(*w._get_stock_manager(stock_type), source->currentText()));
+  const QString depot = source->currentText();
+  if (depot.isEmpty()) return;
+  stock::StockManager& stock = *w._get_stock_manager(stock_type);
+  QStringList names;
+  run_while_painting([&names, &stock, &depot] { names = stock::depot_transfer_products(stock, depot); });
+  product->addItems(names);
 }
 
 void _execute_stock_transfer(ZivazezEdovaRaz& w, const QString& stock_type) {
