@@ -3,6 +3,7 @@
 #include "core/errors.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace crm {
 
@@ -71,6 +72,46 @@ CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_trimmed_
 
 CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_in_period(const QDateTime& start, const QDateTime& end) {
   return _records_from_rows(_query_all(QStringLiteral("`event_date` BETWEEN %s AND %s"), {start, end}));
+}
+
+CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const QDateTime& start,
+                                                                           const QDateTime& end,
+                                                                           const std::optional<PageKey>& after,
+                                                                           int limit) {
+  QString condition = QStringLiteral("`event_date` BETWEEN %s AND %s");
+  core::Params params{start, end};
+  if (after) {
+    // A range of the (profile, date) index, whose entries end with the id.
+    condition += QStringLiteral(" AND (`event_date` > %s OR (`event_date` = %s AND id > %s))");
+    params << after->first << after->first << after->second;
+  }
+  const core::Rows rows =
+      _query_all(condition, params, QStringLiteral(" ORDER BY `event_date`, id LIMIT ") + QString::number(limit));
+  LedgerPage page;
+  if (!rows.isEmpty() && rows.size() >= limit) {
+    const core::Row& last = rows.back();
+    page.next = PageKey{last.value(QStringLiteral("event_date")).toDateTime(), last.value(QStringLiteral("id")).toString()};
+  }
+  page.lines = _records_from_rows(rows);
+  return page;
+}
+
+CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_ids(const QStringList& ids) {
+  constexpr qsizetype kChunk = 500;
+  RecordList found;
+  for (qsizetype first = 0; first < ids.size(); first += kChunk) {
+    const QStringList chunk = ids.mid(first, kChunk);
+    QStringList marks;
+    core::Params params;
+    for (const QString& id : chunk) {
+      marks << QStringLiteral("%s");
+      params << id;
+    }
+    RecordList lines = _records_from_rows(
+        _query_all(QStringLiteral("id IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), params));
+    found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  }
+  return found;
 }
 
 }  // namespace crm

@@ -9,6 +9,10 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
 
 namespace crm {
 
@@ -39,6 +43,20 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   RecordList get_all_with_trimmed_person_name(const QString& person_name);
   // The rows get_all would give dated from `start` to `end`, both inclusive.
   RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
+
+  // Where a page of the ledger ends: the date and id of its last row.
+  using PageKey = std::pair<QDateTime, QString>;
+  struct LedgerPage {
+    RecordList lines;
+    std::optional<PageKey> next;  // none after the last page
+  };
+  // Up to `limit` of the rows get_all_in_period(start, end) would give, by (date, id) as the
+  // server orders them, after `after` when given: the period read a page at a time.
+  LedgerPage get_period_page(const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after,
+                             int limit);
+  // The rows get_all would give whose id equals one of `ids` as the server compares ids (blind to
+  // case and trailing blanks): a superset that callers narrow with the exact id.
+  RecordList get_all_with_ids(const QStringList& ids);
 };
 
 }  // namespace crm

@@ -2,6 +2,7 @@
 
 #include "core/bounded_json.h"
 #include "core/config.h"
+#include "modules/crm/customer_history_manager.h"
 
 #include <QHash>
 
@@ -139,46 +140,85 @@ std::pair<QString, QString> format_account_event_sides(const core::db::CustomerH
 
 AccountsPanelState build_accounts_panel(std::vector<core::db::CustomerHistoryEvent> events, const QDateTime& start_dt,
                                         const QDateTime& end_dt, const std::optional<QString>& person) {
-  const QDateTime end_limit(end_dt.date(), QTime(23, 59, 59));
-  struct Dated {
-    QDateTime moment;
-    core::db::CustomerHistoryEvent* event;
-  };
-  std::vector<Dated> relevant;
-  relevant.reserve(events.size());
-  for (core::db::CustomerHistoryEvent& event : events) {
-    if (person && event.person_full_name.trimmed() != *person) continue;
+  AccountsPanelBuilder builder(start_dt, end_dt, person);
+  builder.add(std::move(events));
+  return builder.finish();
+}
+
+AccountsPanelBuilder::AccountsPanelBuilder(const QDateTime& start_dt, const QDateTime& end_dt,
+                                           std::optional<QString> person)
+    : start_(start_dt), end_limit_(end_dt.date(), QTime(23, 59, 59)), person_(std::move(person)) {}
+
+void AccountsPanelBuilder::add(std::vector<core::db::CustomerHistoryEvent> lines) {
+  for (core::db::CustomerHistoryEvent& event : lines) {
+    if (person_ && event.person_full_name.trimmed() != *person_) continue;
     const std::optional<QDateTime> moment = parse_general_datetime(event.event_date);
-    if (!moment || *moment > end_limit) continue;
-    relevant.push_back({*moment, &event});
+    if (!moment || *moment > end_limit_) continue;
+    pending_.push_back({*moment, std::move(event)});
   }
+  if (pending_.empty()) return;
   // The whole-ledger read hands lines over in id order, so lines of one moment are applied so.
-  std::sort(relevant.begin(), relevant.end(), [](const Dated& a, const Dated& b) {
+  std::sort(pending_.begin(), pending_.end(), [](const Dated& a, const Dated& b) {
     if (a.moment != b.moment) return a.moment < b.moment;
-    return a.event->id < b.event->id;
+    return a.event.id < b.event.id;
   });
+  const QDateTime newest = pending_.back().moment;
+  const auto open = std::find_if(pending_.begin(), pending_.end(), [&](const Dated& d) { return d.moment == newest; });
+  apply(pending_.begin(), open);
+  pending_.erase(pending_.begin(), open);
+}
 
-  AccountsPanelState state;
-  QHash<QString, BalanceMap> running_by_person;
-  for (const Dated& dated : relevant) {
-    BalanceMap& running = running_by_person[dated.event->person_full_name.trimmed()];
-    apply_event_to_balance_state(*dated.event, running);
-    if (dated.moment >= start_dt && dated.moment <= end_limit)
-      state.rows.push_back({std::move(*dated.event), dated.moment, running});
+void AccountsPanelBuilder::apply(std::vector<Dated>::iterator first, std::vector<Dated>::iterator last) {
+  for (auto it = first; it != last; ++it) {
+    BalanceMap& running = running_by_person_[it->event.person_full_name.trimmed()];
+    apply_event_to_balance_state(it->event, running);
+    if (it->moment >= start_ && it->moment <= end_limit_)
+      state_.rows.push_back({std::move(it->event), it->moment, running});
   }
-  // Newest first; lines of one moment keep the order they were applied in.
-  std::stable_sort(state.rows.begin(), state.rows.end(),
-                   [](const AccountLedgerRow& a, const AccountLedgerRow& b) { return a.moment > b.moment; });
+}
 
-  for (const BalanceMap& balances : std::as_const(running_by_person)) {
+AccountsPanelState AccountsPanelBuilder::finish() {
+  apply(pending_.begin(), pending_.end());
+  pending_.clear();
+  // Newest first; lines of one moment keep the order they were applied in.
+  std::stable_sort(state_.rows.begin(), state_.rows.end(),
+                   [](const AccountLedgerRow& a, const AccountLedgerRow& b) { return a.moment > b.moment; });
+  for (const BalanceMap& balances : std::as_const(running_by_person_)) {
     for (const auto& [key, value] : balances) {
       if (value > 0.001)
-        state.debtor_totals[key] += value;
+        state_.debtor_totals[key] += value;
       else if (value < -0.001)
-        state.creditor_totals[key] += -value;
+        state_.creditor_totals[key] += -value;
     }
   }
-  return state;
+  running_by_person_.clear();
+  return std::move(state_);
+}
+
+AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
+                                       const QDateTime& end_dt, const std::optional<QString>& person,
+                                       const PanelProgress& progress) {
+  if (!ledger) return build_accounts_panel({}, start_dt, end_dt, person);
+  if (person) return build_accounts_panel(ledger->get_all_with_trimmed_person_name(*person), start_dt, end_dt, person);
+  // Balances count from the first line the date column can hold.
+  const QDateTime ledger_start(QDate(1000, 1, 1), QTime(0, 0));
+  const QDateTime end_limit(end_dt.date(), QTime(23, 59, 59));
+  constexpr int kPage = 5000;
+  AccountsPanelBuilder builder(start_dt, end_dt, person);
+  std::optional<crm::CustomerHistoryManager::PageKey> after;
+  std::optional<QDate> first_day;
+  for (;;) {
+    crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(ledger_start, end_limit, after, kPage);
+    builder.add(std::move(page.lines));
+    if (!page.next) break;
+    after = std::move(page.next);
+    // Days of the ledger read of the days up to the period's end.
+    if (progress && after->first.isValid()) {
+      if (!first_day) first_day = after->first.date();
+      progress(first_day->daysTo(after->first.date()), std::max<qint64>(1, first_day->daysTo(end_limit.date())));
+    }
+  }
+  return builder.finish();
 }
 
 }  // namespace reports::general

@@ -8,12 +8,18 @@
 #include "modules/reports/general_report_values.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace crm {
+class CustomerHistoryManager;
+}
 
 namespace reports::general {
 
@@ -59,5 +65,42 @@ struct AccountsPanelState {
 // without a readable date count nowhere; a chosen person is matched exactly.
 AccountsPanelState build_accounts_panel(std::vector<core::db::CustomerHistoryEvent> events, const QDateTime& start_dt,
                                         const QDateTime& end_dt, const std::optional<QString>& person);
+
+// The same panel from a ledger handed over a stretch at a time: a line before the period only
+// moves its person's balance and is not kept, so the ledger never sits in memory whole.
+class AccountsPanelBuilder {
+ public:
+  AccountsPanelBuilder(const QDateTime& start_dt, const QDateTime& end_dt, std::optional<QString> person);
+
+  // The next lines, in any order within one call; no line of a later call may be older than a
+  // line of an earlier one (a moment may go on into the next call).
+  void add(std::vector<core::db::CustomerHistoryEvent> lines);
+  AccountsPanelState finish();
+
+ private:
+  struct Dated {
+    QDateTime moment;
+    core::db::CustomerHistoryEvent event;
+  };
+  void apply(std::vector<Dated>::iterator first, std::vector<Dated>::iterator last);
+
+  QDateTime start_;
+  QDateTime end_limit_;
+  std::optional<QString> person_;
+  // Lines of the newest moment seen, which the next call may still add to.
+  std::vector<Dated> pending_;
+  QHash<QString, BalanceMap> running_by_person_;
+  AccountsPanelState state_;
+};
+
+// Steps done of the steps in all, from the thread that reads.
+using PanelProgress = std::function<void(qint64 done, qint64 total)>;
+
+// The panel through the server: a chosen person's lines (and those of names led by a blank, which
+// may trim to it), else every line up to the period's last day, a page at a time. No ledger gives
+// an empty panel; a failing read is raised.
+AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
+                                       const QDateTime& end_dt, const std::optional<QString>& person,
+                                       const PanelProgress& progress = {});
 
 }  // namespace reports::general

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace stock {
+class StockManager;
+}
+
 namespace reports::general {
 
 struct DepotHolding {
@@ -30,5 +34,10 @@ struct DepotHoldings {
 DepotHoldings collect_depot_holdings(const std::vector<core::db::StockItem>& gold,
                                      const std::vector<core::db::StockItem>& scrap,
                                      const std::vector<core::db::StockItem>& coins, const QString& depot);
+
+// The same holdings read through the server a page at a time: only the rows of the depot, never
+// the whole stock. A missing manager holds nothing; a failing read is raised.
+DepotHoldings read_depot_holdings(stock::StockManager* gold, stock::StockManager* scrap, stock::StockManager* coins,
+                                  const QString& depot);
 
 }  // namespace reports::general

@@ -1,7 +1,10 @@
 #include "modules/reports/profit_loss_report.h"
 
+#include "modules/crm/customer_history_manager.h"
 #include "modules/crm/history_description.h"
+#include "modules/reports/standard_reports.h"
 #include "modules/sales/pos_cart.h"
+#include "modules/sales/sale_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,27 @@ bool one_or_two_digits(QStringView part) {
   return (part.size() == 1 || part.size() == 2) && std::all_of(part.begin(), part.end(), [](QChar c) {
            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
          });
+}
+
+// Live sales whose date the record reads as no day: none stored, or the zero date.
+int count_undated_sales(sales::SaleManager& sales) {
+  QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE ");
+  core::Params params;
+  if (sales.data_manager.is_aggregate) {
+    if (sales.data_manager.profile_ids.isEmpty()) return 0;
+    QStringList marks;
+    for (const QString& id : sales.data_manager.profile_ids) {
+      marks << QStringLiteral("%s");
+      params << id;
+    }
+    sql += QStringLiteral("profile_id IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+  } else {
+    sql += QStringLiteral("profile_id = %s");
+    params << sales.profile_id;
+  }
+  sql += QStringLiteral(" AND is_deleted = 0 AND (sale_date IS NULL OR sale_date < '1000-01-01')");
+  const std::optional<core::Row> row = sales.db.fetch_one(sql, params);
+  return row ? row->value(QStringLiteral("n")).toInt() : 0;
 }
 
 }  // namespace
@@ -120,6 +144,43 @@ ProfitLossReport build_profit_loss_report(const std::vector<core::db::Sale>& sal
       report.total_expenses.add(exact(transaction.original_amount), transaction.currency, rates);
     }
   }
+  return report;
+}
+
+ProfitLossReport read_profit_loss_report(sales::SaleManager& sales, crm::CustomerHistoryManager* ledger,
+                                         const std::vector<cash::FinancialTransactionManager*>& accounts,
+                                         const QDate& first_day, const QDate& last_day, const DisplayRates& rates,
+                                         const ReadProgress& progress) {
+  constexpr qint64 kSteps = 4;
+  const auto step = [&progress](qint64 done) {
+    if (progress) progress(done, kSteps);
+  };
+  step(0);
+  const std::vector<core::db::Sale> period_sales =
+      sales.get_all_in_period(QDateTime(first_day, QTime(0, 0)), QDateTime(last_day, QTime(23, 59, 59)));
+  const int undated = count_undated_sales(sales);
+  step(1);
+  const std::vector<core::db::FinancialTransaction> transactions = gather_transactions(accounts, first_day, last_day);
+  step(2);
+  HistoryEventIndex events;
+  if (ledger) {
+    // Only an income's own ledger line can tie it to a sale.
+    QStringList ids;
+    QSet<QString> seen;
+    for (const core::db::FinancialTransaction& transaction : transactions) {
+      if (transaction.transaction_type != QLatin1String("Income")) continue;
+      const QString id = transaction.related_id.value_or(QString()).trimmed();
+      if (!id.isEmpty() && !seen.contains(id)) {
+        seen.insert(id);
+        ids << id;
+      }
+    }
+    events = index_history_events(ledger->get_all_with_ids(ids));
+  }
+  step(3);
+  ProfitLossReport report = build_profit_loss_report(period_sales, events, transactions, first_day, last_day, rates);
+  report.undated_sales += undated;
+  step(kSteps);
   return report;
 }
 

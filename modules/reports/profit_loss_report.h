@@ -14,8 +14,19 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
+
+namespace cash {
+class FinancialTransactionManager;
+}
+namespace crm {
+class CustomerHistoryManager;
+}
+namespace sales {
+class SaleManager;
+}
 
 namespace reports {
 
@@ -71,5 +82,17 @@ ProfitLossReport build_profit_loss_report(const std::vector<core::db::Sale>& sal
                                           const HistoryEventIndex& customer_history_by_id,
                                           const std::vector<core::db::FinancialTransaction>& transactions,
                                           const QDate& first_day, const QDate& last_day, const DisplayRates& rates);
+
+// Steps done of the steps in all, from the thread that reads.
+using ReadProgress = std::function<void(qint64 done, qint64 total)>;
+
+// The report build_profit_loss_report gives over every sale and the whole ledger, read through
+// the server: the sales of the period by their date, the sales without a date only counted, the
+// accounts' movements of the period's days and only the ledger lines their incomes point to.
+// Without a ledger no income is told to pay for a sale. A failing read is raised.
+ProfitLossReport read_profit_loss_report(sales::SaleManager& sales, crm::CustomerHistoryManager* ledger,
+                                         const std::vector<cash::FinancialTransactionManager*>& accounts,
+                                         const QDate& first_day, const QDate& last_day, const DisplayRates& rates,
+                                         const ReadProgress& progress = {});
 
 }  // namespace reports

@@ -1,6 +1,7 @@
-// The general report's mode, run, activity table and its two panels. The three tables are views
-// over ReportTableModel: each run hands a model its rows once and the cells are made when painted
-// or read, so 100,000 rows cost one collection, not 900,000 items.
+// The general report's mode, run, activity table and its two panels. Each read runs on a worker
+// behind the loading overlay. The three tables are views over ReportTableModel: each run hands a
+// model its rows once and the cells are made when painted or read, so 100,000 rows cost one
+// collection, not 900,000 items.
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -12,6 +13,7 @@
 #include "modules/reports/general_report_depot.h"
 #include "modules/reports/general_report_table.h"
 #include "modules/stock/stock_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/barcodes/stock_barcode_list_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
@@ -48,8 +50,8 @@ QString show_all_text(const ZivazezEdovaRaz& app) {
   return app.lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
 }
 
-// The earliest moment the ledger's date column can hold: balances count from the beginning.
-const QDateTime kLedgerStart(QDate(1000, 1, 1), QTime(0, 0));
+// Each read runs on a worker behind the loading overlay.
+const QString kReadingText = QStringLiteral("Rapor hazırlanıyor...");
 
 }  // namespace
 
@@ -93,8 +95,11 @@ void ReportManager::_generate_general_report() {
   ZivazezEdovaRaz& app = *main_app;
   const auto [start_dt, end_dt] = _get_report_date_range();
   if (!start_dt || !end_dt) return;
-  auto rows = std::make_shared<const std::vector<general::GeneralReportRow>>(
-      _collect_general_report_rows(*start_dt, *end_dt));
+  std::shared_ptr<const std::vector<general::GeneralReportRow>> rows;
+  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress&) {
+    rows = std::make_shared<const std::vector<general::GeneralReportRow>>(
+        _collect_general_report_rows(*start_dt, *end_dt));
+  });
   app._general_report_rows = rows;
   ReportTableModel& model =
       _general_model(app.general_report_transactions_table, "general_report_transactions_table");
@@ -163,19 +168,18 @@ void ReportManager::_update_general_report_accounts_panel() {
   if (!view || !combo) return;
   const auto [start_dt, end_dt] = _get_report_date_range();
   if (!start_dt || !end_dt) return;
-  const QDateTime end_limit(end_dt->date(), QTime(23, 59, 59));
   const QString chosen = combo->currentText().trimmed();
   const std::optional<QString> person =
       chosen.isEmpty() || chosen == show_all_text(app) ? std::nullopt : std::optional<QString>(chosen);
 
-  // Only what can count is read: the person's lines, or every line up to the last day. The
-  // panel's rules then apply the exact name and limits.
-  std::vector<core::db::CustomerHistoryEvent> events;
-  if (app.customer_history_manager)
-    events = person ? app.customer_history_manager->get_all_with_trimmed_person_name(*person)
-                    : app.customer_history_manager->get_all_in_period(kLedgerStart, end_limit);
-  const auto state = std::make_shared<const general::AccountsPanelState>(
-      general::build_accounts_panel(std::move(events), *start_dt, *end_dt, person));
+  // Only what can count is read: the person's lines, or every line up to the last day a page at
+  // a time. The panel's rules then apply the exact name and limits.
+  crm::CustomerHistoryManager* ledger = app.customer_history_manager;
+  std::shared_ptr<const general::AccountsPanelState> state;
+  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress& progress) {
+    state = std::make_shared<const general::AccountsPanelState>(
+        general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress));
+  });
 
   QStringList headers;
   if (!person) headers << QStringLiteral("Müşteri");
@@ -259,11 +263,12 @@ void ReportManager::_update_general_report_depot_panel() {
     label->setText(total_text + QStringLiteral(": 0.00"));
     return;
   }
-  const auto rows_of = [](stock::StockManager* manager) {
-    return manager ? manager->get_all() : std::vector<core::db::StockItem>();
-  };
-  const auto holdings = std::make_shared<const general::DepotHoldings>(general::collect_depot_holdings(
-      rows_of(app.stock_manager), rows_of(app.scrap_stock_manager), rows_of(app.ziynet_stock_manager), depot));
+  std::shared_ptr<const general::DepotHoldings> holdings;
+  stock::StockManager* const kinds[] = {app.stock_manager, app.scrap_stock_manager, app.ziynet_stock_manager};
+  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress&) {
+    holdings = std::make_shared<const general::DepotHoldings>(
+        general::read_depot_holdings(kinds[0], kinds[1], kinds[2], depot));
+  });
 
   const QString currency = app.display_currency;
   cash::CurrencyManager* money = currency_manager;

@@ -1,5 +1,6 @@
-// The profit and loss report: rows and totals worked out by modules/reports, shown through the
-// lazy table model, revenue, gross and net profit in the three cards.
+// The profit and loss report: rows and totals read by modules/reports on a worker behind the
+// loading overlay, shown through the lazy table model, revenue, gross and net profit in the three
+// cards.
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -9,6 +10,7 @@
 #include "modules/reports/profit_loss_report.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/sales/sale_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/window/main_window.h"
@@ -32,17 +34,18 @@ void ReportManager::_generate_profit_loss_report() {
   const QDate last_day = app.report_end_date_entry->date();
 
   if (!app.sale_manager) throw core::RidodaError(QStringLiteral("Satış kayıtlarına ulaşılamıyor."));
-  const std::vector<core::db::Sale> sales = app.sale_manager->get_all();
-  // Without a ledger no income can be told to pay for a sale.
-  const HistoryEventIndex events =
-      app.customer_history_manager ? index_history_events(app.customer_history_manager->get_all()) : HistoryEventIndex();
+  sales::SaleManager& sales = *app.sale_manager;
+  crm::CustomerHistoryManager* ledger = app.customer_history_manager;
+  const std::vector<cash::FinancialTransactionManager*> accounts = _account_transaction_managers();
+  const DisplayRates rates = _display_rates();
+  std::shared_ptr<const ProfitLossReport> report;
+  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const ReadProgress& progress) {
+    report = std::make_shared<const ProfitLossReport>(
+        read_profit_loss_report(sales, ledger, accounts, first_day, last_day, rates, progress));
+  });
   ReportTableModel& model = _start_report_table(
       {QStringLiteral("Tarih"), QStringLiteral("Müşteri"), QStringLiteral("Satış Tutarı"), QStringLiteral("Maliyet"),
        QStringLiteral("Brüt Kâr"), QStringLiteral("Marj %")});
-  const DisplayRates rates = _display_rates();
-  const auto report = std::make_shared<const ProfitLossReport>(
-      build_profit_loss_report(sales, events, gather_transactions(_account_transaction_managers(), first_day, last_day),
-                               first_day, last_day, rates));
   if (report->undated_sales > 0)
     qCWarning(lc_config).noquote() << QStringLiteral("Kâr/zarar raporu: tarihi okunamayan %1 satış rapora alınmadı.")
                                           .arg(report->undated_sales);

@@ -1,0 +1,266 @@
+// The reports' reads through the server give what the whole-table reads gave: profit and loss,
+// the general report's accounts panel a page at a time and its depot holdings, over real rows.
+
+#include "core/config.h"
+#include "core/ids.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/reports/general_report_balances.h"
+#include "modules/reports/general_report_depot.h"
+#include "modules/reports/profit_loss_report.h"
+#include "modules/reports/standard_reports.h"
+#include "modules/sales/sale_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "tests/modules/test_profile_db.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using reports::general::AccountsPanelState;
+using reports::general::BalanceMap;
+using reports::general::DepotHoldings;
+
+class ReportReadsDb : public managertest::ProfileDb {
+ protected:
+  ReportReadsDb() : ProfileDb(QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Kuyumcu")) {}
+  void SetUp() override {
+    ProfileDb::SetUp();
+    account_id = core::new_uuid();
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, 'Kasa', 'cash')"),
+        {account_id, pid});
+    sales = std::make_unique<sales::SaleManager>(*dm);
+    ledger = std::make_unique<crm::CustomerHistoryManager>(*dm);
+    account = std::make_unique<cash::FinancialTransactionManager>(*dm, QStringLiteral("cash_transactions_") + account_id);
+    gold = std::make_unique<stock::StockManager>(*dm, QStringLiteral("Product"));
+    scrap = std::make_unique<stock::StockManager>(*dm, QStringLiteral("Scrap"));
+    coins = std::make_unique<stock::StockManager>(*dm, QStringLiteral("Ziynet"));
+  }
+  void TearDown() override {
+    coins.reset();
+    scrap.reset();
+    gold.reset();
+    account.reset();
+    ledger.reset();
+    sales.reset();
+    ProfileDb::TearDown();
+  }
+
+  QString add_sale(const QVariant& date, const QString& customer, const QString& total, const QString& currency,
+                   const QString& products, int deleted = 0) {
+    const QString id = core::new_uuid();
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency, "
+                       "products_json, is_deleted) VALUES (%s, %s, %s, %s, %s, %s, %s, %s)"),
+        {id, pid, date, customer, total, currency, products, deleted});
+    return id;
+  }
+  QString add_event(const QString& id, const QString& event_type, const QVariant& related) {
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                       "description, currency, related_id) VALUES (%s, %s, 'Ali', '2025-03-01 10:00:00', %s, '', "
+                       "'TRY', %s)"),
+        {id, pid, event_type, related});
+    return id;
+  }
+  void add_money(const QString& date, const QString& type, const QString& amount, const QString& currency,
+                 const QVariant& event_id) {
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
+                       "transaction_type, amount, currency, base_amount, description, related_record_id, created_at) "
+                       "VALUES (%s, %s, %s, %s, %s, %s, %s, %s, '', %s, NOW())"),
+        {core::new_uuid(), pid, account_id, date, type, amount, currency, amount, event_id});
+  }
+
+  QString account_id;
+  std::unique_ptr<sales::SaleManager> sales;
+  std::unique_ptr<crm::CustomerHistoryManager> ledger;
+  std::unique_ptr<cash::FinancialTransactionManager> account;
+  std::unique_ptr<stock::StockManager> gold;
+  std::unique_ptr<stock::StockManager> scrap;
+  std::unique_ptr<stock::StockManager> coins;
+};
+
+QStringList rows_of(const reports::ProfitLossReport& report) {
+  QStringList rows;
+  for (const reports::ProfitLossRow& row : report.rows)
+    rows << QStringList{row.sale_date, row.customer_full_name, row.sale_amount.to_string(), row.currency,
+                        row.cost.to_string(), row.margin_text()}
+                .join(QLatin1Char('/'));
+  rows.sort();
+  return rows;
+}
+
+// Every period the whole read is asked for, from the first day to the last, both included.
+TEST_F(ReportReadsDb, ProfitAndLossReadsWhatTheWholeTablesGave) {
+  const QString in_period = add_sale("2025-03-01", "Ali", "1000", "TRY", R"([{"quantity": 1, "purchase_price_base": 400}])");
+  add_sale("2025-03-31", "Veli", "100", "USD", R"([{"quantity": 2, "purchase_price_base": 30}])");
+  add_sale("2025-03-15", "Ece", "50", "GBP", "[]");
+  add_sale("2025-02-28", "Can", "700", "TRY", "[]");
+  const QString after = add_sale("2025-04-01", "Ali", "500", "TRY", R"([{"quantity": 1, "purchase_price_base": 100}])");
+  add_sale(QVariant(), "Tarihsiz", "900", "TRY", "[]");
+  add_sale("2025-03-10", "Silinmiş", "300", "TRY", "[]", 1);
+
+  // The link rule's cases: a point-of-sale event whatever its sale, an event of a period sale,
+  // one of a sale outside, no event, an id the ledger does not hold, and an id that differs from
+  // the ledger's in letter case only, which the whole read never matched.
+  const QString upper = core::new_uuid().toUpper();
+  add_money("2025-03-02", "Income", "300", "TRY", add_event(core::new_uuid(), "Product Satis (POS)", after));
+  add_money("2025-03-01", "Income", "1000", "TRY", add_event(core::new_uuid(), "Tahsilat", in_period));
+  add_money("2025-03-31", "Income", "40", "TRY", add_event(core::new_uuid(), "Tahsilat", after));
+  add_money("2025-03-07", "Income", "25", "EUR", QVariant());
+  add_money("2025-03-08", "Income", "15", "TRY", core::new_uuid());
+  add_money("2025-03-09", "Income", "60", "TRY", add_event(upper, "Tahsilat", in_period).toLower());
+  add_money("2025-03-31", "Expense", "2000", "TRY", QVariant());
+  add_money("2025-02-28", "Expense", "5", "USD", QVariant());
+  add_money("2025-04-01", "Income", "9", "TRY", QVariant());
+
+  struct Period {
+    QDate first;
+    QDate last;
+  };
+  const Period periods[] = {
+      {QDate(2025, 3, 1), QDate(2025, 3, 31)},  {QDate(2025, 3, 1), QDate(2025, 3, 1)},
+      {QDate(2025, 3, 31), QDate(2025, 3, 31)}, {QDate(2025, 2, 28), QDate(2025, 3, 1)},
+      {QDate(2025, 3, 31), QDate(2025, 4, 1)},  {QDate(2024, 1, 1), QDate(2024, 12, 31)},
+      {QDate(2025, 4, 1), QDate(2025, 3, 1)},   {QDate(2000, 1, 1), QDate(2030, 12, 31)},
+  };
+  const reports::DisplayRates rates(nullptr, QStringLiteral("TRY"));
+  const std::vector<cash::FinancialTransactionManager*> accounts{account.get()};
+  for (const Period& period : periods) {
+    SCOPED_TRACE((period.first.toString(Qt::ISODate) + " - " + period.last.toString(Qt::ISODate)).toStdString());
+    const reports::ProfitLossReport whole = reports::build_profit_loss_report(
+        sales->get_all(), reports::index_history_events(ledger->get_all()),
+        reports::gather_transactions(accounts, period.first, period.last), period.first, period.last, rates);
+    const reports::ProfitLossReport read =
+        reports::read_profit_loss_report(*sales, ledger.get(), accounts, period.first, period.last, rates);
+    EXPECT_EQ(rows_of(read), rows_of(whole));
+    EXPECT_EQ(read.total_revenue.text(QStringLiteral("TRY")), whole.total_revenue.text(QStringLiteral("TRY")));
+    EXPECT_EQ(read.total_cogs, whole.total_cogs);
+    EXPECT_EQ(read.total_expenses.text(QStringLiteral("TRY")), whole.total_expenses.text(QStringLiteral("TRY")));
+    EXPECT_EQ(read.net_profit().text(QStringLiteral("TRY")), whole.net_profit().text(QStringLiteral("TRY")));
+    EXPECT_EQ(read.undated_sales, 1);
+    EXPECT_EQ(whole.undated_sales, 1);
+  }
+  // Each currency without a rate stays apart; the case-only id counts as an income of its own.
+  const reports::ProfitLossReport march =
+      reports::read_profit_loss_report(*sales, ledger.get(), accounts, QDate(2025, 3, 1), QDate(2025, 3, 31), rates);
+  EXPECT_EQ(march.total_revenue.text(QStringLiteral("TRY")), QStringLiteral("1,115 TRY | 25 EUR | 50 GBP | 100 USD"));
+
+  // Without a ledger no income pays for a sale.
+  const reports::ProfitLossReport unlinked =
+      reports::read_profit_loss_report(*sales, nullptr, accounts, QDate(2025, 3, 1), QDate(2025, 3, 31), rates);
+  EXPECT_EQ(unlinked.total_revenue.text(QStringLiteral("TRY")), QStringLiteral("2,415 TRY | 25 EUR | 50 GBP | 100 USD"));
+}
+
+// ---- the accounts panel, a page at a time ----
+
+QStringList panel_lines(const AccountsPanelState& state) {
+  QStringList lines;
+  for (const reports::general::AccountLedgerRow& row : state.rows)
+    lines << row.event.id + QLatin1Char('/') + reports::general::format_balance_summary(row.balance);
+  return lines;
+}
+
+// Lines around a moment that holds more lines than one page, so pages end inside a moment and
+// between moments, over several persons and two currencies.
+TEST_F(ReportReadsDb, AccountsPanelPageByPageMatchesTheWholeLedger) {
+  db().execute_non_query(QStringLiteral(
+      "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description, "
+      "debt_original, credit_original, currency) "
+      "WITH d AS (SELECT 0 AS x UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
+      "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9), "
+      "n AS (SELECT a.x * 1000 + b.x * 100 + c.x * 10 + e.x + 1 + f.x * 10000 AS i FROM d a, d b, d c, d e, d f "
+      "WHERE f.x < 2 AND a.x * 1000 + b.x * 100 + c.x * 10 + e.x + 1 + f.x * 10000 <= 12000) "
+      "SELECT UUID(), %s, CONCAT('Kişi ', i MOD 7), "
+      "CASE WHEN i <= 3000 THEN '2025-02-20 09:00:00' + INTERVAL i MINUTE "
+      "WHEN i <= 9000 THEN '2025-03-10 12:00:00' "
+      "ELSE '2025-03-31 23:59:59' - INTERVAL (i - 9000) MINUTE END, "
+      "'Elden', 'Elden', i MOD 11, i MOD 7, IF(i MOD 3 = 0, 'USD', 'TRY') FROM n"),
+                         {pid});
+  struct Period {
+    QDate first;
+    QDate last;
+  };
+  const Period periods[] = {
+      {QDate(2025, 3, 1), QDate(2025, 3, 31)},
+      {QDate(2025, 3, 10), QDate(2025, 3, 10)},
+      {QDate(2025, 2, 1), QDate(2025, 2, 28)},
+      {QDate(2025, 1, 1), QDate(2025, 1, 31)},
+  };
+  for (const Period& period : periods) {
+    SCOPED_TRACE((period.first.toString(Qt::ISODate) + " - " + period.last.toString(Qt::ISODate)).toStdString());
+    const QDateTime start(period.first, QTime(0, 0));
+    const QDateTime end(period.last, QTime(0, 0));
+    const AccountsPanelState whole = reports::general::build_accounts_panel(
+        ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(period.last, QTime(23, 59, 59))),
+        start, end, std::nullopt);
+    const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
+    EXPECT_EQ(read.rows.size(), whole.rows.size());
+    EXPECT_EQ(panel_lines(read), panel_lines(whole));
+    EXPECT_EQ(reports::general::format_balance_summary(read.debtor_totals),
+              reports::general::format_balance_summary(whole.debtor_totals));
+    EXPECT_EQ(reports::general::format_balance_summary(read.creditor_totals),
+              reports::general::format_balance_summary(whole.creditor_totals));
+  }
+}
+
+// ---- depot holdings ----
+
+QStringList holding_lines(const DepotHoldings& holdings) {
+  QStringList lines;
+  for (const reports::general::DepotHolding& holding : holdings.rows)
+    lines << QStringList{holding.type, holding.name, holding.detail, holding.quantity_text, holding.value.to_string()}
+                 .join(QLatin1Char('/'));
+  return lines;
+}
+
+TEST_F(ReportReadsDb, DepotHoldingsReadOnlyTheDepotsRows) {
+  const auto add_depot = [this](const QString& name, int deleted) {
+    const QString id = core::new_uuid();
+    db().execute_non_query(QStringLiteral("INSERT INTO depots (id, profile_id, name, is_deleted) VALUES (%s, %s, %s, %s)"),
+                           {id, pid, name, deleted});
+    return id;
+  };
+  const QString merkez = add_depot(QStringLiteral("Ana Depo"), 0);
+  const QString vitrin = add_depot(QStringLiteral(" Vitrin "), 0);
+  const QString gone = add_depot(QStringLiteral("Eski"), 1);
+  const auto add_stock = [this](const QVariant& depot, const QString& type, const QString& name, const QString& quantity,
+                                const QString& grams, const QString& price, const QString& barcode, int deleted) {
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                       "quantity_gr, purchase_price_base, unique_barcode, is_deleted) "
+                       "VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)"),
+        {core::new_uuid(), pid, depot, type, name, quantity, grams, price, barcode, deleted});
+  };
+  add_stock(merkez, "Product", " Bilezik ", "1", "5.25", "3000", "B1", 0);
+  add_stock(merkez, "Product", "Yüzük", "0", "2", "3000", "B2", 0);   // sold: left out
+  add_stock(merkez, "Product", "Kolye", "1", "4", "3000", "B3", 1);   // deleted: left out
+  add_stock(merkez, "Scrap", "Hurda 22", "12.3456", "0", "2500", "", 0);
+  add_stock(merkez, "Ziynet", "Çeyrek", "3", "0", "4100", "", 0);
+  add_stock(vitrin, "Product", "Künye", "1", "0", "900", " B4 ", 0);
+  add_stock(QVariant(), "Product", "Zincir", "2", "0", "100", "", 0);
+  add_stock(QString(), "Ziynet", "Yarım", "1", "0", "8200", "", 0);
+  add_stock(gone, "Scrap", "Hurda 14", "3", "0", "1500", "", 0);
+  add_stock(core::new_uuid(), "Product", "Küpe", "1", "1.5", "2800", "B5", 0);
+
+  for (const QString& depot : {QStringLiteral("Ana Depo"), QStringLiteral("Vitrin"), core::get_default_depot_name(),
+                               QStringLiteral("Unknown"), QStringLiteral("Eski"), QStringLiteral("Yok")}) {
+    SCOPED_TRACE(depot.toStdString());
+    const DepotHoldings whole =
+        reports::general::collect_depot_holdings(gold->get_all(), scrap->get_all(), coins->get_all(), depot);
+    const DepotHoldings read = reports::general::read_depot_holdings(gold.get(), scrap.get(), coins.get(), depot);
+    EXPECT_EQ(holding_lines(read), holding_lines(whole));
+    EXPECT_EQ(read.total, whole.total);
+  }
+  EXPECT_EQ(holding_lines(reports::general::read_depot_holdings(gold.get(), scrap.get(), coins.get(), "Ana Depo"))
+                .join(QStringLiteral(" | "))
+                .toStdString(),
+            "Altın/Bilezik/B1/1 Adet/15750.00 | Hurda/Hurda 22/(Yığın)/12.346 gr/30864.0000 | Ziynet/Çeyrek/(Adet)/3 Adet/12300");
+  EXPECT_TRUE(reports::general::read_depot_holdings(nullptr, nullptr, nullptr, "Ana Depo").rows.empty());
+}
+
+}  // namespace
