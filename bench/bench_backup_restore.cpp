@@ -1,6 +1,7 @@
 // Restoring and listing backup bundles, each against its floor in the same run:
-// - restoring the bundle of a profile with 100,000 stock rows vs the same INSERTs, made beforehand,
-//   sent raw through Connector/C in one transaction;
+// - restoring the bundle of a profile with 100,000 stock rows vs the server's own client loading a
+//   dump of the same rows (one restore's, as the server's dump tool writes them) into an empty
+//   database of the same schema;
 // - listing 30 bundles of 20,000 stock rows each vs reading the heads of the same files (their
 //   first 64 KB inflated with plain zlib).
 
@@ -9,7 +10,7 @@
 #include "core/config.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
-#include "json_sql_literal.h"
+#include "dump_load_floor.h"
 #include "ratio_reporter.h"
 #include "raw_gunzip.h"
 #include "raw_session.h"
@@ -24,12 +25,10 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
 
 namespace bs = core::backup_service;
-using Json = bs::Json;
 
 const int kRestoreRows = bench_size(100000, 2000);
 const int kListedRows = bench_size(20000, 400);
@@ -90,21 +89,6 @@ Shop& shop() {
   return *g_shop;
 }
 
-// The restore's statements as text, with new ids: the profile row, then every row of every table.
-std::vector<QByteArray> raw_inserts(const Json& snapshot) {
-  std::vector<QByteArray> out;
-  const QByteArray pid = core::new_uuid().toUtf8();
-  out.push_back("INSERT INTO `profiles` (`id`, `name`) VALUES ('" + pid + "', 'Raw " + pid + "')");
-  for (const auto& [table, rows] : snapshot.at("tables").items()) {
-    for (const Json& row : rows) {
-      const benchshop::SqlRow sql = benchshop::json_sql_row(row, pid);
-      out.push_back("INSERT INTO `" + QByteArray::fromStdString(table) + "` (" + sql.names + ") VALUES (" + sql.values + ")");
-    }
-  }
-  return out;
-}
-
-
 void BM_Restore(benchmark::State& state) {
   Shop& s = shop();
   for (auto _ : state) {
@@ -118,18 +102,26 @@ void BM_Restore(benchmark::State& state) {
 
 void BM_RestoreFloor(benchmark::State& state) {
   Shop& s = shop();
-  const Json snapshot = bs::_read_backup_bundle(s.bundle).manifest.at("profiles").at(0).at("snapshot");
-  benchshop::RawSession raw(testsupport::test_server(), s.name);
+  QFile::remove(bs::restore_log_path());
+  const bs::RestoreResult restored = bs::restore_backup_bundle(*s.adapter, s.bundle);
+  if (!restored.ok) {
+    state.SkipWithError(restored.message.toUtf8().constData());
+    return;
+  }
+  const benchshop::ServerClients clients;
+  const QString dump = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_restore_floor_%1.sql").arg(QCoreApplication::applicationPid()));
+  clients.dump_profile(s.name, restored.restored_profiles.first().profile_id,
+                       {QStringLiteral("depots"), QStringLiteral("stock_items")}, dump);
   for (auto _ : state) {
     state.PauseTiming();
-    const std::vector<QByteArray> statements = raw_inserts(snapshot);
+    auto floor = std::make_unique<benchshop::EmptyDatabase>();
     state.ResumeTiming();
-    raw.run("START TRANSACTION");
-    raw.run("SET FOREIGN_KEY_CHECKS=0");
-    for (const QByteArray& statement : statements) raw.run(statement);
-    raw.run("SET FOREIGN_KEY_CHECKS=1");
-    raw.run("COMMIT");
+    clients.load(floor->name, dump);
+    state.PauseTiming();
+    floor.reset();
+    state.ResumeTiming();
   }
+  QFile::remove(dump);
 }
 
 void BM_List(benchmark::State& state) {
@@ -163,7 +155,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("restore of %d stock rows / the same INSERTs raw in one transaction: %.2f\n", kRestoreRows,
+  std::printf("restore of %d stock rows / the server's client loading a dump of the same rows: %.2f\n", kRestoreRows,
               reporter.ratio("BM_Restore", "BM_RestoreFloor"));
   std::printf("list_all_backups(%d) over bundles of %d rows / reading their heads: %.2f\n", kListedBundles,
               kListedRows, reporter.ratio("BM_List", "BM_ListFloor"));

@@ -21,12 +21,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace core::backup_service {
 namespace {
 
 constexpr int kPageRows = 2000;
+// A page this long is turned into text by this many threads at once.
+constexpr qsizetype kParallelRows = 500;
+constexpr int kEncoders = 3;
 constexpr std::size_t kFlushBytes = 256 * 1024;
 
 QString text_of(const Json& entry, const char* key) {
@@ -131,12 +142,124 @@ Json row_json(const Row& row, const QStringList& columns) {
   return out;
 }
 
-QStringList safe_columns(Cursor& cursor) {
+QStringList safe_columns(const QStringList& names) {
   QStringList columns;
-  for (const QString& name : cursor.column_names())
+  for (const QString& name : names)
     if (db::_is_safe_identifier(name)) columns << name;
   return columns;
 }
+
+// The canonical text of rows with one column list, written straight from the cells: the keys are
+// sorted and quoted once for all the rows, and no document is built per row. The text is the one
+// canonical_json gives for row_json's document.
+class RowText {
+ public:
+  explicit RowText(const QStringList& columns) {
+    for (const QString& name : columns) members_.push_back({name, name.toStdString()});
+    // UTF-8 byte order, as the canonical form sorts keys.
+    std::stable_sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    // A repeated name is one member, its value the first cell's, as emplace keeps it.
+    members_.erase(std::unique(members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.key == b.key; }),
+                   members_.end());
+    for (Member& member : members_) member.key = json::quote(member.key) + ':';
+  }
+
+  void append(std::string& out, const Row& row) const {
+    out += '{';
+    bool first = true;
+    for (const Member& member : members_) {
+      if (!first) out += ',';
+      first = false;
+      out += member.key;
+      const auto cell = row.constFind(member.name);
+      const Json value = db::SyncJSONEncoder::encode(cell == row.cend() ? QVariant() : cell.value());
+      out += value.is_string() ? json::quote(value.get_ref<const std::string&>()) : canonical_json(value);
+    }
+    out += '}';
+  }
+
+ private:
+  struct Member {
+    QString name;
+    std::string key;
+  };
+  std::vector<Member> members_;
+};
+
+// One page of a table as the server returned it.
+struct Page {
+  QStringList columns;
+  Rows rows;
+};
+
+// The pages of one table read on a thread of their own, a page or two ahead of the text: the
+// server's work and the conversion of the next page's cells overlap the writing of the one
+// before. `fetch` runs on that thread and gives nothing at the end; a failure there is raised by
+// next().
+class PageQueue {
+ public:
+  using Fetch = std::function<std::optional<Page>()>;
+  explicit PageQueue(Fetch fetch) : fetch_(std::move(fetch)), reader_([this] { run(); }) {}
+  ~PageQueue() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    room_.notify_all();
+    reader_.join();
+  }
+  PageQueue(const PageQueue&) = delete;
+  PageQueue& operator=(const PageQueue&) = delete;
+
+  std::optional<Page> next() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !pages_.empty() || done_ || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    if (pages_.empty()) return std::nullopt;
+    Page page = std::move(pages_.front());
+    pages_.pop_front();
+    room_.notify_all();
+    return page;
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 2;
+
+  void run() {
+    try {
+      for (;;) {
+        {
+          std::unique_lock lock(mutex_);
+          room_.wait(lock, [&] { return pages_.size() < kAhead || stopping_; });
+          if (stopping_) return;
+        }
+        std::optional<Page> page = fetch_();
+        const std::lock_guard lock(mutex_);
+        if (!page) {
+          done_ = true;
+          ready_.notify_all();
+          return;
+        }
+        pages_.push_back(std::move(*page));
+        ready_.notify_all();
+      }
+    } catch (...) {
+      const std::lock_guard lock(mutex_);
+      failure_ = std::current_exception();
+      ready_.notify_all();
+    }
+  }
+
+  Fetch fetch_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  std::deque<Page> pages_;
+  bool done_ = false;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::thread reader_;  // last: it starts once the rest is in place
+};
 
 // Reads the profile's rows on one connection inside one consistent snapshot.
 class ProfileRowsReader {
@@ -168,7 +291,7 @@ class ProfileRowsReader {
   std::optional<Json> profile_row(const QString& profile_id) {
     cursor_.execute(QStringLiteral("SELECT * FROM profiles WHERE id = %s AND COALESCE(is_deleted, 0) = 0 LIMIT 1"),
                     {profile_id});
-    const QStringList columns = safe_columns(cursor_);
+    const QStringList columns = safe_columns(cursor_.column_names());
     const auto row = cursor_.fetchone();
     if (!row) return std::nullopt;
     return row_json(*row, columns);
@@ -183,27 +306,33 @@ class ProfileRowsReader {
     return ids;
   }
 
-  // Every row of the table for the profile, a page at a time, in the order of its key.
+  // The canonical text of every row of the table for the profile, a page at a time, in the order
+  // of its key (see emit_page).
   template <class Each>
   void table_rows(const QString& table, const QString& profile_id, Each&& each) {
     const QString key = single_key(table);
     const QString from = QStringLiteral("SELECT * FROM ") + db::backquoted(table) + QStringLiteral(" WHERE profile_id = %s");
     if (key.isEmpty()) {
       cursor_.execute(from, {profile_id});
-      emit_rows(each);
+      emit_page(Page{cursor_.column_names(), cursor_.fetchall()}, each);
       return;
     }
     const QString order = QStringLiteral(" ORDER BY ") + db::backquoted(key) + QStringLiteral(" LIMIT %1").arg(kPageRows);
     QVariant last;
-    for (;;) {
+    bool ended = false;
+    PageQueue pages([&]() -> std::optional<Page> {
+      if (ended) return std::nullopt;
       if (last.isValid())
         cursor_.execute(from + QStringLiteral(" AND ") + db::backquoted(key) + QStringLiteral(" > %s") + order,
                         {profile_id, last});
       else
         cursor_.execute(from + order, {profile_id});
-      const qint64 got = emit_rows(each, &last, key);
-      if (got < kPageRows) return;
-    }
+      Page page{cursor_.column_names(), cursor_.fetchall()};
+      ended = page.rows.size() < kPageRows;
+      if (!page.rows.isEmpty()) last = page.rows.last().value(key);
+      return page;
+    });
+    while (std::optional<Page> page = pages.next()) emit_page(*page, each);
   }
 
   // The rows of a table of user rights for the given users.
@@ -219,7 +348,7 @@ class ProfileRowsReader {
     cursor_.execute(QStringLiteral("SELECT * FROM ") + db::backquoted(table) + QStringLiteral(" WHERE user_id IN (") +
                         marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
                     params);
-    emit_rows(each);
+    emit_page(Page{cursor_.column_names(), cursor_.fetchall()}, each);
   }
 
  private:
@@ -234,18 +363,31 @@ class ProfileRowsReader {
     return db::_is_safe_identifier(name) ? name : QString();
   }
 
+  // Hands `each` the page's rows as canonical texts joined by commas, in order, one piece for each
+  // part of a page that is encoded on a thread of its own.
   template <class Each>
-  qint64 emit_rows(Each&& each, QVariant* last = nullptr, const QString& key = QString()) {
-    const QStringList columns = safe_columns(cursor_);
-    qint64 count = 0;
-    while (const auto row = cursor_.fetchone()) {
-      each(row_json(*row, columns));
-      if (last) *last = row->value(key);
-      ++count;
-      ++done_;
-    }
+  void emit_page(const Page& page, Each&& each) {
+    const RowText text(safe_columns(page.columns));
+    const qsizetype count = page.rows.size();
+    const int parts = count >= kParallelRows ? kEncoders : 1;
+    std::vector<std::string> pieces(static_cast<std::size_t>(parts));
+    const auto encode = [&](int part) {
+      std::string& out = pieces[static_cast<std::size_t>(part)];
+      const qsizetype begin = count * part / parts;
+      const qsizetype end = count * (part + 1) / parts;
+      for (qsizetype i = begin; i < end; ++i) {
+        if (i > begin) out += ',';
+        text.append(out, page.rows.at(i));
+      }
+    };
+    std::vector<std::future<void>> others;
+    for (int part = 1; part < parts; ++part) others.push_back(std::async(std::launch::async, encode, part));
+    encode(0);
+    for (std::future<void>& other : others) other.get();
+    for (const std::string& piece : pieces)
+      if (!piece.empty()) each(piece);
+    done_ += count;
     if (progress_ && total_ > 0) progress_(std::min(done_, total_), total_);
-    return count;
   }
 
   BaseDBAdapter& db_;
@@ -275,8 +417,9 @@ Json write_entry(ProfileRowsReader& reader, ManifestText& text, const QString& i
     text.append(std::string(first_table ? "" : ",") + "\"" + table + "\":[");
     first_table = false;
     bool first = true;
-    reader.user_rows(QString::fromLatin1(table), users, [&](const Json& row) {
-      text.append(first ? canonical_json(row) : "," + canonical_json(row));
+    reader.user_rows(QString::fromLatin1(table), users, [&](const std::string& rows) {
+      if (!first) text.append(",");
+      text.append(rows);
       first = false;
     });
     text.append("]");
@@ -287,8 +430,9 @@ Json write_entry(ProfileRowsReader& reader, ManifestText& text, const QString& i
     text.append((first_table ? "" : ",") + quoted(table) + ":[");
     first_table = false;
     bool first = true;
-    reader.table_rows(table, id, [&](const Json& row) {
-      text.append(first ? canonical_json(row) : "," + canonical_json(row));
+    reader.table_rows(table, id, [&](const std::string& rows) {
+      if (!first) text.append(",");
+      text.append(rows);
       first = false;
     });
     text.append("]");

@@ -176,6 +176,13 @@ TEST_F(BackupStreamDb, StreamedBundleIsTheWholeDocumentBundleByteForByte) {
   db().execute_non_query(
       "INSERT INTO app_settings (profile_id, setting_key, setting_value, setting_type) VALUES (%s, 'note', %s, 'str')",
       {first, QStringLiteral("Gümüş \"ölçü\" \\ satır\nİki\x01")});
+  // Customers over several pages, each page long enough to be turned into text in parts.
+  db().execute_non_query(
+      "INSERT INTO persons (id, profile_id, full_name, phone_number, created_at) SELECT "
+      "CONCAT('c0000000-0000-4000-8000-', LPAD(seq, 12, '0')), %s, CONCAT('Müşteri \"', seq, '\" Ğ'), "
+      "IF(seq % 3 = 0, NULL, CONCAT('0532', seq)), TIMESTAMP('2024-02-29 23:59:59') + INTERVAL seq MINUTE "
+      "FROM seq_0_to_4599",
+      {first});
 
   const bs::BackupBundleResult result =
       bs::create_backup_bundle(db(), {first, second}, QStringLiteral("auto"), outside.filePath("two.ridoda"));
