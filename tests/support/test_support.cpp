@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,7 +43,13 @@ int run_all(int argc, char** argv, bool widgets) {
   // HOME must point at a throw-away folder before anything reads the data folder.
   qputenv("HOME", temporary_home().toUtf8());
   if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) qputenv("FONTCONFIG_FILE", RIDODA_DESKTOP_FONTS);
+  // The tests name the source and build folders relative to the folder of the test executables,
+  // where ctest runs them; one started by hand from elsewhere moves there first.
+  const QString test_folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+  QDir::setCurrent(test_folder);
+  // A test executable started by hand measures text with the desktop set too, unless told otherwise.
+  if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(test_folder + QStringLiteral("/fonts/desktop.conf")));
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<QCoreApplication> app;
   if (widgets) {
