@@ -1,0 +1,254 @@
+// Profit and loss and the general report over the last year of a ten-year shop, each run as the
+// report list runs it, from the event loop, up to the first paint of its filled tables: the time,
+// the longest stall of the GUI thread meanwhile, the process's peak memory and what the run added
+// to it, against the run's own statements (taken from the server's query log) replayed raw
+// through Connector/C. Sizes come from the environment: RIDODA_BENCH_HISTORY ledger lines and
+// RIDODA_BENCH_MOVEMENTS money movements over ten years (full size 1,000,000 each),
+// RIDODA_BENCH_CUSTOMERS persons, and a sale for every twentieth ledger line.
+
+#include "bench_database.h"
+#include "bench_size.h"
+#include "event_loop_run.h"
+#include "raw_session.h"
+#include "statement_log.h"
+#include "support/test_support.h"
+#include "ui/reports/report_manager.h"
+#include "ui/window/main_window.h"
+#include "window_bench_env.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int size_from_env(const char* name, int fallback) {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue(name, &ok);
+  return ok && value > 0 ? value : fallback;
+}
+
+const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", bench_size(1000000, 20000));
+const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(1000000, 20000));
+const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000, 500));
+const int kSales = std::max(1, kHistory / 20);
+constexpr int kProfitLoss = 1;
+constexpr int kGeneral = 3;
+const QDate kFirst(2025, 1, 1);
+const QDate kLast(2025, 12, 31);
+
+double peak_mb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+void reset_peak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+QString id_of(char kind, int n) {
+  return QString::number(n).rightJustified(8, QLatin1Char('0')) + QLatin1Char('-') + QLatin1Char(kind) +
+         QStringLiteral("000-4000-8000-000000000000");
+}
+
+// The day `i` falls on over ten years from 2016 to the end of 2025.
+int day_of(int i, int count) { return static_cast<int>(static_cast<qint64>(i) * 3652 / std::max(1, count)); }
+
+struct Shop : benchshop::WindowShop {
+  using WindowShop::WindowShop;
+  QString account_id;
+};
+
+Shop* shop = nullptr;
+
+void seed() {
+  shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000102"));
+  core::BaseDBAdapter& db = shop->open_database();
+  const QString pid = shop->profile_id;
+  shop->account_id = core::new_uuid();
+  db.execute_non_query("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, 'Ana Kasa', 'cash')",
+                       {shop->account_id, pid});
+  db.execute_non_query("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Merkez')", {core::new_uuid(), pid});
+  benchshop::insert_rows(db, "INSERT INTO persons (id, profile_id, full_name) VALUES ", "(%s, %s, %s)", kCustomers,
+                         [&](int i) { return core::Params{id_of('c', i), pid, QStringLiteral("Müşteri %1").arg(i)}; });
+  benchshop::insert_rows(
+      db,
+      "INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency, "
+      "payment_method_summary, products_json) VALUES ",
+      "(%s, %s, DATE('2016-01-01') + INTERVAL %s DAY, %s, %s, 'TRY', 'Nakit', %s)", kSales, [&](int i) {
+        return core::Params{id_of('s', i), pid, day_of(i, kSales), QStringLiteral("Müşteri %1").arg(i % kCustomers),
+                            2500 + i % 700,
+                            QStringLiteral(R"([{"type": "Yüzük", "quantity": 1, "purchase_price_base": 1800, )"
+                                           R"("unique_barcode": "Y%1"}])")
+                                .arg(i)};
+      });
+  // Every twentieth line is a sale's own line; the others collections and debts.
+  benchshop::insert_rows(
+      db,
+      "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description, "
+      "debt_original, credit_original, currency, related_id) VALUES ",
+      "(%s, %s, %s, TIMESTAMP('2016-01-01 09:00:00') + INTERVAL %s DAY + INTERVAL %s MINUTE, %s, %s, %s, %s, %s, %s)",
+      kHistory, [&](int i) {
+        const bool sale = i % 20 == 0;
+        const QString description = i % 4 ? QStringLiteral("Elden tahsilat")
+                                          : QStringLiteral(R"({"mode": "CashIn", "exchange_items": )"
+                                                           R"([{"type": "TRY", "amount": 150, "method": "cash"}]})");
+        return core::Params{id_of('h', i),
+                            pid,
+                            QStringLiteral("Müşteri %1").arg(i % kCustomers),
+                            day_of(i, kHistory),
+                            i % 600,
+                            sale ? QStringLiteral("Product Satis (POS)") : QStringLiteral("Tahsilat"),
+                            description,
+                            i % 3 ? 0 : 100 + i % 50,
+                            i % 3 ? 100 + i % 50 : 0,
+                            i % 7 ? QStringLiteral("TRY") : QStringLiteral("USD"),
+                            sale ? QVariant(id_of('s', i / 20)) : QVariant()};
+      });
+  // Incomes point to ledger lines, so profit and loss has links to look up.
+  benchshop::insert_rows(
+      db,
+      "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, amount, "
+      "currency, base_amount, description, related_record_id, created_at) VALUES ",
+      "(%s, %s, %s, DATE('2016-01-01') + INTERVAL %s DAY, %s, %s, 'TRY', %s, 'Hareket', %s, "
+      "TIMESTAMP('2016-01-01 08:00:00') + INTERVAL %s DAY)",
+      kMovements, [&](int i) {
+        const bool income = i % 3 != 0;
+        const int day = day_of(i, kMovements);
+        return core::Params{core::new_uuid(), pid,
+                            shop->account_id, day,
+                            income ? QStringLiteral("Income") : QStringLiteral("Expense"), 10 + i % 997,
+                            10 + i % 997, income && i % 2 ? QVariant(id_of('h', i % kHistory)) : QVariant(),
+                            day};
+      });
+  shop->open_window();
+  ZivazezEdovaRaz& w = *shop->window;
+  w.resize(1400, 900);
+  w.show();
+  w.tabs->setCurrentWidget(w.tools_tab_widget);
+  QApplication::processEvents();
+}
+
+void teardown() {
+  delete shop;
+  shop = nullptr;
+}
+
+struct Measured {
+  double run_ms = 0;
+  double stall_ms = 0;
+  double peak_mb = 0;
+  double added_mb = 0;
+  double floor_ms = 0;
+  std::size_t statements = 0;
+};
+
+// The report of `entry` over the year, run from the event loop up to the first paint of `views`.
+Measured measure(int entry, const std::vector<QTableView*>& views) {
+  ZivazezEdovaRaz& w = *shop->window;
+  QComboBox* list = w.report_type_combo;
+  const auto run = [&] {
+    if (list->currentIndex() == entry)
+      w.report_manager->_filter_report();
+    else
+      list->setCurrentIndex(entry);
+  };
+  w.report_start_date_entry->setDate(kFirst);
+  w.report_end_date_entry->setDate(kLast);
+  list->setCurrentIndex(0);
+  QApplication::processEvents();
+  const std::vector<QByteArray> statements = benchshop::capture_statements(run);
+  std::vector<QByteArray> reads;
+  for (const QByteArray& sql : statements)
+    if (sql.trimmed().left(6).toUpper() == "SELECT") reads.push_back(sql);
+
+  Measured m;
+  m.statements = reads.size();
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  m.floor_ms = 1e300;
+  for (int i = 0; i < 2; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    for (const QByteArray& sql : reads) session.run(sql);
+    m.floor_ms = std::min(m.floor_ms, clock.nsecsElapsed() / 1e6);
+  }
+
+  m.run_ms = 1e300;
+  for (int i = 0; i < 2; ++i) {
+    list->setCurrentIndex(0);
+    QApplication::processEvents();
+    reset_peak();
+    const double base = peak_mb();
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<benchshop::FirstPaintProbe>> probes;
+    for (QTableView* view : views) {
+      probes.push_back(std::make_unique<benchshop::FirstPaintProbe>(clock));
+      view->viewport()->installEventFilter(probes.back().get());
+    }
+    const benchshop::LoopRun loop = benchshop::run_from_event_loop(
+        [&] {
+          clock.restart();
+          run();
+          // Paints while the report read are of the tables before it.
+          for (auto& probe : probes) probe->first_paint_ns = -1;
+          for (QTableView* view : views) view->viewport()->update();
+        },
+        [&](qint64, qint64) {
+          return std::all_of(probes.begin(), probes.end(), [](const auto& probe) { return probe->painted(); });
+        });
+    qint64 painted = 0;
+    for (const auto& probe : probes) painted = std::max(painted, probe->first_paint_ns);
+    for (std::size_t v = 0; v < views.size(); ++v) views[v]->viewport()->removeEventFilter(probes[v].get());
+    m.run_ms = std::min(m.run_ms, painted / 1e6);
+    m.stall_ms = std::max(m.stall_ms, loop.longest_stall_ns / 1e6);
+    m.peak_mb = std::max(m.peak_mb, peak_mb());
+    m.added_mb = std::max(m.added_mb, peak_mb() - base);
+  }
+  return m;
+}
+
+void print(const char* what, int rows, const Measured& m) {
+  std::printf("%-34s %9d rows  %9.1f ms  floor %9.1f ms (%3zu statements)  ratio %5.2f  stall %7.1f ms  "
+              "peak %6.0f MB (+%.0f MB)\n",
+              what, rows, m.run_ms, m.floor_ms, m.statements, m.floor_ms > 0 ? m.run_ms / m.floor_ms : 0.0,
+              m.stall_ms, m.peak_mb, m.added_mb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  set_window_bench_environment();
+  QApplication app(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+  benchmark::Initialize(&argc, argv);
+  seed();
+  ZivazezEdovaRaz& w = *shop->window;
+  std::printf("ten-year shop: %d ledger lines, %d money movements, %d sales, %d persons; the year %s to %s\n",
+              kHistory, kMovements, kSales, kCustomers, qPrintable(kFirst.toString(Qt::ISODate)),
+              qPrintable(kLast.toString(Qt::ISODate)));
+  const Measured profit_loss = measure(kProfitLoss, {w.report_transactions_table});
+  print("profit and loss, first paint", w.report_transactions_table->model()->rowCount(), profit_loss);
+  const Measured general = measure(kGeneral, {w.general_report_transactions_table, w.general_report_accounts_table,
+                                              w.general_report_depot_table});
+  print("general report, first paint", w.general_report_transactions_table->model()->rowCount(), general);
+  teardown();
+  testsupport::finish();
+  benchmark::Shutdown();
+  return 0;
+}
