@@ -22,8 +22,10 @@
 #include <QDate>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace crm {
 
@@ -148,9 +150,119 @@ stock::StockManager& delete_stock_manager(const QuickEntryServices& services, co
   return need(services.stock_manager, "stock_manager");
 }
 
+// ---- a counter sale's line ----
+
+// A line of the counter, sold or bought with its cart; its record lists the cart's lines, while its
+// product is only the cart's summary ("Bilezik, Yüzük").
+bool is_counter_record(const QString& mode) { return mode.contains(QLatin1String("(POS)")); }
+bool is_counter_sale(const QString& mode) { return is_counter_record(mode) && mode.contains(QLatin1String("Sale")); }
+
+// One sold piece, put back as its own barcoded row at the cost it left with.
+struct PieceUndo {
+  QString product;
+  QString barcode;
+  double grams = 0.0;
+  QString depot;
+  double price = 0.0;
+};
+
+// What a counter sale's deletion puts back: every sold line as itself.
+struct CounterSaleUndo {
+  stock::StockManager* manager = nullptr;
+  std::vector<PieceUndo> pieces;
+  std::vector<StockUndo> quantities;
+  QStringList barcodes;
+};
+
+// The sale's cart lines as stored with the sale: where each line left from and at what cost.
+std::vector<Json> sold_cart_lines(const QuickEntryServices& services, const QString& sale_id) {
+  if (sale_id.isEmpty() || !services.customer_history_manager) return {};
+  const std::optional<core::Row> row = services.data_manager->db.fetch_one(
+      QStringLiteral("SELECT products_json FROM sales WHERE id = %s AND profile_id = %s"),
+      {sale_id, services.customer_history_manager->profile_id});
+  if (!row) return {};
+  const Json lines = Json::parse(row->value(QStringLiteral("products_json")).toString().toStdString(), nullptr, false);
+  if (!lines.is_array()) return {};
+  return {lines.begin(), lines.end()};
+}
+
+// Read before the transaction opens, like the other undo plans. The record's detail rows follow
+// the cart line by line, so the sale's line at the same place gives the depot and the cost.
+CounterSaleUndo plan_counter_sale_undo(const QuickEntryServices& services, stock::DepotManager& depot_manager,
+                                       const HistoryDescription& record, const QString& sale_id,
+                                       const QString& type_text) {
+  CounterSaleUndo undo;
+  undo.manager = &delete_stock_manager(services, record.mode(), type_text);
+  const std::vector<Json> cart = sold_cart_lines(services, sale_id);
+  const QList<Json> details = record.details_json();
+  for (qsizetype i = 0; i < details.size(); ++i) {
+    const Json& detail = details[i];
+    const QString product = json_member_text(detail, "urun").trimmed();
+    if (product.isEmpty()) continue;
+    const QString barcode = json_member_text(detail, "barkod").trimmed();
+    const double quantity = json_member_number(detail, "miktar");
+    const std::size_t at = static_cast<std::size_t>(i);
+    const Json* line = at < cart.size() && cart[at].is_object() && json_member_text(cart[at], "type") == product
+                           ? &cart[at]
+                           : nullptr;
+    const QString preferred = line ? json_member_text(*line, "depot_name") : record.main_depot();
+    if (barcode.isEmpty()) {
+      if (!(quantity > 0)) continue;
+      undo.quantities.push_back(plan_stock_undo(*undo.manager, depot_manager, product, quantity, preferred, true));
+      continue;
+    }
+    // A piece already back in stock (bought again since) is not stocked twice.
+    if (std::ranges::any_of(undo.manager->get_by_barcodes({barcode}),
+                            [&](const core::db::StockItem& row) { return row.unique_barcode == barcode; }))
+      continue;
+    PieceUndo piece{.product = product,
+                    .barcode = barcode,
+                    .grams = json_member_number(detail, "gram"),
+                    .depot = _resolve_event_reverse_depot(depot_manager, *undo.manager, product, 1.0, preferred, true),
+                    .price = 0.0};
+    if (!(piece.grams > 0)) piece.grams = quantity;
+    piece.price = line && line->contains("cost_price_base") ? json_member_number(*line, "cost_price_base")
+                                                             : average_cost(*undo.manager, product, piece.depot);
+    undo.pieces.push_back(piece);
+    undo.barcodes << barcode;
+  }
+  return undo;
+}
+
+void apply_counter_sale_undo(const QuickEntryServices& services, const CounterSaleUndo& undo,
+                             const QString& profile_id, core::Cursor& cursor) {
+  for (const PieceUndo& piece : undo.pieces)
+    stock::add_piece_or_raise(*undo.manager, piece.product, piece.grams, piece.barcode, piece.depot, piece.price,
+                              cursor);
+  for (const StockUndo& quantity : undo.quantities) apply_stock_undo(quantity, cursor);
+  roll_back_barcodes(services, profile_id, undo.barcodes, static_cast<double>(undo.barcodes.size()), cursor);
+}
+
+// The counter's money rows point at the line rather than the line at them.
+void delete_counter_money_rows(const QuickEntryServices& services, const QString& profile_id,
+                               const QString& event_id, core::Cursor& cursor) {
+  core::BaseDBAdapter& db = services.data_manager->db;
+  const QString table = QStringLiteral("financial_transactions");
+  cursor.execute(QStringLiteral("SELECT id FROM financial_transactions WHERE related_record_id = %s AND profile_id = %s "
+                                "ORDER BY id FOR UPDATE"),
+                 {event_id, profile_id});
+  for (const core::Row& row : cursor.fetchall()) {
+    const QString id = row.value(QStringLiteral("id")).toString();
+    const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
+    cursor.execute(QStringLiteral("DELETE FROM financial_transactions WHERE id = %s AND profile_id = %s"),
+                   {id, profile_id});
+    if (cursor.rowcount() > 0) {
+      core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), id,
+                                     before, std::nullopt, &cursor, QString(), delete_meta());
+    }
+  }
+}
+
 struct DeleteReversal {
   std::optional<StockUndo> stock;
   QStringList barcodes;
+  std::optional<CounterSaleUndo> counter_sale;
+  bool counter_money = false;
   QString related_id;
 };
 
@@ -163,6 +275,11 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
   const QString mode = record.mode();
   DeleteReversal plan;
   plan.related_id = event.related_id.value_or(QString());
+  plan.counter_money = is_counter_record(mode);
+  if (is_counter_sale(mode)) {
+    plan.counter_sale = plan_counter_sale_undo(services, depot_manager, record, plan.related_id, type_text);
+    return plan;
+  }
   if (!product.isEmpty() && quantity > 0) {
     stock::StockManager& manager = delete_stock_manager(services, mode, type_text);
     const bool took_out = mode.contains(QLatin1String("Out")) || mode.contains(QLatin1String("Sale")) ||
@@ -178,6 +295,7 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
 // What the edit undoes before it writes the new line.
 struct EditReversal {
   std::optional<StockUndo> stock;
+  std::optional<CounterSaleUndo> counter_sale;
   // An older money line: its money row and debt record.
   QString money_related_id;
 };
@@ -192,6 +310,11 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
     const QString product = record.main_product();
     const double quantity = record.main_qty();
     const QString mode = record.mode();
+    if (is_counter_sale(mode)) {
+      plan.counter_sale = plan_counter_sale_undo(services, depot_manager, record,
+                                                 old_event.related_id.value_or(QString()), type_text);
+      return plan;
+    }
     const bool took_out = mode.contains(QLatin1String("Out"));
     if (!took_out && !mode.contains(QLatin1String("In"))) return plan;
     // Nothing to move: an empty product or quantity would only fail or write a nameless row.
@@ -371,7 +494,9 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
         if (reversal.stock->put_back)
           roll_back_barcodes(services, profile_id, reversal.barcodes, reversal.stock->quantity, cursor);
       }
+      if (reversal.counter_sale) apply_counter_sale_undo(services, *reversal.counter_sale, profile_id, cursor);
       if (!reversal.related_id.isEmpty()) delete_related_rows(services, profile_id, reversal.related_id, cursor);
+      if (reversal.counter_money) delete_counter_money_rows(services, profile_id, event.id, cursor);
     }
     if (!history.delete_item(event.id, &cursor))
       qCWarning(lc_crm).noquote() << QStringLiteral("Silinecek kayıt bulunamadı: ") + event.id;
@@ -403,6 +528,8 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
     outcome = {};
     if (reversal.stock) apply_stock_undo(*reversal.stock, cursor);
+    if (reversal.counter_sale)
+      apply_counter_sale_undo(services, *reversal.counter_sale, history.profile_id, cursor);
     if (!reversal.money_related_id.isEmpty()) undo_money_line(services, reversal.money_related_id, cursor);
 
     if (!history.delete_item(old_event.id, &cursor))

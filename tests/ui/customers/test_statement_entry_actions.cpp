@@ -12,6 +12,9 @@
 #include "modules/crm/quick_entry.h"
 #include "modules/crm/statement/entry_changes.h"
 #include "modules/crm/statement/statement_export.h"
+#include "modules/sales/pos_cart.h"
+#include "modules/sales/pos_completion.h"
+#include "modules/sales/transaction_service.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/fixed_clock.h"
@@ -94,16 +97,58 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
     return testsupport::quick_stock_entry(product, quantity, price, pieces, depot, "save");
   }
 
-  // One 10 g Bilezik bought from the wholesaler into "Vitrin" under `code`.
-  void buy_piece(const char* code) {
-    core::db::StockItem item{.item_type = QStringLiteral("Bilezik"), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
+  // One piece bought from the wholesaler into "Vitrin" under `code`, by default a 10 g Bilezik at
+  // 3000 a gram.
+  void buy_piece(const char* code, const char* product = "Bilezik", double grams = 10.0, double cost = 3000) {
+    core::db::StockItem item{.item_type = QString::fromUtf8(product), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
     item.unique_barcode = QString::fromLatin1(code);
-    item.quantity_gr = 10.0;
-    item.purchase_price_base = 3000;
+    item.quantity_gr = grams;
+    item.purchase_price_base = cost;
     win->stock_manager->add_item(item);
-    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QStringLiteral("Bilezik"), 10.0,
-                                               QStringLiteral("22"), QStringLiteral("Toptancı"), 3000,
+    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QString::fromUtf8(product), grams,
+                                               QStringLiteral("22"), QStringLiteral("Toptancı"), cost,
                                                QStringLiteral("Alış"));
+  }
+
+  // A counter cart line as the counter adds it: a barcoded piece priced per gram, or coins.
+  static sales::CartLine counter_piece(const char* code, const char* product, double grams, double per_gram,
+                                       double cost) {
+    return sales::CartLine{{"type", product},         {"quantity", 1.0},         {"quantity_gr", grams},
+                           {"unique_barcode", sales::Json::array({code})},       {"unit_price", per_gram},
+                           {"currency", "TRY"},       {"subtotal", grams * per_gram}, {"depot_name", "Vitrin"},
+                           {"is_product_mode", true}, {"karat", "22"},           {"cost_price_base", cost}};
+  }
+  static sales::CartLine counter_coins(const char* product, int count, double price, double cost) {
+    return sales::CartLine{{"type", product},          {"quantity", count},     {"quantity_gr", count},
+                           {"unit_price", price},      {"currency", "TRY"},     {"subtotal", count * price},
+                           {"depot_name", "Vitrin"},   {"is_product_mode", false}, {"line_count", count},
+                           {"cost_price_base", cost}};
+  }
+
+  // Sells the cart at the counter to Ayşe, 1000 in cash and the rest on her account; the id of
+  // the counter's statement line.
+  QString sell_at_counter(const char* stock_type, const sales::Cart& cart) {
+    double total = 0;
+    for (const sales::CartLine& line : cart) total += line.at("subtotal").get<double>();
+    const sales::Json parts = sales::Json::array(
+        {sales::Json{{"method_type", "cash"}, {"account_id", cash_id.toStdString()}, {"account_name", "Çekmece"},
+                     {"amount", 1000.0}, {"currency", "TRY"}, {"total_val", 1000.0}, {"amount_base", 1000.0}},
+         sales::Json{{"method_type", "On Credit"}, {"amount_base", total - 1000}}});
+    const sales::Json lines(cart);
+    const std::set<QString> before = event_ids();
+    win->transaction_service->process_pos_transaction(
+        sales::Json{{"cart", lines},
+                    {"person_name", kAyse},
+                    {"stock_type", stock_type},
+                    {"is_sale", true},
+                    {"payment_breakdown", parts},
+                    {"products_sold_data", lines},
+                    {"display_currency", "TRY"},
+                    {"details_json", sales::serialize_cart_details(cart, QStringLiteral("TRY"))}});
+    for (const QString& id : event_ids())
+      if (!before.count(id)) return id;
+    ADD_FAILURE() << "no counter line";
+    return {};
   }
 
   static QVariantMap piece(const char* barcode, double price) {
@@ -481,6 +526,83 @@ TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackOnePerWholeUnit) 
   select(plain);
   delete_selected();
   EXPECT_EQ(sold_barcodes(), (QStringList{"P-3", "P-4"}));
+}
+
+TEST_F(StatementEntryActions, ACounterSaleComesBackAsThePiecesAndCoinsItSold) {
+  struct Case {
+    const char* name;
+    const char* stock_type;
+    sales::Cart cart;
+    const char* summary;
+    const char* kind;
+    QStringList stock_after;
+  };
+  const std::vector<Case> cases = {
+      {"two barcoded pieces", "Product",
+       {counter_piece("D-1", "Bilezik", 10.0, 3500, 3000), counter_piece("D-2", "Yüzük", 4.0, 3600, 2000)},
+       "Bilezik, Yüzük", "Product", {"Bilezik|Vitrin|1|3000|D-1", "Yüzük|Vitrin|1|2000|D-2"}},
+      {"two kinds of coins", "Ziynet", {counter_coins("Çeyrek", 2, 4500, 4000), counter_coins("Ata Lira", 1, 30000, 28000)},
+       "Çeyrek, Ata Lira", "Ziynet", {"Ata Lira|Vitrin|3|28000|", "Çeyrek|Vitrin|5|4000|"}},
+  };
+  buy_piece("D-1");
+  buy_piece("D-2", "Yüzük", 4.0, 2000);
+  win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 5, 4000, QStringLiteral("Vitrin"));
+  win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Ata Lira"), 3, 28000, QStringLiteral("Vitrin"));
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList stock_before = stock_rows(c.kind);
+    const QString id = sell_at_counter(c.stock_type, c.cart);
+    ASSERT_NE(stock_rows(c.kind), stock_before);
+    ASSERT_EQ(rows("financial_transactions"), 1);
+    ASSERT_EQ(rows("sales"), 1);
+    const qint64 mark = queue_mark();
+    select(id);
+    const qsizetype boxes_before = boxes().size();
+    delete_selected();
+    EXPECT_TRUE(boxes().size() == boxes_before + 1) << boxes().last().text.toStdString();
+    EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+    EXPECT_EQ(stock_rows(c.kind), c.stock_after);
+    EXPECT_EQ(stock_rows(c.kind), stock_before);
+    EXPECT_EQ(rows("stock_items", "item_type_name LIKE '%,%'"), 0) << c.summary;
+    EXPECT_EQ(sold_barcodes(), QStringList{});
+    // The cash taken, the sale and the line owing the rest all go.
+    EXPECT_EQ(rows("financial_transactions"), 0);
+    EXPECT_EQ(rows("sales"), 0);
+    EXPECT_EQ(rows("customer_history_events"), 0);
+    EXPECT_EQ(win->lbl_borclu_val->text(), "0");
+    EXPECT_EQ(win->lbl_alacakli_val->text(), "0");
+    const QStringList queued = queue_after(mark);
+    EXPECT_EQ(queued.filter(QStringLiteral("financial_transactions DELETE ")).size(), 1) << queued.join('\n').toStdString();
+    EXPECT_EQ(queued.filter(QStringLiteral("sales DELETE ")).size(), 1) << queued.join('\n').toStdString();
+    EXPECT_EQ(queued.last(), "customer_history_events DELETE " + kRecord);
+  }
+  // The pieces sell again as themselves.
+  const QString again = sell_at_counter("Product", {counter_piece("D-1", "Bilezik", 10.0, 3500, 3000)});
+  ASSERT_FALSE(again.isEmpty());
+  EXPECT_EQ(sold_barcodes(), QStringList{"D-1"});
+  // Bought back before that line goes: the piece is not stocked twice.
+  post("ProductIn", stock("Bilezik", 1, 0, "Vitrin", {piece("D-1", 30000)}));
+  select(again);
+  delete_selected();
+  EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+  EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Vitrin|1|3000|D-1", "Yüzük|Vitrin|1|2000|D-2"}));
+  EXPECT_EQ(sold_barcodes(), QStringList{});
+}
+
+TEST_F(StatementEntryActions, EditingACounterSalePutsItsPiecesBack) {
+  buy_piece("D-1");
+  buy_piece("D-2", "Yüzük", 4.0, 2000);
+  const QString id = sell_at_counter("Product", {counter_piece("D-1", "Bilezik", 10.0, 3500, 3000),
+                                                 counter_piece("D-2", "Yüzük", 4.0, 3600, 2000)});
+  ASSERT_EQ(stock_rows(), QStringList{});
+  set_switch(true);
+  select(id);
+  edit_selected(as_stock("Bilezik", 0, "Vitrin"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+  EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Vitrin|1|3000|D-1", "Yüzük|Vitrin|1|2000|D-2"}));
+  EXPECT_EQ(sold_barcodes(), QStringList{});
+  EXPECT_EQ(ledger(), QStringList{"Ayşe Yılmaz|DÜZENLENDİ (ÇIKIŞ)|0|0|Bilezik|-"});
 }
 
 TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
@@ -977,6 +1099,20 @@ TEST_F(StatementExport, PdfHoldsTheStatementAsShownAndTheSummary) {
   }
   EXPECT_EQ(shown_row(0).last(), "");
   EXPECT_EQ(shown_row(1).last(), "-");
+}
+
+TEST_F(StatementExport, GoodsSoldOnAccountAreOwedOnTheStatementAndInItsPdf) {
+  // A line with counter-values counts by them alone, its own columns aside: 2 USD, not 4.
+  EXPECT_EQ(win->lbl_borclu_val->text(), "2 USD\n100 TRY");
+  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000, QStringLiteral("Vitrin"));
+  ASSERT_FALSE(post("ProductOut", stock("Bilezik", 2, 2800, "Vitrin"), kZeynep).isEmpty());
+  win->acc_search_combo->setEditText(QString::fromUtf8(kZeynep));
+  win->crm_manager->_update_excel_account_view();
+  EXPECT_EQ(win->lbl_borclu_val->text(), "5,600 TRY");
+  EXPECT_EQ(win->lbl_alacakli_val->text(), "0");
+  const QString text = testsupport::pdf_text(export_to(true, QStringLiteral("zeynep.pdf")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Borçlu Bakiye: 5,600 TRY"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Alacaklı Bakiye: 0"))) << text.toStdString();
 }
 
 TEST_F(StatementExport, SpreadsheetHoldsHeadersRowsAndFourSummaryLines) {
