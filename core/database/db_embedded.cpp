@@ -384,10 +384,13 @@ bool EmbeddedDBManager::fit_memory_to_data() {
     return false;
   };
   const ServerMemoryPlan wanted = memory_plan();
-  const bool pool = wanted.buffer_pool_bytes > running_plan_.buffer_pool_bytes &&
+  const qint64 pool_now = running_plan_.buffer_pool_bytes;
+  const qint64 log_now = running_plan_.log_file_bytes;
+  const bool pool = wanted.buffer_pool_bytes >= pool_now + std::max(pool_now / 8, 32 * kMiB) &&
                     !set_by_caller(QStringLiteral("--innodb-buffer-pool-size"));
-  const bool log =
-      wanted.log_file_bytes > running_plan_.log_file_bytes && !set_by_caller(QStringLiteral("--innodb-log-file-size"));
+  const bool log = wanted.log_file_bytes > log_now &&
+                   (wanted.log_file_bytes >= 2 * log_now || wanted.log_file_bytes == kLargestLogFile) &&
+                   !set_by_caller(QStringLiteral("--innodb-log-file-size"));
   if (!pool && !log) return false;
   const std::unique_ptr<detail::DirectConnection> connection = socket_connection(options_.password);
   auto cursor = connection->cursor();

@@ -95,8 +95,10 @@ class EmbeddedDBManager {
   // What the running server was given (or grown to); empty before the first start.
   ServerMemoryPlan running_memory_plan() const { return running_plan_; }
   // Linux: grows the running server's pool and redo log when the data outgrew them (a restore, a
-  // long day); never shrinks them while running. False when nothing changed. Not while the
-  // caller's own arguments fix the pool.
+  // long day); never shrinks them while running. Each resize has a cost (a new redo log is a new
+  // file), so the pool grows once the plan is an eighth (at least 32 MiB) over it, the log once
+  // the plan doubles it or reaches its largest size. False when nothing changed. Not while the
+  // caller's own arguments fix them.
   bool fit_memory_to_data();
   QStringList install_arguments(const QString& extra_file) const;
   QString admin_tool() const;  // Windows: the tool `stop` shuts the server down with

@@ -15,7 +15,6 @@ constexpr qint64 kPoolStep = 8 * kMiB;
 constexpr qint64 kWorkingRoom = 256 * kMiB;
 // The server refuses a pool under 6 MiB with 16 KiB pages; a few pages more keep it usable.
 constexpr qint64 kSmallestPool = 16 * kMiB;
-constexpr qint64 kLargestLog = 1024 * kMiB;
 
 qint64 round_up(qint64 value, qint64 step) { return (value + step - 1) / step * step; }
 qint64 round_down(qint64 value, qint64 step) { return value / step * step; }
@@ -31,7 +30,7 @@ ServerMemoryPlan plan_server_memory(qint64 data_bytes, qint64 physical_bytes, qi
     const qint64 cap = std::max(round_down(physical_bytes / 5 * 2, kPoolStep), kSmallestPool);
     plan.buffer_pool_bytes = std::min(std::max(wanted, kDefaultBufferPool), cap);
   }
-  qint64 log = std::min(round_down(plan.buffer_pool_bytes / 2, kMiB), kLargestLog);
+  qint64 log = std::min(round_down(plan.buffer_pool_bytes / 2, kMiB), kLargestLogFile);
   if (free_disk_bytes >= 0) log = std::min(log, round_down(free_disk_bytes / 8, kMiB));
   plan.log_file_bytes = std::max(log, kDefaultLogFile);
   return plan;

@@ -18,6 +18,7 @@ inline constexpr qint64 kMiB = 1024 * 1024;
 // The server's own defaults: what a machine we know nothing about keeps.
 inline constexpr qint64 kDefaultBufferPool = 128 * kMiB;
 inline constexpr qint64 kDefaultLogFile = 96 * kMiB;
+inline constexpr qint64 kLargestLogFile = 1024 * kMiB;
 
 // The pool holds the data and its indexes with a quarter more to grow into, plus 256 MiB of
 // working room; never under the server's 128 MiB default, never over 40 % of the machine's

@@ -135,8 +135,9 @@ TEST(ServerMemory, ServerStartsWithThePoolTheRuleChoseAndStaysDurable) {
   std::atomic<qint64> data{0};
   std::atomic<qint64> physical{0};
   const core::EmbeddedDBManager::Options options = program_options(folder.path(), data, physical);
-  for (const StartCase& c : {StartCase{"large_shop", 2 * kGiB, 16 * kGiB}, StartCase{"little_memory", 2 * kGiB, 512 * kMiB},
-                             StartCase{"memory_unknown", 2 * kGiB, 0}, StartCase{"empty_shop", 0, 16 * kGiB}}) {
+  for (const StartCase& c :
+       {StartCase{"large_shop", 2 * kGiB, 16 * kGiB}, StartCase{"little_memory", 2 * kGiB, 512 * kMiB},
+        StartCase{"memory_unknown", 2 * kGiB, 0}, StartCase{"empty_shop", 0, 16 * kGiB}}) {
     SCOPED_TRACE(c.name);
     data = c.data;
     physical = c.physical;
@@ -153,28 +154,44 @@ TEST(ServerMemory, ServerStartsWithThePoolTheRuleChoseAndStaysDurable) {
   }
 }
 
-TEST(ServerMemory, RunningServerGrowsWhenTheDataOutgrowsItButNeverShrinks) {
+struct GrowthStep {
+  const char* name;
+  qint64 data;
+  qint64 free_disk;
+  bool changes;
+  qint64 pool_mib;
+  qint64 log_mib;
+};
+
+TEST(ServerMemory, RunningServerGrowsInStepsWhenTheDataOutgrowsItButNeverShrinks) {
   QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
   ASSERT_TRUE(folder.isValid());
   std::atomic<qint64> data{0};
   std::atomic<qint64> physical{16 * kGiB};
-  core::EmbeddedDBManager server(program_options(folder.path(), data, physical));
+  std::atomic<qint64> disk{4 * kGiB};
+  core::EmbeddedDBManager::Options options = program_options(folder.path(), data, physical);
+  options.free_disk = [&disk](const QString&) { return disk.load(); };
+  core::EmbeddedDBManager server(options);
   EXPECT_FALSE(server.fit_memory_to_data());  // not started
   server.start();
-  EXPECT_FALSE(server.fit_memory_to_data());
-
-  data = 1 * kGiB;  // a restored ten-year bundle
-  EXPECT_TRUE(server.fit_memory_to_data());
-  const ServerMemoryPlan grown = core::plan_server_memory(1 * kGiB, 16 * kGiB, 1 * kGiB);
-  EXPECT_EQ(server.running_memory_plan(), grown);
-  ServerVariables running = read_variables(server);
-  EXPECT_EQ(running.pool, grown.buffer_pool_bytes);
-  EXPECT_EQ(running.log, grown.log_file_bytes);
-
-  data = 0;
-  EXPECT_FALSE(server.fit_memory_to_data());
-  running = read_variables(server);
-  EXPECT_EQ(running.pool, grown.buffer_pool_bytes);
+  EXPECT_EQ(server.running_memory_plan(), (ServerMemoryPlan{256 * kMiB, 128 * kMiB}));
+  for (const GrowthStep& step : {
+           GrowthStep{"plan_24_MiB_over_is_no_resize", 16 * kMiB, 4 * kGiB, false, 256, 128},
+           GrowthStep{"restored_bundle_grows_both", 1 * kGiB, 4 * kGiB, true, 1536, 512},
+           GrowthStep{"log_at_the_disk_share_pool_alone", 1280 * kMiB, 4 * kGiB, true, 1856, 512},
+           GrowthStep{"log_plan_short_of_double", 1280 * kMiB, 16 * kGiB, false, 1856, 512},
+           GrowthStep{"log_reaches_its_largest", 2 * kGiB, 16 * kGiB, true, 2816, 1024},
+           GrowthStep{"smaller_data_never_shrinks", 0, 16 * kGiB, false, 2816, 1024},
+       }) {
+    SCOPED_TRACE(step.name);
+    data = step.data;
+    disk = step.free_disk;
+    EXPECT_EQ(server.fit_memory_to_data(), step.changes);
+    EXPECT_EQ(server.running_memory_plan(), (ServerMemoryPlan{step.pool_mib * kMiB, step.log_mib * kMiB}));
+    const ServerVariables running = read_variables(server);
+    EXPECT_EQ(running.pool, step.pool_mib * kMiB);
+    EXPECT_EQ(running.log, step.log_mib * kMiB);
+  }
   server.stop();
 }
 

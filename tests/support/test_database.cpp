@@ -46,7 +46,9 @@ std::atomic<bool> g_program_server{false};
 void print_plan(const char* when, const core::EmbeddedDBManager& manager) {
   const core::ServerMemoryPlan plan = manager.running_memory_plan();
   const char* zone = std::getenv("TZ");
-  std::fprintf(stderr, "database server (%s): the program's own arguments, durable; buffer pool %lld MB, redo log %lld MB; TZ=%s\n",
+  std::fprintf(stderr,
+               "database server (%s): the program's own arguments, durable; buffer pool %lld MB, redo log %lld MB; "
+               "TZ=%s\n",
                when, static_cast<long long>(plan.buffer_pool_bytes / core::kMiB),
                static_cast<long long>(plan.log_file_bytes / core::kMiB), zone ? zone : "(unset)");
 }
@@ -272,6 +274,11 @@ const TestServer& test_server() {
       if (follower()) {
         follower().reset();
         print_plan("at the end", *s.manager);
+        const core::ServerMemoryPlan restart = s.manager->memory_plan();
+        std::fprintf(stderr,
+                     "database server: a restart on this data would get buffer pool %lld MB, redo log %lld MB\n",
+                     static_cast<long long>(restart.buffer_pool_bytes / core::kMiB),
+                     static_cast<long long>(restart.log_file_bytes / core::kMiB));
       }
       if (s.manager) s.manager->stop();
       s.manager.reset();
