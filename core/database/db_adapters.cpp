@@ -5,8 +5,11 @@
 #include "core/errors.h"
 #include "core/logging.h"
 
+#include <mysqld_error.h>
+
 
 #include <algorithm>
+#include <utility>
 
 namespace core {
 
@@ -197,6 +200,48 @@ qint64 BaseDBAdapter::execute(const QString& query, const Params& params) {
     count = std::max<qint64>(cursor.rowcount(), 0);
   });
   return count;
+}
+
+namespace {
+thread_local QueryCancel* t_query_cancel = nullptr;
+}
+
+QueryCancel::Scope::Scope(QueryCancel& cancel) : previous_(t_query_cancel) { t_query_cancel = &cancel; }
+QueryCancel::Scope::~Scope() { t_query_cancel = previous_; }
+
+QueryCancel* QueryCancel::current() { return t_query_cancel; }
+
+bool QueryCancel::cancelled() const {
+  const std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+void QueryCancel::cancel() {
+  // Held while the server is asked, so the statement cannot end and its connection pass to
+  // another statement in between.
+  const std::lock_guard lock(mutex_);
+  cancelled_ = true;
+  if (connection_id_ == 0 || kill_sent_) return;
+  try {
+    adapter_.execute(QStringLiteral("KILL QUERY %s"), {static_cast<qulonglong>(connection_id_)});
+    kill_sent_ = true;
+  } catch (const std::exception& e) {
+    // The statement then ends on its own; the next one is refused all the same.
+    qCWarning(lc_config).noquote() << QStringLiteral("Sorgu durdurulamadi: ") + QString::fromUtf8(e.what());
+  }
+}
+
+void QueryCancel::_statement_started(unsigned long connection_id) {
+  const std::lock_guard lock(mutex_);
+  if (cancelled_) throw DatabaseError(QStringLiteral("Sorgu durduruldu"), ER_QUERY_INTERRUPTED);
+  connection_id_ = connection_id;
+  kill_sent_ = false;
+}
+
+bool QueryCancel::_statement_ended() {
+  const std::lock_guard lock(mutex_);
+  connection_id_ = 0;
+  return std::exchange(kill_sent_, false);
 }
 
 qint64 BaseDBAdapter::execute_non_query(const QString& query, const Params& params) { return execute(query, params); }

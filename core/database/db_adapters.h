@@ -166,6 +166,48 @@ auto BaseDBAdapter::transaction_scope(F&& block) -> std::invoke_result_t<F, Curs
                               std::forward<F>(block));
 }
 
+// Lets another thread end what a thread reads. Statements the reading thread sends while a
+// `Scope` of it is open are watched: `cancel()` asks the server, over another connection of
+// `adapter`, to end the one running now (KILL QUERY), and every later one fails before it is
+// sent. Either way the reader gets a DatabaseError. Made for a reader that is asked to stop, such
+// as a worker the closing window waits for.
+class QueryCancel {
+ public:
+  explicit QueryCancel(BaseDBAdapter& adapter) : adapter_(adapter) {}
+  QueryCancel(const QueryCancel&) = delete;
+  QueryCancel& operator=(const QueryCancel&) = delete;
+
+  // Any thread; returns once the server has been asked.
+  void cancel();
+  bool cancelled() const;
+
+  // Watches the statements of the thread that opens it, until it closes.
+  class Scope {
+   public:
+    explicit Scope(QueryCancel& cancel);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    QueryCancel* previous_;
+  };
+
+  // The watch of the calling thread, or null; for the connector.
+  static QueryCancel* current();
+  // Called by the connector around each statement on the server connection `connection_id`:
+  // the first throws once cancelled; the second says whether a cancel was sent for it.
+  void _statement_started(unsigned long connection_id);
+  bool _statement_ended();
+
+ private:
+  BaseDBAdapter& adapter_;
+  mutable std::mutex mutex_;
+  bool cancelled_ = false;
+  unsigned long connection_id_ = 0;
+  bool kill_sent_ = false;
+};
+
 class EmbeddedDBManager;
 
 // Runs the program's own MariaDB server (Windows and Linux): starts it before the first

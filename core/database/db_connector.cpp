@@ -9,13 +9,21 @@
 #include <QDate>
 #include <QThread>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <charconv>
 #include <numeric>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 #include <cmath>
@@ -131,9 +139,47 @@ QVariant date_value(const char* data, std::size_t length) {
   return date.isValid() ? QVariant(date) : QVariant();
 }
 
+// Local date-times of one read. Qt turns a local date and time into an instant with the C
+// library's mktime, which in a zone with a daylight-saving history (Europe/Istanbul) cost more
+// than the rest of the row. A day whose offset is the same from the day before it to the day after it has no clock
+// change, so each of its times is exactly one instant: the offset is looked up once per day and
+// the instant built from it, and the one conversion left checks it gives back the same date and
+// time. Days with a change, and anything the check refuses, take Qt's own conversion.
+class LocalStamps {
+ public:
+  QDateTime make(QDate date, QTime time) {
+    const qint64 day = date.toJulianDay();
+    auto found = offsets_.find(day);
+    if (found == offsets_.end()) {
+      // Days are few beside cells; a read over more of them than this starts a fresh table.
+      if (offsets_.size() >= 8192) offsets_.clear();
+      found = offsets_.emplace(day, steady_offset(date)).first;
+    }
+    if (found->second) {
+      constexpr qint64 kUnixEpochJulianDay = 2440588;
+      const qint64 local_ms = (day - kUnixEpochJulianDay) * 86400000 + time.msecsSinceStartOfDay();
+      QDateTime dt = QDateTime::fromMSecsSinceEpoch(local_ms - qint64(*found->second) * 1000, Qt::LocalTime);
+      if (dt.date() == date && dt.time() == time) return dt;
+    }
+    return QDateTime(date, time);
+  }
+
+ private:
+  // The offset of `date` when midnight of the day before, of the day itself and of the two after
+  // all have it.
+  static std::optional<int> steady_offset(QDate date) {
+    const int offset = QDateTime(date.addDays(-1), QTime(0, 0)).offsetFromUtc();
+    for (int days = 0; days <= 2; ++days)
+      if (QDateTime(date.addDays(days), QTime(0, 0)).offsetFromUtc() != offset) return std::nullopt;
+    return offset;
+  }
+
+  std::unordered_map<qint64, std::optional<int>> offsets_;
+};
+
 // The server's own forms, "YYYY-MM-DD HH:MM:SS" with an optional fraction, are read by hand; a
 // fraction is rounded to the millisecond as the slow path below does.
-QVariant datetime_value(const char* data, std::size_t length) {
+QVariant datetime_value(const char* data, std::size_t length, LocalStamps& stamps) {
   QDate date;
   int hour = 0, minute = 0, second = 0;
   if (length >= 19 && fixed_date(data, date) && data[10] == ' ' && fixed_time(data + 11, hour, minute, second)) {
@@ -142,7 +188,7 @@ QVariant datetime_value(const char* data, std::size_t length) {
     if (length > 20) msec = qRound(QByteArray::fromRawData(data + 19, static_cast<qsizetype>(length - 19)).toDouble() * 1000.0);
     const QTime time(hour, minute, second, msec < 1000 ? msec : 0);
     if (!time.isValid()) return QVariant();
-    QDateTime dt(date, time);
+    QDateTime dt = stamps.make(date, time);
     if (!dt.isValid()) return QVariant();
     if (msec >= 1000) dt = dt.addMSecs(msec);
     return QVariant(dt);
@@ -213,7 +259,7 @@ bool is_read_only(const QByteArray& statement) {
   return starts("SELECT", 6) || starts("SHOW", 4) || starts("SET", 3) || starts("ROLLBACK", 8);
 }
 
-QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long size) {
+QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long size, LocalStamps& stamps) {
   if (data == nullptr) return QVariant();
   const auto length = static_cast<std::size_t>(size);
   switch (field.type) {
@@ -240,7 +286,7 @@ QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long si
       return date_value(data, length);
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_TIMESTAMP:
-      return datetime_value(data, length);
+      return datetime_value(data, length, stamps);
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
@@ -255,6 +301,181 @@ QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long si
       return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
   }
 }
+
+// Turns the connector's rows of one result into maps.
+class RowBuilder {
+ public:
+  RowBuilder(const MYSQL_FIELD* fields, std::vector<unsigned int> filled, Row prototype)
+      : fields_(fields), filled_(std::move(filled)), prototype_(std::move(prototype)) {
+    unsigned int count = 0;
+    for (const unsigned int i : filled_) count = std::max(count, i + 1);
+    above_.resize(count);
+  }
+
+  Row build(const char* const* cells, const unsigned long* lengths) {
+    Row map = prototype_;
+    map.detach();
+    auto cell = map.begin();
+    for (const unsigned int i : filled_) {
+      const char* data = cells[i];
+      const unsigned long length = lengths[i];
+      Above& last = above_[i];
+      if (data == nullptr) {
+        // The prototype's value is already the null one.
+      } else if (last.kept && last.bytes.size() == length && std::memcmp(last.bytes.data(), data, length) == 0) {
+        cell.value() = last.value;
+      } else {
+        last.value = read_value(fields_[i], data, length, stamps_);
+        last.kept = length <= kComparedLength;
+        if (last.kept) last.bytes.assign(data, length);
+        cell.value() = last.value;
+      }
+      ++cell;
+    }
+    return map;
+  }
+
+ private:
+  // A cell with the same bytes as the one above it shares that cell's value (profile, account,
+  // currency, a day's date): values are implicitly shared, so the row reads the same, without a
+  // fresh conversion and allocation. The connector reuses its row buffer from one row to the
+  // next, so the bytes above are kept here; long cells are not compared.
+  static constexpr unsigned long kComparedLength = 256;
+  struct Above {
+    std::string bytes;
+    bool kept = false;
+    QVariant value;
+  };
+
+  const MYSQL_FIELD* fields_;
+  std::vector<unsigned int> filled_;
+  Row prototype_;
+  std::vector<Above> above_;
+  LocalStamps stamps_;
+};
+
+// A long result is turned into maps on helper threads while this one keeps receiving it: for a
+// large read, converting costs more than receiving. Received rows are copied into numbered
+// batches; each helper converts whole batches with its own copy of the builder, and `finish`
+// hands back the rows in the order they came.
+class RowPipeline {
+ public:
+  // Rows converted in place before helpers are worth starting.
+  static constexpr qsizetype kRowsBeforeHelpers = 2048;
+
+  RowPipeline(const RowBuilder& builder, unsigned int columns) : columns_(columns) {
+    const unsigned int helpers = std::clamp(std::thread::hardware_concurrency() / 2, 1U, 2U);
+    for (unsigned int i = 0; i < helpers; ++i) helpers_.emplace_back([this, builder] { convert(builder); });
+  }
+  RowPipeline(const RowPipeline&) = delete;
+  RowPipeline& operator=(const RowPipeline&) = delete;
+  ~RowPipeline() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    join();
+  }
+
+  void push(const char* const* cells, const unsigned long* lengths) {
+    for (unsigned int i = 0; i < columns_; ++i) {
+      filling_.lengths.push_back(lengths[i]);
+      if (cells[i] == nullptr) {
+        filling_.starts.push_back(-1);
+      } else {
+        filling_.starts.push_back(filling_.bytes.size());
+        filling_.bytes.append(cells[i], static_cast<qsizetype>(lengths[i]));
+      }
+    }
+    if (++filling_.rows == kBatchRows) hand_over();
+  }
+
+  // The converted rows, in the order they came; rethrows what the conversion raised.
+  Rows finish() {
+    hand_over();
+    {
+      const std::lock_guard lock(mutex_);
+      received_all_ = true;
+    }
+    join();
+    if (failure_) std::rethrow_exception(failure_);
+    Rows rows;
+    for (Rows& part : converted_) rows.append(std::move(part));
+    return rows;
+  }
+
+ private:
+  static constexpr int kBatchRows = 1024;
+  struct Batch {
+    std::size_t number = 0;
+    QByteArray bytes;
+    std::vector<qsizetype> starts;  // -1 for NULL
+    std::vector<unsigned long> lengths;
+    int rows = 0;
+  };
+
+  void join() {
+    wake_.notify_all();
+    for (std::thread& helper : helpers_)
+      if (helper.joinable()) helper.join();
+  }
+
+  void hand_over() {
+    if (filling_.rows == 0) return;
+    {
+      const std::lock_guard lock(mutex_);
+      filling_.number = handed_++;
+      waiting_.push_back(std::move(filling_));
+      converted_.resize(handed_);
+    }
+    wake_.notify_one();
+    filling_ = Batch();
+  }
+
+  void convert(RowBuilder builder) {
+    std::vector<const char*> cells(columns_);
+    for (;;) {
+      Batch batch;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopped_ || received_all_ || !waiting_.empty(); });
+        if (stopped_ || failure_ || (waiting_.empty() && received_all_)) return;
+        batch = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      Rows rows;
+      rows.reserve(batch.rows);
+      try {
+        for (int row = 0; row < batch.rows; ++row) {
+          const std::size_t first = static_cast<std::size_t>(row) * columns_;
+          for (unsigned int i = 0; i < columns_; ++i) {
+            const qsizetype start = batch.starts[first + i];
+            cells[i] = start < 0 ? nullptr : batch.bytes.constData() + start;
+          }
+          rows.append(builder.build(cells.data(), batch.lengths.data() + first));
+        }
+      } catch (...) {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        return;
+      }
+      const std::lock_guard lock(mutex_);
+      converted_[batch.number] = std::move(rows);
+    }
+  }
+
+  const unsigned int columns_;
+  Batch filling_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Batch> waiting_;
+  std::size_t handed_ = 0;
+  bool received_all_ = false;
+  bool stopped_ = false;
+  std::vector<Rows> converted_;  // by batch number
+  std::exception_ptr failure_;
+  std::vector<std::thread> helpers_;
+};
 
 }  // namespace
 
@@ -438,13 +659,27 @@ void NativeCursor::execute(const QString& query, const Params& params) {
   columns_.clear();
   rowcount_ = -1;
   const QByteArray statement = bind_placeholders(mysql, query, params);
+  // A statement under a cancel watch names its connection while it runs. A kill sent for it that
+  // came after it had ended is taken by an empty statement, so it never reaches the connection's
+  // next user.
+  QueryCancel* const watch = QueryCancel::current();
+  if (watch) watch->_statement_started(mysql_thread_id(mysql));
+  const auto unwatch = qScopeGuard([&] {
+    if (!watch || !watch->_statement_ended()) return;
+    try {
+      connection_.query(QByteArrayLiteral("DO 0"));
+    } catch (const DatabaseError&) {
+    }
+  });
   if (!is_read_only(statement)) note_possible_write();
   if (mysql_real_query(mysql, statement.constData(), static_cast<unsigned long>(statement.size())) != 0) {
     DatabaseError error = error_from(mysql);
     connection_.note_error(error.server_errno());
     throw error;
   }
-  MYSQL_RES* result = mysql_store_result(mysql);
+  // Rows are taken as they arrive rather than after the whole result is buffered: the first ones
+  // are turned into values here, the rest of a long result by helpers while it is still coming.
+  MYSQL_RES* result = mysql_use_result(mysql);
   if (result == nullptr) {
     if (mysql_field_count(mysql) != 0) {
       DatabaseError error = error_from(mysql);
@@ -474,39 +709,28 @@ void NativeCursor::execute(const QString& query, const Params& params) {
     filled.push_back(order[k]);
     prototype.insert(prototype.cend(), keys.at(order[k]), QVariant());
   }
-  // A cell with the same bytes as the one above it shares that cell's value (profile, account,
-  // currency, a day's date): values are implicitly shared, so the row reads the same, without a
-  // fresh conversion and allocation.
-  struct Above {
-    const char* data = nullptr;
-    unsigned long length = 0;
-    QVariant value;
-  };
-  std::vector<Above> above(count);
-  rows_.reserve(static_cast<qsizetype>(mysql_num_rows(result)));
+  const std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> owned(result, mysql_free_result);
+  RowBuilder builder(fields, std::move(filled), std::move(prototype));
+  std::optional<RowPipeline> pipeline;
   while (MYSQL_ROW row = mysql_fetch_row(result)) {
     const unsigned long* lengths = mysql_fetch_lengths(result);
-    Row map = prototype;
-    map.detach();
-    auto cell = map.begin();
-    for (const unsigned int i : filled) {
-      const char* data = row[i];
-      Above& last = above[i];
-      if (data == nullptr) {
-        // The prototype's value is already the null one.
-      } else if (last.data != nullptr && last.length == lengths[i] && std::memcmp(last.data, data, lengths[i]) == 0) {
-        cell.value() = last.value;
-      } else {
-        last.value = read_value(fields[i], data, lengths[i]);
-        last.data = data;
-        last.length = lengths[i];
-        cell.value() = last.value;
-      }
-      ++cell;
+    if (pipeline) {
+      pipeline->push(row, lengths);
+      continue;
     }
-    rows_.append(std::move(map));
+    rows_.append(builder.build(row, lengths));
+    if (rows_.size() == RowPipeline::kRowsBeforeHelpers) pipeline.emplace(builder, count);
   }
-  mysql_free_result(result);
+  // A fetch that ended early (connection lost, statement killed) ends without a row, as the end
+  // of the result does; only the connection's error tells them apart.
+  const unsigned int fetch_errno = mysql_errno(mysql);
+  if (fetch_errno != 0) {
+    DatabaseError error = error_from(mysql);
+    rows_.clear();
+    connection_.note_error(fetch_errno);
+    throw error;
+  }
+  if (pipeline) rows_.append(pipeline->finish());
   rowcount_ = rows_.size();
 }
 

@@ -4,12 +4,15 @@
 
 #include "core/database/db_adapters.h"
 #include "core/decimal.h"
+#include "scoped_env.h"
 #include "support/test_database.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <mysql.h>
 
+#include <ctime>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -196,6 +199,90 @@ TEST_F(DbReadPathTest, PositionalCursorsAndRepeatedLabelsKeepTheirColumns) {
   EXPECT_EQ(row->size(), 2);
   EXPECT_EQ(row->value(QStringLiteral("x")).toLongLong(), 3);
   EXPECT_EQ(row->value(QStringLiteral("y")).toLongLong(), 2);
+}
+
+// Results long enough to be converted beside their receiving: every kind, NULLs among them, in
+// the order the server sent them.
+TEST_F(DbReadPathTest, LongResultsReadAsTheConnectorsBytesSayInOrder) {
+  const QString select = QStringLiteral(
+      "SELECT seq AS n, IF(seq % 7 = 0, NULL, CONCAT('Satış ', seq)) AS label, "
+      "CAST(seq / 8 AS DECIMAL(19, 4)) AS amount, IF(seq % 5 = 0, NULL, DATE('2016-01-01') + INTERVAL seq % 900 DAY) AS day, "
+      "CAST(TIMESTAMP('2010-01-01 00:00:00') + INTERVAL seq * 3181 SECOND AS DATETIME) AS stamp, "
+      "IF(seq % 3 = 0, 'TRY', 'USD') AS currency, seq * 0.5e0 AS weight FROM seq_1_to_9000 ORDER BY seq");
+  expect_rows_as_connector(db(), database_name(), select, 9000);
+  const core::Rows rows = db().fetch_all(select);
+  ASSERT_EQ(rows.size(), 9000);
+  for (qsizetype i = 0; i < rows.size(); ++i) ASSERT_EQ(rows.at(i).value(QStringLiteral("n")).toLongLong(), i + 1);
+}
+
+// The process's zone for a scope; the C library reads TZ again at both ends.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const QByteArray& zone) : env_(std::in_place, "TZ", zone) { tzset(); }
+  ~ScopedZone() {
+    env_.reset();
+    tzset();
+  }
+  ScopedZone(const ScopedZone&) = delete;
+  ScopedZone& operator=(const ScopedZone&) = delete;
+
+ private:
+  std::optional<ScopedEnv> env_;
+};
+
+// A stamp reads as the local date and time Qt makes of its text, on days the clocks went forward
+// or back in Istanbul (a skipped time reads as no value, as before), on the day the zone stopped
+// changing and on plain days: the same instant, offset and daylight-saving status.
+TEST_F(DbReadPathTest, StampsInIstanbulReadAsTheirLocalTimeAcrossClockChanges) {
+  const ScopedZone zone("Europe/Istanbul");
+  const QStringList days = {QStringLiteral("1985-04-20"), QStringLiteral("2007-03-25"), QStringLiteral("2007-10-28"),
+                            QStringLiteral("2011-03-28"), QStringLiteral("2014-03-31"), QStringLiteral("2015-11-08"),
+                            QStringLiteral("2016-03-27"), QStringLiteral("2016-09-07"), QStringLiteral("2016-10-30"),
+                            QStringLiteral("2026-06-15")};
+  QStringList parts;
+  for (const QString& day : days)
+    parts << QStringLiteral("SELECT stamp, DATE_FORMAT(stamp, '%Y-%m-%d %H:%i:%s') AS text FROM (SELECT "
+                            "CAST(TIMESTAMP('%1') - INTERVAL 1 DAY + INTERVAL seq * 5 MINUTE AS DATETIME) AS stamp "
+                            "FROM seq_0_to_863) AS d")
+                 .arg(day);
+  const core::Rows rows = db().fetch_all(parts.join(QStringLiteral(" UNION ALL ")));
+  ASSERT_EQ(rows.size(), days.size() * 864);
+  int in_daylight = 0, skipped = 0, repeated = 0;
+  for (const core::Row& row : rows) {
+    const QString text = row.value(QStringLiteral("text")).toString();
+    SCOPED_TRACE(text.toStdString());
+    const QDateTime want(QDate::fromString(text.left(10), Qt::ISODate),
+                         QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")));
+    const QVariant cell = row.value(QStringLiteral("stamp"));
+    if (!want.isValid()) {
+      EXPECT_TRUE(cell.isNull());
+      ++skipped;
+      continue;
+    }
+    ASSERT_FALSE(cell.isNull());
+    const QDateTime got = cell.toDateTime();
+    ASSERT_EQ(got.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(got.date(), want.date());
+    EXPECT_EQ(got.time(), want.time());
+    // An hour that came twice names two instants; which one the C library picks for it depends on
+    // its earlier calls, so either counts.
+    const auto same_local = [&](qint64 shift) {
+      const QDateTime other = QDateTime::fromMSecsSinceEpoch(want.toMSecsSinceEpoch() + shift, Qt::LocalTime);
+      return other.date() == want.date() && other.time() == want.time();
+    };
+    if (same_local(3600000) || same_local(-3600000)) {
+      ++repeated;
+      continue;
+    }
+    EXPECT_EQ(got.toMSecsSinceEpoch(), want.toMSecsSinceEpoch());
+    EXPECT_EQ(got.offsetFromUtc(), want.offsetFromUtc());
+    EXPECT_EQ(got.isDaylightTime(), want.isDaylightTime());
+    if (got.isDaylightTime()) ++in_daylight;
+  }
+  // The zone really changed its clocks over these days.
+  EXPECT_GT(in_daylight, 0);
+  EXPECT_GT(skipped, 0);
+  EXPECT_GT(repeated, 0);
 }
 
 }  // namespace
