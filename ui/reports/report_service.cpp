@@ -5,6 +5,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/services/service_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/window/main_window.h"
@@ -31,10 +32,13 @@ void ReportManager::_generate_service_report() {
 
   // A store of its own for this run: it reads afresh and keeps nothing.
   services::ServiceManager service_manager(*app.data_manager);
-  const std::vector<core::db::ServiceJob> jobs = service_manager.jobs();
+  std::vector<core::db::ServiceJob> jobs;
   auto shown = std::make_shared<ShownServices>();
-  for (const core::db::ServiceDefinition& definition : service_manager.definitions())
-    shown->all_defs.insert(definition.id, definition.name);
+  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+    jobs = service_manager.jobs();
+    for (const core::db::ServiceDefinition& definition : service_manager.definitions())
+      shown->all_defs.insert(definition.id, definition.name);
+  });
 
   ReportTableModel& model = _start_report_table({QStringLiteral("Tarih"), QStringLiteral("Hizmet Türü"),
                                                  QStringLiteral("Müşteri"), QStringLiteral("Açıklama"),

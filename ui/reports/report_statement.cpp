@@ -6,6 +6,7 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/statement_report.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/window/main_window.h"
@@ -42,8 +43,11 @@ void ReportManager::_generate_customer_statement_report() {
                                                  lang[QStringLiteral("credit_col")], lang[QStringLiteral("balance_col")]});
   if (!app.customer_history_manager) throw core::RidodaError(QStringLiteral("Cari hareketlere ulaşılamıyor."));
   auto shown = std::make_shared<ShownStatement>();
-  shown->report = build_customer_statement_report(
-      app.customer_history_manager->get_all_with_person_name(customer), customer, start->date(), end->date());
+  crm::CustomerHistoryManager& ledger = *app.customer_history_manager;
+  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+    shown->report =
+        build_customer_statement_report(ledger.get_all_with_person_name(customer), customer, start->date(), end->date());
+  });
 
   shown->titles.reserve(static_cast<qsizetype>(shown->report.rows.size()));
   for (const StatementReportRow& row : shown->report.rows) {

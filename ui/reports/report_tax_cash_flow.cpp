@@ -7,6 +7,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/tax/tax_managers.h"
+#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/window/main_window.h"
@@ -51,8 +52,11 @@ void ReportManager::_generate_tax_report() {
       {QStringLiteral("Tarih"), QStringLiteral("İşlem"), QStringLiteral("Matrah"), QStringLiteral("Vergi"),
        QStringLiteral("Genel Toplam")});
   if (!app.tax_application_manager) throw core::RidodaError(QStringLiteral("Vergi kayıtlarına ulaşılamıyor."));
-  const auto report = std::make_shared<const TaxReport>(
-      build_tax_report(app.tax_application_manager->get_all(), start->date(), end->date()));
+  std::shared_ptr<const TaxReport> report;
+  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+    report = std::make_shared<const TaxReport>(
+        build_tax_report(app.tax_application_manager->get_all(), start->date(), end->date()));
+  });
 
   model.set_rows(static_cast<int>(report->rows.size()), [report](int row, int column) -> ReportCell {
     const TaxReportRow& r = report->rows[static_cast<size_t>(row)];
@@ -75,8 +79,11 @@ void ReportManager::_generate_cash_flow_report() {
   if (!start || !end) return;
 
   const DisplayRates rates = _display_rates();
-  auto report = std::make_shared<CashFlowReport>(
-      build_cash_flow_report(_account_transaction_managers(), start->date(), end->date(), rates));
+  const std::vector<cash::FinancialTransactionManager*> accounts = _account_transaction_managers();
+  std::shared_ptr<CashFlowReport> report;
+  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+    report = std::make_shared<CashFlowReport>(build_cash_flow_report(accounts, start->date(), end->date(), rates));
+  });
 
   const core::SafeLangDict& lang = app.lang;
   ReportTableModel& model = _start_report_table({lang[QStringLiteral("date")], lang[QStringLiteral("transaction_type")],
