@@ -1,6 +1,7 @@
 // One dashboard worker run over 4 cash accounts holding 1,000,000 transactions, against the plain
 // indexed newest-15 query of each account sent raw through Connector/C (and, for context, with the
-// grouped balance query added), then the GUI thread's drawing of the snapshot. One run each.
+// grouped balance query added), then the GUI thread's drawing of the snapshot, and the wait for a
+// run stopped halfway through. One run each.
 
 #include "dashboard_shop.h"
 #include "raw_session.h"
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -94,6 +96,24 @@ int main(int argc, char** argv) {
     win->ui_builder->render_dashboard_snapshot(snapshot);
     const double render = seconds_since(start);
 
+    // A run stopped halfway through its balances, as closing the window soon after it opened does:
+    // how long the stopping thread then waits for it.
+    double stop_wait = 0;
+    {
+      auto stopped = std::make_unique<DashboardWorker>(win.get());
+      bool emitted = false;
+      QObject::connect(stopped.get(), &DashboardWorker::data_ready, [&emitted](const QVariantMap&) { emitted = true; });
+      const auto begun = Clock::now();
+      stopped->start();
+      while (seconds_since(begun) < run_time / 2) QThread::msleep(1);
+      start = Clock::now();
+      stopped->stop();
+      stopped->wait();
+      stop_wait = seconds_since(start);
+      QCoreApplication::processEvents();
+      if (emitted) std::printf("stopped worker emitted a snapshot\n");
+    }
+
     const QVariantList recent = snapshot.value(QStringLiteral("recent_transactions")).toList();
     std::printf("cards %lld, recent %lld (raw newest rows %lld)\n",
                 static_cast<long long>(snapshot.value(QStringLiteral("cards")).toList().size()),
@@ -106,6 +126,8 @@ int main(int argc, char** argv) {
     std::printf("  of which the newest reads (%zu records):    %9.4f s   ratio %.1f to the raw newest-15\n", newest_records,
                 manager_newest_time, manager_newest_time / newest_time);
     std::printf("drawing the snapshot on the GUI thread:      %9.4f s\n", render);
+    std::printf("waiting for a run stopped halfway:           %9.4f s   (the run alone %.4f s)\n", stop_wait,
+                run_time);
     win.reset();
     shop.TearDown();
   }

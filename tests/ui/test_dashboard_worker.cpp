@@ -62,13 +62,25 @@ QStringList descriptions(const QVariantMap& snapshot) {
   return out;
 }
 
-// A transaction manager whose balance read can fail, block or ask its thread to stop.
+const QString kLongRead = QStringLiteral(
+    "SELECT SUM(a.seq + b.seq) AS total FROM seq_1_to_100000 AS a, seq_1_to_100000 AS b WHERE a.seq <> b.seq");
+
+// Whether that read runs on the server now.
+bool long_read_running(core::BaseDBAdapter& db) {
+  const auto row = db.fetch_one(
+      QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE INFO LIKE %s"),
+      {QStringLiteral("SELECT SUM(a.seq + b.seq) AS total%")});
+  return row && row->value(QStringLiteral("n")).toLongLong() > 0;
+}
+
+// A transaction manager whose balance read can fail, block, run long or ask its thread to stop.
 class ScriptedTransactions : public cash::FinancialTransactionManager {
  public:
   using FinancialTransactionManager::FinancialTransactionManager;
   QMap<QString, double> calculate_balance(core::Cursor* cursor = nullptr) override {
     ++balance_reads;
     if (block_first && balance_reads == 1) gate.acquire();
+    if (long_read) db.fetch_one(kLongRead);
     if (interrupt) QThread::currentThread()->requestInterruption();
     if (fail_balance) throw core::DatabaseError(QStringLiteral("bağlantı koptu"));
     return FinancialTransactionManager::calculate_balance(cursor);
@@ -79,6 +91,8 @@ class ScriptedTransactions : public cash::FinancialTransactionManager {
   }
   std::atomic<int> balance_reads{0};
   bool block_first = false;
+  // Sums for minutes on the server first, as a balance over a ten-year ledger takes seconds.
+  bool long_read = false;
   bool interrupt = false;
   bool fail_balance = false;
   bool fail_rows = false;
@@ -245,6 +259,49 @@ TEST_F(DashboardWorkerTest, InterruptionBeforeTheSecondAccountEmitsNothing) {
   EXPECT_TRUE(run.errors.isEmpty());
   EXPECT_EQ(first.balance_reads.load(), 1);
   EXPECT_EQ(later.balance_reads.load(), 0);
+  win->cash_managers->remove(second);
+}
+
+// Stopped while the first account's balance is still being summed on the server, as when the
+// window closes soon after opening a long ledger: the read ends there, the other account is never
+// read and the run emits nothing. The window's shutdown stops it the same way and draws nothing.
+TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
+  const QString second = second_cash_account();
+  ASSERT_FALSE(second.isEmpty());
+  auto second_manager = std::make_unique<ScriptedTransactions>(*win->data_manager, "cash_transactions_" + second);
+  (*win->cash_managers)[second] = second_manager.get();
+  const bool cash_first = win->cash_account_manager->get_all().at(0).id == cash_id;
+  ScriptedTransactions& first = cash_first ? *cash : *second_manager;
+  ScriptedTransactions& later = cash_first ? *second_manager : *cash;
+  first.long_read = true;
+
+  auto worker = std::make_unique<DashboardWorker>(win.get());
+  RunResult run;
+  QObject::connect(worker.get(), &DashboardWorker::data_ready, [&run](const QVariantMap& s) { run.snapshot = s; });
+  QObject::connect(worker.get(), &DashboardWorker::error, [&run](const QString& e) { run.errors << e; });
+  worker->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(db()); }, 30000));
+  worker->stop();
+  ASSERT_TRUE(worker->wait(30000));
+  QTest::qWait(50);
+  EXPECT_FALSE(run.snapshot);
+  EXPECT_TRUE(run.errors.isEmpty());
+  EXPECT_EQ(first.balance_reads.load(), 1);
+  EXPECT_EQ(later.balance_reads.load(), 0);
+  EXPECT_FALSE(long_read_running(db()));
+
+  // The window's own run, stopped by its shutdown.
+  add_row(cash_id, "2024-05-01 10:00:00", "kasa");
+  win->tabs->setCurrentIndex(0);
+  win->_refresh_dashboard_widgets();
+  QPointer<DashboardWorker> running = win->_dashboard_worker;
+  ASSERT_TRUE(running);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(db()); }, 30000));
+  win->_shutdown_runtime_services();
+  EXPECT_TRUE(!running || running->isFinished());
+  QTest::qWait(50);
+  EXPECT_FALSE(long_read_running(db()));
+  EXPECT_EQ(win->ui_builder->dash_trans_table->rowCount(), 0);
   win->cash_managers->remove(second);
 }
 

@@ -277,7 +277,7 @@ void ZivazezEdovaRaz::_shutdown_runtime_services() {
   }
   try {
     if (_dashboard_worker && _dashboard_worker->isRunning()) {
-      _dashboard_worker->requestInterruption();
+      _dashboard_worker->stop();
       wait_for_worker(_dashboard_worker.data(), "Dashboard worker");
     }
   } catch (...) {

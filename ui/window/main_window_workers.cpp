@@ -1,12 +1,15 @@
 #include "ui/window/main_window_workers.h"
 
+#include "core/database/db_adapters.h"
 #include "core/errors.h"
+#include "modules/cash/account_managers.h"
 #include "ui/window/main_window.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -20,17 +23,31 @@ QVariant json_to_variant(const sales::Json& value) {
 }  // namespace
 
 DashboardWorker::DashboardWorker(ZivazezEdovaRaz* app_instance)
-    : QThread(nullptr), app(app_instance), inputs(app_instance ? dashboard_sources(*app_instance) : DashboardSources()) {}
+    : QThread(nullptr), app(app_instance), inputs(app_instance ? dashboard_sources(*app_instance) : DashboardSources()) {
+  // The accounts' managers read through one adapter; a cancel goes to the server over it.
+  if (inputs.cash_account_manager) cancel_ = std::make_unique<core::QueryCancel>(inputs.cash_account_manager->db);
+  else if (inputs.card_account_manager) cancel_ = std::make_unique<core::QueryCancel>(inputs.card_account_manager->db);
+}
+
+DashboardWorker::~DashboardWorker() = default;
+
+void DashboardWorker::stop() {
+  requestInterruption();
+  if (cancel_) cancel_->cancel();
+}
 
 void DashboardWorker::run() {
+  std::optional<core::QueryCancel::Scope> watch;
+  if (cancel_) watch.emplace(*cancel_);
+  // A read that was cancelled fails; a stopped run reports neither that nor its snapshot.
   try {
     const std::optional<QVariantMap> snapshot =
         build_dashboard_snapshot(inputs, [this] { return isInterruptionRequested(); });
-    if (snapshot) emit data_ready(*snapshot);
+    if (snapshot && !isInterruptionRequested()) emit data_ready(*snapshot);
   } catch (const std::exception& e) {
-    emit error(QString::fromUtf8(e.what()));
+    if (!isInterruptionRequested()) emit error(QString::fromUtf8(e.what()));
   } catch (...) {
-    emit error(QStringLiteral("unknown error"));
+    if (!isInterruptionRequested()) emit error(QStringLiteral("unknown error"));
   }
 }
 

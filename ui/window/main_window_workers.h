@@ -13,21 +13,30 @@
 
 class ZivazezEdovaRaz;
 
+namespace core {
+class QueryCancel;
+}
+
 // The PDF page canvas is part of this build.
 inline constexpr bool HAS_PDF_CANVAS = true;
 
 // Gathers the dashboard snapshot off the GUI thread. What it reads is copied from the window when
-// it is made (on the GUI thread); its run touches no window object. It stops at the interruption
-// test before each account, then emits nothing.
+// it is made (on the GUI thread); its run touches no window object. Once asked to stop it emits
+// nothing: it stops at the interruption test before each account, and `stop` also ends the read
+// running then, which on a long ledger takes seconds.
 class DashboardWorker : public QThread {
   Q_OBJECT
 
  public:
   explicit DashboardWorker(ZivazezEdovaRaz* app_instance);
+  ~DashboardWorker() override;
 
   // The window it was made for; never read from the worker's thread.
   ZivazezEdovaRaz* app = nullptr;
   const DashboardSources inputs;
+
+  // Asks the run to stop and cancels its read on the server; any thread, returns at once.
+  void stop();
 
  signals:
   void data_ready(const QVariantMap& snapshot);
@@ -35,6 +44,9 @@ class DashboardWorker : public QThread {
 
  protected:
   void run() override;
+
+ private:
+  std::unique_ptr<core::QueryCancel> cancel_;
 };
 
 // Posts one counter sale or purchase off the GUI thread.
