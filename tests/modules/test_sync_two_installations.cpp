@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 using json = profiletest::Json;
 using namespace std::chrono_literals;
@@ -313,11 +312,12 @@ TEST_F(TwoInstallations, ARejectedPushAfterThePullKeepsThePulledRow) {
 // conflict, B's address stays and reaches A; without names the whole change is undone, and the
 // notice says so.
 TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
+  ServerClock clock(db_a(), 2);
   const core::db::Person ayse = shared_person();
   A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0533")}});
   A.worker->push_to_vps();
-  // The row's time stamp is the server's, in whole seconds: the two edits stamp it differently.
-  std::this_thread::sleep_for(1100ms);
+  // B's edit stamps the row in a later second than A's.
+  ASSERT_TRUE(clock.move_on());
   B.persons->update_item(ayse.id, {{"address", QStringLiteral("Çarşı 5")}});
 
   standin.queue_reply("/api/sync/push/index.php",
@@ -342,7 +342,7 @@ TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
   // The cloud's own rejection names no column: the change is undone whole and recorded so.
   A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0544")}});
   A.worker->push_to_vps();
-  std::this_thread::sleep_for(1100ms);
+  ASSERT_TRUE(clock.move_on());
   B.persons->update_item(ayse.id, {{"notes", QStringLiteral("altın müşterisi")}});
   B.worker->push_to_vps();
   EXPECT_EQ(column(db_b(), ayse.id, "notes"), "");

@@ -321,11 +321,18 @@ TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
   EXPECT_EQ(field->text(), QStringLiteral("Zebra_GK420"));
   EXPECT_TRUE(prompts.calls().isEmpty());
 
-  testsupport::on_next_modal([](QWidget* modal) {
+  // Uses the address the scan found. A button that never came up cannot be clicked: the dialog is
+  // closed instead, or the test would wait on it for ever.
+  const auto use_found = [](QWidget* modal) {
     auto* dialog = qobject_cast<ThermalPrinterDiscoveryDialog*>(modal);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->use_btn->isEnabled(); }, 20000));
-    dialog->use_btn->click();
-  });
+    const bool found = QTest::qWaitFor([&] { return dialog->use_btn->isEnabled(); }, 20000);
+    EXPECT_TRUE(found);
+    if (found)
+      dialog->use_btn->click();
+    else
+      dialog->reject();
+  };
+  testsupport::on_next_modal(use_found);
   window->_open_thermal_printer_discovery_dialog();
   EXPECT_EQ(field->text(), QStringLiteral("127.0.0.3"));
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Yazici Secildi / Bulunan termal yazici IP'si alana yazildi:\n127.0.0.3")});
@@ -334,11 +341,7 @@ TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
   window->printer_discovery_network->probe = [](const QString& ip, double) -> std::optional<hardware::FoundPrinter> {
     return hardware::FoundPrinter{QStringLiteral("  ") + ip + QStringLiteral(" "), QString(), ip};
   };
-  testsupport::on_next_modal([](QWidget* modal) {
-    auto* dialog = qobject_cast<ThermalPrinterDiscoveryDialog*>(modal);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->use_btn->isEnabled(); }, 20000));
-    dialog->use_btn->click();
-  });
+  testsupport::on_next_modal(use_found);
   window->_open_thermal_printer_discovery_dialog();
   EXPECT_EQ(field->text(), QStringLiteral("127.0.0.2"));
   EXPECT_EQ(message_texts().last(), QStringLiteral("Yazici Secildi / Bulunan termal yazici IP'si alana yazildi:\n127.0.0.2"));
