@@ -232,12 +232,15 @@ class ScopedZone {
 
 // A stamp reads as the local date and time Qt makes of its text, on days the clocks went forward
 // or back in Istanbul (a skipped time reads as no value, as before), on the day the zone stopped
-// changing and on plain days: the same instant, offset and daylight-saving status.
+// changing and on days far from any change, in summer and in winter time: the same instant,
+// offset and daylight-saving status.
 TEST_F(DbReadPathTest, StampsInIstanbulReadAsTheirLocalTimeAcrossClockChanges) {
   const ScopedZone zone("Europe/Istanbul");
   const QStringList days = {QStringLiteral("1985-04-20"), QStringLiteral("2007-03-25"), QStringLiteral("2007-10-28"),
                             QStringLiteral("2011-03-28"), QStringLiteral("2014-03-31"), QStringLiteral("2015-11-08"),
                             QStringLiteral("2016-03-27"), QStringLiteral("2016-09-07"), QStringLiteral("2016-10-30"),
+                            // Far from any change: summer time, winter time, and the zone's fixed offset.
+                            QStringLiteral("1998-08-01"), QStringLiteral("2010-07-15"), QStringLiteral("2012-01-10"),
                             QStringLiteral("2026-06-15")};
   QStringList parts;
   for (const QString& day : days)
