@@ -1,15 +1,19 @@
 // The depots page of a shop whose chosen depot holds 100,000 stock rows while another holds
 // 100,000 more: one content view fill up to the first paint of its table, against a raw indexed
-// SELECT of the depot's rows sent through Connector/C. Peak resident memory of the whole run is
-// reported with the ratio.
+// SELECT of the depot's rows sent through Connector/C, and the transfer box's product list against
+// its DISTINCT sent raw. Peak resident memory of the whole run is reported with the ratio.
 
 #include "bench_database.h"
 #include "bench_size.h"
+#include "core/config.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "raw_session.h"
 #include "support/test_support.h"
+#include "modules/stock/depot_transfer.h"
+#include "modules/stock/stock_manager.h"
 #include "ui/depots/depot_content_model.h"
+#include "ui/widgets/busy_dialog.h"
 #include "ui/window/main_window.h"
 #include "window_bench_env.h"
 
@@ -24,7 +28,14 @@
 
 namespace {
 
-const int kRowsPerDepot = bench_size(100000, 2000);
+// RIDODA_BENCH_STOCK sets the rows of both depots together (1,000,000 for a ten-year shop).
+int rows_per_depot() {
+  bool ok = false;
+  const int total = qEnvironmentVariableIntValue("RIDODA_BENCH_STOCK", &ok);
+  return ok && total > 1 ? total / 2 : bench_size(100000, 2000);
+}
+
+const int kRowsPerDepot = rows_per_depot();
 
 struct Shop : benchshop::WindowShop {
   using WindowShop::WindowShop;
@@ -105,6 +116,53 @@ void BM_DepotContentFirstPaint(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DepotContentFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The transfer box's product list of the chosen depot, read as the window reads it (on a worker
+// while the window paints) into a combo up to its first paint, against the same DISTINCT raw.
+void BM_DepotTransferProductsFirstPaint(benchmark::State& state) {
+  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
+  stock::StockManager& stock = *shop->window->stock_manager;
+  const QString depot = shop->window->depot_selector_combo->currentText();
+  QByteArray depots = "depot_id = '" + shop->depot_id.toUtf8() + "'";
+  if (depot == core::get_default_depot_name()) depots += " OR depot_id IS NULL OR depot_id = ''";
+  const QByteArray raw = "SELECT DISTINCT CAST(item_type_name AS BINARY) AS name FROM stock_items WHERE profile_id = '" +
+                         shop->profile_id.toUtf8() +
+                         "' AND stock_type = 'Product' AND is_deleted = 0 AND quantity > 0 AND (" + depots + ")";
+  QComboBox combo;
+  combo.resize(300, 30);
+  combo.show();
+  QApplication::processEvents();
+  double floor_ms = 0, paint_ms = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    QElapsedTimer clock;
+    clock.start();
+    session.run(raw);
+    floor_ms += clock.nsecsElapsed() / 1e6;
+    benchshop::FirstPaintProbe probe(clock);
+    combo.installEventFilter(&probe);
+    clock.restart();
+    QStringList names;
+    run_while_painting([&names, &stock, &depot] { names = stock::depot_transfer_products(stock, depot); });
+    combo.clear();
+    combo.addItems(names);
+    probe.first_paint_ns = -1;
+    combo.update();
+    while (!probe.painted()) QApplication::processEvents();
+    const qint64 ns = clock.nsecsElapsed();
+    combo.removeEventFilter(&probe);
+    paint_ms += ns / 1e6;
+    state.SetIterationTime(ns / 1e9);
+  }
+  state.counters["products"] = combo.count();
+  state.counters["stock_rows"] = 2.0 * kRowsPerDepot;
+  state.counters["raw_floor_ms"] = floor_ms / n;
+  state.counters["first_paint_ms"] = paint_ms / n;
+  state.counters["first_paint_to_raw"] = floor_ms > 0 ? paint_ms / floor_ms : 0.0;
+}
+
+BENCHMARK(BM_DepotTransferProductsFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -73,7 +73,7 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"persons", "idx_persons_name_lookup", "full_name, profile_id, is_deleted"},
       {"stock_movements", "idx_stock_movements_log", "profile_id, item_type, date, id"},
       {"stock_items", "idx_stock_items_depot_products",
-       "profile_id, stock_type, depot_id, is_deleted, item_type_name, quantity"},
+       "profile_id, stock_type, depot_id, is_deleted, id, item_type_name, quantity"},
   };
   return rows;
 }

@@ -429,7 +429,7 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"persons", "idx_persons_name_lookup", false, "full_name,profile_id,is_deleted"},
     {"stock_movements", "idx_stock_movements_log", false, "profile_id,item_type,date,id"},
     {"stock_items", "idx_stock_items_depot_products", false,
-     "profile_id,stock_type,depot_id,is_deleted,item_type_name,quantity"},
+     "profile_id,stock_type,depot_id,is_deleted,id,item_type_name,quantity"},
     {"taxes", "idx_taxes_profile", false, "profile_id"},
     {"tax_profiles", "idx_tax_profiles_profile", false, "profile_id"},
     {"tax_profile_items", "uniq_profile_tax", true, "tax_profile_id,tax_id"},
