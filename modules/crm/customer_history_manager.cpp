@@ -90,7 +90,18 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
   LedgerPage page;
   if (!rows.isEmpty() && rows.size() >= limit) {
     const core::Row& last = rows.back();
-    page.next = PageKey{last.value(QStringLiteral("event_date")).toDateTime(), last.value(QStringLiteral("id")).toString()};
+    const QString id = last.value(QStringLiteral("id")).toString();
+    QVariant date = last.value(QStringLiteral("event_date"));
+    if (!date.toDateTime().isValid()) {
+      // A stamp inside a clock change's gap reads as no value; the server's own text of it keeps
+      // the page's place, or every later line would be lost.
+      const std::optional<core::Row> stamp = db.fetch_one(
+          QStringLiteral("SELECT CAST(`event_date` AS CHAR) AS stamp FROM customer_history_events "
+                         "WHERE id = %s AND profile_id = %s"),
+          {id, last.value(QStringLiteral("profile_id"))});
+      date = stamp ? stamp->value(QStringLiteral("stamp")).toString() : QVariant();
+    }
+    page.next = PageKey{date, id};
   }
   page.lines = _records_from_rows(rows);
   return page;

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 #include <utility>
@@ -44,8 +45,9 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // The rows get_all would give dated from `start` to `end`, both inclusive.
   RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
 
-  // Where a page of the ledger ends: the date and id of its last row.
-  using PageKey = std::pair<QDateTime, QString>;
+  // Where a page of the ledger ends: the date (a QDateTime, or the server's text of a stamp that
+  // reads as no local time) and id of its last row.
+  using PageKey = std::pair<QVariant, QString>;
   struct LedgerPage {
     RecordList lines;
     std::optional<PageKey> next;  // none after the last page

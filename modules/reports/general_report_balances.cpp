@@ -213,9 +213,10 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
     if (!page.next) break;
     after = std::move(page.next);
     // Days of the ledger read of the days up to the period's end.
-    if (progress && after->first.isValid()) {
-      if (!first_day) first_day = after->first.date();
-      progress(first_day->daysTo(after->first.date()), std::max<qint64>(1, first_day->daysTo(end_limit.date())));
+    const QDate day = after->first.toDateTime().date();
+    if (progress && day.isValid()) {
+      if (!first_day) first_day = day;
+      progress(first_day->daysTo(day), std::max<qint64>(1, first_day->daysTo(end_limit.date())));
     }
   }
   return builder.finish();

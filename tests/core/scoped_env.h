@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <ctime>
+#include <optional>
+
 // Sets one environment variable (or, without a value, unsets it) for a scope; the old value, or
 // its absence, comes back afterwards, also when the test fails half-way.
 class ScopedEnv {
@@ -24,4 +27,19 @@ class ScopedEnv {
   const char* name_;
   bool had_;
   QByteArray old_;
+};
+
+// The process's zone for a scope; the C library reads TZ again at both ends.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const QByteArray& zone) : env_(std::in_place, "TZ", zone) { tzset(); }
+  ~ScopedZone() {
+    env_.reset();
+    tzset();
+  }
+  ScopedZone(const ScopedZone&) = delete;
+  ScopedZone& operator=(const ScopedZone&) = delete;
+
+ private:
+  std::optional<ScopedEnv> env_;
 };

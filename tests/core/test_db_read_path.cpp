@@ -215,21 +215,6 @@ TEST_F(DbReadPathTest, LongResultsReadAsTheConnectorsBytesSayInOrder) {
   for (qsizetype i = 0; i < rows.size(); ++i) ASSERT_EQ(rows.at(i).value(QStringLiteral("n")).toLongLong(), i + 1);
 }
 
-// The process's zone for a scope; the C library reads TZ again at both ends.
-class ScopedZone {
- public:
-  explicit ScopedZone(const QByteArray& zone) : env_(std::in_place, "TZ", zone) { tzset(); }
-  ~ScopedZone() {
-    env_.reset();
-    tzset();
-  }
-  ScopedZone(const ScopedZone&) = delete;
-  ScopedZone& operator=(const ScopedZone&) = delete;
-
- private:
-  std::optional<ScopedEnv> env_;
-};
-
 // A stamp reads as the local date and time Qt makes of its text, on days the clocks went forward
 // or back in Istanbul (a skipped time reads as no value, as before), on the day the zone stopped
 // changing and on days far from any change, in summer and in winter time: the same instant,

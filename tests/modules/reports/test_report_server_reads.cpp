@@ -11,6 +11,7 @@
 #include "modules/reports/standard_reports.h"
 #include "modules/sales/sale_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "tests/core/scoped_env.h"
 #include "tests/modules/test_profile_db.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,30 @@ TEST_F(ReportReadsDb, AccountsPanelPageByPageMatchesTheWholeLedger) {
     EXPECT_EQ(reports::general::format_balance_summary(read.creditor_totals),
               reports::general::format_balance_summary(whole.creditor_totals));
   }
+}
+
+// A page that ends on a line stamped inside the hour Istanbul's clocks skipped (29 March 2015,
+// 03:00 to 04:00), which reads as no local time: the lines after it are still read.
+TEST_F(ReportReadsDb, AccountsPanelGoesOnAfterAPageEndingInsideAClockGap) {
+  const ScopedZone zone("Europe/Istanbul");
+  const QString insert = QStringLiteral(
+      "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description, "
+      "debt_original, credit_original, currency) "
+      "SELECT UUID(), %s, CONCAT('Kişi ', seq MOD 5), %s + INTERVAL seq SECOND, 'Elden', 'Elden', seq MOD 4, 0, 'TRY' "
+      "FROM seq_1_to_");
+  db().execute_non_query(insert + QStringLiteral("4999"), {pid, QStringLiteral("2015-03-28 12:00:00")});
+  db().execute_non_query(insert + QStringLiteral("1"), {pid, QStringLiteral("2015-03-29 03:29:59")});
+  db().execute_non_query(insert + QStringLiteral("10"), {pid, QStringLiteral("2015-03-29 05:00:00")});
+  const QDateTime start(QDate(2015, 3, 1), QTime(0, 0));
+  const QDateTime end(QDate(2015, 3, 31), QTime(0, 0));
+  const AccountsPanelState whole = reports::general::build_accounts_panel(
+      ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(end.date(), QTime(23, 59, 59))),
+      start, end, std::nullopt);
+  const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
+  ASSERT_GE(whole.rows.size(), 5009u);
+  EXPECT_EQ(panel_lines(read), panel_lines(whole));
+  EXPECT_EQ(reports::general::format_balance_summary(read.debtor_totals),
+            reports::general::format_balance_summary(whole.debtor_totals));
 }
 
 // ---- depot holdings ----
