@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -76,7 +77,7 @@ double peak_rss_mb() {
 void BM_StockListPage(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   const QByteArray where = "WHERE profile_id = '" + shop->profile_id.toUtf8() + "' AND is_deleted = 0 AND stock_type = 'Product'";
-  double floor_ms = 0, fill_ms = 0;
+  double floor_ms = 0, fill_ms = 0, widest_stall_ms = 0;
   int n = 0;
   for (auto _ : state) {
     ++n;
@@ -85,15 +86,29 @@ void BM_StockListPage(benchmark::State& state) {
     session.run("SELECT COUNT(*) FROM stock_items " + where);
     session.run("SELECT * FROM stock_items " + where + " LIMIT 50 OFFSET 0");
     floor_ms += clock.nsecsElapsed() / 1e6;
+    // The GUI thread's longest wait between two turns of its event loop while the page fills: a
+    // zero-interval timer ticks whenever the loop is free.
+    QElapsedTimer since_turn;
+    qint64 widest_turn_ns = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+      widest_turn_ns = std::max(widest_turn_ns, since_turn.nsecsElapsed());
+      since_turn.restart();
+    });
+    heartbeat.start();
     clock.restart();
+    since_turn.start();
     shop->window->_update_generic_stock_list(QStringLiteral("Product"));
     const qint64 ns = clock.nsecsElapsed();
+    widest_stall_ms = std::max(widest_stall_ms, std::max(widest_turn_ns, since_turn.nsecsElapsed()) / 1e6);
     fill_ms += ns / 1e6;
     state.SetIterationTime(ns / 1e9);
   }
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["fill_ms"] = fill_ms / n;
   state.counters["fill_to_raw"] = floor_ms > 0 ? fill_ms / floor_ms : 0.0;
+  state.counters["longest_gui_stall_ms"] = widest_stall_ms;
 }
 
 void BM_MovementLogFirstPaint(benchmark::State& state) {

@@ -338,17 +338,26 @@ void lists_to_first_paint() {
                                         " AND account_id = " + quoted(kCash) +
                                         " AND is_deleted = 0 ORDER BY transaction_date DESC, created_at DESC, id DESC "
                                         "LIMIT 501")});
+  StallWatch scrolling;
   const double scroll_ms = best_ms(1, [&] {
     for (int i = 0; i < 20; ++i) {
       cash->scrollToBottom();
       QApplication::processEvents();
     }
   });
-  table.push_back({QStringLiteral("cash movements, 20 scrolls to the end (%1 rows)").arg(cash->model()->rowCount()),
+  scrolling.note();
+  table.push_back({QStringLiteral("cash movements, 20 scrolls to the end (%1 rows, stall %2 ms)")
+                       .arg(cash->model()->rowCount())
+                       .arg(scrolling.widest()),
                    kMovements, scroll_ms, 0});
 
+  StallWatch opening_depots;
+  const double depots_opened = now_ms();
   window->_open_depots_tab();
   settle();
+  opening_depots.note();
+  table.push_back({QStringLiteral("depots page first shown, its refreshes run (stall %1 ms)").arg(opening_depots.widest()),
+                   kStock, now_ms() - depots_opened, 0});
   QComboBox* products = window->depot_trans_product_combo;
   const auto [depot_ms, depot_stall] =
       to_first_paint(products, [&] { window->_update_depot_transfer_products_list(); });

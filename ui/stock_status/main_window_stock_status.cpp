@@ -23,10 +23,13 @@
 #include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
 #include "ui/stock_status/stock_status_line.h"
+#include "ui/widgets/busy_dialog.h"
 
 namespace {
 
 constexpr int kStockPageSize = 50;
+
+using RecordPage = std::pair<stock::StockManager::RecordList, qint64>;
 
 void set_cell(QTableWidget* table, int row, int column, const QString& text) {
   table->setItem(row, column, new QTableWidgetItem(text));
@@ -70,7 +73,10 @@ void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int 
       filters.insert(QStringLiteral("item_type_name"), *name);
   }
   page = std::max(page, 1);
-  const auto [rows, counted] = manager->get_page(page, kStockPageSize, filters);
+  // The first count of a ten-year stock reads every index entry: the window paints meanwhile.
+  RecordPage read;
+  run_while_painting([&read, manager, page, &filters] { read = manager->get_page(page, kStockPageSize, filters); });
+  const auto& [rows, counted] = read;
   current_stock_page = page;
   // A count older than the rows read never hides them.
   const qint64 rows_read = static_cast<qint64>(page - 1) * kStockPageSize + static_cast<qint64>(rows.size());
