@@ -8,6 +8,7 @@
 
 #include "bench_database.h"
 #include "bench_size.h"
+#include "peak_memory.h"
 #include "event_loop_run.h"
 #include "raw_session.h"
 #include "statement_log.h"
@@ -47,19 +48,6 @@ constexpr int kProfitLoss = 1;
 constexpr int kGeneral = 3;
 const QDate kFirst(2025, 1, 1);
 const QDate kLast(2025, 12, 31);
-
-double peak_mb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
-
-void reset_peak() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
 
 QString id_of(char kind, int n) {
   return QString::number(n).rightJustified(8, QLatin1Char('0')) + QLatin1Char('-') + QLatin1Char(kind) +
