@@ -13,6 +13,7 @@
 #include "ui/money/finance_manager.h"
 #include "support/test_support.h"
 #include "bench_database.h"
+#include "peak_memory.h"
 #include "window_bench_env.h"
 #include "ui/window/main_window.h"
 
@@ -67,19 +68,6 @@ double best_ms(int runs, const std::function<void()>& work) {
 }
 
 // Peak resident memory since the last reset, in MB.
-double peak_mb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
-
-void reset_peak() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
 QByteArray id_of(char kind, int n) {
   return QByteArray::number(n).rightJustified(8, '0') + "-" + kind + "000-4000-8000-000000000000";
 }
