@@ -12,7 +12,6 @@
 #include "support/scripted_prompts.h"
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
-#include "support/window_settled.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 
@@ -53,15 +52,9 @@ class DataTransferTest : public testsupport::WindowTest {
     WindowTest::TearDown();
   }
 
-  // `settled`: also let the window's late start-up texts and the refresh they bring pass, for a
-  // test that hands the window a table of its own which such a refresh would refill.
-  void open(const std::optional<QVariantMap>& user = std::nullopt, bool settled = false) {
+  void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    if (settled) {
-      ASSERT_TRUE(testsupport::wait_for_start_up_texts(*win));
-    } else {
-      ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
     page.reset(win->ui_builder->create_data_transfer_tab());
     if (page) win->_populate_transfer_tab_combos();
   }
@@ -451,7 +444,7 @@ class StockToProfileTest : public DataTransferTest {
  protected:
   // Merkez holds 2.5 of "Bilezik" at 2450 in its depot; the window's stock list shows that row.
   void open_with_stock() {
-    open(std::nullopt, true);
+    open();
     win->stock_manager->add_or_update_stock("Bilezik", 2.5, 2450.0, "Merkez");
     row_id = db().fetch_one("SELECT id FROM stock_items WHERE profile_id = %s", {profile_id})->first().toString();
     table = new QTableWidget(1, 2, win.get());
