@@ -4,10 +4,12 @@
 // depots page's content table, their texts and total, and the stock test of a depot delete.
 
 #include "core/config.h"
+#include "core/database/db_adapters.h"
 
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <vector>
 
 namespace stock {
@@ -29,6 +31,17 @@ struct DepotContentRow {
   // manager).
   QVariantMap to_map() const;
 };
+
+// How a depot's name is compared: as stored (case and blanks count), or both sides trimmed.
+enum class DepotNameMatch { Exact, Trimmed };
+
+// Hands `take` every row of `manager`'s stock named after the depot `depot_name` whose quantity is
+// above 0, by id, a page at a time (columns id, item_type_name, unique_barcode, quantity,
+// quantity_gr, purchase_price_base). A row is named after its profile's live depot of that id, the
+// default depot when it names none, "Unknown" when its depot is gone: the same rule, asked of the
+// server. A failing read raises.
+void for_each_depot_row(StockManager& manager, const QString& depot_name, DepotNameMatch match,
+                        const std::function<void(const core::Row&)>& take);
 
 // The rows of `manager`'s stock whose depot name equals `depot_name` exactly (case and blanks
 // count) and whose quantity is above 0, in the manager's order. A failing read raises.
