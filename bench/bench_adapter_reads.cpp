@@ -3,6 +3,7 @@
 // The movements carry ten years of distinct stamps across the zone's daylight-saving history, so
 // every date cell is a fresh conversion. Size: RIDODA_BENCH_MOVEMENTS (default 100,000).
 
+#include "bench_size.h"
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-int size_from_env(const char* name, int fallback) {
-  bool ok = false;
-  const int value = qEnvironmentVariableIntValue(name, &ok);
-  return ok && value > 0 ? value : fallback;
-}
-
-const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", qEnvironmentVariableIsSet("RIDODA_BENCH_SMALL") ? 5000 : 100000);
+const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(100000, 5000));
 const QByteArray kProfile = "a0a0a0a0-0000-4000-8000-000000000001";
 const QByteArray kAccount = "a0a0a0a0-0000-4000-8000-000000000002";
 

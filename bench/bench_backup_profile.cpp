@@ -39,12 +39,6 @@ namespace {
 namespace bs = core::backup_service;
 using Json = bs::Json;
 
-int size_from_env(const char* name, int fallback) {
-  bool ok = false;
-  const int value = qEnvironmentVariableIntValue(name, &ok);
-  return ok && value > 0 ? value : fallback;
-}
-
 const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(200000, 5000));
 const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", bench_size(200000, 5000));
 const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000, 1000));

@@ -8,6 +8,7 @@
 #include "core/records/data_manager.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "bench_database.h"
+#include "bench_size.h"
 #include "raw_session.h"
 #include "support/test_support.h"
 
@@ -19,12 +20,6 @@
 #include <memory>
 
 namespace {
-
-int size_from_env(const char* name, int fallback) {
-  bool ok = false;
-  const int value = qEnvironmentVariableIntValue(name, &ok);
-  return ok && value > 0 ? value : fallback;
-}
 
 const int kPieces = size_from_env("RIDODA_BENCH_BARCODES", 100000);
 constexpr int kDays = 1000;

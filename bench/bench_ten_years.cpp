@@ -13,6 +13,7 @@
 #include "ui/money/finance_manager.h"
 #include "support/test_support.h"
 #include "bench_database.h"
+#include "bench_size.h"
 #include "peak_memory.h"
 #include "window_bench_env.h"
 #include "ui/window/main_window.h"
@@ -38,12 +39,6 @@
 namespace {
 
 using namespace benchshop;
-
-int size_from_env(const char* name, int fallback) {
-  bool ok = false;
-  const int value = qEnvironmentVariableIntValue(name, &ok);
-  return ok && value > 0 ? value : fallback;
-}
 
 const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", 20000);
 const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", 20000);

@@ -128,6 +128,7 @@ class DashboardWorkerTest : public WindowTest {
     for (int i = 0; i < 500 && win->_dashboard_worker; ++i) QTest::qWait(20);
     (*win->cash_managers)[cash_id] = real_cash;
     win->card_managers->remove(card_id);
+    if (!second_id.isEmpty()) win->cash_managers->remove(second_id);
     win.reset();
     WindowTest::TearDown();
   }
@@ -138,15 +139,23 @@ class DashboardWorkerTest : public WindowTest {
                                 "VALUES (UUID(), %s, %s, '2024-05-01', %s, %s, %s, %s, %s, %s)"),
                  {win->data_manager->profile_id, account, type, amount, currency, amount, description, stamp});
   }
-  QString second_cash_account() {
+  // A second cash account with scripted reads; `read_first` is the account the worker reads first.
+  void add_second_account() {
     win->cash_account_manager->add_item(core::db::CashAccount{.name = "Yedek Kasa"});
     for (const auto& account : win->cash_account_manager->get_all())
-      if (account.id != cash_id) return account.id;
-    return {};
+      if (account.id != cash_id) second_id = account.id;
+    ASSERT_FALSE(second_id.isEmpty());
+    second = std::make_unique<ScriptedTransactions>(*win->data_manager, "cash_transactions_" + second_id);
+    (*win->cash_managers)[second_id] = second.get();
+    const bool cash_first = win->cash_account_manager->get_all().at(0).id == cash_id;
+    read_first = cash_first ? cash.get() : second.get();
+    read_later = cash_first ? second.get() : cash.get();
   }
   std::unique_ptr<ZivazezEdovaRaz> win;
-  QString cash_id, card_id;
-  std::unique_ptr<ScriptedTransactions> cash, card;
+  QString cash_id, card_id, second_id;
+  std::unique_ptr<ScriptedTransactions> cash, card, second;
+  ScriptedTransactions* read_first = nullptr;
+  ScriptedTransactions* read_later = nullptr;
   cash::FinancialTransactionManager* real_cash = nullptr;
 };
 
@@ -243,37 +252,24 @@ TEST_F(DashboardWorkerTest, RatesAreADeepCopyTakenWhenTheWorkerIsMade) {
 }
 
 TEST_F(DashboardWorkerTest, InterruptionBeforeTheSecondAccountEmitsNothing) {
-  const QString second = second_cash_account();
-  ASSERT_FALSE(second.isEmpty());
-  auto second_manager = std::make_unique<ScriptedTransactions>(*win->data_manager, "cash_transactions_" + second);
-  (*win->cash_managers)[second] = second_manager.get();
+  ASSERT_NO_FATAL_FAILURE(add_second_account());
   // The first account's balance read asks the thread to stop; the second account is never read.
-  const bool cash_first = win->cash_account_manager->get_all().at(0).id == cash_id;
-  ScriptedTransactions& first = cash_first ? *cash : *second_manager;
-  ScriptedTransactions& later = cash_first ? *second_manager : *cash;
-  first.interrupt = true;
+  read_first->interrupt = true;
   auto worker = std::make_unique<DashboardWorker>(win.get());
   const RunResult run = run_worker(worker.get());
   EXPECT_TRUE(run.finished);
   EXPECT_FALSE(run.snapshot);
   EXPECT_TRUE(run.errors.isEmpty());
-  EXPECT_EQ(first.balance_reads.load(), 1);
-  EXPECT_EQ(later.balance_reads.load(), 0);
-  win->cash_managers->remove(second);
+  EXPECT_EQ(read_first->balance_reads.load(), 1);
+  EXPECT_EQ(read_later->balance_reads.load(), 0);
 }
 
 // Stopped while the first account's balance is still being summed on the server, as when the
 // window closes soon after opening a long ledger: the read ends there, the other account is never
 // read and the run emits nothing. The window's shutdown stops it the same way and draws nothing.
 TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
-  const QString second = second_cash_account();
-  ASSERT_FALSE(second.isEmpty());
-  auto second_manager = std::make_unique<ScriptedTransactions>(*win->data_manager, "cash_transactions_" + second);
-  (*win->cash_managers)[second] = second_manager.get();
-  const bool cash_first = win->cash_account_manager->get_all().at(0).id == cash_id;
-  ScriptedTransactions& first = cash_first ? *cash : *second_manager;
-  ScriptedTransactions& later = cash_first ? *second_manager : *cash;
-  first.long_read = true;
+  ASSERT_NO_FATAL_FAILURE(add_second_account());
+  read_first->long_read = true;
 
   auto worker = std::make_unique<DashboardWorker>(win.get());
   RunResult run;
@@ -286,8 +282,8 @@ TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
   QTest::qWait(50);
   EXPECT_FALSE(run.snapshot);
   EXPECT_TRUE(run.errors.isEmpty());
-  EXPECT_EQ(first.balance_reads.load(), 1);
-  EXPECT_EQ(later.balance_reads.load(), 0);
+  EXPECT_EQ(read_first->balance_reads.load(), 1);
+  EXPECT_EQ(read_later->balance_reads.load(), 0);
   EXPECT_FALSE(long_read_running(db()));
 
   // The window's own run, stopped by its shutdown.
@@ -302,7 +298,6 @@ TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
   QTest::qWait(50);
   EXPECT_FALSE(long_read_running(db()));
   EXPECT_EQ(win->ui_builder->dash_trans_table->rowCount(), 0);
-  win->cash_managers->remove(second);
 }
 
 TEST_F(DashboardWorkerTest, FailedReadsEndTheRunWithAnError) {
