@@ -9,6 +9,7 @@
 #include "core/account/profile_sync_service.h"
 #include "core/account/tenant_manager.h"
 #include "core/backup/bundle_stream.h"
+#include "core/backup/cell_text.h"
 #include "core/backup/gzip_member.h"
 #include "core/backup/sha256_stream.h"
 #include "core/json_writer.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -149,48 +151,8 @@ QStringList safe_columns(const QStringList& names) {
   return columns;
 }
 
-// The canonical text of rows with one column list, written straight from the cells: the keys are
-// sorted and quoted once for all the rows, and no document is built per row. The text is the one
-// canonical_json gives for row_json's document.
-class RowText {
- public:
-  explicit RowText(const QStringList& columns) {
-    for (const QString& name : columns) members_.push_back({name, name.toStdString()});
-    // UTF-8 byte order, as the canonical form sorts keys.
-    std::stable_sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
-    // A repeated name is one member, its value the first cell's, as emplace keeps it.
-    members_.erase(std::unique(members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.key == b.key; }),
-                   members_.end());
-    for (Member& member : members_) member.key = json::quote(member.key) + ':';
-  }
-
-  void append(std::string& out, const Row& row) const {
-    out += '{';
-    bool first = true;
-    for (const Member& member : members_) {
-      if (!first) out += ',';
-      first = false;
-      out += member.key;
-      const auto cell = row.constFind(member.name);
-      const Json value = db::SyncJSONEncoder::encode(cell == row.cend() ? QVariant() : cell.value());
-      out += value.is_string() ? json::quote(value.get_ref<const std::string&>()) : canonical_json(value);
-    }
-    out += '}';
-  }
-
- private:
-  struct Member {
-    QString name;
-    std::string key;
-  };
-  std::vector<Member> members_;
-};
-
 // One page of a table as the server returned it.
-struct Page {
-  QStringList columns;
-  Rows rows;
-};
+using Page = CellPage;
 
 // The pages of one table read on a thread of their own, a page or two ahead of the text: the
 // server's work and the conversion of the next page's cells overlap the writing of the one
@@ -313,23 +275,22 @@ class ProfileRowsReader {
     const QString key = single_key(table);
     const QString from = QStringLiteral("SELECT * FROM ") + db::backquoted(table) + QStringLiteral(" WHERE profile_id = %s");
     if (key.isEmpty()) {
-      cursor_.execute(from, {profile_id});
-      emit_page(Page{cursor_.column_names(), cursor_.fetchall()}, each);
+      emit_page(read_cells(cursor_, from, {profile_id}), each);
       return;
     }
     const QString order = QStringLiteral(" ORDER BY ") + db::backquoted(key) + QStringLiteral(" LIMIT %1").arg(kPageRows);
     QVariant last;
     bool ended = false;
+    detail::LocalStamps key_stamps;
     PageQueue pages([&]() -> std::optional<Page> {
       if (ended) return std::nullopt;
-      if (last.isValid())
-        cursor_.execute(from + QStringLiteral(" AND ") + db::backquoted(key) + QStringLiteral(" > %s") + order,
-                        {profile_id, last});
-      else
-        cursor_.execute(from + order, {profile_id});
-      Page page{cursor_.column_names(), cursor_.fetchall()};
-      ended = page.rows.size() < kPageRows;
-      if (!page.rows.isEmpty()) last = page.rows.last().value(key);
+      Page page = last.isValid() ? read_cells(cursor_,
+                                              from + QStringLiteral(" AND ") + db::backquoted(key) +
+                                                  QStringLiteral(" > %s") + order,
+                                              {profile_id, last})
+                                 : read_cells(cursor_, from + order, {profile_id});
+      ended = page.rows() < kPageRows;
+      if (page.rows() > 0) last = last_value(page, key, key_stamps);
       return page;
     });
     while (std::optional<Page> page = pages.next()) emit_page(*page, each);
@@ -345,10 +306,11 @@ class ProfileRowsReader {
       marks << QStringLiteral("%s");
       params << id;
     }
-    cursor_.execute(QStringLiteral("SELECT * FROM ") + db::backquoted(table) + QStringLiteral(" WHERE user_id IN (") +
-                        marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                    params);
-    emit_page(Page{cursor_.column_names(), cursor_.fetchall()}, each);
+    emit_page(read_cells(cursor_,
+                         QStringLiteral("SELECT * FROM ") + db::backquoted(table) + QStringLiteral(" WHERE user_id IN (") +
+                             marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                         params),
+              each);
   }
 
  private:
@@ -363,12 +325,24 @@ class ProfileRowsReader {
     return db::_is_safe_identifier(name) ? name : QString();
   }
 
+  // The value of the last row's `key` cell, as the adapter's row would hold it: where the next
+  // page starts.
+  static QVariant last_value(const Page& page, const QString& key, detail::LocalStamps& stamps) {
+    const auto& columns = page.columns();
+    for (std::size_t i = columns.size(); i-- > 0;) {
+      if (columns[i].name != key) continue;
+      const std::string_view cell = page.cell(page.rows() - 1, i);
+      return detail::read_value(columns[i].field, cell.data(), static_cast<unsigned long>(cell.size()), stamps);
+    }
+    return {};
+  }
+
   // Hands `each` the page's rows as canonical texts joined by commas, in order, one piece for each
   // part of a page that is encoded on a thread of its own.
   template <class Each>
   void emit_page(const Page& page, Each&& each) {
-    const RowText text(safe_columns(page.columns));
-    const qsizetype count = page.rows.size();
+    const CellText text(page, safe_columns(page.column_names()));
+    const qsizetype count = page.rows();
     const int parts = count >= kParallelRows ? kEncoders : 1;
     std::vector<std::string> pieces(static_cast<std::size_t>(parts));
     const auto encode = [&](int part) {
@@ -377,7 +351,7 @@ class ProfileRowsReader {
       const qsizetype end = count * (part + 1) / parts;
       for (qsizetype i = begin; i < end; ++i) {
         if (i > begin) out += ',';
-        text.append(out, page.rows.at(i));
+        text.append(out, i, stamps_[static_cast<std::size_t>(part)]);
       }
     };
     std::vector<std::future<void>> others;
@@ -393,6 +367,8 @@ class ProfileRowsReader {
   BaseDBAdapter& db_;
   Cursor& cursor_;
   const BackupProgress& progress_;
+  // One per encoding thread, kept from page to page: a day's offset is looked up once per backup.
+  std::array<detail::LocalStamps, kEncoders> stamps_;
   QStringList tables_;
   qint64 total_ = 0;
   qint64 done_ = 0;

@@ -1,5 +1,8 @@
 #include "core/database/db_connector.h"
 
+#include "core/database/cell_page.h"
+#include "core/database/db_cells.h"
+
 #include "core/decimal.h"
 #include "core/errors.h"
 
@@ -18,12 +21,10 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <charconv>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 #include <cmath>
@@ -32,8 +33,6 @@
 
 namespace core::detail {
 namespace {
-
-constexpr unsigned int kBinaryCharset = 63;
 
 void library_init() {
   static std::once_flag once;
@@ -111,137 +110,6 @@ QByteArray literal(MYSQL* mysql, const QVariant& value) {
   throw DatabaseError(QStringLiteral("Baglanamayan deger turu: ") + QString::fromLatin1(value.typeName()));
 }
 
-bool two_digits(const char* p, int& out) {
-  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
-  out = (p[0] - '0') * 10 + (p[1] - '0');
-  return true;
-}
-
-// "YYYY-MM-DD" at `p`; false for any other shape.
-bool fixed_date(const char* p, QDate& date) {
-  int century = 0, year = 0, month = 0, day = 0;
-  if (!two_digits(p, century) || !two_digits(p + 2, year) || p[4] != '-' || !two_digits(p + 5, month) ||
-      p[7] != '-' || !two_digits(p + 8, day))
-    return false;
-  date = QDate(century * 100 + year, month, day);
-  return true;
-}
-
-// "HH:MM:SS" at `p`; false for any other shape.
-bool fixed_time(const char* p, int& hour, int& minute, int& second) {
-  return two_digits(p, hour) && p[2] == ':' && two_digits(p + 3, minute) && p[5] == ':' && two_digits(p + 6, second);
-}
-
-QVariant date_value(const char* data, std::size_t length) {
-  QDate date;
-  if (length != 10 || !fixed_date(data, date))
-    date = QDate::fromString(QString::fromLatin1(data, static_cast<qsizetype>(length)), Qt::ISODate);
-  return date.isValid() ? QVariant(date) : QVariant();
-}
-
-// Local date-times of one read. Qt turns a local date and time into an instant with the C
-// library's mktime, which in a zone with a daylight-saving history (Europe/Istanbul) cost more
-// than the rest of the row. A day whose offset is the same from the day before it to the day after it has no clock
-// change, so each of its times is exactly one instant: the offset is looked up once per day and
-// the instant built from it, and the one conversion left checks it gives back the same date and
-// time. Days with a change, and anything the check refuses, take Qt's own conversion.
-class LocalStamps {
- public:
-  QDateTime make(QDate date, QTime time) {
-    const qint64 day = date.toJulianDay();
-    auto found = offsets_.find(day);
-    if (found == offsets_.end()) {
-      // Days are few beside cells; a read over more of them than this starts a fresh table.
-      if (offsets_.size() >= 8192) offsets_.clear();
-      found = offsets_.emplace(day, steady_offset(date)).first;
-    }
-    if (found->second) {
-      constexpr qint64 kUnixEpochJulianDay = 2440588;
-      const qint64 local_ms = (day - kUnixEpochJulianDay) * 86400000 + time.msecsSinceStartOfDay();
-      QDateTime dt = QDateTime::fromMSecsSinceEpoch(local_ms - qint64(*found->second) * 1000, Qt::LocalTime);
-      if (dt.date() == date && dt.time() == time) return dt;
-    }
-    return QDateTime(date, time);
-  }
-
- private:
-  // The offset of `date` when midnight of the day before, of the day itself and of the two after
-  // all have it.
-  static std::optional<int> steady_offset(QDate date) {
-    const int offset = QDateTime(date.addDays(-1), QTime(0, 0)).offsetFromUtc();
-    for (int days = 0; days <= 2; ++days)
-      if (QDateTime(date.addDays(days), QTime(0, 0)).offsetFromUtc() != offset) return std::nullopt;
-    return offset;
-  }
-
-  std::unordered_map<qint64, std::optional<int>> offsets_;
-};
-
-// The server's own forms, "YYYY-MM-DD HH:MM:SS" with an optional fraction, are read by hand; a
-// fraction is rounded to the millisecond as the slow path below does.
-QVariant datetime_value(const char* data, std::size_t length, LocalStamps& stamps) {
-  QDate date;
-  int hour = 0, minute = 0, second = 0;
-  if (length >= 19 && fixed_date(data, date) && data[10] == ' ' && fixed_time(data + 11, hour, minute, second)) {
-    if (!date.isValid()) return QVariant();
-    int msec = 0;
-    if (length > 20) msec = qRound(QByteArray::fromRawData(data + 19, static_cast<qsizetype>(length - 19)).toDouble() * 1000.0);
-    const QTime time(hour, minute, second, msec < 1000 ? msec : 0);
-    if (!time.isValid()) return QVariant();
-    QDateTime dt = stamps.make(date, time);
-    if (!dt.isValid()) return QVariant();
-    if (msec >= 1000) dt = dt.addMSecs(msec);
-    return QVariant(dt);
-  }
-  const QString text = QString::fromLatin1(data, static_cast<qsizetype>(length));
-  QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!dt.isValid()) return QVariant();
-  if (text.size() > 20) dt = dt.addMSecs(qRound(text.mid(19).toDouble() * 1000.0));
-  return QVariant(dt);
-}
-
-// DECIMAL text of up to 38 digits goes straight into the coefficient; longer text takes the
-// general parser.
-QVariant decimal_value(const char* data, std::size_t length) {
-  const char* p = data;
-  const char* end = data + length;
-  const bool negative = p != end && *p == '-';
-  if (negative) ++p;
-  int128_t coefficient = 0;
-  int digits = 0, fraction = 0;
-  bool point = false, simple = p != end;
-  for (; p != end; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      coefficient = coefficient * 10 + (*p - '0');
-      ++digits;
-      if (point) ++fraction;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      simple = false;
-      break;
-    }
-  }
-  if (simple && digits > 0 && digits <= 38)
-    return QVariant::fromValue(Decimal::from_parts(negative ? -coefficient : coefficient, -fraction));
-  const auto d = Decimal::parse(std::string_view(data, length));
-  if (!d) return QVariant(QString::fromLatin1(data, static_cast<qsizetype>(length)));
-  return QVariant::fromValue(*d);
-}
-
-QVariant integer_value(const MYSQL_FIELD& field, const char* data, std::size_t length) {
-  if ((field.flags & UNSIGNED_FLAG) && field.type == MYSQL_TYPE_LONGLONG) {
-    qulonglong u = 0;
-    const auto [ptr, ec] = std::from_chars(data, data + length, u);
-    if (ec == std::errc() && ptr == data + length && u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-      return QVariant(u);
-  }
-  qlonglong v = 0;
-  const auto [ptr, ec] = std::from_chars(data, data + length, v);
-  if (ec != std::errc() || ptr != data + length) v = 0;
-  return QVariant(v);
-}
-
 std::atomic<quint64> g_write_generation{0};
 
 void note_possible_write() { g_write_generation.fetch_add(1, std::memory_order_acq_rel); }
@@ -259,49 +127,6 @@ bool is_read_only(const QByteArray& statement) {
   return starts("SELECT", 6) || starts("SHOW", 4) || starts("SET", 3) || starts("ROLLBACK", 8);
 }
 
-QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long size, LocalStamps& stamps) {
-  if (data == nullptr) return QVariant();
-  const auto length = static_cast<std::size_t>(size);
-  switch (field.type) {
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_YEAR:
-      return integer_value(field, data, length);
-    case MYSQL_TYPE_BIT: {
-      qint64 v = 0;
-      for (std::size_t i = 0; i < length; ++i) v = (v << 8) | static_cast<unsigned char>(data[i]);
-      return QVariant(v);
-    }
-    case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-      return decimal_value(data, length);
-    case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE:
-      return QVariant(QByteArray::fromRawData(data, static_cast<qsizetype>(length)).toDouble());
-    case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE:
-      return date_value(data, length);
-    case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP:
-      return datetime_value(data, length, stamps);
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_STRING:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR:
-    case MYSQL_TYPE_GEOMETRY:
-      if (field.charsetnr == kBinaryCharset) return QVariant(QByteArray(data, static_cast<qsizetype>(length)));
-      return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
-    default:
-      return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
-  }
-}
-
 // Turns the connector's rows of one result into maps.
 class RowBuilder {
  public:
@@ -310,25 +135,45 @@ class RowBuilder {
     unsigned int count = 0;
     for (const unsigned int i : filled_) count = std::max(count, i + 1);
     above_.resize(count);
+    stamp_.resize(count);
+    for (const unsigned int i : filled_) {
+      stamp_[i] = fields_[i].type == MYSQL_TYPE_DATETIME || fields_[i].type == MYSQL_TYPE_TIMESTAMP;
+      if (stamp_[i]) ++stamp_columns_;
+    }
   }
 
-  Row build(const char* const* cells, const unsigned long* lengths) {
+  // A copy for a helper thread, with keys of its own: copying a row's tree counts a reference on
+  // each key, and threads sharing one set of keys would pass those counts' cache lines between
+  // them for every row.
+  RowBuilder for_helper() const {
+    RowBuilder copy(*this);
+    Row keys;
+    for (auto it = prototype_.cbegin(); it != prototype_.cend(); ++it)
+      keys.insert(keys.cend(), QString(it.key().constData(), it.key().size()), QVariant());
+    copy.prototype_ = std::move(keys);
+    copy.above_.assign(above_.size(), Above());
+    return copy;
+  }
+
+  std::size_t stamp_columns() const { return stamp_columns_; }
+
+  // The values of the row's date-time cells, in the order build takes them.
+  void convert_stamps(const char* const* cells, const unsigned long* lengths, std::vector<QVariant>& out) {
+    for (const unsigned int i : filled_)
+      if (stamp_[i]) out.push_back(value_of(i, cells[i], lengths[i]));
+  }
+
+  // With `stamps`, the row's date-time cells are those values (convert_stamps) instead.
+  Row build(const char* const* cells, const unsigned long* lengths, const QVariant* stamps = nullptr) {
     Row map = prototype_;
     map.detach();
     auto cell = map.begin();
     for (const unsigned int i : filled_) {
-      const char* data = cells[i];
-      const unsigned long length = lengths[i];
-      Above& last = above_[i];
-      if (data == nullptr) {
-        // The prototype's value is already the null one.
-      } else if (last.kept && last.bytes.size() == length && std::memcmp(last.bytes.data(), data, length) == 0) {
-        cell.value() = last.value;
-      } else {
-        last.value = read_value(fields_[i], data, length, stamps_);
-        last.kept = length <= kComparedLength;
-        if (last.kept) last.bytes.assign(data, length);
-        cell.value() = last.value;
+      if (stamps != nullptr && stamp_[i]) {
+        cell.value() = *stamps++;
+      } else if (cells[i] != nullptr) {
+        // A NULL cell keeps the prototype's null value.
+        cell.value() = value_of(i, cells[i], lengths[i]);
       }
       ++cell;
     }
@@ -347,25 +192,42 @@ class RowBuilder {
     QVariant value;
   };
 
+  const QVariant& value_of(unsigned int i, const char* data, unsigned long length) {
+    static const QVariant null;
+    if (data == nullptr) return null;
+    Above& last = above_[i];
+    if (last.kept && last.bytes.size() == length && std::memcmp(last.bytes.data(), data, length) == 0)
+      return last.value;
+    last.value = read_value(fields_[i], data, length, stamps_);
+    last.kept = length <= kComparedLength;
+    if (last.kept) last.bytes.assign(data, length);
+    return last.value;
+  }
+
   const MYSQL_FIELD* fields_;
   std::vector<unsigned int> filled_;
   Row prototype_;
   std::vector<Above> above_;
+  std::vector<char> stamp_;  // per column: DATETIME or TIMESTAMP
+  std::size_t stamp_columns_ = 0;
   LocalStamps stamps_;
 };
 
 // A long result is turned into maps on helper threads while this one keeps receiving it: for a
 // large read, converting costs more than receiving. Received rows are copied into numbered
 // batches; each helper converts whole batches with its own copy of the builder, and `finish`
-// hands back the rows in the order they came.
+// hands back the rows in the order they came. Date-time cells are converted here as they are
+// received: a local time is made under the C library's zone lock and Qt's, and helpers taking
+// them at once spent more time waiting on those locks than converting.
 class RowPipeline {
  public:
   // Rows converted in place before helpers are worth starting.
   static constexpr qsizetype kRowsBeforeHelpers = 2048;
 
-  RowPipeline(const RowBuilder& builder, unsigned int columns) : columns_(columns) {
+  RowPipeline(RowBuilder& builder, unsigned int columns) : columns_(columns), receiver_(builder) {
     const unsigned int helpers = std::clamp(std::thread::hardware_concurrency() / 2, 1U, 2U);
-    for (unsigned int i = 0; i < helpers; ++i) helpers_.emplace_back([this, builder] { convert(builder); });
+    for (unsigned int i = 0; i < helpers; ++i)
+      helpers_.emplace_back([this, own = builder.for_helper()] { convert(own); });
   }
   RowPipeline(const RowPipeline&) = delete;
   RowPipeline& operator=(const RowPipeline&) = delete;
@@ -383,10 +245,11 @@ class RowPipeline {
       if (cells[i] == nullptr) {
         filling_.starts.push_back(-1);
       } else {
-        filling_.starts.push_back(filling_.bytes.size());
-        filling_.bytes.append(cells[i], static_cast<qsizetype>(lengths[i]));
+        filling_.starts.push_back(static_cast<qsizetype>(filling_.bytes.size()));
+        filling_.bytes.append(cells[i], lengths[i]);
       }
     }
+    receiver_.convert_stamps(cells, lengths, filling_.stamps);
     if (++filling_.rows == kBatchRows) hand_over();
   }
 
@@ -406,11 +269,13 @@ class RowPipeline {
 
  private:
   static constexpr int kBatchRows = 1024;
+  static constexpr std::size_t kSpareBatches = 4;
   struct Batch {
     std::size_t number = 0;
-    QByteArray bytes;
+    std::string bytes;
     std::vector<qsizetype> starts;  // -1 for NULL
     std::vector<unsigned long> lengths;
+    std::vector<QVariant> stamps;  // the date-time cells, row by row
     int rows = 0;
   };
 
@@ -427,9 +292,14 @@ class RowPipeline {
       filling_.number = handed_++;
       waiting_.push_back(std::move(filling_));
       converted_.resize(handed_);
+      filling_ = Batch();
+      // A converted batch's buffers are filled again rather than allocated and grown anew.
+      if (!spare_.empty()) {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
+      }
     }
     wake_.notify_one();
-    filling_ = Batch();
   }
 
   void convert(RowBuilder builder) {
@@ -450,25 +320,35 @@ class RowPipeline {
           const std::size_t first = static_cast<std::size_t>(row) * columns_;
           for (unsigned int i = 0; i < columns_; ++i) {
             const qsizetype start = batch.starts[first + i];
-            cells[i] = start < 0 ? nullptr : batch.bytes.constData() + start;
+            cells[i] = start < 0 ? nullptr : batch.bytes.data() + start;
           }
-          rows.append(builder.build(cells.data(), batch.lengths.data() + first));
+          const std::size_t stamped = static_cast<std::size_t>(row) * builder.stamp_columns();
+          rows.append(builder.build(cells.data(), batch.lengths.data() + first,
+                                    builder.stamp_columns() > 0 ? batch.stamps.data() + stamped : nullptr));
         }
       } catch (...) {
         const std::lock_guard lock(mutex_);
         if (!failure_) failure_ = std::current_exception();
         return;
       }
+      batch.bytes.clear();
+      batch.starts.clear();
+      batch.lengths.clear();
+      batch.stamps.clear();
+      batch.rows = 0;
       const std::lock_guard lock(mutex_);
       converted_[batch.number] = std::move(rows);
+      if (spare_.size() < kSpareBatches) spare_.push_back(std::move(batch));
     }
   }
 
   const unsigned int columns_;
+  RowBuilder& receiver_;
   Batch filling_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Batch> waiting_;
+  std::vector<Batch> spare_;
   std::size_t handed_ = 0;
   bool received_all_ = false;
   bool stopped_ = false;
@@ -689,12 +569,30 @@ void NativeCursor::execute(const QString& query, const Params& params) {
     rowcount_ = static_cast<qint64>(mysql_affected_rows(mysql));
     return;
   }
+  const std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> owned(result, mysql_free_result);
   const unsigned int count = mysql_num_fields(result);
   MYSQL_FIELD* fields = mysql_fetch_fields(result);
+  // A fetch that ended early (connection lost, statement killed) ends without a row, as the end
+  // of the result does; only the connection's error tells them apart.
+  const auto raise_fetch_failure = [&] {
+    const unsigned int fetch_errno = mysql_errno(mysql);
+    if (fetch_errno == 0) return;
+    DatabaseError error = error_from(mysql);
+    rows_.clear();
+    connection_.note_error(fetch_errno);
+    throw error;
+  };
   QStringList keys;
   for (unsigned int i = 0; i < count; ++i) {
     columns_.append(QString::fromUtf8(fields[i].name, static_cast<qsizetype>(fields[i].name_length)));
     keys.append(dictionary_ ? columns_.last() : QString::number(i));
+  }
+  if (CellPage* cells = _take_cell_capture()) {
+    cells->_start(fields, count);
+    while (MYSQL_ROW row = mysql_fetch_row(result)) cells->_add_row(row, mysql_fetch_lengths(result));
+    raise_fetch_failure();
+    rowcount_ = cells->rows();
+    return;
   }
   // Every row starts as a copy of one prototype holding the result's keys: copying a tree clones
   // its shape without comparing keys or rebalancing, and the cells are then filled in key order. A
@@ -709,7 +607,6 @@ void NativeCursor::execute(const QString& query, const Params& params) {
     filled.push_back(order[k]);
     prototype.insert(prototype.cend(), keys.at(order[k]), QVariant());
   }
-  const std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> owned(result, mysql_free_result);
   RowBuilder builder(fields, std::move(filled), std::move(prototype));
   std::optional<RowPipeline> pipeline;
   while (MYSQL_ROW row = mysql_fetch_row(result)) {
@@ -721,15 +618,7 @@ void NativeCursor::execute(const QString& query, const Params& params) {
     rows_.append(builder.build(row, lengths));
     if (rows_.size() == RowPipeline::kRowsBeforeHelpers) pipeline.emplace(builder, count);
   }
-  // A fetch that ended early (connection lost, statement killed) ends without a row, as the end
-  // of the result does; only the connection's error tells them apart.
-  const unsigned int fetch_errno = mysql_errno(mysql);
-  if (fetch_errno != 0) {
-    DatabaseError error = error_from(mysql);
-    rows_.clear();
-    connection_.note_error(fetch_errno);
-    throw error;
-  }
+  raise_fetch_failure();
   if (pipeline) rows_.append(pipeline->finish());
   rowcount_ = rows_.size();
 }

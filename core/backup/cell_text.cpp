@@ -1,0 +1,235 @@
+#include "core/backup/cell_text.h"
+
+#include "core/backup/backup_service.h"
+#include "core/json_writer.h"
+#include "core/records/sync_support.h"
+
+#include <algorithm>
+
+namespace core::backup_service {
+namespace {
+
+constexpr unsigned int kBinaryCharset = 63;
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits the adapter reads as a qint64 and the encoder writes back the same: an optional minus,
+// no leading zero, no minus zero, at most 18 digits.
+bool plain_integer(std::string_view text) {
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  const std::size_t digits = text.size() - i;
+  if (digits == 0 || digits > 18) return false;
+  if (text[i] == '0') return digits == 1 && i == 0;
+  for (; i < text.size(); ++i)
+    if (!digit(text[i])) return false;
+  return true;
+}
+
+// A DECIMAL text whose scientific string (the form the encoder writes) is the text itself:
+// digits with an optional fraction, at most 38 of them, no leading zero, no minus zero, and not
+// so small that the form turns to an exponent.
+bool plain_decimal(std::string_view text) {
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  const bool negative = i == 1;
+  const std::size_t integer_start = i;
+  while (i < text.size() && digit(text[i])) ++i;
+  const std::size_t integer_digits = i - integer_start;
+  if (integer_digits == 0 || (integer_digits > 1 && text[integer_start] == '0')) return false;
+  std::size_t fraction_digits = 0, leading_zeros = 0;
+  bool nonzero = text[integer_start] != '0';
+  if (i < text.size()) {
+    if (text[i] != '.') return false;
+    const std::size_t fraction_start = ++i;
+    while (i < text.size() && digit(text[i])) {
+      if (text[i] != '0') nonzero = true;
+      else if (!nonzero) ++leading_zeros;
+      ++i;
+    }
+    fraction_digits = i - fraction_start;
+    if (fraction_digits == 0 || i != text.size()) return false;
+  }
+  if (integer_digits + fraction_digits > 38) return false;
+  if (!nonzero) return !negative && fraction_digits <= 6;
+  // Below one, the scientific form starts at the seventh zero after the point.
+  return text[integer_start] != '0' || leading_zeros <= 5;
+}
+
+// "YYYY-MM-DD" of a real day from year 1000 on, which the encoder writes back the same.
+bool plain_date(std::string_view text, QDate& date) {
+  if (text.size() < 10 || !detail::fixed_date(text.data(), date) || !date.isValid()) return false;
+  return date.year() >= 1000;
+}
+
+// Valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF) that does not start with a
+// byte-order mark: Qt's conversion and back gives these bytes unchanged.
+bool round_trip_utf8(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p != end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= need) return false;
+    for (int k = 1; k <= need; ++k) {
+      if (p[k] < low || p[k] > high) return false;
+      low = 0x80;
+      high = 0xBF;
+    }
+    p += need + 1;
+  }
+  return true;
+}
+
+bool needs_escape(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+  });
+}
+
+void append_quoted_bytes(std::string& out, std::string_view text) {
+  out += '"';
+  out.append(text);
+  out += '"';
+}
+
+}  // namespace
+
+CellText::CellText(const CellPage& page, const QStringList& names) : page_(page) {
+  const auto& columns = page.columns();
+  for (const QString& name : names) {
+    const auto last = std::find_if(columns.rbegin(), columns.rend(), [&](const CellPage::Column& c) { return c.name == name; });
+    if (last == columns.rend()) continue;
+    Member member;
+    member.key = name.toStdString();
+    member.column = static_cast<std::size_t>(columns.rend() - last) - 1;
+    const MYSQL_FIELD& field = last->field;
+    switch (field.type) {
+      case MYSQL_TYPE_TINY:
+      case MYSQL_TYPE_SHORT:
+      case MYSQL_TYPE_LONG:
+      case MYSQL_TYPE_INT24:
+      case MYSQL_TYPE_LONGLONG:
+      case MYSQL_TYPE_YEAR:
+        member.kind = Kind::Integer;
+        break;
+      case MYSQL_TYPE_DECIMAL:
+      case MYSQL_TYPE_NEWDECIMAL:
+        member.kind = Kind::Decimal;
+        break;
+      case MYSQL_TYPE_DATE:
+      case MYSQL_TYPE_NEWDATE:
+        member.kind = Kind::Date;
+        break;
+      case MYSQL_TYPE_DATETIME:
+      case MYSQL_TYPE_TIMESTAMP:
+        member.kind = Kind::Stamp;
+        break;
+      case MYSQL_TYPE_BIT:
+      case MYSQL_TYPE_FLOAT:
+      case MYSQL_TYPE_DOUBLE:
+        member.kind = Kind::Other;
+        break;
+      case MYSQL_TYPE_TINY_BLOB:
+      case MYSQL_TYPE_MEDIUM_BLOB:
+      case MYSQL_TYPE_LONG_BLOB:
+      case MYSQL_TYPE_BLOB:
+      case MYSQL_TYPE_STRING:
+      case MYSQL_TYPE_VAR_STRING:
+      case MYSQL_TYPE_VARCHAR:
+      case MYSQL_TYPE_GEOMETRY:
+        member.kind = field.charsetnr == kBinaryCharset ? Kind::Other : Kind::Text;
+        break;
+      default:
+        member.kind = Kind::Text;
+    }
+    members_.push_back(std::move(member));
+  }
+  // UTF-8 byte order, as the canonical form sorts keys; a name given twice is one member.
+  std::stable_sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+  members_.erase(std::unique(members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.key == b.key; }),
+                 members_.end());
+  for (Member& member : members_) member.key = json::quote(member.key) + ':';
+}
+
+bool CellText::append_plain(std::string& out, Kind kind, std::string_view cell, detail::LocalStamps& stamps) const {
+  switch (kind) {
+    case Kind::Integer:
+      if (!plain_integer(cell)) return false;
+      out.append(cell);
+      return true;
+    case Kind::Decimal:
+      if (!plain_decimal(cell)) return false;
+      append_quoted_bytes(out, cell);
+      return true;
+    case Kind::Date: {
+      QDate date;
+      if (cell.size() != 10 || !plain_date(cell, date)) return false;
+      append_quoted_bytes(out, cell);
+      return true;
+    }
+    case Kind::Stamp: {
+      // Whole seconds on a day without a clock change: the local time is the text's own.
+      QDate date;
+      int hour = 0, minute = 0, second = 0;
+      if (cell.size() != 19 || !plain_date(cell, date) || cell[10] != ' ' ||
+          !detail::fixed_time(cell.data() + 11, hour, minute, second) || !QTime::isValid(hour, minute, second) ||
+          !stamps.steady(date))
+        return false;
+      out += '"';
+      out.append(cell.substr(0, 10));
+      out += 'T';
+      out.append(cell.substr(11));
+      out += '"';
+      return true;
+    }
+    case Kind::Text:
+      if (!round_trip_utf8(cell)) return false;
+      if (needs_escape(cell)) out += json::quote(std::string(cell));
+      else append_quoted_bytes(out, cell);
+      return true;
+    case Kind::Other:
+      return false;
+  }
+  return false;
+}
+
+void CellText::append(std::string& out, qsizetype row, detail::LocalStamps& stamps) const {
+  out += '{';
+  bool first = true;
+  for (const Member& member : members_) {
+    if (!first) out += ',';
+    first = false;
+    out += member.key;
+    const std::string_view cell = page_.cell(row, member.column);
+    if (cell.data() == nullptr) {
+      out += "null";
+      continue;
+    }
+    if (append_plain(out, member.kind, cell, stamps)) continue;
+    const QVariant value = detail::read_value(page_.columns()[member.column].field, cell.data(),
+                                              static_cast<unsigned long>(cell.size()), stamps);
+    const Json encoded = db::SyncJSONEncoder::encode(value);
+    out += encoded.is_string() ? json::quote(encoded.get_ref<const std::string&>()) : canonical_json(encoded);
+  }
+  out += '}';
+}
+
+}  // namespace core::backup_service
