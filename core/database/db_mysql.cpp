@@ -74,6 +74,10 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"stock_movements", "idx_stock_movements_log", "profile_id, item_type, date, id"},
       {"stock_items", "idx_stock_items_depot_products",
        "profile_id, stock_type, depot_id, is_deleted, id, item_type_name, quantity"},
+      // Date first: a read of a profile's whole table keeps its plan and its id order, while the
+      // reports of a short period range over the date.
+      {"tax_applications", "idx_tax_app_created", "created_at, profile_id"},
+      {"service_jobs", "idx_service_jobs_start", "start_date, profile_id"},
   };
   return rows;
 }

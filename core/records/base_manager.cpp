@@ -368,6 +368,10 @@ qint64 BaseManagerBase::_count_rows(const QString& sql, const Params& params) {
   return total;
 }
 
+bool BaseManagerBase::_profile_scope(QString& sql, Params& params) const {
+  return profile_scope(data_manager, profile_id, sql, params);
+}
+
 Rows BaseManagerBase::_query_all(const QString& condition, const Params& condition_params, const QString& tail) {
   QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table();
   Params params;

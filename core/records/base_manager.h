@@ -87,6 +87,9 @@ class BaseManagerBase {
   // `condition` (with its %s values in `params`) narrows the rows further when given; `tail`
   // (ORDER BY, LIMIT) follows the whole condition.
   Rows _query_all(const QString& condition = QString(), const Params& params = {}, const QString& tail = QString());
+  // Appends the WHERE of this manager's profile scope (every profile in the boss view) to `sql`;
+  // false when the scope holds no profile.
+  bool _profile_scope(QString& sql, Params& params) const;
   // With a cursor the row is read inside the caller's transaction and locked (FOR UPDATE).
   std::optional<Row> _query_by_id(const QString& item_id, Cursor* cursor);
   std::optional<Row> _query_by_attribute(const QString& attr_name, const QVariant& value);

@@ -4,6 +4,7 @@
 #include "core/text_case.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/reports/profit_loss_report.h"
+#include "modules/stock/stock_report_lines.h"
 #include "modules/stock/stock_status.h"
 
 #include <QHash>
@@ -141,14 +142,22 @@ core::Decimal stock_row_value(const core::db::StockItem& row) {
   return exact(stock::pricing_quantity(row)) * exact(row.purchase_price_base);
 }
 
-StockReport build_stock_report(std::vector<core::db::StockItem> rows, const QStringList& accessible_depots,
+core::Decimal stock_row_value(const stock::StockReportLine& row) {
+  return exact(stock::pricing_quantity(row.quantity, row.quantity_gr)) * exact(row.purchase_price_base);
+}
+
+StockReport build_stock_report(stock::StockManager& manager, const QStringList& accessible_depots,
                                const std::optional<QString>& chosen_depot) {
   const QSet<QString> accessible(accessible_depots.cbegin(), accessible_depots.cend());
-  // A stock list repeats few names: each is lower-cased once.
-  QHash<QString, QString> lower_of;
-  auto lower = [&lower_of](const QString& text) {
-    auto found = lower_of.constFind(text);
-    if (found == lower_of.cend()) found = lower_of.insert(text, core::unicode_lower(text));
+  // A stock list repeats few names: each is lower-cased once, and the rows kept share its text.
+  struct Names {
+    QString text;
+    QString lower;
+  };
+  QHash<QString, Names> names;
+  auto named = [&names](const QString& text) -> const Names& {
+    auto found = names.constFind(text);
+    if (found == names.cend()) found = names.insert(text, {text, core::unicode_lower(text)});
     return *found;
   };
   struct Keyed {
@@ -156,28 +165,34 @@ StockReport build_stock_report(std::vector<core::db::StockItem> rows, const QStr
     QString depot;
     std::size_t index;
   };
+  StockReport report;
   std::vector<Keyed> keys;
-  keys.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const core::db::StockItem& row = rows[i];
-    if (!accessible.contains(row.depot_name)) continue;
-    if (chosen_depot && row.depot_name != *chosen_depot) continue;
-    keys.push_back({lower(row.item_type), lower(row.depot_name), i});
-  }
+  stock::for_each_stock_report_line(manager, [&](stock::StockReportLine&& line) {
+    if (!accessible.contains(line.depot_name)) return;
+    if (chosen_depot && line.depot_name != *chosen_depot) return;
+    const Names& item = named(line.item_type);
+    const Names& depot = named(line.depot_name);
+    // An empty name keeps its own text: null and empty share one key.
+    if (!line.item_type.isEmpty()) line.item_type = item.text;
+    if (!line.depot_name.isEmpty()) line.depot_name = depot.text;
+    keys.push_back({item.lower, depot.lower, report.rows.size()});
+    report.rows.push_back(std::move(line));
+  });
   std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
     const int by_item = compare_code_points(a.item, b.item);
     if (by_item != 0) return by_item < 0;
     return compare_code_points(a.depot, b.depot) < 0;
   });
 
-  StockReport report;
-  report.rows.reserve(keys.size());
+  std::vector<stock::StockReportLine> sorted;
+  sorted.reserve(keys.size());
   for (const Keyed& key : keys) {
-    core::db::StockItem& row = rows[key.index];
+    stock::StockReportLine& row = report.rows[key.index];
     report.total_quantity += exact(row.quantity);
     report.total_value += stock_row_value(row);
-    report.rows.push_back(std::move(row));
+    sorted.push_back(std::move(row));
   }
+  report.rows = std::move(sorted);
   return report;
 }
 

@@ -9,6 +9,7 @@
 #include "core/records/records_people.h"
 #include "core/records/records_stock.h"
 #include "modules/reports/report_money.h"
+#include "modules/stock/stock_report_lines.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,6 +21,9 @@
 
 namespace cash {
 class FinancialTransactionManager;
+}
+namespace stock {
+class StockManager;
 }
 
 namespace reports {
@@ -86,8 +90,8 @@ int compare_code_points(QStringView a, QStringView b);
 
 struct StockReport {
   // Ascending by (lower-cased product name, lower-cased depot name), the default Unicode mapping,
-  // code-point order; rows equal in both keep the order they were given in.
-  std::vector<core::db::StockItem> rows;
+  // code-point order; rows equal in both keep the order of the stock list (by id).
+  std::vector<stock::StockReportLine> rows;
   core::Decimal total_quantity;
   core::Decimal total_value;
 };
@@ -95,9 +99,11 @@ struct StockReport {
 // A row's cost value: its pricing basis (grams when above 0, else the quantity) times its unit
 // cost, as every stock screen values it.
 core::Decimal stock_row_value(const core::db::StockItem& row);
+core::Decimal stock_row_value(const stock::StockReportLine& row);
 
-// The rows in `accessible_depots`, and with `chosen_depot` only those of that depot (exact text).
-StockReport build_stock_report(std::vector<core::db::StockItem> rows, const QStringList& accessible_depots,
+// The stock rows of `manager`'s list in `accessible_depots`, and with `chosen_depot` only those of
+// that depot (exact text), read a page at a time. A failing query is raised.
+StockReport build_stock_report(stock::StockManager& manager, const QStringList& accessible_depots,
                                const std::optional<QString>& chosen_depot);
 
 // ---- service report ----

@@ -9,7 +9,9 @@ namespace stock {
 using core::db::StockItem;
 using core::db::StockMovement;
 
-double pricing_quantity(const StockItem& row) { return row.quantity_gr > 0 ? row.quantity_gr : row.quantity; }
+double pricing_quantity(double quantity, double quantity_gr) { return quantity_gr > 0 ? quantity_gr : quantity; }
+
+double pricing_quantity(const StockItem& row) { return pricing_quantity(row.quantity, row.quantity_gr); }
 
 double purchase_value(const StockItem& row) { return pricing_quantity(row) * row.purchase_price_base; }
 

@@ -21,6 +21,7 @@ namespace stock {
 inline const QString kUnknownBranch = QStringLiteral("Bilinmeyen");
 
 // Grams when above 0, else the quantity.
+double pricing_quantity(double quantity, double quantity_gr);
 double pricing_quantity(const core::db::StockItem& row);
 // Pricing quantity times the purchase price per unit of that basis.
 double purchase_value(const core::db::StockItem& row);

@@ -5,6 +5,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/services/service_manager.h"
+#include "modules/services/service_period_reads.h"
 #include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
@@ -30,12 +31,15 @@ void ReportManager::_generate_service_report() {
   if (!start || !end) return;
   if (!app.data_manager) throw core::RidodaError(QStringLiteral("Hizmet kayıtlarına ulaşılamıyor."));
 
-  // A store of its own for this run: it reads afresh and keeps nothing.
+  // Stores of its own for this run: they read afresh and keep nothing. Only the period's jobs come
+  // from the server.
   services::ServiceManager service_manager(*app.data_manager);
-  std::vector<core::db::ServiceJob> jobs;
+  services::ServiceJobPeriodReader job_reader(*app.data_manager);
+  const DisplayRates rates = _display_rates();
   auto shown = std::make_shared<ShownServices>();
   run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
-    jobs = service_manager.jobs();
+    shown->report =
+        build_service_report(job_reader.started_between(start->date(), end->date()), start->date(), end->date(), rates);
     for (const core::db::ServiceDefinition& definition : service_manager.definitions())
       shown->all_defs.insert(definition.id, definition.name);
   });
@@ -43,8 +47,6 @@ void ReportManager::_generate_service_report() {
   ReportTableModel& model = _start_report_table({QStringLiteral("Tarih"), QStringLiteral("Hizmet Türü"),
                                                  QStringLiteral("Müşteri"), QStringLiteral("Açıklama"),
                                                  QStringLiteral("Tutar"), QStringLiteral("Durum")});
-  const DisplayRates rates = _display_rates();
-  shown->report = build_service_report(jobs, start->date(), end->date(), rates);
 
   const cash::CurrencyManager* currencies = currency_manager;
   model.set_rows(static_cast<int>(shown->report.jobs.size()), [shown, currencies](int row, int column) -> ReportCell {

@@ -1,11 +1,13 @@
 // The product, scrap and coin stock reports: the stock as stored now in the depots the user may
-// see, worked out by modules/reports and shown through the lazy table model in one step.
+// see, read and worked out by modules/reports on a worker while the window paints, then shown
+// through the lazy table model in one step.
 
 #include "core/config.h"
 #include "core/errors.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/stock/stock_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/window/main_window.h"
@@ -22,12 +24,14 @@ void ReportManager::_generate_stock_report(const QString& stock_type) {
                                  : stock_type == QLatin1String("Ziynet") ? app.ziynet_stock_manager
                                                                          : app.scrap_stock_manager;
   const core::SafeLangDict& lang = app.lang;
-  ReportTableModel& model = _start_report_table(
-      {lang[QStringLiteral("product_type")], lang[QStringLiteral("depot")], lang[QStringLiteral("quantity")],
-       lang[QStringLiteral("average_purchase")] + QStringLiteral(" (Giriş)"),
-       lang[QStringLiteral("total_value")] + QStringLiteral(" (Giriş)")});
-  if (!manager) throw core::RidodaError(QStringLiteral("Stok kayıtlarına ulaşılamıyor."));
-  std::vector<core::db::StockItem> rows = manager->get_all();
+  const QStringList headers{lang[QStringLiteral("product_type")], lang[QStringLiteral("depot")],
+                            lang[QStringLiteral("quantity")],
+                            lang[QStringLiteral("average_purchase")] + QStringLiteral(" (Giriş)"),
+                            lang[QStringLiteral("total_value")] + QStringLiteral(" (Giriş)")};
+  if (!manager) {
+    _start_report_table(headers);
+    throw core::RidodaError(QStringLiteral("Stok kayıtlarına ulaşılamıyor."));
+  }
 
   const QString chosen = app.report_depot_combo ? app.report_depot_combo->currentText() : QString();
   const QString show_all = lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
@@ -36,11 +40,16 @@ void ReportManager::_generate_stock_report(const QString& stock_type) {
   std::optional<QString> depot;
   if (app.report_depot_combo && app.report_depot_combo->isVisible() && !chosen.isEmpty() && chosen != show_all)
     depot = chosen;
-  const auto report = std::make_shared<const StockReport>(build_stock_report(std::move(rows), accessible, depot));
+  std::shared_ptr<const StockReport> report;
+  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+    report = std::make_shared<const StockReport>(build_stock_report(*manager, accessible, depot));
+  });
 
-  // One step, no event pump: a run started meanwhile would reset this same table under the fill.
+  // Headers, rows and cards in one step with no event pump: a run started while this one read has
+  // filled the table already, and this run's table replaces it whole.
+  ReportTableModel& model = _start_report_table(headers);
   model.set_rows(static_cast<int>(report->rows.size()), [report](int row, int column) -> ReportCell {
-    const core::db::StockItem& r = report->rows[static_cast<size_t>(row)];
+    const stock::StockReportLine& r = report->rows[static_cast<size_t>(row)];
     switch (column) {
       case 0: return {r.item_type.isNull() ? QStringLiteral("") : r.item_type};
       case 1: return {r.depot_name.isNull() ? QStringLiteral("") : r.depot_name};

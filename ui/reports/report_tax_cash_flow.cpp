@@ -7,6 +7,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/tax/tax_managers.h"
+#include "modules/tax/tax_period_reads.h"
 #include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
@@ -48,16 +49,22 @@ void ReportManager::_generate_tax_report() {
   ZivazezEdovaRaz& app = *main_app;
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;
-  ReportTableModel& model = _start_report_table(
-      {QStringLiteral("Tarih"), QStringLiteral("İşlem"), QStringLiteral("Matrah"), QStringLiteral("Vergi"),
-       QStringLiteral("Genel Toplam")});
-  if (!app.tax_application_manager) throw core::RidodaError(QStringLiteral("Vergi kayıtlarına ulaşılamıyor."));
+  const QStringList headers{QStringLiteral("Tarih"), QStringLiteral("İşlem"), QStringLiteral("Matrah"),
+                            QStringLiteral("Vergi"), QStringLiteral("Genel Toplam")};
+  if (!app.tax_application_manager) {
+    _start_report_table(headers);
+    throw core::RidodaError(QStringLiteral("Vergi kayıtlarına ulaşılamıyor."));
+  }
+  // Only the period's applications come from the server; the exact local-time bounds apply here.
+  tax::TaxApplicationPeriodReader reader(app.tax_application_manager->data_manager);
   std::shared_ptr<const TaxReport> report;
   run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
     report = std::make_shared<const TaxReport>(
-        build_tax_report(app.tax_application_manager->get_all(), start->date(), end->date()));
+        build_tax_report(reader.created_around(start->date(), end->date()), start->date(), end->date()));
   });
 
+  // Headers and rows together after the read: a run started meanwhile is replaced whole.
+  ReportTableModel& model = _start_report_table(headers);
   model.set_rows(static_cast<int>(report->rows.size()), [report](int row, int column) -> ReportCell {
     const TaxReportRow& r = report->rows[static_cast<size_t>(row)];
     switch (column) {

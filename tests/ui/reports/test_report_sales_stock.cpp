@@ -172,14 +172,22 @@ TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLower
   EXPECT_EQ(card_value(win->card3), QStringLiteral("3,577.75 TRY"));
   EXPECT_EQ(card_colour(win->card3), QStringLiteral("#D4AF37"));
 
-  // The fill runs no queued event: a run started meanwhile cannot reset the table under it.
-  bool pumped = false;
-  QTimer::singleShot(0, [&pumped] { pumped = true; });
+  // The window keeps painting while the rows are read, so a queued event may start another run
+  // meanwhile: this run's headers, rows and cards then replace that run's table whole.
+  bool nested = false;
+  QTimer::singleShot(0, [this, &nested] {
+    nested = true;
+    choose(kScrapStock);
+  });
   manager()._filter_report();
-  EXPECT_FALSE(pumped);
-  EXPECT_EQ(model().rowCount(), 6);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(pumped);
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(all_rows(), expected);
+  EXPECT_EQ(headers().size(), 5);
+  EXPECT_EQ(card_title(win->card1), QStringLiteral("Tüm Depolar - Çeşit"));
+  EXPECT_EQ(card_value(win->card1), QStringLiteral("6"));
+  EXPECT_EQ(card_value(win->card3), QStringLiteral("3,577.75 TRY"));
+  choose(kProductStock);
+  EXPECT_EQ(all_rows(), expected);
 
   // A depot chosen while the tab is off screen counts for nothing.
   win->report_depot_combo->setCurrentText(QStringLiteral("Vitrin"));
