@@ -9,6 +9,7 @@
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
 #include "raw_session.h"
+#include "statement_log.h"
 #include "support/test_support.h"
 #include "modules/stock/depot_transfer.h"
 #include "modules/stock/stock_manager.h"
@@ -24,7 +25,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -109,6 +112,18 @@ void BM_DepotContentFirstPaint(benchmark::State& state) {
     state.SetIterationTime(ns / 1e9);
   }
   if (auto* model = qobject_cast<DepotContentModel*>(view->model())) state.counters["rows"] = model->entry_count();
+  if (qEnvironmentVariableIsSet("RIDODA_BENCH_EXPLAIN")) {
+    // The plans of the fill's reads, as the server chooses them for the statements it was sent.
+    const std::vector<QByteArray> statements = benchshop::capture_statements([] {
+      shop->window->update_depot_content_display();
+      QApplication::processEvents();
+    });
+    for (const QByteArray& sql : statements) {
+      if (!sql.trimmed().toUpper().startsWith("SELECT") || !sql.contains("stock_items")) continue;
+      std::printf("%s\n", sql.constData());
+      for (const QByteArray& line : session.column("EXPLAIN FORMAT=JSON " + sql)) std::printf("  %s\n", line.constData());
+    }
+  }
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["first_paint_ms"] = paint_ms / n;
   state.counters["first_paint_to_raw"] = floor_ms > 0 ? paint_ms / floor_ms : 0.0;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 
 namespace reports {
 namespace {
@@ -149,20 +150,31 @@ core::Decimal stock_row_value(const stock::StockReportLine& row) {
 StockReport build_stock_report(stock::StockManager& manager, const QStringList& accessible_depots,
                                const std::optional<QString>& chosen_depot) {
   const QSet<QString> accessible(accessible_depots.cbegin(), accessible_depots.cend());
-  // A stock list repeats few names: each is lower-cased once, and the rows kept share its text.
-  struct Names {
+  // A stock list repeats few names: each is lower-cased once, its rows share its text, and the
+  // rows are ordered by the rank of their lower-cased names rather than by the names themselves.
+  struct Name {
     QString text;
-    QString lower;
+    int lower;  // index into `lowers`
   };
-  QHash<QString, Names> names;
-  auto named = [&names](const QString& text) -> const Names& {
+  QHash<QString, Name> names;
+  QHash<QString, int> lower_index;
+  QStringList lowers;
+  auto named = [&](const QString& text) -> const Name& {
     auto found = names.constFind(text);
-    if (found == names.cend()) found = names.insert(text, {text, core::unicode_lower(text)});
+    if (found == names.cend()) {
+      const QString lower = core::unicode_lower(text);
+      auto index = lower_index.constFind(lower);
+      if (index == lower_index.cend()) {
+        index = lower_index.insert(lower, static_cast<int>(lowers.size()));
+        lowers << lower;
+      }
+      found = names.insert(text, {text, *index});
+    }
     return *found;
   };
   struct Keyed {
-    QString item;
-    QString depot;
+    int item;
+    int depot;
     std::size_t index;
   };
   StockReport report;
@@ -170,26 +182,41 @@ StockReport build_stock_report(stock::StockManager& manager, const QStringList& 
   stock::for_each_stock_report_line(manager, [&](stock::StockReportLine&& line) {
     if (!accessible.contains(line.depot_name)) return;
     if (chosen_depot && line.depot_name != *chosen_depot) return;
-    const Names& item = named(line.item_type);
-    const Names& depot = named(line.depot_name);
+    const Name& item = named(line.item_type);
+    const Name& depot = named(line.depot_name);
     // An empty name keeps its own text: null and empty share one key.
     if (!line.item_type.isEmpty()) line.item_type = item.text;
     if (!line.depot_name.isEmpty()) line.depot_name = depot.text;
     keys.push_back({item.lower, depot.lower, report.rows.size()});
     report.rows.push_back(std::move(line));
   });
+
+  std::vector<int> order(static_cast<std::size_t>(lowers.size()));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&lowers](int a, int b) { return compare_code_points(lowers[a], lowers[b]) < 0; });
+  std::vector<int> rank(order.size());
+  for (std::size_t r = 0; r < order.size(); ++r) rank[static_cast<std::size_t>(order[r])] = static_cast<int>(r);
+  for (Keyed& key : keys) {
+    key.item = rank[static_cast<std::size_t>(key.item)];
+    key.depot = rank[static_cast<std::size_t>(key.depot)];
+  }
   std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-    const int by_item = compare_code_points(a.item, b.item);
-    if (by_item != 0) return by_item < 0;
-    return compare_code_points(a.depot, b.depot) < 0;
+    return a.item != b.item ? a.item < b.item : a.depot < b.depot;
   });
 
+  // Stock repeats few quantities and prices: each is made exact once.
+  QHash<double, core::Decimal> exact_of;
+  auto cached = [&exact_of](double value) {
+    auto found = exact_of.constFind(value);
+    if (found == exact_of.cend()) found = exact_of.insert(value, exact(value));
+    return *found;
+  };
   std::vector<stock::StockReportLine> sorted;
   sorted.reserve(keys.size());
   for (const Keyed& key : keys) {
     stock::StockReportLine& row = report.rows[key.index];
-    report.total_quantity += exact(row.quantity);
-    report.total_value += stock_row_value(row);
+    report.total_quantity += cached(row.quantity);
+    report.total_value += cached(stock::pricing_quantity(row.quantity, row.quantity_gr)) * cached(row.purchase_price_base);
     sorted.push_back(std::move(row));
   }
   report.rows = std::move(sorted);

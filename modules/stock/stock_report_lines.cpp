@@ -14,33 +14,28 @@ constexpr int kLinePage = 10000;
 }  // namespace
 
 void for_each_stock_report_line(StockManager& manager, const std::function<void(StockReportLine&&)>& take) {
-  // The depot is looked up as get_all looks it up: the server's comparison of the row's own
-  // profile and depot id with a live depot. Each page goes on along the primary key from where
-  // the last one stopped; on a profile-and-type index the server would walk every earlier row of
-  // the type again for each page.
+  // The depot is named as get_all names it, by the server's comparison of the row's own profile
+  // and depot id with a live depot. Each page goes on along the primary key from where the last
+  // one stopped; on a profile-and-type index the server would walk every earlier row of the type
+  // again for each page.
   const QString select = QStringLiteral(
-      "SELECT s.id, s.item_type_name, s.depot_id, s.quantity, s.quantity_gr, s.purchase_price_base, "
-      "d.id AS depot_found, d.name AS depot_name FROM stock_items s FORCE INDEX (PRIMARY) "
+      "SELECT s.id, s.item_type_name, s.quantity, s.quantity_gr, s.purchase_price_base, "
+      "CASE WHEN s.depot_id IS NULL OR s.depot_id = '' THEN %s WHEN d.id IS NULL THEN 'Unknown' ELSE d.name END "
+      "AS depot_name FROM stock_items s FORCE INDEX (PRIMARY) "
       "LEFT JOIN depots d ON d.id = s.depot_id AND d.profile_id = s.profile_id AND d.is_deleted = 0 "
       "WHERE s.profile_id = %s AND s.is_deleted = 0 AND s.stock_type = %s");
   const QString page = QStringLiteral(" ORDER BY s.id LIMIT ") + QString::number(kLinePage);
   const QString default_depot = core::get_default_depot_name();
-  const QString unknown = QStringLiteral("Unknown");
   std::optional<QString> after;
   for (;;) {
-    core::Params params{manager.profile_id, manager._stock_type_value()};
+    core::Params params{default_depot, manager.profile_id, manager._stock_type_value()};
     if (after) params << *after;
     const core::Rows rows =
         manager.db.fetch_all(select + (after ? QStringLiteral(" AND s.id > %s") : QString()) + page, params);
     for (const core::Row& row : rows) {
       StockReportLine line;
       line.item_type = row.value(QStringLiteral("item_type_name")).toString();
-      if (row.value(QStringLiteral("depot_id")).toString().isEmpty())
-        line.depot_name = default_depot;
-      else if (row.value(QStringLiteral("depot_found")).isNull())
-        line.depot_name = unknown;
-      else
-        line.depot_name = row.value(QStringLiteral("depot_name")).toString();
+      line.depot_name = row.value(QStringLiteral("depot_name")).toString();
       line.quantity = row_double(row, "quantity");
       line.quantity_gr = row_double(row, "quantity_gr");
       line.purchase_price_base = row_double(row, "purchase_price_base");
