@@ -2,8 +2,11 @@
 // log (five log rows a stock row) seeded in bulk through the raw connector, then each everyday
 // action against its raw floor (the same SQL sent through Connector/C, rows read and dropped), all
 // in one run. Sizes come from the environment (RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS,
-// _STOCK; full size 1,000,000 / 1,000,000 / 50,000 / 200,000) so CI can run a small shop. Prints
-// one table: what, size, program, floor, ratio, peak memory.
+// _STOCK; full size 1,000,000 / 1,000,000 / 50,000 / 200,000) so CI can run a small shop. The
+// server writes the load out before anything is measured (RIDODA_BENCH_BUSY_SERVER skips that), and
+// the window is measured before the benchmark's own million-row reads. Prints one table: what,
+// size, program, floor, ratio, peak memory. With RIDODA_BENCH_SAMPLE_STALLS=<ms> it also prints
+// what the GUI thread was doing whenever it stayed away from its event loop that long.
 
 #include "counter_shop.h"
 #include "statement_log.h"
@@ -15,8 +18,10 @@
 #include "bench_database.h"
 #include "bench_size.h"
 #include "peak_memory.h"
+#include "stall_sampler.h"
 #include "window_bench_env.h"
 #include "ui/window/main_window.h"
+#include "ui/window/main_window_workers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +32,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -139,6 +147,43 @@ void seed(RawSession& raw) {
   raw.run("ANALYZE TABLE persons, customer_history_events, financial_transactions, stock_items, stock_movements");
 }
 
+qint64 status_value(RawSession& raw, const char* name) {
+  const std::vector<QByteArray> value = raw.column(
+      QByteArray("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = '") + name + "'");
+  return value.empty() ? 0 : value.front().toLongLong();
+}
+
+// A shop's ten years lie on disk at rest: the pages the bulk load left dirty are written out and
+// the server's memory has followed its data before anything is measured. The flush is hurried
+// for the wait and the server's own settings put back after it.
+void wait_until_at_rest(RawSession& raw) {
+  const QByteArray dirty_pct = raw.column("SELECT @@GLOBAL.innodb_max_dirty_pages_pct").front();
+  const QByteArray io = raw.column("SELECT @@GLOBAL.innodb_io_capacity").front();
+  const QByteArray io_max = raw.column("SELECT @@GLOBAL.innodb_io_capacity_max").front();
+  raw.run("SET GLOBAL innodb_io_capacity_max = 100000");
+  raw.run("SET GLOBAL innodb_io_capacity = 100000");
+  raw.run("SET GLOBAL innodb_max_dirty_pages_pct = 0");
+  QElapsedTimer waited;
+  waited.start();
+  QByteArray pool = raw.column("SELECT @@GLOBAL.innodb_buffer_pool_size").front();
+  qint64 pool_steady_since = 0;
+  while (waited.elapsed() < 600000) {
+    QThread::msleep(500);
+    const QByteArray now = raw.column("SELECT @@GLOBAL.innodb_buffer_pool_size").front();
+    if (now != pool) {
+      pool = now;
+      pool_steady_since = waited.elapsed();
+    }
+    // The memory follower looks once a second; three looks without a change end its growth.
+    if (status_value(raw, "INNODB_BUFFER_POOL_PAGES_DIRTY") < 100 && waited.elapsed() - pool_steady_since > 3000) break;
+  }
+  raw.run("SET GLOBAL innodb_max_dirty_pages_pct = " + dirty_pct);
+  raw.run("SET GLOBAL innodb_io_capacity = " + io);
+  raw.run("SET GLOBAL innodb_io_capacity_max = " + io_max);
+  std::fprintf(stderr, "server at rest after %.1f s (%lld dirty pages)\n", waited.elapsed() / 1000.0,
+               static_cast<long long>(status_value(raw, "INNODB_BUFFER_POOL_PAGES_DIRTY")));
+}
+
 template <class T>
 void benchmark_keep(const T& value) {
   asm volatile("" : : "g"(&value) : "memory");
@@ -155,6 +200,7 @@ std::vector<Line> table;
 
 // The raw floor of a read: the statement through Connector/C, every row fetched.
 double raw_read_ms(RawSession& raw, const QByteArray& sql, int runs = 3) {
+  const StallSampler::Pause floor;
   return best_ms(runs, [&] { raw.run(sql); });
 }
 
@@ -164,6 +210,10 @@ struct SaleTimes {
 
 SaleTimes times_of(std::vector<double> times) {
   std::sort(times.begin(), times.end());
+  std::fprintf(stderr, "slowest of %zu:", times.size());
+  for (std::size_t i = times.size() - std::min<std::size_t>(5, times.size()); i < times.size(); ++i)
+    std::fprintf(stderr, " %.1f", times[i]);
+  std::fprintf(stderr, " ms\n");
   SaleTimes out;
   for (double t : times) out.mean += t / static_cast<double>(times.size());
   out.p99 = times[times.size() * 99 / 100];
@@ -208,11 +258,16 @@ class StallWatch {
     heartbeat_.setInterval(0);
     QObject::connect(&heartbeat_, &QTimer::timeout, [this] { note(); });
     heartbeat_.start();
+    StallSampler::instance().arm(true);
   }
+  ~StallWatch() { StallSampler::instance().arm(false); }
+  StallWatch(const StallWatch&) = delete;
+  StallWatch& operator=(const StallWatch&) = delete;
   void note() {
     const qint64 now = clock_.elapsed();
     widest_ = std::max(widest_, now - last_);
     last_ = now;
+    StallSampler::instance().beat();
   }
   qint64 widest() const { return widest_; }
 
@@ -232,14 +287,19 @@ std::unique_ptr<ZivazezEdovaRaz> open_window(const QString& profile, StallWatch&
 }
 
 void first_open() {
+  // What the sales and the seeding left freed goes back to the system, as a fresh process has it.
+  malloc_trim(0);
   reset_peak();
   const double base = peak_mb();
   const double started = now_ms();
   StallWatch watch;
   std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Bench"), watch);
   const double opened = now_ms() - started;
-  table.push_back({QStringLiteral("first open (longest GUI stall %1 ms)").arg(watch.widest()), kHistory, opened, 0,
-                   peak_mb() - base});
+  table.push_back({QStringLiteral("first open (longest GUI stall %1 ms, process peak %2 MB)")
+                       .arg(watch.widest())
+                       .arg(peak_mb(), 0, 'f', 0),
+                   kHistory, opened, 0, peak_mb() - base});
+  StallSampler::instance().report("first open");
 }
 
 // From a small shop's window to the ten-year shop's, as the profile loop does it: the open window
@@ -251,6 +311,7 @@ void profile_switch() {
                        {small});
   StallWatch idle;
   std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Küçük"), idle);
+  StallSampler::instance().report("small shop's window");
   reset_peak();
   const double base = peak_mb();
   const double started = now_ms();
@@ -259,8 +320,42 @@ void profile_switch() {
   watch.note();
   window = open_window(QStringLiteral("Bench"), watch);
   const double switched = now_ms() - started;
-  table.push_back({QStringLiteral("profile switch (longest GUI stall %1 ms)").arg(watch.widest()), kHistory, switched,
-                   0, peak_mb() - base});
+  table.push_back({QStringLiteral("profile switch (longest GUI stall %1 ms, process peak %2 MB)")
+                       .arg(watch.widest())
+                       .arg(peak_mb(), 0, 'f', 0),
+                   kHistory, switched, 0, peak_mb() - base});
+  StallSampler::instance().report("profile switch");
+}
+
+// The ten-year window closed a few seconds after it was asked for, half a second after its
+// start-up load, while the work it started (the dashboard's figures) may still run: the user's yes
+// to the exit question, then the window goes as the profile loop lets it go.
+void close_after_open() {
+  std::unique_ptr<ZivazezEdovaRaz> window;
+  {
+    StallWatch opening;
+    window = open_window(QStringLiteral("Bench"), opening);
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 500) QApplication::processEvents();
+  }
+  StallSampler::instance().report("before the close");
+  const bool dashboard_reading = window->_dashboard_worker && window->_dashboard_worker->isRunning();
+  testsupport::ScriptedPrompts yes;
+  yes.answer(0);
+  const double started = now_ms();
+  StallWatch watch;
+  window->close();
+  watch.note();
+  QApplication::processEvents();
+  watch.note();
+  window.reset();
+  watch.note();
+  table.push_back({QStringLiteral("close right after an open (longest GUI stall %1 ms, dashboard %2)")
+                       .arg(watch.widest())
+                       .arg(dashboard_reading ? QStringLiteral("still reading") : QStringLiteral("done")),
+                   kHistory, now_ms() - started, 0});
+  StallSampler::instance().report("close");
 }
 
 // Milliseconds from `fill` until `surface` is painted with what it filled, with the longest stall
@@ -377,6 +472,7 @@ void lists_to_first_paint() {
                        .arg(popup_stall)
                        .arg(customers->count()),
                    kCustomers, popup_ms, 0});
+  StallSampler::instance().report("lists");
 }
 
 void measure() {
@@ -481,6 +577,8 @@ int main(int argc, char** argv) {
       const double started = now_ms();
       seed(raw);
       std::fprintf(stderr, "seeded in %.1f s\n", (now_ms() - started) / 1000.0);
+      // Set to see the window against a server still writing out the load.
+      if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) wait_until_at_rest(raw);
     }
     const SaleTimes crowded = post_sales();
     const SaleTimes replayed = replay_sales();
@@ -490,10 +588,12 @@ int main(int argc, char** argv) {
                      replayed.p99});
     table.push_back({QStringLiteral("counter sale, mean (floor: one customer)"), kCustomers, crowded.mean, alone.mean});
     table.push_back({QStringLiteral("counter sale, p99 (floor: one customer)"), kCustomers, crowded.p99, alone.p99});
-    measure();
+    // The window first, in a process that has read no million rows of its own yet, as a shop's.
     first_open();
     profile_switch();
+    close_after_open();
     lists_to_first_paint();
+    measure();
     print_table();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_ten_years: %s\n", e.what());
