@@ -367,6 +367,28 @@ const QString kCashInLabel = QStringLiteral("NAKiT GiRiŞi");
 const QString kCashOutLabel = QStringLiteral("NAKiT çIKIŞI");
 const QString kHistoryFixDone = QStringLiteral("startup_history_fix_done_v1");
 
+// Gives the old cash label of each line its direction (in for a credit, out for a debt); a line
+// with neither keeps it. A failed rename is logged and the rest go on. True when one was renamed.
+bool repair_old_cash_labels(crm::CustomerHistoryManager& history) {
+  bool changed = false;
+  for (const core::db::CustomerHistoryEvent& event : history.get_all_with_event_type(kOldCashLabel)) {
+    if (event.event_type != kOldCashLabel) continue;
+    QString label;
+    if (event.credit_original > 0)
+      label = kCashInLabel;
+    else if (event.debt_original > 0)
+      label = kCashOutLabel;
+    if (label.isEmpty()) continue;
+    try {
+      if (history.update_item(event.id, core::db::ColumnMap{{QStringLiteral("event_type"), label}})) changed = true;
+    } catch (const std::exception& e) {
+      qCCritical(lc_config).noquote() << QStringLiteral("Customer history oto-onarım başarısız (id=") + event.id +
+                                             QStringLiteral("): ") + failure_text(e);
+    }
+  }
+  return changed;
+}
+
 }  // namespace
 
 void ZivazezEdovaRaz::_load_initial_data() {
@@ -395,35 +417,19 @@ void ZivazezEdovaRaz::_load_initial_data() {
   try {
     const QString fix_done = settings_manager->get_setting(kHistoryFixDone, QStringLiteral("0")).toString();
     if (fix_done != QLatin1String("1") && customer_history_manager) {
+      // The lines that may carry the old label are read and renamed, and the repair marked done, on
+      // a worker while the window keeps painting: a shop's whole history would freeze it and fill
+      // the memory, and a durable commit waits on the disk.
       bool changed = false;
-      // Only the lines that may carry the old label are read, on a worker, while the window keeps
-      // painting: a shop's whole history would freeze it and fill the memory.
-      std::vector<core::db::CustomerHistoryEvent> events;
       crm::CustomerHistoryManager* history = customer_history_manager;
-      run_while_painting([&events, history] { events = history->get_all_with_event_type(kOldCashLabel); });
-      for (std::size_t i = 0; i < events.size(); ++i) {
-        const core::db::CustomerHistoryEvent& event = events[i];
-        if (event.event_type == kOldCashLabel) {
-          QString label;
-          if (event.credit_original > 0)
-            label = kCashInLabel;
-          else if (event.debt_original > 0)
-            label = kCashOutLabel;
-          if (!label.isEmpty()) {
-            try {
-              if (customer_history_manager->update_item(
-                      event.id, core::db::ColumnMap{{QStringLiteral("event_type"), label}}))
-                changed = true;
-            } catch (const std::exception& e) {
-              qCCritical(lc_config).noquote() << QStringLiteral("Customer history oto-onarım başarısız (id=") + event.id +
-                                                     QStringLiteral("): ") + failure_text(e);
-            }
-          }
-        }
-        if (i % 25 == 0) _pulse_ui();
-      }
-      // Written even when some renames failed: the repair is not tried again.
-      settings_manager->set_setting(kHistoryFixDone, QStringLiteral("1"));
+      core::db::SettingsManager* settings = settings_manager;
+      run_while_painting([&changed, history, settings] {
+        changed = repair_old_cash_labels(*history);
+        // Written even when some renames failed: the repair is not tried again.
+        settings->save_settings(kHistoryFixDone, QStringLiteral("1"));
+      });
+      // As `set_setting` does: the map takes the value once the save committed.
+      settings_manager->settings.insert(kHistoryFixDone, QStringLiteral("1"));
       if (changed) qCInfo(lc_config).noquote() << "Eski 'NAKiT iŞLEMi' kayıtları otomatik olarak düzeltildi.";
     }
 
