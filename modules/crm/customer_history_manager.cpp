@@ -78,15 +78,22 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
                                                                            const QDateTime& end,
                                                                            const std::optional<PageKey>& after,
                                                                            int limit) {
-  QString condition = QStringLiteral("`event_date` BETWEEN %s AND %s");
-  core::Params params{start, end};
+  // A range of the (profile, date) index, whose entries end with the id, from the last page's
+  // date. Ordered by date and limited, the server would rather walk the profile's whole date index
+  // from its first entry than take the range: the index is named.
+  QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table() +
+                QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
+  core::Params params;
+  if (!_profile_scope(sql, params)) return {};
+  if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
+  sql += QStringLiteral(" AND (`event_date` BETWEEN %s AND %s");
+  params << start << end;
   if (after) {
-    // A range of the (profile, date) index, whose entries end with the id.
-    condition += QStringLiteral(" AND (`event_date` > %s OR (`event_date` = %s AND id > %s))");
+    sql += QStringLiteral(" AND `event_date` >= %s AND (`event_date` > %s OR id > %s)");
     params << after->first << after->first << after->second;
   }
-  const core::Rows rows =
-      _query_all(condition, params, QStringLiteral(" ORDER BY `event_date`, id LIMIT ") + QString::number(limit));
+  sql += QStringLiteral(") ORDER BY `event_date`, id LIMIT ") + QString::number(limit);
+  const core::Rows rows = db.fetch_all(sql, params);
   LedgerPage page;
   if (!rows.isEmpty() && rows.size() >= limit) {
     const core::Row& last = rows.back();

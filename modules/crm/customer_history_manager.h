@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace crm {
 
@@ -56,6 +57,26 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // server orders them, after `after` when given: the period read a page at a time.
   LedgerPage get_period_page(const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after,
                              int limit);
+
+  // What a running balance reads of a line, as the record would hold it; the date as the adapter
+  // reads the column (a QDateTime, or null for a stamp that is no local time).
+  struct BalanceLine {
+    QString id;
+    QVariant event_date;
+    QString person_full_name;
+    QString description;
+    double debt_original = 0.0;
+    double credit_original = 0.0;
+    std::optional<QString> currency;
+  };
+  struct BalancePage {
+    std::vector<BalanceLine> lines;
+    std::optional<PageKey> next;  // none after the last page
+  };
+  // The lines get_period_page(start, end, after, limit) would give, with only those columns: no
+  // record is built, so a reader of years of history pays for what it uses.
+  BalancePage get_period_balance_page(const QDateTime& start, const QDateTime& end,
+                                      const std::optional<PageKey>& after, int limit);
   // The rows get_all would give whose id equals one of `ids` as the server compares ids (blind to
   // case and trailing blanks): a superset that callers narrow with the exact id.
   RecordList get_all_with_ids(const QStringList& ids);

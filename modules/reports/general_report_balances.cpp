@@ -2,6 +2,7 @@
 
 #include "core/bounded_json.h"
 #include "core/config.h"
+#include "core/records/base_manager.h"
 #include "modules/crm/customer_history_manager.h"
 
 #include <QHash>
@@ -41,18 +42,38 @@ struct Structure {
   Json items = Json::array();
 };
 
-Structure structure_of(const core::db::CustomerHistoryEvent& event) {
+Structure structure_of(const QString& description) {
   Structure s;
-  if (!event.description.trimmed().startsWith(QLatin1Char('{'))) return s;
+  if (!description.trimmed().startsWith(QLatin1Char('{'))) return s;
   s.structured = true;
-  const Json parsed = core::bounded_json::parse_reply(event.description.toUtf8(), core::bounded_json::kReplyLimit);
+  Json parsed = core::bounded_json::parse_reply(description.toUtf8(), core::bounded_json::kReplyLimit);
   if (parsed.is_discarded() || !parsed.is_object()) return s;
   if (const Json* mode = member(parsed, "mode")) s.mode = plain_text(*mode);
-  if (const Json* items = member(parsed, "exchange_items"); items && items->is_array()) s.items = *items;
+  if (const auto items = parsed.find("exchange_items"); items != parsed.end() && items->is_array())
+    s.items = std::move(*items);
   return s;
 }
 
 void add(BalanceMap& balances, const QString& key, double amount) { balances[key] += amount; }
+
+// The local date and time of a line to the minute, counted in minutes, as its record's date text
+// ("dd.MM.yyyy HH:mm") reads back; none where that text reads as no moment.
+std::optional<qint64> minute_of(const QVariant& event_date) {
+  std::optional<QDateTime> moment;
+  if (event_date.typeId() == QMetaType::QDateTime)
+    moment = event_date.toDateTime();
+  else
+    moment = parse_general_datetime(core::db::BaseManagerBase::format_date(QStringLiteral("event_date"), event_date));
+  if (!moment || !moment->isValid()) return std::nullopt;
+  const QTime time = moment->time();
+  return moment->date().toJulianDay() * 1440 + time.hour() * 60 + time.minute();
+}
+
+// The day a page ended on, for the progress.
+QDate day_of_key(const QVariant& key) {
+  if (key.typeId() == QMetaType::QDateTime) return key.toDateTime().date();
+  return QDate::fromString(key.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
 
 }  // namespace
 
@@ -72,10 +93,15 @@ QString build_account_balance_key(const Json& item) {
 }
 
 void apply_event_to_balance_state(const core::db::CustomerHistoryEvent& event, BalanceMap& balances) {
-  const Structure s = structure_of(event);
-  const double net = event.debt_original - event.credit_original;
+  apply_line_to_balance_state(event.description, event.debt_original, event.credit_original, event.currency, balances);
+}
+
+void apply_line_to_balance_state(const QString& description, double debt_original, double credit_original,
+                                 const std::optional<QString>& currency_value, BalanceMap& balances) {
+  const Structure s = structure_of(description);
+  const double net = debt_original - credit_original;
   if (!s.structured) {
-    const QString currency = event.currency.value_or(QString()).trimmed();
+    const QString currency = currency_value.value_or(QString()).trimmed();
     if (!currency.isEmpty() && currency != QLatin1String("Karma")) add(balances, currency, net);
     return;
   }
@@ -94,7 +120,7 @@ void apply_event_to_balance_state(const core::db::CustomerHistoryEvent& event, B
     }
     return;
   }
-  const QString currency = event.currency.value_or(QString());
+  const QString currency = currency_value.value_or(QString());
   if (s.mode.contains(QLatin1String("(POS)")) && !currency.isEmpty() && currency != QLatin1String("Karma")) {
     add(balances, currency, net);
     return;
@@ -124,7 +150,7 @@ QString format_balance_summary(const BalanceMap& balances) {
 }
 
 std::pair<QString, QString> format_account_event_sides(const core::db::CustomerHistoryEvent& event) {
-  const Structure s = structure_of(event);
+  const Structure s = structure_of(event.description);
   if (s.structured) {
     if (contains_any(s.mode, {"Out", "Sale", "PaidOut", "ExchangeReceivable"}))
       return {QString(), build_general_payment_text(s.items)};
@@ -149,7 +175,36 @@ AccountsPanelBuilder::AccountsPanelBuilder(const QDateTime& start_dt, const QDat
                                            std::optional<QString> person)
     : start_(start_dt), end_limit_(end_dt.date(), QTime(23, 59, 59)), person_(std::move(person)) {}
 
+void AccountsPanelBuilder::add_before_period(std::vector<crm::CustomerHistoryManager::BalanceLine> lines) {
+  for (crm::CustomerHistoryManager::BalanceLine& line : lines) {
+    if (person_ && line.person_full_name.trimmed() != *person_) continue;
+    const std::optional<qint64> minute = minute_of(line.event_date);
+    if (!minute) continue;
+    pending_earlier_.push_back({*minute, std::move(line)});
+  }
+  if (pending_earlier_.empty()) return;
+  std::sort(pending_earlier_.begin(), pending_earlier_.end(), [](const Earlier& a, const Earlier& b) {
+    if (a.minute != b.minute) return a.minute < b.minute;
+    return a.line.id < b.line.id;
+  });
+  const qint64 newest = pending_earlier_.back().minute;
+  const auto open = std::find_if(pending_earlier_.begin(), pending_earlier_.end(),
+                                 [&](const Earlier& e) { return e.minute == newest; });
+  apply_earlier(pending_earlier_.begin(), open);
+  pending_earlier_.erase(pending_earlier_.begin(), open);
+}
+
+void AccountsPanelBuilder::apply_earlier(std::vector<Earlier>::iterator first, std::vector<Earlier>::iterator last) {
+  for (auto it = first; it != last; ++it) {
+    const crm::CustomerHistoryManager::BalanceLine& line = it->line;
+    apply_line_to_balance_state(line.description, line.debt_original, line.credit_original, line.currency,
+                                running_by_person_[line.person_full_name.trimmed()]);
+  }
+}
+
 void AccountsPanelBuilder::add(std::vector<core::db::CustomerHistoryEvent> lines) {
+  apply_earlier(pending_earlier_.begin(), pending_earlier_.end());
+  pending_earlier_.clear();
   for (core::db::CustomerHistoryEvent& event : lines) {
     if (person_ && event.person_full_name.trimmed() != *person_) continue;
     const std::optional<QDateTime> moment = parse_general_datetime(event.event_date);
@@ -178,6 +233,8 @@ void AccountsPanelBuilder::apply(std::vector<Dated>::iterator first, std::vector
 }
 
 AccountsPanelState AccountsPanelBuilder::finish() {
+  apply_earlier(pending_earlier_.begin(), pending_earlier_.end());
+  pending_earlier_.clear();
   apply(pending_.begin(), pending_.end());
   pending_.clear();
   // Newest first; lines of one moment keep the order they were applied in.
@@ -197,27 +254,43 @@ AccountsPanelState AccountsPanelBuilder::finish() {
 
 AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
                                        const QDateTime& end_dt, const std::optional<QString>& person,
-                                       const PanelProgress& progress) {
+                                       const PanelProgress& progress,
+                                       const std::vector<core::db::CustomerHistoryEvent>* period_lines) {
   if (!ledger) return build_accounts_panel({}, start_dt, end_dt, person);
   if (person) return build_accounts_panel(ledger->get_all_with_trimmed_person_name(*person), start_dt, end_dt, person);
-  // Balances count from the first line the date column can hold.
+  // Balances count from the first line the date column can hold. Lines before the period's first
+  // minute only move balances, so only the columns a balance reads are read of them.
   const QDateTime ledger_start(QDate(1000, 1, 1), QTime(0, 0));
   const QDateTime end_limit(end_dt.date(), QTime(23, 59, 59));
+  const QDateTime split(start_dt.date(), QTime(start_dt.time().hour(), start_dt.time().minute()));
+  const QDateTime earlier_end = std::min(split.addSecs(-1), end_limit);
   constexpr int kPage = 5000;
   AccountsPanelBuilder builder(start_dt, end_dt, person);
-  std::optional<crm::CustomerHistoryManager::PageKey> after;
   std::optional<QDate> first_day;
+  // Days of the ledger read of the days up to the period's end.
+  const auto report = [&](const crm::CustomerHistoryManager::PageKey& next) {
+    const QDate day = day_of_key(next.first);
+    if (!progress || !day.isValid()) return;
+    if (!first_day) first_day = day;
+    progress(first_day->daysTo(day), std::max<qint64>(1, first_day->daysTo(end_limit.date())));
+  };
+  std::optional<crm::CustomerHistoryManager::PageKey> after;
   for (;;) {
-    crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(ledger_start, end_limit, after, kPage);
+    crm::CustomerHistoryManager::BalancePage page =
+        ledger->get_period_balance_page(ledger_start, earlier_end, after, kPage);
+    builder.add_before_period(std::move(page.lines));
+    if (!page.next) break;
+    after = std::move(page.next);
+    report(*after);
+  }
+  after.reset();
+  if (period_lines && split <= end_limit) builder.add(*period_lines);
+  while (!period_lines && split <= end_limit) {
+    crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(split, end_limit, after, kPage);
     builder.add(std::move(page.lines));
     if (!page.next) break;
     after = std::move(page.next);
-    // Days of the ledger read of the days up to the period's end.
-    const QDate day = after->first.toDateTime().date();
-    if (progress && day.isValid()) {
-      if (!first_day) first_day = day;
-      progress(first_day->daysTo(day), std::max<qint64>(1, first_day->daysTo(end_limit.date())));
-    }
+    report(*after);
   }
   return builder.finish();
 }

@@ -5,6 +5,7 @@
 // ("Borçlu"), a negative one owed to the customer ("Alacaklı").
 
 #include "core/records/records_people.h"
+#include "modules/crm/customer_history_manager.h"
 #include "modules/reports/general_report_values.h"
 
 #include <QDateTime>
@@ -16,10 +17,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-namespace crm {
-class CustomerHistoryManager;
-}
 
 namespace reports::general {
 
@@ -35,6 +32,9 @@ QString build_account_balance_key(const Json& item);
 // counts as no items, a non-object item or one with a non-text type is skipped (still taking its
 // place in an exchange), and a number that is not finite counts as 0.
 void apply_event_to_balance_state(const core::db::CustomerHistoryEvent& event, BalanceMap& balances);
+// The same from the columns a balance reads.
+void apply_line_to_balance_state(const QString& description, double debt_original, double credit_original,
+                                 const std::optional<QString>& currency, BalanceMap& balances);
 
 // "2.000 Altın (10 gr 22) | 1,500 TRY | -20.50 USD": entries beyond ±0.001, in key order; "0"
 // when none is left.
@@ -75,9 +75,19 @@ class AccountsPanelBuilder {
   // The next lines, in any order within one call; no line of a later call may be older than a
   // line of an earlier one (a moment may go on into the next call).
   void add(std::vector<core::db::CustomerHistoryEvent> lines);
+  // Lines older than the period's first minute, which only move balances; all of them come before
+  // the first add().
+  void add_before_period(std::vector<crm::CustomerHistoryManager::BalanceLine> lines);
   AccountsPanelState finish();
 
  private:
+  struct Earlier {
+    // Local date and time to the minute, as the record's date text holds it.
+    qint64 minute;
+    crm::CustomerHistoryManager::BalanceLine line;
+  };
+  void apply_earlier(std::vector<Earlier>::iterator first, std::vector<Earlier>::iterator last);
+
   struct Dated {
     QDateTime moment;
     core::db::CustomerHistoryEvent event;
@@ -89,6 +99,7 @@ class AccountsPanelBuilder {
   std::optional<QString> person_;
   // Lines of the newest moment seen, which the next call may still add to.
   std::vector<Dated> pending_;
+  std::vector<Earlier> pending_earlier_;
   QHash<QString, BalanceMap> running_by_person_;
   AccountsPanelState state_;
 };
@@ -98,9 +109,11 @@ using PanelProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The panel through the server: a chosen person's lines (and those of names led by a blank, which
 // may trim to it), else every line up to the period's last day, a page at a time. No ledger gives
-// an empty panel; a failing read is raised.
+// an empty panel; a failing read is raised. Without a person, `period_lines` may hold the lines
+// from the period's first minute to its last second already read, in any order.
 AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
                                        const QDateTime& end_dt, const std::optional<QString>& person,
-                                       const PanelProgress& progress = {});
+                                       const PanelProgress& progress = {},
+                                       const std::vector<core::db::CustomerHistoryEvent>* period_lines = nullptr);
 
 }  // namespace reports::general

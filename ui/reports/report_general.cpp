@@ -76,7 +76,11 @@ void ReportManager::_refresh_general_report_filter_sources() {
   QComboBox* combo = app.general_report_customer_combo;
   if (!combo) return;
   const QString remembered = combo->currentText().trimmed();
-  const QStringList names = app.person_manager ? app.person_manager->get_person_names() : QStringList();
+  // Every person of the shop: read on a worker, the list may be long.
+  QStringList names;
+  if (crm::PersonManager* persons = app.person_manager)
+    run_backup_work(app, kReadingText,
+                    [&](const core::backup_service::BackupProgress&) { names = persons->get_person_names(); });
   const QSignalBlocker blocker(combo);
   refill_combo(combo, QStringList{show_all} + names);
   const auto kept = !remembered.isEmpty() && remembered != show_all ? names.indexOf(remembered) : -1;
@@ -96,9 +100,10 @@ void ReportManager::_generate_general_report() {
   const auto [start_dt, end_dt] = _get_report_date_range();
   if (!start_dt || !end_dt) return;
   std::shared_ptr<const std::vector<general::GeneralReportRow>> rows;
+  auto period_lines = std::make_shared<std::vector<core::db::CustomerHistoryEvent>>();
   run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress&) {
     rows = std::make_shared<const std::vector<general::GeneralReportRow>>(
-        _collect_general_report_rows(*start_dt, *end_dt));
+        _collect_general_report_rows(*start_dt, *end_dt, period_lines.get()));
   });
   app._general_report_rows = rows;
   ReportTableModel& model =
@@ -107,7 +112,9 @@ void ReportManager::_generate_general_report() {
   model.set_rows(static_cast<int>(rows->size()), [this, rows](int row, int column) {
     return _general_report_cell((*rows)[static_cast<std::size_t>(row)], column);
   });
-  _update_general_report_accounts_panel();
+  // The rows read the ledger's lines from the period's first minute; the panel reads the same.
+  const bool whole_minute = start_dt->time().second() == 0 && start_dt->time().msec() == 0;
+  _update_general_report_accounts_panel(whole_minute ? std::move(period_lines) : nullptr);
   _update_general_report_depot_panel();
 }
 
@@ -161,7 +168,10 @@ void ReportManager::_show_general_report_remaining_detail(const QString& person_
   prompts::information(main_app, QStringLiteral("Cari Kalan"), detail);
 }
 
-void ReportManager::_update_general_report_accounts_panel() {
+void ReportManager::_update_general_report_accounts_panel() { _update_general_report_accounts_panel(nullptr); }
+
+void ReportManager::_update_general_report_accounts_panel(
+    std::shared_ptr<const std::vector<core::db::CustomerHistoryEvent>> period_lines) {
   ZivazezEdovaRaz& app = *main_app;
   QTableView* view = app.general_report_accounts_table;
   QComboBox* combo = app.general_report_customer_combo;
@@ -178,7 +188,7 @@ void ReportManager::_update_general_report_accounts_panel() {
   std::shared_ptr<const general::AccountsPanelState> state;
   run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress& progress) {
     state = std::make_shared<const general::AccountsPanelState>(
-        general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress));
+        general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress, period_lines.get()));
   });
 
   QStringList headers;

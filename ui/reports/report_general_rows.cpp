@@ -28,8 +28,8 @@ general::LangLookup ReportManager::_general_lang() const {
   return [app](const QString& key, const QString& fallback) { return app->lang.get(key, fallback); };
 }
 
-std::vector<general::GeneralReportRow> ReportManager::_collect_general_report_rows(const QDateTime& start_dt,
-                                                                                   const QDateTime& end_dt) const {
+std::vector<general::GeneralReportRow> ReportManager::_collect_general_report_rows(
+    const QDateTime& start_dt, const QDateTime& end_dt, std::vector<core::db::CustomerHistoryEvent>* period_lines) const {
   ZivazezEdovaRaz& app = *main_app;
   // The dated sources are read for the period only; the row rules then apply the exact limits.
   const QDateTime last_second(end_dt.date(), QTime(23, 59, 59));
@@ -38,8 +38,17 @@ std::vector<general::GeneralReportRow> ReportManager::_collect_general_report_ro
     for (const auto& account : app.cash_account_manager->get_all()) sources.account_names.insert(account.id, account.name);
   if (app.card_account_manager)
     for (const auto& account : app.card_account_manager->get_all()) sources.account_names.insert(account.id, account.name);
-  if (app.customer_history_manager)
-    sources.events = app.customer_history_manager->get_all_in_period(start_dt, last_second);
+  if (crm::CustomerHistoryManager* ledger = app.customer_history_manager) {
+    // A page at a time along the date index: one read of the period would walk the profile's
+    // whole ledger.
+    std::optional<crm::CustomerHistoryManager::PageKey> after;
+    for (;;) {
+      crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(start_dt, last_second, after, 5000);
+      std::move(page.lines.begin(), page.lines.end(), std::back_inserter(sources.events));
+      if (!page.next) break;
+      after = std::move(page.next);
+    }
+  }
   for (cash::FinancialTransactionManager* manager : _account_transaction_managers()) {
     auto transactions = manager->get_filtered_transactions(start_dt.date(), end_dt.date());
     std::move(transactions.begin(), transactions.end(), std::back_inserter(sources.transactions));
@@ -48,7 +57,10 @@ std::vector<general::GeneralReportRow> ReportManager::_collect_general_report_ro
   if (app.stock_movement_manager)
     sources.stock_movements = app.stock_movement_manager->get_all_in_period(start_dt, last_second);
   if (app.sale_manager) sources.sales = app.sale_manager->get_all_in_period(start_dt, last_second);
-  return general::collect_general_report_rows(sources, start_dt, end_dt, _general_lang(), _general_event_text_rules());
+  std::vector<general::GeneralReportRow> rows =
+      general::collect_general_report_rows(sources, start_dt, end_dt, _general_lang(), _general_event_text_rules());
+  if (period_lines) *period_lines = std::move(sources.events);
+  return rows;
 }
 
 }  // namespace reports

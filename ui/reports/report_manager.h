@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -106,14 +107,19 @@ class ReportManager {
   // Focuses the person, then shows the detail in a "Cari Kalan" box unless it is empty.
   void _show_general_report_remaining_detail(const QString& person_name, const QString& detail_text);
   // The customer ledger up to the period's last day: running balances per person, the period's
-  // lines newest first, the debtor and creditor totals.
+  // lines newest first, the debtor and creditor totals. `period_lines`, when given, are the
+  // period's lines already read, which the panel then does not read again.
   void _update_general_report_accounts_panel();
+  void _update_general_report_accounts_panel(
+      std::shared_ptr<const std::vector<core::db::CustomerHistoryEvent>> period_lines);
   // What the chosen depot (else the first accessible one) holds, valued at cost.
   void _update_general_report_depot_panel();
   // The rows of the period from the window's records (report_general_rows.cpp); the row rules
   // themselves are reports::general's. Errors of the managers pass to the caller.
-  std::vector<general::GeneralReportRow> _collect_general_report_rows(const QDateTime& start_dt,
-                                                                      const QDateTime& end_dt) const;
+  // The period's ledger lines it read are left in `period_lines` when given.
+  std::vector<general::GeneralReportRow> _collect_general_report_rows(
+      const QDateTime& start_dt, const QDateTime& end_dt,
+      std::vector<core::db::CustomerHistoryEvent>* period_lines = nullptr) const;
   // The customer screen's title and consideration texts for event rows, when the window has it.
   general::EventTextRules _general_event_text_rules() const;
   // The window's language table as the row builders read it.

@@ -7,6 +7,7 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/general_report_balances.h"
 #include "modules/reports/general_report_depot.h"
+#include "modules/reports/general_report_rows.h"
 #include "modules/reports/profit_loss_report.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/sales/sale_manager.h"
@@ -231,6 +232,146 @@ TEST_F(ReportReadsDb, AccountsPanelGoesOnAfterAPageEndingInsideAClockGap) {
   EXPECT_EQ(panel_lines(read), panel_lines(whole));
   EXPECT_EQ(reports::general::format_balance_summary(read.debtor_totals),
             reports::general::format_balance_summary(whole.debtor_totals));
+}
+
+// Each row's id and balance, and both totals, with every amount to its last bit: a sum taken in
+// another order would show here even where two decimals hide it.
+QStringList exact_panel(const AccountsPanelState& state) {
+  const auto exact = [](const BalanceMap& balances) {
+    QStringList parts;
+    for (const auto& [key, value] : balances) parts << key + QLatin1Char('=') + QString::number(value, 'g', 17);
+    return parts.join(QLatin1Char(';'));
+  };
+  QStringList lines;
+  for (const reports::general::AccountLedgerRow& row : state.rows)
+    lines << row.event.id + QLatin1Char('/') + row.moment.toString(Qt::ISODate) + QLatin1Char('/') + exact(row.balance);
+  lines << QStringLiteral("debtors/") + exact(state.debtor_totals) << QStringLiteral("creditors/") + exact(state.creditor_totals);
+  return lines;
+}
+
+// Years of lines before the period only move balances and are read by their balance columns; the
+// panel is still what the whole ledger gave: clock-change days (a stamp in the skipped hour, two
+// in the repeated one), one minute holding more lines than a page, currencies that are padded,
+// "Karma", empty or none, gold items of structured lines, descriptions with a brace that are no
+// object, padded names, and amounts whose sums depend on their order.
+TEST_F(ReportReadsDb, AccountsPanelFoldsEarlierLinesAsTheWholeLedgerDid) {
+  const ScopedZone zone("Europe/Istanbul");
+  const auto line = [&](const QString& id, const QString& person, const QString& date, const QVariant& description,
+                        const QVariant& debt, const QVariant& credit, const QVariant& currency) {
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                       "description, debt_original, credit_original, currency) VALUES (%s, %s, %s, %s, 'Elden', %s, "
+                       "%s, %s, %s)"),
+        {id, pid, person, date, description, debt, credit, currency});
+  };
+  const QString gold = QStringLiteral(
+      R"({"mode": "ExchangePayable", "exchange_items": [{"type": "Has", "gram": 2.5, "karat": "22", "amount": 1.25}, )"
+      R"({"type": "TRY", "amount": 100.1}, {"type": "Bilezik", "gram": 10.333, "amount": 0.3}]})");
+  const QString paid_out = QStringLiteral(
+      "\n {\"mode\": \"PaidOut\", \"exchange_items\": [{\"type\": \"USD\", \"amount\": 0.7}, "
+      "{\"type\": \"Çeyrek\", \"karat\": \"22\", \"amount\": 3}]}");
+  // Istanbul skipped 03:00-04:00 on 29 March 2015 and repeated 03:00-04:00 on 8 November 2015.
+  line(QStringLiteral("h-gap"), QStringLiteral("Ali"), QStringLiteral("2015-03-29 03:30:00"), "Elden", 10, 0, "TRY");
+  line(QStringLiteral("h-z-first"), QStringLiteral("Ali"), QStringLiteral("2015-11-08 03:30:05"), "Elden", 0.1, 0, "TRY");
+  line(QStringLiteral("h-a-later"), QStringLiteral(" Ali"), QStringLiteral("2015-11-08 03:30:50"), "Elden", 0, 0.2, "TRY");
+  line(QStringLiteral("h-b"), QStringLiteral("Ali "), QStringLiteral("2015-11-08 03:59:59"), "Elden", 0.7, 0, "TRY");
+  line(QStringLiteral("h-c"), QStringLiteral("Ali"), QStringLiteral("2015-11-08 04:10:00"), gold, 0, 0, "Karma");
+  line(QStringLiteral("h-d"), QStringLiteral("Ayşe"), QStringLiteral("2016-02-01 10:00:00"), "Elden", 12.3456, 0, " EUR ");
+  line(QStringLiteral("h-e"), QStringLiteral("Ayşe"), QStringLiteral("2016-02-01 10:00:00"), "Elden", 5, 0, "Karma");
+  line(QStringLiteral("h-f"), QStringLiteral("Ayşe"), QStringLiteral("2016-02-01 10:00:00"), "Elden", 5, 0, QVariant());
+  line(QStringLiteral("h-g"), QStringLiteral("Ayşe"), QStringLiteral("2016-02-01 10:00:00"), "Elden", 5, 0, "");
+  line(QStringLiteral("h-h"), QStringLiteral("Ayşe"), QStringLiteral("2016-03-01 10:00:00"), QVariant(), QVariant(), 3.3, "USD");
+  line(QStringLiteral("h-i"), QStringLiteral("Ayşe"), QStringLiteral("2016-03-01 11:00:00"), paid_out, 0, 0, "Karma");
+  line(QStringLiteral("h-j"), QStringLiteral("Ayşe"), QStringLiteral("2016-03-01 12:00:00"), "Not {json}", 0.1, 0, "TRY");
+  line(QStringLiteral("h-k"), QStringLiteral("Ayşe"), QStringLiteral("2016-03-01 13:00:00"), "{broken", 7, 0, "TRY");
+  line(QStringLiteral("h-l"), QStringLiteral("Ayşe"), QStringLiteral("2016-03-01 14:00:00"),
+       R"j({"mode": "Product Sale (POS)"})j", 50.05, 0, "TRY");
+  line(QStringLiteral("h-m"), QStringLiteral("Zeynep"), QStringLiteral("2016-03-02 09:00:00"),
+       R"({"mode": "ExchangeReceivable", "exchange_items": [{"type": "TRY", "amount": 0.3}, {"type": "Has", "gram": 1, "amount": 0.1}]})",
+       0, 0, "Karma");
+  // More lines in two minutes than a page holds, with amounts that sum differently in another order.
+  db().execute_non_query(
+      QStringLiteral("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                     "description, debt_original, credit_original, currency) "
+                     "SELECT UUID(), %s, CONCAT('Kişi ', seq MOD 9), '2024-06-01 10:00:00' + INTERVAL (seq MOD 120) "
+                     "SECOND, 'Elden', IF(seq MOD 5 = 0, '{\"mode\": \"CashIn\", \"exchange_items\": "
+                     "[{\"type\": \"TRY\", \"amount\": 0.3}]}', 'Elden'), (seq MOD 7) / 10, (seq MOD 3) / 10, "
+                     "IF(seq MOD 4 = 0, 'USD', 'TRY') FROM seq_1_to_6500"),
+      {pid});
+  // The period's own lines.
+  line(QStringLiteral("p-1"), QStringLiteral("Ali"), QStringLiteral("2025-04-01 00:00:00"), "Elden", 0.3, 0, "TRY");
+  line(QStringLiteral("p-2"), QStringLiteral("Kişi 1"), QStringLiteral("2025-04-02 10:00:00"), gold, 0, 0, "Karma");
+  line(QStringLiteral("p-3"), QStringLiteral("Ayşe"), QStringLiteral("2025-04-30 23:59:59"), "Elden", 0, 1.1, "USD");
+
+  struct Period {
+    QDate first;
+    QDate last;
+  };
+  const Period periods[] = {
+      {QDate(2025, 4, 1), QDate(2025, 4, 30)}, {QDate(2015, 11, 8), QDate(2015, 11, 8)},
+      {QDate(2015, 11, 9), QDate(2016, 3, 1)}, {QDate(2024, 6, 1), QDate(2024, 6, 1)},
+      {QDate(2024, 6, 2), QDate(2025, 4, 1)},  {QDate(2025, 5, 1), QDate(2025, 4, 1)},
+  };
+  for (const Period& period : periods) {
+    SCOPED_TRACE((period.first.toString(Qt::ISODate) + " - " + period.last.toString(Qt::ISODate)).toStdString());
+    const QDateTime start(period.first, QTime(0, 0));
+    const QDateTime end(period.last, QTime(0, 0));
+    const QDateTime last_second(period.last, QTime(23, 59, 59));
+    const AccountsPanelState whole = reports::general::build_accounts_panel(
+        ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), last_second), start, end, std::nullopt);
+    const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
+    const std::vector<core::db::CustomerHistoryEvent> period_lines = ledger->get_all_in_period(start, last_second);
+    const AccountsPanelState handed =
+        reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt, {}, &period_lines);
+    EXPECT_EQ(exact_panel(read), exact_panel(whole));
+    EXPECT_EQ(exact_panel(handed), exact_panel(whole));
+  }
+  // The cases above did reach the panel: the gold keys and the padded currency stand apart.
+  const AccountsPanelState april = reports::general::read_accounts_panel(
+      ledger.get(), QDateTime(QDate(2025, 4, 1), QTime(0, 0)), QDateTime(QDate(2025, 4, 30), QTime(0, 0)), std::nullopt);
+  EXPECT_EQ(april.rows.size(), 3u);
+  EXPECT_TRUE(april.creditor_totals.count(QStringLiteral("Has (2.50 gr 22)")));
+  EXPECT_TRUE(april.debtor_totals.count(QStringLiteral("EUR")));
+  EXPECT_TRUE(april.creditor_totals.count(QStringLiteral("Çeyrek (22)")) || april.debtor_totals.count(QStringLiteral("Çeyrek (22)")));
+}
+
+// The activity's ledger lines read a page at a time give the rows the one read of the period gave.
+TEST_F(ReportReadsDb, GeneralRowsFromLedgerPagesMatchThePeriodRead) {
+  db().execute_non_query(
+      QStringLiteral("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                     "description, debt_original, credit_original, currency) "
+                     "SELECT UUID(), %s, CONCAT('Kişi ', seq MOD 9), '2025-03-01 10:00:00' + INTERVAL (seq MOD 90) "
+                     "MINUTE, 'Tahsilat', IF(seq MOD 3 = 0, '{\"mode\": \"CashIn\", \"exchange_items\": "
+                     "[{\"type\": \"TRY\", \"amount\": 5}]}', 'Elden'), seq MOD 7, 0, 'TRY' FROM seq_1_to_12000"),
+      {pid});
+  add_sale("2025-03-01", "Kişi 1", "100", "TRY", "[]");
+  add_sale("2025-03-02", "Alıcı", "100", "TRY", "[]");
+  const QDateTime start(QDate(2025, 3, 1), QTime(0, 0));
+  const QDateTime end(QDate(2025, 3, 1), QTime(0, 0));
+  const QDateTime last_second(end.date(), QTime(23, 59, 59));
+  const auto rows_from = [&](std::vector<core::db::CustomerHistoryEvent> events) {
+    reports::general::GeneralReportSources sources;
+    sources.events = std::move(events);
+    sources.sales = sales->get_all_in_period(start, last_second);
+    QStringList rows;
+    for (const reports::general::GeneralReportRow& row :
+         reports::general::collect_general_report_rows(sources, start, end, {}))
+      rows << QStringList{row.record_id, row.date_text, row.person_name, row.product_detail, row.payment_detail,
+                          row.remaining_text}
+                  .join(QLatin1Char('/'));
+    return rows;
+  };
+  std::vector<core::db::CustomerHistoryEvent> paged;
+  std::optional<crm::CustomerHistoryManager::PageKey> after;
+  for (;;) {
+    crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(start, last_second, after, 5000);
+    std::move(page.lines.begin(), page.lines.end(), std::back_inserter(paged));
+    if (!page.next) break;
+    after = std::move(page.next);
+  }
+  const QStringList whole = rows_from(ledger->get_all_in_period(start, last_second));
+  EXPECT_EQ(whole.size(), 12000);
+  EXPECT_EQ(rows_from(std::move(paged)), whole);
 }
 
 // ---- depot holdings ----

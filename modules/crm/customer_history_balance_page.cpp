@@ -1,0 +1,76 @@
+#include "modules/crm/customer_history_manager.h"
+
+#include "core/database/cell_page.h"
+#include "core/database/db_cells.h"
+
+
+namespace crm {
+
+CustomerHistoryManager::BalancePage CustomerHistoryManager::get_period_balance_page(
+    const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after, int limit) {
+  // A description without a brace can hold no object, so it reads as any plain text would.
+  // Ordered by date and limited, the server would rather walk the profile's whole date index from
+  // its first entry than take the range: the index is named.
+  QString sql = QStringLiteral(
+                    "SELECT id, event_date, person_full_name, IF(LOCATE('{', description) > 0, description, '') "
+                    "AS description, debt_original, credit_original, currency FROM ") +
+                _quoted_table() + QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
+  core::Params params;
+  if (!_profile_scope(sql, params)) return {};
+  if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
+  sql += QStringLiteral(" AND (`event_date` BETWEEN %s AND %s");
+  params << start << end;
+  if (after) {
+    // Starts the index range at the last page's date, not the period's start.
+    sql += QStringLiteral(" AND `event_date` >= %s AND (`event_date` > %s OR id > %s)");
+    params << after->first << after->first << after->second;
+  }
+  sql += QStringLiteral(") ORDER BY `event_date`, id LIMIT ") + QString::number(limit);
+  core::CellPage cells;
+  db.with_cursor([&](core::Cursor& cursor) { cells = core::read_cells(cursor, sql, params); });
+
+  // The cells as the adapter reads them, then the conversions of the record's fields, so each
+  // value is what the record would hold.
+  enum Cell : std::size_t { Id, Date, Person, Description, Debt, Credit, Currency, Count };
+  if (cells.columns().size() != Count) return {};
+  core::detail::LocalStamps stamps;
+  const auto value = [&](qsizetype row, Cell column) {
+    const std::string_view bytes = cells.cell(row, column);
+    return core::detail::read_value(cells.columns()[column].field, bytes.data(),
+                                    static_cast<unsigned long>(bytes.size()), stamps);
+  };
+  BalancePage page;
+  page.lines.reserve(static_cast<std::size_t>(cells.rows()));
+  for (qsizetype row = 0; row < cells.rows(); ++row) {
+    BalanceLine line;
+    try {
+      core::db::variant_to_value(value(row, Id), line.id, "id");
+      line.event_date = value(row, Date);
+      core::db::variant_to_value(value(row, Person), line.person_full_name, "person_full_name");
+      core::db::variant_to_value(value(row, Description), line.description, "description");
+      core::db::variant_to_value(value(row, Debt), line.debt_original, "debt_original");
+      core::db::variant_to_value(value(row, Credit), line.credit_original, "credit_original");
+      core::db::variant_to_value(value(row, Currency), line.currency, "currency");
+    } catch (const std::exception& e) {
+      // A row the record could not hold is left out, as the record read leaves it out.
+      core::Row shown;
+      for (std::size_t column = 0; column < Count; ++column)
+        shown.insert(cells.columns()[column].name, value(row, static_cast<Cell>(column)));
+      _log_mapping_error(QString::fromUtf8(e.what()), shown);
+      continue;
+    }
+    page.lines.push_back(std::move(line));
+  }
+  if (cells.rows() > 0 && cells.rows() >= limit) {
+    // The server's own text of the date keeps the page's place even for a stamp that reads as no
+    // local time.
+    const qsizetype last = cells.rows() - 1;
+    const std::string_view stamp = cells.cell(last, Date);
+    const std::string_view id = cells.cell(last, Id);
+    page.next = PageKey{QString::fromLatin1(stamp.data(), static_cast<qsizetype>(stamp.size())),
+                        QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))};
+  }
+  return page;
+}
+
+}  // namespace crm
