@@ -215,6 +215,19 @@ TEST_F(DbReadPathTest, LongResultsReadAsTheConnectorsBytesSayInOrder) {
   for (qsizetype i = 0; i < rows.size(); ++i) ASSERT_EQ(rows.at(i).value(QStringLiteral("n")).toLongLong(), i + 1);
 }
 
+// Several date-time columns of a long result, some NULL, some equal to the cell above, in an
+// order that is not their keys' order: each keeps its own column's values.
+TEST_F(DbReadPathTest, LongResultsKeepEachStampColumnsValues) {
+  const ScopedZone zone("Europe/Istanbul");
+  const QString select = QStringLiteral(
+      "SELECT seq AS n, CAST(TIMESTAMP('2016-04-01 00:00:00') + INTERVAL seq * 97 SECOND AS DATETIME) AS zeta, "
+      "IF(seq % 4 = 0, NULL, CAST(TIMESTAMP('2011-10-01') + INTERVAL (seq DIV 3) MINUTE AS DATETIME)) AS alpha, "
+      "CONCAT('Satır ', seq) AS label, "
+      "IF(seq % 9 = 0, NULL, CAST(TIMESTAMP('2007-05-01 12:00:00') + INTERVAL seq * 61 SECOND AS DATETIME)) AS mid "
+      "FROM seq_1_to_12000 ORDER BY seq");
+  expect_rows_as_connector(db(), database_name(), select, 12000);
+}
+
 // A stamp reads as the local date and time Qt makes of its text, on days the clocks went forward
 // or back in Istanbul (a skipped time reads as no value, as before), on the day the zone stopped
 // changing and on days far from any change, in summer and in winter time: the same instant,
