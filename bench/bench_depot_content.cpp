@@ -118,11 +118,17 @@ void BM_DepotContentFirstPaint(benchmark::State& state) {
       shop->window->update_depot_content_display();
       QApplication::processEvents();
     });
+    double replay_ms = 0;
     for (const QByteArray& sql : statements) {
       if (!sql.trimmed().toUpper().startsWith("SELECT") || !sql.contains("stock_items")) continue;
+      QElapsedTimer replay;
+      replay.start();
+      session.run(sql);
+      replay_ms += replay.nsecsElapsed() / 1e6;
       std::printf("%s\n", sql.constData());
       for (const QByteArray& line : session.column("EXPLAIN FORMAT=JSON " + sql)) std::printf("  %s\n", line.constData());
     }
+    std::printf("the fill's stock reads replayed raw: %.1f ms\n", replay_ms);
   }
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["first_paint_ms"] = paint_ms / n;

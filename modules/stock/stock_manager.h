@@ -83,8 +83,10 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
   // The next free codes "<prefix>/NNN"; nothing is written or reserved.
   QStringList generate_bulk_barcodes(const QString& main_barcode_prefix, int quantity);
 
- private:
+  // The name get_all gives a row of that depot id and profile: its live depot's, else "Unknown".
   QString _depot_name_for(const QString& depot_id, const QString& row_profile_id);
+
+ private:
   void _queue_stock_update(core::Cursor& cursor, const QString& row_id,
                            const std::optional<core::db::OrderedRow>& before, const char* source);
 };
