@@ -51,6 +51,18 @@ QString id_of(char kind, int n) {
 // The day `i` falls on over ten years from 2016 to the end of 2025.
 int day_of(int i, int count) { return static_cast<int>(static_cast<qint64>(i) * 3652 / std::max(1, count)); }
 
+// Resident size (VmRSS) in MB.
+double resident_mb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+double seeded_mb = 0;
+double window_mb = 0;
+
 struct Shop : benchshop::WindowShop {
   using WindowShop::WindowShop;
   QString account_id;
@@ -118,12 +130,14 @@ void seed() {
                             10 + i % 997, income && i % 2 ? QVariant(id_of('h', i % kHistory)) : QVariant(),
                             day};
       });
+  seeded_mb = resident_mb();
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;
   w.resize(1400, 900);
   w.show();
   w.tabs->setCurrentWidget(w.tools_tab_widget);
   QApplication::processEvents();
+  window_mb = resident_mb();
 }
 
 void teardown() {
@@ -224,6 +238,9 @@ int main(int argc, char** argv) {
   std::printf("ten-year shop: %d ledger lines, %d money movements, %d sales, %d persons; the year %s to %s\n",
               kHistory, kMovements, kSales, kCustomers, qPrintable(kFirst.toString(Qt::ISODate)),
               qPrintable(kLast.toString(Qt::ISODate)));
+  // What the process holds before any report: the seeding's own buffers that the allocator kept,
+  // then the opened window.
+  std::printf("resident after seeding %.0f MB, with the window open %.0f MB\n", seeded_mb, window_mb);
   const Measured profit_loss = measure(kProfitLoss, {w.report_transactions_table});
   print("profit and loss, first paint", w.report_transactions_table->model()->rowCount(), profit_loss);
   const Measured general = measure(kGeneral, {w.general_report_transactions_table, w.general_report_accounts_table,

@@ -74,6 +74,36 @@ std::optional<QDateTime> make_datetime(int year, int month, int day, int hour = 
   return QDateTime(date, time);
 }
 
+// The records' own date texts, "dd.MM.yyyy HH:mm" and "dd.MM.yyyy", read without a pattern: what
+// the display reader gives them, or none for any other text or a date or time out of range.
+std::optional<QDateTime> display_text_datetime(const QVariant& value) {
+  if (value.typeId() != QMetaType::QString) return std::nullopt;
+  const QString text = value.toString();
+  const qsizetype size = text.size();
+  if (size != 10 && size != 16) return std::nullopt;
+  const auto digits = [&](qsizetype at, qsizetype count) {
+    int n = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+      const char16_t c = text[i].unicode();
+      if (c < u'0' || c > u'9') return -1;
+      n = n * 10 + (c - u'0');
+    }
+    return n;
+  };
+  if (text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.')) return std::nullopt;
+  const int day = digits(0, 2), month = digits(3, 2), year = digits(6, 4);
+  int hour = 0, minute = 0;
+  if (size == 16) {
+    if (text[10] != QLatin1Char(' ') || text[13] != QLatin1Char(':')) return std::nullopt;
+    hour = digits(11, 2);
+    minute = digits(14, 2);
+  }
+  if (day < 0 || month < 0 || year < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+  const QDate date(year, month, day);
+  if (!date.isValid()) return std::nullopt;
+  return QDateTime(date, QTime(hour, minute));
+}
+
 }  // namespace
 
 QString plain_text(const QVariant& value) {
@@ -141,6 +171,7 @@ TooltippedCell make_tooltipped_item(const QVariant& text) {
 
 std::optional<QDateTime> parse_general_datetime(const QVariant& value) {
   if (value.typeId() == QMetaType::QDateTime) return value.toDateTime();
+  if (auto parsed = display_text_datetime(value)) return parsed;
   if (auto parsed = core::parse_date_from_display(value)) return parsed;
   const QString text = plain_text(value).trimmed();
   if (text.isEmpty()) return std::nullopt;
