@@ -216,15 +216,15 @@ class RowBuilder {
 // A long result is turned into maps on helper threads while this one keeps receiving it: for a
 // large read, converting costs more than receiving. Received rows are copied into numbered
 // batches; each helper converts whole batches with its own copy of the builder, and `finish`
-// hands back the rows in the order they came. Date-time cells are converted here as they are
-// received: a local time is made under the C library's zone lock and Qt's, and helpers taking
-// them at once spent more time waiting on those locks than converting.
+// hands back the rows in the order they came. A local time is made under the C library's zone
+// lock and Qt's, and helpers taking them at once spent more time waiting on those locks than
+// converting: a batch's date-time cells are converted by one helper at a time.
 class RowPipeline {
  public:
   // Rows converted in place before helpers are worth starting.
   static constexpr qsizetype kRowsBeforeHelpers = 2048;
 
-  RowPipeline(RowBuilder& builder, unsigned int columns) : columns_(columns), receiver_(builder) {
+  RowPipeline(RowBuilder& builder, unsigned int columns) : columns_(columns), stamper_(builder) {
     const unsigned int helpers = std::clamp(std::thread::hardware_concurrency() / 2, 1U, 2U);
     for (unsigned int i = 0; i < helpers; ++i)
       helpers_.emplace_back([this, own = builder.for_helper()] { convert(own); });
@@ -249,7 +249,6 @@ class RowPipeline {
         filling_.bytes.append(cells[i], lengths[i]);
       }
     }
-    receiver_.convert_stamps(cells, lengths, filling_.stamps);
     if (++filling_.rows == kBatchRows) hand_over();
   }
 
@@ -275,7 +274,6 @@ class RowPipeline {
     std::string bytes;
     std::vector<qsizetype> starts;  // -1 for NULL
     std::vector<unsigned long> lengths;
-    std::vector<QVariant> stamps;  // the date-time cells, row by row
     int rows = 0;
   };
 
@@ -304,6 +302,7 @@ class RowPipeline {
 
   void convert(RowBuilder builder) {
     std::vector<const char*> cells(columns_);
+    std::vector<QVariant> stamps;
     for (;;) {
       Batch batch;
       {
@@ -315,17 +314,31 @@ class RowPipeline {
       }
       Rows rows;
       rows.reserve(batch.rows);
-      try {
-        for (int row = 0; row < batch.rows; ++row) {
-          const std::size_t first = static_cast<std::size_t>(row) * columns_;
-          for (unsigned int i = 0; i < columns_; ++i) {
-            const qsizetype start = batch.starts[first + i];
-            cells[i] = start < 0 ? nullptr : batch.bytes.data() + start;
-          }
-          const std::size_t stamped = static_cast<std::size_t>(row) * builder.stamp_columns();
-          rows.append(builder.build(cells.data(), batch.lengths.data() + first,
-                                    builder.stamp_columns() > 0 ? batch.stamps.data() + stamped : nullptr));
+      const auto row_cells = [&](int row) {
+        const std::size_t first = static_cast<std::size_t>(row) * columns_;
+        for (unsigned int i = 0; i < columns_; ++i) {
+          const qsizetype start = batch.starts[first + i];
+          cells[i] = start < 0 ? nullptr : batch.bytes.data() + start;
         }
+        return batch.lengths.data() + first;
+      };
+      try {
+        const std::size_t stamp_columns = builder.stamp_columns();
+        if (stamp_columns > 0) {
+          // One helper at a time makes a batch's local times, so the zone locks are never contended.
+          const std::lock_guard zone(stamp_mutex_);
+          stamps.reserve(static_cast<std::size_t>(batch.rows) * stamp_columns);
+          for (int row = 0; row < batch.rows; ++row) {
+            const unsigned long* lengths = row_cells(row);
+            stamper_.convert_stamps(cells.data(), lengths, stamps);
+          }
+        }
+        for (int row = 0; row < batch.rows; ++row) {
+          const unsigned long* lengths = row_cells(row);
+          rows.append(builder.build(cells.data(), lengths,
+                                    stamp_columns > 0 ? stamps.data() + static_cast<std::size_t>(row) * stamp_columns : nullptr));
+        }
+        stamps.clear();
       } catch (...) {
         const std::lock_guard lock(mutex_);
         if (!failure_) failure_ = std::current_exception();
@@ -334,7 +347,6 @@ class RowPipeline {
       batch.bytes.clear();
       batch.starts.clear();
       batch.lengths.clear();
-      batch.stamps.clear();
       batch.rows = 0;
       const std::lock_guard lock(mutex_);
       converted_[batch.number] = std::move(rows);
@@ -343,7 +355,8 @@ class RowPipeline {
   }
 
   const unsigned int columns_;
-  RowBuilder& receiver_;
+  std::mutex stamp_mutex_;
+  RowBuilder& stamper_;  // the date-time cells' builder, under stamp_mutex_
   Batch filling_;
   std::mutex mutex_;
   std::condition_variable wake_;
