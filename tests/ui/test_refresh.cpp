@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QPushButton>
 #include <QTabBar>
@@ -27,7 +28,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -368,6 +372,46 @@ TEST_F(HistoryRepair, AStoredValueOtherThanOneRunsItAndNoRenameWritesNoInfoLine)
   testsupport::LogLines log;
   auto w = settled_window();
   EXPECT_EQ(log.count_containing("otomatik olarak düzeltildi"), 0);
+  EXPECT_EQ(w->settings_manager->get_setting("startup_history_fix_done_v1").toString(), "1");
+}
+
+TEST_F(HistoryRepair, TheWindowKeepsPaintingWhileARenameWaitsForTheDatabase) {
+  const QString in = add_event("NAKiT iŞLEMi", 0, 100);
+  // Another session holds the line: the repair's rename waits until it lets go.
+  std::atomic<bool> holding{false}, release{false};
+  std::thread holder([&] {
+    db().transaction_scope([&](core::Cursor& cursor) {
+      cursor.execute(QStringLiteral("SELECT id FROM customer_history_events WHERE id = %s FOR UPDATE"), {in});
+      cursor.fetchall();
+      holding = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+  });
+  const auto let_go = qScopeGuard([&] {
+    release = true;
+    holder.join();
+  });
+  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  // Timers run inside the load's own wait: turns of the event loop seen while the rename waits on
+  // the lock. A rename on the GUI thread would hold every turn until the wait ended.
+  int turns_while_waiting = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const bool waiting = db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST "
+                                                       "WHERE ID <> CONNECTION_ID() AND COMMAND = 'Query' "
+                                                       "AND INFO LIKE %s"),
+                                        {QStringLiteral("%customer_history_events%") + in + QLatin1Char('%')})
+                             ->value("n")
+                             .toInt() > 0;
+    if (waiting && ++turns_while_waiting >= 5) release = true;
+  });
+  ticker.start(10);
+  auto w = open_window();
+  settle(*w);
+  ticker.stop();
+  EXPECT_GE(turns_while_waiting, 5);
+  EXPECT_EQ(type_of(in), "NAKiT GiRiŞi");
   EXPECT_EQ(w->settings_manager->get_setting("startup_history_fix_done_v1").toString(), "1");
 }
 
