@@ -28,6 +28,7 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTableView>
+#include <QThreadPool>
 
 #include <exception>
 #include <memory>
@@ -52,6 +53,18 @@ QString show_all_text(const ZivazezEdovaRaz& app) {
 
 // Each read runs on a worker behind the loading overlay.
 const QString kReadingText = QStringLiteral("Rapor hazırlanıyor...");
+
+// The same results, whose last holder lets them go on a pool thread: the next run replaces a
+// year's rows on the GUI thread, and freeing them there would stall the window.
+template <class T>
+std::shared_ptr<const T> freed_off_the_window(std::shared_ptr<const T> results) {
+  const T* shown = results.get();
+  return std::shared_ptr<const T>(shown, [held = std::move(results)](const T*) mutable {
+    // After the application's pool is gone they go where they are.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+      pool->start([held = std::move(held)]() mutable { held.reset(); });
+  });
+}
 
 }  // namespace
 
@@ -105,6 +118,7 @@ void ReportManager::_generate_general_report() {
     rows = std::make_shared<const std::vector<general::GeneralReportRow>>(
         _collect_general_report_rows(*start_dt, *end_dt, period_lines.get()));
   });
+  rows = freed_off_the_window(std::move(rows));
   app._general_report_rows = rows;
   ReportTableModel& model =
       _general_model(app.general_report_transactions_table, "general_report_transactions_table");
@@ -190,6 +204,7 @@ void ReportManager::_update_general_report_accounts_panel(
     state = std::make_shared<const general::AccountsPanelState>(
         general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress, period_lines.get()));
   });
+  state = freed_off_the_window(std::move(state));
 
   QStringList headers;
   if (!person) headers << QStringLiteral("Müşteri");
