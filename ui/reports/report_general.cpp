@@ -28,10 +28,11 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTableView>
-#include <QThreadPool>
 
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace reports {
 namespace {
@@ -54,17 +55,24 @@ QString show_all_text(const ZivazezEdovaRaz& app) {
 // Each read runs on a worker behind the loading overlay.
 const QString kReadingText = QStringLiteral("Rapor hazırlanıyor...");
 
-// The same results, whose last holder lets them go on a pool thread: the next run replaces a
-// year's rows on the GUI thread, and freeing them there would stall the window.
+// Results a run replaced, which the run's next read lets go on its worker: freeing a year of rows
+// on the GUI thread would stall the window. Touched on the GUI thread only.
+std::vector<std::shared_ptr<const void>>& replaced_results() {
+  static std::vector<std::shared_ptr<const void>> held;
+  return held;
+}
+
+// The same results, whose last holder hands them to replaced_results().
 template <class T>
-std::shared_ptr<const T> freed_off_the_window(std::shared_ptr<const T> results) {
+std::shared_ptr<const T> freed_by_the_next_read(std::shared_ptr<const T> results) {
   const T* shown = results.get();
   return std::shared_ptr<const T>(shown, [held = std::move(results)](const T*) mutable {
-    // After the application's pool is gone they go where they are.
-    if (QThreadPool* pool = QThreadPool::globalInstance())
-      pool->start([held = std::move(held)]() mutable { held.reset(); });
+    replaced_results().push_back(std::move(held));
   });
 }
+
+// What the calling read's worker lets go.
+std::vector<std::shared_ptr<const void>> take_replaced_results() { return std::exchange(replaced_results(), {}); }
 
 }  // namespace
 
@@ -114,11 +122,12 @@ void ReportManager::_generate_general_report() {
   if (!start_dt || !end_dt) return;
   std::shared_ptr<const std::vector<general::GeneralReportRow>> rows;
   auto period_lines = std::make_shared<std::vector<core::db::CustomerHistoryEvent>>();
-  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress&) {
+  run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress&) mutable {
+    replaced.clear();
     rows = std::make_shared<const std::vector<general::GeneralReportRow>>(
         _collect_general_report_rows(*start_dt, *end_dt, period_lines.get()));
   });
-  rows = freed_off_the_window(std::move(rows));
+  rows = freed_by_the_next_read(std::move(rows));
   app._general_report_rows = rows;
   ReportTableModel& model =
       _general_model(app.general_report_transactions_table, "general_report_transactions_table");
@@ -200,11 +209,12 @@ void ReportManager::_update_general_report_accounts_panel(
   // a time. The panel's rules then apply the exact name and limits.
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const general::AccountsPanelState> state;
-  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress& progress) {
+  run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress& progress) mutable {
+    replaced.clear();
     state = std::make_shared<const general::AccountsPanelState>(
         general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress, period_lines.get()));
   });
-  state = freed_off_the_window(std::move(state));
+  state = freed_by_the_next_read(std::move(state));
 
   QStringList headers;
   if (!person) headers << QStringLiteral("Müşteri");
@@ -290,7 +300,8 @@ void ReportManager::_update_general_report_depot_panel() {
   }
   std::shared_ptr<const general::DepotHoldings> holdings;
   stock::StockManager* const kinds[] = {app.stock_manager, app.scrap_stock_manager, app.ziynet_stock_manager};
-  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress&) {
+  run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress&) mutable {
+    replaced.clear();
     holdings = std::make_shared<const general::DepotHoldings>(
         general::read_depot_holdings(kinds[0], kinds[1], kinds[2], depot));
   });
