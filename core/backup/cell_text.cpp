@@ -9,8 +9,6 @@
 namespace core::backup_service {
 namespace {
 
-constexpr unsigned int kBinaryCharset = 63;
-
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits the adapter reads as a qint64 and the encoder writes back the same: an optional minus,
@@ -120,45 +118,27 @@ CellText::CellText(const CellPage& page, const QStringList& names) : page_(page)
     Member member;
     member.key = name.toStdString();
     member.column = static_cast<std::size_t>(columns.rend() - last) - 1;
-    const MYSQL_FIELD& field = last->field;
-    switch (field.type) {
-      case MYSQL_TYPE_TINY:
-      case MYSQL_TYPE_SHORT:
-      case MYSQL_TYPE_LONG:
-      case MYSQL_TYPE_INT24:
-      case MYSQL_TYPE_LONGLONG:
-      case MYSQL_TYPE_YEAR:
+    switch (detail::cell_kind(last->field)) {
+      case detail::CellKind::Integer:
         member.kind = Kind::Integer;
         break;
-      case MYSQL_TYPE_DECIMAL:
-      case MYSQL_TYPE_NEWDECIMAL:
+      case detail::CellKind::Decimal:
         member.kind = Kind::Decimal;
         break;
-      case MYSQL_TYPE_DATE:
-      case MYSQL_TYPE_NEWDATE:
+      case detail::CellKind::Date:
         member.kind = Kind::Date;
         break;
-      case MYSQL_TYPE_DATETIME:
-      case MYSQL_TYPE_TIMESTAMP:
+      case detail::CellKind::Stamp:
         member.kind = Kind::Stamp;
         break;
-      case MYSQL_TYPE_BIT:
-      case MYSQL_TYPE_FLOAT:
-      case MYSQL_TYPE_DOUBLE:
+      case detail::CellKind::Text:
+        member.kind = Kind::Text;
+        break;
+      case detail::CellKind::Bit:
+      case detail::CellKind::Floating:
+      case detail::CellKind::Binary:
         member.kind = Kind::Other;
         break;
-      case MYSQL_TYPE_TINY_BLOB:
-      case MYSQL_TYPE_MEDIUM_BLOB:
-      case MYSQL_TYPE_LONG_BLOB:
-      case MYSQL_TYPE_BLOB:
-      case MYSQL_TYPE_STRING:
-      case MYSQL_TYPE_VAR_STRING:
-      case MYSQL_TYPE_VARCHAR:
-      case MYSQL_TYPE_GEOMETRY:
-        member.kind = field.charsetnr == kBinaryCharset ? Kind::Other : Kind::Text;
-        break;
-      default:
-        member.kind = Kind::Text;
     }
     members_.push_back(std::move(member));
   }

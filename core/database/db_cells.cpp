@@ -145,9 +145,7 @@ QVariant integer_value(const MYSQL_FIELD& field, const char* data, std::size_t l
 
 }  // namespace
 
-QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long size, LocalStamps& stamps) {
-  if (data == nullptr) return QVariant();
-  const auto length = static_cast<std::size_t>(size);
+CellKind cell_kind(const MYSQL_FIELD& field) {
   switch (field.type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:
@@ -155,24 +153,21 @@ QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long si
     case MYSQL_TYPE_INT24:
     case MYSQL_TYPE_LONGLONG:
     case MYSQL_TYPE_YEAR:
-      return integer_value(field, data, length);
-    case MYSQL_TYPE_BIT: {
-      qint64 v = 0;
-      for (std::size_t i = 0; i < length; ++i) v = (v << 8) | static_cast<unsigned char>(data[i]);
-      return QVariant(v);
-    }
+      return CellKind::Integer;
+    case MYSQL_TYPE_BIT:
+      return CellKind::Bit;
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
-      return decimal_value(data, length);
+      return CellKind::Decimal;
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
-      return QVariant(QByteArray::fromRawData(data, static_cast<qsizetype>(length)).toDouble());
+      return CellKind::Floating;
     case MYSQL_TYPE_DATE:
     case MYSQL_TYPE_NEWDATE:
-      return date_value(data, length);
+      return CellKind::Date;
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_TIMESTAMP:
-      return datetime_value(data, length, stamps);
+      return CellKind::Stamp;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
@@ -181,11 +176,37 @@ QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long si
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_GEOMETRY:
-      if (field.charsetnr == kBinaryCharset) return QVariant(QByteArray(data, static_cast<qsizetype>(length)));
-      return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
+      return field.charsetnr == kBinaryCharset ? CellKind::Binary : CellKind::Text;
     default:
-      return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
+      return CellKind::Text;
   }
+}
+
+QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long size, LocalStamps& stamps) {
+  if (data == nullptr) return QVariant();
+  const auto length = static_cast<std::size_t>(size);
+  switch (cell_kind(field)) {
+    case CellKind::Integer:
+      return integer_value(field, data, length);
+    case CellKind::Bit: {
+      qint64 v = 0;
+      for (std::size_t i = 0; i < length; ++i) v = (v << 8) | static_cast<unsigned char>(data[i]);
+      return QVariant(v);
+    }
+    case CellKind::Decimal:
+      return decimal_value(data, length);
+    case CellKind::Floating:
+      return QVariant(QByteArray::fromRawData(data, static_cast<qsizetype>(length)).toDouble());
+    case CellKind::Date:
+      return date_value(data, length);
+    case CellKind::Stamp:
+      return datetime_value(data, length, stamps);
+    case CellKind::Binary:
+      return QVariant(QByteArray(data, static_cast<qsizetype>(length)));
+    case CellKind::Text:
+      break;
+  }
+  return QVariant(QString::fromUtf8(data, static_cast<qsizetype>(length)));
 }
 
 }  // namespace core::detail

@@ -36,6 +36,11 @@ class LocalStamps {
   std::unordered_map<qint64, std::optional<int>> offsets_;
 };
 
+// What the connector's text protocol holds in a column of `field`'s type: the one reading of the
+// field's type and character set that every cell reader goes by.
+enum class CellKind { Integer, Bit, Decimal, Floating, Date, Stamp, Text, Binary };
+CellKind cell_kind(const MYSQL_FIELD& field);
+
 // The value of one cell of `field`'s column; `data` null for NULL.
 QVariant read_value(const MYSQL_FIELD& field, const char* data, unsigned long size, LocalStamps& stamps);
 
