@@ -3,8 +3,106 @@
 #include "core/database/cell_page.h"
 #include "core/database/db_cells.h"
 
+#include <algorithm>
 
 namespace crm {
+
+CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const QDateTime& start,
+                                                                           const QDateTime& end,
+                                                                           const std::optional<PageKey>& after,
+                                                                           int limit) {
+  // A range of the (profile, date) index, whose entries end with the id, from the last page's
+  // date. Ordered by date and limited, the server would rather walk the profile's whole date index
+  // from its first entry than take the range: the index is named.
+  QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table() +
+                QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
+  core::Params params;
+  if (!_profile_scope(sql, params)) return {};
+  if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
+  sql += QStringLiteral(" AND (`event_date` BETWEEN %s AND %s");
+  params << start << end;
+  if (after) {
+    sql += QStringLiteral(" AND `event_date` >= %s AND (`event_date` > %s OR id > %s)");
+    params << after->first << after->first << after->second;
+  }
+  sql += QStringLiteral(") ORDER BY `event_date`, id LIMIT ") + QString::number(limit);
+  core::CellPage cells;
+  db.with_cursor([&](core::Cursor& cursor) { cells = core::read_cells(cursor, sql, params); });
+
+  // Each record is mapped as a row map would map it (the same conversions, fields set in the
+  // map's name order), without the map.
+  using Record = core::db::CustomerHistoryEvent;
+  struct Mapped {
+    const core::db::FieldInfo<Record>* field;
+    QString name;
+    std::size_t column;
+    bool raw;  // id and profile_id are taken as read
+  };
+  std::vector<Mapped> mapped;
+  bool every_field = true;
+  for (const auto& f : core::db::fields<Record>()) {
+    const QString name = QString::fromLatin1(f.name);
+    const auto& columns = cells.columns();
+    const auto at = std::find_if(columns.begin(), columns.end(), [&](const core::CellPage::Column& c) { return c.name == name; });
+    if (at == columns.end()) {
+      every_field = false;
+      continue;
+    }
+    mapped.push_back({&f, name, static_cast<std::size_t>(at - columns.begin()),
+                      name == QLatin1String("id") || name == QLatin1String("profile_id")});
+  }
+  std::sort(mapped.begin(), mapped.end(), [](const Mapped& a, const Mapped& b) { return a.name < b.name; });
+  const auto missing_required = std::find_if(core::db::fields<Record>().begin(), core::db::fields<Record>().end(),
+                                             [&](const auto& f) {
+                                               return f.required && std::none_of(mapped.begin(), mapped.end(),
+                                                                                 [&](const Mapped& m) { return m.field == &f; });
+                                             });
+  // A copy of one blank record spares each line a fresh id and stamp that every column overwrites.
+  const Record blank{};
+  core::detail::LocalStamps stamps;
+  const auto value = [&](qsizetype row, std::size_t column) {
+    const std::string_view bytes = cells.cell(row, column);
+    return core::detail::read_value(cells.columns()[column].field, bytes.data(),
+                                    static_cast<unsigned long>(bytes.size()), stamps);
+  };
+  LedgerPage page;
+  page.lines.reserve(static_cast<std::size_t>(cells.rows()));
+  for (qsizetype row = 0; row < cells.rows(); ++row) {
+    Record record = every_field ? blank : Record{};
+    try {
+      for (const Mapped& m : mapped) {
+        const QVariant read = value(row, m.column);
+        core::db::set_field(record, *m.field, m.raw ? read : _row_value_for_field(m.name, m.field->kind, read));
+      }
+      if (missing_required != core::db::fields<Record>().end())
+        core::db::raise_missing_field(Record::type_name, missing_required->name);
+    } catch (const std::exception& e) {
+      core::Row shown;
+      for (std::size_t column = 0; column < cells.columns().size(); ++column)
+        shown.insert(cells.columns()[column].name, value(row, column));
+      _log_mapping_error(QString::fromUtf8(e.what()), shown);
+      continue;
+    }
+    if (data_manager.is_aggregate) record._branch_name = _branch_name_for(record.profile_id);
+    page.lines.push_back(std::move(record));
+  }
+  if (cells.rows() > 0 && cells.rows() >= limit) {
+    // The server's own text of the date keeps the page's place even for a stamp that reads as no
+    // local time.
+    const qsizetype last = cells.rows() - 1;
+    const auto column_of = [&](const char* name) {
+      const auto& columns = cells.columns();
+      return static_cast<std::size_t>(std::find_if(columns.begin(), columns.end(), [&](const core::CellPage::Column& c) {
+                                        return c.name == QLatin1String(name);
+                                      }) - columns.begin());
+    };
+    const std::string_view stamp = cells.cell(last, column_of("event_date"));
+    const std::string_view id = cells.cell(last, column_of("id"));
+    page.next = PageKey{QString::fromLatin1(stamp.data(), static_cast<qsizetype>(stamp.size())),
+                        QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))};
+  }
+  return page;
+}
 
 CustomerHistoryManager::BalancePage CustomerHistoryManager::get_period_balance_page(
     const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after, int limit) {

@@ -74,46 +74,6 @@ CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_in_period(con
   return _records_from_rows(_query_all(QStringLiteral("`event_date` BETWEEN %s AND %s"), {start, end}));
 }
 
-CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const QDateTime& start,
-                                                                           const QDateTime& end,
-                                                                           const std::optional<PageKey>& after,
-                                                                           int limit) {
-  // A range of the (profile, date) index, whose entries end with the id, from the last page's
-  // date. Ordered by date and limited, the server would rather walk the profile's whole date index
-  // from its first entry than take the range: the index is named.
-  QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table() +
-                QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
-  core::Params params;
-  if (!_profile_scope(sql, params)) return {};
-  if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
-  sql += QStringLiteral(" AND (`event_date` BETWEEN %s AND %s");
-  params << start << end;
-  if (after) {
-    sql += QStringLiteral(" AND `event_date` >= %s AND (`event_date` > %s OR id > %s)");
-    params << after->first << after->first << after->second;
-  }
-  sql += QStringLiteral(") ORDER BY `event_date`, id LIMIT ") + QString::number(limit);
-  const core::Rows rows = db.fetch_all(sql, params);
-  LedgerPage page;
-  if (!rows.isEmpty() && rows.size() >= limit) {
-    const core::Row& last = rows.back();
-    const QString id = last.value(QStringLiteral("id")).toString();
-    QVariant date = last.value(QStringLiteral("event_date"));
-    if (!date.toDateTime().isValid()) {
-      // A stamp inside a clock change's gap reads as no value; the server's own text of it keeps
-      // the page's place, or every later line would be lost.
-      const std::optional<core::Row> stamp = db.fetch_one(
-          QStringLiteral("SELECT CAST(`event_date` AS CHAR) AS stamp FROM customer_history_events "
-                         "WHERE id = %s AND profile_id = %s"),
-          {id, last.value(QStringLiteral("profile_id"))});
-      date = stamp ? stamp->value(QStringLiteral("stamp")).toString() : QVariant();
-    }
-    page.next = PageKey{date, id};
-  }
-  page.lines = _records_from_rows(rows);
-  return page;
-}
-
 CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_ids(const QStringList& ids) {
   constexpr qsizetype kChunk = 500;
   RecordList found;

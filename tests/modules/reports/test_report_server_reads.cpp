@@ -374,6 +374,49 @@ TEST_F(ReportReadsDb, GeneralRowsFromLedgerPagesMatchThePeriodRead) {
   EXPECT_EQ(rows_from(std::move(paged)), whole);
 }
 
+// Every field of every line a page at a time, as the whole period's record read gives them: a
+// page ending on a stamp of the skipped hour, NULL and padded optional texts, numbers of every
+// column, and pages of one line each.
+TEST_F(ReportReadsDb, LedgerPagesHoldTheRecordsThePeriodReadGives) {
+  const ScopedZone zone("Europe/Istanbul");
+  db().execute_non_query(
+      QStringLiteral("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                     "description, debt_original, credit_original, currency, related_id, transaction_amount, "
+                     "created_at) "
+                     "SELECT CONCAT('line-', LPAD(seq, 3, '0')), %s, CONCAT(' Kişi ', seq MOD 4), "
+                     "'2015-03-29 02:59:00' + INTERVAL (seq MOD 7) * 20 MINUTE, IF(seq MOD 5 = 0, 'Virman', 'Tahsilat'), "
+                     "IF(seq MOD 3 = 0, '{\"mode\": \"CashIn\"}', 'Elden'), seq * 1.25, seq MOD 3, "
+                     "ELT(1 + seq MOD 4, 'TRY', ' USD ', NULL, 'Karma'), IF(seq MOD 2 = 0, NULL, CONCAT('s-', seq)), "
+                     "seq / 8, '2025-01-02T03:04:05' FROM seq_1_to_40"),
+      {pid});
+  const QDateTime start(QDate(2015, 3, 29), QTime(0, 0));
+  const QDateTime last_second(QDate(2015, 3, 29), QTime(23, 59, 59));
+  const auto fields_of = [](const std::vector<core::db::CustomerHistoryEvent>& lines) {
+    QStringList out;
+    for (const core::db::CustomerHistoryEvent& line : lines) {
+      QStringList values;
+      for (const auto& [name, value] : core::db::to_pairs(line))
+        values << name + QLatin1Char('=') + (value.isNull() ? QStringLiteral("<null>") : value.toString());
+      out << values.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+  };
+  const QStringList whole = fields_of(ledger->get_all_in_period(start, last_second));
+  ASSERT_GE(whole.size(), 30);
+  for (const int limit : {1, 7, 5000}) {
+    std::vector<core::db::CustomerHistoryEvent> paged;
+    std::optional<crm::CustomerHistoryManager::PageKey> after;
+    for (;;) {
+      crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(start, last_second, after, limit);
+      std::move(page.lines.begin(), page.lines.end(), std::back_inserter(paged));
+      if (!page.next) break;
+      after = std::move(page.next);
+    }
+    EXPECT_EQ(fields_of(paged), whole) << limit;
+  }
+}
+
 // ---- depot holdings ----
 
 QStringList holding_lines(const DepotHoldings& holdings) {
