@@ -404,6 +404,7 @@ TEST_F(ReportReadsDb, LedgerPagesHoldTheRecordsThePeriodReadGives) {
   };
   const QStringList whole = fields_of(ledger->get_all_in_period(start, last_second));
   ASSERT_GE(whole.size(), 30);
+  const std::string whole_text = whole.join(QLatin1Char('\n')).toStdString();
   for (const int limit : {1, 7, 5000}) {
     std::vector<core::db::CustomerHistoryEvent> paged;
     std::optional<crm::CustomerHistoryManager::PageKey> after;
@@ -413,7 +414,7 @@ TEST_F(ReportReadsDb, LedgerPagesHoldTheRecordsThePeriodReadGives) {
       if (!page.next) break;
       after = std::move(page.next);
     }
-    EXPECT_EQ(fields_of(paged), whole) << limit;
+    EXPECT_EQ(fields_of(paged).join(QLatin1Char('\n')).toStdString(), whole_text) << limit;
   }
 }
 
