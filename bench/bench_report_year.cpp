@@ -136,7 +136,11 @@ void seed() {
   w.resize(1400, 900);
   w.show();
   w.tabs->setCurrentWidget(w.tools_tab_widget);
-  QApplication::processEvents();
+  // A tab change refreshes every display 50 ms later, the shown report too: let it run now, or the
+  // first report measured would read twice and its floor would replay both reads.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
   window_mb = resident_mb();
 }
 
