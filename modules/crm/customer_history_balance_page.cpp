@@ -6,19 +6,15 @@
 #include <algorithm>
 
 namespace crm {
+namespace {
 
-CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const QDateTime& start,
-                                                                           const QDateTime& end,
-                                                                           const std::optional<PageKey>& after,
-                                                                           int limit) {
-  // A range of the (profile, date) index, whose entries end with the id, from the last page's
-  // date. Ordered by date and limited, the server would rather walk the profile's whole date index
-  // from its first entry than take the range: the index is named.
-  QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table() +
-                QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
-  core::Params params;
-  if (!_profile_scope(sql, params)) return {};
-  if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
+// One page of the ledger's (profile, date) index range: `sql` selects from the table with the
+// index named and the profile scope begun. The range starts at the last page's date, not the
+// period's start, since the entries end with the id.
+core::CellPage read_period_cells(core::BaseDBAdapter& db, QString sql, core::Params params, bool live_only,
+                                 const QDateTime& start, const QDateTime& end,
+                                 const std::optional<CustomerHistoryManager::PageKey>& after, int limit) {
+  if (live_only) sql += QStringLiteral(" AND is_deleted = 0");
   sql += QStringLiteral(" AND (`event_date` BETWEEN %s AND %s");
   params << start << end;
   if (after) {
@@ -28,6 +24,23 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
   sql += QStringLiteral(") ORDER BY `event_date`, id LIMIT ") + QString::number(limit);
   core::CellPage cells;
   db.with_cursor([&](core::Cursor& cursor) { cells = core::read_cells(cursor, sql, params); });
+  return cells;
+}
+
+}  // namespace
+
+CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const QDateTime& start,
+                                                                           const QDateTime& end,
+                                                                           const std::optional<PageKey>& after,
+                                                                           int limit) {
+  // Ordered by date and limited, the server would rather walk the profile's whole date index from
+  // its first entry than take the range: the index is named.
+  QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table() +
+                QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
+  core::Params params;
+  if (!_profile_scope(sql, params)) return {};
+  const core::CellPage cells = read_period_cells(db, std::move(sql), std::move(params),
+                                                 _soft_delete_filter_applies(QueryKind::All), start, end, after, limit);
 
   // Each record is mapped as a row map would map it (the same conversions, fields set in the
   // map's name order), without the map.
@@ -115,17 +128,8 @@ CustomerHistoryManager::BalancePage CustomerHistoryManager::get_period_balance_p
                 _quoted_table() + QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
   core::Params params;
   if (!_profile_scope(sql, params)) return {};
-  if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
-  sql += QStringLiteral(" AND (`event_date` BETWEEN %s AND %s");
-  params << start << end;
-  if (after) {
-    // Starts the index range at the last page's date, not the period's start.
-    sql += QStringLiteral(" AND `event_date` >= %s AND (`event_date` > %s OR id > %s)");
-    params << after->first << after->first << after->second;
-  }
-  sql += QStringLiteral(") ORDER BY `event_date`, id LIMIT ") + QString::number(limit);
-  core::CellPage cells;
-  db.with_cursor([&](core::Cursor& cursor) { cells = core::read_cells(cursor, sql, params); });
+  const core::CellPage cells = read_period_cells(db, std::move(sql), std::move(params),
+                                                 _soft_delete_filter_applies(QueryKind::All), start, end, after, limit);
 
   // The cells as the adapter reads them, then the conversions of the record's fields, so each
   // value is what the record would hold.
