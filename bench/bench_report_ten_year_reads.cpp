@@ -8,6 +8,7 @@
 // RIDODA_BENCH_STOCK stock rows (200,000) in three depots.
 
 #include "bench_database.h"
+#include "report_run.h"
 #include "bench_size.h"
 #include "event_loop_run.h"
 #include "peak_memory.h"
@@ -115,12 +116,7 @@ void seed() {
   ZivazezEdovaRaz& w = *shop->window;
   w.resize(1400, 900);
   w.show();
-  w.tabs->setCurrentWidget(w.tools_tab_widget);
-  // A tab change refreshes every display 50 ms later, the shown report too: let it run now, or the
-  // first report measured would read twice and its floor would replay both reads.
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  benchshop::show_reports_tab(w);
 }
 
 void teardown() {
@@ -128,76 +124,16 @@ void teardown() {
   shop = nullptr;
 }
 
-struct Measured {
-  double run_ms = 0;
-  double stall_ms = 0;
-  double peak_mb = 0;
-  double added_mb = 0;
-  double floor_ms = 0;
-  std::vector<QByteArray> reads;
-};
-
-// The report of `entry`, run from the event loop up to the first paint of its table.
-Measured measure(int entry) {
+benchshop::ReportRun measure(int entry) {
   ZivazezEdovaRaz& w = *shop->window;
-  QComboBox* list = w.report_type_combo;
-  QTableView* view = w.report_transactions_table;
-  const auto run = [&] {
-    if (list->currentIndex() == entry)
-      w.report_manager->_filter_report();
-    else
-      list->setCurrentIndex(entry);
-  };
-  w.report_start_date_entry->setDate(kFirst);
-  w.report_end_date_entry->setDate(kLast);
-  list->setCurrentIndex(0);
-  QApplication::processEvents();
-  Measured m;
-  for (const QByteArray& sql : benchshop::capture_statements(run))
-    if (sql.trimmed().left(6).toUpper() == "SELECT") m.reads.push_back(sql);
-
-  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  m.floor_ms = 1e300;
-  for (int i = 0; i < 2; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    for (const QByteArray& sql : m.reads) session.run(sql);
-    m.floor_ms = std::min(m.floor_ms, clock.nsecsElapsed() / 1e6);
-  }
-
-  m.run_ms = 1e300;
-  for (int i = 0; i < 2; ++i) {
-    list->setCurrentIndex(0);
-    QApplication::processEvents();
-    reset_peak();
-    const double base = peak_mb();
-    QElapsedTimer clock;
-    clock.start();
-    benchshop::FirstPaintProbe probe(clock);
-    view->viewport()->installEventFilter(&probe);
-    const benchshop::LoopRun loop = benchshop::run_from_event_loop(
-        [&] {
-          clock.restart();
-          run();
-          // Paints while the report read are of the table before it.
-          probe.first_paint_ns = -1;
-          view->viewport()->update();
-        },
-        [&](qint64, qint64) { return probe.painted(); });
-    view->viewport()->removeEventFilter(&probe);
-    m.run_ms = std::min(m.run_ms, probe.first_paint_ns / 1e6);
-    m.stall_ms = std::max(m.stall_ms, loop.longest_stall_ns / 1e6);
-    m.peak_mb = std::max(m.peak_mb, peak_mb());
-    m.added_mb = std::max(m.added_mb, peak_mb() - base);
-  }
-  return m;
+  return benchshop::measure_report(w, shop->database.name, entry, kFirst, kLast, {w.report_transactions_table});
 }
 
-void print(const char* what, const Measured& m) {
+void print(const char* what, const benchshop::ReportRun& m) {
   std::printf("%-22s %8d rows  %9.1f ms  floor %9.1f ms (%2zu statements)  ratio %5.2f  stall %7.1f ms  "
               "peak %6.0f MB (+%.0f MB)\n",
               what, shop->window->report_transactions_table->model()->rowCount(), m.run_ms, m.floor_ms,
-              m.reads.size(), m.floor_ms > 0 ? m.run_ms / m.floor_ms : 0.0, m.stall_ms, m.peak_mb, m.added_mb);
+              m.reads.size(), m.ratio(), m.stall_ms, m.peak_mb, m.added_mb);
   if (qEnvironmentVariableIsSet("RIDODA_BENCH_EXPLAIN")) {
     benchshop::RawSession session(testsupport::test_server(), shop->database.name);
     for (const QByteArray& sql : m.reads) {

@@ -7,6 +7,7 @@
 // RIDODA_BENCH_CUSTOMERS persons, and a sale for every twentieth ledger line.
 
 #include "bench_database.h"
+#include "report_run.h"
 #include "bench_size.h"
 #include "peak_memory.h"
 #include "event_loop_run.h"
@@ -135,12 +136,7 @@ void seed() {
   ZivazezEdovaRaz& w = *shop->window;
   w.resize(1400, 900);
   w.show();
-  w.tabs->setCurrentWidget(w.tools_tab_widget);
-  // A tab change refreshes every display 50 ms later, the shown report too: let it run now, or the
-  // first report measured would read twice and its floor would replay both reads.
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  benchshop::show_reports_tab(w);
   window_mb = resident_mb();
 }
 
@@ -149,84 +145,10 @@ void teardown() {
   shop = nullptr;
 }
 
-struct Measured {
-  double run_ms = 0;
-  double stall_ms = 0;
-  double peak_mb = 0;
-  double added_mb = 0;
-  double floor_ms = 0;
-  std::size_t statements = 0;
-};
-
-// The report of `entry` over the year, run from the event loop up to the first paint of `views`.
-Measured measure(int entry, const std::vector<QTableView*>& views) {
-  ZivazezEdovaRaz& w = *shop->window;
-  QComboBox* list = w.report_type_combo;
-  const auto run = [&] {
-    if (list->currentIndex() == entry)
-      w.report_manager->_filter_report();
-    else
-      list->setCurrentIndex(entry);
-  };
-  w.report_start_date_entry->setDate(kFirst);
-  w.report_end_date_entry->setDate(kLast);
-  list->setCurrentIndex(0);
-  QApplication::processEvents();
-  const std::vector<QByteArray> statements = benchshop::capture_statements(run);
-  std::vector<QByteArray> reads;
-  for (const QByteArray& sql : statements)
-    if (sql.trimmed().left(6).toUpper() == "SELECT") reads.push_back(sql);
-
-  Measured m;
-  m.statements = reads.size();
-  benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  m.floor_ms = 1e300;
-  for (int i = 0; i < 2; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    for (const QByteArray& sql : reads) session.run(sql);
-    m.floor_ms = std::min(m.floor_ms, clock.nsecsElapsed() / 1e6);
-  }
-
-  m.run_ms = 1e300;
-  for (int i = 0; i < 2; ++i) {
-    list->setCurrentIndex(0);
-    QApplication::processEvents();
-    reset_peak();
-    const double base = peak_mb();
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::unique_ptr<benchshop::FirstPaintProbe>> probes;
-    for (QTableView* view : views) {
-      probes.push_back(std::make_unique<benchshop::FirstPaintProbe>(clock));
-      view->viewport()->installEventFilter(probes.back().get());
-    }
-    const benchshop::LoopRun loop = benchshop::run_from_event_loop(
-        [&] {
-          clock.restart();
-          run();
-          // Paints while the report read are of the tables before it.
-          for (auto& probe : probes) probe->first_paint_ns = -1;
-          for (QTableView* view : views) view->viewport()->update();
-        },
-        [&](qint64, qint64) {
-          return std::all_of(probes.begin(), probes.end(), [](const auto& probe) { return probe->painted(); });
-        });
-    qint64 painted = 0;
-    for (const auto& probe : probes) painted = std::max(painted, probe->first_paint_ns);
-    for (std::size_t v = 0; v < views.size(); ++v) views[v]->viewport()->removeEventFilter(probes[v].get());
-    m.run_ms = std::min(m.run_ms, painted / 1e6);
-    m.stall_ms = std::max(m.stall_ms, loop.longest_stall_ns / 1e6);
-    m.peak_mb = std::max(m.peak_mb, peak_mb());
-    m.added_mb = std::max(m.added_mb, peak_mb() - base);
-  }
-  return m;
-}
-
-void print(const char* what, int rows, const Measured& m) {
+void print(const char* what, int rows, const benchshop::ReportRun& m) {
   std::printf("%-34s %9d rows  %9.1f ms  floor %9.1f ms (%3zu statements)  ratio %5.2f  stall %7.1f ms  "
               "peak %6.0f MB (+%.0f MB)\n",
-              what, rows, m.run_ms, m.floor_ms, m.statements, m.floor_ms > 0 ? m.run_ms / m.floor_ms : 0.0,
+              what, rows, m.run_ms, m.floor_ms, m.reads.size(), m.ratio(),
               m.stall_ms, m.peak_mb, m.added_mb);
 }
 
@@ -245,10 +167,13 @@ int main(int argc, char** argv) {
   // What the process holds before any report: the seeding's own buffers that the allocator kept,
   // then the opened window.
   std::printf("resident after seeding %.0f MB, with the window open %.0f MB\n", seeded_mb, window_mb);
-  const Measured profit_loss = measure(kProfitLoss, {w.report_transactions_table});
+  const benchshop::ReportRun profit_loss =
+      benchshop::measure_report(w, shop->database.name, kProfitLoss, kFirst, kLast, {w.report_transactions_table});
   print("profit and loss, first paint", w.report_transactions_table->model()->rowCount(), profit_loss);
-  const Measured general = measure(kGeneral, {w.general_report_transactions_table, w.general_report_accounts_table,
-                                              w.general_report_depot_table});
+  const benchshop::ReportRun general =
+      benchshop::measure_report(w, shop->database.name, kGeneral, kFirst, kLast,
+                                {w.general_report_transactions_table, w.general_report_accounts_table,
+                                 w.general_report_depot_table});
   print("general report, first paint", w.general_report_transactions_table->model()->rowCount(), general);
   teardown();
   testsupport::finish();
