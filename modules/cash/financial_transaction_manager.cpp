@@ -3,6 +3,7 @@
 #include "core/records/after_key.h"
 #include "core/records/cursor_reads.h"
 #include "core/decimal.h"
+#include "core/records/cell_columns.h"
 #include "core/records/row_columns.h"
 #include "core/records/sync_support.h"
 #include "core/logging.h"
@@ -79,6 +80,8 @@ FinancialTransactionManager::FinancialTransactionManager(core::db::DataManager& 
   if (!person.isEmpty()) _person_col = person;
   const QString related = first_present(columns, {"related_record_id", "related_id"});
   if (!related.isEmpty()) _related_record_col = related;
+  for (const char* link : {"related_record_id", "related_id"})
+    if (columns.count(QString::fromLatin1(link))) _link_columns << QString::fromLatin1(link);
   _supports_soft_delete = columns.count(QStringLiteral("is_deleted")) > 0;
 }
 
@@ -120,27 +123,49 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
   return sql_data;
 }
 
+QStringList FinancialTransactionManager::_mapped_columns() const {
+  return {QStringLiteral("person_full_name"), QStringLiteral("related_person_id"), _amount_col,
+          QStringLiteral("amount"), QStringLiteral("original_amount"), QStringLiteral("transaction_amount"),
+          QStringLiteral("related_record_id"), QStringLiteral("related_id"), QStringLiteral("transaction_date"),
+          QStringLiteral("transaction_type"), QStringLiteral("currency"), QStringLiteral("base_amount"),
+          QStringLiteral("description"), QStringLiteral("account_id"), QStringLiteral("id"),
+          QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("profile_id")};
+}
+
 std::optional<FinancialTransaction> FinancialTransactionManager::_custom_map_from_sql(const Row& row) {
-  enum Column {
-    kPersonName, kPersonId, kAmountColumn, kAmount, kOriginalAmount, kTransactionAmount, kRelatedRecord,
-    kRelatedId, kDate, kType, kCurrency, kBaseAmount, kDescription, kAccount, kId, kCreated, kUpdated, kProfile
-  };
   // One per thread: the managers are read from workers too. The amount column's name is this
   // manager's, so a manager with another name learns its own list.
   thread_local std::optional<core::db::RowColumns> columns;
   thread_local QString columns_amount;
   if (!columns || columns_amount != _amount_col) {
-    columns.emplace(QStringList{QStringLiteral("person_full_name"), QStringLiteral("related_person_id"), _amount_col,
-                                QStringLiteral("amount"), QStringLiteral("original_amount"),
-                                QStringLiteral("transaction_amount"), QStringLiteral("related_record_id"),
-                                QStringLiteral("related_id"), QStringLiteral("transaction_date"),
-                                QStringLiteral("transaction_type"), QStringLiteral("currency"),
-                                QStringLiteral("base_amount"), QStringLiteral("description"),
-                                QStringLiteral("account_id"), QStringLiteral("id"), QStringLiteral("created_at"),
-                                QStringLiteral("updated_at"), QStringLiteral("profile_id")});
+    columns.emplace(_mapped_columns());
     columns_amount = _amount_col;
   }
-  const std::vector<const QVariant*>& cells = columns->read(row);
+  return _map_cells(columns->read(row));
+}
+
+FinancialTransactionManager::RecordList FinancialTransactionManager::_records_from_cells(const core::CellPage& page) {
+  core::db::CellColumns columns(page, _mapped_columns());
+  person_names_in_mapping = _values_by_id(QStringLiteral("persons"), QStringLiteral("full_name"),
+                                          columns.ids_in(QStringLiteral("related_person_id")));
+  struct Forget {
+    ~Forget() { person_names_in_mapping.reset(); }
+  } forget;
+  RecordList out;
+  out.reserve(static_cast<std::size_t>(page.rows()));
+  for (qsizetype row = 0; row < page.rows(); ++row) {
+    FinancialTransaction record = _map_cells(columns.read(row));
+    if (data_manager.is_aggregate) record._branch_name = _branch_name_for(record.profile_id);
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+FinancialTransaction FinancialTransactionManager::_map_cells(const std::vector<const QVariant*>& cells) {
+  enum Column {
+    kPersonName, kPersonId, kAmountColumn, kAmount, kOriginalAmount, kTransactionAmount, kRelatedRecord,
+    kRelatedId, kDate, kType, kCurrency, kBaseAmount, kDescription, kAccount, kId, kCreated, kUpdated, kProfile
+  };
   const auto value = [&cells](Column column) { return core::db::cell_value(cells[column]); };
   const auto text = [&value](Column column) {
     const QVariant cell = value(column);
@@ -315,11 +340,25 @@ QMap<QString, double> FinancialTransactionManager::calculate_balance(core::Curso
 
 std::vector<FinancialTransaction> FinancialTransactionManager::get_filtered_transactions(
     const std::optional<QDate>& start_date, const std::optional<QDate>& end_date) {
+  return _read_filtered(QStringLiteral("*"), start_date, end_date);
+}
+
+std::vector<FinancialTransaction> FinancialTransactionManager::get_period_amounts(const QDate& start_date,
+                                                                                 const QDate& end_date) {
+  QStringList columns{QStringLiteral("transaction_type"), _amount_col, QStringLiteral("currency")};
+  columns += _link_columns;
+  for (QString& column : columns) column = _quote_identifier(column);
+  return _read_filtered(columns.join(QStringLiteral(", ")), start_date, end_date);
+}
+
+std::vector<FinancialTransaction> FinancialTransactionManager::_read_filtered(const QString& columns,
+                                                                             const std::optional<QDate>& start_date,
+                                                                             const std::optional<QDate>& end_date) {
   std::vector<FinancialTransaction> result;
   if (!account_id) return result;
   const auto condition = _account_condition();
   if (!condition) return result;
-  QString sql = QStringLiteral("SELECT * FROM financial_transactions ") + condition->first;
+  QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM financial_transactions ") + condition->first;
   core::Params params = condition->second;
   if (start_date) {
     sql += QStringLiteral(" AND transaction_date >= %s");
@@ -331,7 +370,9 @@ std::vector<FinancialTransaction> FinancialTransactionManager::get_filtered_tran
   }
   sql += QStringLiteral(" ORDER BY transaction_date DESC, created_at DESC");
   try {
-    result = _records_from_rows(db.fetch_all(sql, params));
+    core::CellPage page;
+    db.with_cursor([&](core::Cursor& cursor) { page = core::read_cells(cursor, sql, params); });
+    result = _records_from_cells(page);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("SQL Filtreleme hatası (") + *account_id +
                                            QStringLiteral("): ") + QString::fromUtf8(e.what());

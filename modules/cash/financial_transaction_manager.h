@@ -3,6 +3,7 @@
 // The transactions of one cash or card account. Balances and date ranges are computed by the
 // database (one grouped query, one filtered query), never by loading every row.
 
+#include "core/database/cell_page.h"
 #include "core/records/base_manager.h"
 #include "core/records/records_money.h"
 
@@ -35,6 +36,10 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
       const std::optional<QDate>& start_date = std::nullopt,
       const std::optional<QDate>& end_date = std::nullopt);
 
+  // What get_filtered_transactions gives over the days, in its order, with only the type, the
+  // amount, the currency and the link read: every other field is blank. For totals.
+  std::vector<core::db::FinancialTransaction> get_period_amounts(const QDate& start_date, const QDate& end_date);
+
   // The account's live transactions that can be among its `limit` newest by creation stamp:
   // every row stamped at or after the limit-th newest stamp (ties included), or all rows when
   // there are fewer. Read through the (profile, deleted flag, stamp) index, not the whole account.
@@ -61,12 +66,21 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
   std::optional<QString> _person_col;
   std::optional<QString> _related_record_col;
   bool _supports_soft_delete = false;
+  QStringList _link_columns;  // those of related_record_id and related_id the table has
 
  protected:
   void _load_related(const core::Rows& rows) override;
   void _forget_related() override;
 
  private:
+  // The transactions of `columns` (a SELECT list) over the days, newest first.
+  RecordList _read_filtered(const QString& columns, const std::optional<QDate>& start_date,
+                            const std::optional<QDate>& end_date);
+  // The columns a record is mapped from, in the order _map_cells takes them.
+  QStringList _mapped_columns() const;
+  core::db::FinancialTransaction _map_cells(const std::vector<const QVariant*>& cells);
+  // The records of a page read as cells, each mapped as its row map would be.
+  RecordList _records_from_cells(const core::CellPage& page);
   // The account and profile condition with its parameters; nullopt when the boss view has no
   // profiles, in which case there is nothing to read.
   std::optional<std::pair<QString, core::Params>> _account_condition() const;

@@ -1,6 +1,8 @@
 #include "modules/crm/customer_history_manager.h"
 
+#include "core/database/cell_page.h"
 #include "core/errors.h"
+#include "core/records/cell_columns.h"
 
 #include <algorithm>
 #include <iterator>
@@ -74,21 +76,44 @@ CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_in_period(con
   return _records_from_rows(_query_all(QStringLiteral("`event_date` BETWEEN %s AND %s"), {start, end}));
 }
 
-CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_ids(const QStringList& ids) {
+CustomerHistoryManager::RecordList CustomerHistoryManager::get_links_with_ids(const QStringList& ids) {
   constexpr qsizetype kChunk = 500;
+  QString scoped = QStringLiteral("SELECT id, event_type, related_id FROM ") + _quoted_table();
+  core::Params scope;
+  if (!_profile_scope(scoped, scope)) return {};
+  if (_soft_delete_filter_applies(QueryKind::All)) scoped += QStringLiteral(" AND is_deleted = 0");
+  enum Cell : std::size_t { Id, Type, Related, Count };
+  // A copy of one blank record spares each line a fresh id and stamp it would never use.
+  const core::db::CustomerHistoryEvent blank{};
   RecordList found;
-  for (qsizetype first = 0; first < ids.size(); first += kChunk) {
-    const QStringList chunk = ids.mid(first, kChunk);
-    QStringList marks;
-    core::Params params;
-    for (const QString& id : chunk) {
-      marks << QStringLiteral("%s");
-      params << id;
+  db.with_cursor([&](core::Cursor& cursor) {
+    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
+      const QStringList chunk = ids.mid(first, kChunk);
+      core::Params params = scope;
+      for (const QString& id : chunk) params << id;
+      const QString sql = scoped + QStringLiteral(" AND (id IN (") +
+                          QStringList(chunk.size(), QStringLiteral("%s")).join(QStringLiteral(", ")) +
+                          QStringLiteral("))");
+      const core::CellPage cells = core::read_cells(cursor, sql, params);
+      if (cells.columns().size() != Count) continue;
+      core::db::CellColumns columns(cells,
+                                    {QStringLiteral("id"), QStringLiteral("event_type"), QStringLiteral("related_id")});
+      for (qsizetype row = 0; row < cells.rows(); ++row) {
+        const std::vector<const QVariant*>& cell = columns.read(row);
+        core::db::CustomerHistoryEvent line = blank;
+        try {
+          core::db::variant_to_value(*cell[Id], line.id, "id");
+          core::db::variant_to_value(*cell[Type], line.event_type, "event_type");
+          core::db::variant_to_value(*cell[Related], line.related_id, "related_id");
+        } catch (const std::exception& e) {
+          // A row the record could not hold is left out, as the record read leaves it out.
+          _log_mapping_error(QString::fromUtf8(e.what()), columns.whole_row(row));
+          continue;
+        }
+        found.push_back(std::move(line));
+      }
     }
-    RecordList lines = _records_from_rows(
-        _query_all(QStringLiteral("id IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), params));
-    found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-  }
+  });
   return found;
 }
 

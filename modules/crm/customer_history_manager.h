@@ -78,8 +78,9 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   BalancePage get_period_balance_page(const QDateTime& start, const QDateTime& end,
                                       const std::optional<PageKey>& after, int limit);
   // The rows get_all would give whose id equals one of `ids` as the server compares ids (blind to
-  // case and trailing blanks): a superset that callers narrow with the exact id.
-  RecordList get_all_with_ids(const QStringList& ids);
+  // case and trailing blanks): a superset that callers narrow with the exact id. Only the id, the
+  // type and the related id are read; every other field keeps a blank record's value.
+  RecordList get_links_with_ids(const QStringList& ids);
 };
 
 }  // namespace crm

@@ -160,7 +160,7 @@ ProfitLossReport read_profit_loss_report(sales::SaleManager& sales, crm::Custome
       sales.get_all_in_period(QDateTime(first_day, QTime(0, 0)), QDateTime(last_day, QTime(23, 59, 59)));
   const int undated = count_undated_sales(sales);
   step(1);
-  const std::vector<core::db::FinancialTransaction> transactions = gather_transactions(accounts, first_day, last_day);
+  const std::vector<core::db::FinancialTransaction> transactions = gather_amounts(accounts, first_day, last_day);
   step(2);
   HistoryEventIndex events;
   if (ledger) {
@@ -175,7 +175,7 @@ ProfitLossReport read_profit_loss_report(sales::SaleManager& sales, crm::Custome
         ids << id;
       }
     }
-    events = index_history_events(ledger->get_all_with_ids(ids));
+    events = index_history_events(ledger->get_links_with_ids(ids));
   }
   step(3);
   ProfitLossReport report = build_profit_loss_report(period_sales, events, transactions, first_day, last_day, rates);

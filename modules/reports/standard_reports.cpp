@@ -102,12 +102,15 @@ CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction
   return report;
 }
 
-std::vector<core::db::FinancialTransaction> gather_transactions(
-    const std::vector<cash::FinancialTransactionManager*>& managers, const QDate& first_day, const QDate& last_day) {
+namespace {
+
+template <class Read>
+std::vector<core::db::FinancialTransaction> gather(const std::vector<cash::FinancialTransactionManager*>& managers,
+                                                   const Read& read) {
   std::vector<core::db::FinancialTransaction> gathered;
   for (cash::FinancialTransactionManager* manager : managers) {
     if (!manager) continue;
-    std::vector<core::db::FinancialTransaction> rows = manager->get_filtered_transactions(first_day, last_day);
+    std::vector<core::db::FinancialTransaction> rows = read(*manager);
     if (gathered.empty()) {
       gathered = std::move(rows);
       continue;
@@ -115,6 +118,22 @@ std::vector<core::db::FinancialTransaction> gather_transactions(
     gathered.insert(gathered.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   }
   return gathered;
+}
+
+}  // namespace
+
+std::vector<core::db::FinancialTransaction> gather_transactions(
+    const std::vector<cash::FinancialTransactionManager*>& managers, const QDate& first_day, const QDate& last_day) {
+  return gather(managers, [&](cash::FinancialTransactionManager& manager) {
+    return manager.get_filtered_transactions(first_day, last_day);
+  });
+}
+
+std::vector<core::db::FinancialTransaction> gather_amounts(
+    const std::vector<cash::FinancialTransactionManager*>& managers, const QDate& first_day, const QDate& last_day) {
+  return gather(managers, [&](cash::FinancialTransactionManager& manager) {
+    return manager.get_period_amounts(first_day, last_day);
+  });
 }
 
 CashFlowReport build_cash_flow_report(const std::vector<cash::FinancialTransactionManager*>& managers,

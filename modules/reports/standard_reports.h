@@ -76,6 +76,9 @@ CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction
 // account, in the order given, one query per account. A failing query is raised.
 std::vector<core::db::FinancialTransaction> gather_transactions(
     const std::vector<cash::FinancialTransactionManager*>& managers, const QDate& first_day, const QDate& last_day);
+// The same transactions with only what totals read (FinancialTransactionManager::get_period_amounts).
+std::vector<core::db::FinancialTransaction> gather_amounts(
+    const std::vector<cash::FinancialTransactionManager*>& managers, const QDate& first_day, const QDate& last_day);
 
 // Gathers the live transactions of the days from `first_day` to `last_day` (both included) of each
 // account, in the order given (one query per account), then sorts and sums them. A failing query

@@ -415,3 +415,62 @@ TEST_F(CashManagersTest, OlderColumnNamesAreFollowed) {
   EXPECT_EQ(listed[1].related_id, QStringLiteral("rec-9"));
   EXPECT_DOUBLE_EQ(listed[1].original_amount, 42.5);
 }
+
+TEST_F(CashManagersTest, PeriodReadsMapEachRowAsTheRowMapDoes) {
+  // The period reads map the connector's cells straight into records: each must equal what the
+  // row map gives, on today's table and on an older one; the totals read must give the same type,
+  // amount, currency and link in the same order.
+  const QString person = core::new_uuid();
+  db().execute_non_query(QStringLiteral("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s)"),
+                         {person, profile_id_, QStringLiteral("Ayşe Yılmaz")});
+  const auto fill = [&](FinancialTransactionManager& manager) {
+    auto named = transaction(QStringLiteral("15.01.2026"), QStringLiteral("Income"), 1234.5678, QStringLiteral("USD"));
+    named.person_full_name = QStringLiteral("Ayşe Yılmaz");
+    named.related_id = QStringLiteral("line-1");
+    named.description = QStringLiteral("Satış tahsilatı");
+    manager.add_item(named);
+    manager.add_item(transaction(QStringLiteral("28.03.2026"), QStringLiteral("Expense"), 0.0001, QStringLiteral("TRY")));
+    auto odd = transaction(QStringLiteral("29.03.2026"), QStringLiteral("Transfer"), -7, QString());
+    odd.description = QString();
+    manager.add_item(odd);
+    // A clock stamp in Istanbul's last clock change and a NULL one.
+    db().execute_non_query(QStringLiteral("UPDATE financial_transactions SET created_at = '2016-09-07 00:30:00', "
+                                          "updated_at = NULL WHERE id = %s"),
+                           {odd.id});
+  };
+  const auto by_id = [](std::vector<FinancialTransaction> list) {
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return list;
+  };
+  const auto check = [&](FinancialTransactionManager& manager) {
+    const auto listed = manager.get_filtered_transactions(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    const auto whole = by_id(manager.get_all());
+    const auto cells = by_id(listed);
+    ASSERT_EQ(cells.size(), 3u);
+    ASSERT_EQ(whole.size(), cells.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(core::db::to_pairs(cells[i]), core::db::to_pairs(whole[i]));
+    const auto amounts = manager.get_period_amounts(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ASSERT_EQ(amounts.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      EXPECT_EQ(amounts[i].transaction_type, listed[i].transaction_type);
+      EXPECT_EQ(amounts[i].original_amount, listed[i].original_amount);
+      EXPECT_EQ(amounts[i].currency, listed[i].currency);
+      EXPECT_EQ(amounts[i].related_id, listed[i].related_id);
+    }
+  };
+  fill(*manager_);
+  check(*manager_);
+
+  db().execute_non_query(QStringLiteral("DELETE FROM financial_transactions"));
+  for (const char* statement : {
+           "ALTER TABLE financial_transactions CHANGE amount original_amount DECIMAL(19, 4) DEFAULT 0",
+           "ALTER TABLE financial_transactions DROP COLUMN related_person_id",
+           "ALTER TABLE financial_transactions ADD COLUMN person_full_name VARCHAR(150)",
+           "ALTER TABLE financial_transactions CHANGE related_record_id related_id CHAR(36)",
+           "ALTER TABLE financial_transactions DROP COLUMN is_deleted"})
+    db().execute_non_query(QString::fromLatin1(statement));
+  db().invalidate_table_columns_cache(QStringLiteral("financial_transactions"));
+  FinancialTransactionManager old(*dm_, QStringLiteral("cash_transactions_") + account_id_);
+  fill(old);
+  check(old);
+}
