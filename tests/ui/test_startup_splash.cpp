@@ -4,12 +4,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -95,4 +100,42 @@ TEST(BusyWindows, SplashIsCentredOnEveryShow) {
   EXPECT_EQ(splash.pos(), expected);
   splash.set_message(QStringLiteral("Veritabani baglantisi kuruluyor..."));
   EXPECT_EQ(splash.message_label->text(), QStringLiteral("Veritabani baglantisi kuruluyor..."));
+}
+
+TEST(BusyWindows, WorkEndsWhateverTheStartStepDoes) {
+  // The start step runs while the work runs and may pump events: a work that ended meanwhile,
+  // its end taken by that pump, must still end the wait; what either throws reaches the caller.
+  struct Case {
+    const char* name;
+    bool work_throws;
+    bool start_throws;
+  };
+  const Case cases[] = {{"both succeed", false, false}, {"work throws", true, false}, {"start throws", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> work_done{false};
+    bool started_after_work = false;
+    const auto run = [&] {
+      run_while_painting(
+          [&] {
+            work_done = true;
+            if (c.work_throws) throw std::runtime_error("work");
+          },
+          [&] {
+            while (!work_done) QThread::yieldCurrentThread();
+            // The work's end is posted; this pump delivers it before the wait begins.
+            QElapsedTimer pump;
+            pump.start();
+            while (pump.elapsed() < 50) QApplication::processEvents(QEventLoop::AllEvents, 10);
+            started_after_work = true;
+            if (c.start_throws) throw std::runtime_error("start");
+          });
+    };
+    if (c.work_throws || c.start_throws) {
+      EXPECT_THROW(run(), std::runtime_error);
+    } else {
+      EXPECT_NO_THROW(run());
+    }
+    EXPECT_TRUE(started_after_work);
+  }
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -17,30 +18,36 @@ constexpr int kSteps = 1000;
 
 void run_backup_work(ZivazezEdovaRaz& window, const QString& message,
                      const std::function<void(const core::backup_service::BackupProgress& progress)>& work) {
-  const auto scope = window._loading_scope(message);
-  LoadingDialog* dialog = window._find_visible_loading_dialog();
-  const QPointer<QProgressBar> bar = dialog != nullptr ? dialog->progress : nullptr;
+  // The work starts before its busy window is built and painted; the bar is looked up on this
+  // thread, where it is set, and is unset until the window shows.
+  const auto bar = std::make_shared<QPointer<QProgressBar>>();
   // Only a changed step crosses to the GUI thread, so a million rows post a thousand updates.
   const auto shown = std::make_shared<std::atomic<int>>(-1);
-  const core::backup_service::BackupProgress progress = [bar, shown](qint64 done, qint64 total) {
-    if (!bar || total <= 0) return;
+  const core::backup_service::BackupProgress progress = [&window, bar, shown](qint64 done, qint64 total) {
+    if (total <= 0) return;
     const int step = static_cast<int>(std::min<qint64>(done, total) * kSteps / total);
     if (shown->exchange(step) == step) return;
     QMetaObject::invokeMethod(
-        bar.data(),
+        &window,
         [bar, step] {
-          if (!bar) return;
-          bar->setRange(0, kSteps);
-          bar->setValue(step);
+          if (!*bar) return;
+          (*bar)->setRange(0, kSteps);
+          (*bar)->setValue(step);
         },
         Qt::QueuedConnection);
   };
+  std::optional<ZivazezEdovaRaz::LoadingScope> scope;
   try {
-    run_while_painting([&] { work(progress); });
+    run_while_painting([&] { work(progress); },
+                       [&] {
+                         scope.emplace(window, message);
+                         LoadingDialog* dialog = window._find_visible_loading_dialog();
+                         *bar = dialog != nullptr ? dialog->progress : nullptr;
+                       });
   } catch (...) {
-    if (bar) bar->setRange(0, 0);
+    if (*bar) (*bar)->setRange(0, 0);
     throw;
   }
   // The dialog may serve another flow next: back to the busy stripe.
-  if (bar) bar->setRange(0, 0);
+  if (*bar) (*bar)->setRange(0, 0);
 }

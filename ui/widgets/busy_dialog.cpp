@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -187,19 +188,31 @@ void StartupSplash::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void run_while_painting(const std::function<void()>& work) {
+void run_while_painting(const std::function<void()>& work, const std::function<void()>& started) {
   QEventLoop loop;
   std::exception_ptr failure;
+  std::atomic<bool> finished{false};
   std::thread worker([&] {
     try {
       work();
     } catch (...) {
       failure = std::current_exception();
     }
+    finished = true;
     // Queued: delivered once the loop runs, even when the work ends before it starts.
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  std::exception_ptr start_failure;
+  if (started) {
+    try {
+      started();
+    } catch (...) {
+      start_failure = std::current_exception();
+    }
+  }
+  // A pulse of `started` may have taken the quit already, and the loop would never end.
+  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
   worker.join();
+  if (start_failure) std::rethrow_exception(start_failure);
   if (failure) std::rethrow_exception(failure);
 }

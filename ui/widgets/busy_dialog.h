@@ -77,5 +77,6 @@ class StartupSplash : public PassiveDialog {
 
 // Runs `work` on a thread of its own while this thread's event loop keeps the busy windows painted
 // and their animations moving (user input waits until the work is done). What `work` throws is
-// thrown here. The work must not touch widgets.
-void run_while_painting(const std::function<void()>& work);
+// thrown here. The work must not touch widgets. `started`, when given, runs on this thread once
+// the work has begun (to show the busy window meanwhile); it may pulse the event loop.
+void run_while_painting(const std::function<void()>& work, const std::function<void()>& started = {});
