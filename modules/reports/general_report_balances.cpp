@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace reports::general {
 namespace {
@@ -274,16 +275,21 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
     if (!first_day) first_day = day;
     progress(first_day->daysTo(day), std::max<qint64>(1, first_day->daysTo(end_limit.date())));
   };
-  std::optional<crm::CustomerHistoryManager::PageKey> after;
+  // The next page is read on a thread of its own while this one is folded: the server's part and
+  // ours take about as long, and the ledger is used by one thread at a time.
+  const auto read_earlier = [&](std::optional<crm::CustomerHistoryManager::PageKey> from) {
+    return ledger->get_period_balance_page(ledger_start, earlier_end, from, kPage);
+  };
+  std::future<crm::CustomerHistoryManager::BalancePage> ahead =
+      std::async(std::launch::async, read_earlier, std::nullopt);
   for (;;) {
-    crm::CustomerHistoryManager::BalancePage page =
-        ledger->get_period_balance_page(ledger_start, earlier_end, after, kPage);
+    crm::CustomerHistoryManager::BalancePage page = ahead.get();
+    if (page.next) ahead = std::async(std::launch::async, read_earlier, page.next);
     builder.add_before_period(std::move(page.lines));
     if (!page.next) break;
-    after = std::move(page.next);
-    report(*after);
+    report(*page.next);
   }
-  after.reset();
+  std::optional<crm::CustomerHistoryManager::PageKey> after;
   if (period_lines && split <= end_limit) builder.add(*period_lines);
   while (!period_lines && split <= end_limit) {
     crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(split, end_limit, after, kPage);
