@@ -257,6 +257,13 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
                                        const QDateTime& end_dt, const std::optional<QString>& person,
                                        const PanelProgress& progress,
                                        const std::vector<core::db::CustomerHistoryEvent>* period_lines) {
+  return read_accounts_panel(ledger, start_dt, end_dt, person, progress,
+                             PeriodLines([period_lines] { return period_lines; }));
+}
+
+AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
+                                       const QDateTime& end_dt, const std::optional<QString>& person,
+                                       const PanelProgress& progress, const PeriodLines& given_lines) {
   if (!ledger) return build_accounts_panel({}, start_dt, end_dt, person);
   if (person) return build_accounts_panel(ledger->get_all_with_trimmed_person_name(*person), start_dt, end_dt, person);
   // Balances count from the first line the date column can hold. Lines before the period's first
@@ -290,6 +297,7 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
     report(*page.next);
   }
   std::optional<crm::CustomerHistoryManager::PageKey> after;
+  const std::vector<core::db::CustomerHistoryEvent>* period_lines = given_lines ? given_lines() : nullptr;
   if (period_lines && split <= end_limit) builder.add(*period_lines);
   while (!period_lines && split <= end_limit) {
     crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(split, end_limit, after, kPage);

@@ -30,6 +30,7 @@
 #include <QTableView>
 
 #include <exception>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -120,12 +121,44 @@ void ReportManager::_generate_general_report() {
   ZivazezEdovaRaz& app = *main_app;
   const auto [start_dt, end_dt] = _get_report_date_range();
   if (!start_dt || !end_dt) return;
+  const bool panel_shown = app.general_report_accounts_table && app.general_report_customer_combo;
+  const std::optional<QString> person = _general_report_panel_person();
+  // The rows read the ledger's lines from the period's first minute; the panel takes the same.
+  const bool whole_minute = start_dt->time().second() == 0 && start_dt->time().msec() == 0;
+  crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const std::vector<general::GeneralReportRow>> rows;
-  auto period_lines = std::make_shared<std::vector<core::db::CustomerHistoryEvent>>();
-  run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress&) mutable {
+  std::shared_ptr<const general::AccountsPanelState> panel;
+  run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress& progress) mutable {
     replaced.clear();
+    std::vector<core::db::CustomerHistoryEvent> period_lines;
+    // The panel folds the lines before the period on a thread of its own while the rows are read,
+    // then takes the period's lines the rows read; a failed rows read stops it.
+    std::promise<bool> lines_promise;
+    std::shared_future<bool> lines_read = lines_promise.get_future().share();
+    std::future<general::AccountsPanelState> folded;
+    if (panel_shown)
+      folded = std::async(std::launch::async, [&] {
+        return general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress,
+                                            general::PeriodLines([&]() -> const std::vector<core::db::CustomerHistoryEvent>* {
+                                              if (!lines_read.get()) throw core::RidodaError(QStringLiteral("Rapor okunamadı."));
+                                              return whole_minute ? &period_lines : nullptr;
+                                            }));
+      });
+    struct Release {
+      std::promise<bool>& promise;
+      bool given = false;
+      void give(bool read) {
+        promise.set_value(read);
+        given = true;
+      }
+      ~Release() {
+        if (!given) promise.set_value(false);
+      }
+    } release{lines_promise};
     rows = std::make_shared<const std::vector<general::GeneralReportRow>>(
-        _collect_general_report_rows(*start_dt, *end_dt, period_lines.get()));
+        _collect_general_report_rows(*start_dt, *end_dt, &period_lines));
+    release.give(true);
+    if (folded.valid()) panel = std::make_shared<const general::AccountsPanelState>(folded.get());
   });
   rows = freed_by_the_next_read(std::move(rows));
   app._general_report_rows = rows;
@@ -135,9 +168,7 @@ void ReportManager::_generate_general_report() {
   model.set_rows(static_cast<int>(rows->size()), [this, rows](int row, int column) {
     return _general_report_cell((*rows)[static_cast<std::size_t>(row)], column);
   });
-  // The rows read the ledger's lines from the period's first minute; the panel reads the same.
-  const bool whole_minute = start_dt->time().second() == 0 && start_dt->time().msec() == 0;
-  _update_general_report_accounts_panel(whole_minute ? std::move(period_lines) : nullptr);
+  if (panel) _show_general_report_accounts_panel(freed_by_the_next_read(std::move(panel)), person.has_value());
   _update_general_report_depot_panel();
 }
 
@@ -191,19 +222,19 @@ void ReportManager::_show_general_report_remaining_detail(const QString& person_
   prompts::information(main_app, QStringLiteral("Cari Kalan"), detail);
 }
 
-void ReportManager::_update_general_report_accounts_panel() { _update_general_report_accounts_panel(nullptr); }
+std::optional<QString> ReportManager::_general_report_panel_person() const {
+  QComboBox* combo = main_app->general_report_customer_combo;
+  if (!combo) return std::nullopt;
+  const QString chosen = combo->currentText().trimmed();
+  return chosen.isEmpty() || chosen == show_all_text(*main_app) ? std::nullopt : std::optional<QString>(chosen);
+}
 
-void ReportManager::_update_general_report_accounts_panel(
-    std::shared_ptr<const std::vector<core::db::CustomerHistoryEvent>> period_lines) {
+void ReportManager::_update_general_report_accounts_panel() {
   ZivazezEdovaRaz& app = *main_app;
-  QTableView* view = app.general_report_accounts_table;
-  QComboBox* combo = app.general_report_customer_combo;
-  if (!view || !combo) return;
+  if (!app.general_report_accounts_table || !app.general_report_customer_combo) return;
   const auto [start_dt, end_dt] = _get_report_date_range();
   if (!start_dt || !end_dt) return;
-  const QString chosen = combo->currentText().trimmed();
-  const std::optional<QString> person =
-      chosen.isEmpty() || chosen == show_all_text(app) ? std::nullopt : std::optional<QString>(chosen);
+  const std::optional<QString> person = _general_report_panel_person();
 
   // Only what can count is read: the person's lines, or every line up to the last day a page at
   // a time. The panel's rules then apply the exact name and limits.
@@ -212,10 +243,17 @@ void ReportManager::_update_general_report_accounts_panel(
   run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress& progress) mutable {
     replaced.clear();
     state = std::make_shared<const general::AccountsPanelState>(
-        general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress, period_lines.get()));
+        general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress));
   });
-  state = freed_by_the_next_read(std::move(state));
+  _show_general_report_accounts_panel(freed_by_the_next_read(std::move(state)), person.has_value());
+}
 
+void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const general::AccountsPanelState> state,
+                                                       bool one_person) {
+  ZivazezEdovaRaz& app = *main_app;
+  QTableView* view = app.general_report_accounts_table;
+  if (!view) return;
+  const bool person = one_person;
   QStringList headers;
   if (!person) headers << QStringLiteral("Müşteri");
   headers << QStringLiteral("Tarih") << QStringLiteral("İşlem") << QStringLiteral("Açıklama") << QStringLiteral("Borç")

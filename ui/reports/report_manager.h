@@ -33,6 +33,10 @@ class FinancialTransactionManager;
 
 namespace reports {
 
+namespace general {
+struct AccountsPanelState;
+}  // namespace general
+
 class ReportTableModel;
 struct ReportCell;
 
@@ -107,11 +111,13 @@ class ReportManager {
   // Focuses the person, then shows the detail in a "Cari Kalan" box unless it is empty.
   void _show_general_report_remaining_detail(const QString& person_name, const QString& detail_text);
   // The customer ledger up to the period's last day: running balances per person, the period's
-  // lines newest first, the debtor and creditor totals. `period_lines`, when given, are the
-  // period's lines already read, which the panel then does not read again.
+  // lines newest first, the debtor and creditor totals.
   void _update_general_report_accounts_panel();
-  void _update_general_report_accounts_panel(
-      std::shared_ptr<const std::vector<core::db::CustomerHistoryEvent>> period_lines);
+  // The panel's table and totals from a state read; `one_person` drops the person column.
+  void _show_general_report_accounts_panel(std::shared_ptr<const general::AccountsPanelState> state,
+                                           bool one_person);
+  // The person the panel is chosen for; none for the whole list.
+  std::optional<QString> _general_report_panel_person() const;
   // What the chosen depot (else the first accessible one) holds, valued at cost.
   void _update_general_report_depot_panel();
   // The rows of the period from the window's records (report_general_rows.cpp); the row rules

@@ -5,6 +5,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "support/combo_texts.h"
+#include "tests/ui/reports/general_report_fixture.h"
 #include "tests/ui/reports/report_tab_fixture.h"
 #include "ui/window/ui_builder.h"
 
@@ -285,6 +286,37 @@ TEST_F(ReportTabTest, FailedReportGivesOneBoxFromTheTabAndOneLogLineFromARefresh
   win->update_all_displays(false);
   EXPECT_FALSE(win->card3->isHidden());
   EXPECT_EQ(prompts.calls().size(), 1);
+}
+
+TEST_F(ReportTabTest, GeneralReportWhoseReadFailsGivesOneBoxWhileItsPanelFolds) {
+  // The panel folds the earlier ledger on a thread of its own while the rows are read: a failed
+  // rows read must stop it and end the run with the one box, whichever read failed.
+  open();
+  const QString ledger_line = QStringLiteral(
+      "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description, "
+      "debt_original, credit_original, currency) VALUES (%s, %s, 'Ali Veli', %s, 'Tahsilat', 'Elden', 0, 10, 'TRY')");
+  for (const char* day : {"2024-06-01 10:00:00", "2025-03-10 10:00:00"})
+    db().execute_non_query(ledger_line, {core::new_uuid(), profile_id, QString::fromLatin1(day)});
+  set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
+  struct Case {
+    const char* table;
+  };
+  const Case cases[] = {{"financial_transactions"}, {"customer_history_events"}, {"sales"}};
+  int boxes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const QString table = QString::fromLatin1(c.table);
+    db().execute_non_query(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
+    choose(kGeneral);
+    ASSERT_EQ(prompts.calls().size(), ++boxes);
+    EXPECT_EQ(prompts.calls().back().text, QStringLiteral("Rapor hazırlanamadı: kayıtlar veritabanından okunamadı."));
+    db().execute_non_query(QStringLiteral("RENAME TABLE %1_away TO %1").arg(table));
+    choose(kCashFlow);
+  }
+  // Back in order, the panel shows the period's line with the balance the earlier one began.
+  choose(kGeneral);
+  EXPECT_EQ(prompts.calls().size(), boxes);
+  ASSERT_EQ(win->general_report_accounts_table->model()->rowCount(), 1);
 }
 
 TEST_F(ReportTabTest, CardsKeepTheirLastColourAndTakeTheThemeWhenMade) {
