@@ -257,8 +257,13 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
                                        const QDateTime& end_dt, const std::optional<QString>& person,
                                        const PanelProgress& progress,
                                        const std::vector<core::db::CustomerHistoryEvent>* period_lines) {
-  return read_accounts_panel(ledger, start_dt, end_dt, person, progress,
-                             PeriodLines([period_lines] { return period_lines; }));
+  std::vector<core::db::CustomerHistoryEvent> copy;
+  const PeriodLines copied = [&]() -> std::vector<core::db::CustomerHistoryEvent>* {
+    if (!period_lines) return nullptr;
+    copy = *period_lines;
+    return &copy;
+  };
+  return read_accounts_panel(ledger, start_dt, end_dt, person, progress, copied);
 }
 
 AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
@@ -297,8 +302,8 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
     report(*page.next);
   }
   std::optional<crm::CustomerHistoryManager::PageKey> after;
-  const std::vector<core::db::CustomerHistoryEvent>* period_lines = given_lines ? given_lines() : nullptr;
-  if (period_lines && split <= end_limit) builder.add(*period_lines);
+  std::vector<core::db::CustomerHistoryEvent>* period_lines = given_lines ? given_lines() : nullptr;
+  if (period_lines && split <= end_limit) builder.add(std::move(*period_lines));
   while (!period_lines && split <= end_limit) {
     crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(split, end_limit, after, kPage);
     builder.add(std::move(page.lines));

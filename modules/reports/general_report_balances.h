@@ -116,8 +116,9 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
                                        const PanelProgress& progress = {},
                                        const std::vector<core::db::CustomerHistoryEvent>* period_lines = nullptr);
 // The same, the period's lines asked of `period_lines` once the earlier lines are folded, so a
-// caller can read them meanwhile: it gives them, null to have them read, or throws to stop.
-using PeriodLines = std::function<const std::vector<core::db::CustomerHistoryEvent>*()>;
+// caller can read them meanwhile: it gives them (the panel takes them over), null to have them
+// read, or throws to stop.
+using PeriodLines = std::function<std::vector<core::db::CustomerHistoryEvent>*()>;
 AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
                                        const QDateTime& end_dt, const std::optional<QString>& person,
                                        const PanelProgress& progress, const PeriodLines& period_lines);

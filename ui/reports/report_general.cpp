@@ -128,21 +128,21 @@ void ReportManager::_generate_general_report() {
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const std::vector<general::GeneralReportRow>> rows;
   std::shared_ptr<const general::AccountsPanelState> panel;
-  run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress& progress) mutable {
+  const auto work = [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress& progress) mutable {
     replaced.clear();
     std::vector<core::db::CustomerHistoryEvent> period_lines;
     // The panel folds the lines before the period on a thread of its own while the rows are read,
     // then takes the period's lines the rows read; a failed rows read stops it.
     std::promise<bool> lines_promise;
     std::shared_future<bool> lines_read = lines_promise.get_future().share();
+    const general::PeriodLines read_lines = [&]() -> std::vector<core::db::CustomerHistoryEvent>* {
+      if (!lines_read.get()) throw core::RidodaError(QStringLiteral("Rapor okunamadı."));
+      return whole_minute ? &period_lines : nullptr;
+    };
     std::future<general::AccountsPanelState> folded;
     if (panel_shown)
       folded = std::async(std::launch::async, [&] {
-        return general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress,
-                                            general::PeriodLines([&]() -> const std::vector<core::db::CustomerHistoryEvent>* {
-                                              if (!lines_read.get()) throw core::RidodaError(QStringLiteral("Rapor okunamadı."));
-                                              return whole_minute ? &period_lines : nullptr;
-                                            }));
+        return general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress, read_lines);
       });
     struct Release {
       std::promise<bool>& promise;
@@ -159,7 +159,8 @@ void ReportManager::_generate_general_report() {
         _collect_general_report_rows(*start_dt, *end_dt, &period_lines));
     release.give(true);
     if (folded.valid()) panel = std::make_shared<const general::AccountsPanelState>(folded.get());
-  });
+  };
+  run_backup_work(app, kReadingText, work);
   rows = freed_by_the_next_read(std::move(rows));
   app._general_report_rows = rows;
   ReportTableModel& model =
