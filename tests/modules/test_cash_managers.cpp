@@ -64,6 +64,18 @@ class CashManagersTest : public testsupport::DatabaseTest {
          currency, QVariant::fromValue(core::Decimal::from_string(QString::fromLatin1(amount))), is_deleted});
     return id;
   }
+  // The table of an older installation: the amount, the person and the related record under their
+  // former names, and no soft-delete column.
+  void make_table_older() {
+    for (const char* statement : {
+             "ALTER TABLE financial_transactions CHANGE amount original_amount DECIMAL(19, 4) DEFAULT 0",
+             "ALTER TABLE financial_transactions DROP COLUMN related_person_id",
+             "ALTER TABLE financial_transactions ADD COLUMN person_full_name VARCHAR(150)",
+             "ALTER TABLE financial_transactions CHANGE related_record_id related_id CHAR(36)",
+             "ALTER TABLE financial_transactions DROP COLUMN is_deleted"})
+      db().execute_non_query(QString::fromLatin1(statement));
+    db().invalidate_table_columns_cache(QStringLiteral("financial_transactions"));
+  }
   FinancialTransaction transaction(const QString& date, const QString& type, double amount, const QString& currency) {
     FinancialTransaction t;
     t.transaction_date = date;
@@ -379,16 +391,7 @@ TEST_F(CashManagersTest, PendingScheduledTransactions) {
 }
 
 TEST_F(CashManagersTest, OlderColumnNamesAreFollowed) {
-  // A table of an older installation: the amount, the person and the related record under their
-  // former names, and no soft-delete column.
-  for (const char* statement : {
-           "ALTER TABLE financial_transactions CHANGE amount original_amount DECIMAL(19, 4) DEFAULT 0",
-           "ALTER TABLE financial_transactions DROP COLUMN related_person_id",
-           "ALTER TABLE financial_transactions ADD COLUMN person_full_name VARCHAR(150)",
-           "ALTER TABLE financial_transactions CHANGE related_record_id related_id CHAR(36)",
-           "ALTER TABLE financial_transactions DROP COLUMN is_deleted"})
-    db().execute_non_query(QString::fromLatin1(statement));
-  db().invalidate_table_columns_cache(QStringLiteral("financial_transactions"));
+  make_table_older();
 
   FinancialTransactionManager old(*dm_, QStringLiteral("cash_transactions_") + account_id_);
   EXPECT_EQ(old._amount_col, QStringLiteral("original_amount"));
@@ -462,14 +465,7 @@ TEST_F(CashManagersTest, PeriodReadsMapEachRowAsTheRowMapDoes) {
   check(*manager_);
 
   db().execute_non_query(QStringLiteral("DELETE FROM financial_transactions"));
-  for (const char* statement : {
-           "ALTER TABLE financial_transactions CHANGE amount original_amount DECIMAL(19, 4) DEFAULT 0",
-           "ALTER TABLE financial_transactions DROP COLUMN related_person_id",
-           "ALTER TABLE financial_transactions ADD COLUMN person_full_name VARCHAR(150)",
-           "ALTER TABLE financial_transactions CHANGE related_record_id related_id CHAR(36)",
-           "ALTER TABLE financial_transactions DROP COLUMN is_deleted"})
-    db().execute_non_query(QString::fromLatin1(statement));
-  db().invalidate_table_columns_cache(QStringLiteral("financial_transactions"));
+  make_table_older();
   FinancialTransactionManager old(*dm_, QStringLiteral("cash_transactions_") + account_id_);
   fill(old);
   check(old);
