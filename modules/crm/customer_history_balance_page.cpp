@@ -27,6 +27,11 @@ core::CellPage read_period_cells(core::BaseDBAdapter& db, QString sql, core::Par
   return cells;
 }
 
+// The columns of a balance page, in their SELECT order.
+namespace BalanceCell {
+enum : std::size_t { Id, Date, Person, Description, Debt, Credit, Currency, Count };
+}  // namespace BalanceCell
+
 }  // namespace
 
 CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const QDateTime& start,
@@ -119,6 +124,11 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
 
 CustomerHistoryManager::BalancePage CustomerHistoryManager::get_period_balance_page(
     const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after, int limit) {
+  return balance_page_from_cells(get_period_balance_cells(start, end, after, limit));
+}
+
+CustomerHistoryManager::BalanceCells CustomerHistoryManager::get_period_balance_cells(
+    const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after, int limit) {
   // A description without a brace can hold no object, so it reads as any plain text would.
   // Ordered by date and limited, the server would rather walk the profile's whole date index from
   // its first entry than take the range: the index is named.
@@ -128,51 +138,58 @@ CustomerHistoryManager::BalancePage CustomerHistoryManager::get_period_balance_p
                 _quoted_table() + QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
   core::Params params;
   if (!_profile_scope(sql, params)) return {};
-  const core::CellPage cells = read_period_cells(db, std::move(sql), std::move(params),
-                                                 _soft_delete_filter_applies(QueryKind::All), start, end, after, limit);
-
-  // The cells as the adapter reads them, then the conversions of the record's fields, so each
-  // value is what the record would hold.
-  enum Cell : std::size_t { Id, Date, Person, Description, Debt, Credit, Currency, Count };
-  if (cells.columns().size() != Count) return {};
-  core::detail::LocalStamps stamps;
-  const auto value = [&](qsizetype row, Cell column) {
-    const std::string_view bytes = cells.cell(row, column);
-    return core::detail::read_value(cells.columns()[column].field, bytes.data(),
-                                    static_cast<unsigned long>(bytes.size()), stamps);
-  };
-  BalancePage page;
-  page.lines.reserve(static_cast<std::size_t>(cells.rows()));
-  for (qsizetype row = 0; row < cells.rows(); ++row) {
-    BalanceLine line;
-    try {
-      core::db::variant_to_value(value(row, Id), line.id, "id");
-      line.event_date = value(row, Date);
-      core::db::variant_to_value(value(row, Person), line.person_full_name, "person_full_name");
-      core::db::variant_to_value(value(row, Description), line.description, "description");
-      core::db::variant_to_value(value(row, Debt), line.debt_original, "debt_original");
-      core::db::variant_to_value(value(row, Credit), line.credit_original, "credit_original");
-      core::db::variant_to_value(value(row, Currency), line.currency, "currency");
-    } catch (const std::exception& e) {
-      // A row the record could not hold is left out, as the record read leaves it out.
-      core::Row shown;
-      for (std::size_t column = 0; column < Count; ++column)
-        shown.insert(cells.columns()[column].name, value(row, static_cast<Cell>(column)));
-      _log_mapping_error(QString::fromUtf8(e.what()), shown);
-      continue;
-    }
-    page.lines.push_back(std::move(line));
-  }
+  BalanceCells page;
+  page.cells = read_period_cells(db, std::move(sql), std::move(params), _soft_delete_filter_applies(QueryKind::All),
+                                 start, end, after, limit);
+  const core::CellPage& cells = page.cells;
+  if (cells.columns().size() != BalanceCell::Count) return {};
   if (cells.rows() > 0 && cells.rows() >= limit) {
     // The server's own text of the date keeps the page's place even for a stamp that reads as no
     // local time.
     const qsizetype last = cells.rows() - 1;
-    const std::string_view stamp = cells.cell(last, Date);
-    const std::string_view id = cells.cell(last, Id);
+    const std::string_view stamp = cells.cell(last, BalanceCell::Date);
+    const std::string_view id = cells.cell(last, BalanceCell::Id);
     page.next = PageKey{QString::fromLatin1(stamp.data(), static_cast<qsizetype>(stamp.size())),
                         QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))};
   }
   return page;
+}
+
+CustomerHistoryManager::BalancePage CustomerHistoryManager::balance_page_from_cells(const BalanceCells& page) const {
+  // The cells as the adapter reads them, then the conversions of the record's fields, so each
+  // value is what the record would hold.
+  const core::CellPage& cells = page.cells;
+  BalancePage converted;
+  converted.next = page.next;
+  if (cells.columns().size() != BalanceCell::Count) return converted;
+  core::detail::LocalStamps stamps;
+  const auto value = [&](qsizetype row, std::size_t column) {
+    const std::string_view bytes = cells.cell(row, column);
+    return core::detail::read_value(cells.columns()[column].field, bytes.data(),
+                                    static_cast<unsigned long>(bytes.size()), stamps);
+  };
+  converted.lines.reserve(static_cast<std::size_t>(cells.rows()));
+  for (qsizetype row = 0; row < cells.rows(); ++row) {
+    BalanceLine line;
+    try {
+      core::db::variant_to_value(value(row, BalanceCell::Id), line.id, "id");
+      line.event_date = value(row, BalanceCell::Date);
+      core::db::variant_to_value(value(row, BalanceCell::Person), line.person_full_name, "person_full_name");
+      core::db::variant_to_value(value(row, BalanceCell::Description), line.description, "description");
+      core::db::variant_to_value(value(row, BalanceCell::Debt), line.debt_original, "debt_original");
+      core::db::variant_to_value(value(row, BalanceCell::Credit), line.credit_original, "credit_original");
+      core::db::variant_to_value(value(row, BalanceCell::Currency), line.currency, "currency");
+    } catch (const std::exception& e) {
+      // A row the record could not hold is left out, as the record read leaves it out.
+      core::Row shown;
+      for (std::size_t column = 0; column < BalanceCell::Count; ++column)
+        shown.insert(cells.columns()[column].name, value(row, column));
+      _log_mapping_error(QString::fromUtf8(e.what()), shown);
+      continue;
+    }
+    converted.lines.push_back(std::move(line));
+  }
+  return converted;
 }
 
 }  // namespace crm

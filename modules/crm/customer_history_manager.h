@@ -2,6 +2,7 @@
 
 // The customer ledger: one line per business event on a person's account.
 
+#include "core/database/cell_page.h"
 #include "core/records/base_manager.h"
 #include "core/records/records_people.h"
 
@@ -77,6 +78,15 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // record is built, so a reader of years of history pays for what it uses.
   BalancePage get_period_balance_page(const QDateTime& start, const QDateTime& end,
                                       const std::optional<PageKey>& after, int limit);
+  // The same page in its two halves: the server's read as the connector's cells, then their
+  // conversion, which a reader can run on another thread while the next page is read.
+  struct BalanceCells {
+    core::CellPage cells;
+    std::optional<PageKey> next;  // none after the last page
+  };
+  BalanceCells get_period_balance_cells(const QDateTime& start, const QDateTime& end,
+                                        const std::optional<PageKey>& after, int limit);
+  BalancePage balance_page_from_cells(const BalanceCells& page) const;
   // The rows get_all would give whose id equals one of `ids` as the server compares ids (blind to
   // case and trailing blanks): a superset that callers narrow with the exact id. Only the id, the
   // type and the related id are read; every other field keeps a blank record's value.

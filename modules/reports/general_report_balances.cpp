@@ -287,19 +287,19 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
     if (!first_day) first_day = day;
     progress(first_day->daysTo(day), std::max<qint64>(1, first_day->daysTo(end_limit.date())));
   };
-  // The next page is read on a thread of its own while this one is folded: the server's part and
-  // ours take about as long, and the ledger is used by one thread at a time.
+  // The next page is read on a thread of its own while this one is converted and folded: that
+  // thread only waits on the server, which is the longer part.
   const auto read_earlier = [&](std::optional<crm::CustomerHistoryManager::PageKey> from) {
-    return ledger->get_period_balance_page(ledger_start, earlier_end, from, kPage);
+    return ledger->get_period_balance_cells(ledger_start, earlier_end, from, kPage);
   };
-  std::future<crm::CustomerHistoryManager::BalancePage> ahead =
+  std::future<crm::CustomerHistoryManager::BalanceCells> ahead =
       std::async(std::launch::async, read_earlier, std::nullopt);
   for (;;) {
-    crm::CustomerHistoryManager::BalancePage page = ahead.get();
-    if (page.next) ahead = std::async(std::launch::async, read_earlier, page.next);
-    builder.add_before_period(std::move(page.lines));
-    if (!page.next) break;
-    report(*page.next);
+    const crm::CustomerHistoryManager::BalanceCells cells = ahead.get();
+    if (cells.next) ahead = std::async(std::launch::async, read_earlier, cells.next);
+    builder.add_before_period(ledger->balance_page_from_cells(cells).lines);
+    if (!cells.next) break;
+    report(*cells.next);
   }
   std::optional<crm::CustomerHistoryManager::PageKey> after;
   std::vector<core::db::CustomerHistoryEvent>* period_lines = given_lines ? given_lines() : nullptr;
