@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace reports {
 namespace {
@@ -156,11 +157,14 @@ ProfitLossReport read_profit_loss_report(sales::SaleManager& sales, crm::Custome
     if (progress) progress(done, kSteps);
   };
   step(0);
-  const std::vector<core::db::Sale> period_sales =
-      sales.get_all_in_period(QDateTime(first_day, QTime(0, 0)), QDateTime(last_day, QTime(23, 59, 59)));
-  const int undated = count_undated_sales(sales);
-  step(1);
+  // The sales are read on a thread of their own while the money movements are read here.
+  std::future<std::vector<core::db::Sale>> sales_read = std::async(std::launch::async, [&] {
+    return sales.get_all_in_period(QDateTime(first_day, QTime(0, 0)), QDateTime(last_day, QTime(23, 59, 59)));
+  });
   const std::vector<core::db::FinancialTransaction> transactions = gather_amounts(accounts, first_day, last_day);
+  step(1);
+  const std::vector<core::db::Sale> period_sales = sales_read.get();
+  const int undated = count_undated_sales(sales);
   step(2);
   HistoryEventIndex events;
   if (ledger) {
