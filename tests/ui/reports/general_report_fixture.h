@@ -63,7 +63,16 @@ class GeneralReportFixture : public ReportTabTest {
   void show_general(const QSize& size = QSize(1024, 768)) {
     win->resize(size);
     win->show();
+    // A tab change refreshes every display 50 ms later, the shown report too: that refresh is let
+    // run first, or it could land inside a later click's own read and refill the lists under it.
+    const bool changes = win->tabs->currentWidget() != win->tools_tab_widget;
+    testsupport::LogLines log;
     win->tabs->setCurrentWidget(win->tools_tab_widget);
+    QElapsedTimer wait;
+    wait.start();
+    while (changes && log.count_containing(QStringLiteral("Updating all application displays")) == 0 &&
+           wait.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
     choose(kGeneral);
     QApplication::processEvents();
