@@ -45,6 +45,18 @@ void CellPage::_add_row(const char* const* cells, const unsigned long* lengths) 
   }
 }
 
+QVariant CellPage::value(qsizetype row, std::size_t column, detail::LocalStamps& stamps) const {
+  const std::string_view bytes = cell(row, column);
+  return detail::read_value(columns_[column].field, bytes.data(), static_cast<unsigned long>(bytes.size()), stamps);
+}
+
+Row CellPage::row_map(qsizetype row, detail::LocalStamps& stamps) const {
+  Row map;
+  for (std::size_t column = 0; column < columns_.size(); ++column)
+    map.insert(columns_[column].name, value(row, column, stamps));
+  return map;
+}
+
 CellPage read_cells(Cursor& cursor, const QString& query, const Params& params) {
   CellPage page;
   t_cell_capture = &page;

@@ -4,6 +4,7 @@
 // text and has no use for a map per row (the backup).
 
 #include "core/database/db_adapters.h"
+#include "core/database/db_cells.h"
 
 #include <mysql.h>
 
@@ -33,6 +34,10 @@ class CellPage {
     const qsizetype start = starts_[at];
     return start < 0 ? std::string_view() : std::string_view(bytes_.data() + start, lengths_[at]);
   }
+
+  // A cell's value as the adapter reads it into a row map, and the whole row as that map.
+  QVariant value(qsizetype row, std::size_t column, detail::LocalStamps& stamps) const;
+  Row row_map(qsizetype row, detail::LocalStamps& stamps) const;
 
   // For the connector.
   void _start(const MYSQL_FIELD* fields, unsigned int count);

@@ -25,8 +25,6 @@ class CellColumns {
   QSet<QString> ids_in(const QString& name);
 
  private:
-  QVariant value(qsizetype row, std::size_t column);
-
   const CellPage& page_;
   std::vector<int> column_;  // per name: the page's column, or -1
   std::vector<QVariant> values_;

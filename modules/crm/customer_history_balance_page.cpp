@@ -78,11 +78,7 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
   // A copy of one blank record spares each line a fresh id and stamp that every column overwrites.
   const Record blank{};
   core::detail::LocalStamps stamps;
-  const auto value = [&](qsizetype row, std::size_t column) {
-    const std::string_view bytes = cells.cell(row, column);
-    return core::detail::read_value(cells.columns()[column].field, bytes.data(),
-                                    static_cast<unsigned long>(bytes.size()), stamps);
-  };
+  const auto value = [&](qsizetype row, std::size_t column) { return cells.value(row, column, stamps); };
   LedgerPage page;
   page.lines.reserve(static_cast<std::size_t>(cells.rows()));
   for (qsizetype row = 0; row < cells.rows(); ++row) {
@@ -95,10 +91,7 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
       if (missing_required != core::db::fields<Record>().end())
         core::db::raise_missing_field(Record::type_name, missing_required->name);
     } catch (const std::exception& e) {
-      core::Row shown;
-      for (std::size_t column = 0; column < cells.columns().size(); ++column)
-        shown.insert(cells.columns()[column].name, value(row, column));
-      _log_mapping_error(QString::fromUtf8(e.what()), shown);
+      _log_mapping_error(QString::fromUtf8(e.what()), cells.row_map(row, stamps));
       continue;
     }
     if (data_manager.is_aggregate) record._branch_name = _branch_name_for(record.profile_id);
@@ -163,11 +156,7 @@ CustomerHistoryManager::BalancePage CustomerHistoryManager::balance_page_from_ce
   converted.next = page.next;
   if (cells.columns().size() != BalanceCell::Count) return converted;
   core::detail::LocalStamps stamps;
-  const auto value = [&](qsizetype row, std::size_t column) {
-    const std::string_view bytes = cells.cell(row, column);
-    return core::detail::read_value(cells.columns()[column].field, bytes.data(),
-                                    static_cast<unsigned long>(bytes.size()), stamps);
-  };
+  const auto value = [&](qsizetype row, std::size_t column) { return cells.value(row, column, stamps); };
   converted.lines.reserve(static_cast<std::size_t>(cells.rows()));
   for (qsizetype row = 0; row < cells.rows(); ++row) {
     BalanceLine line;
@@ -181,10 +170,7 @@ CustomerHistoryManager::BalancePage CustomerHistoryManager::balance_page_from_ce
       core::db::variant_to_value(value(row, BalanceCell::Currency), line.currency, "currency");
     } catch (const std::exception& e) {
       // A row the record could not hold is left out, as the record read leaves it out.
-      core::Row shown;
-      for (std::size_t column = 0; column < BalanceCell::Count; ++column)
-        shown.insert(cells.columns()[column].name, value(row, column));
-      _log_mapping_error(QString::fromUtf8(e.what()), shown);
+      _log_mapping_error(QString::fromUtf8(e.what()), cells.row_map(row, stamps));
       continue;
     }
     converted.lines.push_back(std::move(line));

@@ -254,9 +254,8 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
   ZivazezEdovaRaz& app = *main_app;
   QTableView* view = app.general_report_accounts_table;
   if (!view) return;
-  const bool person = one_person;
   QStringList headers;
-  if (!person) headers << QStringLiteral("Müşteri");
+  if (!one_person) headers << QStringLiteral("Müşteri");
   headers << QStringLiteral("Tarih") << QStringLiteral("İşlem") << QStringLiteral("Açıklama") << QStringLiteral("Borç")
           << QStringLiteral("Alacak") << QStringLiteral("Bakiye");
   ReportTableModel& model = _general_model(view, "general_report_accounts_table");
@@ -264,7 +263,7 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
   ui_widgets::fit_columns_to_headers(view, view->horizontalHeader());
 
   const general::EventTextRules rules = _general_event_text_rules();
-  const int first = person ? 0 : 1;
+  const int first = one_person ? 0 : 1;
   model.set_rows(static_cast<int>(state->rows.size()), [state, rules, first](int row, int column) -> ReportCell {
     const general::AccountLedgerRow& line = state->rows[static_cast<std::size_t>(row)];
     const core::db::CustomerHistoryEvent& event = line.event;
