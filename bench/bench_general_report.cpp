@@ -9,6 +9,7 @@
 #include "bench_size.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
+#include "modules/reports/general_report_pages.h"
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "ui/reports/report_manager.h"
@@ -153,7 +154,7 @@ void BM_GeneralReportRows(benchmark::State& state) {
     raw_rows = raw_selects(session);
     floor_ms += clock.nsecsElapsed() / 1e6;
     clock.restart();
-    collected = manager._collect_general_report_rows(QDateTime(kFirst, QTime(0, 0)), QDateTime(kLast, QTime(0, 0))).size();
+    collected = manager._collect_general_report_rows(QDateTime(kFirst, QTime(0, 0)), QDateTime(kLast, QTime(0, 0)))->size();
     const qint64 ns = clock.nsecsElapsed();
     run_ms += ns / 1e6;
     state.SetIterationTime(ns / 1e9);

@@ -155,6 +155,9 @@ class BaseManager : public BaseManagerBase {
                                                  const QVariant& page_size = 50,
                                                  const ColumnMap& filters = ColumnMap());
   virtual RecordList get_all();
+  // The records among `ids` (as the server compares ids), in no set order, under the same scope
+  // and deleted-row rule as get_all; meant for a screen's block of ids, read in one statement.
+  RecordList get_by_ids(const QStringList& ids);
   virtual std::optional<R> find_by_id(const QString& item_id, Cursor* cursor = nullptr);
   virtual std::optional<R> find_by_attribute(const QString& attr_name, const QVariant& value);
 
@@ -250,6 +253,18 @@ std::pair<typename BaseManager<R>::RecordList, qint64> BaseManager<R>::get_page(
 template <class R>
 typename BaseManager<R>::RecordList BaseManager<R>::get_all() {
   return _records_from_rows(_query_all());
+}
+
+template <class R>
+typename BaseManager<R>::RecordList BaseManager<R>::get_by_ids(const QStringList& ids) {
+  if (ids.isEmpty()) return {};
+  QStringList marks;
+  Params params;
+  for (const QString& id : ids) {
+    marks << QStringLiteral("%s");
+    params << id;
+  }
+  return _records_from_rows(_query_all(QStringLiteral("id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params));
 }
 
 template <class R>

@@ -351,6 +351,15 @@ std::vector<FinancialTransaction> FinancialTransactionManager::get_period_amount
   return _read_filtered(columns.join(QStringLiteral(", ")), start_date, end_date);
 }
 
+std::vector<FinancialTransaction> FinancialTransactionManager::get_period_links(const QDate& start_date,
+                                                                               const QDate& end_date) {
+  QStringList columns{QStringLiteral("id"), QStringLiteral("transaction_date"), QStringLiteral("description")};
+  if (_person_col) columns << *_person_col;
+  columns += _link_columns;
+  for (QString& column : columns) column = _quote_identifier(column);
+  return _read_filtered(columns.join(QStringLiteral(", ")), start_date, end_date);
+}
+
 std::vector<FinancialTransaction> FinancialTransactionManager::_read_filtered(const QString& columns,
                                                                              const std::optional<QDate>& start_date,
                                                                              const std::optional<QDate>& end_date) {

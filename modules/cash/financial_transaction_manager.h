@@ -39,6 +39,9 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
   // What get_filtered_transactions gives over the days, in its order, with only the type, the
   // amount, the currency and the link read: every other field is blank. For totals.
   std::vector<core::db::FinancialTransaction> get_period_amounts(const QDate& start_date, const QDate& end_date);
+  // The same with only the id, the date, the person, the links and the description read: what
+  // tells whether a movement belongs to a customer, and where it sorts.
+  std::vector<core::db::FinancialTransaction> get_period_links(const QDate& start_date, const QDate& end_date);
 
   // The account's live transactions that can be among its `limit` newest by creation stamp:
   // every row stamped at or after the limit-th newest stamp (ties included), or all rows when

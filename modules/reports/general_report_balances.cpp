@@ -255,20 +255,7 @@ AccountsPanelState AccountsPanelBuilder::finish() {
 
 AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
                                        const QDateTime& end_dt, const std::optional<QString>& person,
-                                       const PanelProgress& progress,
-                                       const std::vector<core::db::CustomerHistoryEvent>* period_lines) {
-  std::vector<core::db::CustomerHistoryEvent> copy;
-  const PeriodLines copied = [&]() -> std::vector<core::db::CustomerHistoryEvent>* {
-    if (!period_lines) return nullptr;
-    copy = *period_lines;
-    return &copy;
-  };
-  return read_accounts_panel(ledger, start_dt, end_dt, person, progress, copied);
-}
-
-AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
-                                       const QDateTime& end_dt, const std::optional<QString>& person,
-                                       const PanelProgress& progress, const PeriodLines& given_lines) {
+                                       const PanelProgress& progress) {
   if (!ledger) return build_accounts_panel({}, start_dt, end_dt, person);
   if (person) return build_accounts_panel(ledger->get_all_with_trimmed_person_name(*person), start_dt, end_dt, person);
   // Balances count from the first line the date column can hold. Lines before the period's first
@@ -302,9 +289,7 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
     report(*cells.next);
   }
   std::optional<crm::CustomerHistoryManager::PageKey> after;
-  std::vector<core::db::CustomerHistoryEvent>* period_lines = given_lines ? given_lines() : nullptr;
-  if (period_lines && split <= end_limit) builder.add(std::move(*period_lines));
-  while (!period_lines && split <= end_limit) {
+  while (split <= end_limit) {
     crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(split, end_limit, after, kPage);
     builder.add(std::move(page.lines));
     if (!page.next) break;

@@ -109,18 +109,9 @@ using PanelProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The panel through the server: a chosen person's lines (and those of names led by a blank, which
 // may trim to it), else every line up to the period's last day, a page at a time. No ledger gives
-// an empty panel; a failing read is raised. Without a person, `period_lines` may hold the lines
-// from the period's first minute to its last second already read, in any order.
+// an empty panel; a failing read is raised.
 AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
                                        const QDateTime& end_dt, const std::optional<QString>& person,
-                                       const PanelProgress& progress = {},
-                                       const std::vector<core::db::CustomerHistoryEvent>* period_lines = nullptr);
-// The same, the period's lines asked of `period_lines` once the earlier lines are folded, so a
-// caller can read them meanwhile: it gives them (the panel takes them over), null to have them
-// read, or throws to stop.
-using PeriodLines = std::function<std::vector<core::db::CustomerHistoryEvent>*()>;
-AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
-                                       const QDateTime& end_dt, const std::optional<QString>& person,
-                                       const PanelProgress& progress, const PeriodLines& period_lines);
+                                       const PanelProgress& progress = {});
 
 }  // namespace reports::general

@@ -356,51 +356,61 @@ RemainingInfo build_general_remaining_info(const core::db::CustomerHistoryEvent&
   return RemainingInfo{};
 }
 
-std::vector<GeneralReportRow> collect_general_report_rows(const GeneralReportSources& sources,
-                                                          const QDateTime& start_dt, const QDateTime& end_dt,
-                                                          const LangLookup& lang, const EventTextRules& rules) {
-  const QDateTime start = start_dt;
-  const QDateTime end(end_dt.date(), QTime(23, 59, 59));
-  const auto in_period = [&](const std::optional<QDateTime>& moment) {
-    return moment && start <= *moment && *moment <= end;
-  };
-  std::vector<GeneralReportRow> rows;
+GeneralRowCollector::GeneralRowCollector(const QDateTime& start_dt, const QDateTime& end_dt)
+    : start_(start_dt), end_(end_dt.date(), QTime(23, 59, 59)) {}
 
-  // A sale is matched against the event rows only, so their (person, day) pairs are all it needs.
-  QSet<std::pair<QString, qint64>> event_days;
-  for (const core::db::CustomerHistoryEvent& event : sources.events) {
-    if (!in_period(parse_general_datetime(event.event_date))) continue;
-    if (auto row = build_general_event_row(event, rules)) {
-      event_days.insert({core::unicode_lower(row->person_name.trimmed()), row->sort_dt->date().toJulianDay()});
-      rows.push_back(std::move(*row));
-    }
+bool GeneralRowCollector::in_period(const std::optional<QDateTime>& moment) const {
+  return moment && start_ <= *moment && *moment <= end_;
+}
+
+void GeneralRowCollector::add(const std::optional<QDateTime>& moment, RowSource source, const QString& id) {
+  keys_.push_back(GeneralRowKey{moment->toMSecsSinceEpoch(), source, id});
+}
+
+void GeneralRowCollector::add_events(const std::vector<core::db::CustomerHistoryEvent>& events) {
+  for (const core::db::CustomerHistoryEvent& event : events) {
+    const auto moment = parse_general_datetime(event.event_date);
+    if (!in_period(moment)) continue;
+    event_days_.insert({core::unicode_lower(event.person_full_name.trimmed()), moment->date().toJulianDay()});
+    add(moment, RowSource::CustomerEvent, event.id);
   }
-  for (const core::db::FinancialTransaction& transaction : sources.transactions) {
+}
+
+void GeneralRowCollector::add_transactions(const std::vector<core::db::FinancialTransaction>& transactions) {
+  for (const core::db::FinancialTransaction& transaction : transactions) {
     if (is_customer_related_financial_transaction(transaction)) continue;
-    if (auto row = build_general_financial_row(transaction, sources.account_names, lang)) rows.push_back(std::move(*row));
+    if (const auto moment = parse_general_datetime(transaction.transaction_date))
+      add(moment, RowSource::FinancialTransaction, transaction.id);
   }
-  for (const core::db::StockMovement& movement : sources.stock_movements) {
-    if (!in_period(parse_general_datetime(movement.date))) continue;
-    if (!should_include_general_stock_movement(movement, sources.accessible_depots)) continue;
-    if (auto row = build_general_stock_movement_row(movement)) rows.push_back(std::move(*row));
+}
+
+void GeneralRowCollector::add_stock_movements(const std::vector<core::db::StockMovement>& movements,
+                                              const QStringList& accessible_depots) {
+  for (const core::db::StockMovement& movement : movements) {
+    const auto moment = parse_general_datetime(movement.date);
+    if (!in_period(moment)) continue;
+    if (should_include_general_stock_movement(movement, accessible_depots))
+      add(moment, RowSource::StockMovement, movement.id);
   }
-  for (const core::db::Sale& sale : sources.sales) {
+}
+
+void GeneralRowCollector::add_sales(const std::vector<core::db::Sale>& sales) {
+  for (const core::db::Sale& sale : sales) {
     const auto moment = parse_general_datetime(sale.sale_date);
     if (!in_period(moment)) continue;
     const QString person = core::unicode_lower(sale.customer_full_name.trimmed());
-    if (event_days.contains({person, moment->date().toJulianDay()})) continue;
-    if (auto row = build_general_sale_fallback_row(sale)) rows.push_back(std::move(*row));
+    if (!event_days_.contains({person, moment->date().toJulianDay()})) add(moment, RowSource::SaleFallback, sale.id);
   }
+}
 
-  std::stable_sort(rows.begin(), rows.end(), [](const GeneralReportRow& a, const GeneralReportRow& b) {
-    const QDateTime left = a.sort_dt.value_or(QDateTime());
-    const QDateTime right = b.sort_dt.value_or(QDateTime());
-    if (a.sort_dt.has_value() != b.sort_dt.has_value()) return !a.sort_dt.has_value();
-    if (left != right) return left < right;
-    if (a.record_type != b.record_type) return a.record_type < b.record_type;
-    return a.record_id < b.record_id;
+std::vector<GeneralRowKey> GeneralRowCollector::finish() {
+  std::stable_sort(keys_.begin(), keys_.end(), [](const GeneralRowKey& a, const GeneralRowKey& b) {
+    if (a.moment_ms != b.moment_ms) return a.moment_ms < b.moment_ms;
+    if (a.source != b.source) return a.source < b.source;
+    return a.id < b.id;
   });
-  return rows;
+  event_days_.clear();
+  return std::move(keys_);
 }
 
 }  // namespace reports::general

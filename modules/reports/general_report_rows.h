@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -97,22 +98,41 @@ RemainingInfo build_general_remaining_info(const core::db::CustomerHistoryEvent&
                                            const std::optional<Json>& payload);
 
 // ---- the collection ----
-struct GeneralReportSources {
-  // Cash accounts, then card accounts, deleted ones left out; a later id overwrites.
-  QHash<QString, QString> account_names;
-  std::vector<core::db::CustomerHistoryEvent> events;
-  // Already limited to the period's days: cash accounts' movements, then card accounts'.
-  std::vector<core::db::FinancialTransaction> transactions;
-  QStringList accessible_depots;
-  std::vector<core::db::StockMovement> stock_movements;
-  std::vector<core::db::Sale> sales;
+// Ordered as the rows' record types sort by name.
+enum class RowSource : quint8 { CustomerEvent, FinancialTransaction, SaleFallback, StockMovement };
+
+// Where a row of the period comes from and where it sorts; the row itself is built again from its
+// record when it is shown, so a year of a large shop is held as its keys.
+struct GeneralRowKey {
+  qint64 moment_ms = 0;
+  RowSource source = RowSource::CustomerEvent;
+  QString id;
 };
 
-// Rows of the period from 00:00 of `start_dt` to 23:59:59 of `end_dt`'s day, in this order of
-// sources, then sorted once, stably, by (sort_dt, record_type, record_id); a row without a moment
-// first.
-std::vector<GeneralReportRow> collect_general_report_rows(const GeneralReportSources& sources,
-                                                          const QDateTime& start_dt, const QDateTime& end_dt,
-                                                          const LangLookup& lang, const EventTextRules& rules = {});
+// The rows of the period from 00:00 of `start_dt` to 23:59:59 of `end_dt`'s day, taken a stretch
+// of records at a time: ledger lines, money movements that belong to no customer, stock movements
+// of the accessible depots, then sales that left no ledger line of their person on their day (so
+// every ledger line comes first). finish() sorts them by (moment, record type, id).
+class GeneralRowCollector {
+ public:
+  GeneralRowCollector(const QDateTime& start_dt, const QDateTime& end_dt);
+
+  void add_events(const std::vector<core::db::CustomerHistoryEvent>& events);
+  // Already limited to the period's days; only the id, date, person, links and description count.
+  void add_transactions(const std::vector<core::db::FinancialTransaction>& transactions);
+  void add_stock_movements(const std::vector<core::db::StockMovement>& movements, const QStringList& accessible_depots);
+  void add_sales(const std::vector<core::db::Sale>& sales);
+  std::vector<GeneralRowKey> finish();
+
+ private:
+  bool in_period(const std::optional<QDateTime>& moment) const;
+  void add(const std::optional<QDateTime>& moment, RowSource source, const QString& id);
+
+  QDateTime start_;
+  QDateTime end_;
+  // A sale is matched against the ledger lines only, so their (person, day) pairs are all it needs.
+  QSet<std::pair<QString, qint64>> event_days_;
+  std::vector<GeneralRowKey> keys_;
+};
 
 }  // namespace reports::general

@@ -5,12 +5,14 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/release_later.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/prompts.h"
 #include "modules/reports/general_report_balances.h"
 #include "modules/reports/general_report_depot.h"
+#include "modules/reports/general_report_pages.h"
 #include "modules/reports/general_report_table.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/admin/backup_work.h"
@@ -55,25 +57,6 @@ QString show_all_text(const ZivazezEdovaRaz& app) {
 
 // Each read runs on a worker behind the loading overlay.
 const QString kReadingText = QStringLiteral("Rapor hazırlanıyor...");
-
-// Results a run replaced, which the run's next read lets go on its worker: freeing a year of rows
-// on the GUI thread would stall the window. Touched on the GUI thread only.
-std::vector<std::shared_ptr<const void>>& replaced_results() {
-  static std::vector<std::shared_ptr<const void>> held;
-  return held;
-}
-
-// The same results, whose last holder hands them to replaced_results().
-template <class T>
-std::shared_ptr<const T> freed_by_the_next_read(std::shared_ptr<const T> results) {
-  const T* shown = results.get();
-  return std::shared_ptr<const T>(shown, [held = std::move(results)](const T*) mutable {
-    replaced_results().push_back(std::move(held));
-  });
-}
-
-// What the calling read's worker lets go.
-std::vector<std::shared_ptr<const void>> take_replaced_results() { return std::exchange(replaced_results(), {}); }
 
 }  // namespace
 
@@ -123,53 +106,28 @@ void ReportManager::_generate_general_report() {
   if (!start_dt || !end_dt) return;
   const bool panel_shown = app.general_report_accounts_table && app.general_report_customer_combo;
   const std::optional<QString> person = _general_report_panel_person();
-  // The rows read the ledger's lines from the period's first minute; the panel takes the same.
-  const bool whole_minute = start_dt->time().second() == 0 && start_dt->time().msec() == 0;
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
-  std::shared_ptr<const std::vector<general::GeneralReportRow>> rows;
+  std::shared_ptr<const general::GeneralReportPages> rows;
   std::shared_ptr<const general::AccountsPanelState> panel;
-  const auto work = [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress& progress) mutable {
-    replaced.clear();
-    std::vector<core::db::CustomerHistoryEvent> period_lines;
-    // The panel folds the lines before the period on a thread of its own while the rows are read,
-    // then takes the period's lines the rows read; a failed rows read stops it.
-    std::promise<bool> lines_promise;
-    std::shared_future<bool> lines_read = lines_promise.get_future().share();
-    const general::PeriodLines read_lines = [&]() -> std::vector<core::db::CustomerHistoryEvent>* {
-      if (!lines_read.get()) throw core::RidodaError(QStringLiteral("Rapor okunamadı."));
-      return whole_minute ? &period_lines : nullptr;
-    };
+  const auto work = [&](const core::backup_service::BackupProgress& progress) {
+    // The panel folds the ledger on a thread of its own while the rows are read.
     std::future<general::AccountsPanelState> folded;
     if (panel_shown)
-      folded = std::async(std::launch::async, [&] {
-        return general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress, read_lines);
-      });
-    struct Release {
-      std::promise<bool>& promise;
-      bool given = false;
-      void give(bool read) {
-        promise.set_value(read);
-        given = true;
-      }
-      ~Release() {
-        if (!given) promise.set_value(false);
-      }
-    } release{lines_promise};
-    rows = std::make_shared<const std::vector<general::GeneralReportRow>>(
-        _collect_general_report_rows(*start_dt, *end_dt, &period_lines));
-    release.give(true);
+      folded = std::async(std::launch::async,
+                          [&] { return general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress); });
+    rows = _collect_general_report_rows(*start_dt, *end_dt);
     if (folded.valid()) panel = std::make_shared<const general::AccountsPanelState>(folded.get());
   };
   run_backup_work(app, kReadingText, work);
-  rows = freed_by_the_next_read(std::move(rows));
+  rows = core::released_later(std::move(rows));
   app._general_report_rows = rows;
   ReportTableModel& model =
       _general_model(app.general_report_transactions_table, "general_report_transactions_table");
   // One step, no event pump: a run started meanwhile would reset this same table under the fill.
   model.set_rows(static_cast<int>(rows->size()), [this, rows](int row, int column) {
-    return _general_report_cell((*rows)[static_cast<std::size_t>(row)], column);
+    return _general_report_cell(rows->row(static_cast<std::size_t>(row)), column);
   });
-  if (panel) _show_general_report_accounts_panel(freed_by_the_next_read(std::move(panel)), person.has_value());
+  if (panel) _show_general_report_accounts_panel(core::released_later(std::move(panel)), person.has_value());
   _update_general_report_depot_panel();
 }
 
@@ -241,12 +199,11 @@ void ReportManager::_update_general_report_accounts_panel() {
   // a time. The panel's rules then apply the exact name and limits.
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const general::AccountsPanelState> state;
-  run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress& progress) mutable {
-    replaced.clear();
+  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress& progress) {
     state = std::make_shared<const general::AccountsPanelState>(
         general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress));
   });
-  _show_general_report_accounts_panel(freed_by_the_next_read(std::move(state)), person.has_value());
+  _show_general_report_accounts_panel(core::released_later(std::move(state)), person.has_value());
 }
 
 void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const general::AccountsPanelState> state,
@@ -338,11 +295,11 @@ void ReportManager::_update_general_report_depot_panel() {
   }
   std::shared_ptr<const general::DepotHoldings> holdings;
   stock::StockManager* const kinds[] = {app.stock_manager, app.scrap_stock_manager, app.ziynet_stock_manager};
-  run_backup_work(app, kReadingText, [&, replaced = take_replaced_results()](const core::backup_service::BackupProgress&) mutable {
-    replaced.clear();
+  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress&) {
     holdings = std::make_shared<const general::DepotHoldings>(
         general::read_depot_holdings(kinds[0], kinds[1], kinds[2], depot));
   });
+  holdings = core::released_later(std::move(holdings));
 
   const QString currency = app.display_currency;
   cash::CurrencyManager* money = currency_manager;

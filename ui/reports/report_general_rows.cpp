@@ -5,6 +5,7 @@
 #include "ui/window/main_window.h"
 
 #include "modules/cash/account_managers.h"
+#include "modules/reports/general_report_pages.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/sales/sale_manager.h"
@@ -28,39 +29,56 @@ general::LangLookup ReportManager::_general_lang() const {
   return [app](const QString& key, const QString& fallback) { return app->lang.get(key, fallback); };
 }
 
-std::vector<general::GeneralReportRow> ReportManager::_collect_general_report_rows(
-    const QDateTime& start_dt, const QDateTime& end_dt, std::vector<core::db::CustomerHistoryEvent>* period_lines) const {
+std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_general_report_rows(
+    const QDateTime& start_dt, const QDateTime& end_dt) const {
   ZivazezEdovaRaz& app = *main_app;
   // The dated sources are read for the period only; the row rules then apply the exact limits.
   const QDateTime last_second(end_dt.date(), QTime(23, 59, 59));
-  general::GeneralReportSources sources;
+  general::GeneralRowRules rules{{}, _general_lang(), _general_event_text_rules()};
   if (app.cash_account_manager)
-    for (const auto& account : app.cash_account_manager->get_all()) sources.account_names.insert(account.id, account.name);
+    for (const auto& account : app.cash_account_manager->get_all()) rules.account_names.insert(account.id, account.name);
   if (app.card_account_manager)
-    for (const auto& account : app.card_account_manager->get_all()) sources.account_names.insert(account.id, account.name);
-  if (crm::CustomerHistoryManager* ledger = app.customer_history_manager) {
+    for (const auto& account : app.card_account_manager->get_all()) rules.account_names.insert(account.id, account.name);
+  general::GeneralRowCollector collector(start_dt, end_dt);
+  crm::CustomerHistoryManager* ledger = app.customer_history_manager;
+  if (ledger) {
     // A page at a time along the date index: one read of the period would walk the profile's
     // whole ledger.
     std::optional<crm::CustomerHistoryManager::PageKey> after;
     for (;;) {
       crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(start_dt, last_second, after, 5000);
-      std::move(page.lines.begin(), page.lines.end(), std::back_inserter(sources.events));
+      collector.add_events(page.lines);
       if (!page.next) break;
       after = std::move(page.next);
     }
   }
-  for (cash::FinancialTransactionManager* manager : _account_transaction_managers()) {
-    auto transactions = manager->get_filtered_transactions(start_dt.date(), end_dt.date());
-    std::move(transactions.begin(), transactions.end(), std::back_inserter(sources.transactions));
-  }
-  sources.accessible_depots = app._get_accessible_depots();
-  if (app.stock_movement_manager)
-    sources.stock_movements = app.stock_movement_manager->get_all_in_period(start_dt, last_second);
-  if (app.sale_manager) sources.sales = app.sale_manager->get_all_in_period(start_dt, last_second);
-  std::vector<general::GeneralReportRow> rows =
-      general::collect_general_report_rows(sources, start_dt, end_dt, _general_lang(), _general_event_text_rules());
-  if (period_lines) *period_lines = std::move(sources.events);
-  return rows;
+  const std::vector<cash::FinancialTransactionManager*> accounts = _account_transaction_managers();
+  for (cash::FinancialTransactionManager* manager : accounts)
+    collector.add_transactions(manager->get_period_links(start_dt.date(), end_dt.date()));
+  stock::StockMovementManager* movements = app.stock_movement_manager;
+  if (movements)
+    collector.add_stock_movements(movements->get_all_in_period(start_dt, last_second), app._get_accessible_depots());
+  sales::SaleManager* sales = app.sale_manager;
+  if (sales) collector.add_sales(sales->get_all_in_period(start_dt, last_second));
+
+  general::GeneralRecordReader reader;
+  if (ledger) reader.events = [ledger](const QStringList& ids) { return ledger->get_by_ids(ids); };
+  reader.transactions = [accounts](const QStringList& ids) {
+    // A movement is its account's; each account's manager is asked for what is still missing.
+    std::vector<core::db::FinancialTransaction> found;
+    QStringList missing = ids;
+    for (cash::FinancialTransactionManager* manager : accounts) {
+      if (missing.isEmpty()) break;
+      for (core::db::FinancialTransaction& transaction : manager->get_by_ids(missing)) {
+        missing.removeAll(transaction.id);
+        found.push_back(std::move(transaction));
+      }
+    }
+    return found;
+  };
+  if (movements) reader.stock_movements = [movements](const QStringList& ids) { return movements->get_by_ids(ids); };
+  if (sales) reader.sales = [sales](const QStringList& ids) { return sales->get_by_ids(ids); };
+  return std::make_shared<const general::GeneralReportPages>(collector.finish(), std::move(reader), std::move(rules));
 }
 
 }  // namespace reports

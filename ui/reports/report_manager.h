@@ -35,6 +35,7 @@ namespace reports {
 
 namespace general {
 struct AccountsPanelState;
+class GeneralReportPages;
 }  // namespace general
 
 class ReportTableModel;
@@ -120,12 +121,11 @@ class ReportManager {
   std::optional<QString> _general_report_panel_person() const;
   // What the chosen depot (else the first accessible one) holds, valued at cost.
   void _update_general_report_depot_panel();
-  // The rows of the period from the window's records (report_general_rows.cpp); the row rules
-  // themselves are reports::general's. Errors of the managers pass to the caller.
-  // The period's ledger lines it read are left in `period_lines` when given.
-  std::vector<general::GeneralReportRow> _collect_general_report_rows(
-      const QDateTime& start_dt, const QDateTime& end_dt,
-      std::vector<core::db::CustomerHistoryEvent>* period_lines = nullptr) const;
+  // The rows of the period from the window's records (report_general_rows.cpp), as keys whose rows
+  // are built when shown; the row rules themselves are reports::general's. Errors of the managers
+  // pass to the caller.
+  std::shared_ptr<const general::GeneralReportPages> _collect_general_report_rows(const QDateTime& start_dt,
+                                                                                  const QDateTime& end_dt) const;
   // The customer screen's title and consideration texts for event rows, when the window has it.
   general::EventTextRules _general_event_text_rules() const;
   // The window's language table as the row builders read it.

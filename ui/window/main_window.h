@@ -143,7 +143,7 @@ class ExcelReportGenerator;
 class PdfReportGenerator;
 class ReportManager;
 namespace general {
-struct GeneralReportRow;
+class GeneralReportPages;
 }  // namespace general
 }  // namespace reports
 
@@ -821,7 +821,7 @@ class ZivazezEdovaRaz : public QMainWindow {
   QPointer<QTableView> general_report_depot_table, general_report_accounts_table;
   QPointer<QLabel> general_report_depot_total_value_label, general_report_borclu_label, general_report_alacakli_label;
   // The rows of the latest general report run; row i of its table shows element i.
-  std::shared_ptr<const std::vector<reports::general::GeneralReportRow>> _general_report_rows;
+  std::shared_ptr<const reports::general::GeneralReportPages> _general_report_rows;
 
   // ---- linked devices, phone pairing and label printer discovery (ui/devices) ----
   // Raises devices::DeviceApiError when the account has no usable API token.

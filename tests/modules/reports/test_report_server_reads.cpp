@@ -7,7 +7,7 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/general_report_balances.h"
 #include "modules/reports/general_report_depot.h"
-#include "modules/reports/general_report_rows.h"
+#include "modules/reports/general_report_pages.h"
 #include "modules/reports/profit_loss_report.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/sales/sale_manager.h"
@@ -320,11 +320,7 @@ TEST_F(ReportReadsDb, AccountsPanelFoldsEarlierLinesAsTheWholeLedgerDid) {
     const AccountsPanelState whole = reports::general::build_accounts_panel(
         ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), last_second), start, end, std::nullopt);
     const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
-    const std::vector<core::db::CustomerHistoryEvent> period_lines = ledger->get_all_in_period(start, last_second);
-    const AccountsPanelState handed =
-        reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt, {}, &period_lines);
     EXPECT_EQ(exact_panel(read), exact_panel(whole));
-    EXPECT_EQ(exact_panel(handed), exact_panel(whole));
   }
   // The cases above did reach the panel: the gold keys and the padded currency stand apart.
   const AccountsPanelState april = reports::general::read_accounts_panel(
@@ -349,13 +345,16 @@ TEST_F(ReportReadsDb, GeneralRowsFromLedgerPagesMatchThePeriodRead) {
   const QDateTime start(QDate(2025, 3, 1), QTime(0, 0));
   const QDateTime end(QDate(2025, 3, 1), QTime(0, 0));
   const QDateTime last_second(end.date(), QTime(23, 59, 59));
-  const auto rows_from = [&](std::vector<core::db::CustomerHistoryEvent> events) {
-    reports::general::GeneralReportSources sources;
-    sources.events = std::move(events);
-    sources.sales = sales->get_all_in_period(start, last_second);
+  const auto rows_from = [&](const std::vector<core::db::CustomerHistoryEvent>& events) {
+    reports::general::GeneralRowCollector collector(start, end);
+    collector.add_events(events);
+    collector.add_sales(sales->get_all_in_period(start, last_second));
+    reports::general::GeneralRecordReader reader;
+    reader.events = [&](const QStringList& ids) { return ledger->get_by_ids(ids); };
+    reader.sales = [&](const QStringList& ids) { return sales->get_by_ids(ids); };
+    const reports::general::GeneralReportPages pages(collector.finish(), reader, {});
     QStringList rows;
-    for (const reports::general::GeneralReportRow& row :
-         reports::general::collect_general_report_rows(sources, start, end, {}))
+    for (const reports::general::GeneralReportRow& row : pages.rows(0, pages.size()))
       rows << QStringList{row.record_id, row.date_text, row.person_name, row.product_detail, row.payment_detail,
                           row.remaining_text}
                   .join(QLatin1Char('/'));
@@ -371,7 +370,7 @@ TEST_F(ReportReadsDb, GeneralRowsFromLedgerPagesMatchThePeriodRead) {
   }
   const QStringList whole = rows_from(ledger->get_all_in_period(start, last_second));
   EXPECT_EQ(whole.size(), 12000);
-  EXPECT_EQ(rows_from(std::move(paged)), whole);
+  EXPECT_EQ(rows_from(paged), whole);
 }
 
 // Every field of every line a page at a time, as the whole period's record read gives them: a

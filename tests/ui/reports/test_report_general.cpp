@@ -2,6 +2,7 @@
 // with its links and buttons clicked through the view, the accounts panel, the depot panel, the
 // export, and the dashboard on the smallest screen.
 
+#include "modules/reports/general_report_pages.h"
 #include "support/combo_texts.h"
 #include "modules/prompts.h"
 #include "support/report_files.h"
@@ -243,7 +244,7 @@ TEST_F(GeneralReportTest, LinksKeepTheValuesOfTheirRun) {
   show_general();
   const int debt = activity_row(QStringLiteral("Ali Veli"));
   // Whatever later happens to the window's list, the link answers with the row it was filled from.
-  win->_general_report_rows = std::make_shared<const std::vector<reports::general::GeneralReportRow>>();
+  win->_general_report_rows.reset();
   click(debt, 6);
   ASSERT_EQ(boxes().size(), 1);
   EXPECT_EQ(boxes()[0].text, QStringLiteral("Borç detayı\n\n100 TRY"));

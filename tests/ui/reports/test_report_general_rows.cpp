@@ -1,6 +1,7 @@
 // The general report's rows collected from a window's records: every source, the period's edges,
 // the sale matching and the order, against a file written by hand.
 
+#include "modules/reports/general_report_pages.h"
 #include "tests/ui/reports/report_tab_fixture.h"
 
 #include <QFile>
@@ -81,7 +82,9 @@ class GeneralReportRowsTest : public ReportTabTest {
                            {core::new_uuid(), profile_id, name});
   }
   std::vector<GeneralReportRow> collect(const QDate& first, const QDate& last) {
-    return manager()._collect_general_report_rows(QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(0, 0)));
+    const auto pages =
+        manager()._collect_general_report_rows(QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(0, 0)));
+    return pages->rows(0, pages->size());
   }
 };
 

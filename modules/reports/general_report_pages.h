@@ -1,0 +1,68 @@
+#pragma once
+
+// The general report's activity rows of one run, held as their keys: a row is built from its
+// record when it is asked for, and the records of a block of rows are read together by id, so a
+// year of a large shop costs its keys, not a year of texts.
+
+#include "modules/reports/general_report_rows.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace reports::general {
+
+// The records of this profile with the given ids, in any order; ids without a record are absent.
+// A failing read raises.
+struct GeneralRecordReader {
+  std::function<std::vector<core::db::CustomerHistoryEvent>(const QStringList& ids)> events;
+  std::function<std::vector<core::db::FinancialTransaction>(const QStringList& ids)> transactions;
+  std::function<std::vector<core::db::StockMovement>(const QStringList& ids)> stock_movements;
+  std::function<std::vector<core::db::Sale>(const QStringList& ids)> sales;
+};
+
+// What the rows' texts take besides their records.
+struct GeneralRowRules {
+  // Cash accounts, then card accounts, deleted ones left out; a later id overwrites.
+  QHash<QString, QString> account_names;
+  LangLookup lang;
+  EventTextRules event_text;
+};
+
+class GeneralReportPages {
+ public:
+  static constexpr std::size_t kBlockRows = 200;
+
+  GeneralReportPages(std::vector<GeneralRowKey> keys, GeneralRecordReader reader, GeneralRowRules rules);
+
+  std::size_t size() const { return keys_.size(); }
+  const GeneralRowKey& key(std::size_t index) const { return keys_[index]; }
+  // The row at `index`, its block read when not held. A record gone since the run gives an empty
+  // row; so does a block whose read failed, which is logged and read again when next asked for.
+  GeneralReportRow row(std::size_t index) const;
+  // `count` rows from `first`, a block at a time, none of them held; a failing read raises.
+  std::vector<GeneralReportRow> rows(std::size_t first, std::size_t count) const;
+
+ private:
+  using Block = std::vector<GeneralReportRow>;
+  std::shared_ptr<const Block> block(std::size_t number) const;
+  // Raises when a read fails.
+  Block read_block(std::size_t number) const;
+
+  std::vector<GeneralRowKey> keys_;
+  GeneralRecordReader reader_;
+  GeneralRowRules rules_;
+  // The blocks last read, newest first: a screen's worth of rows and a little scrolling.
+  static constexpr std::size_t kHeldBlocks = 6;
+  mutable std::mutex mutex_;
+  mutable std::list<std::pair<std::size_t, std::shared_ptr<const Block>>> held_;
+};
+
+}  // namespace reports::general
