@@ -229,7 +229,7 @@ void AccountsPanelBuilder::apply(std::vector<Dated>::iterator first, std::vector
     BalanceMap& running = running_by_person_[it->event.person_full_name.trimmed()];
     apply_event_to_balance_state(it->event, running);
     if (it->moment >= start_ && it->moment <= end_limit_)
-      state_.rows.push_back({std::move(it->event), it->moment, running});
+      state_.rows.push_back({it->event.id, it->moment, running});
   }
 }
 

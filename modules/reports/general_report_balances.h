@@ -45,8 +45,9 @@ std::pair<QString, QString> format_account_event_sides(const core::db::CustomerH
 
 // ---- the accounts panel ----
 
+// A line is held by its id: the panel reads the lines it shows when it paints them.
 struct AccountLedgerRow {
-  core::db::CustomerHistoryEvent event;
+  QString event_id;
   QDateTime moment;
   // The person's balances right after this line.
   BalanceMap balance;

@@ -5,16 +5,13 @@
 // year of a large shop costs its keys, not a year of texts.
 
 #include "modules/reports/general_report_rows.h"
+#include "modules/reports/row_blocks.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <cstddef>
 #include <functional>
-#include <list>
-#include <memory>
-#include <mutex>
-#include <utility>
 #include <vector>
 
 namespace reports::general {
@@ -38,31 +35,25 @@ struct GeneralRowRules {
 
 class GeneralReportPages {
  public:
-  static constexpr std::size_t kBlockRows = 200;
-
   GeneralReportPages(std::vector<GeneralRowKey> keys, GeneralRecordReader reader, GeneralRowRules rules);
+  GeneralReportPages(const GeneralReportPages&) = delete;
+  GeneralReportPages& operator=(const GeneralReportPages&) = delete;
 
   std::size_t size() const { return keys_.size(); }
   const GeneralRowKey& key(std::size_t index) const { return keys_[index]; }
   // The row at `index`, its block read when not held. A record gone since the run gives an empty
   // row; so does a block whose read failed, which is logged and read again when next asked for.
-  GeneralReportRow row(std::size_t index) const;
+  GeneralReportRow row(std::size_t index) const { return blocks_.at(index, "Genel rapor satırları"); }
   // `count` rows from `first`, a block at a time, none of them held; a failing read raises.
-  std::vector<GeneralReportRow> rows(std::size_t first, std::size_t count) const;
+  std::vector<GeneralReportRow> rows(std::size_t first, std::size_t count) const { return blocks_.rows(first, count); }
 
  private:
-  using Block = std::vector<GeneralReportRow>;
-  std::shared_ptr<const Block> block(std::size_t number) const;
-  // Raises when a read fails.
-  Block read_block(std::size_t number) const;
+  std::vector<GeneralReportRow> read_rows(std::size_t first, std::size_t last) const;
 
   std::vector<GeneralRowKey> keys_;
   GeneralRecordReader reader_;
   GeneralRowRules rules_;
-  // The blocks last read, newest first: a screen's worth of rows and a little scrolling.
-  static constexpr std::size_t kHeldBlocks = 6;
-  mutable std::mutex mutex_;
-  mutable std::list<std::pair<std::size_t, std::shared_ptr<const Block>>> held_;
+  RowBlocks<GeneralReportRow> blocks_;
 };
 
 }  // namespace reports::general

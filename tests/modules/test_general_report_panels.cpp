@@ -197,7 +197,7 @@ CustomerHistoryEvent dated(const QString& id, const QString& person, const QStri
 
 QStringList ids_of(const AccountsPanelState& state) {
   QStringList ids;
-  for (const AccountLedgerRow& row : state.rows) ids << row.event.id;
+  for (const AccountLedgerRow& row : state.rows) ids << row.event_id;
   return ids;
 }
 

@@ -14,6 +14,7 @@
 #include "modules/reports/general_report_depot.h"
 #include "modules/reports/general_report_pages.h"
 #include "modules/reports/general_report_table.h"
+#include "modules/reports/row_blocks.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/admin/backup_work.h"
 #include "ui/barcodes/stock_barcode_list_dialog.h"
@@ -221,9 +222,21 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
 
   const general::EventTextRules rules = _general_event_text_rules();
   const int first = one_person ? 0 : 1;
-  model.set_rows(static_cast<int>(state->rows.size()), [state, rules, first](int row, int column) -> ReportCell {
+  crm::CustomerHistoryManager* ledger = app.customer_history_manager;
+  const auto lines = std::make_shared<const RowBlocks<core::db::CustomerHistoryEvent>>(
+      state->rows.size(), [state, ledger](std::size_t from, std::size_t to) {
+        QStringList ids;
+        for (std::size_t i = from; i < to; ++i) ids << state->rows[i].event_id;
+        const auto found =
+            records_by_id([ledger](const QStringList& asked) { return ledger->get_by_ids(asked); }, ids);
+        std::vector<core::db::CustomerHistoryEvent> events(to - from);
+        for (std::size_t i = from; i < to; ++i)
+          if (const auto it = found.constFind(state->rows[i].event_id); it != found.constEnd()) events[i - from] = *it;
+        return events;
+      });
+  model.set_rows(static_cast<int>(state->rows.size()), [state, lines, rules, first](int row, int column) -> ReportCell {
     const general::AccountLedgerRow& line = state->rows[static_cast<std::size_t>(row)];
-    const core::db::CustomerHistoryEvent& event = line.event;
+    const core::db::CustomerHistoryEvent event = lines->at(static_cast<std::size_t>(row), "Cari hesap satırları");
     const auto tooltipped = [](const QString& text, std::optional<QColor> colour = std::nullopt,
                                std::optional<QFont> font = std::nullopt) {
       ReportCell cell(general::make_tooltipped_item(text).text, std::move(colour), std::move(font));

@@ -163,7 +163,7 @@ TEST_F(ReportReadsDb, ProfitAndLossReadsWhatTheWholeTablesGave) {
 QStringList panel_lines(const AccountsPanelState& state) {
   QStringList lines;
   for (const reports::general::AccountLedgerRow& row : state.rows)
-    lines << row.event.id + QLatin1Char('/') + reports::general::format_balance_summary(row.balance);
+    lines << row.event_id + QLatin1Char('/') + reports::general::format_balance_summary(row.balance);
   return lines;
 }
 
@@ -244,7 +244,7 @@ QStringList exact_panel(const AccountsPanelState& state) {
   };
   QStringList lines;
   for (const reports::general::AccountLedgerRow& row : state.rows)
-    lines << row.event.id + QLatin1Char('/') + row.moment.toString(Qt::ISODate) + QLatin1Char('/') + exact(row.balance);
+    lines << row.event_id + QLatin1Char('/') + row.moment.toString(Qt::ISODate) + QLatin1Char('/') + exact(row.balance);
   lines << QStringLiteral("debtors/") + exact(state.debtor_totals) << QStringLiteral("creditors/") + exact(state.creditor_totals);
   return lines;
 }
