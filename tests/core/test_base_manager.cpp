@@ -700,6 +700,29 @@ TEST_F(BaseManagerDb, QueriesHonourFiltersAndSoftDeleteLists) {
   EXPECT_TRUE(categories.find_by_attribute(QStringLiteral("name"), QStringLiteral("Hurda")));
 }
 
+// A block of ids read in one statement: the derived mapping applies, deleted rows and other
+// profiles' rows stay out, ids match as the server compares them, and no ids read nothing.
+TEST_F(BaseManagerDb, RecordsByIdsKeepTheScopeOfTheFullList) {
+  StockManager stock_manager(*dm);
+  StockItem a = stock(QStringLiteral("Yüzük"), 1);
+  StockItem b = stock(QStringLiteral("Kolye"), 2);
+  StockItem gone = stock(QStringLiteral("Bilezik"), 3);
+  gone.unique_barcode = QStringLiteral("X");
+  for (const auto& s : {a, b, gone}) stock_manager.add_item(s);
+  stock_manager.delete_item(gone.id);
+  DataManager other(db(), QStringLiteral("Şube 2"));
+  StockManager elsewhere(other);
+  StockItem theirs = stock(QStringLiteral("Küpe"), 4);
+  elsewhere.add_item(theirs);
+
+  const auto found = stock_manager.get_by_ids({a.id.toUpper(), b.id, gone.id, theirs.id, QStringLiteral("yok")});
+  QStringList names;
+  for (const StockItem& item : found) names << item.item_type + QLatin1Char('@') + item.depot_name;
+  names.sort();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Kolye@depot-1"), QStringLiteral("Yüzük@depot-1")}));
+  EXPECT_TRUE(stock_manager.get_by_ids({}).empty());
+}
+
 namespace {
 // Reads category names as numbers, so a name that is no number cannot become a record.
 struct NumberedCategory {

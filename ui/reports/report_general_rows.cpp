@@ -11,6 +11,8 @@
 #include "modules/sales/sale_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 
+#include <algorithm>
+
 namespace reports {
 
 general::EventTextRules ReportManager::_general_event_text_rules() const {
@@ -53,8 +55,12 @@ std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_gener
     }
   }
   const std::vector<cash::FinancialTransactionManager*> accounts = _account_transaction_managers();
-  for (cash::FinancialTransactionManager* manager : accounts)
-    collector.add_transactions(manager->get_period_links(start_dt.date(), end_dt.date()));
+  // A month of movements at a time: one read of a year holds all of its cells at once.
+  for (QDate from = start_dt.date(); from <= end_dt.date(); from = from.addMonths(1)) {
+    const QDate to = std::min(from.addMonths(1).addDays(-1), end_dt.date());
+    for (cash::FinancialTransactionManager* manager : accounts)
+      collector.add_transactions(manager->get_period_links(from, to));
+  }
   stock::StockMovementManager* movements = app.stock_movement_manager;
   if (movements)
     collector.add_stock_movements(movements->get_all_in_period(start_dt, last_second), app._get_accessible_depots());
