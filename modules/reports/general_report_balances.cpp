@@ -165,6 +165,37 @@ std::pair<QString, QString> format_account_event_sides(const core::db::CustomerH
   return {side(event.debt_original), side(event.credit_original)};
 }
 
+AccountLedgerRow AccountLedgerRows::operator[](std::size_t index) const {
+  const Line& line = lines_[index];
+  AccountLedgerRow row{ids_.text(line.id), line.moment, {}};
+  for (std::uint32_t i = 0; i < line.balance_count; ++i) {
+    const auto& [key, value] = balances_[line.first_balance + i];
+    row.balance.emplace_hint(row.balance.end(), keys_[static_cast<qsizetype>(key)], value);
+  }
+  return row;
+}
+
+void AccountLedgerRows::push_back(const QString& event_id, const QDateTime& moment, const BalanceMap& balance) {
+  Line line{ids_.add(event_id), moment, static_cast<std::uint32_t>(balances_.size()),
+            static_cast<std::uint32_t>(balance.size())};
+  for (const auto& [key, value] : balance) {
+    auto found = key_index_.constFind(key);
+    if (found == key_index_.constEnd()) {
+      found = key_index_.insert(key, static_cast<std::uint32_t>(keys_.size()));
+      keys_ << key;
+    }
+    balances_.emplace_back(found.value(), value);
+  }
+  lines_.push_back(line);
+}
+
+void AccountLedgerRows::sort_newest_first() {
+  std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.moment > b.moment; });
+  lines_.shrink_to_fit();
+  balances_.shrink_to_fit();
+  ids_.shrink_to_fit();
+}
+
 AccountsPanelState build_accounts_panel(std::vector<core::db::CustomerHistoryEvent> events, const QDateTime& start_dt,
                                         const QDateTime& end_dt, const std::optional<QString>& person) {
   AccountsPanelBuilder builder(start_dt, end_dt, person);
@@ -229,7 +260,7 @@ void AccountsPanelBuilder::apply(std::vector<Dated>::iterator first, std::vector
     BalanceMap& running = running_by_person_[it->event.person_full_name.trimmed()];
     apply_event_to_balance_state(it->event, running);
     if (it->moment >= start_ && it->moment <= end_limit_)
-      state_.rows.push_back({it->event.id, it->moment, running});
+      state_.rows.push_back(it->event.id, it->moment, running);
   }
 }
 
@@ -239,8 +270,7 @@ AccountsPanelState AccountsPanelBuilder::finish() {
   apply(pending_.begin(), pending_.end());
   pending_.clear();
   // Newest first; lines of one moment keep the order they were applied in.
-  std::stable_sort(state_.rows.begin(), state_.rows.end(),
-                   [](const AccountLedgerRow& a, const AccountLedgerRow& b) { return a.moment > b.moment; });
+  state_.rows.sort_newest_first();
   for (const BalanceMap& balances : std::as_const(running_by_person_)) {
     for (const auto& [key, value] : balances) {
       if (value > 0.001)

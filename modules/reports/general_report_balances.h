@@ -7,12 +7,17 @@
 #include "core/records/records_people.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/general_report_values.h"
+#include "modules/reports/text_pool.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <utility>
@@ -45,7 +50,7 @@ std::pair<QString, QString> format_account_event_sides(const core::db::CustomerH
 
 // ---- the accounts panel ----
 
-// A line is held by its id: the panel reads the lines it shows when it paints them.
+// A line of the panel: the panel reads the lines it shows by id when it paints them.
 struct AccountLedgerRow {
   QString event_id;
   QDateTime moment;
@@ -53,9 +58,58 @@ struct AccountLedgerRow {
   BalanceMap balance;
 };
 
+// The panel's lines, a year of them held compactly: the ids one after another in one buffer, the
+// balances as entries of one list over a table of their keys. A line is made when it is asked for.
+class AccountLedgerRows {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = AccountLedgerRow;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = AccountLedgerRow;
+    const_iterator(const AccountLedgerRows* rows, std::size_t index) : rows_(rows), index_(index) {}
+    AccountLedgerRow operator*() const { return (*rows_)[index_]; }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const = default;
+
+   private:
+    const AccountLedgerRows* rows_;
+    std::size_t index_;
+  };
+
+  std::size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
+  AccountLedgerRow operator[](std::size_t index) const;
+  QString event_id(std::size_t index) const { return ids_.text(lines_[index].id); }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, lines_.size()}; }
+
+  void push_back(const QString& event_id, const QDateTime& moment, const BalanceMap& balance);
+  // Newest first; lines of one moment keep their order.
+  void sort_newest_first();
+
+ private:
+  struct Line {
+    TextPool::Ref id;
+    QDateTime moment;
+    std::uint32_t first_balance = 0;
+    std::uint32_t balance_count = 0;
+  };
+  std::vector<Line> lines_;
+  TextPool ids_;
+  std::vector<std::pair<std::uint32_t, double>> balances_;
+  QStringList keys_;
+  QHash<QString, std::uint32_t> key_index_;
+};
+
 struct AccountsPanelState {
   // Lines of the period, newest first; lines of one moment in the order they were applied.
-  std::vector<AccountLedgerRow> rows;
+  AccountLedgerRows rows;
   // Per key, the sum of the debtor balances and of the creditor balances (made positive) at the
   // end of the period's last day, over every person with a line up to then.
   BalanceMap debtor_totals;

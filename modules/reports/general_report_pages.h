@@ -35,12 +35,11 @@ struct GeneralRowRules {
 
 class GeneralReportPages {
  public:
-  GeneralReportPages(std::vector<GeneralRowKey> keys, GeneralRecordReader reader, GeneralRowRules rules);
+  GeneralReportPages(GeneralRowKeys keys, GeneralRecordReader reader, GeneralRowRules rules);
   GeneralReportPages(const GeneralReportPages&) = delete;
   GeneralReportPages& operator=(const GeneralReportPages&) = delete;
 
-  std::size_t size() const { return keys_.size(); }
-  const GeneralRowKey& key(std::size_t index) const { return keys_[index]; }
+  std::size_t size() const { return keys_.keys.size(); }
   // The row at `index`, its block read when not held. A record gone since the run gives an empty
   // row; so does a block whose read failed, which is logged and read again when next asked for.
   GeneralReportRow row(std::size_t index) const { return blocks_.at(index, "Genel rapor satırları"); }
@@ -50,7 +49,7 @@ class GeneralReportPages {
  private:
   std::vector<GeneralReportRow> read_rows(std::size_t first, std::size_t last) const;
 
-  std::vector<GeneralRowKey> keys_;
+  GeneralRowKeys keys_;
   GeneralRecordReader reader_;
   GeneralRowRules rules_;
   RowBlocks<GeneralReportRow> blocks_;

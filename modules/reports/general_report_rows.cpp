@@ -364,7 +364,7 @@ bool GeneralRowCollector::in_period(const std::optional<QDateTime>& moment) cons
 }
 
 void GeneralRowCollector::add(const std::optional<QDateTime>& moment, RowSource source, const QString& id) {
-  keys_.push_back(GeneralRowKey{moment->toMSecsSinceEpoch(), source, id});
+  keys_.keys.push_back(GeneralRowKey{moment->toMSecsSinceEpoch(), keys_.ids.add(id), source});
 }
 
 void GeneralRowCollector::add_events(const std::vector<core::db::CustomerHistoryEvent>& events) {
@@ -403,12 +403,15 @@ void GeneralRowCollector::add_sales(const std::vector<core::db::Sale>& sales) {
   }
 }
 
-std::vector<GeneralRowKey> GeneralRowCollector::finish() {
-  std::stable_sort(keys_.begin(), keys_.end(), [](const GeneralRowKey& a, const GeneralRowKey& b) {
+GeneralRowKeys GeneralRowCollector::finish() {
+  const TextPool& ids = keys_.ids;
+  std::stable_sort(keys_.keys.begin(), keys_.keys.end(), [&](const GeneralRowKey& a, const GeneralRowKey& b) {
     if (a.moment_ms != b.moment_ms) return a.moment_ms < b.moment_ms;
     if (a.source != b.source) return a.source < b.source;
-    return a.id < b.id;
+    return ids.view(a.id) < ids.view(b.id);
   });
+  keys_.keys.shrink_to_fit();
+  keys_.ids.shrink_to_fit();
   event_days_.clear();
   return std::move(keys_);
 }

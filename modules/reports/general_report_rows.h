@@ -8,6 +8,7 @@
 #include "core/records/records_people.h"
 #include "core/records/records_stock.h"
 #include "modules/reports/general_report_values.h"
+#include "modules/reports/text_pool.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -105,8 +106,14 @@ enum class RowSource : quint8 { CustomerEvent, FinancialTransaction, SaleFallbac
 // record when it is shown, so a year of a large shop is held as its keys.
 struct GeneralRowKey {
   qint64 moment_ms = 0;
+  TextPool::Ref id;
   RowSource source = RowSource::CustomerEvent;
-  QString id;
+};
+
+struct GeneralRowKeys {
+  std::vector<GeneralRowKey> keys;
+  TextPool ids;
+  QString id(std::size_t index) const { return ids.text(keys[index].id); }
 };
 
 // The rows of the period from 00:00 of `start_dt` to 23:59:59 of `end_dt`'s day, taken a stretch
@@ -122,7 +129,7 @@ class GeneralRowCollector {
   void add_transactions(const std::vector<core::db::FinancialTransaction>& transactions);
   void add_stock_movements(const std::vector<core::db::StockMovement>& movements, const QStringList& accessible_depots);
   void add_sales(const std::vector<core::db::Sale>& sales);
-  std::vector<GeneralRowKey> finish();
+  GeneralRowKeys finish();
 
  private:
   bool in_period(const std::optional<QDateTime>& moment) const;
@@ -132,7 +139,7 @@ class GeneralRowCollector {
   QDateTime end_;
   // A sale is matched against the ledger lines only, so their (person, day) pairs are all it needs.
   QSet<std::pair<QString, qint64>> event_days_;
-  std::vector<GeneralRowKey> keys_;
+  GeneralRowKeys keys_;
 };
 
 }  // namespace reports::general

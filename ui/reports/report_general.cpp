@@ -226,16 +226,17 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
   const auto lines = std::make_shared<const RowBlocks<core::db::CustomerHistoryEvent>>(
       state->rows.size(), [state, ledger](std::size_t from, std::size_t to) {
         QStringList ids;
-        for (std::size_t i = from; i < to; ++i) ids << state->rows[i].event_id;
+        for (std::size_t i = from; i < to; ++i) ids << state->rows.event_id(i);
         const auto found =
             records_by_id([ledger](const QStringList& asked) { return ledger->get_by_ids(asked); }, ids);
         std::vector<core::db::CustomerHistoryEvent> events(to - from);
         for (std::size_t i = from; i < to; ++i)
-          if (const auto it = found.constFind(state->rows[i].event_id); it != found.constEnd()) events[i - from] = *it;
+          if (const auto it = found.constFind(ids[static_cast<qsizetype>(i - from)]); it != found.constEnd())
+            events[i - from] = *it;
         return events;
       });
   model.set_rows(static_cast<int>(state->rows.size()), [state, lines, rules, first](int row, int column) -> ReportCell {
-    const general::AccountLedgerRow& line = state->rows[static_cast<std::size_t>(row)];
+    const general::AccountLedgerRow line = state->rows[static_cast<std::size_t>(row)];
     const core::db::CustomerHistoryEvent event = lines->at(static_cast<std::size_t>(row), "Cari hesap satırları");
     const auto tooltipped = [](const QString& text, std::optional<QColor> colour = std::nullopt,
                                std::optional<QFont> font = std::nullopt) {
