@@ -4,10 +4,10 @@
 #include "core/config.h"
 #include "core/text_case.h"
 
-#include <QSet>
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace reports::general {
@@ -367,11 +367,27 @@ void GeneralRowCollector::add(const std::optional<QDateTime>& moment, RowSource 
   keys_.keys.push_back(GeneralRowKey{moment->toMSecsSinceEpoch(), keys_.ids.add(id), source});
 }
 
+void GeneralRowCollector::add_sales(const std::vector<core::db::Sale>& sales) {
+  if (events_added_) throw std::logic_error("sales must reach the general report's rows before its ledger lines");
+  for (const core::db::Sale& sale : sales) {
+    const auto moment = parse_general_datetime(sale.sale_date);
+    if (!in_period(moment)) continue;
+    PersonDay person_day{core::unicode_lower(sale.customer_full_name.trimmed()), moment->date().toJulianDay()};
+    sale_days_.insert(person_day, false);
+    sales_.push_back({*moment, sale.id, std::move(person_day)});
+  }
+}
+
 void GeneralRowCollector::add_events(const std::vector<core::db::CustomerHistoryEvent>& events) {
+  events_added_ = true;
   for (const core::db::CustomerHistoryEvent& event : events) {
     const auto moment = parse_general_datetime(event.event_date);
     if (!in_period(moment)) continue;
-    event_days_.insert({core::unicode_lower(event.person_full_name.trimmed()), moment->date().toJulianDay()});
+    if (!sale_days_.isEmpty()) {
+      const auto it =
+          sale_days_.find({core::unicode_lower(event.person_full_name.trimmed()), moment->date().toJulianDay()});
+      if (it != sale_days_.end()) it.value() = true;
+    }
     add(moment, RowSource::CustomerEvent, event.id);
   }
 }
@@ -394,16 +410,11 @@ void GeneralRowCollector::add_stock_movements(const std::vector<core::db::StockM
   }
 }
 
-void GeneralRowCollector::add_sales(const std::vector<core::db::Sale>& sales) {
-  for (const core::db::Sale& sale : sales) {
-    const auto moment = parse_general_datetime(sale.sale_date);
-    if (!in_period(moment)) continue;
-    const QString person = core::unicode_lower(sale.customer_full_name.trimmed());
-    if (!event_days_.contains({person, moment->date().toJulianDay()})) add(moment, RowSource::SaleFallback, sale.id);
-  }
-}
-
 GeneralRowKeys GeneralRowCollector::finish() {
+  for (const PendingSale& sale : sales_)
+    if (!sale_days_.value(sale.person_day)) add(sale.moment, RowSource::SaleFallback, sale.id);
+  sales_.clear();
+  sale_days_.clear();
   const TextPool& ids = keys_.ids;
   std::stable_sort(keys_.keys.begin(), keys_.keys.end(), [&](const GeneralRowKey& a, const GeneralRowKey& b) {
     if (a.moment_ms != b.moment_ms) return a.moment_ms < b.moment_ms;
@@ -412,7 +423,6 @@ GeneralRowKeys GeneralRowCollector::finish() {
   });
   keys_.keys.shrink_to_fit();
   keys_.ids.shrink_to_fit();
-  event_days_.clear();
   return std::move(keys_);
 }
 

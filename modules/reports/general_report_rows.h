@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -118,27 +117,37 @@ struct GeneralRowKeys {
 
 // The rows of the period from 00:00 of `start_dt` to 23:59:59 of `end_dt`'s day, taken a stretch
 // of records at a time: ledger lines, money movements that belong to no customer, stock movements
-// of the accessible depots, then sales that left no ledger line of their person on their day (so
-// every ledger line comes first). finish() sorts them by (moment, record type, id).
+// of the accessible depots, and sales that left no ledger line of their person on their day.
+// finish() sorts them by (moment, record type, id).
 class GeneralRowCollector {
  public:
   GeneralRowCollector(const QDateTime& start_dt, const QDateTime& end_dt);
 
+  // Before any ledger line: a year holds far fewer sales than lines, so the lines are matched
+  // against the sales' (person, day) pairs, not the other way round.
+  void add_sales(const std::vector<core::db::Sale>& sales);
   void add_events(const std::vector<core::db::CustomerHistoryEvent>& events);
   // Already limited to the period's days; only the id, date, person, links and description count.
   void add_transactions(const std::vector<core::db::FinancialTransaction>& transactions);
   void add_stock_movements(const std::vector<core::db::StockMovement>& movements, const QStringList& accessible_depots);
-  void add_sales(const std::vector<core::db::Sale>& sales);
   GeneralRowKeys finish();
 
  private:
+  using PersonDay = std::pair<QString, qint64>;
   bool in_period(const std::optional<QDateTime>& moment) const;
   void add(const std::optional<QDateTime>& moment, RowSource source, const QString& id);
 
   QDateTime start_;
   QDateTime end_;
-  // A sale is matched against the ledger lines only, so their (person, day) pairs are all it needs.
-  QSet<std::pair<QString, qint64>> event_days_;
+  bool events_added_ = false;
+  struct PendingSale {
+    QDateTime moment;
+    QString id;
+    PersonDay person_day;
+  };
+  std::vector<PendingSale> sales_;
+  // Per (person, day) of a sale: whether a ledger line of that person fell on that day.
+  QHash<PersonDay, bool> sale_days_;
   GeneralRowKeys keys_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <limits>
 
 using namespace reports::general;
@@ -301,6 +302,43 @@ TEST(GeneralReportRows, MatchingEventRows) {
   money.record_type = QLatin1String(kFinancialTransaction);
   EXPECT_FALSE(has_matching_event_row({money}, QStringLiteral("Ali"), at(2025, 3, 10)));
   EXPECT_TRUE(has_matching_event_row({event_row(QString(), at(2025, 3, 10))}, QVariant(), at(2025, 3, 10)));
+}
+
+// Keys sort by moment, then by record type, then by id; a sale stands only when no ledger line of
+// its person (trimmed, any letter case) falls on its day inside the period.
+TEST(GeneralReportRows, CollectedKeysAndSalesMatchedAgainstTheLedger) {
+  GeneralRowCollector collector(at(2025, 3, 10), at(2025, 3, 11));
+  const auto sale_of = [](const QString& id, const QString& customer, const QString& day) {
+    Sale s = sale(customer, Json::array());
+    s.id = id;
+    s.sale_date = day;
+    return s;
+  };
+  collector.add_sales({sale_of(QStringLiteral("s-ali"), QStringLiteral("ALI"), QStringLiteral("10.03.2025")),
+                       sale_of(QStringLiteral("s-ayse"), QStringLiteral("Ayşe"), QStringLiteral("10.03.2025")),
+                       sale_of(QStringLiteral("s-late"), QStringLiteral("Ali"), QStringLiteral("12.03.2025"))});
+  const auto line = [](const QString& id, const QString& person, const QString& when) {
+    CustomerHistoryEvent e;
+    e.person_full_name = person;
+    e.event_date = when;
+    e.id = id;
+    return e;
+  };
+  collector.add_events({line(QStringLiteral("e-2"), QStringLiteral(" ali "), QStringLiteral("10.03.2025 09:00")),
+                        line(QStringLiteral("e-1"), QStringLiteral("Veli"), QStringLiteral("10.03.2025 09:00")),
+                        line(QStringLiteral("e-0"), QStringLiteral("Ayşe"), QStringLiteral("09.03.2025 23:59"))});
+  FinancialTransaction money;
+  money.transaction_date = QStringLiteral("10.03.2025");
+  money.id = QStringLiteral("m-1");
+  collector.add_transactions({money});
+  EXPECT_THROW(collector.add_sales({}), std::logic_error);
+
+  const GeneralRowKeys keys = collector.finish();
+  QStringList order;
+  for (std::size_t i = 0; i < keys.keys.size(); ++i) order << keys.id(i);
+  // Ayşe's only line is the day before the period.
+  EXPECT_EQ(order, (QStringList{QStringLiteral("m-1"), QStringLiteral("s-ayse"), QStringLiteral("e-1"),
+                                QStringLiteral("e-2")}));
 }
 
 CustomerHistoryEvent event(const QString& description, const QString& type = QStringLiteral("Tahsilat"),

@@ -42,6 +42,8 @@ std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_gener
   if (app.card_account_manager)
     for (const auto& account : app.card_account_manager->get_all()) rules.account_names.insert(account.id, account.name);
   general::GeneralRowCollector collector(start_dt, end_dt);
+  sales::SaleManager* sales = app.sale_manager;
+  if (sales) collector.add_sales(sales->get_all_in_period(start_dt, last_second));
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   if (ledger) {
     // A page at a time along the date index: one read of the period would walk the profile's
@@ -64,8 +66,6 @@ std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_gener
   stock::StockMovementManager* movements = app.stock_movement_manager;
   if (movements)
     collector.add_stock_movements(movements->get_all_in_period(start_dt, last_second), app._get_accessible_depots());
-  sales::SaleManager* sales = app.sale_manager;
-  if (sales) collector.add_sales(sales->get_all_in_period(start_dt, last_second));
 
   general::GeneralRecordReader reader;
   if (ledger) reader.events = [ledger](const QStringList& ids) { return ledger->get_by_ids(ids); };

@@ -1,5 +1,6 @@
 #include "ui/startup/app_startup.h"
 
+#include "core/allocator_settings.h"
 #include "core/auth/auth_repository.h"
 #include "core/backup/auto_backup_jobs.h"
 #include "core/config.h"
@@ -457,6 +458,7 @@ int run_startup(QApplication& app, StartupSteps steps) {
 }
 
 int run_program(int argc, char** argv) {
+  core::settle_allocator();
   try {
     core::http_client::configure_ssl_for_platform();
     core::initialize_config();

@@ -347,8 +347,8 @@ TEST_F(ReportReadsDb, GeneralRowsFromLedgerPagesMatchThePeriodRead) {
   const QDateTime last_second(end.date(), QTime(23, 59, 59));
   const auto rows_from = [&](const std::vector<core::db::CustomerHistoryEvent>& events) {
     reports::general::GeneralRowCollector collector(start, end);
-    collector.add_events(events);
     collector.add_sales(sales->get_all_in_period(start, last_second));
+    collector.add_events(events);
     reports::general::GeneralRecordReader reader;
     reader.events = [&](const QStringList& ids) { return ledger->get_by_ids(ids); };
     reader.sales = [&](const QStringList& ids) { return sales->get_by_ids(ids); };
