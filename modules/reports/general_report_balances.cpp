@@ -193,7 +193,6 @@ void AccountLedgerRows::sort_newest_first() {
   std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.moment > b.moment; });
   lines_.shrink_to_fit();
   balances_.shrink_to_fit();
-  ids_.shrink_to_fit();
 }
 
 AccountsPanelState build_accounts_panel(std::vector<core::db::CustomerHistoryEvent> events, const QDateTime& start_dt,
@@ -294,7 +293,10 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
   const QDateTime end_limit(end_dt.date(), QTime(23, 59, 59));
   const QDateTime split(start_dt.date(), QTime(start_dt.time().hour(), start_dt.time().minute()));
   const QDateTime earlier_end = std::min(split.addSecs(-1), end_limit);
+  // Lines before the period are read as a few narrow cells; the period's own lines are whole
+  // records, read in smaller pages while the activity read holds pages of its own.
   constexpr int kPage = 5000;
+  constexpr int kPeriodPage = 2000;
   AccountsPanelBuilder builder(start_dt, end_dt, person);
   std::optional<QDate> first_day;
   // Days of the ledger read of the days up to the period's end.
@@ -320,7 +322,7 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
   }
   std::optional<crm::CustomerHistoryManager::PageKey> after;
   while (split <= end_limit) {
-    crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(split, end_limit, after, kPage);
+    crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(split, end_limit, after, kPeriodPage);
     builder.add(std::move(page.lines));
     if (!page.next) break;
     after = std::move(page.next);

@@ -422,7 +422,6 @@ GeneralRowKeys GeneralRowCollector::finish() {
     return ids.view(a.id) < ids.view(b.id);
   });
   keys_.keys.shrink_to_fit();
-  keys_.ids.shrink_to_fit();
   return std::move(keys_);
 }
 

@@ -47,10 +47,10 @@ std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_gener
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   if (ledger) {
     // A page at a time along the date index: one read of the period would walk the profile's
-    // whole ledger.
+    // whole ledger. Pages of whole records stay small, as the panel reads its own beside them.
     std::optional<crm::CustomerHistoryManager::PageKey> after;
     for (;;) {
-      crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(start_dt, last_second, after, 5000);
+      crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(start_dt, last_second, after, 2000);
       collector.add_events(page.lines);
       if (!page.next) break;
       after = std::move(page.next);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractItemView;
 class QFrame;
 class QTableView;
 class ZivazezEdovaRaz;
@@ -39,6 +40,7 @@ class GeneralReportPages;
 }  // namespace general
 
 class ReportTableModel;
+struct ViewContents;
 struct ReportCell;
 
 class ReportManager {
@@ -135,6 +137,9 @@ class ReportManager {
   // Copies the shown report (type, period, table, visible summary cards) into a PDF ("pdf") or a
   // workbook ("excel") at a path the user picks.
   void _export_report(const QString& export_type);
+  // The general report's activity as its export writes it: every row built again from its record
+  // on a worker; a failing read raises.
+  ViewContents _general_report_contents(const QAbstractItemView& table);
 
  private:
   // Cell `column` of the activity table for `row`; links and buttons keep the row's values.

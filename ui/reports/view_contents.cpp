@@ -8,10 +8,10 @@
 
 namespace reports {
 
-ViewContents view_contents(const QAbstractItemView& view) {
-  ViewContents contents;
+QStringList view_headers(const QAbstractItemView& view) {
+  QStringList headers;
   const QAbstractItemModel* model = view.model();
-  if (!model) return contents;
+  if (!model) return headers;
   const int columns = model->columnCount();
   for (int c = 0; c < columns; ++c) {
     // A table widget's column without a title item still answers with its number.
@@ -19,8 +19,17 @@ ViewContents view_contents(const QAbstractItemView& view) {
     if (title.typeId() != QMetaType::QString)
       throw core::RidodaError(QStringLiteral("Tablonun ") + QString::number(c + 1) +
                               QStringLiteral(". sütununun başlığı yok."));
-    contents.headers.append(title.toString());
+    headers.append(title.toString());
   }
+  return headers;
+}
+
+ViewContents view_contents(const QAbstractItemView& view) {
+  ViewContents contents;
+  const QAbstractItemModel* model = view.model();
+  if (!model) return contents;
+  contents.headers = view_headers(view);
+  const int columns = static_cast<int>(contents.headers.size());
   const int rows = model->rowCount();
   contents.rows.reserve(rows);
   for (int r = 0; r < rows; ++r) {

@@ -19,5 +19,7 @@ struct ViewContents {
 
 // Raises when a column has no text title.
 ViewContents view_contents(const QAbstractItemView& view);
+// The column titles alone, on the same terms.
+QStringList view_headers(const QAbstractItemView& view);
 
 }  // namespace reports

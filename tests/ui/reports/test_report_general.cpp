@@ -385,6 +385,23 @@ TEST_F(GeneralReportTest, ExportReadsCaptionsOfLinksAndButtons) {
     EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part;
 }
 
+// The export builds every row again from its record: a ledger that can no longer be read fails it
+// with the one box, in the shop's words, and writes no file with blank rows.
+TEST_F(GeneralReportTest, ExportWhoseRecordsCannotBeReadWritesNothing) {
+  open();
+  seed_activity();
+  show_general();
+  QTemporaryDir folder;
+  const QString pdf = folder.filePath(QStringLiteral("genel.pdf"));
+  db().execute_non_query(QStringLiteral("RENAME TABLE customer_history_events TO customer_history_events_away"));
+  prompts.answer(pdf);
+  manager()._export_report(QStringLiteral("pdf"));
+  db().execute_non_query(QStringLiteral("RENAME TABLE customer_history_events_away TO customer_history_events"));
+  EXPECT_FALSE(QFile::exists(pdf));
+  ASSERT_EQ(prompts.calls().size(), 1);
+  EXPECT_EQ(prompts.calls().back().text, QStringLiteral("Rapor oluşturulamadı: kayıtlar veritabanından okunamadı."));
+}
+
 TEST_F(GeneralReportTest, DashboardFitsTheSmallestScreen) {
   open();
   seed_busy_month();
