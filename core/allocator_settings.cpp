@@ -8,8 +8,6 @@ namespace core {
 
 void settle_allocator() {
 #if defined(__GLIBC__)
-  // A few arenas for the program's handful of reading threads, not one per thread that ever read.
-  mallopt(M_ARENA_MAX, 4);
   // Blocks of a quarter MB and more (a page of cells, a year of keys) come from the system and go
   // back to it when freed; the default threshold grows after the first such free and then keeps
   // them inside the arenas.

@@ -2,8 +2,8 @@
 
 // How the process's allocator behaves over a day at the counter: a report of a ten-year shop
 // reads a year of records on a few threads and frees them again, and with the allocator's
-// defaults those pages stayed resident as scattered free space in each thread's arena. Set once,
-// before the first thread starts.
+// defaults the large blocks among those stayed resident as free space in the threads' arenas.
+// Set once, before the first thread starts.
 
 namespace core {
 
