@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace core::db;
 using core::Decimal;
@@ -373,6 +374,15 @@ class BaseManagerDb : public testsupport::DatabaseTest {
     return StockItem{.item_type = name, .quantity = quantity, .depot_name = QStringLiteral("depot-1")};
   }
   QString event_payload(int index) { return events(db()).at(index).value(QStringLiteral("payload_json")).toString(); }
+  // A "Yüzük" and a "Kolye" kept, then a second "Yüzük" (barcode X) added and deleted.
+  std::vector<StockItem> add_stock_one_deleted(StockManager& manager) {
+    std::vector<StockItem> items{stock(QStringLiteral("Yüzük"), 1), stock(QStringLiteral("Kolye"), 2),
+                                 stock(QStringLiteral("Yüzük"), 3)};
+    items[2].unique_barcode = QStringLiteral("X");
+    for (const auto& item : items) manager.add_item(item);
+    manager.delete_item(items[2].id);
+    return items;
+  }
 
   const QString p1 = QStringLiteral("11111111-1111-4111-8111-111111111111");
   const QString p2 = QStringLiteral("22222222-2222-4222-8222-222222222222");
@@ -671,12 +681,9 @@ TEST_F(BaseManagerDb, UpdateReadsTheRowLockedInsideItsTransaction) {
 
 TEST_F(BaseManagerDb, QueriesHonourFiltersAndSoftDeleteLists) {
   StockManager stock_manager(*dm);
-  StockItem a = stock(QStringLiteral("Yüzük"), 1);
-  StockItem b = stock(QStringLiteral("Kolye"), 2);
-  StockItem gone = stock(QStringLiteral("Yüzük"), 3);
-  gone.unique_barcode = QStringLiteral("X");
-  for (const auto& s : {a, b, gone}) stock_manager.add_item(s);
-  stock_manager.delete_item(gone.id);
+  const std::vector<StockItem> added = add_stock_one_deleted(stock_manager);
+  const StockItem& a = added[0];
+  const StockItem& b = added[1];
 
   auto [items, total] = stock_manager.get_page(1, 50, ColumnMap{{"depot_id", QVariant()}, {"item_type_name", QStringLiteral("Yüzük")}});
   EXPECT_EQ(total, 1);
@@ -704,12 +711,10 @@ TEST_F(BaseManagerDb, QueriesHonourFiltersAndSoftDeleteLists) {
 // profiles' rows stay out, ids match as the server compares them, and no ids read nothing.
 TEST_F(BaseManagerDb, RecordsByIdsKeepTheScopeOfTheFullList) {
   StockManager stock_manager(*dm);
-  StockItem a = stock(QStringLiteral("Yüzük"), 1);
-  StockItem b = stock(QStringLiteral("Kolye"), 2);
-  StockItem gone = stock(QStringLiteral("Bilezik"), 3);
-  gone.unique_barcode = QStringLiteral("X");
-  for (const auto& s : {a, b, gone}) stock_manager.add_item(s);
-  stock_manager.delete_item(gone.id);
+  const std::vector<StockItem> added = add_stock_one_deleted(stock_manager);
+  const StockItem& a = added[0];
+  const StockItem& b = added[1];
+  const StockItem& gone = added[2];
   DataManager other(db(), QStringLiteral("Şube 2"));
   StockManager elsewhere(other);
   StockItem theirs = stock(QStringLiteral("Küpe"), 4);
