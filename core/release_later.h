@@ -9,7 +9,7 @@
 namespace core {
 
 void release_later(std::shared_ptr<const void> held);
-// Gives the pages a finished piece of work freed back to the system, on the same thread.
+// Gives back to the system, on the same thread, the pages a finished read freed.
 void trim_later();
 
 // The same results, whose last holder releases them through release_later.
