@@ -68,6 +68,4 @@ void release_later(std::shared_ptr<const void> held) {
   if (held) releaser().add(std::move(held));
 }
 
-void trim_later() { releaser().add(nullptr); }
-
 }  // namespace core

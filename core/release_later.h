@@ -9,8 +9,6 @@
 namespace core {
 
 void release_later(std::shared_ptr<const void> held);
-// Gives back to the system, on the same thread, the pages a finished read freed.
-void trim_later();
 
 // The same results, whose last holder releases them through release_later.
 template <class T>

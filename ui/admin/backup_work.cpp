@@ -1,7 +1,5 @@
 #include "ui/admin/backup_work.h"
 
-#include "core/release_later.h"
-
 #include "ui/widgets/busy_dialog.h"
 #include "ui/window/main_window.h"
 
@@ -39,10 +37,6 @@ void run_backup_work(ZivazezEdovaRaz& window, const QString& message,
         Qt::QueuedConnection);
   };
   std::optional<ZivazezEdovaRaz::LoadingScope> scope;
-  // What a long read freed on its worker stays resident until it is given back.
-  struct Trim {
-    ~Trim() { core::trim_later(); }
-  } trim;
   try {
     run_while_painting([&] { work(progress); },
                        [&] {
