@@ -345,16 +345,20 @@ std::vector<FinancialTransaction> FinancialTransactionManager::get_filtered_tran
 
 std::vector<FinancialTransaction> FinancialTransactionManager::get_period_amounts(const QDate& start_date,
                                                                                  const QDate& end_date) {
-  QStringList columns{QStringLiteral("transaction_type"), _amount_col, QStringLiteral("currency")};
-  columns += _link_columns;
-  for (QString& column : columns) column = _quote_identifier(column);
-  return _read_filtered(columns.join(QStringLiteral(", ")), start_date, end_date);
+  return _read_period_columns({QStringLiteral("transaction_type"), _amount_col, QStringLiteral("currency")}, start_date,
+                              end_date);
 }
 
 std::vector<FinancialTransaction> FinancialTransactionManager::get_period_links(const QDate& start_date,
                                                                                const QDate& end_date) {
   QStringList columns{QStringLiteral("id"), QStringLiteral("transaction_date"), QStringLiteral("description")};
   if (_person_col) columns << *_person_col;
+  return _read_period_columns(std::move(columns), start_date, end_date);
+}
+
+std::vector<FinancialTransaction> FinancialTransactionManager::_read_period_columns(QStringList columns,
+                                                                                   const QDate& start_date,
+                                                                                   const QDate& end_date) {
   columns += _link_columns;
   for (QString& column : columns) column = _quote_identifier(column);
   return _read_filtered(columns.join(QStringLiteral(", ")), start_date, end_date);

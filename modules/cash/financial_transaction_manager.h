@@ -76,6 +76,8 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
   void _forget_related() override;
 
  private:
+  // Only `columns` and the link columns of the transactions over the days, newest first.
+  RecordList _read_period_columns(QStringList columns, const QDate& start_date, const QDate& end_date);
   // The transactions of `columns` (a SELECT list) over the days, newest first.
   RecordList _read_filtered(const QString& columns, const std::optional<QDate>& start_date,
                             const std::optional<QDate>& end_date);

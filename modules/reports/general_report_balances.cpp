@@ -166,13 +166,17 @@ std::pair<QString, QString> format_account_event_sides(const core::db::CustomerH
 }
 
 AccountLedgerRow AccountLedgerRows::operator[](std::size_t index) const {
+  return AccountLedgerRow{event_id(index), moment(index), balance(index)};
+}
+
+BalanceMap AccountLedgerRows::balance(std::size_t index) const {
   const Line& line = lines_[index];
-  AccountLedgerRow row{ids_.text(line.id), line.moment, {}};
+  BalanceMap balance;
   for (std::uint32_t i = 0; i < line.balance_count; ++i) {
     const auto& [key, value] = balances_[line.first_balance + i];
-    row.balance.emplace_hint(row.balance.end(), keys_[static_cast<qsizetype>(key)], value);
+    balance.emplace_hint(balance.end(), keys_[static_cast<qsizetype>(key)], value);
   }
-  return row;
+  return balance;
 }
 
 void AccountLedgerRows::push_back(const QString& event_id, const QDateTime& moment, const BalanceMap& balance) {

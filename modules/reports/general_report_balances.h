@@ -86,6 +86,8 @@ class AccountLedgerRows {
   bool empty() const { return lines_.empty(); }
   AccountLedgerRow operator[](std::size_t index) const;
   QString event_id(std::size_t index) const { return ids_.text(lines_[index].id); }
+  const QDateTime& moment(std::size_t index) const { return lines_[index].moment; }
+  BalanceMap balance(std::size_t index) const;
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, lines_.size()}; }
 

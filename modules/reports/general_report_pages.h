@@ -35,6 +35,8 @@ struct GeneralRowRules {
 
 class GeneralReportPages {
  public:
+  static constexpr std::size_t kBlockRows = RowBlocks<GeneralReportRow>::kBlockRows;
+
   GeneralReportPages(GeneralRowKeys keys, GeneralRecordReader reader, GeneralRowRules rules);
   GeneralReportPages(const GeneralReportPages&) = delete;
   GeneralReportPages& operator=(const GeneralReportPages&) = delete;

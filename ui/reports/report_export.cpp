@@ -4,11 +4,7 @@
 #include "core/logging.h"
 #include "modules/prompts.h"
 #include "modules/reports/excel_report_generator.h"
-#include "modules/reports/general_report_pages.h"
-#include "modules/reports/general_report_table.h"
-#include "modules/reports/row_blocks.h"
 #include "modules/reports/report_generator.h"
-#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/view_contents.h"
 #include "ui/window/main_window.h"
@@ -21,9 +17,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include <algorithm>
 #include <exception>
-#include <memory>
 
 namespace reports {
 namespace {
@@ -120,33 +114,6 @@ void ReportManager::_export_report(const QString& export_type) {
     const QString shown = core::is_database_failure(e) ? QStringLiteral("kayıtlar veritabanından okunamadı.") : text;
     prompts::critical(&app, QStringLiteral("Hata"), QStringLiteral("Rapor oluşturulamadı: ") + shown);
   }
-}
-
-ViewContents ReportManager::_general_report_contents(const QAbstractItemView& table) {
-  ZivazezEdovaRaz& app = *main_app;
-  ViewContents contents;
-  contents.headers = view_headers(table);
-  const std::shared_ptr<const general::GeneralReportPages> pages = app._general_report_rows;
-  const int columns = static_cast<int>(contents.headers.size());
-  // Every row is read again from its record, a block at a time on a worker: a block that cannot
-  // be read fails the export instead of leaving its rows blank.
-  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress& progress) {
-    const std::size_t total = pages->size();
-    contents.rows.reserve(static_cast<qsizetype>(total));
-    for (std::size_t first = 0; first < total; first += RowBlocks<int>::kBlockRows) {
-      for (const general::GeneralReportRow& row : pages->rows(first, RowBlocks<int>::kBlockRows)) {
-        ReportRow cells;
-        cells.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-          const QString text = general::general_report_table_cell(row, c).text;
-          cells.append(text.isNull() ? QString() : text);
-        }
-        contents.rows.append(std::move(cells));
-      }
-      progress(static_cast<qint64>(std::min(total, first + RowBlocks<int>::kBlockRows)), static_cast<qint64>(total));
-    }
-  });
-  return contents;
 }
 
 }  // namespace reports

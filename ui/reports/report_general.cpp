@@ -21,6 +21,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
+#include "ui/reports/view_contents.h"
 #include "ui/window/main_window.h"
 #include "ui/widgets/header_fit.h"
 
@@ -32,6 +33,7 @@
 #include <QStringListModel>
 #include <QTableView>
 
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <memory>
@@ -130,6 +132,34 @@ void ReportManager::_generate_general_report() {
   });
   if (panel) _show_general_report_accounts_panel(core::released_later(std::move(panel)), person.has_value());
   _update_general_report_depot_panel();
+}
+
+ViewContents ReportManager::_general_report_contents(const QAbstractItemView& table) {
+  ZivazezEdovaRaz& app = *main_app;
+  ViewContents contents;
+  contents.headers = view_headers(table);
+  const std::shared_ptr<const general::GeneralReportPages> pages = app._general_report_rows;
+  const int columns = static_cast<int>(contents.headers.size());
+  // Every row is read again from its record, a block at a time on a worker: a block that cannot
+  // be read fails the export instead of leaving its rows blank.
+  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress& progress) {
+    constexpr std::size_t block = general::GeneralReportPages::kBlockRows;
+    const std::size_t total = pages->size();
+    contents.rows.reserve(static_cast<qsizetype>(total));
+    for (std::size_t first = 0; first < total; first += block) {
+      for (const general::GeneralReportRow& row : pages->rows(first, block)) {
+        ReportRow cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+          const QString text = general::general_report_table_cell(row, c).text;
+          cells.append(text.isNull() ? QString() : text);
+        }
+        contents.rows.append(std::move(cells));
+      }
+      progress(static_cast<qint64>(std::min(total, first + block)), static_cast<qint64>(total));
+    }
+  });
+  return contents;
 }
 
 ReportCell ReportManager::_general_report_cell(const general::GeneralReportRow& row, int column) {
@@ -236,7 +266,6 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
         return events;
       });
   model.set_rows(static_cast<int>(state->rows.size()), [state, lines, rules, first](int row, int column) -> ReportCell {
-    const general::AccountLedgerRow line = state->rows[static_cast<std::size_t>(row)];
     const core::db::CustomerHistoryEvent event = lines->at(static_cast<std::size_t>(row), "Cari hesap satırları");
     const auto tooltipped = [](const QString& text, std::optional<QColor> colour = std::nullopt,
                                std::optional<QFont> font = std::nullopt) {
@@ -247,7 +276,7 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
     if (column < first) return tooltipped(event.person_full_name.trimmed());
     switch (column - first) {
       case 0:
-        return tooltipped(line.moment.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        return tooltipped(state->rows.moment(static_cast<std::size_t>(row)).toString(QStringLiteral("dd.MM.yyyy HH:mm")));
       case 1: {
         QString title = event.event_type;
         if (rules.display_event_type) {
@@ -277,7 +306,8 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
       default: {
         QFont font(QStringLiteral("Segoe UI"), 9);
         font.setBold(true);
-        return tooltipped(general::format_balance_summary(line.balance), std::nullopt, font);
+        return tooltipped(general::format_balance_summary(state->rows.balance(static_cast<std::size_t>(row))), std::nullopt,
+                          font);
       }
     }
   });

@@ -6,7 +6,7 @@
 #include "core/config.h"
 #include "modules/reports/report_types.h"
 #include "modules/stock/depot_manager.h"
-#include "modules/reports/row_blocks.h"
+#include "modules/reports/general_report_pages.h"
 #include "ui/reports/action_cell_delegate.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
@@ -218,7 +218,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   general_table->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
   // Its rows are read a block at a time when asked for: the column is sized from the first
   // block's rows, not from reads made on the GUI thread only to measure.
-  general_table->horizontalHeader()->setResizeContentsPrecision(static_cast<int>(reports::RowBlocks<int>::kBlockRows));
+  general_table->horizontalHeader()->setResizeContentsPrecision(static_cast<int>(reports::general::GeneralReportPages::kBlockRows));
   auto* cell_actions = new reports::ActionCellDelegate(general_table);
   QObject::connect(cell_actions, &reports::ActionCellDelegate::clicked, app, [manager, general_table](const QModelIndex& index) {
     manager->_run_action([general_table, index] {
