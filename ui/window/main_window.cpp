@@ -79,6 +79,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
                                  core::TenantManager* tenant_manager_in, bool is_boss_mode_in,
                                  StartupSplash* startup_splash)
     : QMainWindow(nullptr) {
+  set_dialog_parent(this);
   setStyleSheet(QStringLiteral("QMainWindow { background-color: #2d2d2d; color: white; }"));
 
   profile_file_path = profile_file_path_in;

@@ -1,7 +1,9 @@
 #pragma once
 
-// The main window: the hub every screen reaches the managers, the widgets and the shared helper
-// calls through. One class; its member functions live in ui/main_window_*.cpp grouped by screen.
+// The main window. Code without widgets of its own reaches it as its AppContext; the member
+// functions of each screen live in that screen's folder of ui/.
+
+#include "ui/window/app_context.h"
 
 #include "core/config.h"
 #include "core/constants.h"
@@ -152,27 +154,10 @@ class GeneralReportPages;
 void set_window_runtime_services_enabled(bool enabled);
 bool window_runtime_services_enabled();
 
-// The accounts of `all` that `user` may use: everything for the role "admin" (exact text), else
-// those whose id is in the user's list under `allowed_key`; nothing when that list is missing or
-// empty. Workers call it with their own copy of the user record.
-template <class Account>
-std::vector<Account> filter_accessible_accounts(std::vector<Account> all, const QVariantMap& user,
-                                                const QString& allowed_key) {
-  if (user.value(QStringLiteral("role")).toString() == QLatin1String("admin")) return all;
-  const QStringList allowed = user.value(allowed_key).toStringList();
-  std::vector<Account> out;
-  if (allowed.isEmpty()) return out;
-  for (auto& account : all)
-    if (allowed.contains(account.id)) out.push_back(std::move(account));
-  return out;
-}
-
-class ZivazezEdovaRaz : public QMainWindow {
+class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   Q_OBJECT
 
  public:
-  using TransactionManagers = QMap<QString, cash::FinancialTransactionManager*>;
-
   // Nothing is caught: a failure anywhere leaves no window.
   ZivazezEdovaRaz(const QString& profile_file_path, const QString& profile_name,
                   const std::optional<QVariantMap>& user_data = std::nullopt,
@@ -181,58 +166,10 @@ class ZivazezEdovaRaz : public QMainWindow {
                   StartupSplash* startup_splash = nullptr);
   ~ZivazezEdovaRaz() override;
 
-  // ---- identity and session ----
-  QString profile_file_path;
-  QString profile_name;
-  bool is_boss_mode = false;
-  QVariantMap current_user;
-
-  // ---- data access and managers ----
-  core::TenantManager* tenant_manager = nullptr;
-  core::db::DataManager* data_manager = nullptr;
-  cash::CurrencyManager* currency_manager = nullptr;
-  core::db::SettingsManager* settings_manager = nullptr;
-  documents::DocumentService* document_service = nullptr;
+  // ---- controllers and the window's own services ----
   std::unique_ptr<themes::CustomThemeManager> custom_theme_manager;
-  QString current_lang_code;
-  core::SafeLangDict lang;
-  QString display_currency;
-  QString base_currency;
-  core::OrderedMap<core::ColourMap> all_themes;
-  bool _startup_phase = true;
   StartupSplash* _startup_splash = nullptr;
-
-  std::unique_ptr<container::ServiceContainer> container;
-  core::auth::AuthRepository* auth_repo = nullptr;
-  crm::PersonManager* person_manager = nullptr;
-  stock::ProductDefinitionManager* product_manager = nullptr;
-  stock::StockManager* stock_manager = nullptr;
-  stock::ProductDefinitionManager* scrap_manager = nullptr;
-  stock::StockManager* scrap_stock_manager = nullptr;
-  stock::ProductDefinitionManager* ziynet_manager = nullptr;
-  stock::StockManager* ziynet_stock_manager = nullptr;
-  crm::DebtManager* debt_manager = nullptr;
-  repair::RepairManager* repair_manager = nullptr;
-  sales::SaleManager* sale_manager = nullptr;
-  utils::CalendarManager* calendar_manager = nullptr;
-  crm::CustomerHistoryManager* customer_history_manager = nullptr;
-  stock::DepotManager* depot_manager = nullptr;
-  cash::ScheduledTransactionManager* scheduled_transaction_manager = nullptr;
-  stock::StockMovementManager* stock_movement_manager = nullptr;
-  stock::BarcodeHistoryManager* barcode_history_manager = nullptr;
-  stock::CategoryManager* category_manager = nullptr;
-  tax::TaxDefinitionManager* tax_definition_manager = nullptr;
-  tax::TaxApplicationManager* tax_application_manager = nullptr;
-  tax::TaxEngine* tax_engine = nullptr;
-  cash::CashAccountManager* cash_account_manager = nullptr;
-  cash::CardAccountManager* card_account_manager = nullptr;
-  // The container's own maps (one object each for container and window).
-  TransactionManagers* cash_managers = nullptr;
-  TransactionManagers* card_managers = nullptr;
-  sales::TransactionService* transaction_service = nullptr;
-  // The report writers, built by _initialize_managers, and the reports tab's controller.
-  std::unique_ptr<reports::PdfReportGenerator> pdf_report_generator;
-  std::unique_ptr<reports::ExcelReportGenerator> excel_report_generator;
+  // The reports tab's controller.
   std::unique_ptr<reports::ReportManager> report_manager;
   // The zakat calculator (a zakat::ZakatCalculator child, found with qobject_cast) and the
   // customer screens' controller.
@@ -365,7 +302,6 @@ class ZivazezEdovaRaz : public QMainWindow {
 
   // ---- construction, interface, permissions ----
   void _initialize_managers();
-  bool has_permission(const QString& perm_id) const;
   void _create_ui();
   // The pages are built from the event loop after the constructor; the start-up load and the
   // runtime services follow.
@@ -414,29 +350,18 @@ class ZivazezEdovaRaz : public QMainWindow {
   static std::optional<QString> calculator_button_for_key(int key);
 
   // ---- entry parsing and small dialogs ----
-  QIcon _get_icon(const QString& icon_name) const;
   void _copy_text_to_clipboard(const QString& text);
   static QRegularExpressionValidator* _create_float_validator(int precision = 2);
   static QRegularExpressionValidator* _create_date_validator();
-  bool _show_confirm_dialog(const QString& title, const QString& message);
   std::optional<double> get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
                                              bool allow_zero = true, std::optional<int> precision = std::nullopt);
   std::optional<QString> get_date_from_entry(QWidget* line_edit_widget, const QString& field_name,
                                              bool is_optional = false);
   static QString _get_selected_row_id(QTableWidget* table);
-  void _show_status_message(const QString& message, int timeout = 3000);
   // The amount a text stands for under the entry rules, or nothing when it is not a valid amount.
   static std::optional<double> parse_entry_amount(const QString& raw_text, bool allow_zero,
                                                   std::optional<int> precision);
   static bool is_valid_entry_date(const QString& text);
-
-  // ---- accessible depots and accounts ----
-  QStringList _get_accessible_depots();
-  // The person names a page lists when it is built: none while the window opens, whose load then
-  // fills every person picker from one read (a shop has tens of thousands).
-  QStringList _person_names_for_new_page();
-  std::vector<core::db::CashAccount> _get_accessible_cash_accounts();
-  std::vector<core::db::CardAccount> _get_accessible_card_accounts();
 
   // ---- refresh contract and runtime services (filled by their own screens) ----
   void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap());

@@ -134,10 +134,6 @@ std::optional<QString> ZivazezEdovaRaz::get_date_from_entry(QWidget* line_edit_w
   return std::nullopt;
 }
 
-bool ZivazezEdovaRaz::_show_confirm_dialog(const QString& title, const QString& message) {
-  return prompts::confirm(this, title, message, lang[QStringLiteral("yes")], lang[QStringLiteral("no")]);
-}
-
 QString ZivazezEdovaRaz::_get_selected_row_id(QTableWidget* table) {
   if (!table) return QString();
   const QList<QTableWidgetItem*> selected = table->selectedItems();
@@ -155,77 +151,3 @@ void ZivazezEdovaRaz::_copy_text_to_clipboard(const QString& text) {
   _show_status_message(QStringLiteral("Metin kopyalandı!"), 2000);
 }
 
-void ZivazezEdovaRaz::_show_status_message(const QString& message, int timeout) {
-  statusBar()->showMessage(message, timeout);
-  qCInfo(lc_config).noquote() << QStringLiteral("Status message: ") + message;
-}
-
-QIcon ZivazezEdovaRaz::_get_icon(const QString& icon_name) const {
-  for (const QString& folder : {core::RESOURCES_DIR(), QStringLiteral("Resources")}) {
-    const QString path = folder + QLatin1Char('/') + icon_name + QStringLiteral(".png");
-    if (QFileInfo::exists(path)) return QIcon(path);
-  }
-  static const QHash<QString, QStyle::StandardPixmap> mapped{
-      {QStringLiteral("dashboard"), QStyle::SP_TitleBarMenuButton},
-      {QStringLiteral("home"), QStyle::SP_ComputerIcon},
-      {QStringLiteral("transaction"), QStyle::SP_FileDialogDetailedView},
-      {QStringLiteral("stock"), QStyle::SP_FileDialogListView},
-      {QStringLiteral("repair"), QStyle::SP_ToolBarHorizontalExtensionButton},
-      {QStringLiteral("transactions"), QStyle::SP_FileLinkIcon},
-      {QStringLiteral("cash"), QStyle::SP_DriveHDIcon},
-      {QStringLiteral("card"), QStyle::SP_DriveNetIcon},
-      {QStringLiteral("depot"), QStyle::SP_DirHomeIcon},
-      {QStringLiteral("contacts"), QStyle::SP_DesktopIcon},
-      {QStringLiteral("accounts"), QStyle::SP_DirLinkIcon},
-      {QStringLiteral("exchange"), QStyle::SP_BrowserReload},
-      {QStringLiteral("report"), QStyle::SP_DialogApplyButton},
-      {QStringLiteral("agenda"), QStyle::SP_FileDialogDetailedView},
-      {QStringLiteral("search"), QStyle::SP_FileDialogStart},
-      {QStringLiteral("calculator"), QStyle::SP_CommandLink},
-      {QStringLiteral("settings"), QStyle::SP_DirOpenIcon},
-  };
-  if (mapped.contains(icon_name)) return style()->standardIcon(mapped.value(icon_name));
-  if (icon_name.startsWith(QLatin1String("SP_"))) {
-    const QMetaEnum pixmaps = QMetaEnum::fromType<QStyle::StandardPixmap>();
-    bool ok = false;
-    const int value = pixmaps.keyToValue(icon_name.toLatin1().constData(), &ok);
-    if (ok) return style()->standardIcon(static_cast<QStyle::StandardPixmap>(value));
-  }
-  return QIcon();
-}
-
-QStringList ZivazezEdovaRaz::_person_names_for_new_page() {
-  if (_startup_phase || !person_manager) return {};
-  return person_manager->get_person_names();
-}
-
-QStringList ZivazezEdovaRaz::_get_accessible_depots() {
-  const QStringList names = depot_manager->get_depot_names();
-  const bool is_admin = current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin");
-  if (names.isEmpty() && is_admin) return {core::get_default_depot_name()};
-  if (is_admin) return names;
-  const QStringList allowed = current_user.value(QStringLiteral("allowed_depots")).toStringList();
-  if (allowed.isEmpty()) return {};
-  QStringList allowed_names;
-  for (const auto& depot : depot_manager->get_all())
-    if (allowed.contains(depot.id)) allowed_names.append(depot.name);
-  // Each allowed depot gives its name once, in the order of the name list.
-  QStringList out;
-  for (const QString& name : names) {
-    const qsizetype i = allowed_names.indexOf(name);
-    if (i < 0) continue;
-    out.append(name);
-    allowed_names.removeAt(i);
-  }
-  return out;
-}
-
-std::vector<core::db::CashAccount> ZivazezEdovaRaz::_get_accessible_cash_accounts() {
-  return filter_accessible_accounts(cash_account_manager->get_all(), current_user,
-                                    QStringLiteral("allowed_cash_accounts"));
-}
-
-std::vector<core::db::CardAccount> ZivazezEdovaRaz::_get_accessible_card_accounts() {
-  return filter_accessible_accounts(card_account_manager->get_all(), current_user,
-                                    QStringLiteral("allowed_card_accounts"));
-}

@@ -21,15 +21,6 @@
 
 #include <exception>
 
-bool ZivazezEdovaRaz::has_permission(const QString& perm_id) const {
-  if (current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin")) return true;
-  const QVariant permissions = current_user.value(QStringLiteral("permissions"), QVariantList());
-  const int type = permissions.typeId();
-  if (type == QMetaType::QString) return permissions.toString() == QLatin1String("ALL");
-  if (type == QMetaType::QVariantList || type == QMetaType::QStringList) return permissions.toStringList().contains(perm_id);
-  return false;
-}
-
 void ZivazezEdovaRaz::_create_ui() {
   ui_builder = std::make_unique<InterfaceBuilder>(*this);
   // The frame, the dashboard and the category tabs come now; their pages follow from the event
