@@ -4,6 +4,20 @@
 // functions of each screen live in that screen's folder of ui/.
 
 #include "ui/window/app_context.h"
+#include "ui/admin/admin_widgets.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/definitions/definitions_widgets.h"
+#include "ui/depots/depots_widgets.h"
+#include "ui/devices/devices_widgets.h"
+#include "ui/money/money_widgets.h"
+#include "ui/profiles/transfer_widgets.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/repairs/repairs_widgets.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/stock_status/stock_status_widgets.h"
+#include "ui/taxes/taxes_widgets.h"
+#include "ui/themes/themes_widgets.h"
+#include "ui/tools/tools_widgets.h"
 
 #include "core/config.h"
 #include "core/constants.h"
@@ -154,7 +168,22 @@ class GeneralReportPages;
 void set_window_runtime_services_enabled(bool enabled);
 bool window_runtime_services_enabled();
 
-class ZivazezEdovaRaz : public QMainWindow, public AppContext {
+class ZivazezEdovaRaz : public QMainWindow,
+                        public AppContext,
+                        public AdminWidgets,
+                        public CustomersWidgets,
+                        public DefinitionsWidgets,
+                        public DepotsWidgets,
+                        public DevicesWidgets,
+                        public MoneyWidgets,
+                        public ReportsWidgets,
+                        public RepairsWidgets,
+                        public SettingsWidgets,
+                        public StockStatusWidgets,
+                        public TaxesWidgets,
+                        public ThemesWidgets,
+                        public ToolsWidgets,
+                        public TransferWidgets {
   Q_OBJECT
 
  public:
@@ -204,65 +233,6 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   QPointer<QWidget> services_tab_widget, repair_tab_widget;
   QPointer<QWidget> tools_tab_widget;
   QPointer<QTabWidget> settings_tabs_widget;
-  QPointer<QWidget> staff_settings_tab;
-  QPointer<QListWidget> profile_switch_list;
-  // The settings tab's fields (ui/settings); null until that tab is built (admins only).
-  QPointer<QLineEdit> document_prefix_edit;
-  QPointer<QLineEdit> shop_name_edit, shop_phone_edit, company_name_edit, tax_office_edit, tax_number_edit,
-      company_phone_edit, company_email_edit;
-  QPointer<QTextEdit> company_address_edit;
-  QPointer<QComboBox> language_combo, display_currency_combo, tab_position_combo, customer_account_view_combo;
-  QPointer<QGroupBox> staff_group;
-  QPointer<QWidget> user_settings_tab;
-  QPointer<QLineEdit> current_username_display, current_email_display, current_phone_display;
-  QPointer<QPushButton> logout_user_btn;
-  QPointer<QCheckBox> use_barcode_checkbox;
-  QPointer<QComboBox> printer_type_combo;
-  QPointer<QPushButton> printer_scan_btn, pair_new_device_btn, device_refresh_btn;
-  // The data transfer page (admins only); its target combo's presence shows the page exists.
-  QPointer<QComboBox> transfer_target_profile_combo, transfer_action_combo;
-  QPointer<QCheckBox> transfer_chk_customers, transfer_chk_def_product, transfer_chk_def_scrap,
-      transfer_chk_def_ziynet, transfer_chk_single_customer, transfer_chk_stock, transfer_chk_services;
-  QPointer<QComboBox> transfer_stock_depot_combo;
-  QPointer<QGroupBox> transfer_grp_finance;
-  QPointer<QComboBox> transfer_finance_source_combo, transfer_finance_currency,
-      transfer_finance_target_combo;
-  QPointer<QLineEdit> transfer_finance_amount;
-  // The calculator's display (a QLineEdit), set by the calculator page's builder.
-  QPointer<QWidget> calc_display;
-  // The currency converter's fields; no page lays them out.
-  QPointer<QLineEdit> amount_entry;
-  QPointer<QComboBox> from_currency_combo, to_currency_combo;
-  QPointer<QLabel> result_label;
-  // The customer statement table, and its second name on the customer accounts screen.
-  QPointer<QTableWidget> excel_table;
-  QPointer<QTableWidget> acc_tab_history_table;
-  // The customer accounts screen's switch: whether quick entries also move cash and stock.
-  QPointer<QCheckBox> affect_cash_checkbox;
-  // The older accounts screen's widgets; no screen builds them, so they stay null unless a host sets them.
-  QPointer<QDateEdit> acc_tab_start_date, acc_tab_end_date;
-  QPointer<QPushButton> acc_tab_filter_btn;
-  QPointer<QLabel> acc_tab_name_label, acc_tab_phone_label, acc_tab_address_label;
-  QPointer<QLabel> acc_tab_borclu_label, acc_tab_alacakli_label;
-  QPointer<QTableWidget> acc_tab_history_table_legacy;
-  QPointer<QPushButton> acc_tab_nakit_giris_btn, acc_tab_nakit_cikis_btn, acc_tab_urun_giris_btn,
-      acc_tab_urun_cikis_btn;
-  QPointer<QPushButton> acc_tab_edit_btn, acc_tab_delete_btn, acc_tab_print_pdf_btn, acc_tab_print_excel_btn;
-  // The rest of the customer accounts screen; every build of the screen replaces them.
-  QPointer<QLabel> lbl_ad_soyad, lbl_telefon, lbl_adres;
-  QPointer<QLabel> lbl_borclu_val, lbl_alacakli_val;
-  QPointer<QPushButton> acc_excel_edit_btn, acc_excel_delete_btn;
-  QPointer<QPushButton> acc_balance_up_btn, acc_balance_down_btn;
-  QPointer<QLabel> acc_balance_position_lbl;
-  // The person dialog of the compact layouts; each build of the screen closes and drops it.
-  QPointer<QDialog> acc_info_dialog;
-  // The statement shown: its events in row order, whose they are, and the balance cutoff row
-  // with its event. The syncing flag is up only while the cutoff moves the table's selection.
-  std::vector<core::db::CustomerHistoryEvent> _excel_account_sorted_events;
-  std::optional<QString> acc_balance_person_name;
-  int acc_balance_cutoff_row = 0;
-  std::optional<QString> acc_balance_cutoff_event_id;
-  bool _acc_balance_syncing = false;
   // The menu bar of the "Üst 2"/"Alt 2" layouts with its label and main-tab buttons.
   QPointer<QWidget> mac_menu_bar_widget;
   QPointer<QLabel> mac_current_screen_label;
@@ -392,12 +362,6 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   void _apply_font_size();
   void _apply_font_color();
   void _apply_bold_style();
-  QPointer<QCalendarWidget> calendar;
-  QPointer<QTextEdit> notes_text;
-  QPointer<QCheckBox> agenda_reminder_checkbox;
-  QPointer<QFontComboBox> font_combo;
-  QPointer<QComboBox> font_size_combo;
-  QPointer<QPushButton> bold_btn;
   // Today's reminder note and the debts due within a week, in one box; else a status message.
   void _show_startup_reminders();
   void _check_conflict_logs();
@@ -509,19 +473,6 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
     return qobject_cast<W*>(registry_object(entry, key));
   }
 
-  // Tables, lists and selectors the refreshes read; each screen sets its own when it builds it.
-  QPointer<QComboBox> acc_search_combo;
-  QPointer<QTableWidget> person_table;
-  // Views over ui/money/transaction_list_model: one account may hold 100,000 movements.
-  QPointer<QTableView> cash_transaction_table, card_transaction_table;
-  QPointer<QTableWidget> scheduled_transactions_table;
-  QPointer<QPushButton> st_complete_btn, st_edit_btn, st_delete_btn;
-  QPointer<QTableWidget> repair_table;
-  QPointer<QPushButton> repair_change_status_btn, repair_deliver_collect_btn, repair_delete_btn;
-  QPointer<QListWidget> emp_list;
-  // A view over a lazy model: a depot may hold 100,000 rows (ui/depots/depot_content_model).
-  QPointer<QTableView> depot_content_table;
-  // ---- end of the refresh layer ----
 
   // ---- product definitions and categories (ui/definitions) ----
   void _update_generic_product_definition_list(const QString& stock_type);
@@ -535,8 +486,6 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   void _delete_category();
   // Role "admin" or the code "delete_all"; otherwise shows the "Yetki Hatası" box and gives false.
   bool _ensure_delete_permission();
-  QPointer<QLineEdit> cat_name_entry;
-  QPointer<QListWidget> category_list_widget;
   // ---- stock status pages (ui/stock_status) ----
   // One page of 50 stock rows of the type with the page's filters as query conditions.
   void _update_generic_stock_list(const QString& stock_type, int page = 1);
@@ -558,11 +507,6 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   void update_depot_content_display();
   void _update_depot_transfer_products_list();
   void _execute_general_depot_transfer();
-  QPointer<QComboBox> depot_selector_combo;
-  QPointer<QPushButton> edit_depot_btn, delete_depot_btn;
-  QPointer<QLabel> depot_total_value_label;
-  QPointer<QComboBox> depot_trans_dest_combo, depot_trans_type_combo, depot_trans_product_combo;
-  QPointer<QLineEdit> depot_trans_qty_entry;
   // ---- counter pages (ui/counter) ----
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
@@ -618,42 +562,11 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   void _delete_tax_definition();
   // The clicked slot of a counter page's apply-tax box.
   void _on_tax_checkbox_clicked(const QString& stock_type, const QString& transaction_type);
-  // ---- money pages (ui/money); set by their builders ----
-  QPointer<QComboBox> cash_account_selector_combo, card_account_selector_combo;
-  QPointer<QPushButton> edit_cash_account_btn, delete_cash_account_btn, edit_card_account_btn, delete_card_account_btn;
-  QPointer<QPushButton> cash_edit_btn, cash_delete_btn, card_edit_btn, card_delete_btn;
-  QPointer<QWidget> cash_summary_widget, card_summary_widget;
-  // The account choices of the money screens; each carries ("cash" | "card", account id).
-  QPointer<QComboBox> daily_income_dest_account_combo, daily_expense_source_account_combo, st_target_account_combo,
-      exchange_source_account_combo, exchange_dest_account_combo, transfer_source_combo, transfer_dest_combo,
-      quick_acc_account_combo;
-  // The income, expense, transfer and exchange pages' fields; null where the page is not built
-  // (boss view, or no right).
-  QPointer<QLineEdit> daily_income_amount, daily_income_desc, daily_expense_amount, daily_expense_desc;
-  QPointer<QComboBox> daily_income_currency, daily_expense_currency;
-  QPointer<QLineEdit> transfer_amount_entry, transfer_desc_entry;
-  QPointer<QComboBox> transfer_currency_combo;
-  QPointer<QLineEdit> exchange_sold_amount, exchange_bought_amount;
-  QPointer<QComboBox> exchange_sold_currency, exchange_bought_currency;
-  QPointer<QLabel> rates_last_updated_label;
-  QPointer<QTableWidget> rates_table;
-  // The scheduled transactions form.
-  QPointer<QDateEdit> st_due_date;
-  QPointer<QComboBox> st_type_combo, st_currency_combo;
-  QPointer<QLineEdit> st_amount_entry, st_description_entry;
   // ---- profile name, shop logo and staff (ui/admin) ----
   void _change_profile_name();
   void _update_app_logo();
   void _refresh_employee_list();
   void _open_profile_security_settings();
-  // The settings tab's widgets these read; null until that tab is built. `staff_list` is
-  // `emp_list` under the name the staff guard uses.
-  QPointer<QListWidget> staff_list;
-  QPointer<QPushButton> add_staff_btn, edit_staff_btn, del_staff_btn;
-  QPointer<QWidget> security_settings_tab;
-  QPointer<QLineEdit> password_edit, profile_name_display;
-  QPointer<QLabel> logo_preview_label;
-  QPointer<QCheckBox> use_has_calc_checkbox;
   // ---- scheduled transactions (ui/money) ----
   void _add_scheduled_transaction();
   void _complete_selected_scheduled_transaction();
@@ -665,20 +578,9 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   void _handle_due_transaction(const core::db::ScheduledTransaction& item);
   // Posts the item and marks it completed in one transaction; reports its own outcome.
   void _complete_scheduled_transaction(const core::db::ScheduledTransaction& item);
-  // Set by the taxes page's builder: definitions (3 columns, one whole row selected) and ledger (7).
-  QPointer<QTableWidget> tax_definitions_table;
-  QPointer<QTableWidget> tax_ledger_table;
   // ---- gold batch (ui/gold_batch) ----
   void _open_gold_batch_dialog(const QString& mode);
-  int current_stock_page = 1;
-  int total_stock_pages = 1;
-  QPointer<QDateEdit> sold_barcode_date_edit;
   // ---- persons: the management sub-tab and the pickers of the screens that have one ----
-  QPointer<QLineEdit> contact_full_name_entry, contact_phone_entry, contact_search_entry;
-  QPointer<QTextEdit> contact_address_text_edit, contact_notes_text_edit;
-  QPointer<QPushButton> update_person_btn, delete_person_btn;
-  QPointer<QComboBox> repair_customer_combo, report_customer_combo, st_person_combo, acc_tab_person_combo,
-      repair_filter_combo, quick_acc_person_combo, transfer_customer_select_combo;
 
   // ---- repair records (ui/repairs); the widgets are set by the repair tab's builder ----
   void _add_repair_record();
@@ -688,21 +590,7 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   void _delete_repair_record();
   void update_repair_list_display();
   void _deliver_and_collect_repair();
-  QPointer<QLineEdit> repair_product_description_entry, repair_estimated_fee_entry;
-  QPointer<QTextEdit> repair_complaint_entry;
-  QPointer<QComboBox> repair_fee_currency_combo, repair_status_combo;
 
-  // ---- search hits (main_window_navigation.cpp) ----
-  QPointer<QTableView> search_results_table;
-  QPointer<QLineEdit> search_input;
-  QPointer<QWidget> accounts_tab_widget;
-  QPointer<QTableWidget> receivables_table, payables_table;
-  // The debt tables' person filter and open-balance labels, and the quick payment's other fields;
-  // no screen lays them out, so they stay null until one (or a test) sets them.
-  QPointer<QComboBox> accounts_person_combo;
-  QPointer<QLabel> receivables_summary_label, payables_summary_label;
-  QPointer<QLineEdit> quick_acc_payment_amount, quick_acc_payment_desc;
-  QPointer<QComboBox> quick_acc_payment_currency;
   void _add_search_result(const QString& result_type, const QString& name, const QString& details,
                           const QVariantMap& data);
   void navigate_to_item(const QVariantMap& data);
@@ -725,28 +613,8 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   void _edit_selected_theme();
   void _delete_selected_theme();
   void _update_theme_buttons_state();
-  // The theme row of the settings tab (set by its builder).
-  QPointer<QComboBox> theme_combo;
-  QPointer<QPushButton> edit_theme_btn, delete_theme_btn;
 
   // ---- reports tab (set by its builder) ----
-  QPointer<QComboBox> report_type_combo;
-  QPointer<QDateEdit> report_start_date_entry, report_end_date_entry;
-  // The standard reports' table: a view over reports::ReportTableModel, which can hold 100,000 rows.
-  QPointer<QTableView> report_transactions_table;
-  // The general report's three tables are views over reports::ReportTableModel as well.
-  QPointer<QTableView> general_report_transactions_table;
-  QPointer<QFrame> card1, card2, card3;
-  // report_depot_combo is refilled by update_depot_displays: the show-all entry, then the
-  // accessible depot names.
-  QPointer<QComboBox> report_depot_combo, general_report_depot_combo, general_report_customer_combo;
-  QPointer<QWidget> report_date_filter_widget, report_summary_widget, report_standard_results_widget,
-      general_report_dashboard_widget;
-  QPointer<QGroupBox> report_results_group;
-  QPointer<QTableView> general_report_depot_table, general_report_accounts_table;
-  QPointer<QLabel> general_report_depot_total_value_label, general_report_borclu_label, general_report_alacakli_label;
-  // The rows of the latest general report run; row i of its table shows element i.
-  std::shared_ptr<const reports::general::GeneralReportPages> _general_report_rows;
 
   // ---- linked devices, phone pairing and label printer discovery (ui/devices) ----
   // Raises devices::DeviceApiError when the account has no usable API token.
@@ -759,12 +627,6 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   // The linked devices dialog; no control calls it.
   void _open_device_management_dialog();
   void _open_thermal_printer_discovery_dialog();
-  // Set by the settings tab.
-  QPointer<QListWidget> device_list_widget;
-  QPointer<QPushButton> device_delete_btn;
-  QPointer<QLineEdit> printer_name_entry;
-  // What the printer scan asks of the network; null: the label printer driver's own look-ups.
-  std::shared_ptr<devices::DiscoveryNetwork> printer_discovery_network;
 
  signals:
   void data_changed(const QString& key, const QVariantMap& payload);
