@@ -114,6 +114,8 @@ bool is_integer_type(int id) {
          id == QMetaType::Short || id == QMetaType::UShort;
 }
 
+bool is_char_type(int id) { return id == QMetaType::Char || id == QMetaType::SChar || id == QMetaType::UChar; }
+
 namespace {
 
 [[noreturn]] void raise_conversion(const char* field, const QVariant& in, const char* want) {

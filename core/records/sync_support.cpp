@@ -1,5 +1,7 @@
 #include "core/records/sync_support.h"
 
+#include "core/records/record.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
@@ -81,13 +83,6 @@ QString iso_date_time(const QDateTime& dt) {
   return out;
 }
 
-bool is_integer_type(int id) {
-  return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
-         id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong ||
-         id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Char ||
-         id == QMetaType::SChar || id == QMetaType::UChar;
-}
-
 }  // namespace
 
 QString SyncJSONEncoder::default_(const QVariant& obj) {
@@ -143,7 +138,7 @@ nlohmann::ordered_json SyncJSONEncoder::encode(const QVariant& value) {
     }
     default: break;
   }
-  if (is_integer_type(id)) {
+  if (is_integer_type(id) || is_char_type(id)) {
     if (id == QMetaType::ULongLong || id == QMetaType::ULong) return value.toULongLong();
     return value.toLongLong();
   }
