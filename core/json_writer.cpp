@@ -249,82 +249,10 @@ std::string dumps_canonical(const ordered_json& value) {
   return out;
 }
 
-namespace {
-
-std::string iso_datetime(const QDateTime& dt) {
-  const QTime t = dt.time();
-  QString text = dt.date().toString(Qt::ISODate) + QLatin1Char('T') + t.toString(QStringLiteral("HH:mm:ss"));
-  if (t.msec() != 0) text += QStringLiteral(".%1").arg(t.msec() * 1000, 6, 10, QLatin1Char('0'));
-  return text.toStdString();
-}
-
-}  // namespace
-
 QString value_text(const ordered_json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   if (value.is_null()) return QString();
   return QString::fromStdString(dumps_compact(value));
-}
-
-ordered_json from_variant(const QVariant& value) {
-  if (!value.isValid() || value.isNull()) {
-    // A null QString is still text; only a truly empty variant is JSON null.
-    if (value.metaType().id() == QMetaType::QString) return std::string();
-    return nullptr;
-  }
-  const int type = value.metaType().id();
-  if (type == qMetaTypeId<core::Decimal>()) return value.value<core::Decimal>().to_std_string();
-  switch (type) {
-    case QMetaType::QVariantMap: {
-      ordered_json obj = ordered_json::object();
-      const QVariantMap map = value.toMap();
-      for (auto it = map.cbegin(); it != map.cend(); ++it) obj[it.key().toStdString()] = from_variant(it.value());
-      return obj;
-    }
-    case QMetaType::QVariantHash: {
-      ordered_json obj = ordered_json::object();
-      const QVariantHash map = value.toHash();
-      for (auto it = map.cbegin(); it != map.cend(); ++it) obj[it.key().toStdString()] = from_variant(it.value());
-      return obj;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-      ordered_json arr = ordered_json::array();
-      for (const QVariant& item : value.toList()) arr.push_back(from_variant(item));
-      return arr;
-    }
-    case QMetaType::QString:
-      return value.toString().toStdString();
-    case QMetaType::QByteArray:
-      return value.toByteArray().toStdString();
-    case QMetaType::Bool:
-      return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-      return static_cast<std::int64_t>(value.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-      return static_cast<std::uint64_t>(value.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return value.toDouble();
-    case QMetaType::QDate:
-      return value.toDate().toString(Qt::ISODate).toStdString();
-    case QMetaType::QDateTime:
-      return iso_datetime(value.toDateTime());
-    case QMetaType::Nullptr:
-      return nullptr;
-    default:
-      break;
-  }
-  throw EncodingError(std::string("Object of type ") + value.metaType().name() + " is not JSON serializable");
 }
 
 QVariant to_variant(const ordered_json& value) {

@@ -1,6 +1,7 @@
 #include "modules/calculations.h"
 
 #include "core/errors.h"
+#include "core/records/record.h"
 
 #include <QMetaType>
 
@@ -13,26 +14,6 @@ namespace calculations {
 using core::Decimal;
 
 namespace {
-
-bool is_integer_type(int type_id) {
-  switch (type_id) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::optional<Decimal> text_to_decimal(const QString& raw, const std::optional<Decimal>& default_value) {
   QString text = raw.trimmed();
@@ -88,7 +69,7 @@ std::optional<Decimal> _to_decimal(const QVariant& value, const std::optional<De
   }
   const int type_id = value.typeId();
   if (value.metaType() == QMetaType::fromType<Decimal>()) return value.value<Decimal>();
-  if (is_integer_type(type_id)) {
+  if (type_id == QMetaType::Bool || core::db::is_integer_type(type_id) || core::db::is_char_type(type_id)) {
     if (type_id == QMetaType::ULongLong || type_id == QMetaType::ULong)
       return Decimal::from_string(QString::number(value.toULongLong()));
     return Decimal(static_cast<long long>(value.toLongLong()));

@@ -3,6 +3,7 @@
 #include "core/bounded_json.h"
 #include "core/decimal.h"
 #include "core/ids.h"
+#include "core/records/variant_json.h"
 
 #include <chrono>
 #include <cmath>
@@ -113,6 +114,8 @@ bool is_integer_type(int id) {
          id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong ||
          id == QMetaType::Short || id == QMetaType::UShort;
 }
+
+bool is_char_type(int id) { return id == QMetaType::Char || id == QMetaType::SChar || id == QMetaType::UChar; }
 
 namespace {
 
@@ -295,36 +298,7 @@ void variant_to_value(const QVariant& in, nlohmann::ordered_json& out, const cha
 }
 
 nlohmann::ordered_json variant_to_json(const QVariant& value) {
-  using nlohmann::ordered_json;
-  if (is_null(value)) return nullptr;
-  if (value.metaType() == json_type()) return *static_cast<const ordered_json*>(value.constData());
-  if (value.metaType() == decimal_type()) return value.value<Decimal>().to_std_string();
-  const int id = type_id(value);
-  switch (id) {
-    case QMetaType::Bool: return value.toBool();
-    case QMetaType::Double:
-    case QMetaType::Float: return value.toDouble();
-    case QMetaType::QVariantMap: {
-      ordered_json obj = ordered_json::object();
-      const QVariantMap map = value.toMap();
-      for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        obj[it.key().toStdString()] = variant_to_json(it.value());
-      }
-      return obj;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-      ordered_json arr = ordered_json::array();
-      for (const QVariant& item : value.toList()) arr.push_back(variant_to_json(item));
-      return arr;
-    }
-    default: break;
-  }
-  if (is_integer_type(id)) {
-    if (id == QMetaType::ULongLong || id == QMetaType::ULong) return value.toULongLong();
-    return value.toLongLong();
-  }
-  return value.toString().toStdString();
+  return json::from_variant(value, json::VariantForm::Record);
 }
 
 QVariant json_to_variant(const nlohmann::ordered_json& value) {

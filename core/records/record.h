@@ -92,6 +92,9 @@ QString display_date_text(const QDate& date);
 
 // The integer meta types a row or record value comes in (bool and the char types are not).
 bool is_integer_type(int meta_type_id);
+// The char meta types (char, signed and unsigned), which the sync encoder and the amount
+// reader also take as integers.
+bool is_char_type(int meta_type_id);
 
 inline constexpr const char* BRANCH_NAME_KEY = "_branch_name";
 

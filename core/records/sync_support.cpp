@@ -1,5 +1,7 @@
 #include "core/records/sync_support.h"
 
+#include "core/records/variant_json.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
@@ -81,13 +83,6 @@ QString iso_date_time(const QDateTime& dt) {
   return out;
 }
 
-bool is_integer_type(int id) {
-  return id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
-         id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong ||
-         id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Char ||
-         id == QMetaType::SChar || id == QMetaType::UChar;
-}
-
 }  // namespace
 
 QString SyncJSONEncoder::default_(const QVariant& obj) {
@@ -104,50 +99,7 @@ QString SyncJSONEncoder::default_(const QVariant& obj) {
 }
 
 nlohmann::ordered_json SyncJSONEncoder::encode(const QVariant& value) {
-  using nlohmann::ordered_json;
-  if (!value.isValid() || value.isNull()) {
-    // A null QString is still text.
-    if (value.metaType().id() == QMetaType::QString) return "";
-    return nullptr;
-  }
-  if (value.metaType() == QMetaType::fromType<ordered_json>()) {
-    return *static_cast<const ordered_json*>(value.constData());
-  }
-  const int id = value.metaType().id();
-  switch (id) {
-    case QMetaType::QString: return value.toString().toStdString();
-    case QMetaType::Bool: return value.toBool();
-    case QMetaType::Double:
-    case QMetaType::Float: return value.toDouble();
-    case QMetaType::QVariantMap: {
-      ordered_json obj = ordered_json::object();
-      const QVariantMap map = value.toMap();
-      for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        obj[it.key().toStdString()] = encode(it.value());
-      }
-      return obj;
-    }
-    case QMetaType::QVariantHash: {
-      ordered_json obj = ordered_json::object();
-      const QVariantHash map = value.toHash();
-      for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        obj[it.key().toStdString()] = encode(it.value());
-      }
-      return obj;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-      ordered_json arr = ordered_json::array();
-      for (const QVariant& item : value.toList()) arr.push_back(encode(item));
-      return arr;
-    }
-    default: break;
-  }
-  if (is_integer_type(id)) {
-    if (id == QMetaType::ULongLong || id == QMetaType::ULong) return value.toULongLong();
-    return value.toLongLong();
-  }
-  return default_(value).toStdString();
+  return json::from_variant(value, json::VariantForm::Sync);
 }
 
 std::string SyncJSONEncoder::dumps(const QVariant& value) {

@@ -2,6 +2,7 @@
 
 #include "core/bounded_json.h"
 #include "core/config.h"
+#include "core/decimal_mark.h"
 #include "core/errors.h"
 #include "core/http_client.h"
 #include "core/json_writer.h"
@@ -155,19 +156,8 @@ double CurrencyManager::_parse_rate(const nlohmann::ordered_json& value) {
   cleaned.remove(QLatin1Char('%'));
   cleaned.replace(QChar(0x2212), QLatin1Char('-'));
   cleaned.remove(QLatin1Char(' '));
-  const bool has_comma = cleaned.contains(QLatin1Char(','));
-  if (has_comma && cleaned.contains(QLatin1Char('.'))) {
-    if (cleaned.lastIndexOf(QLatin1Char(',')) > cleaned.lastIndexOf(QLatin1Char('.'))) {
-      cleaned.remove(QLatin1Char('.'));
-      cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else {
-      cleaned.remove(QLatin1Char(','));
-    }
-  } else if (has_comma) {
-    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-  }
   QString kept;
-  for (const QChar c : cleaned)
+  for (const QChar c : core::with_dot_decimal_mark(cleaned))
     if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-'))
       kept += c;
   if (!price_pattern().match(kept).hasMatch()) return 0.0;

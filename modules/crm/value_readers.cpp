@@ -1,6 +1,7 @@
 #include "modules/crm/value_readers.h"
 
 #include "core/records/record.h"
+#include "core/decimal_mark.h"
 #include "modules/crm/text_rules.h"
 
 #include <QRegularExpression>
@@ -17,20 +18,8 @@ bool is_plain_number(const QVariant& value) {
 
 std::optional<double> read_number(const QVariant& value) {
   if (is_plain_number(value)) return value.toDouble();
-  QString text = value_text(value).trimmed();
+  const QString text = core::with_dot_decimal_mark(value_text(value).trimmed());
   if (text.isEmpty()) return std::nullopt;
-  const bool has_comma = text.contains(QLatin1Char(','));
-  const bool has_dot = text.contains(QLatin1Char('.'));
-  if (has_comma && has_dot) {
-    if (text.lastIndexOf(QLatin1Char(',')) > text.lastIndexOf(QLatin1Char('.'))) {
-      text.remove(QLatin1Char('.'));
-      text.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else {
-      text.remove(QLatin1Char(','));
-    }
-  } else if (has_comma) {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-  }
   static const QRegularExpression number_form(
       QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
   if (!number_form.match(text).hasMatch()) return std::nullopt;

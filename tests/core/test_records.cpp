@@ -282,6 +282,24 @@ TEST(RowColumnsTest, CellsAsLookupsByNameFindThem) {
   }
 }
 
+TEST(RecordValueKinds, IntegerAndCharTypesAreApart) {
+  const std::vector<std::tuple<int, bool, bool>> cases{
+      {QMetaType::Int, true, false},       {QMetaType::UInt, true, false},
+      {QMetaType::LongLong, true, false},  {QMetaType::ULongLong, true, false},
+      {QMetaType::Long, true, false},      {QMetaType::ULong, true, false},
+      {QMetaType::Short, true, false},     {QMetaType::UShort, true, false},
+      {QMetaType::Char, false, true},      {QMetaType::SChar, false, true},
+      {QMetaType::UChar, false, true},     {QMetaType::Bool, false, false},
+      {QMetaType::Double, false, false},   {QMetaType::QString, false, false},
+      {QMetaType::Char16, false, false},
+  };
+  for (const auto& [id, integer, character] : cases) {
+    SCOPED_TRACE(QMetaType(id).name());
+    EXPECT_EQ(is_integer_type(id), integer);
+    EXPECT_EQ(is_char_type(id), character);
+  }
+}
+
 TEST(RecordFields, PersonToDictOrder) {
   const Person p{.full_name = "Ayşe"};
   const OrderedValues d = p.to_dict();

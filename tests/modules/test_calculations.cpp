@@ -73,6 +73,23 @@ TEST(CalculationsToDecimal, NumbersAndDecimals) {
   EXPECT_EQ(_to_decimal(QVariant(qint64(-7))), Decimal(-7));
 }
 
+TEST(CalculationsToDecimal, BooleansAndCharsCountAsWholeNumbers) {
+  const std::vector<std::pair<QVariant, Decimal>> cases{
+      {QVariant(true), Decimal(1)},
+      {QVariant(false), Decimal(0)},
+      {QVariant::fromValue(char(65)), Decimal(65)},
+      {QVariant::fromValue(static_cast<signed char>(-3)), Decimal(-3)},
+      {QVariant::fromValue(static_cast<unsigned char>(200)), Decimal(200)},
+      {QVariant::fromValue(static_cast<short>(-12)), Decimal(-12)},
+      {QVariant::fromValue(static_cast<unsigned short>(65535)), Decimal(65535)},
+      {QVariant::fromValue(quint64(18446744073709551615ULL)), dec("18446744073709551615")},
+  };
+  for (const auto& [value, want] : cases) {
+    SCOPED_TRACE(value.typeName());
+    EXPECT_EQ(_to_decimal(value), want);
+  }
+}
+
 TEST(CalculationsMoney, RoundsHalfAwayFromZero) {
   EXPECT_EQ(_money(dec("2.345")).to_string(), QStringLiteral("2.35"));
   EXPECT_EQ(_money(dec("-2.345")).to_string(), QStringLiteral("-2.35"));

@@ -3,6 +3,7 @@
 // result record the customer screen posts, field by field in a fixed order.
 
 #include "core/json_writer.h"
+#include "core/decimal_mark.h"
 #include "modules/prompts.h"
 #include "modules/sales/payment_parts.h"
 #include "modules/stock/row_values.h"
@@ -37,19 +38,7 @@ double ExcelStyleTransactionDialog::_parse_decimal_text(const QVariant& value) {
   QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
   text = text.trimmed().remove(QLatin1Char(' '));
   if (text.isEmpty()) return 0.0;
-  const bool comma = text.contains(QLatin1Char(','));
-  if (comma && text.contains(QLatin1Char('.'))) {
-    // Whichever mark comes last is the decimal mark; the other groups digits.
-    if (text.lastIndexOf(QLatin1Char(',')) > text.lastIndexOf(QLatin1Char('.'))) {
-      text.remove(QLatin1Char('.'));
-      text.replace(QLatin1Char(','), QLatin1Char('.'));
-    } else {
-      text.remove(QLatin1Char(','));
-    }
-  } else if (comma) {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-  }
-  const std::optional<double> number = stock::strict_number(text);
+  const std::optional<double> number = stock::strict_number(core::with_dot_decimal_mark(text));
   return number && std::isfinite(*number) ? *number : 0.0;
 }
 

@@ -16,6 +16,7 @@
 #include "modules/services/repair_manager.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/definitions/definition_pages.h"
+#include "ui/services/trade_in_ledger.h"
 #include "ui/window/main_window.h"
 
 using core::db::RepairRecord;
@@ -47,10 +48,7 @@ void post(ZivazezEdovaRaz& w, const RepairRecord& record, const repair::Json& br
       .debt_manager = *w.debt_manager,
       .cash_managers = w.cash_managers ? *w.cash_managers : no_accounts,
       .card_managers = w.card_managers ? *w.card_managers : no_accounts,
-      .trade_in = {.stock_manager = *w.stock_manager,
-                   .barcode_history_manager = *w.barcode_history_manager,
-                   .product_manager = *w.product_manager,
-                   .currency_manager = w.currency_manager},
+      .trade_in = trade_in_ledger(w),
       .display_currency = w.display_currency};
   try {
     repair::post_repair_delivery(books, record, breakdown, core::now());

@@ -11,6 +11,7 @@
 #include "modules/services/service_manager.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/services/service_tab_widget.h"
+#include "ui/services/trade_in_ledger.h"
 #include "ui/widgets/error_text.h"
 #include "ui/window/main_window.h"
 
@@ -90,10 +91,7 @@ void ServiceTabWidget::_post_delivery(const ServiceJob& job, const nlohmann::ord
       .customer_history_manager = *main_app.customer_history_manager,
       .cash_managers = main_app.cash_managers ? *main_app.cash_managers : no_accounts,
       .card_managers = main_app.card_managers ? *main_app.card_managers : no_accounts,
-      .trade_in = {.stock_manager = *main_app.stock_manager,
-                   .barcode_history_manager = *main_app.barcode_history_manager,
-                   .product_manager = *main_app.product_manager,
-                   .currency_manager = main_app.currency_manager},
+      .trade_in = trade_in_ledger(main_app),
       .display_currency = main_app.display_currency};
   try {
     services::post_service_delivery(books, job, service_def.name, breakdown, core::now());
