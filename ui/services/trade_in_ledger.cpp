@@ -1,10 +1,10 @@
 #include "ui/services/trade_in_ledger.h"
 
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
-services::TradeInLedger trade_in_ledger(const ZivazezEdovaRaz& window) {
-  return {.stock_manager = *window.stock_manager,
-          .barcode_history_manager = *window.barcode_history_manager,
-          .product_manager = *window.product_manager,
-          .currency_manager = window.currency_manager};
+services::TradeInLedger trade_in_ledger(const AppContext& context) {
+  return {.stock_manager = *context.stock_manager,
+          .barcode_history_manager = *context.barcode_history_manager,
+          .product_manager = *context.product_manager,
+          .currency_manager = context.currency_manager};
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-// The window's managers a delivery books the gold taken in as payment with; repairs and services
+// The managers a delivery books the gold taken in as payment with; repairs and services
 // deliver alike.
 
 #include "modules/services/trade_in_intake.h"
 
-class ZivazezEdovaRaz;
+class AppContext;
 
 // The caller has checked that the stock, barcode history and product managers are there.
-services::TradeInLedger trade_in_ledger(const ZivazezEdovaRaz& window);
+services::TradeInLedger trade_in_ledger(const AppContext& context);
