@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
+class AppContext;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTextEdit;
-class ZivazezEdovaRaz;
 
 namespace core {
 class BaseDBAdapter;
@@ -26,12 +26,12 @@ class AITab : public QWidget {
   Q_OBJECT
 
  public:
-  explicit AITab(ZivazezEdovaRaz* main_window);
+  explicit AITab(AppContext* main_window);
   // A question still in flight is abandoned: its worker is asked to stop and nothing it reports
   // reaches this tab any more.
   ~AITab() override;
 
-  ZivazezEdovaRaz* main_window;
+  AppContext* main_window;
   core::TenantManager* tenant_manager;
   core::BaseDBAdapter* db;
   // The worker of the latest question; it deletes itself once its thread has ended.

@@ -6,7 +6,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/transaction_header.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -40,7 +40,7 @@ AdvancedEditTransactionDialog::AdvancedEditTransactionDialog(const core::db::Cus
       managers(managers_),
       lang(lang_),
       event_data(event_data_),
-      main_app(dynamic_cast<ZivazezEdovaRaz*>(parent)),
+      main_app(dynamic_cast<AppContext*>(parent)),
       person_name(event_data_.person_full_name) {
   mode = _detect_mode_from_event(event_data);
   action_type = QStringLiteral("save");

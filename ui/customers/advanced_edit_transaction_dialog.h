@@ -13,12 +13,12 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class AppContext;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class ZivazezEdovaRaz;
 
 namespace cash {
 
@@ -48,7 +48,7 @@ class AdvancedEditTransactionDialog : public QDialog {
   QuickTransactionManagers managers;
   core::SafeLangDict lang;
   core::db::CustomerHistoryEvent event_data;
-  ZivazezEdovaRaz* main_app = nullptr;
+  AppContext* main_app = nullptr;
   QString person_name;
   QString mode;
   QString action_type;

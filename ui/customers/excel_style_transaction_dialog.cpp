@@ -66,7 +66,7 @@ ExcelStyleTransactionDialog::ExcelStyleTransactionDialog(const QString& mode_, c
       person_name(_clean_person_name(person_name_)),
       managers(managers_),
       lang(lang_),
-      main_app(dynamic_cast<ZivazezEdovaRaz*>(parent)) {
+      main_app(dynamic_cast<AppContext*>(parent)) {
   setWindowTitle(_get_title());
   setMinimumWidth(750);
   _init_ui();
@@ -169,7 +169,8 @@ void ExcelStyleTransactionDialog::_init_ui() {
 void ExcelStyleTransactionDialog::_setup_tab_order() { setTabOrder(date_edit, desc_edit); }
 
 bool ExcelStyleTransactionDialog::_get_main_affect_cash_value() const {
-  if (main_app && main_app->affect_cash_checkbox) return main_app->affect_cash_checkbox->isChecked();
+  const auto* window = main_app ? qobject_cast<const ZivazezEdovaRaz*>(main_app->dialog_parent()) : nullptr;
+  if (window && window->affect_cash_checkbox) return window->affect_cash_checkbox->isChecked();
   return true;
 }
 

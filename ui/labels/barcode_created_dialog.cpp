@@ -7,7 +7,7 @@
 #include "modules/labels/label_sheet.h"
 #include "modules/labels/thermal_labels.h"
 #include "modules/prompts.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 #include "ui/window/main_window_workers.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ class WaitCursor {
 core::SafeLangDict _get_ui_lang(QWidget* parent) {
   // A dialog over another dialog of the window speaks the window's language too.
   for (QObject* owner = parent; owner; owner = owner->parent())
-    if (const auto* window = qobject_cast<ZivazezEdovaRaz*>(owner)) return window->lang;
+    if (const auto* window = dynamic_cast<const AppContext*>(owner)) return window->lang;
   return core::load_language(core::get_active_language_code());
 }
 
@@ -43,7 +43,7 @@ BarcodeCreatedDialog::BarcodeCreatedDialog(const QString& barcode, QWidget* pare
 
 BarcodeCreatedDialog::BarcodeCreatedDialog(const QStringList& barcode_data, QWidget* parent)
     : QDialog(parent), barcode_data(barcode_data), lang(_get_ui_lang(parent)) {
-  if (const auto* window = qobject_cast<ZivazezEdovaRaz*>(parent)) settings_manager = window->settings_manager;
+  if (const auto* window = dynamic_cast<const AppContext*>(parent)) settings_manager = window->settings_manager;
   _init_ui();
 }
 

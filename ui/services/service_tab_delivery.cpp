@@ -36,7 +36,7 @@ QString file_stem(QString name) {
 
 stock::HostAttributes ServiceTabWidget::host_attributes() const {
   // No settings of its own: dialogs go on to the window for them.
-  return {&main_app.lang, nullptr, nullptr, &main_app};
+  return {&main_app.lang, nullptr, nullptr, main_app.dialog_parent()};
 }
 
 void ServiceTabWidget::_deliver_and_pay() {
@@ -115,10 +115,12 @@ void ServiceTabWidget::_refresh_after_delivery(bool paid) {
                                              QStringLiteral("): ") + QString::fromUtf8(e.what());
     }
   };
-  if (paid) {
-    refresh("refresh_cash_table", [this] { main_app.refresh_cash_table(); });
-    refresh("refresh_current_account_table", [this] { main_app.refresh_current_account_table(); });
-    refresh("refresh_dashboard_cards", [this] { main_app.refresh_dashboard_cards(); });
+  // The money screens are the window's own.
+  auto* window = qobject_cast<ZivazezEdovaRaz*>(main_app.dialog_parent());
+  if (paid && window) {
+    refresh("refresh_cash_table", [window] { window->refresh_cash_table(); });
+    refresh("refresh_current_account_table", [window] { window->refresh_current_account_table(); });
+    refresh("refresh_dashboard_cards", [window] { window->refresh_dashboard_cards(); });
   }
   refresh("_load_data", [this] { _load_data(); });
 }

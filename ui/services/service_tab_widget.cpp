@@ -5,9 +5,9 @@
 #include "core/json_writer.h"
 #include "modules/crm/person_manager.h"
 #include "modules/services/service_manager.h"
-#include "ui/window/main_window.h"
 #include "ui/widgets/header_fit.h"
 #include "ui/widgets/name_picker.h"
+#include "ui/window/app_context.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -58,7 +58,7 @@ QString dynamic_value_text(const ServiceJob& job, const QString& column) {
 
 }  // namespace
 
-ServiceTabWidget::ServiceTabWidget(ZivazezEdovaRaz& app, ServiceDefinition definition,
+ServiceTabWidget::ServiceTabWidget(AppContext& app, ServiceDefinition definition,
                                    services::ServiceManager& service_manager)
     : main_app(app), service_def(std::move(definition)), manager(service_manager) {
   _init_ui();

@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
+class AppContext;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class ZivazezEdovaRaz;
 
 namespace services {
 class ServiceManager;
@@ -36,10 +36,10 @@ class ServiceTabWidget : public QWidget, public stock::DialogHost {
   Q_PROPERTY(QObject* table READ table_object)
 
  public:
-  ServiceTabWidget(ZivazezEdovaRaz& main_app, core::db::ServiceDefinition service_def,
+  ServiceTabWidget(AppContext& main_app, core::db::ServiceDefinition service_def,
                    services::ServiceManager& manager);
 
-  ZivazezEdovaRaz& main_app;
+  AppContext& main_app;
   core::db::ServiceDefinition service_def;
   services::ServiceManager& manager;
   std::optional<QString> current_job_id;

@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 namespace tax {
 
 TaxDefinitionEditorDialog::TaxDefinitionEditorDialog(const std::optional<core::db::TaxDefinition>& tax,
                                                      QWidget* parent)
     : QDialog(parent) {
-  if (const auto* window = qobject_cast<const ZivazezEdovaRaz*>(parent)) lang = window->lang;
+  if (const auto* window = dynamic_cast<const AppContext*>(parent)) lang = window->lang;
   setWindowTitle(tax ? lang.get(QStringLiteral("edit_tax_def"), QStringLiteral("Edit Tax Definition"))
                      : lang.get(QStringLiteral("tax_definition"), QStringLiteral("Tax Definition")));
   setMinimumWidth(350);

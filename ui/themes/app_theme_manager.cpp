@@ -5,12 +5,13 @@
 #include "core/records/settings_manager.h"
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/themes/theme_style.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace ui::themes {
 namespace {
@@ -38,7 +39,7 @@ bool set_application_style(const QString& name) {
   return true;
 }
 
-AppThemeManager::AppThemeManager(ZivazezEdovaRaz& app_in) : QObject(&app_in), app(app_in) {}
+AppThemeManager::AppThemeManager(AppContext& app_in) : QObject(app_in.dialog_parent()), app(app_in) {}
 
 QString AppThemeManager::generate_stylesheet_from_theme() const {
   const QString name =
@@ -49,7 +50,7 @@ QString AppThemeManager::generate_stylesheet_from_theme() const {
 
 void AppThemeManager::apply_theme() {
   const QString sheet = generate_stylesheet_from_theme();
-  app.setStyleSheet(sheet);
+  app.dialog_parent()->setStyleSheet(sheet);
   qApp->setStyleSheet(sheet);
 }
 
@@ -60,7 +61,7 @@ void AppThemeManager::apply_theme_or_default() {
     qCCritical(lc_config).noquote() << QStringLiteral("Theme apply failed: ") + QString::fromUtf8(error.what());
     const QString sheet = ::themes::generate_stylesheet(
         core::APP_THEMES().value(QString::fromLatin1(::themes::DEFAULT_THEME_NAME)), check_image_path());
-    app.setStyleSheet(sheet);
+    app.dialog_parent()->setStyleSheet(sheet);
     qApp->setStyleSheet(sheet);
   }
 }

@@ -9,8 +9,8 @@
 
 #include <functional>
 
+class AppContext;
 class QApplication;
-class ZivazezEdovaRaz;
 
 namespace ui::themes {
 
@@ -26,9 +26,9 @@ class AppThemeManager : public QObject {
   Q_OBJECT
 
  public:
-  explicit AppThemeManager(ZivazezEdovaRaz& app);
+  explicit AppThemeManager(AppContext& app);
 
-  ZivazezEdovaRaz& app;
+  AppContext& app;
 
   // The sheet of the theme named by the profile's theme_name; raises themes::ThemeError for a
   // theme without a required role.

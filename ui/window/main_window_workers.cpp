@@ -3,7 +3,6 @@
 #include "core/database/db_adapters.h"
 #include "core/errors.h"
 #include "modules/cash/account_managers.h"
-#include "ui/window/main_window.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +21,7 @@ QVariant json_to_variant(const sales::Json& value) {
 
 }  // namespace
 
-DashboardWorker::DashboardWorker(ZivazezEdovaRaz* app_instance)
+DashboardWorker::DashboardWorker(AppContext* app_instance)
     : QThread(nullptr), app(app_instance), inputs(app_instance ? dashboard_sources(*app_instance) : DashboardSources()) {
   // The accounts' managers read through one adapter; a cancel goes to the server over it.
   if (inputs.cash_account_manager) cancel_ = std::make_unique<core::QueryCancel>(inputs.cash_account_manager->db);

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class ZivazezEdovaRaz;
+class AppContext;
 
 namespace core {
 class QueryCancel;
@@ -28,11 +28,11 @@ class DashboardWorker : public QThread {
   Q_OBJECT
 
  public:
-  explicit DashboardWorker(ZivazezEdovaRaz* app_instance);
+  explicit DashboardWorker(AppContext* app_instance);
   ~DashboardWorker() override;
 
   // The window it was made for; never read from the worker's thread.
-  ZivazezEdovaRaz* app = nullptr;
+  AppContext* app = nullptr;
   const DashboardSources inputs;
 
   // Asks the run to stop and cancels its read on the server; any thread, returns at once.

@@ -1,11 +1,11 @@
 #include "ui/zakat/zakat_form_colour.h"
 
 #include "core/records/settings_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 namespace zakat_ui {
 
-QString form_text_colour(ZivazezEdovaRaz& app) {
+QString form_text_colour(AppContext& app) {
   const QString theme_name =
       app.settings_manager->get_setting(QStringLiteral("theme_name"), QStringLiteral("Green Harmony")).toString();
   const core::ColourMap* theme = app.all_themes.find(theme_name);

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-class ZivazezEdovaRaz;
+class AppContext;
 
 namespace zakat_ui {
 
-QString form_text_colour(ZivazezEdovaRaz& app);
+QString form_text_colour(AppContext& app);
 
 }  // namespace zakat_ui

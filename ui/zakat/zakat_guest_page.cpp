@@ -7,7 +7,7 @@
 #include "modules/cash/rates_refresh.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 #include "ui/zakat/zakat_form_colour.h"
 
 #include <QComboBox>
@@ -190,7 +190,7 @@ void ZakatScreen::_calculate_guest_zakat() {
 void ZakatScreen::_show_guest_zakat() {
   if (guest_calculate_button) guest_calculate_button->setEnabled(true);
   if (!guest_result_label || !guest_debt_spin || !guest_debt_currency) return;
-  definitions::run_action(&main_app, QStringLiteral("_calculate_guest_zakat"), definitions::kReadFailed, [this] {
+  definitions::run_action(main_app.dialog_parent(), QStringLiteral("_calculate_guest_zakat"), definitions::kReadFailed, [this] {
     const double debt_amount = guest_debt_spin->value();
     const QString debt_currency = guest_debt_currency->currentText();
     QVariantList items;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class AppContext;
 class InterfaceBuilder;
 class QComboBox;
 class QDateEdit;
@@ -21,7 +22,6 @@ class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
-class ZivazezEdovaRaz;
 
 namespace cash {
 class RatesRefresh;
@@ -43,12 +43,12 @@ class ZakatScreen : public QObject {
     QPointer<QPushButton> remove_btn;
   };
 
-  ZakatScreen(ZivazezEdovaRaz& app, InterfaceBuilder& builder);
+  ZakatScreen(AppContext& app, InterfaceBuilder& builder);
 
   // The window's screen; nullptr when the user may see no zakat page.
-  static ZakatScreen* of(ZivazezEdovaRaz& app);
+  static ZakatScreen* of(AppContext& app);
 
-  ZivazezEdovaRaz& main_app;
+  AppContext& main_app;
 
   // ---- layout ----
   // The store page with perm_zakat, then the guest page with perm_zakat_guest.
@@ -87,6 +87,7 @@ class ZakatScreen : public QObject {
   QPointer<QPushButton> guest_calculate_button;
 
  private:
+  // The window's calculator, its one ZakatCalculator child.
   zakat::ZakatCalculator& calculator() const;
   // The guest summary from the form as it is when the rates are there.
   void _show_guest_zakat();

@@ -9,7 +9,7 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QColor>
 #include <QDateEdit>
@@ -57,7 +57,7 @@ reports::ReportCell detail_cell(const zakat::ZakatDetailRow& row, int column, co
 }  // namespace
 
 void ZakatScreen::_calculate_zakat() {
-  definitions::run_action(&main_app, QStringLiteral("_calculate_zakat"), definitions::kReadFailed, [this] {
+  definitions::run_action(main_app.dialog_parent(), QStringLiteral("_calculate_zakat"), definitions::kReadFailed, [this] {
     const QString date_text = zakat_start_date->date().toString(QStringLiteral("dd.MM.yyyy"));
     main_app.settings_manager->set_setting(QStringLiteral("zakat_nisap_date"), date_text);
 
@@ -65,7 +65,7 @@ void ZakatScreen::_calculate_zakat() {
     try {
       *report = calculator().calculate_report(date_text);
     } catch (const zakat::RatesUnavailableError& e) {
-      prompts::warning(&main_app, QStringLiteral("Uyarı"), e.qmessage());
+      prompts::warning(main_app.dialog_parent(), QStringLiteral("Uyarı"), e.qmessage());
       return;
     }
     const QString curr = report->currency;
@@ -95,7 +95,7 @@ void ZakatScreen::_calculate_zakat() {
       return detail_cell(report->details.at(static_cast<std::size_t>(row)), column, curr);
     });
 
-    prompts::information(&main_app, QStringLiteral("Hesaplama Tamamlandı"),
+    prompts::information(main_app.dialog_parent(), QStringLiteral("Hesaplama Tamamlandı"),
                          message + QStringLiteral("\n\nDetaylı döküm tabloya yansıtılmıştır."));
   });
 }
