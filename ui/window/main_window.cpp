@@ -28,6 +28,7 @@
 #include "ui/admin/admin_manager.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/window/close_requests.h"
+#include "ui/window/refresh_bus.h"
 #include "ui/window/ui_builder.h"
 #include "modules/prompts.h"
 
@@ -164,6 +165,8 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   _create_ui();
 
+  refresh_bus = new RefreshBus(this);
+  _watch_screens();
   connect(this, &ZivazezEdovaRaz::data_changed, this, &ZivazezEdovaRaz::_on_data_changed);
   connect(this, &ZivazezEdovaRaz::transaction_complete, this, &ZivazezEdovaRaz::_on_transaction_complete);
 

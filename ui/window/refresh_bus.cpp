@@ -1,0 +1,46 @@
+#include "ui/window/refresh_bus.h"
+
+#include "core/database/commit_notifier.h"
+#include "core/logging.h"
+
+#include <exception>
+
+RefreshBus::RefreshBus(QObject* parent) : QObject(parent) {
+  // Queued also for a commit on this thread: the committing code finishes before screens read.
+  connect(&core::CommitNotifier::instance(), &core::CommitNotifier::committed, this, &RefreshBus::on_committed,
+          Qt::QueuedConnection);
+}
+
+void RefreshBus::watch(QObject* screen, const QString& name, const QStringList& tables,
+                       std::function<void()> refresh) {
+  connect(this, &RefreshBus::tables_changed, screen,
+          [this, name, tables, refresh = std::move(refresh)](const QStringList& changed) {
+            bool shown = false;
+            for (const QString& table : changed) shown = shown || tables.contains(table);
+            if (!shown) return;
+            try {
+              refresh();
+            } catch (const std::exception& e) {
+              qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name +
+                                                     QStringLiteral("): ") + QString::fromUtf8(e.what());
+            } catch (...) {
+              qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name +
+                                                     QStringLiteral("): unknown error");
+            }
+            emit screen_refreshed(name);
+          });
+}
+
+void RefreshBus::publish(const QStringList& tables) {
+  if (tables.isEmpty()) return;
+  const quint64 seen = core::CommitNotifier::instance().last_sequence();
+  for (const QString& table : tables) read_through_.insert(table, seen);
+  emit tables_changed(tables);
+}
+
+void RefreshBus::on_committed(quint64 sequence, const QStringList& tables) {
+  QStringList unread;
+  for (const QString& table : tables)
+    if (read_through_.value(table, 0) < sequence) unread.append(table);
+  if (!unread.isEmpty()) emit tables_changed(unread);
+}
