@@ -1,6 +1,7 @@
 // Refresh by table on a signed-in window: a counter sale and a cash income, each committed once,
-// refresh exactly the screens that show the tables they wrote, also when the income commits on a
-// worker thread; an area refresh right after a commit does not make the commit refresh again.
+// refresh exactly the screens of the shown page that show the tables they wrote, also when the
+// income commits on a worker thread; an area refresh runs its screens on any page, and right after
+// a commit it does not make the commit refresh again.
 
 #include "tests/ui/customers/quick_dialog_fixture.h"
 
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -23,7 +25,7 @@ namespace {
 const QStringList kAllScreens{"dashboard",      "money_lists",        "scheduled_transactions", "account_selectors",
                               "person_lists",   "statement",          "person_selectors",       "transfer_selectors",
                               "repairs",        "service_types",      "service_jobs",           "staff",
-                              "stock",          "product_definitions"};
+                              "stock"};
 
 class RefreshByTable : public quicktest::QuickDialogTest {
  protected:
@@ -31,7 +33,7 @@ class RefreshByTable : public quicktest::QuickDialogTest {
     QuickDialogTest::SetUp();
     reopen_with_accounts();
     ASSERT_FALSE(cash_id.isEmpty());
-    win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 5, 4000, QStringLiteral("Vitrin"));
+    win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 20, 4000, QStringLiteral("Vitrin"));
     // The seeding's own commits reach the bus before counting starts.
     QApplication::processEvents();
     QObject::connect(win->refresh_bus, &RefreshBus::screen_refreshed, win.get(),
@@ -87,42 +89,54 @@ QMap<QString, int> once(const QStringList& screens) {
   return out;
 }
 
-TEST_F(RefreshByTable, EachCommitRefreshesOnceExactlyTheScreensShowingItsTables) {
+TEST_F(RefreshByTable, EachCommitRefreshesOnceExactlyTheShownScreensShowingItsTables) {
+  enum class Write { Sale, Income, IncomeOnAWorker };
   struct Case {
     const char* name;
-    std::function<void()> write;
-    QStringList tables;
+    QPointer<QWidget> ZivazezEdovaRaz::*page;
+    Write write;
     QStringList screens;
   };
-  const QStringList money{"dashboard", "money_lists", "statement"};
   const std::vector<Case> cases{
-      {"counter sale",
-       [this] { sell_coins(); },
-       {"customer_history_events", "financial_transactions", "stock_items", "stock_movements", "sales",
-        "tax_applications"},
-       {"dashboard", "money_lists", "person_lists", "statement", "stock"}},
-      {"cash income", [this] { cash_income(); }, {"financial_transactions"}, money},
-      {"cash income on a worker",
-       [this] {
-         std::thread worker([this] { cash_income(); });
-         worker.join();
-       },
-       {"financial_transactions"},
-       money},
+      {"sale on the dashboard", &ZivazezEdovaRaz::dashboard_tab_widget, Write::Sale, {}},
+      {"sale on the stock page", &ZivazezEdovaRaz::stocks_tab_widget, Write::Sale, {"stock"}},
+      {"sale on the customer page", &ZivazezEdovaRaz::contacts_tab_widget, Write::Sale, {"person_lists", "statement"}},
+      {"sale on the money page", &ZivazezEdovaRaz::finance_tab_widget, Write::Sale, {"money_lists"}},
+      {"income on the dashboard", &ZivazezEdovaRaz::dashboard_tab_widget, Write::Income, {}},
+      {"income on the money page", &ZivazezEdovaRaz::finance_tab_widget, Write::Income, {"money_lists"}},
+      {"income on a worker", &ZivazezEdovaRaz::finance_tab_widget, Write::IncomeOnAWorker, {"money_lists"}},
+      {"income on the customer page", &ZivazezEdovaRaz::contacts_tab_widget, Write::Income, {"statement"}},
+      {"income on the stock page", &ZivazezEdovaRaz::stocks_tab_widget, Write::Income, {}},
   };
+  const QString sale_tables = QStringLiteral(
+      "customer_history_events,financial_transactions,sales,stock_items,stock_movements,tax_applications");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QWidget* page = (win.get()->*c.page).data();
+    ASSERT_NE(page, nullptr);
+    win->tabs->setCurrentWidget(page);
+    QTest::qWait(120);  // the tab change's own full refresh
     sets.clear();
     take_refreshed();
-    c.write();
+    switch (c.write) {
+      case Write::Sale:
+        sell_coins();
+        break;
+      case Write::Income:
+        cash_income();
+        break;
+      case Write::IncomeOnAWorker: {
+        std::thread worker([this] { cash_income(); });
+        worker.join();
+        break;
+      }
+    }
     EXPECT_TRUE(sets.isEmpty());  // queued: nothing runs inside the posting
     const QMap<QString, int> seen = take_refreshed();
     ASSERT_EQ(sets.size(), 1);
     QStringList named = sets.first();
     named.sort();
-    QStringList expected = c.tables;
-    expected.sort();
-    EXPECT_EQ(named.join(u','), expected.join(u','));
+    EXPECT_EQ(named.join(u','), c.write == Write::Sale ? sale_tables : QStringLiteral("financial_transactions"));
     EXPECT_EQ(seen, once(c.screens));
     for (const QString& screen : kAllScreens) {
       if (!c.screens.contains(screen)) {

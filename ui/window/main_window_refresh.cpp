@@ -471,8 +471,6 @@ const QString kStockItems = QStringLiteral("stock_items");
 const QString kStockMovements = QStringLiteral("stock_movements");
 const QString kBarcodeHistory = QStringLiteral("barcode_history");
 const QString kDepots = QStringLiteral("depots");
-const QString kProductDefinitions = QStringLiteral("product_definitions");
-const QString kCategories = QStringLiteral("categories");
 const QString kProfiles = QStringLiteral("profiles");
 
 const QStringList& staff_tables() {
@@ -485,9 +483,18 @@ const QStringList& staff_tables() {
 
 void ZivazezEdovaRaz::_watch_screens() {
   RefreshBus& bus = *refresh_bus;
-  // Shown only on its own tab; the tab change's full refresh fills it when it comes back.
+  // A commit refreshes the lists of the page shown; the others are filled by the tab change's
+  // full refresh when their page is shown again, as before.
+  const auto page_shown = [this](const QPointer<QWidget>* page) {
+    return [this, page] { return shown_page(*this, *page); };
+  };
+  // The dashboard, the selectors and the pages that rebuild their own parts (services, staff)
+  // follow the writers' own calls (the area refreshes, transaction_complete) and the tab change
+  // only; product definitions follow data_changed: a selector keeps what the user is typing, the
+  // dashboard's worker reads every account, and a rebuild would drop widgets the writer still uses.
+  const auto writers_only = [] { return false; };
   bus.watch(this, QStringLiteral("dashboard"), {kFinancialTransactions, kFinancialAccounts},
-            [this] { _refresh_dashboard_if_visible(); });
+            [this] { _refresh_dashboard_if_visible(); }, writers_only);
   bus.watch(this, QStringLiteral("money_lists"), {kFinancialTransactions, kFinancialAccounts}, [this] {
     cash::FinanceManager* finance = finance_manager.get();
     if (!finance) return;
@@ -497,16 +504,16 @@ void ZivazezEdovaRaz::_watch_screens() {
                   finance);
     _safe_repaint(cash_transaction_table);
     _safe_repaint(card_transaction_table);
-  });
+  }, page_shown(&finance_tab_widget));
   bus.watch(this, QStringLiteral("scheduled_transactions"), {kScheduledTransactions}, [this] {
     _safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
                   &ZivazezEdovaRaz::update_scheduled_transactions_display, this);
     _safe_repaint(scheduled_transactions_table);
-  });
+  }, page_shown(&finance_tab_widget));
   bus.watch(this, QStringLiteral("account_selectors"), {kFinancialAccounts}, [this] {
     if (cash::FinanceManager* finance = finance_manager.get())
       _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
-  });
+  }, writers_only);
   bus.watch(this, QStringLiteral("person_lists"), {kPersons, kHistoryEvents, kDebtRecords}, [this] {
     if (!crm_manager) return;
     _safe_ui_call(QStringLiteral("update_person_list_display"), &crm::CRMManager::update_person_list_display,
@@ -514,33 +521,33 @@ void ZivazezEdovaRaz::_watch_screens() {
     _safe_ui_call(QStringLiteral("_update_new_accounts_tab_view"), &crm::CRMManager::_update_new_accounts_tab_view,
                   crm_manager.get());
     _safe_repaint(person_table);
-  });
+  }, page_shown(&contacts_tab_widget));
   bus.watch(this, QStringLiteral("statement"), {kPersons, kHistoryEvents, kDebtRecords, kFinancialTransactions},
-            [this] { refresh_statement(*this); });
+            [this] { refresh_statement(*this); }, page_shown(&contacts_tab_widget));
   bus.watch(this, QStringLiteral("person_selectors"), {kPersons}, [this] {
     if (crm_manager)
       _safe_ui_call(QStringLiteral("update_person_comboboxes"), &crm::CRMManager::update_person_comboboxes,
                     crm_manager.get(), false);
-  });
+  }, writers_only);
   bus.watch(this, QStringLiteral("transfer_selectors"), {kProfiles, kPersons, kDepots, kFinancialAccounts}, [this] {
     _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
-  });
+  }, writers_only);
   bus.watch(this, QStringLiteral("repairs"), {kRepairRecords}, [this] {
     _safe_ui_call(QStringLiteral("update_repair_list_display"), &ZivazezEdovaRaz::update_repair_list_display, this);
     _safe_repaint(repair_table);
-  });
+  }, page_shown(&repair_tab_widget));
   const auto services_call = [this](const QString& name, const std::function<void()>& call) { _safe_ui_call(name, call); };
   const auto repaint = [this](QWidget* widget) { _safe_repaint(widget); };
   bus.watch(this, QStringLiteral("service_types"), {kServiceDefinitions}, [this, services_call, repaint] {
     services_refresh::refresh(services_tab_widget, true, services_call, repaint);
-  });
+  }, writers_only);
   bus.watch(this, QStringLiteral("service_jobs"), {kServiceJobs}, [this, services_call, repaint] {
     services_refresh::refresh(services_tab_widget, false, services_call, repaint);
-  });
+  }, writers_only);
   bus.watch(this, QStringLiteral("staff"), staff_tables(), [this] {
     _safe_ui_call(QStringLiteral("_refresh_employee_list"), &ZivazezEdovaRaz::_refresh_employee_list, this);
     _safe_repaint(emp_list);
-  });
+  }, writers_only);
   bus.watch(this, QStringLiteral("stock"), {kStockItems, kStockMovements, kBarcodeHistory, kDepots}, [this] {
     _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);
     for (const QString& type : stock_types_in_refresh_order()) {
@@ -553,9 +560,7 @@ void ZivazezEdovaRaz::_watch_screens() {
     }
     _safe_repaint(depot_content_table);
     _refresh_stock_status_lists();
-  });
-  bus.watch(this, QStringLiteral("product_definitions"), {kProductDefinitions, kCategories},
-            [this] { _reload_product_definition_models(std::nullopt); });
+  }, page_shown(&stocks_tab_widget));
 }
 
 void ZivazezEdovaRaz::refresh_current_account_table() { _refresh_crm_ui(); }

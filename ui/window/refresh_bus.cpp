@@ -3,6 +3,8 @@
 #include "core/database/commit_notifier.h"
 #include "core/logging.h"
 
+#include <QScopedValueRollback>
+
 #include <exception>
 
 RefreshBus::RefreshBus(QObject* parent) : QObject(parent) {
@@ -12,12 +14,12 @@ RefreshBus::RefreshBus(QObject* parent) : QObject(parent) {
 }
 
 void RefreshBus::watch(QObject* screen, const QString& name, const QStringList& tables,
-                       std::function<void()> refresh) {
+                       std::function<void()> refresh, std::function<bool()> shown) {
   connect(this, &RefreshBus::tables_changed, screen,
-          [this, name, tables, refresh = std::move(refresh)](const QStringList& changed) {
-            bool shown = false;
-            for (const QString& table : changed) shown = shown || tables.contains(table);
-            if (!shown) return;
+          [this, name, tables, refresh = std::move(refresh), shown = std::move(shown)](const QStringList& changed) {
+            bool named = false;
+            for (const QString& table : changed) named = named || tables.contains(table);
+            if (!named || (!publishing_ && shown && !shown())) return;
             try {
               refresh();
             } catch (const std::exception& e) {
@@ -35,6 +37,7 @@ void RefreshBus::publish(const QStringList& tables) {
   if (tables.isEmpty()) return;
   const quint64 seen = core::CommitNotifier::instance().last_sequence();
   for (const QString& table : tables) read_through_.insert(table, seen);
+  const QScopedValueRollback<bool> telling(publishing_, true);
   emit tables_changed(tables);
 }
 

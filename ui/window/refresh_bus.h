@@ -19,8 +19,11 @@ class RefreshBus : public QObject {
   explicit RefreshBus(QObject* parent = nullptr);
 
   // Runs `refresh` on the bus's thread for every set that names one of `tables`, until `screen`
-  // is destroyed. A refresh that throws is logged; the other screens still run.
-  void watch(QObject* screen, const QString& name, const QStringList& tables, std::function<void()> refresh);
+  // is destroyed. With `shown`, a committed set is left alone while it says no: that screen is
+  // filled when its page is next shown. A refresh that throws is logged; the other screens still
+  // run.
+  void watch(QObject* screen, const QString& name, const QStringList& tables, std::function<void()> refresh,
+             std::function<bool()> shown = {});
 
   // Tells the watchers of `tables` now. Commits already made are not told again for these tables:
   // the refreshes just run read them.
@@ -37,4 +40,6 @@ class RefreshBus : public QObject {
 
   // Per table, the newest commit a refresh has read already.
   QHash<QString, quint64> read_through_;
+  // While `publish` tells its watchers: hidden screens run too.
+  bool publishing_ = false;
 };
