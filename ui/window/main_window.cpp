@@ -163,10 +163,11 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);
 
-  _create_ui();
-
+  // Before the pages: any area refresh their building calls already reaches the bus.
   refresh_bus = new RefreshBus(this);
   _watch_screens();
+  _create_ui();
+
   connect(this, &ZivazezEdovaRaz::data_changed, this, &ZivazezEdovaRaz::_on_data_changed);
   connect(this, &ZivazezEdovaRaz::transaction_complete, this, &ZivazezEdovaRaz::_on_transaction_complete);
 
