@@ -1,5 +1,6 @@
 #include "core/database/db_adapters.h"
 
+#include "core/database/commit_notifier.h"
 #include "core/database/db_adapter_state.h"
 #include "core/database/db_mysql.h"
 #include "core/errors.h"
@@ -150,6 +151,7 @@ void BaseDBAdapter::with_cursor(const std::function<void(Cursor&)>& block, bool 
 
 void BaseDBAdapter::run_transaction(const std::function<void(Cursor&)>& block) {
   std::unique_ptr<detail::PooledConnection> connection;
+  QStringList committed_tables;
   try {
     connection = take_connection();
     detail::NativeConnection& native = connection->native();
@@ -166,15 +168,20 @@ void BaseDBAdapter::run_transaction(const std::function<void(Cursor&)>& block) {
     } catch (const DatabaseError&) {
       // Ignored, as when one is already open; a dead connection fails the first statement.
     }
-    auto cursor = connection->cursor(true);
-    block(*cursor);
-    cursor.reset();
+    QStringList changed_tables;
+    {
+      auto cursor = connection->cursor(true);
+      const ChangedTables changed(*cursor);
+      block(*cursor);
+      changed_tables = changed.tables();
+    }
     const unsigned long connection_id = state_->commit_probe ? mysql_thread_id(native.handle()) : 0;
     if (state_->commit_probe) state_->commit_probe(false, connection_id);
     // Never retried: a commit whose outcome is unknown must not be sent twice.
     try {
       native.commit();
       if (state_->commit_probe) state_->commit_probe(true, connection_id);
+      committed_tables = changed_tables;
     } catch (const DatabaseError& error) {
       if (!detail::is_connection_error(error.server_errno())) throw;
       throw CommitOutcomeUnknownError(error.qmessage(), error.server_errno());
@@ -188,6 +195,9 @@ void BaseDBAdapter::run_transaction(const std::function<void(Cursor&)>& block) {
     }
     throw;
   }
+  // The connection goes back first, so a listener on this thread may write at once.
+  connection.reset();
+  CommitNotifier::instance().publish(committed_tables);
 }
 
 void BaseDBAdapter::set_commit_probe_for_tests(CommitProbe probe) { state_->commit_probe = std::move(probe); }

@@ -3,6 +3,7 @@
 #include "config/database.h"
 #include "core/records/record.h"
 #include "core/records/sync_support.h"
+#include "core/database/commit_notifier.h"
 #include "core/database/db_connector.h"
 #include "core/errors.h"
 #include "core/logging.h"
@@ -392,6 +393,7 @@ void DatabaseRepository::_initialize_pool() {
 
 void DatabaseRepository::run_transaction(const std::function<void(Cursor&)>& block) {
   std::unique_ptr<detail::PooledConnection> connection;
+  QStringList committed_tables;
   try {
     if (!pool_) throw DatabaseError(QString::fromUtf8(kNoPool));
     connection = pool_->take();
@@ -406,9 +408,11 @@ void DatabaseRepository::run_transaction(const std::function<void(Cursor&)>& blo
     }
     native.query(QByteArrayLiteral("START TRANSACTION"));
     auto cursor = connection->cursor(true);
+    const ChangedTables changed(*cursor);
     try {
       block(*cursor);
       native.commit();
+      committed_tables = changed.tables();
     } catch (const std::exception& error) {
       try {
         native.rollback();
@@ -423,6 +427,8 @@ void DatabaseRepository::run_transaction(const std::function<void(Cursor&)>& blo
     log_critical(QStringLiteral("Kritik Veritabanı Hatası: ") + error_text(error));
     throw;
   }
+  connection.reset();
+  CommitNotifier::instance().publish(committed_tables);
 }
 
 void DatabaseRepository::get_connection(const std::function<void(Connection&)>& block) {

@@ -1,5 +1,6 @@
 #include "core/records/change_capture.h"
 
+#include "core/database/commit_notifier.h"
 #include "core/records/record.h"
 #include "core/json_writer.h"
 #include "core/text_case.h"
@@ -118,10 +119,16 @@ std::optional<QString> enqueue_sync_event(BaseDBAdapter& db, const QString& tabl
   const QString sql = QStringLiteral(
       "INSERT INTO local_sync_queue (transaction_uuid, table_name, action_type, record_id, "
       "payload_json, created_at) VALUES (%s, %s, %s, %s, %s, %s)");
+  // The cursor that commits the event tells its table once the commit went through.
+  const auto write = [&](Cursor& cur, const QString& statement) {
+    cur.execute(statement, params);
+    ChangedTables::note(cur, table_name);
+  };
   if (cursor) {
-    cursor->execute(sql, params);
+    write(*cursor, sql);
   } else {
-    db.execute_non_query(sql, params);
+    const QString adapted = db._adapt_query(sql);
+    db.transaction_scope([&](Cursor& cur) { write(cur, adapted); });
   }
   return tx;
 }

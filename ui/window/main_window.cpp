@@ -28,6 +28,7 @@
 #include "ui/admin/admin_manager.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/window/close_requests.h"
+#include "ui/window/refresh_bus.h"
 #include "ui/window/ui_builder.h"
 #include "modules/prompts.h"
 
@@ -163,6 +164,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);
 
+  // Before the pages: any area refresh their building calls already reaches the bus.
+  refresh_bus = new RefreshBus(this);
+  _watch_screens();
   _create_ui();
 
   connect(this, &ZivazezEdovaRaz::data_changed, this, &ZivazezEdovaRaz::_on_data_changed);

@@ -334,6 +334,10 @@ class ZivazezEdovaRaz : public QMainWindow,
   static bool is_valid_entry_date(const QString& text);
 
   // ---- refresh contract and runtime services (filled by their own screens) ----
+  // The refresh by table (ui/window/refresh_bus): committed table sets and the area refreshes
+  // reach the screens `_watch_screens` connects to it.
+  class RefreshBus* refresh_bus = nullptr;
+  void _watch_screens();
   void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap());
   void _on_data_changed(const QString& key, const QVariantMap& payload);
   void dispatch_transaction_complete(const QString& source = QStringLiteral("unknown"),

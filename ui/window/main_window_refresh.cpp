@@ -1,9 +1,10 @@
 // The window's refresh layer: change signals, guarded UI calls, the nesting loading overlay, the
-// start-up load, the area refreshes every writer calls, the full refresh and category rebuilds,
-// the combo box and transaction list fillers and the selection-driven button states.
+// start-up load, the screens' watches on the refresh bus and the area refreshes every writer
+// calls, the full refresh, the combo box and transaction list fillers and the selection-driven
+// button states.
 //
-// A refresh calls the screens this window has. Screens of later versions add their own calls at
-// the step where they belong; until then that step has nothing to refresh.
+// A refresh calls the screens this window has. Screens of later versions watch their own tables
+// on the bus; until then nothing refreshes them.
 
 #include "ui/window/main_window.h"
 
@@ -20,6 +21,8 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
+#include "ui/services/services_refresh.h"
+#include "ui/window/refresh_bus.h"
 #include "ui/window/utility_manager.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/window/ui_builder.h"
@@ -29,7 +32,6 @@
 #include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -51,35 +53,12 @@ const QStringList& stock_types_in_refresh_order() {
 
 QString failure_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// Duck typing for screens that announce their refreshers through Qt's meta-object system: an
-// invokable method without arguments of that name.
-bool has_invokable(QObject* object, const char* name) {
-  if (!object) return false;
-  const QMetaObject* meta = object->metaObject();
-  for (int i = 0; i < meta->methodCount(); ++i) {
-    const QMetaMethod method = meta->method(i);
-    if (method.parameterCount() == 0 && method.name() == name) return true;
-  }
-  return false;
+// Whether `page` is the main tab shown now.
+bool shown_page(const ZivazezEdovaRaz& w, const QPointer<QWidget>& page) {
+  return w.tabs && page && w.tabs->currentWidget() == page.data();
 }
 
-// A member object: the property of that name, else a direct child with that object name.
-QObject* member_object(QObject* object, const char* name) {
-  if (!object) return nullptr;
-  const QVariant value = object->property(name);
-  if (value.isValid()) return ZivazezEdovaRaz::registry_object(QVariantMap{{QString::fromLatin1(name), value}},
-                                                               QString::fromLatin1(name));
-  return object->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-}
-
-void invoke(QObject* object, const char* name) {
-  if (!QMetaObject::invokeMethod(object, name, Qt::DirectConnection))
-    throw ZivazezEdovaRaz::MissingMemberError(QStringLiteral("no invokable ") + QString::fromLatin1(name));
-}
-
-bool is_menu_bar_layout(const QString& position) {
-  return position == QStringLiteral("Üst 2") || position == QLatin1String("Alt 2");
-}
+bool dashboard_shown(const ZivazezEdovaRaz& w) { return shown_page(w, w.dashboard_tab_widget); }
 
 // The statement of the person in the accounts screen's selector, when the selector holds a name.
 void refresh_statement(ZivazezEdovaRaz& w) {
@@ -128,7 +107,7 @@ void ZivazezEdovaRaz::_on_data_changed(const QString& key, const QVariantMap& pa
 void ZivazezEdovaRaz::_on_transaction_complete(const QString& source, const QVariantMap& payload) {
   Q_UNUSED(payload);
   try {
-    if (!tabs || tabs->currentIndex() != 0) return;
+    if (!dashboard_shown(*this)) return;
     // The refresh runs once the code that fired the signal has returned to the event loop.
     QTimer::singleShot(0, this, [this] { _refresh_dashboard_if_visible(); });
   } catch (const std::exception& e) {
@@ -278,11 +257,10 @@ struct ProductChoices {
   std::vector<std::pair<QString, QStringList>> products;  // stock type, its product names
 };
 
-// Only the stock pages (1 and 3) show the selectors; elsewhere they are filled when shown.
+// Only the counter and stock pages show the selectors; elsewhere they are filled when shown.
 bool product_combos_shown(const ZivazezEdovaRaz& w) {
   if (!w.tabs) return true;
-  const int index = w.tabs->currentIndex();
-  return index == 1 || index == 3;
+  return shown_page(w, w.shopping_tab_widget) || shown_page(w, w.stocks_tab_widget);
 }
 
 // The managers are picked here, on the GUI thread; the reader it gives may run on a worker.
@@ -474,6 +452,116 @@ void ZivazezEdovaRaz::_run_startup_checks() {
 
 // ---------------------------------------------------------------------------------------------
 // Area refreshes
+//
+// Each screen watches the tables it shows on the refresh bus: a commit naming one of them
+// refreshes it, and so does an area refresh, which publishes its own fixed list.
+
+namespace {
+
+const QString kFinancialTransactions = QStringLiteral("financial_transactions");
+const QString kFinancialAccounts = QStringLiteral("financial_accounts");
+const QString kScheduledTransactions = QStringLiteral("scheduled_transactions");
+const QString kPersons = QStringLiteral("persons");
+const QString kHistoryEvents = QStringLiteral("customer_history_events");
+const QString kDebtRecords = QStringLiteral("debt_records");
+const QString kRepairRecords = QStringLiteral("repair_records");
+const QString kServiceDefinitions = QStringLiteral("service_definitions");
+const QString kServiceJobs = QStringLiteral("service_jobs");
+const QString kStockItems = QStringLiteral("stock_items");
+const QString kStockMovements = QStringLiteral("stock_movements");
+const QString kBarcodeHistory = QStringLiteral("barcode_history");
+const QString kDepots = QStringLiteral("depots");
+const QString kProfiles = QStringLiteral("profiles");
+
+const QStringList& staff_tables() {
+  static const QStringList tables{QStringLiteral("users"), QStringLiteral("user_permissions"),
+                                  QStringLiteral("user_access_scopes")};
+  return tables;
+}
+
+}  // namespace
+
+void ZivazezEdovaRaz::_watch_screens() {
+  RefreshBus& bus = *refresh_bus;
+  // A commit refreshes the lists of the page shown; the others are filled by the tab change's
+  // full refresh when their page is shown again, as before.
+  const auto page_shown = [this](const QPointer<QWidget>* page) {
+    return [this, page] { return shown_page(*this, *page); };
+  };
+  // The dashboard, the selectors and the pages that rebuild their own parts (services, staff)
+  // follow the writers' own calls (the area refreshes, transaction_complete) and the tab change
+  // only; product definitions follow data_changed: a selector keeps what the user is typing, the
+  // dashboard's worker reads every account, and a rebuild would drop widgets the writer still uses.
+  const auto writers_only = [] { return false; };
+  bus.watch(this, QStringLiteral("dashboard"), {kFinancialTransactions, kFinancialAccounts},
+            [this] { _refresh_dashboard_if_visible(); }, writers_only);
+  bus.watch(this, QStringLiteral("money_lists"), {kFinancialTransactions, kFinancialAccounts}, [this] {
+    cash::FinanceManager* finance = finance_manager.get();
+    if (!finance) return;
+    _safe_ui_call(QStringLiteral("update_cash_transaction_display"), &cash::FinanceManager::update_cash_transaction_display,
+                  finance);
+    _safe_ui_call(QStringLiteral("update_card_transaction_display"), &cash::FinanceManager::update_card_transaction_display,
+                  finance);
+    _safe_repaint(cash_transaction_table);
+    _safe_repaint(card_transaction_table);
+  }, page_shown(&finance_tab_widget));
+  bus.watch(this, QStringLiteral("scheduled_transactions"), {kScheduledTransactions}, [this] {
+    _safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
+                  &ZivazezEdovaRaz::update_scheduled_transactions_display, this);
+    _safe_repaint(scheduled_transactions_table);
+  }, page_shown(&finance_tab_widget));
+  bus.watch(this, QStringLiteral("account_selectors"), {kFinancialAccounts}, [this] {
+    if (cash::FinanceManager* finance = finance_manager.get())
+      _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
+  }, writers_only);
+  bus.watch(this, QStringLiteral("person_lists"), {kPersons, kHistoryEvents, kDebtRecords}, [this] {
+    if (!crm_manager) return;
+    _safe_ui_call(QStringLiteral("update_person_list_display"), &crm::CRMManager::update_person_list_display,
+                  crm_manager.get());
+    _safe_ui_call(QStringLiteral("_update_new_accounts_tab_view"), &crm::CRMManager::_update_new_accounts_tab_view,
+                  crm_manager.get());
+    _safe_repaint(person_table);
+  }, page_shown(&contacts_tab_widget));
+  bus.watch(this, QStringLiteral("statement"), {kPersons, kHistoryEvents, kDebtRecords, kFinancialTransactions},
+            [this] { refresh_statement(*this); }, page_shown(&contacts_tab_widget));
+  bus.watch(this, QStringLiteral("person_selectors"), {kPersons}, [this] {
+    if (crm_manager)
+      _safe_ui_call(QStringLiteral("update_person_comboboxes"), &crm::CRMManager::update_person_comboboxes,
+                    crm_manager.get(), false);
+  }, writers_only);
+  bus.watch(this, QStringLiteral("transfer_selectors"), {kProfiles, kPersons, kDepots, kFinancialAccounts}, [this] {
+    _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
+  }, writers_only);
+  bus.watch(this, QStringLiteral("repairs"), {kRepairRecords}, [this] {
+    _safe_ui_call(QStringLiteral("update_repair_list_display"), &ZivazezEdovaRaz::update_repair_list_display, this);
+    _safe_repaint(repair_table);
+  }, page_shown(&repair_tab_widget));
+  const auto services_call = [this](const QString& name, const std::function<void()>& call) { _safe_ui_call(name, call); };
+  const auto repaint = [this](QWidget* widget) { _safe_repaint(widget); };
+  bus.watch(this, QStringLiteral("service_types"), {kServiceDefinitions}, [this, services_call, repaint] {
+    services_refresh::refresh(services_tab_widget, true, services_call, repaint);
+  }, writers_only);
+  bus.watch(this, QStringLiteral("service_jobs"), {kServiceJobs}, [this, services_call, repaint] {
+    services_refresh::refresh(services_tab_widget, false, services_call, repaint);
+  }, writers_only);
+  bus.watch(this, QStringLiteral("staff"), staff_tables(), [this] {
+    _safe_ui_call(QStringLiteral("_refresh_employee_list"), &ZivazezEdovaRaz::_refresh_employee_list, this);
+    _safe_repaint(emp_list);
+  }, writers_only);
+  bus.watch(this, QStringLiteral("stock"), {kStockItems, kStockMovements, kBarcodeHistory, kDepots}, [this] {
+    _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);
+    for (const QString& type : stock_types_in_refresh_order()) {
+      try {
+        const QVariantMap entry = stock_widgets.value(type);
+        _safe_repaint(registry_widget<QWidget>(entry, QStringLiteral("stock_table")));
+        _safe_repaint(registry_widget<QWidget>(entry, QStringLiteral("movement_table")));
+      } catch (...) {
+      }
+    }
+    _safe_repaint(depot_content_table);
+    _refresh_stock_status_lists();
+  }, page_shown(&stocks_tab_widget));
+}
 
 void ZivazezEdovaRaz::refresh_current_account_table() { _refresh_crm_ui(); }
 void ZivazezEdovaRaz::refresh_cash_table() { _refresh_finance_ui(); }
@@ -502,107 +590,33 @@ void ZivazezEdovaRaz::refresh_dashboard_cards() {
   dispatch_transaction_complete(QStringLiteral("refresh_dashboard_cards"), QVariantMap());
 }
 
-void ZivazezEdovaRaz::refresh_account_balances() {
-  if (cash::FinanceManager* finance = finance_manager.get()) {
-    _safe_ui_call(QStringLiteral("update_cash_transaction_display"), &cash::FinanceManager::update_cash_transaction_display,
-                  finance);
-    _safe_ui_call(QStringLiteral("update_card_transaction_display"), &cash::FinanceManager::update_card_transaction_display,
-                  finance);
-  }
-  refresh_statement(*this);
-}
+void ZivazezEdovaRaz::refresh_account_balances() { refresh_bus->publish({kFinancialTransactions}); }
 
 void ZivazezEdovaRaz::_refresh_dashboard_if_visible() {
-  if (!tabs || tabs->currentIndex() != 0) return;
+  if (!dashboard_shown(*this)) return;
   _safe_ui_call(QStringLiteral("_refresh_dashboard_widgets"), &ZivazezEdovaRaz::_refresh_dashboard_widgets, this);
 }
 
 void ZivazezEdovaRaz::_refresh_crm_ui() {
   if (!crm_manager) return;
-  _safe_ui_call(QStringLiteral("update_person_list_display"), &crm::CRMManager::update_person_list_display, crm_manager.get());
-  _safe_ui_call(QStringLiteral("_update_new_accounts_tab_view"), &crm::CRMManager::_update_new_accounts_tab_view,
-                crm_manager.get());
-  refresh_statement(*this);
-  _safe_ui_call(QStringLiteral("update_person_comboboxes"), &crm::CRMManager::update_person_comboboxes, crm_manager.get(),
-                false);
-  _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
-  _safe_repaint(person_table);
+  refresh_bus->publish({kPersons, kHistoryEvents, kDebtRecords});
 }
 
 void ZivazezEdovaRaz::_refresh_finance_ui() {
   if (!finance_manager) return;
-  cash::FinanceManager* finance = finance_manager.get();
-  _safe_ui_call(QStringLiteral("update_cash_transaction_display"), &cash::FinanceManager::update_cash_transaction_display,
-                finance);
-  _safe_ui_call(QStringLiteral("update_card_transaction_display"), &cash::FinanceManager::update_card_transaction_display,
-                finance);
-  _safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
-                &ZivazezEdovaRaz::update_scheduled_transactions_display, this);
-  _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
-  _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
-  _safe_repaint(cash_transaction_table);
-  _safe_repaint(card_transaction_table);
-  _safe_repaint(scheduled_transactions_table);
+  refresh_bus->publish({kFinancialTransactions, kFinancialAccounts, kScheduledTransactions});
 }
 
-void ZivazezEdovaRaz::_refresh_repairs_ui() {
-  _safe_ui_call(QStringLiteral("update_repair_list_display"), &ZivazezEdovaRaz::update_repair_list_display, this);
-  _safe_repaint(repair_table);
-}
+void ZivazezEdovaRaz::_refresh_repairs_ui() { refresh_bus->publish({kRepairRecords}); }
 
 void ZivazezEdovaRaz::_refresh_services_ui(const QString& key, const QVariant& payload) {
   Q_UNUSED(payload);
-  auto* page = qobject_cast<QTabWidget*>(services_tab_widget.data());
-  if (!page) return;
-  QObject* services = nullptr;
-  for (int i = 0; i < page->count(); ++i) {
-    QWidget* candidate = page->widget(i);
-    if (has_invokable(candidate, "_refresh_tabs") && member_object(candidate, "tabs")) {
-      services = candidate;
-      break;
-    }
-  }
-  if (!services) return;
-
-  if (key == QLatin1String("service_definitions")) {
-    _safe_ui_call(QStringLiteral("_refresh_tabs"), invoke, services, "_refresh_tabs");
-  } else if (auto* type_tabs = qobject_cast<QTabWidget*>(member_object(services, "tabs"))) {
-    for (int i = 0; i < type_tabs->count(); ++i) {
-      QWidget* service_tab = type_tabs->widget(i);
-      if (has_invokable(service_tab, "_refresh_customers"))
-        _safe_ui_call(QStringLiteral("_refresh_customers"), invoke, service_tab, "_refresh_customers");
-      if (has_invokable(service_tab, "_load_data"))
-        _safe_ui_call(QStringLiteral("_load_data"), invoke, service_tab, "_load_data");
-    }
-  }
-
-  try {
-    if (auto* type_tabs = qobject_cast<QTabWidget*>(member_object(services, "tabs")))
-      if (QWidget* current = type_tabs->currentWidget())
-        _safe_repaint(qobject_cast<QWidget*>(member_object(current, "table")));
-  } catch (...) {
-  }
+  refresh_bus->publish({key == kServiceDefinitions ? kServiceDefinitions : kServiceJobs});
 }
 
-void ZivazezEdovaRaz::_refresh_staff_ui() {
-  _safe_ui_call(QStringLiteral("_refresh_employee_list"), &ZivazezEdovaRaz::_refresh_employee_list, this);
-  _safe_repaint(emp_list);
-}
+void ZivazezEdovaRaz::_refresh_staff_ui() { refresh_bus->publish(staff_tables()); }
 
-void ZivazezEdovaRaz::_refresh_stock_ops_ui() {
-  _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);
-  _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
-  for (const QString& type : stock_types_in_refresh_order()) {
-    try {
-      const QVariantMap entry = stock_widgets.value(type);
-      _safe_repaint(registry_widget<QWidget>(entry, QStringLiteral("stock_table")));
-      _safe_repaint(registry_widget<QWidget>(entry, QStringLiteral("movement_table")));
-    } catch (...) {
-    }
-  }
-  _safe_repaint(depot_content_table);
-  _refresh_stock_status_lists();
-}
+void ZivazezEdovaRaz::_refresh_stock_ops_ui() { refresh_bus->publish({kStockItems, kStockMovements, kDepots}); }
 
 void ZivazezEdovaRaz::_reload_product_definition_models(const std::optional<QString>& stock_type) {
   const QStringList& all = stock_types_in_refresh_order();
@@ -618,7 +632,7 @@ void ZivazezEdovaRaz::_reload_product_definition_models(const std::optional<QStr
 }
 
 // ---------------------------------------------------------------------------------------------
-// Full refresh and category rebuilds
+// Full refresh
 
 void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
   qCInfo(lc_config).noquote() << "Updating all application displays (Safe Mode).";
@@ -645,16 +659,15 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
       _safe_ui_call(QStringLiteral("_update_cart_display"),
                     [this, &cart_tab] { _update_cart_display(cart_tab.at(0), cart_tab.at(1)); });
     }
-    const int index = tabs ? tabs->currentIndex() : -1;
-    if (index == 0) {
+    if (dashboard_shown(*this)) {
       _refresh_dashboard_if_visible();
       _safe_ui_call(QStringLiteral("_update_calendar_markers"), [this] { _update_calendar_markers(); });
       _pulse_ui();
-    } else if (index == 3) {
+    } else if (shown_page(*this, stocks_tab_widget)) {
       _refresh_stock_status_lists();
       _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);
       _pulse_ui();
-    } else if (index == 4 && crm_manager) {
+    } else if (shown_page(*this, contacts_tab_widget) && crm_manager) {
       crm_manager->update_person_list_display();
       if (acc_search_combo && !acc_search_combo->currentText().isEmpty()) crm_manager->_update_excel_account_view();
       crm_manager->_update_new_accounts_tab_view();
@@ -673,81 +686,6 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
     return;
   }
   if (show_loading) _hide_loading();
-}
-
-namespace {
-
-struct CategoryRebuild {
-  QPointer<QWidget>* page_attribute;
-  QWidget* (InterfaceBuilder::*build)();
-  const char* label_key;
-  const char* label_default;
-};
-
-bool rebuild_category(ZivazezEdovaRaz& w, const CategoryRebuild& how, const std::function<void()>& before_build) {
-  if (!w.tabs || !w.ui_builder) return false;
-  // A page still waiting to be built would land in the old category.
-  w.finish_building_pages();
-  auto* old_page = qobject_cast<QTabWidget*>(how.page_attribute->data());
-  if (!old_page) return false;
-  const int page_index = w.tabs->indexOf(old_page);
-  if (page_index < 0) return false;
-  const int main_index = w.tabs->currentIndex();
-  const int inner_index = old_page->currentIndex();
-  if (before_build) before_build();
-
-  // Built before the old page goes, so that a failing builder leaves the old page in place.
-  QWidget* new_page = ((*w.ui_builder).*how.build)();
-  w.tabs->removeTab(page_index);
-  old_page->deleteLater();
-  w.tabs->insertTab(page_index, new_page,
-                    w.lang.get(QString::fromUtf8(how.label_key), QString::fromUtf8(how.label_default)));
-
-  if (auto* inner = qobject_cast<QTabWidget*>(new_page); inner && inner->count() > 0) {
-    inner->setCurrentIndex(std::max(0, std::min(inner_index, inner->count() - 1)));
-    inner->tabBar()->setVisible(!is_menu_bar_layout(w._normalized_tab_position()));
-  }
-  if (main_index >= 0 && main_index < w.tabs->count()) w.tabs->setCurrentIndex(main_index);
-  return true;
-}
-
-}  // namespace
-
-void ZivazezEdovaRaz::rebuild_shopping_category_tab() {
-  try {
-    rebuild_category(*this, {&shopping_tab_widget, &InterfaceBuilder::build_shopping_category, "cat_shopping", "Alışveriş"},
-                     {});
-  } catch (const std::exception& e) {
-    _log_ui_call_failure(QStringLiteral("rebuild_shopping_category_tab"), failure_text(e));
-  }
-}
-
-void ZivazezEdovaRaz::rebuild_customer_category_tab() {
-  try {
-    QString person;
-    const bool rebuilt = rebuild_category(
-        *this,
-        {&contacts_tab_widget, &InterfaceBuilder::build_customer_category, "cat_customers", "Müşteri işlemleri"},
-        [this, &person] {
-          try {
-            if (acc_search_combo) person = acc_search_combo->currentText().trimmed();
-          } catch (...) {
-            person.clear();
-          }
-        });
-    if (!rebuilt || person.isEmpty() || !acc_search_combo) return;
-    const int found = acc_search_combo->findText(person);
-    if (found >= 0)
-      acc_search_combo->setCurrentIndex(found);
-    else if (QLineEdit* edit = acc_search_combo->lineEdit())
-      edit->setText(person);
-    if (crm_manager)
-      _safe_ui_call(QStringLiteral("_update_excel_account_view"), [this] { crm_manager->_update_excel_account_view(); });
-  } catch (const std::exception& e) {
-    _log_ui_call_failure(QStringLiteral("rebuild_customer_category_tab"), failure_text(e));
-  } catch (...) {
-    _log_ui_call_failure(QStringLiteral("rebuild_customer_category_tab"), QStringLiteral("unknown error"));
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,49 @@
+#include "ui/window/refresh_bus.h"
+
+#include "core/database/commit_notifier.h"
+#include "core/logging.h"
+
+#include <QScopedValueRollback>
+
+#include <exception>
+
+RefreshBus::RefreshBus(QObject* parent) : QObject(parent) {
+  // Queued also for a commit on this thread: the committing code finishes before screens read.
+  connect(&core::CommitNotifier::instance(), &core::CommitNotifier::committed, this, &RefreshBus::on_committed,
+          Qt::QueuedConnection);
+}
+
+void RefreshBus::watch(QObject* screen, const QString& name, const QStringList& tables,
+                       std::function<void()> refresh, std::function<bool()> shown) {
+  connect(this, &RefreshBus::tables_changed, screen,
+          [this, name, tables, refresh = std::move(refresh), shown = std::move(shown)](const QStringList& changed) {
+            bool named = false;
+            for (const QString& table : changed) named = named || tables.contains(table);
+            if (!named || (!publishing_ && shown && !shown())) return;
+            try {
+              refresh();
+            } catch (const std::exception& e) {
+              qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name +
+                                                     QStringLiteral("): ") + QString::fromUtf8(e.what());
+            } catch (...) {
+              qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name +
+                                                     QStringLiteral("): unknown error");
+            }
+            emit screen_refreshed(name);
+          });
+}
+
+void RefreshBus::publish(const QStringList& tables) {
+  if (tables.isEmpty()) return;
+  const quint64 seen = core::CommitNotifier::instance().last_sequence();
+  for (const QString& table : tables) read_through_.insert(table, seen);
+  const QScopedValueRollback<bool> telling(publishing_, true);
+  emit tables_changed(tables);
+}
+
+void RefreshBus::on_committed(quint64 sequence, const QStringList& tables) {
+  QStringList unread;
+  for (const QString& table : tables)
+    if (read_through_.value(table, 0) < sequence) unread.append(table);
+  if (!unread.isEmpty()) emit tables_changed(unread);
+}
