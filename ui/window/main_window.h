@@ -44,30 +44,20 @@
 #include <vector>
 
 class QAbstractItemView;
-class QCalendarWidget;
-class QFontComboBox;
 class QBoxLayout;
-class QCheckBox;
 class QCloseEvent;
-class QResizeEvent;
-class QThread;
 class QComboBox;
-class QDateEdit;
-class QDialog;
-class QFrame;
-class QGroupBox;
 class QKeyEvent;
-class LoadingDialog;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRegularExpressionValidator;
+class QResizeEvent;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
-class QTextEdit;
+class QThread;
 class QTimer;
 class QVBoxLayout;
 
@@ -75,92 +65,43 @@ class AdminManager;
 class CloseRequests;
 class DashboardWorker;
 class InterfaceBuilder;
+class LoadingDialog;
 class ShortcutManager;
-namespace counter {
-class PaymentDialog;
-}
 class StartupSplash;
 class TransactionWorker;
 
-namespace core {
-class TenantManager;
-class BaseDBAdapter;
-namespace auth {
-class AuthRepository;
-}
-namespace db {
-class DataManager;
-class SettingsManager;
+namespace counter {
+class PaymentDialog;
+}  // namespace counter
+namespace core::db {
 struct ScheduledTransaction;
-}  // namespace db
-}  // namespace core
-namespace container {
-class ServiceContainer;
-}
-namespace documents {
-class DocumentService;
-}  // namespace documents
+struct DebtRecord;
+struct ProductDefinition;
+}  // namespace core::db
 namespace cash {
-class CurrencyManager;
-class CashAccountManager;
-class CardAccountManager;
-class FinancialTransactionManager;
-class ScheduledTransactionManager;
 class FinanceManager;
 class RatesRefresh;
 }  // namespace cash
 namespace crm {
 class CRMManager;
-class CustomerHistoryManager;
-class DebtManager;
-class PersonManager;
 }  // namespace crm
-namespace stock {
-class BarcodeHistoryManager;
-class CategoryManager;
-class DepotManager;
-class ProductDefinitionManager;
-class StockManager;
-class StockMovementManager;
-}  // namespace stock
 namespace sales {
 class PosCarts;
-class SaleManager;
-class TransactionService;
 }  // namespace sales
-namespace core::db {
-struct DebtRecord;
-struct ProductDefinition;
-}
-namespace tax {
-class TaxApplicationManager;
-class TaxDefinitionManager;
-class TaxEngine;
-}  // namespace tax
 namespace utils {
-class CalendarManager;
 class UtilityManager;
 }  // namespace utils
-namespace repair {
-class RepairManager;
-}
 namespace themes {
 class CustomThemeManager;
-}
+}  // namespace themes
 namespace ui::themes {
 class AppThemeManager;
-}
+}  // namespace ui::themes
 namespace devices {
 struct DeviceApiContext;
-struct DiscoveryNetwork;
 }  // namespace devices
 namespace reports {
-class ExcelReportGenerator;
-class PdfReportGenerator;
 class ReportManager;
-namespace general {
-class GeneralReportPages;
-}  // namespace general
 }  // namespace reports
 
 // Widget tests switch the window's runtime services off (sync worker, automatic backup, network
