@@ -4,6 +4,7 @@
 // functions of each screen live in that screen's folder of ui/.
 
 #include "ui/window/app_context.h"
+#include "ui/counter/counter_widgets.h"
 
 #include "core/config.h"
 #include "core/constants.h"
@@ -154,7 +155,7 @@ class GeneralReportPages;
 void set_window_runtime_services_enabled(bool enabled);
 bool window_runtime_services_enabled();
 
-class ZivazezEdovaRaz : public QMainWindow, public AppContext {
+class ZivazezEdovaRaz : public QMainWindow, public AppContext, public CounterWidgets {
   Q_OBJECT
 
  public:
@@ -182,10 +183,9 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   std::unique_ptr<utils::UtilityManager> utility_manager;
   ui::themes::AppThemeManager* theme_manager = nullptr;
 
-  // The six counter carts (ui/counter); made by the constructor, they live as long as the window.
-  std::unique_ptr<sales::PosCarts> pos_carts;
   // Per stock type, the widgets of its pages; the counter pages sit under "Sale" and "Purchase",
-  // each a QVariantMap of registry values and plain entries.
+  // each a QVariantMap of registry values and plain entries. It stays here, beside the stock
+  // pages' records; the counter's carts and worker are its CounterWidgets.
   QHash<QString, QVariantMap> stock_widgets;
   std::unique_ptr<ShortcutManager> shortcut_manager;
 
@@ -281,7 +281,6 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   int _loading_depth = 0;
   bool _loading_owns_dialog = false;
   QPointer<DashboardWorker> _dashboard_worker;
-  QPointer<TransactionWorker> _tx_worker;
   bool _dashboard_refresh_pending = false;
   bool _is_logging_out = false;
   bool _is_switching_profile = false;
@@ -564,6 +563,10 @@ class ZivazezEdovaRaz : public QMainWindow, public AppContext {
   QPointer<QComboBox> depot_trans_dest_combo, depot_trans_type_combo, depot_trans_product_combo;
   QPointer<QLineEdit> depot_trans_qty_entry;
   // ---- counter pages (ui/counter) ----
+  // The counter's handlers live on its screen (ui/counter/counter_screen), a child of the window
+  // made with it; these members hand on to it (ui/window/main_window_counter_forwarding.cpp).
+  class CounterScreen* counter_screen = nullptr;
+  void _create_counter_screen();
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);
