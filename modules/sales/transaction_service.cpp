@@ -52,22 +52,7 @@ void missing_key(const char* key) {
 
 namespace {
 
-const Json& required(const Json& context, const char* key) {
-  if (!context.is_object()) missing_key(key);
-  const auto it = context.find(key);
-  if (it == context.end()) missing_key(key);
-  return *it;
-}
-
-const Json& required_list(const Json& context, const char* key) {
-  const Json& value = required(context, key);
-  if (!value.is_array()) {
-    throw core::ValidationError(QLatin1Char('\'') + QString::fromLatin1(key) + QStringLiteral("' bir liste olmalı."));
-  }
-  return value;
-}
-
-QString product_summary(const Json& cart) {
+QString product_summary(const Cart& cart) {
   QStringList names;
   for (const Json& line : cart) names << text_of(line, "type");
   QString joined = names.join(QStringLiteral(", "));
@@ -158,6 +143,10 @@ double TransactionService::_counted_in(double amount, const QString& from_curren
 }
 
 Json TransactionService::process_pos_transaction(const Json& context) {
+  return process_pos_transaction(pos_context_from_json(context));
+}
+
+Json TransactionService::process_pos_transaction(const PosContext& context) {
   Posting p;
   _prepare(p, context);
   try {
@@ -182,18 +171,8 @@ Json TransactionService::process_pos_transaction(const Json& context) {
   return result;
 }
 
-void TransactionService::_prepare(Posting& p, const Json& context) {
-  p.cart = required_list(context, "cart");
-  p.person_name = value_text(required(context, "person_name"));
-  p.stock_type = value_text(required(context, "stock_type"));
-  p.is_sale = truthy(required(context, "is_sale"));
-  p.payment_breakdown = required_list(context, "payment_breakdown");
-  p.products_sold_data = required_list(context, "products_sold_data");
-  p.display_currency = value_text(required(context, "display_currency"));
-  const Json* snapshot = get(context, "tax_snapshot");
-  p.tax_snapshot = snapshot && truthy(*snapshot) ? *snapshot : Json::object();
-  const Json* details = get(context, "details_json");
-  p.details_json = details && details->is_array() ? *details : Json::array();
+void TransactionService::_prepare(Posting& p, const PosContext& context) {
+  static_cast<PosContext&>(p) = context;
 
   for (const Json& row : p.details_json) {
     if (!row.is_object()) continue;
@@ -388,7 +367,7 @@ void TransactionService::_write(Posting& p, core::Cursor& cursor) {
   core::db::Sale sale{
       .sale_date = p.transaction_date,
       .customer_full_name = p.person_name,
-      .products_sold = p.products_sold_data,
+      .products_sold = Json(p.products_sold_data),
       .total_amount = p.grand_total_display,
       .currency = p.display_currency,
       .payment_method = QString(),

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "modules/sales/pos_context.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -83,10 +85,10 @@ class TransactionService {
   std::optional<QVariantMap> current_user;
 
   // "Run POS sale/purchase transaction in a single DB transaction."
-  // `context` keys: cart, person_name, stock_type, is_sale, payment_breakdown, products_sold_data,
-  // display_currency (required); tax_snapshot, details_json (optional). Returns
-  // {"generated_barcodes", "sale_id", "tax_application_id"} for a sale, {"generated_barcodes"} for
-  // a purchase.
+  // Returns {"generated_barcodes", "sale_id", "tax_application_id"} for a sale,
+  // {"generated_barcodes"} for a purchase.
+  Json process_pos_transaction(const PosContext& context);
+  // The same from the context's JSON object, read by pos_context_from_json.
   Json process_pos_transaction(const Json& context);
 
   // Numbers written with "," or "." as decimal mark (the later of the two is the decimal one);
@@ -96,7 +98,7 @@ class TransactionService {
 
  private:
   struct Posting;
-  void _prepare(Posting& p, const Json& context);
+  void _prepare(Posting& p, const PosContext& context);
   void _write(Posting& p, core::Cursor& cursor);
   void _write_money_transaction(Posting& p, const Json& part, core::Cursor& cursor);
   void _trade_step(Posting& p, const Json& part, core::Cursor& cursor);

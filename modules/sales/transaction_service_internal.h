@@ -13,17 +13,8 @@
 
 namespace sales {
 
-struct TransactionService::Posting {
-  Json cart;
-  QString person_name;
-  QString stock_type;
-  bool is_sale = true;
-  Json payment_breakdown;
-  Json products_sold_data;
-  QString display_currency;
-  Json tax_snapshot;
-  Json details_json;
-
+// What the posting was given, then what it works out from it.
+struct TransactionService::Posting : PosContext {
   QMap<QString, Json> detail_by_barcode;
   stock::StockManager* current_stock_mgr = nullptr;
   QString transaction_date;

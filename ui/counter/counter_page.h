@@ -1,7 +1,9 @@
 #pragma once
 
-// What the window's counter members share: reading and writing a counter page's record.
+// Reading and writing a counter page's record in the pages' registry (the window's
+// `stock_widgets`: per stock type, its pages' records).
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -12,10 +14,15 @@ class ZivazezEdovaRaz;
 
 namespace counter {
 
+using PageRegistry = QHash<QString, QVariantMap>;
+
 // The page record under stock type and direction; nothing when that page was never built.
-std::optional<QVariantMap> page_record(const ZivazezEdovaRaz& window, const QString& stock_type,
+std::optional<QVariantMap> page_record(const PageRegistry& pages, const QString& stock_type,
                                        const QString& transaction_type);
 // Adds or replaces one entry of a built page's record.
+void set_page_value(PageRegistry& pages, const QString& stock_type, const QString& transaction_type,
+                    const QString& key, const QVariant& value);
+// The same in the window's registry.
 void set_page_value(ZivazezEdovaRaz& window, const QString& stock_type, const QString& transaction_type,
                     const QString& key, const QVariant& value);
 

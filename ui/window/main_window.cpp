@@ -13,7 +13,6 @@
 #include "modules/cash/rates_refresh.h"
 #include "modules/container.h"
 #include "modules/reports/excel_report_generator.h"
-#include "modules/sales/pos_cart.h"
 #include "ui/startup/app_environment.h"
 #include "ui/startup/termination_signals.h"
 #include "ui/customers/crm_manager.h"
@@ -159,7 +158,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   setFont(QFont(QStringLiteral("Segoe UI"), 10));
   theme_manager->apply_theme_or_default();
 
-  pos_carts = std::make_unique<sales::PosCarts>();
+  _create_counter_screen();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);

@@ -5,6 +5,7 @@
 
 #include "ui/window/app_context.h"
 #include "ui/admin/admin_widgets.h"
+#include "ui/counter/counter_widgets.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/definitions/definitions_widgets.h"
 #include "ui/depots/depots_widgets.h"
@@ -68,7 +69,6 @@ class InterfaceBuilder;
 class LoadingDialog;
 class ShortcutManager;
 class StartupSplash;
-class TransactionWorker;
 
 namespace counter {
 class PaymentDialog;
@@ -85,9 +85,6 @@ class RatesRefresh;
 namespace crm {
 class CRMManager;
 }  // namespace crm
-namespace sales {
-class PosCarts;
-}  // namespace sales
 namespace utils {
 class UtilityManager;
 }  // namespace utils
@@ -112,6 +109,7 @@ bool window_runtime_services_enabled();
 class ZivazezEdovaRaz : public QMainWindow,
                         public AppContext,
                         public AdminWidgets,
+                        public CounterWidgets,
                         public CustomersWidgets,
                         public DefinitionsWidgets,
                         public DepotsWidgets,
@@ -152,10 +150,9 @@ class ZivazezEdovaRaz : public QMainWindow,
   std::unique_ptr<utils::UtilityManager> utility_manager;
   ui::themes::AppThemeManager* theme_manager = nullptr;
 
-  // The six counter carts (ui/counter); made by the constructor, they live as long as the window.
-  std::unique_ptr<sales::PosCarts> pos_carts;
   // Per stock type, the widgets of its pages; the counter pages sit under "Sale" and "Purchase",
-  // each a QVariantMap of registry values and plain entries.
+  // each a QVariantMap of registry values and plain entries. It stays here, beside the stock
+  // pages' records; the counter's carts and worker are its CounterWidgets.
   QHash<QString, QVariantMap> stock_widgets;
   std::unique_ptr<ShortcutManager> shortcut_manager;
 
@@ -192,7 +189,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   int _loading_depth = 0;
   bool _loading_owns_dialog = false;
   QPointer<DashboardWorker> _dashboard_worker;
-  QPointer<TransactionWorker> _tx_worker;
   bool _dashboard_refresh_pending = false;
   bool _is_logging_out = false;
   bool _is_switching_profile = false;
@@ -453,6 +449,10 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _update_depot_transfer_products_list();
   void _execute_general_depot_transfer();
   // ---- counter pages (ui/counter) ----
+  // The counter's handlers live on its screen (ui/counter/counter_screen), a child of the window
+  // made with it; these members hand on to it (ui/window/main_window_counter_forwarding.cpp).
+  class CounterScreen* counter_screen = nullptr;
+  void _create_counter_screen();
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);

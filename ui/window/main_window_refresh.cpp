@@ -25,6 +25,7 @@
 #include "ui/window/refresh_bus.h"
 #include "ui/window/utility_manager.h"
 #include "ui/widgets/busy_dialog.h"
+#include "ui/widgets/widget_registry.h"
 #include "ui/window/ui_builder.h"
 
 #include <QAbstractScrollArea>
@@ -691,14 +692,10 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
 // ---------------------------------------------------------------------------------------------
 // Fillers
 
-QVariant ZivazezEdovaRaz::registry_value(QObject* widget) { return QVariant::fromValue(QPointer<QObject>(widget)); }
+QVariant ZivazezEdovaRaz::registry_value(QObject* widget) { return ui_widgets::registry_value(widget); }
 
 QObject* ZivazezEdovaRaz::registry_object(const QVariantMap& entry, const QString& key) {
-  const QVariant value = entry.value(key);
-  if (!value.isValid()) return nullptr;
-  if (value.metaType() == QMetaType::fromType<QPointer<QObject>>()) return value.value<QPointer<QObject>>().data();
-  if (value.metaType() == QMetaType::fromType<QPointer<QWidget>>()) return value.value<QPointer<QWidget>>().data();
-  return value.value<QObject*>();
+  return ui_widgets::registry_object(entry, key);
 }
 
 void ZivazezEdovaRaz::update_product_comboboxes(bool force) {

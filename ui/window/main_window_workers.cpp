@@ -53,6 +53,10 @@ void DashboardWorker::run() {
 TransactionWorker::TransactionWorker(const sales::TransactionService& transaction_service, sales::Json context_in)
     : QThread(nullptr), service(transaction_service), context(std::move(context_in)) {}
 
+TransactionWorker::TransactionWorker(const sales::TransactionService& transaction_service,
+                                     sales::PosContext context_in)
+    : QThread(nullptr), service(transaction_service), context(std::move(context_in)) {}
+
 QVariantMap TransactionWorker::result_map(const sales::Json& result) {
   if (result.is_object()) return json_to_variant(result).toMap();
   const bool empty = result.is_null() || (result.is_array() && result.empty()) ||
@@ -64,7 +68,8 @@ QVariantMap TransactionWorker::result_map(const sales::Json& result) {
 
 void TransactionWorker::run() {
   try {
-    const sales::Json result = service.process_pos_transaction(context);
+    const sales::Json result =
+        std::visit([this](const auto& given) { return service.process_pos_transaction(given); }, context);
     emit finished_success(result_map(result));
   } catch (const std::exception& e) {
     emit error_occurred(core::is_database_failure(e) ? core::database_failure_message(e) : QString::fromUtf8(e.what()));

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <variant>
 
 class AppContext;
 
@@ -54,11 +55,13 @@ class TransactionWorker : public QThread {
   Q_OBJECT
 
  public:
-  // Keeps its own copy of the service (managers map, account maps, user) and of the context.
+  // Keeps its own copy of the service (managers map, account maps, user) and of the context. A
+  // context in JSON is read when the worker runs, so a malformed one arrives as the error signal.
   TransactionWorker(const sales::TransactionService& transaction_service, sales::Json context);
+  TransactionWorker(const sales::TransactionService& transaction_service, sales::PosContext context);
 
   sales::TransactionService service;
-  const sales::Json context;
+  const std::variant<sales::Json, sales::PosContext> context;
 
   // The service's result as the success signal carries it: a map unchanged, anything else under
   // "generated_barcodes" (an empty list for nothing).

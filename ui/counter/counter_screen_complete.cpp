@@ -19,12 +19,15 @@
 #include "modules/sales/payment_parts.h"
 #include "modules/sales/pos_cart.h"
 #include "modules/sales/pos_completion.h"
+#include "modules/sales/pos_context.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/counter/payment_dialog.h"
-#include "ui/customers/crm_manager.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/counter/counter_widgets.h"
+#include "ui/widgets/widget_registry.h"
+#include "ui/window/app_context.h"
 #include "ui/window/main_window_workers.h"
 
 namespace {
@@ -38,52 +41,46 @@ QVariant row_value(const sales::Json& row, const char* key) {
   return it == row.end() || it->is_null() ? QVariant(0) : core::json::to_variant(*it);
 }
 
-sales::Json cart_json(const sales::Cart& lines) {
-  sales::Json out = sales::Json::array();
-  for (const sales::CartLine& line : lines) out.push_back(line);
-  return out;
-}
-
 }  // namespace
 
-sales::Json ZivazezEdovaRaz::_serialize_cart_details(const sales::Cart* cart) const {
-  return cart ? sales::serialize_cart_details(*cart, display_currency) : sales::Json::array();
+sales::Json CounterScreen::_serialize_cart_details(const sales::Cart* cart) const {
+  return cart ? sales::serialize_cart_details(*cart, app.display_currency) : sales::Json::array();
 }
 
-void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QString& transaction_type) {
-  const QVariantMap widgets = stock_widgets.value(stock_type).value(transaction_type).toMap();
-  sales::Cart& cart = (*pos_carts)[sales::pos_key(stock_type, transaction_type)];
+void CounterScreen::_complete_transaction(const QString& stock_type, const QString& transaction_type) {
+  const QVariantMap widgets = pages.value(stock_type).value(transaction_type).toMap();
+  sales::Cart& cart = (*counter_widgets.pos_carts)[sales::pos_key(stock_type, transaction_type)];
   const bool is_sale = transaction_type == QLatin1String("Sale");
 
   if (cart.empty()) {
     prompts::active().message(prompts::Message{.icon = prompts::Icon::Warning,
-                                               .title = lang.get(QStringLiteral("warning"), QStringLiteral("Warning")),
-                                               .text = lang.get(QStringLiteral("empty_cart"), QStringLiteral("Cart is empty!")),
-                                               .parent = this,
-                                               .buttons = {lang.get(QStringLiteral("ok"), QStringLiteral("OK"))}});
+                                               .title = app.lang.get(QStringLiteral("warning"), QStringLiteral("Warning")),
+                                               .text = app.lang.get(QStringLiteral("empty_cart"), QStringLiteral("Cart is empty!")),
+                                               .parent = app.dialog_parent(),
+                                               .buttons = {app.lang.get(QStringLiteral("ok"), QStringLiteral("OK"))}});
     return;
   }
-  if (_tx_worker && _tx_worker->isRunning()) {
-    prompts::information(this, QStringLiteral("Bilgi"), QStringLiteral("Devam eden bir işlem var. Lütfen bitmesini bekleyin."));
+  if (counter_widgets._tx_worker && counter_widgets._tx_worker->isRunning()) {
+    prompts::information(app.dialog_parent(), QStringLiteral("Bilgi"), QStringLiteral("Devam eden bir işlem var. Lütfen bitmesini bekleyin."));
     return;
   }
-  if (!transaction_service || !person_manager || !stock_manager)
-    throw MissingMemberError(QStringLiteral("counter completion needs its managers"));
+  if (!app.transaction_service || !app.person_manager || !app.stock_manager)
+    throw core::RidodaError(QStringLiteral("counter completion needs its managers"));
 
   // The party: a person found by the lookup posts under the stored name, so the sale lands on
   // that person's account and statement.
   QString person_name = kNoParty;
-  if (auto* person_combo = registry_widget<QComboBox>(widgets, QStringLiteral("person_combo")))
+  if (auto* person_combo = ui_widgets::registry_widget<QComboBox>(widgets, QStringLiteral("person_combo")))
     if (const QString typed = person_combo->currentText().trimmed(); !typed.isEmpty()) person_name = typed;
   if (person_name != kNoParty) {
-    if (const auto person = person_manager->find_by_attribute(QStringLiteral("full_name"), person_name)) {
+    if (const auto person = app.person_manager->find_by_attribute(QStringLiteral("full_name"), person_name)) {
       person_name = person->full_name;
     } else {
-      if (!_show_confirm_dialog(lang[QStringLiteral("info")],
+      if (!app._show_confirm_dialog(app.lang[QStringLiteral("info")],
                                 QStringLiteral("Kişi '") + person_name + QStringLiteral("' bulunamadı. Eklensin mi?")))
         return;
-      person_manager->add_item(core::db::Person{.full_name = person_name});
-      if (crm_manager) crm_manager->update_person_comboboxes();
+      app.person_manager->add_item(core::db::Person{.full_name = person_name});
+      emit person_added();
     }
   }
 
@@ -91,7 +88,7 @@ void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QSt
   // products: a line keeps the barcodes it passed with, so a later attempt does not ask again.
   if (stock_type == QLatin1String("Product") && is_sale) {
     const sales::BarcodesByKey available =
-        sales::available_barcodes_by_key(sales::cart_product_rows(*stock_manager, cart));
+        sales::available_barcodes_by_key(sales::cart_product_rows(*app.stock_manager, cart));
     using Outcome = sales::LineBarcodeCheck::Outcome;
     for (sales::CartLine& line : cart) {
       const sales::LineBarcodeCheck check = sales::check_line_barcodes(line, available);
@@ -100,26 +97,26 @@ void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QSt
         case Outcome::Verified:
           break;
         case Outcome::UnknownBarcode:
-          stop_with_error(this, QStringLiteral("Girdiğiniz barkod stokta bulunamadı!"));
+          stop_with_error(app.dialog_parent(), QStringLiteral("Girdiğiniz barkod stokta bulunamadı!"));
           return;
         case Outcome::NoStock:
-          stop_with_error(this, QStringLiteral("Bu ürün stokta yok!"));
+          stop_with_error(app.dialog_parent(), QStringLiteral("Bu ürün stokta yok!"));
           return;
         case Outcome::TooFewInStock:
-          stop_with_error(this, QStringLiteral("Yetersiz barkodlu stok! İstenen: ") + QString::number(check.required) +
+          stop_with_error(app.dialog_parent(), QStringLiteral("Yetersiz barkodlu stok! İstenen: ") + QString::number(check.required) +
                                     QStringLiteral(", Mevcut: ") + QString::number(check.available));
           return;
         case Outcome::NeedsSelection: {
           const QPointer<stock::BarcodeSaleSelectionDialog> dialog = new stock::BarcodeSaleSelectionDialog(
-              sales::line_text(line, "type"), check.required, stock_manager, sales::line_text(line, "depot_name"), lang,
-              product_manager, this);
+              sales::line_text(line, "type"), check.required, app.stock_manager, sales::line_text(line, "depot_name"), app.lang,
+              app.product_manager, app.dialog_parent());
           const int result = dialog->exec();
           if (!dialog) return;
           const std::unique_ptr<stock::BarcodeSaleSelectionDialog> owned(dialog.data());
           if (result != QDialog::Accepted) return;
           barcodes = owned->get_selected_barcodes();
           if (barcodes.size() != check.required) {
-            stop_with_error(this, QStringLiteral("Seçilen barkod adedi ürün adedi ile eşleşmiyor."));
+            stop_with_error(app.dialog_parent(), QStringLiteral("Seçilen barkod adedi ürün adedi ile eşleşmiyor."));
             return;
           }
           break;
@@ -140,20 +137,20 @@ void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QSt
   if (const auto code = snapshot.find("currency"); code != snapshot.end() && !code->is_null())
     currency = core::json::value_text(*code);
   if (currency.isEmpty()) currency = _get_cart_currency(&cart);
-  if (currency.isEmpty()) currency = display_currency;
+  if (currency.isEmpty()) currency = app.display_currency;
   if (!(total_amount > 0)) total_amount = sales::line_sum_total(cart);
 
   // A line left in another currency would be posted as if it were in this one.
-  if (const auto stray = sales::unconverted_currency(cart, currency, display_currency)) {
-    prompts::critical(this, QStringLiteral("Hata"), QStringLiteral("Kur bulunamadı: ") + *stray + QStringLiteral(" -> ") + currency);
+  if (const auto stray = sales::unconverted_currency(cart, currency, app.display_currency)) {
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Kur bulunamadı: ") + *stray + QStringLiteral(" -> ") + currency);
     return;
   }
   // Chosen taxes the engine could not compute would be posted as an untaxed sale.
-  const auto* tax_box = registry_widget<QCheckBox>(widgets, QStringLiteral("apply_taxes_checkbox"));
+  const auto* tax_box = ui_widgets::registry_widget<QCheckBox>(widgets, QStringLiteral("apply_taxes_checkbox"));
   const bool taxes_chosen = tax_box && tax_box->isChecked() &&
                             !widgets.value(QStringLiteral("selected_taxes")).toList().isEmpty();
   if (taxes_chosen && snapshot.value("version", 0) == 1) {
-    prompts::critical(this, QStringLiteral("Hata"), QStringLiteral("Vergi hesaplanamadı; işlem kaydedilmedi."));
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Vergi hesaplanamadı; işlem kaydedilmedi."));
     return;
   }
 
@@ -165,81 +162,80 @@ void ZivazezEdovaRaz::_complete_transaction(const QString& stock_type, const QSt
                             row_value(row, "net"));
 
   const QPointer<counter::PaymentDialog> dialog = new counter::PaymentDialog(
-      total_amount, currency, person_name, _get_accessible_cash_accounts(), _get_accessible_card_accounts(),
-      depot_manager, product_manager, stock_manager, lang, currency_manager, _get_accessible_depots(),
-      is_sale ? QStringLiteral("in") : QStringLiteral("out"), true, true, true, this);
+      total_amount, currency, person_name, app._get_accessible_cash_accounts(), app._get_accessible_card_accounts(),
+      app.depot_manager, app.product_manager, app.stock_manager, app.lang, app.currency_manager, app._get_accessible_depots(),
+      is_sale ? QStringLiteral("in") : QStringLiteral("out"), true, true, true, app.dialog_parent());
   const int result = dialog->exec();
   if (!dialog) return;
   const std::unique_ptr<counter::PaymentDialog> owned(dialog.data());
   if (result != QDialog::Accepted) return;
   const sales::Json payment_breakdown = sales::breakdown_json(owned->get_payment_breakdown());
 
-  _show_loading(QStringLiteral("İşlem VPS'e kaydediliyor, lütfen bekleyiniz..."));
+  emit posting_started(QStringLiteral("İşlem VPS'e kaydediliyor, lütfen bekleyiniz..."));
   try {
-    sales::Json context = sales::Json::object();
-    context["cart"] = cart_json(cart);
-    context["person_name"] = person_name.toStdString();
-    context["stock_type"] = stock_type.toStdString();
-    context["is_sale"] = is_sale;
-    context["payment_breakdown"] = payment_breakdown;
-    context["products_sold_data"] = cart_json(products_sold_data);
-    context["display_currency"] = currency.toStdString();
-    context["tax_snapshot"] = snapshot;
-    context["details_json"] = details;
-    auto* worker = new TransactionWorker(*transaction_service, std::move(context));
-    _tx_worker = worker;
+    sales::PosContext context{.cart = cart,
+                              .person_name = person_name,
+                              .stock_type = stock_type,
+                              .is_sale = is_sale,
+                              .payment_breakdown = payment_breakdown,
+                              .products_sold_data = products_sold_data,
+                              .display_currency = currency,
+                              .tax_snapshot = snapshot,
+                              .details_json = details};
+    auto* worker = new TransactionWorker(*app.transaction_service, std::move(context));
+    counter_widgets._tx_worker = worker;
     connect(worker, &TransactionWorker::finished_success, this,
             [this, stock_type, transaction_type, products_sold_data](const QVariantMap& outcome) {
               _on_transaction_worker_success(outcome, stock_type, transaction_type, products_sold_data);
             });
-    connect(worker, &TransactionWorker::error_occurred, this, &ZivazezEdovaRaz::_on_transaction_worker_error);
-    connect(worker, &QThread::finished, this, &ZivazezEdovaRaz::_on_transaction_worker_finished);
+    connect(worker, &TransactionWorker::error_occurred, this, &CounterScreen::_on_transaction_worker_error);
+    connect(worker, &QThread::finished, this, &CounterScreen::_on_transaction_worker_finished);
     worker->start();
   } catch (...) {
-    if (_tx_worker && !_tx_worker->isRunning()) delete _tx_worker.data();
-    _tx_worker = nullptr;
-    _hide_loading();
+    if (counter_widgets._tx_worker && !counter_widgets._tx_worker->isRunning()) delete counter_widgets._tx_worker.data();
+    counter_widgets._tx_worker = nullptr;
+    emit posting_ended();
     throw;
   }
 }
 
-void ZivazezEdovaRaz::_on_transaction_worker_success(const QVariantMap& result, const QString& stock_type,
-                                                     const QString& transaction_type,
-                                                     const sales::Cart& products_sold_data) {
+void CounterScreen::_on_transaction_worker_success(const QVariantMap& result, const QString& stock_type,
+                                                   const QString& transaction_type,
+                                                   const sales::Cart& products_sold_data) {
   // The posting has committed: what fails from here on is logged, never shown as a failed sale.
   try {
-    if (sales::Cart* cart = pos_carts->find(sales::pos_key(stock_type, transaction_type))) cart->clear();
+    if (sales::Cart* cart = counter_widgets.pos_carts->find(sales::pos_key(stock_type, transaction_type))) cart->clear();
     _update_cart_display(stock_type, transaction_type);
-    update_all_displays();
+    emit posted(stock_type, transaction_type);
     const QStringList generated = result.value(QStringLiteral("generated_barcodes")).toStringList();
     if (transaction_type != QLatin1String("Sale") && !generated.isEmpty()) {
-      const QPointer<labels::BarcodeCreatedDialog> dialog = new labels::BarcodeCreatedDialog(generated, this);
+      const QPointer<labels::BarcodeCreatedDialog> dialog = new labels::BarcodeCreatedDialog(generated, app.dialog_parent());
       dialog->exec();
       delete dialog.data();
     }
-    _show_status_message(sales::completion_status(products_sold_data));
+    app._show_status_message(sales::completion_status(products_sold_data));
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Transaction worker success handling failed: ") +
                                            QString::fromUtf8(e.what());
   }
 }
 
-void ZivazezEdovaRaz::_on_transaction_worker_error(const QString& error_msg) {
+void CounterScreen::_on_transaction_worker_error(const QString& error_msg) {
   qCCritical(lc_config).noquote() << QStringLiteral("Transaction worker error: ") + error_msg;
   try {
-    prompts::critical(this, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi:\n") + error_msg);
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi:\n") + error_msg);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Error box could not be shown: ") + QString::fromUtf8(e.what());
   }
 }
 
-void ZivazezEdovaRaz::_on_transaction_worker_finished() {
+void CounterScreen::_on_transaction_worker_finished() {
   try {
-    _hide_loading();
+    emit posting_ended();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Loading dialog could not be hidden: ") + QString::fromUtf8(e.what());
   }
-  const QPointer<TransactionWorker> worker = _tx_worker;
-  _tx_worker = nullptr;
+  const QPointer<TransactionWorker> worker = counter_widgets._tx_worker;
+  counter_widgets._tx_worker = nullptr;
   if (worker) worker->deleteLater();
 }

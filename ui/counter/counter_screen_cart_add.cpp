@@ -17,13 +17,16 @@
 #include "modules/stock/stock_manager.h"
 #include "ui/counter/counter_page.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/counter/counter_widgets.h"
+#include "ui/widgets/widget_registry.h"
+#include "ui/window/app_context.h"
 
 namespace {
 
 template <class W>
 W* widget_of(const QVariantMap& record, const char* key) {
-  return ZivazezEdovaRaz::registry_widget<W>(record, QString::fromLatin1(key));
+  return ui_widgets::registry_widget<W>(record, QString::fromLatin1(key));
 }
 
 std::string utf8(const QString& text) { return text.toStdString(); }
@@ -42,15 +45,15 @@ double visible_has_rate(const QLineEdit* live_rate_entry) {
 
 }  // namespace
 
-void ZivazezEdovaRaz::_add_to_cart(const QString& stock_type, const QString& transaction_type) {
-  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+void CounterScreen::_add_to_cart(const QString& stock_type, const QString& transaction_type) {
+  const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
-  sales::Cart& cart = (*pos_carts)[sales::pos_key(stock_type, transaction_type)];
+  sales::Cart& cart = (*counter_widgets.pos_carts)[sales::pos_key(stock_type, transaction_type)];
   const bool is_sale = transaction_type == QLatin1String("Sale");
   const bool is_product = stock_type == QLatin1String("Product");
   const bool is_scrap = stock_type == QLatin1String("Scrap");
-  stock::ProductDefinitionManager* definitions = _get_definition_manager(stock_type);
-  stock::StockManager* stock_mgr = _get_stock_manager(stock_type);
+  stock::ProductDefinitionManager* definitions = definition_manager_of(stock_type);
+  stock::StockManager* stock_mgr = stock_manager_of(stock_type);
 
   auto* product_combo = widget_of<QComboBox>(*record, "product_combo");
   auto* depot_combo = widget_of<QComboBox>(*record, "pos_depot_combo");
@@ -60,28 +63,28 @@ void ZivazezEdovaRaz::_add_to_cart(const QString& stock_type, const QString& tra
   auto* live_rate_entry = widget_of<QLineEdit>(*record, "live_rate_entry");
   auto* total_price_entry = widget_of<QLineEdit>(*record, "total_price_entry");
   if (!product_combo || !depot_combo || !quantity_entry || !price_entry || !currency_combo || !definitions)
-    throw MissingMemberError(QStringLiteral("counter page incomplete: ") + sales::pos_key(stock_type, transaction_type));
+    throw core::RidodaError(QStringLiteral("counter page incomplete: ") + sales::pos_key(stock_type, transaction_type));
 
   const QString product_name = product_combo->currentText().trimmed();
   const QString depot_name = depot_combo->currentText();
   if (product_name.isEmpty()) return;
   if (depot_name.isEmpty()) {
-    prompts::warning(this, lang[QStringLiteral("warning")], lang[QStringLiteral("no_depot_selected")]);
+    prompts::warning(app.dialog_parent(), app.lang[QStringLiteral("warning")], app.lang[QStringLiteral("no_depot_selected")]);
     return;
   }
   const std::optional<core::db::ProductDefinition> definition =
       definitions->find_by_attribute(QStringLiteral("product_name"), product_name);
   if (!definition) {
-    prompts::warning(this, lang[QStringLiteral("warning")],
+    prompts::warning(app.dialog_parent(), app.lang[QStringLiteral("warning")],
                      QStringLiteral("Tanım bulunamadı: '") + product_name + QLatin1Char('\''));
     return;
   }
-  const QString qty_field_name = is_scrap ? lang[QStringLiteral("quantity")] : QStringLiteral("Adet");
+  const QString qty_field_name = is_scrap ? app.lang[QStringLiteral("quantity")] : QStringLiteral("Adet");
   const std::optional<double> quantity =
-      get_float_from_entry(quantity_entry, qty_field_name, false, is_scrap ? std::optional<int>(3) : std::nullopt);
+      read_amount(quantity_entry, qty_field_name, false, is_scrap ? std::optional<int>(3) : std::nullopt);
   if (!quantity) return;
-  std::optional<double> unit_price = get_float_from_entry(
-      price_entry, lang[is_sale ? QStringLiteral("unit_sale_price") : QStringLiteral("unit_purchase_price")], true);
+  std::optional<double> unit_price = read_amount(
+      price_entry, app.lang[is_sale ? QStringLiteral("unit_sale_price") : QStringLiteral("unit_purchase_price")], true);
   if (!unit_price) return;
   const QString source_currency = currency_combo->currentText();
 
@@ -90,20 +93,20 @@ void ZivazezEdovaRaz::_add_to_cart(const QString& stock_type, const QString& tra
     cart_currency = _normalize_cart_to_display_currency(&cart);
     unit_price = _convert_amount_between_currencies(*unit_price, source_currency, cart_currency);
   } catch (const std::exception& e) {
-    prompts::warning(this, QStringLiteral("Kur Dönüşüm Hatası"),
+    prompts::warning(app.dialog_parent(), QStringLiteral("Kur Dönüşüm Hatası"),
                      QStringLiteral("Fiyat dönüştürülemedi:\n") + QString::fromUtf8(e.what()));
     return;
   }
 
   if (is_product) {
     if (*quantity != std::floor(*quantity)) {
-      prompts::warning(this, QStringLiteral("Hata"),
+      prompts::warning(app.dialog_parent(), QStringLiteral("Hata"),
                        QStringLiteral("Tablo açılabilmesi için miktar (satır sayısı) tam sayı olmalıdır."));
       return;
     }
     const int qty_int = static_cast<int>(*quantity);
     stock::AdvancedGoldEntryDialog dialog(is_sale ? QStringLiteral("Out") : QStringLiteral("In"), product_name, qty_int,
-                                          stock_mgr, definitions, this);
+                                          stock_mgr, definitions, app.dialog_parent());
     dialog.passed_live_rate = visible_has_rate(live_rate_entry);
     dialog.apply_live_rate_to_all_rows();
     if (dialog.exec() != QDialog::Accepted) return;
@@ -141,7 +144,7 @@ void ZivazezEdovaRaz::_add_to_cart(const QString& stock_type, const QString& tra
       cart.push_back(std::move(line));
     }
     _update_cart_display(stock_type, transaction_type);
-    _show_status_message(QString::number(qty_int) + QStringLiteral(" adet ") + product_name +
+    app._show_status_message(QString::number(qty_int) + QStringLiteral(" adet ") + product_name +
                          QStringLiteral(" detaylarıyla eklendi."));
     product_combo->setCurrentIndex(-1);
     quantity_entry->setText(QStringLiteral("1"));
@@ -152,7 +155,7 @@ void ZivazezEdovaRaz::_add_to_cart(const QString& stock_type, const QString& tra
 
   const bool is_ziynet = !is_scrap;
   if (is_ziynet && *quantity != std::floor(*quantity)) {
-    prompts::warning(this, QStringLiteral("Hata"), QStringLiteral("Ziynet için miktar tam sayı (Adet) olmalıdır."));
+    prompts::warning(app.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Ziynet için miktar tam sayı (Adet) olmalıdır."));
     return;
   }
   const long long pieces = static_cast<long long>(*quantity);
@@ -168,7 +171,7 @@ void ZivazezEdovaRaz::_add_to_cart(const QString& stock_type, const QString& tra
       const QString have = is_scrap ? QString::number(available, 'f', 2)
                                     : QString::fromStdString(core::json::format_double(available));
       const QString want = is_scrap ? QString::number(weight_to_deduct, 'f', 2) : QString::number(pieces);
-      prompts::warning(this, QStringLiteral("Yetersiz Stok"),
+      prompts::warning(app.dialog_parent(), QStringLiteral("Yetersiz Stok"),
                        QStringLiteral("Yetersiz Stok!\nMevcut: ") + have + QStringLiteral("\nistenen: ") + want);
       return;
     }
@@ -195,7 +198,7 @@ void ZivazezEdovaRaz::_add_to_cart(const QString& stock_type, const QString& tra
   cart.push_back(std::move(line));
 
   _update_cart_display(stock_type, transaction_type);
-  _show_status_message(is_scrap ? QStringLiteral("Eklendi: ") + core::format_number(weight_to_deduct, 3) +
+  app._show_status_message(is_scrap ? QStringLiteral("Eklendi: ") + core::format_number(weight_to_deduct, 3) +
                                       QStringLiteral(" gr ") + product_name
                                 : QStringLiteral("Eklendi: ") + QString::number(pieces) + QStringLiteral(" adet ") +
                                       product_name);

@@ -1,5 +1,7 @@
-// The counter's window members: cart currency and cost, the tax snapshot and payable total, the
-// price row, and drawing and thinning a cart. Adding lines is in main_window_cart_add.cpp.
+// The counter screen: cart currency and cost, the tax snapshot and payable total, the price row,
+// and drawing and thinning a cart. Adding lines is in counter_screen_cart_add.cpp.
+
+#include "ui/counter/counter_screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,21 +26,22 @@
 #include "modules/sales/pos_prices.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/tax/tax_engine.h"
-#include "ui/counter/counter_page.h"
-#include "ui/window/main_window.h"
+#include "ui/counter/counter_widgets.h"
+#include "ui/widgets/widget_registry.h"
+#include "ui/window/app_context.h"
 
 namespace counter {
 
-std::optional<QVariantMap> page_record(const ZivazezEdovaRaz& window, const QString& stock_type,
+std::optional<QVariantMap> page_record(const PageRegistry& pages, const QString& stock_type,
                                        const QString& transaction_type) {
-  const auto entry = window.stock_widgets.constFind(stock_type);
-  if (entry == window.stock_widgets.constEnd() || !entry->contains(transaction_type)) return std::nullopt;
+  const auto entry = pages.constFind(stock_type);
+  if (entry == pages.constEnd() || !entry->contains(transaction_type)) return std::nullopt;
   return entry->value(transaction_type).toMap();
 }
 
-void set_page_value(ZivazezEdovaRaz& window, const QString& stock_type, const QString& transaction_type,
+void set_page_value(PageRegistry& pages, const QString& stock_type, const QString& transaction_type,
                     const QString& key, const QVariant& value) {
-  QVariantMap& entry = window.stock_widgets[stock_type];
+  QVariantMap& entry = pages[stock_type];
   QVariantMap record = entry.value(transaction_type).toMap();
   record.insert(key, value);
   entry.insert(transaction_type, record);
@@ -50,7 +53,7 @@ namespace {
 
 template <class W>
 W* widget_of(const QVariantMap& record, const char* key) {
-  return ZivazezEdovaRaz::registry_widget<W>(record, QString::fromLatin1(key));
+  return ui_widgets::registry_widget<W>(record, QString::fromLatin1(key));
 }
 
 QString cell_number(double value, int precision = 2) { return core::format_number(value, precision); }
@@ -63,37 +66,62 @@ sales::RateBook window_rates(cash::CurrencyManager* currency_manager) {
 
 }  // namespace
 
-QString ZivazezEdovaRaz::_get_cart_currency(const sales::Cart* cart) const {
-  return sales::cart_currency(cart, display_currency);
+CounterScreen::CounterScreen(AppContext& app_in, CounterWidgets& counter_widgets_in, counter::PageRegistry& pages_in,
+                             QObject* parent)
+    : QObject(parent), app(app_in), counter_widgets(counter_widgets_in), pages(pages_in) {
+  setObjectName(QStringLiteral("counter_screen"));
 }
 
-double ZivazezEdovaRaz::_convert_amount_between_currencies(double amount, const QString& from_currency,
-                                                           const QString& to_currency) {
-  sales::RateBook rates = window_rates(currency_manager);
-  return sales::convert_amount(amount, from_currency, to_currency, display_currency, rates);
+stock::StockManager* CounterScreen::stock_manager_of(const QString& stock_type) const {
+  if (stock_type == QLatin1String("Product") || stock_type == QStringLiteral("Altın")) return app.stock_manager;
+  if (stock_type == QLatin1String("Ziynet")) return app.ziynet_stock_manager;
+  return app.scrap_stock_manager;
 }
 
-QString ZivazezEdovaRaz::_normalize_cart_to_display_currency(sales::Cart* cart) {
-  sales::RateBook rates = window_rates(currency_manager);
+stock::ProductDefinitionManager* CounterScreen::definition_manager_of(const QString& stock_type) const {
+  if (stock_type == QLatin1String("Product") || stock_type == QStringLiteral("Altın")) return app.product_manager;
+  if (stock_type == QLatin1String("Ziynet")) return app.ziynet_manager;
+  return app.scrap_manager;
+}
+
+std::optional<double> CounterScreen::read_amount(QLineEdit* entry, const QString& field_name, bool allow_zero,
+                                                 std::optional<int> precision) {
+  std::optional<double> amount;
+  emit amount_entry_read(entry, field_name, allow_zero, precision, amount);
+  return amount;
+}
+
+QString CounterScreen::_get_cart_currency(const sales::Cart* cart) const {
+  return sales::cart_currency(cart, app.display_currency);
+}
+
+double CounterScreen::_convert_amount_between_currencies(double amount, const QString& from_currency,
+                                                         const QString& to_currency) {
+  sales::RateBook rates = window_rates(app.currency_manager);
+  return sales::convert_amount(amount, from_currency, to_currency, app.display_currency, rates);
+}
+
+QString CounterScreen::_normalize_cart_to_display_currency(sales::Cart* cart) {
+  sales::RateBook rates = window_rates(app.currency_manager);
   sales::Cart none;
-  return sales::normalize_cart(cart ? *cart : none, display_currency, rates);
+  return sales::normalize_cart(cart ? *cart : none, app.display_currency, rates);
 }
 
-double ZivazezEdovaRaz::_get_default_purchase_price_base(
+double CounterScreen::_get_default_purchase_price_base(
     const std::optional<core::db::ProductDefinition>& product_def) const {
-  return sales::default_purchase_price_base(product_def, currency_manager, display_currency);
+  return sales::default_purchase_price_base(product_def, app.currency_manager, app.display_currency);
 }
 
-double ZivazezEdovaRaz::_resolve_pos_line_cost_base(stock::StockManager* stock_manager,
-                                                    const std::optional<core::db::ProductDefinition>& product_def,
-                                                    const QString& product_name, const QString& depot_name,
-                                                    const QString& barcode) {
+double CounterScreen::_resolve_pos_line_cost_base(stock::StockManager* stock_manager,
+                                                  const std::optional<core::db::ProductDefinition>& product_def,
+                                                  const QString& product_name, const QString& depot_name,
+                                                  const QString& barcode) {
   return sales::resolve_line_cost_base(stock_manager, product_name, depot_name, barcode,
                                        _get_default_purchase_price_base(product_def));
 }
 
-sales::Json ZivazezEdovaRaz::_build_pos_tax_snapshot(const QString& stock_type, const QString& transaction_type,
-                                                     sales::Cart* cart, const QVariantMap& widgets) {
+sales::Json CounterScreen::_build_pos_tax_snapshot(const QString& stock_type, const QString& transaction_type,
+                                                   sales::Cart* cart, const QVariantMap& widgets) {
   QString customer_name;
   try {
     if (auto* person_combo = widget_of<QComboBox>(widgets, "person_combo"))
@@ -118,8 +146,8 @@ sales::Json ZivazezEdovaRaz::_build_pos_tax_snapshot(const QString& stock_type, 
 
   try {
     if (wants_taxes) selected_taxes = core::json::from_variant(widgets.value(QStringLiteral("selected_taxes"), QVariantList()));
-    if (!tax_engine) throw core::RidodaError(QStringLiteral("tax engine missing"));
-    return tax_engine->compute_snapshot(items, currency, selected_taxes, customer_name, note);
+    if (!app.tax_engine) throw core::RidodaError(QStringLiteral("tax engine missing"));
+    return app.tax_engine->compute_snapshot(items, currency, selected_taxes, customer_name, note);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Vergi hesaplama hatası (_build_pos_tax_snapshot): ") +
                                            QString::fromUtf8(e.what());
@@ -127,17 +155,17 @@ sales::Json ZivazezEdovaRaz::_build_pos_tax_snapshot(const QString& stock_type, 
   }
 }
 
-double ZivazezEdovaRaz::fiyat_hesapla(const QString& stock_type, const QString& transaction_type) {
-  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+double CounterScreen::fiyat_hesapla(const QString& stock_type, const QString& transaction_type) {
+  const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return 0.0;
   auto* label = widget_of<QLabel>(*record, "total_amount_label");
   const auto money_text = [this](double amount, const QString& currency) {
-    return currency_manager ? currency_manager->format_currency(amount, currency)
+    return app.currency_manager ? app.currency_manager->format_currency(amount, currency)
                             : core::format_number(amount) + QLatin1Char(' ') + currency;
   };
-  sales::Cart* cart = pos_carts->find(sales::pos_key(stock_type, transaction_type));
+  sales::Cart* cart = counter_widgets.pos_carts->find(sales::pos_key(stock_type, transaction_type));
   if (!cart || cart->empty()) {
-    if (label) label->setText(money_text(0.0, display_currency));
+    if (label) label->setText(money_text(0.0, app.display_currency));
     return 0.0;
   }
   const sales::Json snapshot = _build_pos_tax_snapshot(stock_type, transaction_type, cart, *record);
@@ -147,14 +175,14 @@ double ZivazezEdovaRaz::fiyat_hesapla(const QString& stock_type, const QString& 
   if (const auto code = snapshot.find("currency"); code != snapshot.end() && code->is_string())
     currency = QString::fromStdString(code->get<std::string>());
   if (currency.isEmpty()) currency = _get_cart_currency(cart);
-  if (currency.isEmpty()) currency = display_currency;
+  if (currency.isEmpty()) currency = app.display_currency;
   if (label) label->setText(money_text(payable, currency));
   return payable;
 }
 
-void ZivazezEdovaRaz::_pos_update_prices(const QString& stock_type, const QString& transaction_type,
-                                         const QString& source) {
-  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+void CounterScreen::_pos_update_prices(const QString& stock_type, const QString& transaction_type,
+                                       const QString& source) {
+  const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
   auto* qty_entry = widget_of<QLineEdit>(*record, "quantity_entry");
   auto* rate_entry = widget_of<QLineEdit>(*record, "live_rate_entry");
@@ -183,14 +211,14 @@ void ZivazezEdovaRaz::_pos_update_prices(const QString& stock_type, const QStrin
   if (update.note && label) label->setText(*update.note);
 }
 
-void ZivazezEdovaRaz::_pos_product_selected(const QString& stock_type, const QString& transaction_type,
-                                            const QString& text) {
+void CounterScreen::_pos_product_selected(const QString& stock_type, const QString& transaction_type,
+                                          const QString& text) {
   Q_UNUSED(text);  // the combo's own text is read, whatever the signal carried
-  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+  const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
-  stock::ProductDefinitionManager* manager = stock_type == QLatin1String("Product")  ? product_manager
-                                             : stock_type == QLatin1String("Ziynet") ? ziynet_manager
-                                                                                     : scrap_manager;
+  stock::ProductDefinitionManager* manager = stock_type == QLatin1String("Product")  ? app.product_manager
+                                             : stock_type == QLatin1String("Ziynet") ? app.ziynet_manager
+                                                                                     : app.scrap_manager;
   auto* combo = widget_of<QComboBox>(*record, "product_combo");
   auto* workmanship = widget_of<QCheckBox>(*record, "workmanship_checkbox");
   if (!combo || !manager) return;
@@ -211,8 +239,8 @@ void ZivazezEdovaRaz::_pos_product_selected(const QString& stock_type, const QSt
   double price = is_sale ? definition->default_sale_price : definition->default_purchase_price;
   const QString currency = is_sale ? definition->sale_currency : definition->purchase_currency;
   const double milyem = is_sale ? definition->sale_milyem : definition->purchase_milyem;
-  counter::set_page_value(*this, stock_type, transaction_type, QStringLiteral("current_milyem"), milyem);
-  counter::set_page_value(*this, stock_type, transaction_type, QStringLiteral("default_weight_gr"),
+  counter::set_page_value(pages, stock_type, transaction_type, QStringLiteral("current_milyem"), milyem);
+  counter::set_page_value(pages, stock_type, transaction_type, QStringLiteral("default_weight_gr"),
                           definition->default_weight_gr);
 
   auto* quantity_entry = widget_of<QLineEdit>(*record, "quantity_entry");
@@ -220,14 +248,14 @@ void ZivazezEdovaRaz::_pos_product_selected(const QString& stock_type, const QSt
   auto* currency_combo = widget_of<QComboBox>(*record, "price_currency_combo");
   if (quantity_entry) quantity_entry->setText(QStringLiteral("1"));
   if (workmanship) {
-    counter::set_page_value(*this, stock_type, transaction_type, QStringLiteral("current_workmanship_fee"),
+    counter::set_page_value(pages, stock_type, transaction_type, QStringLiteral("current_workmanship_fee"),
                             definition->workmanship_fee);
-    counter::set_page_value(*this, stock_type, transaction_type, QStringLiteral("current_workmanship_currency"),
+    counter::set_page_value(pages, stock_type, transaction_type, QStringLiteral("current_workmanship_currency"),
                             definition->workmanship_currency);
-    if (workmanship->isChecked() && currency_manager) {
-      const double base = currency_manager->_convert_to_base_currency(definition->workmanship_fee,
+    if (workmanship->isChecked() && app.currency_manager) {
+      const double base = app.currency_manager->_convert_to_base_currency(definition->workmanship_fee,
                                                                       definition->workmanship_currency);
-      price += currency_manager->_convert_to_display_currency(base, currency);
+      price += app.currency_manager->_convert_to_display_currency(base, currency);
     }
   }
   if (price_entry) price_entry->setText(sales::field_figure(price));
@@ -242,8 +270,8 @@ void ZivazezEdovaRaz::_pos_product_selected(const QString& stock_type, const QSt
   }
 }
 
-void ZivazezEdovaRaz::_toggle_workmanship(const QString& stock_type, const QString& transaction_type, bool checked) {
-  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+void CounterScreen::_toggle_workmanship(const QString& stock_type, const QString& transaction_type, bool checked) {
+  const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
   if (auto* price_entry = widget_of<QLineEdit>(*record, "price_entry")) {
     QString raw = price_entry->text();
@@ -253,12 +281,12 @@ void ZivazezEdovaRaz::_toggle_workmanship(const QString& stock_type, const QStri
     if (!raw.trimmed().isEmpty() && ok && std::isfinite(price)) {
       const double fee = record->value(QStringLiteral("current_workmanship_fee"), 0.0).toDouble();
       const QString fee_currency =
-          record->value(QStringLiteral("current_workmanship_currency"), display_currency).toString();
+          record->value(QStringLiteral("current_workmanship_currency"), app.display_currency).toString();
       auto* currency_combo = widget_of<QComboBox>(*record, "price_currency_combo");
-      const QString price_currency = currency_combo ? currency_combo->currentText() : display_currency;
+      const QString price_currency = currency_combo ? currency_combo->currentText() : app.display_currency;
       const double converted =
-          currency_manager ? currency_manager->_convert_to_display_currency(
-                                 currency_manager->_convert_to_base_currency(fee, fee_currency), price_currency)
+          app.currency_manager ? app.currency_manager->_convert_to_display_currency(
+                                 app.currency_manager->_convert_to_base_currency(fee, fee_currency), price_currency)
                            : fee;
       price_entry->setText(sales::field_figure(std::max(0.0, checked ? price + converted : price - converted)));
     }
@@ -266,10 +294,10 @@ void ZivazezEdovaRaz::_toggle_workmanship(const QString& stock_type, const QStri
   _pos_update_prices(stock_type, transaction_type, QStringLiteral("unit"));
 }
 
-void ZivazezEdovaRaz::_update_cart_display(const QString& stock_type, const QString& transaction_type) {
-  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+void CounterScreen::_update_cart_display(const QString& stock_type, const QString& transaction_type) {
+  const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
-  const sales::Cart* cart = pos_carts->find(sales::pos_key(stock_type, transaction_type));
+  const sales::Cart* cart = counter_widgets.pos_carts->find(sales::pos_key(stock_type, transaction_type));
   const sales::Cart none;
   const sales::Cart& lines = cart ? *cart : none;
   if (auto* table = widget_of<QTableWidget>(*record, "cart_table")) {
@@ -323,14 +351,14 @@ void ZivazezEdovaRaz::_update_cart_display(const QString& stock_type, const QStr
   fiyat_hesapla(stock_type, transaction_type);
 }
 
-void ZivazezEdovaRaz::_remove_from_cart(const QString& pos_key) {
+void CounterScreen::_remove_from_cart(const QString& pos_key) {
   const QStringList parts = pos_key.split(QLatin1Char('_'));
   if (parts.size() != 2) throw core::RidodaError(QStringLiteral("Geçersiz sepet anahtarı: ") + pos_key);
   const QString& stock_type = parts.at(0);
   const QString& transaction_type = parts.at(1);
-  const std::optional<QVariantMap> record = counter::page_record(*this, stock_type, transaction_type);
+  const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
-  sales::Cart* cart = pos_carts->find(pos_key);
+  sales::Cart* cart = counter_widgets.pos_carts->find(pos_key);
   auto* table = widget_of<QTableWidget>(*record, "cart_table");
   if (!cart || !table) return;
   const QList<QTableWidgetItem*> selected = table->selectedItems();
@@ -342,7 +370,7 @@ void ZivazezEdovaRaz::_remove_from_cart(const QString& pos_key) {
     if (row < 0 || row >= static_cast<int>(cart->size())) continue;
     const QString type = sales::line_text((*cart)[static_cast<std::size_t>(row)], "type");
     cart->erase(cart->begin() + row);
-    _show_status_message(QStringLiteral("Removed ") + type + QStringLiteral(" from list."));
+    app._show_status_message(QStringLiteral("Removed ") + type + QStringLiteral(" from list."));
   }
   _update_cart_display(stock_type, transaction_type);
 }

@@ -1,0 +1,8 @@
+#include "ui/counter/counter_widgets.h"
+
+#include "modules/sales/pos_cart.h"
+#include "ui/window/main_window_workers.h"
+
+CounterWidgets::CounterWidgets() : pos_carts(std::make_unique<sales::PosCarts>()) {}
+
+CounterWidgets::~CounterWidgets() = default;
