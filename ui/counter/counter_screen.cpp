@@ -72,18 +72,6 @@ CounterScreen::CounterScreen(AppContext& app_in, CounterWidgets& counter_widgets
   setObjectName(QStringLiteral("counter_screen"));
 }
 
-stock::StockManager* CounterScreen::stock_manager_of(const QString& stock_type) const {
-  if (stock_type == QLatin1String("Product") || stock_type == QStringLiteral("Altın")) return app.stock_manager;
-  if (stock_type == QLatin1String("Ziynet")) return app.ziynet_stock_manager;
-  return app.scrap_stock_manager;
-}
-
-stock::ProductDefinitionManager* CounterScreen::definition_manager_of(const QString& stock_type) const {
-  if (stock_type == QLatin1String("Product") || stock_type == QStringLiteral("Altın")) return app.product_manager;
-  if (stock_type == QLatin1String("Ziynet")) return app.ziynet_manager;
-  return app.scrap_manager;
-}
-
 std::optional<double> CounterScreen::read_amount(QLineEdit* entry, const QString& field_name, bool allow_zero,
                                                  std::optional<int> precision) {
   std::optional<double> amount;

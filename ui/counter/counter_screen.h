@@ -89,9 +89,6 @@ class CounterScreen : public QObject {
                          std::optional<double>& amount);
 
  private:
-  // The managers of a stock type's stock and definitions ("Altın" is the Product type).
-  stock::StockManager* stock_manager_of(const QString& stock_type) const;
-  stock::ProductDefinitionManager* definition_manager_of(const QString& stock_type) const;
   std::optional<double> read_amount(QLineEdit* entry, const QString& field_name, bool allow_zero,
                                     std::optional<int> precision = std::nullopt);
 };

@@ -52,8 +52,8 @@ void CounterScreen::_add_to_cart(const QString& stock_type, const QString& trans
   const bool is_sale = transaction_type == QLatin1String("Sale");
   const bool is_product = stock_type == QLatin1String("Product");
   const bool is_scrap = stock_type == QLatin1String("Scrap");
-  stock::ProductDefinitionManager* definitions = definition_manager_of(stock_type);
-  stock::StockManager* stock_mgr = stock_manager_of(stock_type);
+  stock::ProductDefinitionManager* definitions = app._get_definition_manager(stock_type);
+  stock::StockManager* stock_mgr = app._get_stock_manager(stock_type);
 
   auto* product_combo = widget_of<QComboBox>(*record, "product_combo");
   auto* depot_combo = widget_of<QComboBox>(*record, "pos_depot_combo");

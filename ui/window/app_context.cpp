@@ -106,3 +106,23 @@ std::vector<core::db::CardAccount> AppContext::_get_accessible_card_accounts() {
   return filter_accessible_accounts(card_account_manager->get_all(), current_user,
                                     QStringLiteral("allowed_card_accounts"));
 }
+
+stock::StockManager* AppContext::_get_stock_manager(const QString& stock_type) const {
+  if (stock_type == QLatin1String("Product") || stock_type == QStringLiteral("Altın")) return stock_manager;
+  if (stock_type == QLatin1String("Ziynet")) return ziynet_stock_manager;
+  return scrap_stock_manager;
+}
+
+stock::StockManager* AppContext::_get_stock_manager(core::StockType stock_type) const {
+  return _get_stock_manager(core::value(stock_type));
+}
+
+stock::ProductDefinitionManager* AppContext::_get_definition_manager(const QString& stock_type) const {
+  if (stock_type == QLatin1String("Product") || stock_type == QStringLiteral("Altın")) return product_manager;
+  if (stock_type == QLatin1String("Ziynet")) return ziynet_manager;
+  return scrap_manager;
+}
+
+stock::ProductDefinitionManager* AppContext::_get_definition_manager(core::StockType stock_type) const {
+  return _get_definition_manager(core::value(stock_type));
+}

@@ -162,6 +162,11 @@ class AppContext {
   // Yes/no in the language's words; true for yes.
   bool _show_confirm_dialog(const QString& title, const QString& message);
   QIcon _get_icon(const QString& icon_name) const;
+  // The stock and definition managers of a stock type ("Product" or "Altın", "Ziynet", else scrap).
+  stock::StockManager* _get_stock_manager(const QString& stock_type) const;
+  stock::StockManager* _get_stock_manager(core::StockType stock_type) const;
+  stock::ProductDefinitionManager* _get_definition_manager(const QString& stock_type) const;
+  stock::ProductDefinitionManager* _get_definition_manager(core::StockType stock_type) const;
   QStringList _get_accessible_depots();
   std::vector<core::db::CashAccount> _get_accessible_cash_accounts();
   std::vector<core::db::CardAccount> _get_accessible_card_accounts();

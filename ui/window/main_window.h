@@ -242,10 +242,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _navigate_to_tab_by_name(const QString& widget_attr_name);
   static QString _normalize_stock_type(const QString& stock_type);
   static QString _normalize_stock_type(core::StockType stock_type);
-  stock::StockManager* _get_stock_manager(const QString& stock_type) const;
-  stock::StockManager* _get_stock_manager(core::StockType stock_type) const;
-  stock::ProductDefinitionManager* _get_definition_manager(const QString& stock_type) const;
-  stock::ProductDefinitionManager* _get_definition_manager(core::StockType stock_type) const;
   // The page attribute of that name; nullptr when the window has no such attribute.
   QPointer<QWidget>* _page_attribute(const QString& widget_attr_name);
 

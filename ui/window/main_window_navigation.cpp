@@ -166,28 +166,6 @@ QString ZivazezEdovaRaz::_normalize_stock_type(const QString& stock_type) { retu
 
 QString ZivazezEdovaRaz::_normalize_stock_type(core::StockType stock_type) { return core::value(stock_type); }
 
-stock::StockManager* ZivazezEdovaRaz::_get_stock_manager(const QString& stock_type) const {
-  const QString type = _normalize_stock_type(stock_type);
-  if (type == QLatin1String("Product") || type == QStringLiteral("Altın")) return stock_manager;
-  if (type == QLatin1String("Ziynet")) return ziynet_stock_manager;
-  return scrap_stock_manager;
-}
-
-stock::StockManager* ZivazezEdovaRaz::_get_stock_manager(core::StockType stock_type) const {
-  return _get_stock_manager(_normalize_stock_type(stock_type));
-}
-
-stock::ProductDefinitionManager* ZivazezEdovaRaz::_get_definition_manager(const QString& stock_type) const {
-  const QString type = _normalize_stock_type(stock_type);
-  if (type == QLatin1String("Product") || type == QStringLiteral("Altın")) return product_manager;
-  if (type == QLatin1String("Ziynet")) return ziynet_manager;
-  return scrap_manager;
-}
-
-stock::ProductDefinitionManager* ZivazezEdovaRaz::_get_definition_manager(core::StockType stock_type) const {
-  return _get_definition_manager(_normalize_stock_type(stock_type));
-}
-
 void ZivazezEdovaRaz::_show_empty_combo_prompt(const QString& page_label, std::function<void()> open_callback) {
   const QString template_text = lang.get(
       QStringLiteral("empty_combo_prompt"),
