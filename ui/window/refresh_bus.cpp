@@ -5,7 +5,9 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 RefreshBus::RefreshBus(QObject* parent) : QObject(parent) {
   // Queued also for a commit on this thread: the committing code finishes before screens read.
@@ -17,18 +19,20 @@ void RefreshBus::watch(QObject* screen, const QString& name, const QStringList& 
                        std::function<void()> refresh, std::function<bool()> shown) {
   connect(this, &RefreshBus::tables_changed, screen,
           [this, name, tables, refresh = std::move(refresh), shown = std::move(shown)](const QStringList& changed) {
-            bool named = false;
-            for (const QString& table : changed) named = named || tables.contains(table);
+            const bool named = std::any_of(changed.begin(), changed.end(),
+                                           [&tables](const QString& table) { return tables.contains(table); });
             if (!named || (!publishing_ && shown && !shown())) return;
+            std::optional<QString> failure;
             try {
               refresh();
             } catch (const std::exception& e) {
-              qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name +
-                                                     QStringLiteral("): ") + QString::fromUtf8(e.what());
+              failure = QString::fromUtf8(e.what());
             } catch (...) {
-              qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name +
-                                                     QStringLiteral("): unknown error");
+              failure = QStringLiteral("unknown error");
             }
+            if (failure)
+              qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name +
+                                                     QStringLiteral("): ") + *failure;
             emit screen_refreshed(name);
           });
 }
