@@ -301,15 +301,6 @@ void ZivazezEdovaRaz::_update_product_definition(const QString& stock_type) {
       });
 }
 
-bool ZivazezEdovaRaz::_ensure_delete_permission() {
-  const bool allowed =
-      current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin") ||
-      current_user.value(QStringLiteral("permissions")).toStringList().contains(QStringLiteral("delete_all"));
-  if (!allowed)
-    prompts::critical(this, QStringLiteral("Yetki Hatası"),
-                      QStringLiteral("Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"));
-  return allowed;
-}
 
 void ZivazezEdovaRaz::_delete_product_definition(const QString& stock_type) {
   definitions::run_action(

@@ -8,7 +8,11 @@
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
 #include "modules/stock/depot_manager.h"
+#include "ui/widgets/widget_registry.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHash>
 #include <QMainWindow>
@@ -125,4 +129,62 @@ stock::ProductDefinitionManager* AppContext::_get_definition_manager(const QStri
 
 stock::ProductDefinitionManager* AppContext::_get_definition_manager(core::StockType stock_type) const {
   return _get_definition_manager(core::value(stock_type));
+}
+
+void AppContext::_log_ui_call_failure(const QString& name, const QString& text) {
+  qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name + QStringLiteral("): ") + text;
+}
+
+void AppContext::_safe_repaint(QWidget* widget) {
+  if (!widget) return;
+  try {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+      area->viewport()->update();
+    else
+      widget->update();
+  } catch (...) {
+  }
+}
+
+void AppContext::_pulse_ui() {
+  try {
+    QApplication::processEvents();
+  } catch (...) {
+  }
+}
+AppContext::LoadingScope::LoadingScope(AppContext& context, const QString& message) : context_(context) {
+  context_._show_loading(message);
+}
+AppContext::LoadingScope::~LoadingScope() { context_._hide_loading(); }
+
+AppContext::LoadingScope AppContext::_loading_scope(const QString& message) {
+  return LoadingScope(*this, message);
+}
+
+QVariant AppContext::registry_value(QObject* widget) { return ui_widgets::registry_value(widget); }
+
+QObject* AppContext::registry_object(const QVariantMap& entry, const QString& key) {
+  return ui_widgets::registry_object(entry, key);
+}
+
+void AppContext::_fill_combo_preserve_selection(QComboBox* combo, const QStringList& items) {
+  if (!combo) return;
+  const QString remembered = combo->currentText();
+  combo->clear();
+  combo->addItems(items);
+  if (items.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
+}
+
+QString AppContext::_normalize_stock_type(const QString& stock_type) { return stock_type; }
+
+QString AppContext::_normalize_stock_type(core::StockType stock_type) { return core::value(stock_type); }
+
+bool AppContext::_ensure_delete_permission() {
+  const bool allowed =
+      current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin") ||
+      current_user.value(QStringLiteral("permissions")).toStringList().contains(QStringLiteral("delete_all"));
+  if (!allowed)
+    prompts::critical(dialog_parent_, QStringLiteral("Yetki Hatası"),
+                      QStringLiteral("Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"));
+  return allowed;
 }

@@ -7,6 +7,7 @@
 
 #include "core/config.h"
 #include "core/constants.h"
+#include "core/errors.h"
 #include "core/records/records_money.h"
 
 #include <QIcon>
@@ -15,10 +16,20 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+class QComboBox;
+class QLineEdit;
+class QObject;
+class QRegularExpressionValidator;
+class QTableWidget;
 class QWidget;
+class RefreshBus;
+class ShortcutManager;
 
 namespace core {
 class TenantManager;
@@ -44,6 +55,7 @@ class FinancialTransactionManager;
 class ScheduledTransactionManager;
 }  // namespace cash
 namespace crm {
+class CRMManager;
 class CustomerHistoryManager;
 class DebtManager;
 class PersonManager;
@@ -67,7 +79,8 @@ class TaxEngine;
 }  // namespace tax
 namespace utils {
 class CalendarManager;
-}
+class UtilityManager;
+}  // namespace utils
 namespace repair {
 class RepairManager;
 }
@@ -96,7 +109,7 @@ class AppContext {
   using TransactionManagers = QMap<QString, cash::FinancialTransactionManager*>;
 
   AppContext();
-  ~AppContext();
+  virtual ~AppContext();
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 
@@ -173,6 +186,111 @@ class AppContext {
   // The person names a page lists when it is built: none while the window opens, whose load then
   // fills every person picker from one read (a shop has tens of thousands).
   QStringList _person_names_for_new_page();
+  // Role "admin" or the code "delete_all"; otherwise shows the "Yetki Hatası" box and gives false.
+  bool _ensure_delete_permission();
+  static QString _normalize_stock_type(const QString& stock_type);
+  static QString _normalize_stock_type(core::StockType stock_type);
+
+  // ---- entry rules and small helpers ----
+  void _copy_text_to_clipboard(const QString& text);
+  static QRegularExpressionValidator* _create_float_validator(int precision = 2);
+  static QRegularExpressionValidator* _create_date_validator();
+  // The typed amount, or nothing once the user has been told what is wrong with the field.
+  std::optional<double> get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
+                                             bool allow_zero = true, std::optional<int> precision = std::nullopt);
+  std::optional<QString> get_date_from_entry(QWidget* line_edit_widget, const QString& field_name,
+                                             bool is_optional = false);
+  static QString _get_selected_row_id(QTableWidget* table);
+  // The amount a text stands for under the entry rules, or nothing when it is not a valid amount.
+  static std::optional<double> parse_entry_amount(const QString& raw_text, bool allow_zero,
+                                                  std::optional<int> precision);
+  static bool is_valid_entry_date(const QString& text);
+  static void _fill_combo_preserve_selection(QComboBox* combo, const QStringList& items);
+
+  // The stock screens register their widgets in `stock_widgets` through registry_value, which
+  // keeps a guarded pointer: a destroyed widget then reads as nullptr, never as a dangling one.
+  static QVariant registry_value(QObject* widget);
+  static QObject* registry_object(const QVariantMap& entry, const QString& key);
+  template <class W>
+  static W* registry_widget(const QVariantMap& entry, const QString& key) {
+    return qobject_cast<W*>(registry_object(entry, key));
+  }
+
+  // ---- guarded calls ----
+  // A call on a widget whose Qt object is gone: harmless, dropped without a log line.
+  class WidgetDestroyedError : public core::RidodaError {
+   public:
+    using RidodaError::RidodaError;
+  };
+  // A manager, widget or method this window does not have (a screen not built for this user).
+  class MissingMemberError : public core::RidodaError {
+   public:
+    using RidodaError::RidodaError;
+  };
+  // Calls `fn` with `args`; a destroyed widget is dropped silently, any other failure is logged
+  // once under `name` and never reaches the caller.
+  template <class Fn, class... Args>
+  void _safe_ui_call(const QString& name, Fn&& fn, Args&&... args) {
+    try {
+      std::invoke(std::forward<Fn>(fn), std::forward<Args>(args)...);
+    } catch (const WidgetDestroyedError&) {
+    } catch (const std::exception& e) {
+      _log_ui_call_failure(name, QString::fromUtf8(e.what()));
+    } catch (...) {
+      _log_ui_call_failure(name, QStringLiteral("unknown error"));
+    }
+  }
+  static void _log_ui_call_failure(const QString& name, const QString& text);
+  static void _safe_repaint(QWidget* widget);
+  // Lets the event loop paint between the steps of a long refresh.
+  static void _pulse_ui();
+
+  // ---- requests to the window ----
+  // The refresh by table (ui/window/refresh_bus): committed table sets and the area refreshes
+  // reach the screens that watch it.
+  RefreshBus* refresh_bus = nullptr;
+  // The loading overlay; nested shows need as many hides.
+  virtual void _show_loading(const QString& message = QStringLiteral("Veriler okunuyor...")) = 0;
+  virtual void _hide_loading() = 0;
+  // Shows the loading overlay for its lifetime; a failed show leaves nothing to hide.
+  class LoadingScope {
+   public:
+    LoadingScope(AppContext& context, const QString& message);
+    ~LoadingScope();
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+   private:
+    AppContext& context_;
+  };
+  [[nodiscard]] LoadingScope _loading_scope(const QString& message = QStringLiteral("Veriler okunuyor..."));
+  // The window's area refreshes and signals, for screens whose writes other screens show.
+  virtual void update_all_displays(bool show_loading = true) = 0;
+  virtual void refresh_dashboard_cards() = 0;
+  virtual void refresh_account_balances() = 0;
+  virtual void refresh_current_account_table() = 0;
+  virtual void refresh_cash_table() = 0;
+  virtual void refresh_staff_table() = 0;
+  virtual void refresh_definition_tables() = 0;
+  virtual void reload_definition_tables() = 0;
+  virtual void reload_related_combos() = 0;
+  virtual void _refresh_crm_ui() = 0;
+  virtual void _refresh_finance_ui() = 0;
+  virtual void _refresh_repairs_ui() = 0;
+  virtual void _refresh_services_ui(const QString& key, const QVariant& payload) = 0;
+  virtual void _refresh_staff_ui() = 0;
+  virtual void _refresh_stock_ops_ui() = 0;
+  virtual void _reload_product_definition_models(const std::optional<QString>& stock_type = std::nullopt) = 0;
+  virtual void update_product_comboboxes(bool force = false) = 0;
+  virtual void update_depot_displays() = 0;
+  virtual void _navigate_to_tab_by_name(const QString& widget_attr_name) = 0;
+  // The window's controllers other screens call into; nullptr before the window has made them.
+  virtual crm::CRMManager* crm_controller() = 0;
+  virtual utils::UtilityManager* utility_controller() = 0;
+  virtual ShortcutManager* shortcut_controller() = 0;
+  virtual void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap()) = 0;
+  virtual void dispatch_transaction_complete(const QString& source = QStringLiteral("unknown"),
+                                             const QVariantMap& payload = QVariantMap()) = 0;
 
  protected:
   void set_dialog_parent(QWidget* parent) { dialog_parent_ = parent; }

@@ -155,6 +155,9 @@ class ZivazezEdovaRaz : public QMainWindow,
   // pages' records; the counter's carts and worker are its CounterWidgets.
   QHash<QString, QVariantMap> stock_widgets;
   std::unique_ptr<ShortcutManager> shortcut_manager;
+  crm::CRMManager* crm_controller() override { return crm_manager.get(); }
+  utils::UtilityManager* utility_controller() override { return utility_manager.get(); }
+  ShortcutManager* shortcut_controller() override { return shortcut_manager.get(); }
 
   // ---- interface ----
   std::unique_ptr<InterfaceBuilder> ui_builder;
@@ -239,9 +242,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _open_depots_tab();
   // The bulk barcode dialog over the window (Product definitions and stock); no control calls it.
   void _open_bulk_barcode_dialog();
-  void _navigate_to_tab_by_name(const QString& widget_attr_name);
-  static QString _normalize_stock_type(const QString& stock_type);
-  static QString _normalize_stock_type(core::StockType stock_type);
+  void _navigate_to_tab_by_name(const QString& widget_attr_name) override;
   // The page attribute of that name; nullptr when the window has no such attribute.
   QPointer<QWidget>* _page_attribute(const QString& widget_attr_name);
 
@@ -253,35 +254,20 @@ class ZivazezEdovaRaz : public QMainWindow,
   static std::optional<QString> calculator_button_for_key(int key);
 
   // ---- entry parsing and small dialogs ----
-  void _copy_text_to_clipboard(const QString& text);
-  static QRegularExpressionValidator* _create_float_validator(int precision = 2);
-  static QRegularExpressionValidator* _create_date_validator();
-  std::optional<double> get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
-                                             bool allow_zero = true, std::optional<int> precision = std::nullopt);
-  std::optional<QString> get_date_from_entry(QWidget* line_edit_widget, const QString& field_name,
-                                             bool is_optional = false);
-  static QString _get_selected_row_id(QTableWidget* table);
-  // The amount a text stands for under the entry rules, or nothing when it is not a valid amount.
-  static std::optional<double> parse_entry_amount(const QString& raw_text, bool allow_zero,
-                                                  std::optional<int> precision);
-  static bool is_valid_entry_date(const QString& text);
 
   // ---- refresh contract and runtime services (filled by their own screens) ----
-  // The refresh by table (ui/window/refresh_bus): committed table sets and the area refreshes
-  // reach the screens `_watch_screens` connects to it.
-  class RefreshBus* refresh_bus = nullptr;
   void _watch_screens();
-  void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap());
+  void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap()) override;
   void _on_data_changed(const QString& key, const QVariantMap& payload);
   void dispatch_transaction_complete(const QString& source = QStringLiteral("unknown"),
-                                     const QVariantMap& payload = QVariantMap());
+                                     const QVariantMap& payload = QVariantMap()) override;
   void _on_transaction_complete(const QString& source, const QVariantMap& payload);
   bool _set_startup_splash_message(const QString& message);
   void _close_startup_splash();
   void _load_initial_data();
-  void update_all_displays(bool show_loading = true);
-  void refresh_dashboard_cards();
-  void refresh_account_balances();
+  void update_all_displays(bool show_loading = true) override;
+  void refresh_dashboard_cards() override;
+  void refresh_account_balances() override;
   virtual void _refresh_dashboard_if_visible();
   void _update_dashboard_datetime();
   // One dashboard worker at a time on the shown dashboard; a request while it runs becomes one
@@ -327,70 +313,29 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _shutdown_runtime_services();
 
   // ---- refresh layer: guarded calls, loading overlay, area refreshes, fillers, button states ----
-  // A call on a widget whose Qt object is gone: harmless, dropped without a log line.
-  class WidgetDestroyedError : public core::RidodaError {
-   public:
-    using RidodaError::RidodaError;
-  };
-  // A manager, widget or method this window does not have (a screen not built for this user).
-  class MissingMemberError : public core::RidodaError {
-   public:
-    using RidodaError::RidodaError;
-  };
-  // Shows the loading overlay for its lifetime; a failed show leaves nothing to hide.
-  class LoadingScope {
-   public:
-    LoadingScope(ZivazezEdovaRaz& window, const QString& message);
-    ~LoadingScope();
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
-
-   private:
-    ZivazezEdovaRaz& window_;
-  };
-
-  // Calls `fn` with `args`; a destroyed widget is dropped silently, any other failure is logged
-  // once under `name` and never reaches the caller.
-  template <class Fn, class... Args>
-  void _safe_ui_call(const QString& name, Fn&& fn, Args&&... args) {
-    try {
-      std::invoke(std::forward<Fn>(fn), std::forward<Args>(args)...);
-    } catch (const WidgetDestroyedError&) {
-    } catch (const std::exception& e) {
-      _log_ui_call_failure(name, QString::fromUtf8(e.what()));
-    } catch (...) {
-      _log_ui_call_failure(name, QStringLiteral("unknown error"));
-    }
-  }
-  void _log_ui_call_failure(const QString& name, const QString& text);
-  void _safe_repaint(QWidget* widget);
-  void _pulse_ui();
-
-  void _show_loading(const QString& message = QStringLiteral("Veriler okunuyor..."));
-  void _hide_loading();
-  [[nodiscard]] LoadingScope _loading_scope(const QString& message = QStringLiteral("Veriler okunuyor..."));
+  void _show_loading(const QString& message = QStringLiteral("Veriler okunuyor...")) override;
+  void _hide_loading() override;
   LoadingDialog* _find_visible_loading_dialog();
   void _run_startup_checks();
 
-  void refresh_current_account_table();
-  void refresh_cash_table();
-  void refresh_staff_table();
-  void refresh_definition_tables();
-  void reload_definition_tables();
-  void reload_related_combos();
-  void _refresh_crm_ui();
-  void _refresh_finance_ui();
-  void _refresh_repairs_ui();
-  void _refresh_services_ui(const QString& key, const QVariant& payload);
-  void _refresh_staff_ui();
-  void _refresh_stock_ops_ui();
-  void _reload_product_definition_models(const std::optional<QString>& stock_type = std::nullopt);
+  void refresh_current_account_table() override;
+  void refresh_cash_table() override;
+  void refresh_staff_table() override;
+  void refresh_definition_tables() override;
+  void reload_definition_tables() override;
+  void reload_related_combos() override;
+  void _refresh_crm_ui() override;
+  void _refresh_finance_ui() override;
+  void _refresh_repairs_ui() override;
+  void _refresh_services_ui(const QString& key, const QVariant& payload) override;
+  void _refresh_staff_ui() override;
+  void _refresh_stock_ops_ui() override;
+  void _reload_product_definition_models(const std::optional<QString>& stock_type = std::nullopt) override;
   void rebuild_shopping_category_tab();
   void rebuild_customer_category_tab();
 
-  void update_product_comboboxes(bool force = false);
-  void _fill_combo_preserve_selection(QComboBox* combo, const QStringList& items);
-
+  void update_product_comboboxes(bool force = false) override;
+  
   // The movements of the account's manager, newest first, into the view's movement model (made
   // on the view when it has none); the model holds every row at once and paints them lazily.
   void update_transaction_list_display(QTableView* table, cash::FinancialTransactionManager* manager);
@@ -401,14 +346,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _update_repair_button_states();
   void _update_scheduled_transaction_button_states();
 
-  // The stock screens register their widgets in `stock_widgets` through registry_value, which
-  // keeps a guarded pointer: a destroyed widget then reads as nullptr, never as a dangling one.
-  static QVariant registry_value(QObject* widget);
-  static QObject* registry_object(const QVariantMap& entry, const QString& key);
-  template <class W>
-  static W* registry_widget(const QVariantMap& entry, const QString& key) {
-    return qobject_cast<W*>(registry_object(entry, key));
-  }
 
 
   // ---- product definitions and categories (ui/definitions) ----
@@ -421,8 +358,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _add_category();
   void _refresh_category_list();
   void _delete_category();
-  // Role "admin" or the code "delete_all"; otherwise shows the "Yetki Hatası" box and gives false.
-  bool _ensure_delete_permission();
   // ---- stock status pages (ui/stock_status) ----
   // One page of 50 stock rows of the type with the page's filters as query conditions.
   void _update_generic_stock_list(const QString& stock_type, int page = 1);
@@ -436,7 +371,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   // ---- depots page (ui/depots) ----
   // Refills every depot choice of the window; a destroyed widget ends its own block silently, any
   // other failure reaches the caller.
-  void update_depot_displays();
+  void update_depot_displays() override;
   void _update_depot_manage_buttons();
   void _add_depot();
   void _edit_depot();

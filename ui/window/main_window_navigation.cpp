@@ -162,9 +162,7 @@ void ZivazezEdovaRaz::_on_tab_changed(int index) {
   QTimer::singleShot(50, this, [this] { update_all_displays(false); });
 }
 
-QString ZivazezEdovaRaz::_normalize_stock_type(const QString& stock_type) { return stock_type; }
 
-QString ZivazezEdovaRaz::_normalize_stock_type(core::StockType stock_type) { return core::value(stock_type); }
 
 void ZivazezEdovaRaz::_show_empty_combo_prompt(const QString& page_label, std::function<void()> open_callback) {
   const QString template_text = lang.get(

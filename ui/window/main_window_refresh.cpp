@@ -117,40 +117,14 @@ void ZivazezEdovaRaz::_on_transaction_complete(const QString& source, const QVar
   }
 }
 
-void ZivazezEdovaRaz::_log_ui_call_failure(const QString& name, const QString& text) {
-  qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name + QStringLiteral("): ") + text;
-}
 
-void ZivazezEdovaRaz::_safe_repaint(QWidget* widget) {
-  if (!widget) return;
-  try {
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
-      area->viewport()->update();
-    else
-      widget->update();
-  } catch (...) {
-  }
-}
 
-void ZivazezEdovaRaz::_pulse_ui() {
-  try {
-    QApplication::processEvents();
-  } catch (...) {
-  }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Loading overlay and start-up splash
 
-ZivazezEdovaRaz::LoadingScope::LoadingScope(ZivazezEdovaRaz& window, const QString& message) : window_(window) {
-  window_._show_loading(message);
-}
 
-ZivazezEdovaRaz::LoadingScope::~LoadingScope() { window_._hide_loading(); }
 
-ZivazezEdovaRaz::LoadingScope ZivazezEdovaRaz::_loading_scope(const QString& message) {
-  return LoadingScope(*this, message);
-}
 
 LoadingDialog* ZivazezEdovaRaz::_find_visible_loading_dialog() {
   try {
@@ -692,24 +666,13 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
 // ---------------------------------------------------------------------------------------------
 // Fillers
 
-QVariant ZivazezEdovaRaz::registry_value(QObject* widget) { return ui_widgets::registry_value(widget); }
 
-QObject* ZivazezEdovaRaz::registry_object(const QVariantMap& entry, const QString& key) {
-  return ui_widgets::registry_object(entry, key);
-}
 
 void ZivazezEdovaRaz::update_product_comboboxes(bool force) {
   if (!force && !product_combos_shown(*this)) return;
   fill_product_combos(*this, product_choice_reader(*this)());
 }
 
-void ZivazezEdovaRaz::_fill_combo_preserve_selection(QComboBox* combo, const QStringList& items) {
-  if (!combo) return;
-  const QString remembered = combo->currentText();
-  combo->clear();
-  combo->addItems(items);
-  if (items.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
-}
 
 void ZivazezEdovaRaz::update_transaction_list_display(QTableView* table, cash::FinancialTransactionManager* manager) {
   if (!table || !manager) return;

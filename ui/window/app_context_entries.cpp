@@ -1,0 +1,144 @@
+// The entry rules every screen reads its amount and date fields by, and the validators that keep
+// those fields to the forms the rules accept.
+
+#include "ui/window/app_context.h"
+
+#include "core/decimal.h"
+#include "modules/calculations.h"
+#include "modules/prompts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTableWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+// Whether the decimal's General Decimal Arithmetic scientific string uses exponent notation: a
+// positive exponent, or an adjusted exponent below -6. Typed amounts so written are refused.
+bool needs_exponent(const core::Decimal& value) {
+  QString digits = value.to_string();
+  if (digits.startsWith(QLatin1Char('-'))) digits.remove(0, 1);
+  digits.remove(QLatin1Char('.'));
+  while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+  const int adjusted = static_cast<int>(digits.size()) - 1 - value.scale();
+  return adjusted < -6;
+}
+
+// Rounds to `places` decimals on the double's exact binary value, ties to the even digit.
+double round_half_even(double value, int places) {
+  if (places < 0) places = 0;
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%.*f", places, value);
+  return std::strtod(buffer, nullptr);
+}
+
+QString missing_text(const core::SafeLangDict& lang, const QString& field_name) {
+  return QLatin1Char('\'') + field_name + QStringLiteral("' ") + lang[QStringLiteral("missing_info")].toLower() +
+         QLatin1Char('.');
+}
+
+}  // namespace
+
+QRegularExpressionValidator* AppContext::_create_float_validator(int precision) {
+  // [0-9] rather than \d: Qt's expressions match every script's digits with \d.
+  const QString pattern = precision <= 0 ? QStringLiteral("^[0-9]*$")
+                                         : QStringLiteral("^$|^[0-9]+([.,][0-9]{0,") + QString::number(precision) +
+                                               QStringLiteral("})?$");
+  return new QRegularExpressionValidator(QRegularExpression(pattern));
+}
+
+QRegularExpressionValidator* AppContext::_create_date_validator() {
+  return new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^(0[1-9]|[12][0-9]|3[01])\\.(0[1-9]|1[012])\\.[0-9]{4}$")));
+}
+
+std::optional<double> AppContext::parse_entry_amount(const QString& raw_text, bool allow_zero,
+                                                          std::optional<int> precision) {
+  try {
+    QString normalized = raw_text;
+    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
+    std::optional<core::Decimal> value = calculations::_to_decimal(QVariant(normalized), std::nullopt);
+    if (!value) value = calculations::_to_decimal(QVariant(raw_text), std::nullopt);
+    if (!value || needs_exponent(*value)) return std::nullopt;
+    double result = calculations::parse_decimal_input(value->to_string(), allow_zero);
+    if (precision) result = round_half_even(result, *precision);
+    return result;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<double> AppContext::get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
+                                                            bool allow_zero, std::optional<int> precision) {
+  const QString raw = line_edit_widget->text().trimmed();
+  if (raw.isEmpty()) {
+    if (!field_name.isEmpty()) {
+      prompts::warning(dialog_parent(), lang[QStringLiteral("missing_info")], missing_text(lang, field_name));
+      line_edit_widget->setFocus();
+    }
+    return std::nullopt;
+  }
+  if (const auto value = parse_entry_amount(raw, allow_zero, precision)) return value;
+  prompts::critical(dialog_parent(), lang[QStringLiteral("error")],
+                    QLatin1Char('\'') + field_name + QStringLiteral("' ") +
+                        lang[QStringLiteral("invalid_value")].toLower() + QStringLiteral(". Geçerli bir sayı giriniz.") +
+                        QLatin1Char('\n') + QStringLiteral("(Girdiğiniz: ") + raw + QLatin1Char(')'));
+  line_edit_widget->setFocus();
+  return std::nullopt;
+}
+
+bool AppContext::is_valid_entry_date(const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
+  const QRegularExpressionMatch m = form.match(text);
+  if (!m.hasMatch()) return false;
+  const int year = m.captured(3).toInt();
+  if (year < 1) return false;
+  return QDate::isValid(year, m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+std::optional<QString> AppContext::get_date_from_entry(QWidget* line_edit_widget, const QString& field_name,
+                                                            bool is_optional) {
+  QString text;
+  if (auto* date_edit = qobject_cast<QDateEdit*>(line_edit_widget))
+    text = date_edit->date().toString(QStringLiteral("dd.MM.yyyy"));
+  else if (auto* line_edit = qobject_cast<QLineEdit*>(line_edit_widget))
+    text = line_edit->text().trimmed();
+  if (text.isEmpty()) {
+    if (is_optional) return QString();
+    prompts::warning(dialog_parent(), lang[QStringLiteral("missing_info")], missing_text(lang, field_name));
+    if (line_edit_widget) line_edit_widget->setFocus();
+    return std::nullopt;
+  }
+  if (is_valid_entry_date(text)) return text;
+  prompts::critical(dialog_parent(), lang[QStringLiteral("invalid_format")],
+                    QLatin1Char('\'') + field_name + QStringLiteral("' ") +
+                        lang[QStringLiteral("invalid_format")].toLower() + QStringLiteral(". Expected DD.MM.YYYY."));
+  if (line_edit_widget) line_edit_widget->setFocus();
+  return std::nullopt;
+}
+
+QString AppContext::_get_selected_row_id(QTableWidget* table) {
+  if (!table) return QString();
+  const QList<QTableWidgetItem*> selected = table->selectedItems();
+  if (selected.isEmpty()) return QString();
+  const QTableWidgetItem* key_cell = table->item(selected.first()->row(), 0);
+  if (!key_cell) return QString();
+  const QVariant data = key_cell->data(Qt::UserRole);
+  if (!data.isValid() || data.isNull()) return QString();
+  return data.toString().trimmed();
+}
+
+void AppContext::_copy_text_to_clipboard(const QString& text) {
+  if (text.isEmpty()) return;
+  QApplication::clipboard()->setText(text);
+  _show_status_message(QStringLiteral("Metin kopyalandı!"), 2000);
+}
