@@ -269,6 +269,8 @@ class ZivazezEdovaRaz : public QMainWindow,
   void refresh_dashboard_cards() override;
   void refresh_account_balances() override;
   virtual void _refresh_dashboard_if_visible();
+  // Whether the dashboard is the main tab shown now.
+  bool _dashboard_shown() const;
   void _update_dashboard_datetime();
   // One dashboard worker at a time on the shown dashboard; a request while it runs becomes one
   // re-run after it ends; results of a superseded worker are dropped.

@@ -14,8 +14,12 @@
 
 #include <exception>
 
+bool ZivazezEdovaRaz::_dashboard_shown() const {
+  return tabs && dashboard_tab_widget && tabs->currentWidget() == dashboard_tab_widget.data();
+}
+
 void ZivazezEdovaRaz::_refresh_dashboard_widgets() {
-  if (!tabs || tabs->currentIndex() != 0) return;
+  if (!_dashboard_shown()) return;
   if (!dashboard_ui_helper) return;
   if (_dashboard_worker && _dashboard_worker->isRunning()) {
     _dashboard_refresh_pending = true;
@@ -58,7 +62,7 @@ void ZivazezEdovaRaz::_on_dashboard_worker_finished(DashboardWorker* worker) {
   // `finished` comes from the thread's last steps; once they are done the object may go.
   worker->wait();
   worker->deleteLater();
-  if (current && _dashboard_refresh_pending && tabs && tabs->currentIndex() == 0) {
+  if (current && _dashboard_refresh_pending && _dashboard_shown()) {
     _dashboard_refresh_pending = false;
     QTimer::singleShot(0, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
   }

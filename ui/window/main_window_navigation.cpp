@@ -264,7 +264,7 @@ std::optional<QString> ZivazezEdovaRaz::calculator_button_for_key(int key) {
 
 void ZivazezEdovaRaz::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
-  if (tabs->currentIndex() == 0) {
+  if (_dashboard_shown()) {
     if (key >= Qt::Key_1 && key <= Qt::Key_6) {
       tabs->setCurrentIndex(key - Qt::Key_0);
       event->accept();

@@ -59,8 +59,6 @@ bool shown_page(const ZivazezEdovaRaz& w, const QPointer<QWidget>& page) {
   return w.tabs && page && w.tabs->currentWidget() == page.data();
 }
 
-bool dashboard_shown(const ZivazezEdovaRaz& w) { return shown_page(w, w.dashboard_tab_widget); }
-
 // The statement of the person in the accounts screen's selector, when the selector holds a name.
 void refresh_statement(ZivazezEdovaRaz& w) {
   if (!w.crm_manager || !w.acc_search_combo || w.acc_search_combo->currentText().isEmpty()) return;
@@ -108,7 +106,7 @@ void ZivazezEdovaRaz::_on_data_changed(const QString& key, const QVariantMap& pa
 void ZivazezEdovaRaz::_on_transaction_complete(const QString& source, const QVariantMap& payload) {
   Q_UNUSED(payload);
   try {
-    if (!dashboard_shown(*this)) return;
+    if (!_dashboard_shown()) return;
     // The refresh runs once the code that fired the signal has returned to the event loop.
     QTimer::singleShot(0, this, [this] { _refresh_dashboard_if_visible(); });
   } catch (const std::exception& e) {
@@ -568,7 +566,7 @@ void ZivazezEdovaRaz::refresh_dashboard_cards() {
 void ZivazezEdovaRaz::refresh_account_balances() { refresh_bus->publish({kFinancialTransactions}); }
 
 void ZivazezEdovaRaz::_refresh_dashboard_if_visible() {
-  if (!dashboard_shown(*this)) return;
+  if (!_dashboard_shown()) return;
   _safe_ui_call(QStringLiteral("_refresh_dashboard_widgets"), &ZivazezEdovaRaz::_refresh_dashboard_widgets, this);
 }
 
@@ -634,7 +632,7 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
       _safe_ui_call(QStringLiteral("_update_cart_display"),
                     [this, &cart_tab] { _update_cart_display(cart_tab.at(0), cart_tab.at(1)); });
     }
-    if (dashboard_shown(*this)) {
+    if (_dashboard_shown()) {
       _refresh_dashboard_if_visible();
       _safe_ui_call(QStringLiteral("_update_calendar_markers"), [this] { _update_calendar_markers(); });
       _pulse_ui();
