@@ -2,14 +2,15 @@
 // the table-focus key, the balance navigation strip, the person dialog and the affect-cash switch's
 // store.
 
-#include "ui/window/ui_builder.h"
+#include "ui/customers/customers_pages.h"
 
 #include "core/records/settings_manager.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/prompts.h"
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 #include "ui/window/shortcuts.h"
 
 #include <QDialog>
@@ -59,9 +60,16 @@ std::function<void()> bound(crm::CRMManager* controller, void (crm::CRMManager::
 
 }  // namespace
 
-QList<InterfaceBuilder::AccountActionDefinition> InterfaceBuilder::_account_action_definitions() {
-  const core::SafeLangDict& lang = main_app.lang;
-  crm::CRMManager* controller = main_app.crm_manager.get();
+QString InterfaceBuilder::_format_shortcut_tooltip(const QString& shortcut) { return shortcut; }
+
+namespace accounts_page {
+
+using AccountActionDefinition = InterfaceBuilder::AccountActionDefinition;
+using AccountActionShortcut = InterfaceBuilder::AccountActionShortcut;
+
+QList<AccountActionDefinition> account_action_definitions(AppContext& app) {
+  const core::SafeLangDict& lang = app.lang;
+  crm::CRMManager* controller = app.crm_controller();
   QList<AccountActionDefinition> definitions;
   for (const ActionRow& row : kActions) {
     const QString key = QString::fromLatin1(row.key);
@@ -75,34 +83,32 @@ QList<InterfaceBuilder::AccountActionDefinition> InterfaceBuilder::_account_acti
   return definitions;
 }
 
-QList<InterfaceBuilder::AccountActionShortcut> InterfaceBuilder::_account_action_shortcuts() {
+QList<AccountActionShortcut> account_action_shortcuts(AppContext& app) {
   QList<AccountActionShortcut> shortcuts;
-  for (const AccountActionDefinition& definition : _account_action_definitions())
+  for (const AccountActionDefinition& definition : account_action_definitions(app))
     shortcuts.append({definition.callback, definition.shortcut, definition.description});
   return shortcuts;
 }
 
-QString InterfaceBuilder::_format_shortcut_tooltip(const QString& shortcut) { return shortcut; }
-
-void InterfaceBuilder::_register_account_action_shortcuts(QWidget* widget) {
-  ShortcutManager* manager = main_app.shortcut_manager.get();
+void register_account_action_shortcuts(AppContext& app, QWidget* widget) {
+  ShortcutManager* manager = app.shortcut_controller();
   if (!manager) return;
-  for (const AccountActionShortcut& shortcut : _account_action_shortcuts())
+  for (const AccountActionShortcut& shortcut : account_action_shortcuts(app))
     manager->add(widget, shortcut.shortcut, shortcut.callback, shortcut.description);
 }
 
-void InterfaceBuilder::_register_account_table_focus_shortcuts(QWidget* widget) {
-  ShortcutManager* manager = main_app.shortcut_manager.get();
+void register_account_table_focus_shortcuts(AppContext& app, QWidget* widget) {
+  ShortcutManager* manager = app.shortcut_controller();
   if (!manager) return;
-  const QString description = main_app.lang.get(QStringLiteral("focus_account_table"), QStringLiteral("Cari tabloya git"));
-  accounts_page::notify_focus_key_registration(widget);
+  const QString description = app.lang.get(QStringLiteral("focus_account_table"), QStringLiteral("Cari tabloya git"));
+  notify_focus_key_registration(widget);
   for (const char* key : kTableFocusKeys)
     manager->add(widget, QString::fromLatin1(key),
-                 bound(main_app.crm_manager.get(), &crm::CRMManager::_focus_account_history_table_top), description);
+                 bound(app.crm_controller(), &crm::CRMManager::_focus_account_history_table_top), description);
 }
 
-QWidget* InterfaceBuilder::_create_account_balance_navigation_widget(const QString& button_style) {
-  ZivazezEdovaRaz& app = main_app;
+QWidget* create_account_balance_navigation_widget(AppContext& app, CustomersWidgets& widgets,
+                                                  const QString& button_style) {
   auto* bar = new QWidget;
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -110,9 +116,9 @@ QWidget* InterfaceBuilder::_create_account_balance_navigation_widget(const QStri
   auto* up = new QPushButton(QStringLiteral("▲"));
   auto* down = new QPushButton(QStringLiteral("▼"));
   auto* position = new QLabel(QStringLiteral("0 / 0"));
-  app.acc_balance_up_btn = up;
-  app.acc_balance_down_btn = down;
-  app.acc_balance_position_lbl = position;
+  widgets.acc_balance_up_btn = up;
+  widgets.acc_balance_down_btn = down;
+  widgets.acc_balance_position_lbl = position;
   position->setAlignment(Qt::AlignCenter);
   position->setMinimumWidth(64);
   position->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -124,7 +130,7 @@ QWidget* InterfaceBuilder::_create_account_balance_navigation_widget(const QStri
     int step;
   } steps[] = {{up, "newer_transaction_balance", "Daha yeni işleme çık", -1},
                {down, "older_transaction_balance", "Daha eski işleme in", +1}};
-  ZivazezEdovaRaz* window = &app;
+  AppContext* window = &app;
   for (const auto& s : steps) {
     s.button->setFixedSize(30, 28);
     s.button->setCursor(Qt::PointingHandCursor);
@@ -134,7 +140,7 @@ QWidget* InterfaceBuilder::_create_account_balance_navigation_widget(const QStri
     // The controller is the one the window holds at the click.
     QObject::connect(s.button, &QPushButton::clicked, s.button, [window, step = s.step] {
       window->_safe_ui_call(QStringLiteral("_navigate_excel_account_balance"), [window, step] {
-        if (window->crm_manager) window->crm_manager->_navigate_excel_account_balance(step);
+        if (crm::CRMManager* controller = window->crm_controller()) controller->_navigate_excel_account_balance(step);
       });
     });
   }
@@ -144,11 +150,10 @@ QWidget* InterfaceBuilder::_create_account_balance_navigation_widget(const QStri
   return bar;
 }
 
-void InterfaceBuilder::_show_compact_account_info_dialog() {
-  ZivazezEdovaRaz& app = main_app;
-  QDialog* dialog = app.acc_info_dialog;
+void show_compact_account_info_dialog(AppContext& app, CustomersWidgets& widgets) {
+  QDialog* dialog = widgets.acc_info_dialog;
   if (!dialog) {
-    dialog = new QDialog(&app);
+    dialog = new QDialog(app.dialog_parent());
     dialog->setWindowTitle(app.lang.get(QStringLiteral("person_info"), QStringLiteral("Kişi Bilgileri")));
     dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialog->setModal(false);
@@ -160,15 +165,15 @@ void InterfaceBuilder::_show_compact_account_info_dialog() {
       const char* key;
       const char* caption;
       QLabel* field;
-    } rows[] = {{"full_name", "Ad Soyad:", app.lbl_ad_soyad},
-                {"phone", "Telefon:", app.lbl_telefon},
-                {"address", "Adres:", app.lbl_adres}};
+    } rows[] = {{"full_name", "Ad Soyad:", widgets.lbl_ad_soyad},
+                {"phone", "Telefon:", widgets.lbl_telefon},
+                {"address", "Adres:", widgets.lbl_adres}};
     for (const auto& row : rows) {
       if (!row.field) continue;
       form->addRow(app.lang.get(QString::fromLatin1(row.key), QString::fromUtf8(row.caption)), row.field);
       row.field->show();
     }
-    app.acc_info_dialog = dialog;
+    widgets.acc_info_dialog = dialog;
   }
   dialog->adjustSize();
   dialog->show();
@@ -176,13 +181,15 @@ void InterfaceBuilder::_show_compact_account_info_dialog() {
   dialog->activateWindow();
 }
 
-void InterfaceBuilder::_store_affect_cash_setting(int state) {
+void store_affect_cash_setting(AppContext& app, int state) {
   try {
-    main_app.settings_manager->set_setting(QStringLiteral("affect_cash_in_accounts"), state == Qt::Checked);
+    app.settings_manager->set_setting(QStringLiteral("affect_cash_in_accounts"), state == Qt::Checked);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("affect_cash_in_accounts could not be stored: ") +
                                         QString::fromUtf8(error.what());
-    prompts::critical(&main_app, QStringLiteral("Hata"),
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"),
                       QStringLiteral("Ayar kaydedilemedi: ") + crm::shown_failure_text(error));
   }
 }
+
+}  // namespace accounts_page

@@ -3,10 +3,11 @@
 #include "core/records/settings_manager.h"
 #include "ui/customers/compact_account_styles.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
-#include "ui/window/ui_builder.h"
+#include "ui/customers/customers_pages.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,14 +47,14 @@ QWidget* PageUnderConstruction::release() {
   return page;
 }
 
-QString text(const ZivazezEdovaRaz& app, const char* key, const char* fallback) {
+QString text(const AppContext& app, const char* key, const char* fallback) {
   return app.lang.get(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
-std::function<void()> statement_call(ZivazezEdovaRaz& app, const char* name, void (crm::CRMManager::*method)()) {
+std::function<void()> statement_call(AppContext& app, const char* name, void (crm::CRMManager::*method)()) {
   return [&app, name, method] {
     app._safe_ui_call(QString::fromLatin1(name), [&app, method] {
-      if (app.crm_manager) (app.crm_manager.get()->*method)();
+      if (crm::CRMManager* controller = app.crm_controller()) (controller->*method)();
     });
   };
 }
@@ -68,9 +69,9 @@ QLabel* bold_heading(const QString& text, QWidget* owner) {
   return new QLabel(QStringLiteral("<b>") + text + QStringLiteral("</b>"), owner);
 }
 
-QComboBox* make_person_combo(ZivazezEdovaRaz& app, QWidget* owner, int min_width, int max_width) {
+QComboBox* make_person_combo(AppContext& app, CustomersWidgets& widgets, QWidget* owner, int min_width, int max_width) {
   auto* combo = new QComboBox(owner);
-  app.acc_search_combo = combo;
+  widgets.acc_search_combo = combo;
   combo->setEditable(true);
   combo->setMinimumWidth(min_width);
   if (max_width > 0) combo->setMaximumWidth(max_width);
@@ -90,32 +91,31 @@ QComboBox* make_person_combo(ZivazezEdovaRaz& app, QWidget* owner, int min_width
   completer->setFilterMode(Qt::MatchContains);
   combo->setCompleter(completer);
   // Connected after the names and the empty choice: building the page fills no statement.
-  ZivazezEdovaRaz* window = &app;
+  AppContext* window = &app;
   QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [window] {
     window->_safe_ui_call(QStringLiteral("_update_excel_account_view"), [window] {
-      if (window->crm_manager) window->crm_manager->_update_excel_account_view();
+      if (crm::CRMManager* controller = window->crm_controller()) controller->_update_excel_account_view();
     });
   });
   return combo;
 }
 
-QCheckBox* make_affect_cash_switch(InterfaceBuilder& builder, QWidget* owner) {
-  ZivazezEdovaRaz& app = builder.main_app;
+QCheckBox* make_affect_cash_switch(AppContext& app, CustomersWidgets& widgets, QWidget* owner) {
   auto* affect_cash = new QCheckBox(text(app, "affect_cash", "Kasayı Etkilesin"), owner);
-  app.affect_cash_checkbox = affect_cash;
+  widgets.affect_cash_checkbox = affect_cash;
   affect_cash->setToolTip(text(app, "affect_cash_desc", "İşaretliyse, işlemler kasayı da etkiler"));
   const QVariant stored = app.settings_manager->get_setting(QStringLiteral("affect_cash_in_accounts"), true);
   affect_cash->setChecked(stored.toBool());
   // Connected after the initial state: building the page stores nothing.
-  InterfaceBuilder* store = &builder;
+  AppContext* store = &app;
   QObject::connect(affect_cash, &QCheckBox::stateChanged, affect_cash,
-                   [store](int state) { store->_store_affect_cash_setting(state); });
+                   [store](int state) { store_affect_cash_setting(*store, state); });
   return affect_cash;
 }
 
-void add_statement_block(ZivazezEdovaRaz& app, QWidget* owner, QBoxLayout* into) {
+void add_statement_block(AppContext& app, CustomersWidgets& widgets, QWidget* owner, QBoxLayout* into) {
   auto* table = new QTableWidget(owner);
-  app.excel_table = table;
+  widgets.excel_table = table;
   const QStringList headers = {text(app, "transaction_col", "İŞLEM"), text(app, "date_col", "TARİH"),
                                text(app, "description_col", "AÇIKLAMA"), text(app, "type_col", "TÜR"),
                                text(app, "amount_col", "TUTAR"), text(app, "detail_col", "DETAIL")};
@@ -143,20 +143,20 @@ void add_statement_block(ZivazezEdovaRaz& app, QWidget* owner, QBoxLayout* into)
   QObject::connect(table, &QTableWidget::itemSelectionChanged, table,
                    statement_call(app, "_sync_excel_account_cutoff_from_selection",
                                   &crm::CRMManager::_sync_excel_account_cutoff_from_selection));
-  app.acc_tab_history_table = table;
+  widgets.acc_tab_history_table = table;
   into->addWidget(table, 1);
 
   auto* manage_layout = new QHBoxLayout;
   into->addLayout(manage_layout);
   manage_layout->addStretch();
   auto* edit_btn = new QPushButton(text(app, "edit_selected_transaction", "Seçili İşlemi Düzenle"), owner);
-  app.acc_excel_edit_btn = edit_btn;
+  widgets.acc_excel_edit_btn = edit_btn;
   edit_btn->setIcon(app._get_icon(QStringLiteral("SP_DialogResetButton")));
   edit_btn->setEnabled(false);
   QObject::connect(edit_btn, &QPushButton::clicked, edit_btn,
                    statement_call(app, "_acc_excel_edit_transaction", &crm::CRMManager::_acc_excel_edit_transaction));
   auto* delete_btn = new QPushButton(text(app, "delete_selected_transaction", "Seçili İşlemi Sil"), owner);
-  app.acc_excel_delete_btn = delete_btn;
+  widgets.acc_excel_delete_btn = delete_btn;
   delete_btn->setIcon(app._get_icon(QStringLiteral("SP_TrashIcon")));
   delete_btn->setObjectName(QStringLiteral("dangerButton"));
   delete_btn->setEnabled(false);
@@ -183,9 +183,9 @@ std::function<void(QWidget*)>& focus_key_watcher() {
 
 }  // namespace
 
-void make_balance_values(ZivazezEdovaRaz& app, QWidget* owner) {
-  app.lbl_borclu_val = balance_value("#D32F2F", owner);
-  app.lbl_alacakli_val = balance_value("#388E3C", owner);
+void make_balance_values(CustomersWidgets& widgets, QWidget* owner) {
+  widgets.lbl_borclu_val = balance_value("#D32F2F", owner);
+  widgets.lbl_alacakli_val = balance_value("#388E3C", owner);
 }
 
 QScrollArea* balance_scroll(QLabel* value) {

@@ -12,14 +12,14 @@
 
 #include <functional>
 
-class InterfaceBuilder;
+class AppContext;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QScrollArea;
 class QVariant;
-class ZivazezEdovaRaz;
+struct CustomersWidgets;
 
 namespace crm {
 class CRMManager;
@@ -57,11 +57,11 @@ class PageUnderConstruction {
   QList<QPointer<QLayout>> loose_;
 };
 
-QString text(const ZivazezEdovaRaz& app, const char* key, const char* fallback);
+QString text(const AppContext& app, const char* key, const char* fallback);
 
 // A handler of the window's customer controller, as the window's refreshes call theirs: a failure
 // is logged and never reaches Qt.
-std::function<void()> statement_call(ZivazezEdovaRaz& app, const char* name, void (crm::CRMManager::*method)());
+std::function<void()> statement_call(AppContext& app, const char* name, void (crm::CRMManager::*method)());
 
 // Stored names and addresses are shown as typed, never read as markup.
 QLabel* plain_label(const QString& initial, QWidget* owner);
@@ -70,20 +70,21 @@ QLabel* bold_heading(const QString& text, QWidget* owner);
 
 // Published as `acc_search_combo`: every person's name, nobody chosen, a contains-completer; a
 // choice refills the statement. `max_width` 0 leaves the width open.
-QComboBox* make_person_combo(ZivazezEdovaRaz& app, QWidget* owner, int min_width, int max_width = 0);
+QComboBox* make_person_combo(AppContext& app, CustomersWidgets& widgets, QWidget* owner, int min_width,
+                             int max_width = 0);
 // Published as `affect_cash_checkbox`, ticked from the stored setting; each toggle is stored.
-QCheckBox* make_affect_cash_switch(InterfaceBuilder& builder, QWidget* owner);
+QCheckBox* make_affect_cash_switch(AppContext& app, CustomersWidgets& widgets, QWidget* owner);
 // `excel_table` (also `acc_tab_history_table`) with stretch 1, then the edit and delete row.
-void add_statement_block(ZivazezEdovaRaz& app, QWidget* owner, QBoxLayout* into);
+void add_statement_block(AppContext& app, CustomersWidgets& widgets, QWidget* owner, QBoxLayout* into);
 // `lbl_borclu_val` and `lbl_alacakli_val`, both "0".
-void make_balance_values(ZivazezEdovaRaz& app, QWidget* owner);
+void make_balance_values(CustomersWidgets& widgets, QWidget* owner);
 // The value label on a frameless, vertically scrolling area.
 QScrollArea* balance_scroll(QLabel* value);
 // Five lines of the value label's font and 8 pixels.
 int balance_scroll_height(const QLabel& value);
 
 // The compact page (`side_panel` false) or the side-panel page.
-QWidget* build_compact_page(InterfaceBuilder& builder, bool side_panel);
+QWidget* build_compact_page(AppContext& app, CustomersWidgets& widgets, bool side_panel);
 
 // Tests stand a failing key registration here: the watcher runs before the table-focus key is
 // bound and may throw. None by default.

@@ -1,8 +1,8 @@
 #include "ui/customers/add_debt_dialog.h"
 
 #include "modules/prompts.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/widgets/enter_key.h"
-#include "ui/window/main_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,9 +146,9 @@ void AddDebtDialog::_toggle_debt_type_widgets(bool is_cash) {
 
 bool AddDebtDialog::_get_main_affect_cash_value() const {
   QObject* window = main_app ? static_cast<QObject*>(main_app) : parent();
-  const auto* app = qobject_cast<const ZivazezEdovaRaz*>(window);
-  if (!app || !app->affect_cash_checkbox) return true;
-  return app->affect_cash_checkbox->isChecked();
+  const auto* widgets = dynamic_cast<const CustomersWidgets*>(window);
+  if (!widgets || !widgets->affect_cash_checkbox) return true;
+  return widgets->affect_cash_checkbox->isChecked();
 }
 
 std::optional<QVariantMap> AddDebtDialog::get_data() {

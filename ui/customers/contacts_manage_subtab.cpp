@@ -1,11 +1,12 @@
 // The person management sub-tab of the customers category: the person form with its four
 // buttons, the search box and the person list, wired to the customer controller.
 
-#include "ui/window/ui_builder.h"
+#include "ui/customers/customers_pages.h"
 
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/window/app_context.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,8 +20,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-QWidget* InterfaceBuilder::create_contacts_manage_subtab() {
-  ZivazezEdovaRaz& app = main_app;
+namespace contacts_page {
+
+QWidget* build_manage_subtab(AppContext& app, CustomersWidgets& widgets) {
   const core::SafeLangDict& lang = app.lang;
   const auto text = [&lang](const char* key) { return lang[QString::fromLatin1(key)]; };
 
@@ -75,24 +77,24 @@ QWidget* InterfaceBuilder::create_contacts_manage_subtab() {
   list_layout->addWidget(table);
   page_layout->addWidget(list_group);
 
-  app.contact_full_name_entry = name_entry;
-  app.contact_phone_entry = phone_entry;
-  app.contact_address_text_edit = address_edit;
-  app.contact_notes_text_edit = notes_edit;
-  app.update_person_btn = update_btn;
-  app.delete_person_btn = delete_btn;
-  app.contact_search_entry = search_entry;
-  app.person_table = table;
+  widgets.contact_full_name_entry = name_entry;
+  widgets.contact_phone_entry = phone_entry;
+  widgets.contact_address_text_edit = address_edit;
+  widgets.contact_notes_text_edit = notes_edit;
+  widgets.update_person_btn = update_btn;
+  widgets.delete_person_btn = delete_btn;
+  widgets.contact_search_entry = search_entry;
+  widgets.person_table = table;
 
   // Add and update find the controller when clicked; the others are bound now.
-  ZivazezEdovaRaz* window = &app;
+  AppContext* window = &app;
   QObject::connect(add_btn, &QPushButton::clicked, page, [window] {
-    if (window->crm_manager) window->crm_manager->_add_update_person();
+    if (crm::CRMManager* controller = window->crm_controller()) controller->_add_update_person();
   });
   QObject::connect(update_btn, &QPushButton::clicked, page, [window] {
-    if (window->crm_manager) window->crm_manager->_add_update_person(true);
+    if (crm::CRMManager* controller = window->crm_controller()) controller->_add_update_person(true);
   });
-  crm::CRMManager* crm = app.crm_manager.get();
+  crm::CRMManager* crm = app.crm_controller();
   if (crm) {
     QObject::connect(delete_btn, &QPushButton::clicked, page, [crm] { crm->_delete_person(); });
     QObject::connect(clear_btn, &QPushButton::clicked, page, [crm] { crm->_clear_person_form(); });
@@ -113,8 +115,10 @@ QWidget* InterfaceBuilder::create_contacts_manage_subtab() {
   return page;
 }
 
-QTabWidget* InterfaceBuilder::create_contacts_tab() {
+QTabWidget* build_contacts_tab(AppContext& app, CustomersWidgets& widgets) {
   auto* tabs = new QTabWidget;
-  tabs->addTab(create_contacts_manage_subtab(), main_app.lang[QStringLiteral("customer_management")]);
+  tabs->addTab(build_manage_subtab(app, widgets), app.lang[QStringLiteral("customer_management")]);
   return tabs;
 }
+
+}  // namespace contacts_page

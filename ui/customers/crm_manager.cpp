@@ -3,10 +3,10 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
-#include "core/records/settings_manager.h"
 #include "core/errors.h"
+#include "core/records/settings_manager.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/customer_copy.h"
 
@@ -26,8 +26,10 @@ T* required(T* manager, const char* name) {
 
 }  // namespace
 
-CRMManager::CRMManager(ZivazezEdovaRaz& app)
+CRMManager::CRMManager(AppContext& app, CustomersWidgets& customers_widgets_, const CRMOtherScreens& other_screens_)
     : main_app(&app),
+      customers_widgets(customers_widgets_),
+      other_screens(other_screens_),
       person_manager(required(app.person_manager, "person_manager")),
       debt_manager(required(app.debt_manager, "debt_manager")),
       currency_manager(required(app.currency_manager, "currency_manager")),
@@ -42,24 +44,26 @@ void CRMManager::_transfer_customers_to_another_profile() {
   try {
     const QStringList other_profiles = other_profile_names(main_app->settings_manager->db, main_app->profile_name);
     if (other_profiles.isEmpty()) {
-      QMessageBox::warning(main_app, QStringLiteral("Uyarı"), QString::fromUtf8(COPY_NO_TARGET));
+      QMessageBox::warning(main_app->dialog_parent(), QStringLiteral("Uyarı"), QString::fromUtf8(COPY_NO_TARGET));
       return;
     }
     bool ok = false;
     const QString target_profile_name =
-        QInputDialog::getItem(main_app, QString::fromUtf8(COPY_PICK_TITLE), QString::fromUtf8(COPY_PICK_LABEL),
-                              other_profiles, 0, false, &ok);
+        QInputDialog::getItem(main_app->dialog_parent(), QString::fromUtf8(COPY_PICK_TITLE),
+                              QString::fromUtf8(COPY_PICK_LABEL), other_profiles, 0, false, &ok);
     if (!ok || target_profile_name.isEmpty()) return;
     const std::optional<CustomerCopyResult> result = copy_persons_to_profile(*person_manager, target_profile_name);
     if (!result) {
-      QMessageBox::warning(main_app, QStringLiteral("Uyarı"), QString::fromUtf8(COPY_NOTHING_TO_COPY));
+      QMessageBox::warning(main_app->dialog_parent(), QStringLiteral("Uyarı"), QString::fromUtf8(COPY_NOTHING_TO_COPY));
       return;
     }
-    QMessageBox::information(main_app, QStringLiteral("Başarılı"), customer_copy_summary(target_profile_name, *result));
+    QMessageBox::information(main_app->dialog_parent(), QStringLiteral("Başarılı"),
+                             customer_copy_summary(target_profile_name, *result));
   } catch (const std::exception& e) {
     const QString text = QString::fromUtf8(e.what());
     qCCritical(lc_crm).noquote() << QString::fromUtf8(COPY_ERROR_LOG_PREFIX) + text;
-    QMessageBox::critical(main_app, QStringLiteral("Hata"), QString::fromUtf8(COPY_ERROR_PREFIX) + text);
+    QMessageBox::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
+                          QString::fromUtf8(COPY_ERROR_PREFIX) + text);
   }
 }
 

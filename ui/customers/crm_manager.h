@@ -3,8 +3,11 @@
 // The customer controller behind the customer screens: it keeps the window's managers and
 // drives the dialogs that work on the profile's persons.
 
+#include "ui/counter/counter_page.h"
+
 #include <QColor>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,9 +22,16 @@
 #include <utility>
 #include <vector>
 
+class AppContext;
+class QAbstractItemView;
 class QLabel;
+class QTabWidget;
 class QTableWidget;
-class ZivazezEdovaRaz;
+struct CustomersWidgets;
+struct MoneyWidgets;
+struct ReportsWidgets;
+struct RepairsWidgets;
+struct TransferWidgets;
 
 namespace core::db {
 struct CustomerHistoryEvent;
@@ -52,18 +62,39 @@ class PersonManager;
 struct QuickEntryServices;
 
 // The window's managers and user as the quick entry posting reaches them.
-QuickEntryServices quick_entry_services(ZivazezEdovaRaz& main_app);
+QuickEntryServices quick_entry_services(AppContext& main_app);
 
 // A failure as a box shows it: a database failure in our own sentence, anything else as raised.
 QString shown_failure_text(const std::exception& error);
 
-class CRMManager {
+// The widgets of other screens the controller fills or reads: their person pickers, the quick
+// payment's account choice, the counter pages' records and the main tabs.
+struct CRMOtherScreens {
+  MoneyWidgets& money_widgets;
+  RepairsWidgets& repairs_widgets;
+  ReportsWidgets& reports_widgets;
+  TransferWidgets& transfer_widgets;
+  const counter::PageRegistry& pages;
+  // The window's main tabs, null until it has built them.
+  QTabWidget* const& tabs;
+};
+
+class CRMManager : public QObject {
+  Q_OBJECT
+
  public:
   // Takes the window's managers as they are now and keeps them. Throws when the window lacks
   // one of them.
-  explicit CRMManager(ZivazezEdovaRaz& main_app);
+  CRMManager(AppContext& main_app, CustomersWidgets& customers_widgets, const CRMOtherScreens& other_screens);
+  // The same from a host that is the context and every widget struct at once: the window.
+  template <class Window>
+  explicit CRMManager(Window& window)
+      : CRMManager(window, window,
+                   CRMOtherScreens{window, window, window, window, window.stock_widgets, window.tabs}) {}
 
-  ZivazezEdovaRaz* main_app = nullptr;
+  AppContext* main_app = nullptr;
+  CustomersWidgets& customers_widgets;
+  CRMOtherScreens other_screens;
   PersonManager* person_manager = nullptr;
   DebtManager* debt_manager = nullptr;
   cash::CurrencyManager* currency_manager = nullptr;
@@ -239,6 +270,10 @@ class CRMManager {
   void _acc_tab_print_pdf();
   void _acc_tab_print_excel();
   void _connect_accounts_tab_actions();
+
+ signals:
+  // The person list has been filled again, row by row, from the store.
+  void person_list_refilled(QAbstractItemView* table);
 };
 
 }  // namespace crm

@@ -10,14 +10,15 @@
 #include "modules/prompts.h"
 #include "modules/sales/payment_parts.h"
 #include "ui/counter/payment_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 namespace crm {
 
 void CRMManager::_handle_pos_payment_flow(const QString& mode, const QString& person_name, QVariantMap& data) {
   const auto report = [this](const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Peşin işlem hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"),
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
                       QStringLiteral("İşlem kaydedilemedi: ") + shown_failure_text(error));
   };
   const QuickEntryServices services = quick_entry_services(*main_app);
@@ -28,12 +29,11 @@ void CRMManager::_handle_pos_payment_flow(const QString& mode, const QString& pe
     const QVariant currency = data.value(QStringLiteral("currency"));
     const bool outgoing = is_outgoing_mode(mode);
     // Neither a gold trade-in nor a credit remainder: this deal posts no trade stock and no debt.
-    counter::PaymentDialog dialog(quote.payable, currency.isNull() ? QStringLiteral("TRY") : currency.toString(),
-                                  person_name, main_app->_get_accessible_cash_accounts(),
-                                  main_app->_get_accessible_card_accounts(), depot_manager, product_manager,
-                                  stock_manager, main_app->lang, currency_manager, main_app->_get_accessible_depots(),
-                                  outgoing ? QStringLiteral("in") : QStringLiteral("out"), false, false, true,
-                                  main_app);
+    counter::PaymentDialog dialog(
+        quote.payable, currency.isNull() ? QStringLiteral("TRY") : currency.toString(), person_name,
+        main_app->_get_accessible_cash_accounts(), main_app->_get_accessible_card_accounts(), depot_manager,
+        product_manager, stock_manager, main_app->lang, currency_manager, main_app->_get_accessible_depots(),
+        outgoing ? QStringLiteral("in") : QStringLiteral("out"), false, false, true, main_app->dialog_parent());
     if (dialog.exec() != QDialog::Accepted) return;
     breakdown = sales::breakdown_json(dialog.get_payment_breakdown());
   } catch (const std::exception& error) {

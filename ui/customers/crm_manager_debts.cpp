@@ -19,8 +19,10 @@
 #include "modules/crm/debt_summary.h"
 #include "modules/prompts.h"
 #include "ui/counter/payment_dialog.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
-#include "ui/window/main_window.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/app_context.h"
 #include "ui/window/utility_manager.h"
 
 #include <QCheckBox>
@@ -41,11 +43,11 @@ namespace {
 
 const QString kFailedPrefix = QStringLiteral("Ödeme işlenemedi: ");
 
-QString lang_text(const ZivazezEdovaRaz& app, const char* key, const char* fallback) {
+QString lang_text(const AppContext& app, const char* key, const char* fallback) {
   return app.lang.get(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
-void report_payment_failure(ZivazezEdovaRaz& app, const QString& log_prefix, const std::exception& error) {
+void report_payment_failure(AppContext& app, const QString& log_prefix, const std::exception& error) {
   report_failure(app, log_prefix, kFailedPrefix, error);
 }
 
@@ -83,11 +85,11 @@ std::optional<QColor> row_colour(const core::db::DebtRecord& debt, const QDate& 
 // The payment dialog offering `amount` in `currency` from the debt's person; nothing when closed.
 std::optional<sales::PaymentParts> ask_payment(CRMManager& crm, const core::db::DebtRecord& debt, double amount,
                                                const QString& currency) {
-  ZivazezEdovaRaz& app = *crm.main_app;
+  AppContext& app = *crm.main_app;
   counter::PaymentDialog dialog(amount, currency, debt.person_full_name, app._get_accessible_cash_accounts(),
                                 app._get_accessible_card_accounts(), crm.depot_manager, crm.product_manager,
                                 crm.stock_manager, app.lang, crm.currency_manager, app._get_accessible_depots(),
-                                QStringLiteral("in"), false, false, true, &app);
+                                QStringLiteral("in"), false, false, true, app.dialog_parent());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.get_payment_breakdown();
 }
@@ -120,8 +122,9 @@ void CRMManager::update_accounts_tab_display() {
   const QString show_all = lang_text(*main_app, "show_all", "Tümünü Göster");
   // Without a person filter on the screen every person is shown.
   const std::optional<QString> filter =
-      main_app->accounts_person_combo ? std::optional<QString>(main_app->accounts_person_combo->currentText())
-                                      : std::nullopt;
+      customers_widgets.accounts_person_combo
+          ? std::optional<QString>(customers_widgets.accounts_person_combo->currentText())
+          : std::nullopt;
   const auto kept = [&](std::vector<core::db::DebtRecord> records) {
     if (!filter || *filter == show_all) return records;
     std::erase_if(records, [&](const core::db::DebtRecord& debt) { return debt.person_full_name != *filter; });
@@ -130,12 +133,12 @@ void CRMManager::update_accounts_tab_display() {
   const std::vector<core::db::DebtRecord> receivables =
       kept(debt_manager->get_debts_by_type(QStringLiteral("Receivable")));
   const std::vector<core::db::DebtRecord> payables = kept(debt_manager->get_debts_by_type(QStringLiteral("Payable")));
-  _populate_debt_table(main_app->receivables_table, receivables);
-  _populate_debt_table(main_app->payables_table, payables);
-  _update_account_summary_label(main_app->receivables_summary_label,
+  _populate_debt_table(customers_widgets.receivables_table, receivables);
+  _populate_debt_table(customers_widgets.payables_table, payables);
+  _update_account_summary_label(customers_widgets.receivables_summary_label,
                                 lang_text(*main_app, "overall_receivable_balance", "Toplam Alacak Bakiyesi"),
                                 receivables);
-  _update_account_summary_label(main_app->payables_summary_label,
+  _update_account_summary_label(customers_widgets.payables_summary_label,
                                 lang_text(*main_app, "overall_payable_balance", "Toplam Borç Bakiyesi"), payables);
 }
 
@@ -143,7 +146,7 @@ void CRMManager::_populate_debt_table(QTableWidget* table, const std::vector<cor
   if (!table) return;
   std::vector<core::db::DebtRecord> sorted = debts_newest_first(records);
   const QDate today = core::now().date();
-  ZivazezEdovaRaz* app = main_app;
+  AppContext* app = main_app;
   const cash::CurrencyManager* currency = currency_manager;
   const QPointer<QTableWidget> target(table);
   std::function<void(int, const core::db::DebtRecord&)> fill_row = [app, currency, target, today](
@@ -160,8 +163,8 @@ void CRMManager::_populate_debt_table(QTableWidget* table, const std::vector<cor
       target->setItem(row, column, item);
     }
   };
-  main_app->utility_manager->_populate_table_in_batches<core::db::DebtRecord>(table, std::move(sorted),
-                                                                             std::move(fill_row));
+  main_app->utility_controller()->_populate_table_in_batches<core::db::DebtRecord>(table, std::move(sorted),
+                                                                                   std::move(fill_row));
 }
 
 void CRMManager::_update_account_summary_label(QLabel* label, const QString& title,
@@ -182,7 +185,7 @@ std::pair<double, bool> CRMManager::_post_cash_card_breakdown_for_debt(const Deb
       .card_managers = main_app->card_managers,
       .history = customer_history_manager,
       .currency = currency_manager,
-      .affect_cash = !main_app->affect_cash_checkbox || main_app->affect_cash_checkbox->isChecked(),
+      .affect_cash = !customers_widgets.affect_cash_checkbox || customers_widgets.affect_cash_checkbox->isChecked(),
   };
   return post_cash_card_breakdown(args.debt_record, args.payment_breakdown, args.default_currency, args.description,
                                   args.cursor, services);
@@ -191,7 +194,8 @@ std::pair<double, bool> CRMManager::_post_cash_card_breakdown_for_debt(const Deb
 void CRMManager::_open_payment_dialog_for_cash_debt(const core::db::DebtRecord& debt_record) {
   const double remaining_base = debt_remaining_base(debt_record);
   if (remaining_base <= 0.001) {
-    prompts::information(main_app, QStringLiteral("Bilgi"), QStringLiteral("Bu kayıt zaten kapatılmış görünüyor."));
+    prompts::information(main_app->dialog_parent(), QStringLiteral("Bilgi"),
+                         QStringLiteral("Bu kayıt zaten kapatılmış görünüyor."));
     return;
   }
   const QString currency = debt_record.currency.isEmpty() ? main_app->display_currency : debt_record.currency;
@@ -228,34 +232,35 @@ void CRMManager::_open_payment_dialog_for_cash_equivalent(const core::db::DebtRe
 }
 
 void CRMManager::_handle_quick_payment(const QString& record_type) {
-  ZivazezEdovaRaz& app = *main_app;
-  if (!app.quick_acc_person_combo || !app.quick_acc_payment_amount || !app.quick_acc_payment_currency ||
-      !app.quick_acc_payment_desc || !app.quick_acc_account_combo) {
+  AppContext& app = *main_app;
+  if (!customers_widgets.quick_acc_person_combo || !customers_widgets.quick_acc_payment_amount ||
+      !customers_widgets.quick_acc_payment_currency || !customers_widgets.quick_acc_payment_desc ||
+      !other_screens.money_widgets.quick_acc_account_combo) {
     qCWarning(lc_crm).noquote() << QStringLiteral("Hızlı ödeme alanları ekranda yok.");
     return;
   }
   const bool receivable = record_type == QLatin1String("Receivable");
   const QString title = lang_text(app, "warning", "Uyarı");
   const auto no_selection = [&](const char* item_key, const char* item_fallback) {
-    prompts::warning(&app, title,
+    prompts::warning(app.dialog_parent(), title,
                      core::fill_placeholders(lang_text(app, "no_selection", "Lütfen bir {item_type} seçin."),
                                              {{QStringLiteral("item_type"), lang_text(app, item_key, item_fallback)}}));
   };
 
-  const QString person = app.quick_acc_person_combo->currentText().trimmed();
+  const QString person = customers_widgets.quick_acc_person_combo->currentText().trimmed();
   if (person.isEmpty()) {
     no_selection("person", "Kişi");
     return;
   }
   const std::optional<double> amount =
-      app.get_float_from_entry(app.quick_acc_payment_amount, lang_text(app, "amount", "Tutar"), false);
+      app.get_float_from_entry(customers_widgets.quick_acc_payment_amount, lang_text(app, "amount", "Tutar"), false);
   if (!amount) return;
-  const QString currency = app.quick_acc_payment_currency->currentText();
+  const QString currency = customers_widgets.quick_acc_payment_currency->currentText();
   const QString debt_text = lang_text(app, "payment_for_debt_desc", "Borç ödemesi - {person_name}");
-  QString description = app.quick_acc_payment_desc->text().trimmed();
+  QString description = customers_widgets.quick_acc_payment_desc->text().trimmed();
   if (description.isEmpty())
     description = core::fill_placeholders(debt_text, {{QStringLiteral("person_name"), person}});
-  const QStringList account = app.quick_acc_account_combo->currentData().toStringList();
+  const QStringList account = other_screens.money_widgets.quick_acc_account_combo->currentData().toStringList();
   if (account.size() < 2) {
     no_selection("source_account", "Hesap");
     return;
@@ -266,7 +271,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
   const AccountManagers* managers = kind == QLatin1String("cash") ? app.cash_managers : app.card_managers;
   cash::FinancialTransactionManager* manager = managers ? managers->value(account[1], nullptr) : nullptr;
   if (!manager) {
-    prompts::warning(&app, title, QString::fromUtf8(kAccountNotFound));
+    prompts::warning(app.dialog_parent(), title, QString::fromUtf8(kAccountNotFound));
     return;
   }
   // Narrowed in SQL to the person's unpaid debts of that side; the exact name and the rest are
@@ -281,14 +286,14 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
   const std::vector<core::db::DebtRecord> open =
       open_cash_debts(candidates, person, record_type, currency, app.display_currency);
   if (open.empty()) {
-    prompts::warning(&app, title,
+    prompts::warning(app.dialog_parent(), title,
                      receivable ? lang_text(app, "no_receivable_found", "Bu kişinin açık alacak kaydı bulunamadı.")
                                 : lang_text(app, "no_payable_found", "Bu kişiye açık borç kaydı bulunamadı."));
     return;
   }
   if (base_amount > open_total(open) + 0.01) {
     prompts::warning(
-        &app, title,
+        app.dialog_parent(), title,
         receivable ? lang_text(app, "collection_exceeds_receivable", "Tahsilat tutarı açık alacak toplamını aşıyor.")
                    : lang_text(app, "payment_exceeds_payable", "Ödeme tutarı açık borç toplamını aşıyor."));
     return;
@@ -307,7 +312,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
       .person_full_name = person,
       .event_date = core::db::creation_stamp(),
       .event_type = core::fill_placeholders(debt_text, {{QStringLiteral("person_name"), QString()}}),
-      .description = kind + QStringLiteral(" - ") + app.quick_acc_account_combo->currentText(),
+      .description = kind + QStringLiteral(" - ") + other_screens.money_widgets.quick_acc_account_combo->currentText(),
       .debt_original = receivable ? 0.0 : *amount,
       .credit_original = receivable ? *amount : 0.0,
       .currency = currency,
@@ -326,8 +331,8 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
     return;
   }
   refresh_after_commit(app);
-  app.quick_acc_payment_amount->clear();
-  app.quick_acc_payment_desc->clear();
+  customers_widgets.quick_acc_payment_amount->clear();
+  customers_widgets.quick_acc_payment_desc->clear();
   app._show_status_message(receivable ? lang_text(app, "collection_applied", "Tahsilat alacaklara işlendi.")
                                       : lang_text(app, "payment_applied", "Ödeme borçlara işlendi."));
 }

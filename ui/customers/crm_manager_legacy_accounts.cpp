@@ -10,7 +10,8 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/legacy/legacy_balances.h"
 #include "modules/crm/person_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,7 +38,7 @@ void set_enabled(QPushButton* button, bool enabled) {
 }
 
 // The range of the date fields, both bounds inclusive; the current month so far when they do not read.
-std::pair<QDateTime, QDateTime> date_range(const ZivazezEdovaRaz& app) {
+std::pair<QDateTime, QDateTime> date_range(const CustomersWidgets& app) {
   try {
     if (!app.acc_tab_start_date || !app.acc_tab_end_date) throw std::runtime_error("date fields missing");
     const QDate start = app.acc_tab_start_date->date();
@@ -53,36 +54,37 @@ std::pair<QDateTime, QDateTime> date_range(const ZivazezEdovaRaz& app) {
 }  // namespace
 
 void CRMManager::_acc_tab_update_manage_buttons() {
-  const QTableWidget* table = main_app->acc_tab_history_table_legacy;
+  const QTableWidget* table = customers_widgets.acc_tab_history_table_legacy;
   const bool has_selection = table && !table->selectedItems().isEmpty();
-  set_enabled(main_app->acc_tab_edit_btn, has_selection);
-  set_enabled(main_app->acc_tab_delete_btn, has_selection);
+  set_enabled(customers_widgets.acc_tab_edit_btn, has_selection);
+  set_enabled(customers_widgets.acc_tab_delete_btn, has_selection);
 }
 
 void CRMManager::_acc_tab_set_buttons_enabled(bool enabled) {
-  for (QPushButton* button : {main_app->acc_tab_nakit_giris_btn.data(), main_app->acc_tab_nakit_cikis_btn.data(),
-                              main_app->acc_tab_urun_giris_btn.data(), main_app->acc_tab_urun_cikis_btn.data()})
+  for (QPushButton* button :
+       {customers_widgets.acc_tab_nakit_giris_btn.data(), customers_widgets.acc_tab_nakit_cikis_btn.data(),
+        customers_widgets.acc_tab_urun_giris_btn.data(), customers_widgets.acc_tab_urun_cikis_btn.data()})
     set_enabled(button, enabled);
 }
 
 void CRMManager::_acc_tab_clear_view() {
-  for (QLabel* label : {main_app->acc_tab_name_label.data(), main_app->acc_tab_phone_label.data(),
-                        main_app->acc_tab_address_label.data()})
+  for (QLabel* label : {customers_widgets.acc_tab_name_label.data(), customers_widgets.acc_tab_phone_label.data(),
+                        customers_widgets.acc_tab_address_label.data()})
     set_plain_text(label, QStringLiteral("-----"));
-  set_plain_text(main_app->acc_tab_borclu_label, QStringLiteral("0.00"));
-  set_plain_text(main_app->acc_tab_alacakli_label, QStringLiteral("0.00"));
-  if (QTableWidget* table = main_app->acc_tab_history_table_legacy) table->setRowCount(0);
+  set_plain_text(customers_widgets.acc_tab_borclu_label, QStringLiteral("0.00"));
+  set_plain_text(customers_widgets.acc_tab_alacakli_label, QStringLiteral("0.00"));
+  if (QTableWidget* table = customers_widgets.acc_tab_history_table_legacy) table->setRowCount(0);
   _acc_tab_set_buttons_enabled(false);
 }
 
 void CRMManager::_update_new_accounts_tab_view() {
-  if (!main_app->acc_tab_person_combo) return;
-  const QString person_name = main_app->acc_tab_person_combo->currentText().trimmed();
+  if (!customers_widgets.acc_tab_person_combo) return;
+  const QString person_name = customers_widgets.acc_tab_person_combo->currentText().trimmed();
   if (person_name.isEmpty()) {
     _acc_tab_clear_view();
     return;
   }
-  const auto [start_dt, end_dt] = date_range(*main_app);
+  const auto [start_dt, end_dt] = date_range(customers_widgets);
 
   const std::vector<core::db::CustomerHistoryEvent> all_events = customer_history_manager->get_all_by_person(person_name);
   const legacy::BalancePass pass = legacy::run_balance_pass(all_events);
@@ -95,7 +97,7 @@ void CRMManager::_update_new_accounts_tab_view() {
     if (at && start_dt <= *at && *at <= end_dt) shown.push_back(&*it);
   }
 
-  QTableWidget* table = main_app->acc_tab_history_table_legacy;
+  QTableWidget* table = customers_widgets.acc_tab_history_table_legacy;
   if (!table) return;
   table->setUpdatesEnabled(false);
   table->setRowCount(static_cast<int>(shown.size()));
@@ -115,13 +117,14 @@ void CRMManager::_display_summary_labels(const QString& person_name, const QMap<
   const legacy::SummaryEntries entries = legacy::summary_entries(balances);
   if (const std::optional<core::db::Person> person =
           person_manager->find_by_attribute(QStringLiteral("full_name"), person_name)) {
-    set_plain_text(main_app->acc_tab_name_label, person->full_name);
-    set_plain_text(main_app->acc_tab_phone_label,
+    set_plain_text(customers_widgets.acc_tab_name_label, person->full_name);
+    set_plain_text(customers_widgets.acc_tab_phone_label,
                    person->phone_number.isEmpty() ? QStringLiteral("-") : person->phone_number);
-    set_plain_text(main_app->acc_tab_address_label, person->address.isEmpty() ? QStringLiteral("-") : person->address);
+    set_plain_text(customers_widgets.acc_tab_address_label,
+                   person->address.isEmpty() ? QStringLiteral("-") : person->address);
   }
-  set_plain_text(main_app->acc_tab_borclu_label, legacy::summary_label_text(entries.debtor));
-  set_plain_text(main_app->acc_tab_alacakli_label, legacy::summary_label_text(entries.creditor));
+  set_plain_text(customers_widgets.acc_tab_borclu_label, legacy::summary_label_text(entries.debtor));
+  set_plain_text(customers_widgets.acc_tab_alacakli_label, legacy::summary_label_text(entries.creditor));
   _acc_tab_set_buttons_enabled(true);
 }
 

@@ -9,7 +9,8 @@
 #include "modules/prompts.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/add_debt_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,16 +33,17 @@ void after_commit(const std::function<void()>& step) {
 }  // namespace
 
 void CRMManager::_acc_tab_show_add_debt_dialog(const QString& record_type) {
-  const QString person = main_app->acc_tab_person_combo ? main_app->acc_tab_person_combo->currentText().trimmed()
-                                                        : QString();
+  const QString person = customers_widgets.acc_tab_person_combo
+                             ? customers_widgets.acc_tab_person_combo->currentText().trimmed()
+                             : QString();
   if (person.isEmpty()) {
-    prompts::warning(main_app, QStringLiteral("Uyarı"), QStringLiteral("Lütfen bir kişi seçin."));
+    prompts::warning(main_app->dialog_parent(), QStringLiteral("Uyarı"), QStringLiteral("Lütfen bir kişi seçin."));
     return;
   }
   try {
     AddDebtDialog dialog(record_type, person, main_app->lang, product_manager->get_product_names(),
                          main_app->_get_accessible_depots(), main_app->_get_accessible_cash_accounts(),
-                         main_app->_get_accessible_card_accounts(), main_app);
+                         main_app->_get_accessible_card_accounts(), main_app->dialog_parent());
     if (dialog.exec() != QDialog::Accepted) return;
     const std::optional<QVariantMap> data = dialog.get_data();
     if (!data) return;
@@ -49,21 +51,22 @@ void CRMManager::_acc_tab_show_add_debt_dialog(const QString& record_type) {
     after_commit([this] { _update_new_accounts_tab_view(); });
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Borç ekleme hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem başarısız: ") + shown_failure_text(error));
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
+                      QStringLiteral("İşlem başarısız: ") + shown_failure_text(error));
   }
 }
 
 void CRMManager::_add_debt_record_from_data(const QString& record_type, const QString& person_full_name,
                                             const QVariantMap& data) {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const bool goods = data.value(QStringLiteral("debt_type")).toString() == QLatin1String("Product");
-  legacy::DebtEntry entry{
-      .record_type = record_type,
-      .person_full_name = person_full_name,
-      .data = data,
-      .window_affect_cash = !w.affect_cash_checkbox || w.affect_cash_checkbox->isChecked(),
-      .event_type = w.lang.get(record_type.toLower(), record_type) + (goods ? QStringLiteral(" (Ürün)") : QString())};
-  const legacy::DebtEntryServices services{.db = w.data_manager->db,
+  legacy::DebtEntry entry{.record_type = record_type,
+                          .person_full_name = person_full_name,
+                          .data = data,
+                          .window_affect_cash = !w.affect_cash_checkbox || w.affect_cash_checkbox->isChecked(),
+                          .event_type = main_app->lang.get(record_type.toLower(), record_type) +
+                                        (goods ? QStringLiteral(" (Ürün)") : QString())};
+  const legacy::DebtEntryServices services{.db = main_app->data_manager->db,
                                            .debts = *debt_manager,
                                            .history = *customer_history_manager,
                                            .stock = *stock_manager,
@@ -71,23 +74,23 @@ void CRMManager::_add_debt_record_from_data(const QString& record_type, const QS
                                            .currency = currency_manager,
                                            .cash_accounts = *cash_account_manager,
                                            .card_accounts = *card_account_manager,
-                                           .cash_managers = w.cash_managers,
-                                           .card_managers = w.card_managers};
+                                           .cash_managers = main_app->cash_managers,
+                                           .card_managers = main_app->card_managers};
   legacy::DebtEntryResult result;
   try {
     result = legacy::post_debt_entry(services, entry);
   } catch (const legacy::DebtEntryRefused& refused) {
-    prompts::warning(main_app, refused.title, refused.text);
+    prompts::warning(main_app->dialog_parent(), refused.title, refused.text);
     return;
   }
   after_commit([&] {
-    w.refresh_current_account_table();
+    main_app->refresh_current_account_table();
     if (result.moved_money) {
-      w.refresh_cash_table();
-      w.refresh_dashboard_cards();
+      main_app->refresh_cash_table();
+      main_app->refresh_dashboard_cards();
     }
   });
-  after_commit([&] { w._show_status_message(QStringLiteral("Kayıt başarıyla eklendi: ") + person_full_name); });
+  after_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt başarıyla eklendi: ") + person_full_name); });
 }
 
 }  // namespace crm

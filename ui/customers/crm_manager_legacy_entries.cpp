@@ -6,14 +6,15 @@
 #include "core/config.h"
 #include "core/database/db_adapters.h"
 #include "core/records/change_capture.h"
-#include "core/records/sync_support.h"
 #include "core/records/data_manager.h"
+#include "core/records/sync_support.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/prompts.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/customers/edit_history_event_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QTableWidget>
 
@@ -37,7 +38,7 @@ void after_commit(const std::function<void()>& step) {
 }
 
 // The id kept on column 0 of the first selected row; empty without one.
-std::optional<QString> selected_entry_id(const ZivazezEdovaRaz& w) {
+std::optional<QString> selected_entry_id(const CustomersWidgets& w) {
   const QTableWidget* table = w.acc_tab_history_table_legacy;
   if (!table) return std::nullopt;
   const QList<QTableWidgetItem*> selected = table->selectedItems();
@@ -65,23 +66,23 @@ struct Snapshotter {
 }  // namespace
 
 void CRMManager::_acc_tab_edit_record() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const std::optional<QString> id = selected_entry_id(w);
   if (!id || id->isEmpty()) return;
   std::optional<core::db::CustomerHistoryEvent> entry = customer_history_manager->find_by_id(*id);
   if (!entry) return;
   // The record shows the time to the minute; the stored seconds are kept when the day moves.
   if (const std::optional<OrderedRow> stored = core::db::fetch_row_snapshot_by_id(
-          w.data_manager->db, kHistoryTable, *id, customer_history_manager->profile_id)) {
+          main_app->data_manager->db, kHistoryTable, *id, customer_history_manager->profile_id)) {
     const QDateTime at = stored->value(QStringLiteral("event_date")).toDateTime();
     if (at.isValid()) entry->event_date = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
   }
-  EditHistoryEventDialog dialog(*entry, w.lang, main_app);
+  EditHistoryEventDialog dialog(*entry, main_app->lang, main_app->dialog_parent());
   if (dialog.exec() != QDialog::Accepted) return;
   const QVariantMap data = dialog.get_data();
   const char* source = "CRMManager._acc_tab_edit_record";
   try {
-    core::BaseDBAdapter& db = w.data_manager->db;
+    core::BaseDBAdapter& db = main_app->data_manager->db;
     const QString profile_id = customer_history_manager->profile_id;
     db.transaction_scope([&](core::Cursor& cursor) {
       const Snapshotter snapshot{db, profile_id, cursor};
@@ -148,33 +149,34 @@ void CRMManager::_acc_tab_edit_record() {
     });
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Düzenleme hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("Güncelleme yapılamadı: ") + shown_failure_text(error));
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
+                      QStringLiteral("Güncelleme yapılamadı: ") + shown_failure_text(error));
     return;
   }
-  after_commit([&] { w._show_status_message(QStringLiteral("Kayıt başarıyla güncellendi.")); });
+  after_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt başarıyla güncellendi.")); });
   after_commit([this] { _update_new_accounts_tab_view(); });
 }
 
 void CRMManager::_acc_tab_delete_record() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const std::optional<QString> id = selected_entry_id(w);
   if (!id) return;
-  if (!w._ensure_delete_permission()) return;
+  if (!main_app->_ensure_delete_permission()) return;
   const std::optional<core::db::CustomerHistoryEvent> entry =
       id->isEmpty() ? std::nullopt : customer_history_manager->find_by_id(*id);
   if (!entry) {
-    w._show_status_message(QStringLiteral("Kayıt veritabanında bulunamadı."));
+    main_app->_show_status_message(QStringLiteral("Kayıt veritabanında bulunamadı."));
     return;
   }
-  if (!w._show_confirm_dialog(QStringLiteral("Silme Onayı"),
-                              QLatin1Char('\'') + entry->description +
-                                  QStringLiteral("' işlemini silmek istiyor musunuz?\n\n"
-                                                 "BU İŞLEM İLİŞKİLİ ANA KAYITLARI DA SİLECEKTİR!")))
+  if (!main_app->_show_confirm_dialog(QStringLiteral("Silme Onayı"),
+                                      QLatin1Char('\'') + entry->description +
+                                          QStringLiteral("' işlemini silmek istiyor musunuz?\n\n"
+                                                         "BU İŞLEM İLİŞKİLİ ANA KAYITLARI DA SİLECEKTİR!")))
     return;
   const QString related = entry->related_id.value_or(QString());
   const char* source = "CRMManager._acc_tab_delete_record";
   try {
-    core::BaseDBAdapter& db = w.data_manager->db;
+    core::BaseDBAdapter& db = main_app->data_manager->db;
     const QString profile_id = customer_history_manager->profile_id;
     db.transaction_scope([&](core::Cursor& cursor) {
       const Snapshotter snapshot{db, profile_id, cursor};
@@ -197,18 +199,18 @@ void CRMManager::_acc_tab_delete_record() {
     });
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Silme işlemi başarısız: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"),
-                      QStringLiteral("Silme işlemi veritabanı hatası nedeniyle geri alındı:\n") +
-                          shown_failure_text(error));
+    prompts::critical(
+        main_app->dialog_parent(), QStringLiteral("Hata"),
+        QStringLiteral("Silme işlemi veritabanı hatası nedeniyle geri alındı:\n") + shown_failure_text(error));
     return;
   }
-  after_commit([&] { w._show_status_message(QStringLiteral("Kayıt ve ilişkili veriler başarıyla silindi.")); });
+  after_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt ve ilişkili veriler başarıyla silindi.")); });
   after_commit([this] { _update_new_accounts_tab_view(); });
   after_commit([&] {
-    w.refresh_current_account_table();
-    w.refresh_cash_table();
-    w.refresh_account_balances();
-    w.refresh_dashboard_cards();
+    main_app->refresh_current_account_table();
+    main_app->refresh_cash_table();
+    main_app->refresh_account_balances();
+    main_app->refresh_dashboard_cards();
   });
 }
 

@@ -8,7 +8,8 @@
 #include "modules/prompts.h"
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -45,10 +46,11 @@ Widget* required(const QPointer<Widget>& widget, const char* name) {
 void export_statement(CRMManager& crm, const ExportKind& kind,
                       const std::function<void(const QString&, const QStringList&, const reports::ReportRows&,
                                                const reports::SummaryData&, const QString&)>& write) {
-  ZivazezEdovaRaz& w = *crm.main_app;
+  AppContext& app = *crm.main_app;
+  const CustomersWidgets& w = crm.customers_widgets;
   const QString person = w.acc_tab_person_combo ? w.acc_tab_person_combo->currentText().trimmed() : QString();
   if (person.isEmpty()) {
-    prompts::warning(&w, QStringLiteral("Uyarı"), QStringLiteral("Lütfen bir kişi seçin."));
+    prompts::warning(app.dialog_parent(), QStringLiteral("Uyarı"), QStringLiteral("Lütfen bir kişi seçin."));
     return;
   }
   const QStringList headers{QStringLiteral("İŞLEM TÜRÜ"), QStringLiteral("TARİH"),       QStringLiteral("AÇIKLAMA"),
@@ -75,23 +77,24 @@ void export_statement(CRMManager& crm, const ExportKind& kind,
                        required(w.acc_tab_end_date, "acc_tab_end_date")->date().toString(date_format));
     const QString suggested = QStringLiteral("cari_ekstre_") + person + QLatin1Char('_') +
                               core::now().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(kind.extension);
-    const QString path = prompts::active().save_file_name(&w, QString::fromUtf8(kind.caption), suggested,
-                                                          QString::fromLatin1(kind.filter));
+    const QString path = prompts::active().save_file_name(app.dialog_parent(), QString::fromUtf8(kind.caption),
+                                                          suggested, QString::fromLatin1(kind.filter));
     if (path.isEmpty()) return;
     write(QStringLiteral("CARİ EKSTRE - ") + person, headers, rows, summary, path);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QString::fromUtf8(kind.log_text) + QString::fromUtf8(error.what());
-    prompts::critical(&w, QStringLiteral("Hata"), QString::fromUtf8(kind.box_text) + shown_failure_text(error));
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"),
+                      QString::fromUtf8(kind.box_text) + shown_failure_text(error));
   }
 }
 
 // A user action from a signal: whatever it raises is logged and shown, never left to Qt.
-void guarded(ZivazezEdovaRaz& w, const char* name, const std::function<void()>& action) {
+void guarded(QWidget* window, const char* name, const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(error.what());
-    prompts::critical(&w, QStringLiteral("Hata"), shown_failure_text(error));
+    prompts::critical(window, QStringLiteral("Hata"), shown_failure_text(error));
   }
 }
 
@@ -113,21 +116,22 @@ void CRMManager::_acc_tab_print_excel() {
 }
 
 void CRMManager::_connect_accounts_tab_actions() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
+  QWidget* window = main_app->dialog_parent();
   const auto refresh = [this] {
     main_app->_safe_ui_call(QStringLiteral("_update_new_accounts_tab_view"),
                             &CRMManager::_update_new_accounts_tab_view, this);
   };
   const auto on_click = [&](const QPointer<QPushButton>& button, const char* name, std::function<void()> action) {
-    QObject::connect(required(button, name), &QPushButton::clicked, &w,
-                     [&w, name, action = std::move(action)] { guarded(w, name, action); });
+    QObject::connect(required(button, name), &QPushButton::clicked, window,
+                     [window, name, action = std::move(action)] { guarded(window, name, action); });
   };
   try {
-    QObject::connect(required(w.acc_tab_person_combo, "acc_tab_person_combo"), &QComboBox::currentIndexChanged, &w,
+    QObject::connect(required(w.acc_tab_person_combo, "acc_tab_person_combo"), &QComboBox::currentIndexChanged, window,
                      refresh);
-    QObject::connect(required(w.acc_tab_filter_btn, "acc_tab_filter_btn"), &QPushButton::clicked, &w, refresh);
-    QObject::connect(required(w.acc_tab_start_date, "acc_tab_start_date"), &QDateEdit::dateChanged, &w, refresh);
-    QObject::connect(required(w.acc_tab_end_date, "acc_tab_end_date"), &QDateEdit::dateChanged, &w, refresh);
+    QObject::connect(required(w.acc_tab_filter_btn, "acc_tab_filter_btn"), &QPushButton::clicked, window, refresh);
+    QObject::connect(required(w.acc_tab_start_date, "acc_tab_start_date"), &QDateEdit::dateChanged, window, refresh);
+    QObject::connect(required(w.acc_tab_end_date, "acc_tab_end_date"), &QDateEdit::dateChanged, window, refresh);
     on_click(w.acc_tab_nakit_giris_btn, "acc_tab_nakit_giris_btn", [this] { _acc_tab_tahsilat_yap(); });
     on_click(w.acc_tab_nakit_cikis_btn, "acc_tab_nakit_cikis_btn", [this] { _acc_tab_odeme_yap(); });
     on_click(w.acc_tab_urun_giris_btn, "acc_tab_urun_giris_btn",
@@ -139,14 +143,15 @@ void CRMManager::_connect_accounts_tab_actions() {
     on_click(w.acc_tab_edit_btn, "acc_tab_edit_btn", [this] { _acc_tab_edit_record(); });
     on_click(w.acc_tab_delete_btn, "acc_tab_delete_btn", [this] { _acc_tab_delete_record(); });
     QObject::connect(required(w.acc_tab_history_table_legacy, "acc_tab_history_table_legacy"),
-                     &QTableWidget::itemSelectionChanged, &w, [&w, this] {
-                       guarded(w, "_acc_tab_update_manage_buttons", [this] { _acc_tab_update_manage_buttons(); });
+                     &QTableWidget::itemSelectionChanged, window, [window, this] {
+                       guarded(window, "_acc_tab_update_manage_buttons", [this] { _acc_tab_update_manage_buttons(); });
                      });
     _acc_tab_set_buttons_enabled(false);
     _acc_tab_update_manage_buttons();
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Sinyal bağlama hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("Bağlantı hatası: ") + QString::fromUtf8(error.what()));
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
+                      QStringLiteral("Bağlantı hatası: ") + QString::fromUtf8(error.what()));
   }
 }
 

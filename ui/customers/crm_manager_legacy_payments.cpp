@@ -10,7 +10,8 @@
 #include "modules/crm/legacy/legacy_payments.h"
 #include "modules/prompts.h"
 #include "ui/counter/payment_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,17 +37,17 @@ void after_commit(const std::function<void()>& step) {
 }
 
 legacy::PaymentServices payment_services(CRMManager& crm) {
-  ZivazezEdovaRaz& w = *crm.main_app;
-  return {.db = w.data_manager->db,
+  AppContext& app = *crm.main_app;
+  return {.db = app.data_manager->db,
           .debts = *crm.debt_manager,
           .history = *crm.customer_history_manager,
           .stock = *crm.stock_manager,
           .products = *crm.product_manager,
-          .barcode_history = w.barcode_history_manager,
+          .barcode_history = app.barcode_history_manager,
           .currency = crm.currency_manager,
-          .cash_managers = w.cash_managers,
-          .card_managers = w.card_managers,
-          .display_currency = w.display_currency};
+          .cash_managers = app.cash_managers,
+          .card_managers = app.card_managers,
+          .display_currency = app.display_currency};
 }
 
 // "250", " 250,5 ": a plain number above 0 with "," or "." before the decimals; nothing otherwise.
@@ -65,33 +66,34 @@ void CRMManager::_acc_tab_tahsilat_yap() { _acc_tab_handle_generic_payment(QStri
 void CRMManager::_acc_tab_odeme_yap() { _acc_tab_handle_generic_payment(QStringLiteral("Payable")); }
 
 void CRMManager::_acc_tab_handle_generic_payment(const QString& record_type) {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const QString person = w.acc_tab_person_combo ? w.acc_tab_person_combo->currentText().trimmed() : QString();
   if (person.isEmpty()) {
-    prompts::warning(main_app, kWarning, QStringLiteral("Lütfen bir kişi seçin."));
+    prompts::warning(main_app->dialog_parent(), kWarning, QStringLiteral("Lütfen bir kişi seçin."));
     return;
   }
-  const std::optional<QString> typed = prompts::active().text_input(
-      main_app, QStringLiteral("İşlem Tutarı"), QStringLiteral("Planlanan toplam işlem tutarını girin:"), QString());
+  const std::optional<QString> typed =
+      prompts::active().text_input(main_app->dialog_parent(), QStringLiteral("İşlem Tutarı"),
+                                   QStringLiteral("Planlanan toplam işlem tutarını girin:"), QString());
   if (!typed || typed->isEmpty()) return;
   const std::optional<double> total = planned_total(*typed);
   if (!total) {
-    prompts::warning(main_app, kWarning, QStringLiteral("Geçersiz tutar."));
+    prompts::warning(main_app->dialog_parent(), kWarning, QStringLiteral("Geçersiz tutar."));
     return;
   }
   try {
-    counter::PaymentDialog dialog(*total, w.display_currency, person, w._get_accessible_cash_accounts(),
-                                  w._get_accessible_card_accounts(), depot_manager, product_manager, stock_manager,
-                                  w.lang, currency_manager, w._get_accessible_depots(),
-                                  record_type == QLatin1String("Receivable") ? QStringLiteral("in")
-                                                                             : QStringLiteral("out"),
-                                  true, true, true, main_app);
+    counter::PaymentDialog dialog(
+        *total, main_app->display_currency, person, main_app->_get_accessible_cash_accounts(),
+        main_app->_get_accessible_card_accounts(), depot_manager, product_manager, stock_manager, main_app->lang,
+        currency_manager, main_app->_get_accessible_depots(),
+        record_type == QLatin1String("Receivable") ? QStringLiteral("in") : QStringLiteral("out"), true, true, true,
+        main_app->dialog_parent());
     if (dialog.exec() != QDialog::Accepted) return;
     const sales::PaymentParts breakdown = dialog.get_payment_breakdown();
     _process_advanced_payment(record_type, person, breakdown);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Ödeme işlem hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, kError, kPostingFailed + shown_failure_text(error));
+    prompts::critical(main_app->dialog_parent(), kError, kPostingFailed + shown_failure_text(error));
     return;
   }
   after_commit([this] { _update_new_accounts_tab_view(); });
@@ -99,7 +101,7 @@ void CRMManager::_acc_tab_handle_generic_payment(const QString& record_type) {
 
 void CRMManager::_process_advanced_payment(const QString& record_type, const QString& person_name,
                                            const std::vector<std::shared_ptr<nlohmann::ordered_json>>& breakdown) {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const legacy::AdvancedPayment payment{
       .record_type = record_type,
       .person_name = person_name,
@@ -109,46 +111,47 @@ void CRMManager::_process_advanced_payment(const QString& record_type, const QSt
   try {
     result = legacy::post_advanced_payment(payment_services(*this), payment);
   } catch (const legacy::PaymentRefused& refused) {
-    prompts::warning(main_app, kError, refused.qmessage());
+    prompts::warning(main_app->dialog_parent(), kError, refused.qmessage());
     return;
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Ödeme işlem hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, kError, kPostingFailed + shown_failure_text(error));
+    prompts::critical(main_app->dialog_parent(), kError, kPostingFailed + shown_failure_text(error));
     return;
   }
   after_commit([&] {
-    w.refresh_current_account_table();
+    main_app->refresh_current_account_table();
     if (result.money_posted) {
-      w.refresh_cash_table();
-      w.refresh_dashboard_cards();
+      main_app->refresh_cash_table();
+      main_app->refresh_dashboard_cards();
     }
   });
   after_commit([&] {
-    w._show_status_message(QStringLiteral("İşlem (Nakit/Ürün) başarıyla cariye işlendi ve bakiyeler güncellendi."));
+    main_app->_show_status_message(
+        QStringLiteral("İşlem (Nakit/Ürün) başarıyla cariye işlendi ve bakiyeler güncellendi."));
   });
 }
 
 bool CRMManager::_process_generic_payment(const QString& record_type, const QString& person_name, double amount,
                                           const QString& currency, const QString& description,
                                           const std::pair<QString, QString>& account_data) {
-  ZivazezEdovaRaz& w = *main_app;
   const bool collection = record_type == QLatin1String("Receivable");
-  const auto* managers = account_data.first == QLatin1String("cash") ? w.cash_managers : w.card_managers;
+  const auto* managers =
+      account_data.first == QLatin1String("cash") ? main_app->cash_managers : main_app->card_managers;
   cash::FinancialTransactionManager* manager = managers ? managers->value(account_data.second) : nullptr;
   if (!manager) {
-    prompts::critical(main_app, kError, QStringLiteral("Hesap yöneticisi bulunamadı."));
+    prompts::critical(main_app->dialog_parent(), kError, QStringLiteral("Hesap yöneticisi bulunamadı."));
     return false;
   }
-  QString event_type = w.lang[QStringLiteral("payment_for_debt_desc")];
+  QString event_type = main_app->lang[QStringLiteral("payment_for_debt_desc")];
   event_type.replace(QStringLiteral("{person_name}"), QString());
   const legacy::GenericPayment payment{
       .record_type = record_type,
       .person_name = person_name,
       .amount = amount,
       .currency = currency,
-      .transaction_description =
-          description.isEmpty() ? person_name + QStringLiteral(" - ") + w.lang.get(record_type.toLower(), record_type)
-                                : description,
+      .transaction_description = description.isEmpty() ? person_name + QStringLiteral(" - ") +
+                                                             main_app->lang.get(record_type.toLower(), record_type)
+                                                       : description,
       .line_description = description,
       .event_type = event_type.trimmed(),
       .account_kind = account_data.first,
@@ -159,19 +162,20 @@ bool CRMManager::_process_generic_payment(const QString& record_type, const QStr
     const bool none = refused.reason == legacy::GenericPaymentRefused::Reason::NoOpenDebt;
     const char* key = none ? (collection ? "no_receivable_found" : "no_payable_found")
                            : (collection ? "collection_exceeds_receivable" : "payment_exceeds_payable");
-    prompts::warning(main_app, kWarning, w.lang.get(QString::fromLatin1(key), refused.qmessage()));
+    prompts::warning(main_app->dialog_parent(), kWarning,
+                     main_app->lang.get(QString::fromLatin1(key), refused.qmessage()));
     return false;
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Ödeme işlem hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, kError, kPostingFailed + shown_failure_text(error));
+    prompts::critical(main_app->dialog_parent(), kError, kPostingFailed + shown_failure_text(error));
     return false;
   }
   after_commit([&] {
-    w.refresh_cash_table();
-    w.refresh_current_account_table();
-    w.refresh_dashboard_cards();
+    main_app->refresh_cash_table();
+    main_app->refresh_current_account_table();
+    main_app->refresh_dashboard_cards();
   });
-  after_commit([&] { w._show_status_message(QStringLiteral("İşlem başarıyla kaydedildi.")); });
+  after_commit([&] { main_app->_show_status_message(QStringLiteral("İşlem başarıyla kaydedildi.")); });
   return true;
 }
 

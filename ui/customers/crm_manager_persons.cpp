@@ -3,7 +3,9 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/profiles/transfer_widgets.h"
+#include "ui/window/app_context.h"
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -75,18 +77,18 @@ std::vector<PersonListRow> sorted_by_lowered_name(std::vector<PersonListRow> per
 // ---- list ----
 
 void CRMManager::update_person_list_display() {
-  QTableWidget* table = main_app->person_table;
+  QTableWidget* table = customers_widgets.person_table;
   if (!table) return;
   table->setRowCount(0);
   std::vector<PersonListRow> persons = sorted_by_lowered_name(person_manager->get_person_list_rows());
   const int last_row = static_cast<int>(persons.size()) - 1;
-  QPointer<ZivazezEdovaRaz> window = main_app;
+  QPointer<CRMManager> self = this;
   QPointer<QTableWidget> guarded_table = table;
-  main_app->utility_manager->_populate_table_in_batches<PersonListRow>(
-      table, std::move(persons), [table, last_row, window, guarded_table](int row, const PersonListRow& person) {
+  main_app->utility_controller()->_populate_table_in_batches<PersonListRow>(
+      table, std::move(persons), [table, last_row, self, guarded_table](int row, const PersonListRow& person) {
         if (row == last_row) {
-          QTimer::singleShot(0, window, [window, guarded_table] {
-            if (window && guarded_table) window->_table_refilled(guarded_table);
+          QTimer::singleShot(0, self, [self, guarded_table] {
+            if (self && guarded_table) emit self->person_list_refilled(guarded_table);
           });
         }
         auto* name_item = new QTableWidgetItem(person.full_name);
@@ -98,7 +100,7 @@ void CRMManager::update_person_list_display() {
 }
 
 void CRMManager::_filter_person_list(const QString& text) {
-  QTableWidget* table = main_app->person_table;
+  QTableWidget* table = customers_widgets.person_table;
   if (!table) return;
   const QString wanted = core::unicode_lower(text);
   for (int row = 0; row < table->rowCount(); ++row) {
@@ -111,14 +113,14 @@ void CRMManager::_filter_person_list(const QString& text) {
 
 void CRMManager::_person_selected() {
   _update_person_button_states();
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   if (!w.person_table) return;
   if (w.person_table->selectedItems().isEmpty()) {
     _clear_person_form();
     return;
   }
   try {
-    const std::optional<Person> person = person_manager->find_by_id(ZivazezEdovaRaz::_get_selected_row_id(w.person_table));
+    const std::optional<Person> person = person_manager->find_by_id(AppContext::_get_selected_row_id(w.person_table));
     if (!person) return;
     if (w.contact_full_name_entry) w.contact_full_name_entry->setText(person->full_name);
     if (w.contact_phone_entry) w.contact_phone_entry->setText(person->phone_number);
@@ -130,7 +132,7 @@ void CRMManager::_person_selected() {
 }
 
 void CRMManager::_update_person_button_states() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const bool selected = w.person_table && !w.person_table->selectedItems().isEmpty();
   if (w.update_person_btn) w.update_person_btn->setEnabled(selected);
   if (w.delete_person_btn) w.delete_person_btn->setEnabled(selected);
@@ -139,36 +141,37 @@ void CRMManager::_update_person_button_states() {
 // ---- save ----
 
 void CRMManager::_add_update_person(bool update) {
-  ZivazezEdovaRaz& w = *main_app;
-  const core::SafeLangDict& lang = w.lang;
+  CustomersWidgets& w = customers_widgets;
+  const core::SafeLangDict& lang = main_app->lang;
   if (!w.contact_full_name_entry) return;
   QString name = PersonManager::_clean_person_name(w.contact_full_name_entry->text());
   if (PersonManager::_person_lookup_key(name).isEmpty()) {
-    prompts::warning(&w, lang[QStringLiteral("missing_info")],
+    prompts::warning(main_app->dialog_parent(), lang[QStringLiteral("missing_info")],
                      lang[QStringLiteral("first_name_last_name")] + QLatin1Char(' ') +
                          core::unicode_lower(lang[QStringLiteral("missing_info")]) + QLatin1Char('.'));
     return;
   }
   if (code_point_count(name) > MAX_NAME_LENGTH) {
-    prompts::warning(&w, QStringLiteral("Uyarı"), QString::fromUtf8(NAME_TOO_LONG));
+    prompts::warning(main_app->dialog_parent(), QStringLiteral("Uyarı"), QString::fromUtf8(NAME_TOO_LONG));
     return;
   }
   QString person_id;
   if (update) {
     if (!w.person_table || w.person_table->selectedItems().isEmpty()) {
-      prompts::warning(&w, lang[QStringLiteral("warning")],
-                       core::fill_placeholders(lang[QStringLiteral("no_selection")],
-                                               {{QStringLiteral("item_type"), core::unicode_lower(lang[QStringLiteral("person")])}}));
+      prompts::warning(main_app->dialog_parent(), lang[QStringLiteral("warning")],
+                       core::fill_placeholders(
+                           lang[QStringLiteral("no_selection")],
+                           {{QStringLiteral("item_type"), core::unicode_lower(lang[QStringLiteral("person")])}}));
       return;
     }
-    person_id = ZivazezEdovaRaz::_get_selected_row_id(w.person_table);
+    person_id = AppContext::_get_selected_row_id(w.person_table);
   }
   const QString phone = w.contact_phone_entry ? w.contact_phone_entry->text().trimmed() : QString();
   const QString address = w.contact_address_text_edit ? w.contact_address_text_edit->toPlainText().trimmed() : QString();
   const QString notes = w.contact_notes_text_edit ? w.contact_notes_text_edit->toPlainText().trimmed() : QString();
   const bool updating = !person_id.isEmpty();
   const auto refuse_existing = [&] {
-    prompts::warning(&w, lang[QStringLiteral("existing_item")],
+    prompts::warning(main_app->dialog_parent(), lang[QStringLiteral("existing_item")],
                      lang[QStringLiteral("person")] + QStringLiteral(" '") + name + QStringLiteral("' ") +
                          lang[QStringLiteral("existing_item")] + QLatin1Char('.'));
   };
@@ -188,7 +191,7 @@ void CRMManager::_add_update_person(bool update) {
                                        {QStringLiteral("address"), address},
                                        {QStringLiteral("notes"), notes}};
         update_person_with_rename(*person_manager, person->id, data, person->full_name);
-        w._show_status_message(QStringLiteral("Person '") + name + QStringLiteral("' updated."));
+        main_app->_show_status_message(QStringLiteral("Person '") + name + QStringLiteral("' updated."));
       }
     } else {
       if (person_manager->find_by_attribute(QStringLiteral("full_name"), name)) {
@@ -201,7 +204,7 @@ void CRMManager::_add_update_person(bool update) {
       person.address = address;
       person.notes = notes;
       person_manager->add_item(person);
-      w._show_status_message(QStringLiteral("Person '") + name + QStringLiteral("' added."));
+      main_app->_show_status_message(QStringLiteral("Person '") + name + QStringLiteral("' added."));
     }
   } catch (const std::exception& e) {
     QString text = error_text(e);
@@ -210,49 +213,51 @@ void CRMManager::_add_update_person(bool update) {
       text = QString::fromUtf8(NAME_TOO_LONG);
     else if (core::is_database_failure(e))
       text = core::database_failure_message(e);
-    prompts::critical(&w, QStringLiteral("Hata"),
-                      (updating ? QStringLiteral("Kişi güncellenemedi: ") : QStringLiteral("Kişi eklenemedi: ")) + text);
+    prompts::critical(
+        main_app->dialog_parent(), QStringLiteral("Hata"),
+        (updating ? QStringLiteral("Kişi güncellenemedi: ") : QStringLiteral("Kişi eklenemedi: ")) + text);
     return;
   }
 
   update_person_comboboxes();
-  w.refresh_current_account_table();
+  main_app->refresh_current_account_table();
   _clear_person_form();
 }
 
 // ---- delete, clear, step ----
 
 void CRMManager::_delete_person() {
-  ZivazezEdovaRaz& w = *main_app;
-  const core::SafeLangDict& lang = w.lang;
+  CustomersWidgets& w = customers_widgets;
+  const core::SafeLangDict& lang = main_app->lang;
   if (!w.person_table) return;
   if (w.person_table->selectedItems().isEmpty()) {
-    prompts::warning(&w, lang[QStringLiteral("warning")],
-                     core::fill_placeholders(lang[QStringLiteral("no_selection")],
-                                             {{QStringLiteral("item_type"), core::unicode_lower(lang[QStringLiteral("person")])}}));
+    prompts::warning(
+        main_app->dialog_parent(), lang[QStringLiteral("warning")],
+        core::fill_placeholders(lang[QStringLiteral("no_selection")],
+                                {{QStringLiteral("item_type"), core::unicode_lower(lang[QStringLiteral("person")])}}));
     return;
   }
   QString full_name;
   try {
-    const std::optional<Person> person = person_manager->find_by_id(ZivazezEdovaRaz::_get_selected_row_id(w.person_table));
+    const std::optional<Person> person = person_manager->find_by_id(AppContext::_get_selected_row_id(w.person_table));
     if (!person) return;
     full_name = person->full_name;
     if (!debt_manager->get_pending_debts_by_person(full_name).empty()) {
-      prompts::warning(&w, lang[QStringLiteral("warning")],
+      prompts::warning(main_app->dialog_parent(), lang[QStringLiteral("warning")],
                        QStringLiteral("Cannot delete person with active debt/credit records."));
       return;
     }
-    if (!w._show_confirm_dialog(lang[QStringLiteral("delete_person")],
-                                QLatin1Char('\'') + full_name + QStringLiteral("' - ") +
-                                    lang[QStringLiteral("confirm_delete_prompt")]))
+    if (!main_app->_show_confirm_dialog(
+            lang[QStringLiteral("delete_person")],
+            QLatin1Char('\'') + full_name + QStringLiteral("' - ") + lang[QStringLiteral("confirm_delete_prompt")]))
       return;
     if (!person_manager->delete_item(person->id)) {
-      prompts::critical(&w, QStringLiteral("Hata"), QStringLiteral("Kişi silinemedi."));
+      prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Kişi silinemedi."));
       return;
     }
   } catch (const std::exception& e) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Person delete error: ") + error_text(e);
-    prompts::critical(&w, QStringLiteral("Hata"),
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
                       QStringLiteral("Kişi silinemedi: ") +
                           (core::is_database_failure(e) ? core::database_failure_message(e) : error_text(e)));
     return;
@@ -262,15 +267,16 @@ void CRMManager::_delete_person() {
     w.acc_search_combo->setCurrentIndex(-1);
     w.acc_search_combo->setEditText(QString());
   }
-  if (w.transfer_customer_select_combo) w.transfer_customer_select_combo->setCurrentIndex(-1);
-  w.refresh_current_account_table();
-  w._show_status_message(QStringLiteral("Person '") + full_name + QStringLiteral("' deleted."));
+  if (QComboBox* transfer_combo = other_screens.transfer_widgets.transfer_customer_select_combo)
+    transfer_combo->setCurrentIndex(-1);
+  main_app->refresh_current_account_table();
+  main_app->_show_status_message(QStringLiteral("Person '") + full_name + QStringLiteral("' deleted."));
   _clear_person_form();
   _update_new_accounts_tab_view();
 }
 
 void CRMManager::_clear_person_form() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   if (w.contact_full_name_entry) w.contact_full_name_entry->clear();
   if (w.contact_phone_entry) w.contact_phone_entry->clear();
   if (w.contact_address_text_edit) w.contact_address_text_edit->clear();
@@ -280,14 +286,14 @@ void CRMManager::_clear_person_form() {
 }
 
 void CRMManager::_select_previous_person() {
-  QComboBox* combo = main_app->acc_search_combo;
+  QComboBox* combo = customers_widgets.acc_search_combo;
   if (!combo || combo->count() == 0) return;
   const int index = combo->currentIndex();
   combo->setCurrentIndex(index > 0 ? index - 1 : combo->count() - 1);
 }
 
 void CRMManager::_select_next_person() {
-  QComboBox* combo = main_app->acc_search_combo;
+  QComboBox* combo = customers_widgets.acc_search_combo;
   if (!combo || combo->count() == 0) return;
   const int index = combo->currentIndex();
   combo->setCurrentIndex(index < combo->count() - 1 ? index + 1 : 0);

@@ -12,9 +12,10 @@
 #include "modules/prompts.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <exception>
 #include <optional>
@@ -35,7 +36,7 @@ double unit_cost_of(const std::optional<core::db::ProductDefinition>& definition
 }  // namespace
 
 void CRMManager::_handle_debt_payment(const QString& record_type) {
-  const std::optional<core::db::DebtRecord> debt = selected_open_debt(*main_app, *debt_manager, record_type);
+  const std::optional<core::db::DebtRecord> debt = selected_open_debt(customers_widgets, *debt_manager, record_type);
   if (!debt) return;
   if (debt->debt_type != QLatin1String("Product")) {
     _open_payment_dialog_for_cash_debt(*debt);
@@ -44,7 +45,7 @@ void CRMManager::_handle_debt_payment(const QString& record_type) {
   const QString product = debt->product_type.value_or(QString());
   const QString in_money = QStringLiteral("Nakit Karşılığı İle Öde/Tahsil Et");
   const std::optional<QString> way = prompts::active().item_choice(
-      main_app, QStringLiteral("Ödeme Yöntemi Seçin"),
+      main_app->dialog_parent(), QStringLiteral("Ödeme Yöntemi Seçin"),
       QStringLiteral("Bu '") + product + QStringLiteral("' borcunu nasıl kapatmak istersiniz?"),
       {in_money, QStringLiteral("Ürünü Fiziksel Olarak Geri Al/Ver")}, 0, false);
   if (!way) return;
@@ -53,7 +54,7 @@ void CRMManager::_handle_debt_payment(const QString& record_type) {
     return;
   }
   const std::optional<double> amount = prompts::active().number_input(
-      main_app, QStringLiteral("Nakit Karşılığı"),
+      main_app->dialog_parent(), QStringLiteral("Nakit Karşılığı"),
       prompt_quantity_text(debt->product_quantity) + QLatin1Char(' ') + product +
           QStringLiteral(" için nakit karşılığını girin (") + main_app->display_currency + QStringLiteral("):"),
       0.0, 2);
@@ -62,11 +63,11 @@ void CRMManager::_handle_debt_payment(const QString& record_type) {
 }
 
 void CRMManager::_handle_product_payment(const QString& record_type) {
-  ZivazezEdovaRaz& app = *main_app;
-  const std::optional<core::db::DebtRecord> debt = selected_open_debt(app, *debt_manager, record_type);
+  AppContext& app = *main_app;
+  const std::optional<core::db::DebtRecord> debt = selected_open_debt(customers_widgets, *debt_manager, record_type);
   if (!debt) return;
   if (debt->debt_type != QLatin1String("Product")) {
-    prompts::warning(&app, kWarningTitle, QString::fromUtf8(kNotProductDebt));
+    prompts::warning(app.dialog_parent(), kWarningTitle, QString::fromUtf8(kNotProductDebt));
     return;
   }
   ProductDebtSettlement settlement{
@@ -76,18 +77,18 @@ void CRMManager::_handle_product_payment(const QString& record_type) {
   };
   const double remaining = product_debt_remaining(*debt);
   if (settlement.product_name.isEmpty() || remaining <= 0.001) {
-    prompts::information(&app, QStringLiteral("Bilgi"), QString::fromUtf8(kNothingLeftOnProductDebt));
+    prompts::information(app.dialog_parent(), QStringLiteral("Bilgi"), QString::fromUtf8(kNothingLeftOnProductDebt));
     return;
   }
 
   // Staff without an allowed depot get none offered, never a built-in one.
   const QStringList depots = app._get_accessible_depots();
   if (depots.isEmpty()) {
-    prompts::warning(&app, kWarningTitle, QString::fromUtf8(kNoUsableDepot));
+    prompts::warning(app.dialog_parent(), kWarningTitle, QString::fromUtf8(kNoUsableDepot));
     return;
   }
   const std::optional<QString> depot = prompts::active().item_choice(
-      &app, QStringLiteral("Depo Seçin"),
+      app.dialog_parent(), QStringLiteral("Depo Seçin"),
       QStringLiteral("'") + settlement.product_name + QStringLiteral("' için kullanılacak depoyu seçin:"), depots, 0,
       false);
   if (!depot || depot->isEmpty()) return;
@@ -99,17 +100,18 @@ void CRMManager::_handle_product_payment(const QString& record_type) {
   if (definition) {
     const std::optional<int> count = whole_piece_count(remaining);
     if (!count) {
-      prompts::warning(&app, kWarningTitle, QString::fromUtf8(kWholeCountRequired));
+      prompts::warning(app.dialog_parent(), kWarningTitle, QString::fromUtf8(kWholeCountRequired));
       return;
     }
     stock::AdvancedGoldEntryDialog dialog(settlement.is_collection ? QStringLiteral("In") : QStringLiteral("Out"),
-                                          settlement.product_name, *count, stock_manager, product_manager, &app);
+                                          settlement.product_name, *count, stock_manager, product_manager,
+                                          app.dialog_parent());
     if (dialog.exec() != QDialog::Accepted) return;
     settlement.pieces = dialog.get_details();
     // Pieces coming in must all reach stock before the debt counts them as delivered.
     if (static_cast<int>(settlement.pieces.size()) != *count ||
         (settlement.is_collection && !pieces_complete(settlement.pieces))) {
-      prompts::warning(&app, kWarningTitle, QString::fromUtf8(stock::kGoldDetailsMissing));
+      prompts::warning(app.dialog_parent(), kWarningTitle, QString::fromUtf8(stock::kGoldDetailsMissing));
       return;
     }
     settlement.settled_quantity = *count;
@@ -119,7 +121,7 @@ void CRMManager::_handle_product_payment(const QString& record_type) {
           stock_manager->get_stock_by_type_and_depot(settlement.product_name, settlement.depot);
       const double available = held ? held->quantity : 0.0;
       if (!stock_covers(available, remaining)) {
-        prompts::warning(&app, kWarningTitle, insufficient_stock_text(settlement.depot, available));
+        prompts::warning(app.dialog_parent(), kWarningTitle, insufficient_stock_text(settlement.depot, available));
         return;
       }
     }

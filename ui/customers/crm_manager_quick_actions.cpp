@@ -9,9 +9,10 @@
 #include "modules/crm/person_manager.h"
 #include "modules/crm/quick_actions.h"
 #include "modules/prompts.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/customers/quick_choice_dialogs.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,12 +24,12 @@ namespace {
 
 // A quick action is a user action: a failure (a lookup that cannot reach the database) is logged
 // and shown, never thrown into Qt.
-void run_quick_action(ZivazezEdovaRaz* main_app, const std::function<void()>& action) {
+void run_quick_action(AppContext* main_app, const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Hızlı işlem hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"),
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
                       QStringLiteral("İşlem kaydedilemedi: ") + shown_failure_text(error));
   }
 }
@@ -36,15 +37,17 @@ void run_quick_action(ZivazezEdovaRaz* main_app, const std::function<void()>& ac
 }  // namespace
 
 std::optional<QString> CRMManager::_get_current_person() {
-  QComboBox* combo = main_app->acc_search_combo;
+  QComboBox* combo = customers_widgets.acc_search_combo;
   const QString text = combo ? combo->currentText().trimmed() : QString();
   if (text.isEmpty()) {
-    prompts::warning(main_app, QStringLiteral("Uyarı"), QStringLiteral("Lütfen önce listeden bir kişi seçin."));
+    prompts::warning(main_app->dialog_parent(), QStringLiteral("Uyarı"),
+                     QStringLiteral("Lütfen önce listeden bir kişi seçin."));
     return std::nullopt;
   }
   const std::optional<QString> stored = person_manager->resolve_person_name(text);
   if (!stored || stored->isEmpty()) {
-    prompts::warning(main_app, QStringLiteral("Uyarı"), QStringLiteral("Lütfen geçerli bir müşteri seçiniz."));
+    prompts::warning(main_app->dialog_parent(), QStringLiteral("Uyarı"),
+                     QStringLiteral("Lütfen geçerli bir müşteri seçiniz."));
     return std::nullopt;
   }
   if (*stored != text) {
@@ -60,7 +63,7 @@ void CRMManager::_open_cash_transactions_dialog() {
   run_quick_action(main_app, [this] {
     const std::optional<QString> person = _get_current_person();
     if (!person) return;
-    CashTransactionsDialog dialog(main_app, *person, main_app->lang);
+    CashTransactionsDialog dialog(main_app->dialog_parent(), *person, main_app->lang);
     if (dialog.exec() != QDialog::Accepted) return;
     if (const auto mode = cash_choice_mode(dialog.get_selected_action().value_or(QString()))) _open_excel_dialog(*mode);
   });
@@ -72,7 +75,8 @@ void open_stock_choice(CRMManager& controller, const QString& stock_type) {
   run_quick_action(controller.main_app, [&controller, &stock_type] {
     const std::optional<QString> person = controller._get_current_person();
     if (!person) return;
-    ProductTransactionsDialog dialog(controller.main_app, *person, stock_type, controller.main_app->lang);
+    ProductTransactionsDialog dialog(controller.main_app->dialog_parent(), *person, stock_type,
+                                     controller.main_app->lang);
     if (dialog.exec() != QDialog::Accepted) return;
     if (const auto mode = stock_choice_mode(stock_type, dialog.get_selected_action().value_or(QString())))
       controller._open_excel_dialog(*mode);
@@ -84,7 +88,7 @@ void open_side_choice(CRMManager& controller) {
   run_quick_action(controller.main_app, [&controller] {
     const std::optional<QString> person = controller._get_current_person();
     if (!person) return;
-    Dialog dialog(controller.main_app, *person, controller.main_app->lang);
+    Dialog dialog(controller.main_app->dialog_parent(), *person, controller.main_app->lang);
     if (dialog.exec() != QDialog::Accepted || !dialog.selected_sub_type) return;
     controller._open_excel_dialog(*dialog.selected_sub_type);
   });
@@ -122,14 +126,14 @@ void CRMManager::_open_excel_dialog(const QString& mode) {
                                                   .person = person_manager};
     QVariantMap data;
     {
-      cash::ExcelStyleTransactionDialog dialog(mode, *person, managers, main_app->lang, main_app);
+      cash::ExcelStyleTransactionDialog dialog(mode, *person, managers, main_app->lang, main_app->dialog_parent());
       if (dialog.exec() != QDialog::Accepted) return;
       const std::optional<core::db::OrderedRow> result = dialog.get_data();
       if (!result || result->isEmpty()) return;
       data = result->to_map();
     }
     std::optional<bool> affect_cash_box;
-    if (main_app->affect_cash_checkbox) affect_cash_box = main_app->affect_cash_checkbox->isChecked();
+    if (customers_widgets.affect_cash_checkbox) affect_cash_box = customers_widgets.affect_cash_checkbox->isChecked();
     set_quick_entry_flags(data, mode, affect_cash_box);
     if (quick_action_type(data) == QLatin1String("payment"))
       _handle_pos_payment_flow(mode, *person, data);

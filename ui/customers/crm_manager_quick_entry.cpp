@@ -4,7 +4,8 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include "core/errors.h"
 #include "core/records/data_manager.h"
@@ -31,8 +32,8 @@ QString shown_failure_text(const std::exception& error) {
   return core::is_database_failure(error) ? core::database_failure_message(error) : QString::fromUtf8(error.what());
 }
 
-QuickEntryServices quick_entry_services(ZivazezEdovaRaz& app) {
-  ZivazezEdovaRaz* window = &app;
+QuickEntryServices quick_entry_services(AppContext& app) {
+  AppContext* window = &app;
   QuickEntryServices services;
   services.data_manager = app.data_manager;
   services.person_manager = app.person_manager;
@@ -65,18 +66,21 @@ void CRMManager::_process_excel_data(const QString& mode, const QString& person_
     resolved = person_manager->resolve_person_name(person_name);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Kayıt hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi: ") + shown_failure_text(error));
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
+                      QStringLiteral("İşlem kaydedilemedi: ") + shown_failure_text(error));
     return;
   }
   if (!resolved || resolved->isEmpty()) {
-    prompts::warning(main_app, QStringLiteral("Uyarı"), QStringLiteral("Lütfen geçerli bir müşteri seçiniz."));
+    prompts::warning(main_app->dialog_parent(), QStringLiteral("Uyarı"),
+                     QStringLiteral("Lütfen geçerli bir müşteri seçiniz."));
     return;
   }
   try {
     post_quick_entry(quick_entry_services(*main_app), mode, *resolved, data);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Kayıt hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(main_app, QStringLiteral("Hata"), QStringLiteral("İşlem kaydedilemedi: ") + shown_failure_text(error));
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"),
+                      QStringLiteral("İşlem kaydedilemedi: ") + shown_failure_text(error));
     return;
   }
   // The entry is stored: a view that cannot refresh is logged, never reported as a failed entry.

@@ -9,7 +9,8 @@
 #include "modules/crm/statement/statement_rows.h"
 #include "modules/crm/statement/statement_texts.h"
 #include "ui/customers/bedel_details_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -41,7 +42,7 @@ void put_detail_cell(QTableWidget* table, int row, int column, bool has_details,
 }  // namespace
 
 void CRMManager::_fill_excel_table_row(int i, const core::db::CustomerHistoryEvent& e) {
-  QTableWidget* table = main_app->excel_table;
+  QTableWidget* table = customers_widgets.excel_table;
   if (!table) return;
   const int detail_column = table->columnCount() > 5 ? table->columnCount() - 1 : -1;
   const StatementRowTexts texts = statement_row_texts(main_app->lang, e);
@@ -60,7 +61,7 @@ void CRMManager::_fill_excel_table_row(int i, const core::db::CustomerHistoryEve
 
 void CRMManager::_fill_acc_history_row(int row, const core::db::CustomerHistoryEvent& event,
                                        const QMap<QString, double>& balance_at_event, QTableWidget* table) {
-  if (!table) table = main_app->acc_tab_history_table;
+  if (!table) table = customers_widgets.acc_tab_history_table;
   if (!table) return;
   try {
     const int columns = table->columnCount();
@@ -111,7 +112,7 @@ QString CRMManager::_resolve_event_reverse_depot(stock::StockManager& stock_mgr,
 }
 
 void CRMManager::_open_bedel_dialog(const QString& json_desc) {
-  BedelDetailsDialog dialog(json_desc, main_app);
+  BedelDetailsDialog dialog(json_desc, main_app->dialog_parent());
   dialog.exec();
 }
 

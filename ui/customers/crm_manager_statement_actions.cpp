@@ -11,7 +11,8 @@
 #include "modules/crm/statement/entry_changes.h"
 #include "modules/prompts.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QTableWidget>
@@ -26,7 +27,7 @@ using core::db::CustomerHistoryEvent;
 
 // The event of the statement's selected row; nothing without a row, a first cell, an id or a
 // stored event.
-std::optional<CustomerHistoryEvent> selected_event(ZivazezEdovaRaz& w, CustomerHistoryManager& history) {
+std::optional<CustomerHistoryEvent> selected_event(const CustomersWidgets& w, CustomerHistoryManager& history) {
   QTableWidget* table = w.excel_table;
   if (!table) return std::nullopt;
   const QList<QTableWidgetItem*> selected = table->selectedItems();
@@ -38,13 +39,15 @@ std::optional<CustomerHistoryEvent> selected_event(ZivazezEdovaRaz& w, CustomerH
   return history.find_by_id(id);
 }
 
-bool affect_cash_ticked(const ZivazezEdovaRaz& w) {
+bool affect_cash_ticked(const CustomersWidgets& w) {
   return w.affect_cash_checkbox && w.affect_cash_checkbox->isChecked();
 }
 
-void show_rolled_back(ZivazezEdovaRaz& w, const char* log_prefix, const char* box_prefix, const std::exception& error) {
+void show_rolled_back(const AppContext& app, const char* log_prefix, const char* box_prefix,
+                      const std::exception& error) {
   qCCritical(lc_crm).noquote() << QString::fromUtf8(log_prefix) + QString::fromUtf8(error.what());
-  prompts::critical(&w, QStringLiteral("Hata"), QString::fromUtf8(box_prefix) + QLatin1Char('\n') + shown_failure_text(error));
+  prompts::critical(app.dialog_parent(), QStringLiteral("Hata"),
+                    QString::fromUtf8(box_prefix) + QLatin1Char('\n') + shown_failure_text(error));
 }
 
 // After a commit: a view that cannot refresh is logged, never reported as a failed change.
@@ -60,26 +63,27 @@ void refresh_logged(Refresh&& refresh) {
 }  // namespace
 
 void CRMManager::_acc_excel_delete_transaction() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   // A line's delete can take a money movement with it: the rights of every other delete apply.
-  if (!w._ensure_delete_permission()) return;
+  if (!main_app->_ensure_delete_permission()) return;
   EntryDeleteOutcome outcome;
   try {
     const std::optional<CustomerHistoryEvent> event = selected_event(w, *customer_history_manager);
     if (!event) return;
     const bool affect_cash = affect_cash_ticked(w);
-    if (!w._show_confirm_dialog(QStringLiteral("İşlemi Sil"), entry_delete_question(*event, affect_cash))) return;
-    outcome = delete_statement_entry(quick_entry_services(w), *depot_manager, *event, affect_cash);
+    if (!main_app->_show_confirm_dialog(QStringLiteral("İşlemi Sil"), entry_delete_question(*event, affect_cash)))
+      return;
+    outcome = delete_statement_entry(quick_entry_services(*main_app), *depot_manager, *event, affect_cash);
   } catch (const std::exception& error) {
-    show_rolled_back(w, "Silme hatası: ", "Silme işlemi geri alındı:", error);
+    show_rolled_back(*main_app, "Silme hatası: ", "Silme işlemi geri alındı:", error);
     return;
   }
   refresh_logged([this] { _refresh_cari_views_after_transaction(true); });
-  w._show_status_message(entry_delete_status(outcome));
+  main_app->_show_status_message(entry_delete_status(outcome));
 }
 
 void CRMManager::_acc_excel_edit_transaction() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   bool affect_cash = false;
   try {
     const std::optional<CustomerHistoryEvent> event = selected_event(w, *customer_history_manager);
@@ -87,32 +91,32 @@ void CRMManager::_acc_excel_edit_transaction() {
     const cash::QuickTransactionManagers managers{.cash_acc = cash_account_manager,
                                                   .card_acc = card_account_manager,
                                                   .product = product_manager,
-                                                  .ziynet = w.ziynet_manager,
-                                                  .scrap = w.scrap_manager,
+                                                  .ziynet = main_app->ziynet_manager,
+                                                  .scrap = main_app->scrap_manager,
                                                   .depot = depot_manager,
                                                   .person = person_manager};
     QVariantMap result;
     {
-      cash::AdvancedEditTransactionDialog dialog(*event, managers, w.lang, &w);
+      cash::AdvancedEditTransactionDialog dialog(*event, managers, main_app->lang, main_app->dialog_parent());
       if (dialog.exec() != QDialog::Accepted) return;
       result = dialog.get_data();
     }
     affect_cash = affect_cash_ticked(w);
-    edit_statement_entry(quick_entry_services(w), *depot_manager, *event, result, affect_cash);
+    edit_statement_entry(quick_entry_services(*main_app), *depot_manager, *event, result, affect_cash);
   } catch (const std::exception& error) {
-    show_rolled_back(w, "Düzenleme hatası: ", "Düzenleme geri alındı:", error);
+    show_rolled_back(*main_app, "Düzenleme hatası: ", "Düzenleme geri alındı:", error);
     return;
   }
-  refresh_logged([this, &w, affect_cash] {
-    w.refresh_current_account_table();
+  refresh_logged([this, affect_cash] {
+    main_app->refresh_current_account_table();
     if (affect_cash) {
-      w.refresh_cash_table();
-      w.refresh_account_balances();
-      w.refresh_dashboard_cards();
+      main_app->refresh_cash_table();
+      main_app->refresh_account_balances();
+      main_app->refresh_dashboard_cards();
     }
   });
-  w._show_status_message(affect_cash ? QStringLiteral("İşlem yeniden düzenlendi ve stok/kasa güncellendi.")
-                                     : QStringLiteral("Sadece cari kayıt düzenlendi (Stok/Kasa değişmedi)."));
+  main_app->_show_status_message(affect_cash ? QStringLiteral("İşlem yeniden düzenlendi ve stok/kasa güncellendi.")
+                                             : QStringLiteral("Sadece cari kayıt düzenlendi (Stok/Kasa değişmedi)."));
 }
 
 }  // namespace crm

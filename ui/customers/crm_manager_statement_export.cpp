@@ -9,7 +9,8 @@
 #include "modules/prompts.h"
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,16 +48,16 @@ reports::ReportRows table_rows(const QTableWidget& table) {
   return rows;
 }
 
-void export_statement(ZivazezEdovaRaz& w, bool pdf) {
+void export_statement(AppContext& app, const CustomersWidgets& w, bool pdf) {
   const QString person = w.acc_search_combo ? w.acc_search_combo->currentText().trimmed() : QString();
   if (person.isEmpty()) {
-    prompts::warning(&w, QStringLiteral("Uyarı"), QStringLiteral("Lütfen önce bir kişi seçin."));
+    prompts::warning(app.dialog_parent(), QStringLiteral("Uyarı"), QStringLiteral("Lütfen önce bir kişi seçin."));
     return;
   }
   const QString proposed =
       statement_export_file_name(person, core::now().date(), pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx"));
   const QString path = prompts::active().save_file_name(
-      &w, pdf ? QStringLiteral("PDF Kaydet") : QStringLiteral("Excel Kaydet"), proposed,
+      app.dialog_parent(), pdf ? QStringLiteral("PDF Kaydet") : QStringLiteral("Excel Kaydet"), proposed,
       pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
   if (path.isEmpty()) return;
 
@@ -72,23 +73,24 @@ void export_statement(ZivazezEdovaRaz& w, bool pdf) {
   const QString title = statement_export_title(person);
   // Each writer reports its own outcome in a box.
   if (pdf)
-    w.pdf_report_generator->generate_report(title, headers, rows, summary, path);
+    app.pdf_report_generator->generate_report(title, headers, rows, summary, path);
   else
-    w.excel_report_generator->generate_report(title, headers, rows, summary, path);
+    app.excel_report_generator->generate_report(title, headers, rows, summary, path);
 }
 
-void run_export(ZivazezEdovaRaz& w, bool pdf) {
+void run_export(AppContext& app, const CustomersWidgets& w, bool pdf) {
   try {
-    export_statement(w, pdf);
+    export_statement(app, w, pdf);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Ekstre aktarma hatası: ") + QString::fromUtf8(error.what());
-    prompts::critical(&w, QStringLiteral("Hata"), QStringLiteral("Ekstre aktarılamadı: ") + shown_failure_text(error));
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"),
+                      QStringLiteral("Ekstre aktarılamadı: ") + shown_failure_text(error));
   }
 }
 
 }  // namespace
 
-void CRMManager::_export_account_pdf() { run_export(*main_app, true); }
-void CRMManager::_export_account_excel() { run_export(*main_app, false); }
+void CRMManager::_export_account_pdf() { run_export(*main_app, customers_widgets, true); }
+void CRMManager::_export_account_excel() { run_export(*main_app, customers_widgets, false); }
 
 }  // namespace crm

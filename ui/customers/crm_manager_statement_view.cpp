@@ -7,7 +7,8 @@
 #include "core/records/newest_first.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/person_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -27,7 +28,7 @@ namespace {
 
 using core::db::CustomerHistoryEvent;
 
-void set_balance_texts(ZivazezEdovaRaz& w, const QStringList& debtor, const QStringList& creditor) {
+void set_balance_texts(CustomersWidgets& w, const QStringList& debtor, const QStringList& creditor) {
   if (w.lbl_borclu_val) w.lbl_borclu_val->setText(debtor.isEmpty() ? QStringLiteral("0") : debtor.join(QLatin1Char('\n')));
   if (w.lbl_alacakli_val)
     w.lbl_alacakli_val->setText(creditor.isEmpty() ? QStringLiteral("0") : creditor.join(QLatin1Char('\n')));
@@ -56,7 +57,7 @@ bool CRMManager::_is_hidden_excel_cash_event(const QString& event_type) {
 }
 
 void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   QComboBox* combo = w.acc_search_combo;
   QTableWidget* table = w.excel_table;
   if (!combo || !w.lbl_ad_soyad || !w.lbl_telefon || !w.lbl_adres || !table || !w.lbl_borclu_val ||
@@ -133,7 +134,7 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
 }
 
 void CRMManager::_set_excel_account_balance_cutoff_row(int row, bool sync_selection) {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const std::vector<CustomerHistoryEvent>& events = w._excel_account_sorted_events;
   if (events.empty()) {
     w.acc_balance_cutoff_row = 0;
@@ -160,7 +161,7 @@ void CRMManager::_set_excel_account_balance_cutoff_row(int row, bool sync_select
 }
 
 void CRMManager::_refresh_excel_account_balance_from_cutoff() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const std::vector<CustomerHistoryEvent>& events = w._excel_account_sorted_events;
   if (events.empty()) {
     set_balance_texts(w, {}, {});
@@ -183,7 +184,7 @@ void CRMManager::_refresh_excel_account_balance_from_cutoff() {
 }
 
 void CRMManager::_update_excel_account_navigation_state(std::optional<int> total_rows) {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   const int total = total_rows.value_or(static_cast<int>(w._excel_account_sorted_events.size()));
   const int current = w.acc_balance_cutoff_row;
   if (w.acc_balance_up_btn) w.acc_balance_up_btn->setEnabled(total > 0 && current > 0);
@@ -194,9 +195,9 @@ void CRMManager::_update_excel_account_navigation_state(std::optional<int> total
 }
 
 void CRMManager::_apply_excel_account_cutoff_visuals() {
-  QTableWidget* table = main_app->excel_table;
+  QTableWidget* table = customers_widgets.excel_table;
   if (!table || table->rowCount() == 0) return;
-  const int cutoff = std::max(0, std::min(main_app->acc_balance_cutoff_row, table->rowCount() - 1));
+  const int cutoff = std::max(0, std::min(customers_widgets.acc_balance_cutoff_row, table->rowCount() - 1));
   const QPalette palette = table->palette();
   const QColor base = palette.color(QPalette::Base);
   const QColor alternate = palette.color(QPalette::AlternateBase);
@@ -231,8 +232,8 @@ QColor CRMManager::_blend_table_colors(const QColor& primary, const QColor& seco
 }
 
 void CRMManager::_sync_excel_account_cutoff_from_selection() {
-  if (main_app->_acc_balance_syncing) return;
-  QTableWidget* table = main_app->excel_table;
+  if (customers_widgets._acc_balance_syncing) return;
+  QTableWidget* table = customers_widgets.excel_table;
   if (!table || table->rowCount() == 0) return;
   QItemSelectionModel* selection = table->selectionModel();
   if (!selection) return;
@@ -242,12 +243,13 @@ void CRMManager::_sync_excel_account_cutoff_from_selection() {
 }
 
 void CRMManager::_navigate_excel_account_balance(int step) {
-  if (main_app->_excel_account_sorted_events.empty()) return;
-  _set_excel_account_balance_cutoff_row(main_app->acc_balance_cutoff_row + step, true);
+  if (customers_widgets._excel_account_sorted_events.empty()) return;
+  _set_excel_account_balance_cutoff_row(customers_widgets.acc_balance_cutoff_row + step, true);
 }
 
 void CRMManager::_focus_account_history_table_top() {
-  QTableWidget* table = main_app->excel_table ? main_app->excel_table.data() : main_app->acc_tab_history_table.data();
+  QTableWidget* table = customers_widgets.excel_table ? customers_widgets.excel_table.data()
+                                                      : customers_widgets.acc_tab_history_table.data();
   if (!table) return;
   if (table->rowCount() > 0) {
     _set_excel_account_balance_cutoff_row(0, true);
@@ -260,7 +262,7 @@ void CRMManager::_focus_account_history_table_top() {
 }
 
 void CRMManager::_acc_excel_update_buttons() {
-  ZivazezEdovaRaz& w = *main_app;
+  CustomersWidgets& w = customers_widgets;
   if (!w.excel_table || !w.acc_excel_edit_btn || !w.acc_excel_delete_btn) return;
   const bool selected = !w.excel_table->selectedItems().isEmpty();
   w.acc_excel_edit_btn->setEnabled(selected);

@@ -4,16 +4,17 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/prompts.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QTableWidget>
 
 namespace crm {
 
-std::optional<core::db::DebtRecord> selected_open_debt(ZivazezEdovaRaz& app, DebtManager& debts,
+std::optional<core::db::DebtRecord> selected_open_debt(const CustomersWidgets& widgets, DebtManager& debts,
                                                        const QString& record_type) {
-  QTableWidget* table = record_type == QLatin1String("Receivable") ? app.receivables_table.data()
-                                                                   : app.payables_table.data();
+  QTableWidget* table =
+      record_type == QLatin1String("Receivable") ? widgets.receivables_table.data() : widgets.payables_table.data();
   if (!table) return std::nullopt;
   const QList<QTableWidgetItem*> selected = table->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
@@ -24,7 +25,7 @@ std::optional<core::db::DebtRecord> selected_open_debt(ZivazezEdovaRaz& app, Deb
   return debt;
 }
 
-void refresh_after_commit(ZivazezEdovaRaz& app, RefreshOrder order) {
+void refresh_after_commit(AppContext& app, RefreshOrder order) {
   try {
     if (order == RefreshOrder::CashFirst) {
       app.refresh_cash_table();
@@ -39,10 +40,10 @@ void refresh_after_commit(ZivazezEdovaRaz& app, RefreshOrder order) {
   }
 }
 
-void report_failure(ZivazezEdovaRaz& app, const QString& log_prefix, const QString& shown_prefix,
+void report_failure(AppContext& app, const QString& log_prefix, const QString& shown_prefix,
                     const std::exception& error) {
   qCCritical(lc_crm).noquote() << log_prefix + QString::fromUtf8(error.what());
-  prompts::critical(&app, QStringLiteral("Hata"), shown_prefix + shown_failure_text(error));
+  prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), shown_prefix + shown_failure_text(error));
 }
 
 }  // namespace crm

@@ -10,7 +10,8 @@
 #include <exception>
 #include <optional>
 
-class ZivazezEdovaRaz;
+class AppContext;
+struct CustomersWidgets;
 
 namespace crm {
 
@@ -18,15 +19,15 @@ class DebtManager;
 
 // The open record behind the first selected row of the receivables table ("Receivable") or the
 // payables table (anything else); none when nothing is selected, the record is gone or paid.
-std::optional<core::db::DebtRecord> selected_open_debt(ZivazezEdovaRaz& app, DebtManager& debts,
+std::optional<core::db::DebtRecord> selected_open_debt(const CustomersWidgets& widgets, DebtManager& debts,
                                                        const QString& record_type);
 
 enum class RefreshOrder { CashFirst, AccountFirst };
 // After a commit: a refresh that fails is logged, never reported as a failed settlement.
-void refresh_after_commit(ZivazezEdovaRaz& app, RefreshOrder order = RefreshOrder::CashFirst);
+void refresh_after_commit(AppContext& app, RefreshOrder order = RefreshOrder::CashFirst);
 
 // Logs `log_prefix` + the error and shows "Hata" with `shown_prefix` + its shown text.
-void report_failure(ZivazezEdovaRaz& app, const QString& log_prefix, const QString& shown_prefix,
+void report_failure(AppContext& app, const QString& log_prefix, const QString& shown_prefix,
                     const std::exception& error);
 
 }  // namespace crm

@@ -4,9 +4,10 @@
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/customers/transaction_header.h"
 
+#include "ui/customers/customers_widgets.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/widgets/enter_key.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -169,8 +170,8 @@ void ExcelStyleTransactionDialog::_init_ui() {
 void ExcelStyleTransactionDialog::_setup_tab_order() { setTabOrder(date_edit, desc_edit); }
 
 bool ExcelStyleTransactionDialog::_get_main_affect_cash_value() const {
-  const auto* window = main_app ? qobject_cast<const ZivazezEdovaRaz*>(main_app->dialog_parent()) : nullptr;
-  if (window && window->affect_cash_checkbox) return window->affect_cash_checkbox->isChecked();
+  const auto* widgets = main_app ? dynamic_cast<const CustomersWidgets*>(main_app) : nullptr;
+  if (widgets && widgets->affect_cash_checkbox) return widgets->affect_cash_checkbox->isChecked();
   return true;
 }
 

@@ -4,12 +4,13 @@
 // statement table. The page keeps nothing; the statement, the person steps and the quick actions
 // reach its widgets through the window, and each build replaces them there.
 
-#include "ui/window/ui_builder.h"
+#include "ui/customers/customers_pages.h"
 
 #include "core/records/settings_manager.h"
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ using accounts_page::statement_call;
 
 class ClassicAccountsPage {
  public:
-  explicit ClassicAccountsPage(InterfaceBuilder& builder) : builder_(builder), app_(builder.main_app) {}
+  ClassicAccountsPage(AppContext& app, CustomersWidgets& widgets) : app_(app), widgets_(widgets) {}
 
   QWidget* build() {
     widget_ = construction_.page();
@@ -41,8 +42,8 @@ class ClassicAccountsPage {
     add_affect_cash_row();
     add_quick_action_row();
     add_person_and_balance_row();
-    accounts_page::add_statement_block(app_, widget_, main_layout_);
-    builder_._register_account_table_focus_shortcuts(widget_);
+    accounts_page::add_statement_block(app_, widgets_, widget_, main_layout_);
+    accounts_page::register_account_table_focus_shortcuts(app_, widget_);
     return construction_.release();
   }
 
@@ -55,9 +56,9 @@ class ClassicAccountsPage {
     auto* lbl_search = new QLabel(text("select_person", "Kişi Seç:"), widget_);
     lbl_search->setStyleSheet(QStringLiteral("font-weight: bold;"));
     search_layout->addWidget(lbl_search);
-    search_layout->addWidget(accounts_page::make_person_combo(app_, widget_, 300));
+    search_layout->addWidget(accounts_page::make_person_combo(app_, widgets_, widget_, 300));
 
-    QStyle* style = app_.style();
+    QStyle* style = app_.dialog_parent()->style();
     auto* btn_prev = new QPushButton(widget_);
     btn_prev->setIcon(style->standardIcon(QStyle::SP_ArrowLeft));
     btn_prev->setFixedSize(40, 30);
@@ -90,13 +91,14 @@ class ClassicAccountsPage {
   void add_affect_cash_row() {
     auto* checkbox_layout = construction_.loose_layout<QHBoxLayout>();
     checkbox_layout->addStretch();
-    checkbox_layout->addWidget(accounts_page::make_affect_cash_switch(builder_, widget_));
+    checkbox_layout->addWidget(accounts_page::make_affect_cash_switch(app_, widgets_, widget_));
     main_layout_->addLayout(checkbox_layout);
   }
 
   void add_quick_action_row() {
     auto* btn_layout = construction_.loose_layout<QHBoxLayout>();
-    for (const InterfaceBuilder::AccountActionDefinition& definition : builder_._account_action_definitions()) {
+    for (const InterfaceBuilder::AccountActionDefinition& definition :
+         accounts_page::account_action_definitions(app_)) {
       auto* button = new QPushButton(definition.button_label, widget_);
       button->setIcon(app_._get_icon(definition.icon_name));
       button->setFixedHeight(40);
@@ -104,7 +106,7 @@ class ClassicAccountsPage {
       QObject::connect(button, &QPushButton::clicked, button, [callback = definition.callback] { callback(); });
       btn_layout->addWidget(button);
     }
-    builder_._register_account_action_shortcuts(widget_);
+    accounts_page::register_account_action_shortcuts(app_, widget_);
     main_layout_->addLayout(btn_layout);
   }
 
@@ -112,35 +114,35 @@ class ClassicAccountsPage {
     auto* info_balance_layout = construction_.loose_layout<QHBoxLayout>();
     auto* info_group = new QGroupBox(text("person_info", "Kişi Bilgileri"), widget_);
     auto* info_layout = new QFormLayout(info_group);
-    app_.lbl_ad_soyad = accounts_page::plain_label(QStringLiteral("-"), widget_);
-    app_.lbl_telefon = accounts_page::plain_label(QStringLiteral("-"), widget_);
-    app_.lbl_adres = accounts_page::plain_label(QStringLiteral("-"), widget_);
-    info_layout->addRow(text("full_name", "Ad Soyad:"), app_.lbl_ad_soyad);
-    info_layout->addRow(text("phone", "Telefon:"), app_.lbl_telefon);
-    info_layout->addRow(text("address", "Adres:"), app_.lbl_adres);
+    widgets_.lbl_ad_soyad = accounts_page::plain_label(QStringLiteral("-"), widget_);
+    widgets_.lbl_telefon = accounts_page::plain_label(QStringLiteral("-"), widget_);
+    widgets_.lbl_adres = accounts_page::plain_label(QStringLiteral("-"), widget_);
+    info_layout->addRow(text("full_name", "Ad Soyad:"), widgets_.lbl_ad_soyad);
+    info_layout->addRow(text("phone", "Telefon:"), widgets_.lbl_telefon);
+    info_layout->addRow(text("address", "Adres:"), widgets_.lbl_adres);
     info_balance_layout->addWidget(info_group, 1);
 
     auto* balance_group = new QGroupBox(text("balance_status", "Bakiye Durumu"), widget_);
     auto* balance_layout = new QGridLayout(balance_group);
     balance_layout->addWidget(accounts_page::bold_heading(text("debtor", "BORÇLU"), widget_), 0, 0);
     balance_layout->addWidget(accounts_page::bold_heading(text("creditor", "ALACAKLI"), widget_), 0, 1);
-    accounts_page::make_balance_values(app_, widget_);
-    QScrollArea* debtor_scroll = accounts_page::balance_scroll(app_.lbl_borclu_val);
-    QScrollArea* creditor_scroll = accounts_page::balance_scroll(app_.lbl_alacakli_val);
+    accounts_page::make_balance_values(widgets_, widget_);
+    QScrollArea* debtor_scroll = accounts_page::balance_scroll(widgets_.lbl_borclu_val);
+    QScrollArea* creditor_scroll = accounts_page::balance_scroll(widgets_.lbl_alacakli_val);
     // Five lines of the debtor label, whatever either side holds.
-    const int scroll_height = accounts_page::balance_scroll_height(*app_.lbl_borclu_val);
+    const int scroll_height = accounts_page::balance_scroll_height(*widgets_.lbl_borclu_val);
     debtor_scroll->setFixedHeight(scroll_height);
     creditor_scroll->setFixedHeight(scroll_height);
     balance_layout->addWidget(debtor_scroll, 1, 0);
     balance_layout->addWidget(creditor_scroll, 1, 1);
     balance_layout->setRowStretch(1, 1);
-    balance_layout->addWidget(builder_._create_account_balance_navigation_widget(), 2, 0, 1, 2);
+    balance_layout->addWidget(accounts_page::create_account_balance_navigation_widget(app_, widgets_), 2, 0, 1, 2);
     info_balance_layout->addWidget(balance_group, 2);
     main_layout_->addLayout(info_balance_layout);
   }
 
-  InterfaceBuilder& builder_;
-  ZivazezEdovaRaz& app_;
+  AppContext& app_;
+  CustomersWidgets& widgets_;
   accounts_page::PageUnderConstruction construction_;
   QWidget* widget_ = nullptr;
   QVBoxLayout* main_layout_ = nullptr;
@@ -148,19 +150,19 @@ class ClassicAccountsPage {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::create_accounts_tab() {
+QWidget* accounts_page::build_accounts_page(AppContext& app, CustomersWidgets& widgets) {
   // The person dialog of an earlier page shows that page's labels: it goes first.
-  if (QDialog* existing = main_app.acc_info_dialog) {
+  if (QDialog* existing = widgets.acc_info_dialog) {
     try {
       existing->close();
       existing->deleteLater();
     } catch (...) {
     }
   }
-  main_app.acc_info_dialog = nullptr;
+  widgets.acc_info_dialog = nullptr;
 
   const QString view_type = accounts_page::view_type(
-      main_app.settings_manager->get_setting(QStringLiteral("customer_account_view"), accounts_page::kClassicView));
-  if (view_type == accounts_page::kClassicView) return ClassicAccountsPage(*this).build();
-  return accounts_page::build_compact_page(*this, view_type == accounts_page::kSidePanelView);
+      app.settings_manager->get_setting(QStringLiteral("customer_account_view"), accounts_page::kClassicView));
+  if (view_type == accounts_page::kClassicView) return ClassicAccountsPage(app, widgets).build();
+  return accounts_page::build_compact_page(app, widgets, view_type == accounts_page::kSidePanelView);
 }

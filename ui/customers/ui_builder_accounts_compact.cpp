@@ -7,8 +7,9 @@
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/compact_account_styles.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
-#include "ui/window/ui_builder.h"
+#include "ui/customers/customers_pages.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,8 +31,8 @@ namespace {
 
 class CompactAccountsPage {
  public:
-  CompactAccountsPage(InterfaceBuilder& builder, bool side_panel)
-      : builder_(builder), app_(builder.main_app), side_panel_(side_panel) {}
+  CompactAccountsPage(AppContext& app, CustomersWidgets& widgets, bool side_panel)
+      : app_(app), widgets_(widgets), side_panel_(side_panel) {}
 
   QWidget* build() {
     widget_ = construction_.page();
@@ -42,16 +43,16 @@ class CompactAccountsPage {
     styles_ = compact_styles(theme());
     add_toolbar();
     add_table_panel();
-    make_balance_values(app_, widget_);
-    debtor_scroll_ = balance_scroll(app_.lbl_borclu_val);
-    creditor_scroll_ = balance_scroll(app_.lbl_alacakli_val);
-    scroll_height_ = balance_scroll_height(*app_.lbl_borclu_val);
+    make_balance_values(widgets_, widget_);
+    debtor_scroll_ = balance_scroll(widgets_.lbl_borclu_val);
+    creditor_scroll_ = balance_scroll(widgets_.lbl_alacakli_val);
+    scroll_height_ = balance_scroll_height(*widgets_.lbl_borclu_val);
     if (side_panel_)
       add_balance_column();
     else
       add_balance_strip();
     main_layout_->addLayout(body_layout_, 1);
-    builder_._register_account_table_focus_shortcuts(widget_);
+    register_account_table_focus_shortcuts(app_, widget_);
     return construction_.release();
   }
 
@@ -61,7 +62,7 @@ class CompactAccountsPage {
   // Placed nowhere on the page: the person dialog takes them into its form. Until then the page
   // keeps them, hidden.
   void add_person_labels() {
-    for (QPointer<QLabel>* published : {&app_.lbl_ad_soyad, &app_.lbl_telefon, &app_.lbl_adres}) {
+    for (QPointer<QLabel>* published : {&widgets_.lbl_ad_soyad, &widgets_.lbl_telefon, &widgets_.lbl_adres}) {
       QLabel* label = plain_label(QStringLiteral("-"), widget_);
       label->hide();
       *published = label;
@@ -89,7 +90,8 @@ class CompactAccountsPage {
     top_bar_layout_->setSpacing(side_panel_ ? 4 : 6);
     auto* lbl_search = new QLabel(text("select_person", "Kişi Seç:"), widget_);
     lbl_search->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    QComboBox* combo = side_panel_ ? make_person_combo(app_, widget_, 160, 180) : make_person_combo(app_, widget_, 300);
+    QComboBox* combo = side_panel_ ? make_person_combo(app_, widgets_, widget_, 160, 180)
+                                   : make_person_combo(app_, widgets_, widget_, 300);
 
     QPushButton* btn_prev = nav_button(QStringLiteral("←"), "prev_customer", "Previous Customer");
     QPushButton* btn_next = nav_button(QStringLiteral("→"), "next_customer", "Next Customer");
@@ -98,15 +100,15 @@ class CompactAccountsPage {
                      statement_call(app_, "_select_previous_person", &crm::CRMManager::_select_previous_person));
     QObject::connect(btn_next, &QPushButton::clicked, btn_next,
                      statement_call(app_, "_select_next_person", &crm::CRMManager::_select_next_person));
-    InterfaceBuilder* builder = &builder_;
-    ZivazezEdovaRaz* window = &app_;
-    QObject::connect(info_btn, &QPushButton::clicked, info_btn, [builder, window] {
+    AppContext* window = &app_;
+    CustomersWidgets* widgets = &widgets_;
+    QObject::connect(info_btn, &QPushButton::clicked, info_btn, [window, widgets] {
       window->_safe_ui_call(QStringLiteral("_show_compact_account_info_dialog"),
-                            [builder] { builder->_show_compact_account_info_dialog(); });
+                            [window, widgets] { show_compact_account_info_dialog(*window, *widgets); });
     });
 
     QPushButton* actions_btn = add_actions_menu();
-    QCheckBox* affect_cash = make_affect_cash_switch(builder_, widget_);
+    QCheckBox* affect_cash = make_affect_cash_switch(app_, widgets_, widget_);
 
     if (side_panel_) {
       auto* top_left_widget = new QWidget(widget_);
@@ -133,7 +135,7 @@ class CompactAccountsPage {
         top_bar_layout_->addWidget(item);
     }
     main_layout_->addLayout(top_bar_layout_);
-    builder_._register_account_action_shortcuts(widget_);
+    register_account_action_shortcuts(app_, widget_);
   }
 
   QPushButton* add_actions_menu() {
@@ -150,7 +152,7 @@ class CompactAccountsPage {
       QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { handler(); });
       actions_menu->addAction(action);
     };
-    for (const InterfaceBuilder::AccountActionDefinition& definition : builder_._account_action_definitions())
+    for (const InterfaceBuilder::AccountActionDefinition& definition : account_action_definitions(app_))
       add_entry(definition.icon_name, definition.menu_label, definition.callback);
     add_entry(QStringLiteral("SP_FilePrint"), QStringLiteral("PDF Aktar"),
               statement_call(app_, "_export_account_pdf", &crm::CRMManager::_export_account_pdf));
@@ -170,7 +172,7 @@ class CompactAccountsPage {
     auto* table_layout = new QVBoxLayout(table_panel_);
     table_layout->setContentsMargins(0, 0, 0, 0);
     table_layout->setSpacing(8);
-    add_statement_block(app_, widget_, table_layout);
+    add_statement_block(app_, widgets_, widget_, table_layout);
   }
 
   QGroupBox* balance_group() const { return new QGroupBox(text("balance_status", "Bakiye Durumu"), widget_); }
@@ -198,7 +200,7 @@ class CompactAccountsPage {
     balance_layout->addWidget(bold_heading(text("creditor", "ALACAKLI"), widget_), 0, 1);
     balance_layout->addWidget(debtor_scroll_, 1, 0);
     balance_layout->addWidget(creditor_scroll_, 1, 1);
-    balance_layout->addWidget(builder_._create_account_balance_navigation_widget(styles_.nav), 2, 0, 1, 2);
+    balance_layout->addWidget(create_account_balance_navigation_widget(app_, widgets_, styles_.nav), 2, 0, 1, 2);
     balance_layout->setColumnStretch(0, 1);
     balance_layout->setColumnStretch(1, 1);
     balance_layout->setRowStretch(1, 1);
@@ -223,7 +225,7 @@ class CompactAccountsPage {
     balance_layout->addWidget(debtor_scroll_);
     balance_layout->addWidget(bold_heading(text("creditor", "ALACAKLI"), widget_));
     balance_layout->addWidget(creditor_scroll_);
-    balance_layout->addWidget(builder_._create_account_balance_navigation_widget(styles_.nav));
+    balance_layout->addWidget(create_account_balance_navigation_widget(app_, widgets_, styles_.nav));
     balance_layout->addStretch();
     right_layout->addWidget(group);
     right_layout->addStretch();
@@ -231,8 +233,8 @@ class CompactAccountsPage {
     body_layout_->addWidget(right_panel, 1);
   }
 
-  InterfaceBuilder& builder_;
-  ZivazezEdovaRaz& app_;
+  AppContext& app_;
+  CustomersWidgets& widgets_;
   const bool side_panel_;
   PageUnderConstruction construction_;
   QWidget* widget_ = nullptr;
@@ -248,8 +250,8 @@ class CompactAccountsPage {
 
 }  // namespace
 
-QWidget* build_compact_page(InterfaceBuilder& builder, bool side_panel) {
-  return CompactAccountsPage(builder, side_panel).build();
+QWidget* build_compact_page(AppContext& app, CustomersWidgets& widgets, bool side_panel) {
+  return CompactAccountsPage(app, widgets, side_panel).build();
 }
 
 }  // namespace accounts_page

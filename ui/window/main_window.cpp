@@ -142,6 +142,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   report_manager = std::make_unique<reports::ReportManager>(*this);
   crm_manager = std::make_unique<crm::CRMManager>(*this);
+  connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
   finance_manager = std::make_unique<cash::FinanceManager>(*this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this);
   theme_manager = new ui::themes::AppThemeManager(*this);

@@ -1,0 +1,47 @@
+#pragma once
+
+// The customer screens' pages as the interface builder hands them out: the accounts page in the
+// layout the profile names, with its quick actions, keys, balance strip and person dialog, and the
+// person management sub-tab. They are built on the context and the customer widgets; every handler
+// finds the customer controller the window holds when it runs.
+
+#include "ui/window/ui_builder.h"
+
+#include <QList>
+#include <QString>
+
+class AppContext;
+class QTabWidget;
+class QWidget;
+struct CustomersWidgets;
+
+namespace accounts_page {
+
+// Drops the person dialog of an earlier build, then builds the layout the profile names.
+QWidget* build_accounts_page(AppContext& app, CustomersWidgets& widgets);
+
+// The six quick actions in button order, texts looked up now.
+QList<InterfaceBuilder::AccountActionDefinition> account_action_definitions(AppContext& app);
+QList<InterfaceBuilder::AccountActionShortcut> account_action_shortcuts(AppContext& app);
+// Alt+1 ... Alt+6 and Alt+T, live while the focus is inside `widget`; nothing without a shortcut
+// manager.
+void register_account_action_shortcuts(AppContext& app, QWidget* widget);
+void register_account_table_focus_shortcuts(AppContext& app, QWidget* widget);
+// "▲", the "n / N" label and "▼", published in `widgets`.
+QWidget* create_account_balance_navigation_widget(AppContext& app, CustomersWidgets& widgets,
+                                                  const QString& button_style = QString());
+// The person's name, phone and address in one modeless dialog, reused until the next build.
+void show_compact_account_info_dialog(AppContext& app, CustomersWidgets& widgets);
+// Stores the affect-cash switch; a failed write is logged and shown.
+void store_affect_cash_setting(AppContext& app, int state);
+
+}  // namespace accounts_page
+
+namespace contacts_page {
+
+// The person form with its four buttons, the search box and the person list.
+QWidget* build_manage_subtab(AppContext& app, CustomersWidgets& widgets);
+// The sub-tab alone in a tab widget of its own.
+QTabWidget* build_contacts_tab(AppContext& app, CustomersWidgets& widgets);
+
+}  // namespace contacts_page
