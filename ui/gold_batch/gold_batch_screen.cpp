@@ -30,7 +30,8 @@ void GoldBatchScreen::_open_gold_batch_dialog(const QString& mode) {
     const QString chosen = person_field ? person_field->currentText() : QString();
     const QString person = chosen.isEmpty() ? QStringLiteral("Peşin Müşteri") : chosen;
     stock::post_gold_batch(mode, *data, person,
-                           {*app.stock_manager, *app.product_manager, *app.barcode_history_manager, *app.customer_history_manager});
+                           {*app.stock_manager, *app.product_manager, *app.barcode_history_manager,
+                            *app.customer_history_manager});
   } catch (const std::exception& error) {
     const QString text = core::is_database_failure(error) ? core::database_failure_message(error)
                                                           : QString::fromUtf8(error.what());

@@ -26,22 +26,23 @@ QString default_theme() { return QString::fromLatin1(themes::DEFAULT_THEME_NAME)
 }  // namespace
 
 void ThemesScreen::_populate_theme_combo() {
-  if (!themes_widgets.theme_combo) return;
-  themes_widgets.theme_combo->clear();
+  QPointer<QComboBox>& theme_combo = themes_widgets.theme_combo;
+  if (!theme_combo) return;
+  theme_combo->clear();
   _rebuild_all_themes();
   QStringList names = app.all_themes.keys();
   // Code point order, not the locale's: capitals first, Ç and Ş after every plain letter.
   std::sort(names.begin(), names.end());
-  themes_widgets.theme_combo->addItems(names);
-  themes_widgets.theme_combo->insertSeparator(static_cast<int>(names.size()));
-  themes_widgets.theme_combo->addItem(QStringLiteral("--- ") + app.lang[QStringLiteral("create_new_theme")] + QStringLiteral(" ---"),
+  theme_combo->addItems(names);
+  theme_combo->insertSeparator(static_cast<int>(names.size()));
+  theme_combo->addItem(QStringLiteral("--- ") + app.lang[QStringLiteral("create_new_theme")] + QStringLiteral(" ---"),
                        kCreateNew);
   QString current = app.settings_manager->get_setting(QStringLiteral("theme_name"), default_theme()).toString();
   if (!app.all_themes.contains(current)) {
     current = default_theme();
     app.settings_manager->set_setting(QStringLiteral("theme_name"), current);
   }
-  themes_widgets.theme_combo->setCurrentText(current);
+  theme_combo->setCurrentText(current);
 }
 
 void ThemesScreen::_on_theme_selected(int index) {
@@ -112,8 +113,8 @@ void ThemesScreen::_delete_selected_theme() {
     const QString name = themes_widgets.theme_combo->currentText();
     if (!custom_theme_manager.get_themes().contains(name)) return;
     if (!app._show_confirm_dialog(app.lang[QStringLiteral("delete_theme")],
-                              core::fill_placeholders(app.lang[QStringLiteral("confirm_delete_theme")],
-                                                      {{QStringLiteral("name"), name}})))
+                                  core::fill_placeholders(app.lang[QStringLiteral("confirm_delete_theme")],
+                                                          {{QStringLiteral("name"), name}})))
       return;
     custom_theme_manager.delete_theme(name);
     _rebuild_all_themes();
@@ -125,7 +126,8 @@ void ThemesScreen::_delete_selected_theme() {
 }
 
 void ThemesScreen::_update_theme_buttons_state() {
-  const bool custom = themes_widgets.theme_combo && custom_theme_manager.get_themes().contains(themes_widgets.theme_combo->currentText());
+  const QPointer<QComboBox>& theme_combo = themes_widgets.theme_combo;
+  const bool custom = theme_combo && custom_theme_manager.get_themes().contains(theme_combo->currentText());
   if (themes_widgets.edit_theme_btn) themes_widgets.edit_theme_btn->setEnabled(custom);
   if (themes_widgets.delete_theme_btn) themes_widgets.delete_theme_btn->setEnabled(custom);
 }
