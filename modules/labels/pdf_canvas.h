@@ -19,6 +19,9 @@
 class QPainter;
 class QPdfWriter;
 
+// The PDF page canvas is part of this build.
+inline constexpr bool HAS_PDF_CANVAS = true;
+
 namespace labels {
 
 class PdfCanvas {

@@ -5,10 +5,10 @@
 #include "core/records/settings_manager.h"
 #include "modules/file_opener.h"
 #include "modules/labels/label_sheet.h"
+#include "modules/labels/pdf_canvas.h"
 #include "modules/labels/thermal_labels.h"
 #include "modules/prompts.h"
 #include "ui/window/app_context.h"
-#include "ui/window/main_window_workers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -6,11 +6,11 @@
 #include "modules/file_opener.h"
 #include "modules/labels/keyboard_automation.h"
 #include "modules/labels/label_sheet.h"
+#include "modules/labels/pdf_canvas.h"
 #include "modules/prompts.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/widgets/enter_key.h"
-#include "ui/window/main_window_workers.h"
 
 #include <QComboBox>
 #include <QFormLayout>

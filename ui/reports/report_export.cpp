@@ -7,7 +7,8 @@
 #include "modules/reports/report_generator.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/view_contents.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,9 +52,9 @@ W* required(const QPointer<W>& widget, const char* name) {
 
 // "ÖZET n" -> "<title>: <value>" for each visible card, in order; a card without its two labels
 // ends the summary there.
-SummaryData visible_card_summary(ZivazezEdovaRaz& app) {
+SummaryData visible_card_summary(const ReportsWidgets& tab) {
   SummaryData summary;
-  const QFrame* cards[] = {app.card1.data(), app.card2.data(), app.card3.data()};
+  const QFrame* cards[] = {tab.card1.data(), tab.card2.data(), tab.card3.data()};
   for (int i = 0; i < 3; ++i) {
     const QFrame* card = cards[i];
     if (!card) break;
@@ -71,13 +72,14 @@ QString dashed_date(QString text) { return text.replace(QLatin1Char('.'), QLatin
 }  // namespace
 
 void ReportManager::_export_report(const QString& export_type) {
-  ZivazezEdovaRaz& app = *main_app;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   WaitCursor cursor;
   cursor.hold();
   try {
-    const QString report_type_text = required(app.report_type_combo, "report_type_combo")->currentText();
-    const QString start_date_str = required(app.report_start_date_entry, "report_start_date_entry")->text();
-    const QString end_date_str = required(app.report_end_date_entry, "report_end_date_entry")->text();
+    const QString report_type_text = required(tab.report_type_combo, "report_type_combo")->currentText();
+    const QString start_date_str = required(tab.report_start_date_entry, "report_start_date_entry")->text();
+    const QString end_date_str = required(tab.report_end_date_entry, "report_end_date_entry")->text();
     QString type_part = report_type_text;
     type_part.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('-'));
     const QString default_filename_base =
@@ -86,17 +88,17 @@ void ReportManager::_export_report(const QString& export_type) {
     const bool is_general = _is_general_report(report_type_text);
     const QAbstractItemView* table =
         is_general ? static_cast<const QAbstractItemView*>(
-                         required(app.general_report_transactions_table, "general_report_transactions_table"))
-                   : required(app.report_transactions_table, "report_transactions_table");
+                         required(tab.general_report_transactions_table, "general_report_transactions_table"))
+                   : required(tab.report_transactions_table, "report_transactions_table");
     const ViewContents contents =
-        is_general && app._general_report_rows ? _general_report_contents(*table) : view_contents(*table);
-    const SummaryData summary_data = is_general ? SummaryData() : visible_card_summary(app);
+        is_general && tab._general_report_rows ? _general_report_contents(*table) : view_contents(*table);
+    const SummaryData summary_data = is_general ? SummaryData() : visible_card_summary(tab);
     cursor.release();
 
     const bool pdf = export_type == QLatin1String("pdf");
     if (!pdf && export_type != QLatin1String("excel")) return;
     const QString filename = prompts::active().save_file_name(
-        &app, app.lang[pdf ? QStringLiteral("export_pdf") : QStringLiteral("export_excel")],
+        app.dialog_parent(), app.lang[pdf ? QStringLiteral("export_pdf") : QStringLiteral("export_excel")],
         default_filename_base + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx")),
         pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
     if (filename.isEmpty()) return;
@@ -112,7 +114,7 @@ void ReportManager::_export_report(const QString& export_type) {
     qCCritical(lc_config).noquote() << QStringLiteral("Rapor export hatası: ") + text;
     // The database's own words go to the log only.
     const QString shown = core::is_database_failure(e) ? QStringLiteral("kayıtlar veritabanından okunamadı.") : text;
-    prompts::critical(&app, QStringLiteral("Hata"), QStringLiteral("Rapor oluşturulamadı: ") + shown);
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Rapor oluşturulamadı: ") + shown);
   }
 }
 

@@ -16,13 +16,13 @@
 #include "modules/reports/general_report_table.h"
 #include "modules/reports/row_blocks.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/admin/backup_work.h"
 #include "ui/barcodes/stock_barcode_list_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/view_contents.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
@@ -54,7 +54,7 @@ void refill_combo(QComboBox* combo, const QStringList& entries) {
   }
 }
 
-QString show_all_text(const ZivazezEdovaRaz& app) {
+QString show_all_text(const AppContext& app) {
   return app.lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
 }
 
@@ -64,16 +64,17 @@ const QString kReadingText = QStringLiteral("Rapor hazırlanıyor...");
 }  // namespace
 
 void ReportManager::_set_report_display_mode(bool is_general) {
-  ZivazezEdovaRaz& app = *main_app;
-  if (app.report_standard_results_widget) app.report_standard_results_widget->setVisible(!is_general);
-  if (app.general_report_dashboard_widget) app.general_report_dashboard_widget->setVisible(is_general);
-  if (app.report_summary_widget) app.report_summary_widget->setVisible(!is_general);
+  ReportsWidgets& tab = reports_widgets;
+  if (tab.report_standard_results_widget) tab.report_standard_results_widget->setVisible(!is_general);
+  if (tab.general_report_dashboard_widget) tab.general_report_dashboard_widget->setVisible(is_general);
+  if (tab.report_summary_widget) tab.report_summary_widget->setVisible(!is_general);
 }
 
 void ReportManager::_refresh_general_report_filter_sources() {
-  ZivazezEdovaRaz& app = *main_app;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   const QString show_all = show_all_text(app);
-  if (QComboBox* combo = app.general_report_depot_combo) {
+  if (QComboBox* combo = tab.general_report_depot_combo) {
     const QString remembered = combo->currentText();
     const QStringList depots = app._get_accessible_depots();
     const QSignalBlocker blocker(combo);
@@ -81,13 +82,13 @@ void ReportManager::_refresh_general_report_filter_sources() {
     const auto kept = depots.indexOf(remembered);
     combo->setCurrentIndex(kept >= 0 ? static_cast<int>(kept) : 0);
   }
-  QComboBox* combo = app.general_report_customer_combo;
+  QComboBox* combo = tab.general_report_customer_combo;
   if (!combo) return;
   const QString remembered = combo->currentText().trimmed();
   // Every person of the shop: read on a worker, the list may be long.
   QStringList names;
   if (crm::PersonManager* persons = app.person_manager)
-    run_backup_work(app, kReadingText,
+    run_work(kReadingText,
                     [&](const core::backup_service::BackupProgress&) { names = persons->get_person_names(); });
   const QSignalBlocker blocker(combo);
   refill_combo(combo, QStringList{show_all} + names);
@@ -104,10 +105,11 @@ ReportTableModel& ReportManager::_general_model(QTableView* view, const char* na
 }
 
 void ReportManager::_generate_general_report() {
-  ZivazezEdovaRaz& app = *main_app;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   const auto [start_dt, end_dt] = _get_report_date_range();
   if (!start_dt || !end_dt) return;
-  const bool panel_shown = app.general_report_accounts_table && app.general_report_customer_combo;
+  const bool panel_shown = tab.general_report_accounts_table && tab.general_report_customer_combo;
   const std::optional<QString> person = _general_report_panel_person();
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const general::GeneralReportPages> rows;
@@ -121,11 +123,11 @@ void ReportManager::_generate_general_report() {
     rows = _collect_general_report_rows(*start_dt, *end_dt);
     if (folded.valid()) panel = std::make_shared<const general::AccountsPanelState>(folded.get());
   };
-  run_backup_work(app, kReadingText, work);
+  run_work(kReadingText, work);
   rows = core::released_later(std::move(rows));
-  app._general_report_rows = rows;
+  tab._general_report_rows = rows;
   ReportTableModel& model =
-      _general_model(app.general_report_transactions_table, "general_report_transactions_table");
+      _general_model(tab.general_report_transactions_table, "general_report_transactions_table");
   // One step, no event pump: a run started meanwhile would reset this same table under the fill.
   model.set_rows(static_cast<int>(rows->size()), [this, rows](int row, int column) {
     return _general_report_cell(rows->row(static_cast<std::size_t>(row)), column);
@@ -135,14 +137,14 @@ void ReportManager::_generate_general_report() {
 }
 
 ViewContents ReportManager::_general_report_contents(const QAbstractItemView& table) {
-  ZivazezEdovaRaz& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   ViewContents contents;
   contents.headers = view_headers(table);
-  const std::shared_ptr<const general::GeneralReportPages> pages = app._general_report_rows;
+  const std::shared_ptr<const general::GeneralReportPages> pages = tab._general_report_rows;
   const int columns = static_cast<int>(contents.headers.size());
   // Every row is read again from its record, a block at a time on a worker: a block that cannot
   // be read fails the export instead of leaving its rows blank.
-  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress& progress) {
+  run_work(kReadingText, [&](const core::backup_service::BackupProgress& progress) {
     constexpr std::size_t block = general::GeneralReportPages::kBlockRows;
     const std::size_t total = pages->size();
     contents.rows.reserve(static_cast<qsizetype>(total));
@@ -184,7 +186,7 @@ ReportCell ReportManager::_general_report_cell(const general::GeneralReportRow& 
     case general::CellAction::Detail:
       cell.look = CellLook::Button;
       cell.on_click = [this, raw = row.raw_json] {
-        if (main_app->crm_manager) main_app->crm_manager->_open_bedel_dialog(raw);
+        if (crm::CRMManager* crm = main_app->crm_controller()) crm->_open_bedel_dialog(raw);
       };
       break;
   }
@@ -192,7 +194,7 @@ ReportCell ReportManager::_general_report_cell(const general::GeneralReportRow& 
 }
 
 void ReportManager::_focus_general_report_customer(const std::optional<QString>& person_name) {
-  QComboBox* combo = main_app->general_report_customer_combo;
+  QComboBox* combo = reports_widgets.general_report_customer_combo;
   if (!combo) return;
   // The field is editable: a name that is no entry of the list stands as typed.
   combo->setEditText(person_name.value_or(QString()).trimmed());
@@ -201,7 +203,7 @@ void ReportManager::_focus_general_report_customer(const std::optional<QString>&
 
 void ReportManager::_show_general_report_barcodes(const QString& title, const QStringList& barcode_entries) {
   stock::StockBarcodeListDialog dialog(title.isEmpty() ? QStringLiteral("Barkodlar") : title, QString(),
-                                       barcode_entries, main_app);
+                                       barcode_entries, main_app->dialog_parent());
   dialog.exec();
 }
 
@@ -209,19 +211,20 @@ void ReportManager::_show_general_report_remaining_detail(const QString& person_
   _focus_general_report_customer(person_name);
   const QString detail = detail_text.trimmed();
   if (detail.isEmpty()) return;
-  prompts::information(main_app, QStringLiteral("Cari Kalan"), detail);
+  prompts::information(main_app->dialog_parent(), QStringLiteral("Cari Kalan"), detail);
 }
 
 std::optional<QString> ReportManager::_general_report_panel_person() const {
-  QComboBox* combo = main_app->general_report_customer_combo;
+  QComboBox* combo = reports_widgets.general_report_customer_combo;
   if (!combo) return std::nullopt;
   const QString chosen = combo->currentText().trimmed();
   return chosen.isEmpty() || chosen == show_all_text(*main_app) ? std::nullopt : std::optional<QString>(chosen);
 }
 
 void ReportManager::_update_general_report_accounts_panel() {
-  ZivazezEdovaRaz& app = *main_app;
-  if (!app.general_report_accounts_table || !app.general_report_customer_combo) return;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  if (!tab.general_report_accounts_table || !tab.general_report_customer_combo) return;
   const auto [start_dt, end_dt] = _get_report_date_range();
   if (!start_dt || !end_dt) return;
   const std::optional<QString> person = _general_report_panel_person();
@@ -230,7 +233,7 @@ void ReportManager::_update_general_report_accounts_panel() {
   // a time. The panel's rules then apply the exact name and limits.
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const general::AccountsPanelState> state;
-  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress& progress) {
+  run_work(kReadingText, [&](const core::backup_service::BackupProgress& progress) {
     state = std::make_shared<const general::AccountsPanelState>(
         general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress));
   });
@@ -239,8 +242,9 @@ void ReportManager::_update_general_report_accounts_panel() {
 
 void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const general::AccountsPanelState> state,
                                                        bool one_person) {
-  ZivazezEdovaRaz& app = *main_app;
-  QTableView* view = app.general_report_accounts_table;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  QTableView* view = tab.general_report_accounts_table;
   if (!view) return;
   QStringList headers;
   if (!one_person) headers << QStringLiteral("Müşteri");
@@ -312,20 +316,21 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
     }
   });
 
-  if (app.general_report_borclu_label)
-    app.general_report_borclu_label->setText(app.lang.get(QStringLiteral("debtor"), QStringLiteral("Borçlu")) +
+  if (tab.general_report_borclu_label)
+    tab.general_report_borclu_label->setText(app.lang.get(QStringLiteral("debtor"), QStringLiteral("Borçlu")) +
                                              QStringLiteral(": ") + general::format_balance_summary(state->debtor_totals));
-  if (app.general_report_alacakli_label)
-    app.general_report_alacakli_label->setText(app.lang.get(QStringLiteral("creditor"), QStringLiteral("Alacaklı")) +
+  if (tab.general_report_alacakli_label)
+    tab.general_report_alacakli_label->setText(app.lang.get(QStringLiteral("creditor"), QStringLiteral("Alacaklı")) +
                                                QStringLiteral(": ") +
                                                general::format_balance_summary(state->creditor_totals));
 }
 
 void ReportManager::_update_general_report_depot_panel() {
-  ZivazezEdovaRaz& app = *main_app;
-  QComboBox* combo = app.general_report_depot_combo;
-  QTableView* view = app.general_report_depot_table;
-  QLabel* label = app.general_report_depot_total_value_label;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  QComboBox* combo = tab.general_report_depot_combo;
+  QTableView* view = tab.general_report_depot_table;
+  QLabel* label = tab.general_report_depot_total_value_label;
   if (!combo || !view || !label) return;
   ReportTableModel& model = _general_model(view, "general_report_depot_table");
   QString depot = combo->currentText().trimmed();
@@ -339,7 +344,7 @@ void ReportManager::_update_general_report_depot_panel() {
   }
   std::shared_ptr<const general::DepotHoldings> holdings;
   stock::StockManager* const kinds[] = {app.stock_manager, app.scrap_stock_manager, app.ziynet_stock_manager};
-  run_backup_work(app, kReadingText, [&](const core::backup_service::BackupProgress&) {
+  run_work(kReadingText, [&](const core::backup_service::BackupProgress&) {
     holdings = std::make_shared<const general::DepotHoldings>(
         general::read_depot_holdings(kinds[0], kinds[1], kinds[2], depot));
   });

@@ -7,7 +7,8 @@
 #include "modules/stock/depot_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/summary_card.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
@@ -34,7 +35,11 @@ QString action_failure_text(const std::exception& error) {
 
 }  // namespace
 
-ReportManager::ReportManager(ZivazezEdovaRaz& app) : main_app(&app), currency_manager(app.currency_manager) {}
+ReportManager::ReportManager(AppContext& app, ReportsWidgets& reports_widgets_in, WorkRunner run_work_in)
+    : main_app(&app),
+      reports_widgets(reports_widgets_in),
+      currency_manager(app.currency_manager),
+      run_work(std::move(run_work_in)) {}
 
 // ---------------------------------------------------------------------------------------------
 // Period
@@ -47,33 +52,33 @@ void ReportManager::_report_this_month() {
 }
 
 void ReportManager::_report_this_year() {
-  ZivazezEdovaRaz& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   const QDate today = core::now().date();
-  if (app.report_start_date_entry) app.report_start_date_entry->setDate(QDate(today.year(), 1, 1));
-  if (app.report_end_date_entry) app.report_end_date_entry->setDate(today);
+  if (tab.report_start_date_entry) tab.report_start_date_entry->setDate(QDate(today.year(), 1, 1));
+  if (tab.report_end_date_entry) tab.report_end_date_entry->setDate(today);
   _filter_report();
 }
 
 void ReportManager::_set_report_date_range(int start_delta_days, int end_delta_days) {
-  ZivazezEdovaRaz& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   const QDateTime now = core::now();
-  if (app.report_start_date_entry) app.report_start_date_entry->setDate(now.addDays(-start_delta_days).date());
-  if (app.report_end_date_entry) app.report_end_date_entry->setDate(now.addDays(-end_delta_days).date());
+  if (tab.report_start_date_entry) tab.report_start_date_entry->setDate(now.addDays(-start_delta_days).date());
+  if (tab.report_end_date_entry) tab.report_end_date_entry->setDate(now.addDays(-end_delta_days).date());
   _filter_report();
 }
 
 std::pair<std::optional<QDateTime>, std::optional<QDateTime>> ReportManager::_get_report_date_range() const {
-  const ZivazezEdovaRaz& app = *main_app;
-  const char* missing = !app.report_start_date_entry ? "report_start_date_entry"
-                        : !app.report_end_date_entry ? "report_end_date_entry"
+  const ReportsWidgets& tab = reports_widgets;
+  const char* missing = !tab.report_start_date_entry ? "report_start_date_entry"
+                        : !tab.report_end_date_entry ? "report_end_date_entry"
                                                      : nullptr;
   if (missing) {
     qCCritical(lc_config).noquote() << QStringLiteral("Tarih alma hatası: ") + QString::fromLatin1(missing) +
                                            QStringLiteral(" bulunamadı");
     return {};
   }
-  const QDate first = app.report_start_date_entry->date();
-  const QDate last = app.report_end_date_entry->date();
+  const QDate first = tab.report_start_date_entry->date();
+  const QDate last = tab.report_end_date_entry->date();
   if (!first.isValid() || !last.isValid()) {
     qCCritical(lc_config).noquote() << QStringLiteral("Tarih alma hatası: geçersiz tarih");
     return {};
@@ -85,24 +90,26 @@ std::pair<std::optional<QDateTime>, std::optional<QDateTime>> ReportManager::_ge
 // Dispatch
 
 void ReportManager::_report_type_changed() {
-  ZivazezEdovaRaz& app = *main_app;
-  if (!app.report_type_combo) return;
-  const QString text = app.report_type_combo->currentText();
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  if (!tab.report_type_combo) return;
+  const QString text = tab.report_type_combo->currentText();
   const core::SafeLangDict& lang = app.lang;
-  if (app.report_customer_combo)
-    app.report_customer_combo->setVisible(text == lang[QStringLiteral("customer_statement_report")]);
+  if (tab.report_customer_combo)
+    tab.report_customer_combo->setVisible(text == lang[QStringLiteral("customer_statement_report")]);
   const bool stock = text == lang[QStringLiteral("product_stock_report")] ||
                      text == lang[QStringLiteral("scrap_stock_report")] ||
                      text == lang[QStringLiteral("ziynet_stock_report")];
-  if (app.report_date_filter_widget) app.report_date_filter_widget->setVisible(!stock);
+  if (tab.report_date_filter_widget) tab.report_date_filter_widget->setVisible(!stock);
   _set_report_display_mode(_is_general_report(text));
   _filter_report();
 }
 
 void ReportManager::_filter_report() {
-  ZivazezEdovaRaz& app = *main_app;
-  if (!app.report_depot_combo || !app.report_type_combo) return;
-  const QString report_type = app.report_type_combo->currentText();
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  if (!tab.report_depot_combo || !tab.report_type_combo) return;
+  const QString report_type = tab.report_type_combo->currentText();
   _set_report_display_mode(_is_general_report(report_type));
   _hide_cards();
 
@@ -143,14 +150,15 @@ void ReportManager::_filter_report() {
       break;
   }
 
-  if (app.report_date_filter_widget) app.report_date_filter_widget->setVisible(show_dates);
-  if (app.report_customer_combo) app.report_customer_combo->setVisible(show_customer);
-  if (app.report_depot_combo) app.report_depot_combo->setVisible(show_depot);
+  if (tab.report_date_filter_widget) tab.report_date_filter_widget->setVisible(show_dates);
+  if (tab.report_customer_combo) tab.report_customer_combo->setVisible(show_customer);
+  if (tab.report_depot_combo) tab.report_depot_combo->setVisible(show_depot);
 }
 
 void ReportManager::_refill_report_depot_combo() {
-  ZivazezEdovaRaz& app = *main_app;
-  QComboBox* combo = app.report_depot_combo;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  QComboBox* combo = tab.report_depot_combo;
   if (!combo) return;
   const QString remembered = combo->currentText();
   const QSignalBlocker blocker(combo);
@@ -166,7 +174,7 @@ void ReportManager::_run_action(const std::function<void()>& action) {
     action();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Rapor hatası: ") + QString::fromUtf8(e.what());
-    prompts::critical(main_app, QStringLiteral("Hata"), action_failure_text(e));
+    prompts::critical(main_app->dialog_parent(), QStringLiteral("Hata"), action_failure_text(e));
   }
 }
 
@@ -189,8 +197,8 @@ void ReportManager::_update_card(QFrame* card, const QString& title, const QStri
 }
 
 void ReportManager::_hide_cards() {
-  ZivazezEdovaRaz& app = *main_app;
-  for (QFrame* card : {app.card1.data(), app.card2.data(), app.card3.data()})
+  ReportsWidgets& tab = reports_widgets;
+  for (QFrame* card : {tab.card1.data(), tab.card2.data(), tab.card3.data()})
     if (card) card->hide();
 }
 
@@ -198,7 +206,7 @@ void ReportManager::_hide_cards() {
 // The standard reports' table
 
 ReportTableModel& ReportManager::_report_table_model() const {
-  QTableView* view = main_app->report_transactions_table;
+  QTableView* view = reports_widgets.report_transactions_table;
   auto* model = view ? qobject_cast<ReportTableModel*>(view->model()) : nullptr;
   if (!model) throw core::RidodaError(QStringLiteral("Rapor tablosu bulunamadı."));
   return *model;
@@ -207,7 +215,8 @@ ReportTableModel& ReportManager::_report_table_model() const {
 ReportTableModel& ReportManager::_start_report_table(const QStringList& headers) const {
   ReportTableModel& model = _report_table_model();
   model.set_headers(headers);
-  ui_widgets::fit_columns_to_headers(main_app->report_transactions_table, main_app->report_transactions_table->horizontalHeader());
+  QTableView* view = reports_widgets.report_transactions_table;
+  ui_widgets::fit_columns_to_headers(view, view->horizontalHeader());
   return model;
 }
 
@@ -218,7 +227,7 @@ QString ReportManager::_general_report_name() const { return general_report_name
 
 bool ReportManager::_is_general_report(const std::optional<QString>& report_type) const {
   QString type = report_type.value_or(QString());
-  if (type.isEmpty() && main_app->report_type_combo) type = main_app->report_type_combo->currentText();
+  if (type.isEmpty() && reports_widgets.report_type_combo) type = reports_widgets.report_type_combo->currentText();
   return type == _general_report_name();
 }
 

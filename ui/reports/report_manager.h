@@ -1,13 +1,15 @@
 #pragma once
 
-// The reports tab's controller. It owns no widgets: it reaches the window, the tab's widgets, the
-// language table and the managers through `main_app`, and keeps nothing between runs.
+// The reports tab's controller. It owns no widgets: it reaches the language table and the managers
+// through `main_app`, the tab's widgets through `reports_widgets`, and keeps nothing between runs.
 //
-// Members by file: report_manager.cpp (construction, period, dispatch, cards, slot guard, table),
+// Members by file: ui_builder_reports.cpp (the tab),
+// report_manager.cpp (construction, period, dispatch, cards, slot guard, table),
 // report_export.cpp (export), report_tax_cash_flow.cpp (tax and cash flow reports), and one file per
 // later report: report_profit_loss.cpp, report_stock.cpp, report_statement.cpp, report_service.cpp,
 // report_general.cpp, report_general_rows.cpp.
 
+#include "core/backup/backup_service.h"
 #include "modules/reports/general_report_rows.h"
 #include "modules/reports/profit_loss_report.h"
 #include "modules/reports/report_money.h"
@@ -22,10 +24,12 @@
 #include <utility>
 #include <vector>
 
+class AppContext;
 class QAbstractItemView;
 class QFrame;
 class QTableView;
-class ZivazezEdovaRaz;
+class QWidget;
+struct ReportsWidgets;
 
 namespace cash {
 class CurrencyManager;
@@ -45,10 +49,24 @@ struct ReportCell;
 
 class ReportManager {
  public:
-  explicit ReportManager(ZivazezEdovaRaz& main_app);
+  // Runs `work` off the GUI thread behind the window's loading overlay, whose bar follows the
+  // progress it reports; what `work` throws is thrown here.
+  using WorkRunner = std::function<void(const QString& message,
+                                        const std::function<void(const core::backup_service::BackupProgress&)>& work)>;
 
-  ZivazezEdovaRaz* main_app = nullptr;
+  ReportManager(AppContext& main_app, ReportsWidgets& reports_widgets, WorkRunner run_work);
+
+  AppContext* main_app = nullptr;
+  ReportsWidgets& reports_widgets;
   cash::CurrencyManager* currency_manager = nullptr;
+  // Every read of a report runs through it.
+  const WorkRunner run_work;
+
+  // ---- the tab ----
+  // Builds the reports tab, hands each widget a report reads to `reports_widgets` and binds the
+  // controls to this controller. Every combo is filled before its signal is connected, so building
+  // the page runs no report.
+  QWidget* build_page();
 
   // ---- period ----
   void _report_today();

@@ -10,10 +10,10 @@
 #include "modules/reports/profit_loss_report.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/sales/sale_manager.h"
-#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QDateEdit>
 
@@ -28,10 +28,11 @@ bool ReportManager::_is_sale_linked_income_transaction(const core::db::Financial
 }
 
 void ReportManager::_generate_profit_loss_report() {
-  ZivazezEdovaRaz& app = *main_app;
-  if (!app.report_start_date_entry || !app.report_end_date_entry) return;
-  const QDate first_day = app.report_start_date_entry->date();
-  const QDate last_day = app.report_end_date_entry->date();
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  if (!tab.report_start_date_entry || !tab.report_end_date_entry) return;
+  const QDate first_day = tab.report_start_date_entry->date();
+  const QDate last_day = tab.report_end_date_entry->date();
 
   if (!app.sale_manager) throw core::RidodaError(QStringLiteral("Satış kayıtlarına ulaşılamıyor."));
   sales::SaleManager& sales = *app.sale_manager;
@@ -39,7 +40,7 @@ void ReportManager::_generate_profit_loss_report() {
   const std::vector<cash::FinancialTransactionManager*> accounts = _account_transaction_managers();
   const DisplayRates rates = _display_rates();
   std::shared_ptr<const ProfitLossReport> report;
-  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const ReadProgress& progress) {
+  run_work(QStringLiteral("Rapor hazırlanıyor..."), [&](const ReadProgress& progress) {
     report = std::make_shared<const ProfitLossReport>(
         read_profit_loss_report(sales, ledger, accounts, first_day, last_day, rates, progress));
   });
@@ -65,14 +66,14 @@ void ReportManager::_generate_profit_loss_report() {
 
   const core::SafeLangDict& lang = app.lang;
   const MoneyTotal net = report->net_profit();
-  _update_money_card(app.card1, lang.get(QStringLiteral("total_revenue_profit_loss"), QStringLiteral("Total Revenue")),
+  _update_money_card(tab.card1, lang.get(QStringLiteral("total_revenue_profit_loss"), QStringLiteral("Total Revenue")),
                      report->total_revenue, QStringLiteral("#1976D2"));
-  _update_money_card(app.card2, lang.get(QStringLiteral("gross_profit_profit_loss"), QStringLiteral("Gross Profit")),
+  _update_money_card(tab.card2, lang.get(QStringLiteral("gross_profit_profit_loss"), QStringLiteral("Gross Profit")),
                      report->gross_profit(), QStringLiteral("#388E3C"));
   const QString net_title = core::fill_placeholders(
       lang.get(QStringLiteral("net_profit_expenses"), QStringLiteral("NET PROFIT (Expenses: {expenses})")),
       {{QStringLiteral("expenses"), report->total_expenses.text()}});
-  _update_money_card(app.card3, net_title, net,
+  _update_money_card(tab.card3, net_title, net,
                      net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
 }
 

@@ -6,10 +6,10 @@
 #include "modules/reports/standard_reports.h"
 #include "modules/services/service_manager.h"
 #include "modules/services/service_period_reads.h"
-#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QHash>
 
@@ -26,7 +26,8 @@ struct ShownServices {
 }  // namespace
 
 void ReportManager::_generate_service_report() {
-  ZivazezEdovaRaz& app = *main_app;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;
   if (!app.data_manager) throw core::RidodaError(QStringLiteral("Hizmet kayıtlarına ulaşılamıyor."));
@@ -37,7 +38,7 @@ void ReportManager::_generate_service_report() {
   services::ServiceJobPeriodReader job_reader(*app.data_manager);
   const DisplayRates rates = _display_rates();
   auto shown = std::make_shared<ShownServices>();
-  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+  run_work(QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
     shown->report =
         build_service_report(job_reader.started_between(start->date(), end->date()), start->date(), end->date(), rates);
     for (const core::db::ServiceDefinition& definition : service_manager.definitions())
@@ -66,9 +67,9 @@ void ReportManager::_generate_service_report() {
     }
   });
 
-  _update_card(app.card1, QStringLiteral("Toplam Hizmet"), QString::number(shown->report.jobs.size()));
-  _update_card(app.card2, QStringLiteral("Teslim Edilen"), QString::number(shown->report.delivered));
-  _update_money_card(app.card3, QStringLiteral("Toplam Tahmini Tutar"), shown->report.total_fee,
+  _update_card(tab.card1, QStringLiteral("Toplam Hizmet"), QString::number(shown->report.jobs.size()));
+  _update_card(tab.card2, QStringLiteral("Teslim Edilen"), QString::number(shown->report.delivered));
+  _update_money_card(tab.card3, QStringLiteral("Toplam Tahmini Tutar"), shown->report.total_fee,
                      QStringLiteral("#388E3C"));
 }
 

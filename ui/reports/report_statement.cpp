@@ -6,10 +6,10 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/statement_report.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 
@@ -27,8 +27,9 @@ struct ShownStatement {
 }  // namespace
 
 void ReportManager::_generate_customer_statement_report() {
-  ZivazezEdovaRaz& app = *main_app;
-  const QString customer = app.report_customer_combo ? app.report_customer_combo->currentText() : QString();
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  const QString customer = tab.report_customer_combo ? tab.report_customer_combo->currentText() : QString();
   if (customer.isEmpty()) {
     _report_table_model().set_rows(0, nullptr);
     _hide_cards();
@@ -44,7 +45,7 @@ void ReportManager::_generate_customer_statement_report() {
   if (!app.customer_history_manager) throw core::RidodaError(QStringLiteral("Cari hareketlere ulaşılamıyor."));
   auto shown = std::make_shared<ShownStatement>();
   crm::CustomerHistoryManager& ledger = *app.customer_history_manager;
-  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+  run_work(QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
     shown->report =
         build_customer_statement_report(ledger.get_all_with_person_name(customer), customer, start->date(), end->date());
   });
@@ -52,9 +53,9 @@ void ReportManager::_generate_customer_statement_report() {
   shown->titles.reserve(static_cast<qsizetype>(shown->report.rows.size()));
   for (const StatementReportRow& row : shown->report.rows) {
     QString title = row.event.event_type;
-    if (app.crm_manager) {
+    if (app.crm_controller()) {
       try {
-        title = app.crm_manager->_get_display_event_type(row.event);
+        title = app.crm_controller()->_get_display_event_type(row.event);
       } catch (const std::exception& e) {
         qCWarning(lc_config).noquote() << QStringLiteral("Ekstre işlem türü okunamadı: ") + QString::fromUtf8(e.what());
       }
@@ -76,12 +77,12 @@ void ReportManager::_generate_customer_statement_report() {
     }
   });
 
-  _update_card(app.card1,
+  _update_card(tab.card1,
                lang.get(QStringLiteral("filtered_total_receivable_in"), QStringLiteral("Filtered Total Receivable (In)")),
                statement_total_text(shown->report.total_credit), QStringLiteral("#388E3C"));
-  _update_card(app.card2, lang.get(QStringLiteral("filtered_total_payable_out"), QStringLiteral("Filtered Total Payable (Out)")),
+  _update_card(tab.card2, lang.get(QStringLiteral("filtered_total_payable_out"), QStringLiteral("Filtered Total Payable (Out)")),
                statement_total_text(shown->report.total_debt), QStringLiteral("#D32F2F"));
-  _update_card(app.card3, lang.get(QStringLiteral("general_net_balance"), QStringLiteral("General Net Balance")),
+  _update_card(tab.card3, lang.get(QStringLiteral("general_net_balance"), QStringLiteral("General Net Balance")),
                statement_balance_text(shown->report.net_balance), QStringLiteral("#1976D2"));
 }
 

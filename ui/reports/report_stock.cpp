@@ -7,10 +7,10 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/reports/standard_reports.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 
@@ -19,7 +19,8 @@
 namespace reports {
 
 void ReportManager::_generate_stock_report(const QString& stock_type) {
-  ZivazezEdovaRaz& app = *main_app;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   stock::StockManager* manager = stock_type == QLatin1String("Product")  ? app.stock_manager
                                  : stock_type == QLatin1String("Ziynet") ? app.ziynet_stock_manager
                                                                          : app.scrap_stock_manager;
@@ -33,15 +34,15 @@ void ReportManager::_generate_stock_report(const QString& stock_type) {
     throw core::RidodaError(QStringLiteral("Stok kayıtlarına ulaşılamıyor."));
   }
 
-  const QString chosen = app.report_depot_combo ? app.report_depot_combo->currentText() : QString();
+  const QString chosen = tab.report_depot_combo ? tab.report_depot_combo->currentText() : QString();
   const QString show_all = lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
   const QStringList accessible = app._get_accessible_depots();
   // A hidden selector (another report was shown, or the tab is off screen) chooses nothing.
   std::optional<QString> depot;
-  if (app.report_depot_combo && app.report_depot_combo->isVisible() && !chosen.isEmpty() && chosen != show_all)
+  if (tab.report_depot_combo && tab.report_depot_combo->isVisible() && !chosen.isEmpty() && chosen != show_all)
     depot = chosen;
   std::shared_ptr<const StockReport> report;
-  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+  run_work(QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
     report = std::make_shared<const StockReport>(build_stock_report(*manager, accessible, depot));
   });
 
@@ -61,11 +62,11 @@ void ReportManager::_generate_stock_report(const QString& stock_type) {
 
   const QString depot_title =
       depot ? *depot : lang.get(QStringLiteral("all_authorized_depots"), QStringLiteral("All Authorized Depots"));
-  _update_card(app.card1, depot_title + QStringLiteral(" - ") + lang.get(QStringLiteral("variety_count"), QStringLiteral("Variety")),
+  _update_card(tab.card1, depot_title + QStringLiteral(" - ") + lang.get(QStringLiteral("variety_count"), QStringLiteral("Variety")),
                QString::number(report->rows.size()));
-  _update_card(app.card2, lang.get(QStringLiteral("total_quantity"), QStringLiteral("Total Quantity")),
+  _update_card(tab.card2, lang.get(QStringLiteral("total_quantity"), QStringLiteral("Total Quantity")),
                core::format_number(QVariant::fromValue(report->total_quantity), 3));
-  _update_card(app.card3, lang.get(QStringLiteral("total_raw_value"), QStringLiteral("Total Value (Raw)")),
+  _update_card(tab.card3, lang.get(QStringLiteral("total_raw_value"), QStringLiteral("Total Value (Raw)")),
                currency_manager->format_currency(QVariant::fromValue(report->total_value), app.display_currency),
                QStringLiteral("#D4AF37"));
 }

@@ -8,10 +8,10 @@
 #include "modules/reports/standard_reports.h"
 #include "modules/tax/tax_managers.h"
 #include "modules/tax/tax_period_reads.h"
-#include "ui/admin/backup_work.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QHash>
 
@@ -26,7 +26,7 @@ QString number_text(const core::Decimal& value) { return core::format_number(QVa
 
 std::vector<cash::FinancialTransactionManager*> ReportManager::_account_transaction_managers() const {
   std::vector<cash::FinancialTransactionManager*> managers;
-  for (const ZivazezEdovaRaz::TransactionManagers* accounts : {main_app->cash_managers, main_app->card_managers})
+  for (const AppContext::TransactionManagers* accounts : {main_app->cash_managers, main_app->card_managers})
     if (accounts)
       for (cash::FinancialTransactionManager* manager : *accounts) managers.push_back(manager);
   return managers;
@@ -46,7 +46,8 @@ void ReportManager::_update_money_card(QFrame* card, const QString& title, const
 }
 
 void ReportManager::_generate_tax_report() {
-  ZivazezEdovaRaz& app = *main_app;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;
   const QStringList headers{QStringLiteral("Tarih"), QStringLiteral("İşlem"), QStringLiteral("Matrah"),
@@ -58,7 +59,7 @@ void ReportManager::_generate_tax_report() {
   // Only the period's applications come from the server; the exact local-time bounds apply here.
   tax::TaxApplicationPeriodReader reader(app.tax_application_manager->data_manager);
   std::shared_ptr<const TaxReport> report;
-  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+  run_work(QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
     report = std::make_shared<const TaxReport>(
         build_tax_report(reader.created_around(start->date(), end->date()), start->date(), end->date()));
   });
@@ -75,20 +76,21 @@ void ReportManager::_generate_tax_report() {
       default: return {core::format_number(r.grand_total)};
     }
   });
-  _update_card(app.card1, QStringLiteral("Raporlanan Vergi"), number_text(report->total_tax), QStringLiteral("#D32F2F"));
-  _update_card(app.card2, QStringLiteral("İşlem Sayısı"), QString::number(report->rows.size()));
-  _update_card(app.card3, QStringLiteral("-"), QStringLiteral("-"));
+  _update_card(tab.card1, QStringLiteral("Raporlanan Vergi"), number_text(report->total_tax), QStringLiteral("#D32F2F"));
+  _update_card(tab.card2, QStringLiteral("İşlem Sayısı"), QString::number(report->rows.size()));
+  _update_card(tab.card3, QStringLiteral("-"), QStringLiteral("-"));
 }
 
 void ReportManager::_generate_cash_flow_report() {
-  ZivazezEdovaRaz& app = *main_app;
+  AppContext& app = *main_app;
+  ReportsWidgets& tab = reports_widgets;
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;
 
   const DisplayRates rates = _display_rates();
   const std::vector<cash::FinancialTransactionManager*> accounts = _account_transaction_managers();
   std::shared_ptr<CashFlowReport> report;
-  run_backup_work(app, QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
+  run_work(QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
     report = std::make_shared<CashFlowReport>(build_cash_flow_report(accounts, start->date(), end->date(), rates));
   });
 
@@ -114,11 +116,11 @@ void ReportManager::_generate_cash_flow_report() {
   });
 
   const MoneyTotal net = report->net();
-  _update_money_card(app.card1, lang[QStringLiteral("filtered_income_sales")], report->total_income,
+  _update_money_card(tab.card1, lang[QStringLiteral("filtered_income_sales")], report->total_income,
                      QStringLiteral("#388E3C"));
-  _update_money_card(app.card2, lang[QStringLiteral("filtered_expense_cost")], report->total_expense,
+  _update_money_card(tab.card2, lang[QStringLiteral("filtered_expense_cost")], report->total_expense,
                      QStringLiteral("#D32F2F"));
-  _update_money_card(app.card3, lang[QStringLiteral("filtered_net")], net,
+  _update_money_card(tab.card3, lang[QStringLiteral("filtered_net")], net,
                      net.is_negative() ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
 }
 

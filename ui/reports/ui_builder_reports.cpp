@@ -10,9 +10,9 @@
 #include "ui/reports/action_cell_delegate.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
+#include "ui/reports/reports_widgets.h"
 #include "ui/reports/summary_card.h"
-#include "ui/window/main_window.h"
-#include "ui/window/ui_builder.h"
+#include "ui/window/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QAbstractItemView>
@@ -64,17 +64,16 @@ QTableView* report_view(const QStringList& headers, QAbstractItemView::Selection
 
 }  // namespace
 
-QFrame* InterfaceBuilder::create_summary_card() {
-  return reports::make_summary_card(reports::summary_card_colour(*main_app.settings_manager, main_app.all_themes));
-}
-
-QWidget* InterfaceBuilder::create_report_tab() {
-  ZivazezEdovaRaz* app = &main_app;
-  const core::SafeLangDict& lang = main_app.lang;
-  reports::ReportManager* manager = main_app.report_manager.get();
+QWidget* reports::ReportManager::build_page() {
+  AppContext& context = *main_app;
+  ReportsWidgets& tab = reports_widgets;
+  // The window: the controls' connections live as long as it does.
+  QObject* app = context.dialog_parent();
+  const core::SafeLangDict& lang = context.lang;
+  reports::ReportManager* manager = this;
   const QString show_all = lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
-  const QStringList person_names = main_app._person_names_for_new_page();
-  const QStringList depot_names = main_app.depot_manager ? main_app.depot_manager->get_depot_names() : QStringList();
+  const QStringList person_names = context._person_names_for_new_page();
+  const QStringList depot_names = context.depot_manager ? context.depot_manager->get_depot_names() : QStringList();
   // Each user action of the tab runs through the controller's guard.
   const auto action = [manager](void (reports::ReportManager::*member)()) {
     return [manager, member] { manager->_run_action([manager, member] { (manager->*member)(); }); };
@@ -91,14 +90,14 @@ QWidget* InterfaceBuilder::create_report_tab() {
   type_column->addWidget(new QLabel(lang.get(QStringLiteral("report_type_bold"), QStringLiteral("<b>Report Type:</b>"))));
   auto* type_combo = new QComboBox;
   type_combo->addItems(reports::report_type_entries(lang));
-  main_app.report_type_combo = type_combo;
+  tab.report_type_combo = type_combo;
   QObject::connect(type_combo, &QComboBox::currentIndexChanged, app,
                    action(&reports::ReportManager::_report_type_changed));
   type_column->addWidget(type_combo);
 
   QComboBox* customer_combo = searchable_combo(person_names);
   customer_combo->hide();
-  main_app.report_customer_combo = customer_combo;
+  tab.report_customer_combo = customer_combo;
   QObject::connect(customer_combo, &QComboBox::currentIndexChanged, app, action(&reports::ReportManager::_filter_report));
   type_column->addWidget(customer_combo);
 
@@ -106,7 +105,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   depot_combo->addItem(show_all);
   depot_combo->addItems(depot_names);
   depot_combo->hide();
-  main_app.report_depot_combo = depot_combo;
+  tab.report_depot_combo = depot_combo;
   QObject::connect(depot_combo, &QComboBox::currentIndexChanged, app, action(&reports::ReportManager::_filter_report));
   type_column->addWidget(depot_combo);
   type_column->addStretch();
@@ -117,12 +116,12 @@ QWidget* InterfaceBuilder::create_report_tab() {
   date_layout->setContentsMargins(0, 0, 0, 0);
   auto* dates_row = new QHBoxLayout;
   const QDate today = core::now().date();
-  main_app.report_start_date_entry = date_field(QDate(today.year(), today.month(), 1));
-  main_app.report_end_date_entry = date_field(today);
+  tab.report_start_date_entry = date_field(QDate(today.year(), today.month(), 1));
+  tab.report_end_date_entry = date_field(today);
   dates_row->addWidget(new QLabel(lang[QStringLiteral("start_date")]));
-  dates_row->addWidget(main_app.report_start_date_entry);
+  dates_row->addWidget(tab.report_start_date_entry);
   dates_row->addWidget(new QLabel(lang[QStringLiteral("end_date")]));
-  dates_row->addWidget(main_app.report_end_date_entry);
+  dates_row->addWidget(tab.report_end_date_entry);
   date_layout->addLayout(dates_row);
   auto* presets_row = new QHBoxLayout;
   const struct {
@@ -142,11 +141,11 @@ QWidget* InterfaceBuilder::create_report_tab() {
   }
   date_layout->addLayout(presets_row);
   date_layout->addStretch();
-  main_app.report_date_filter_widget = date_widget;
+  tab.report_date_filter_widget = date_widget;
   filter_layout->addWidget(date_widget, 2);
 
   auto* action_column = new QVBoxLayout;
-  auto* filter_button = new QPushButton(main_app._get_icon(QStringLiteral("SP_BrowserReload")), lang[QStringLiteral("filter")]);
+  auto* filter_button = new QPushButton(context._get_icon(QStringLiteral("SP_BrowserReload")), lang[QStringLiteral("filter")]);
   filter_button->setObjectName(QStringLiteral("primaryButton"));
   filter_button->setFixedHeight(35);
   QObject::connect(filter_button, &QPushButton::clicked, app, action(&reports::ReportManager::_filter_report));
@@ -154,10 +153,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   auto* export_row = new QHBoxLayout;
   for (const QString& format : {QStringLiteral("pdf"), QStringLiteral("excel")}) {
     auto* button = new QPushButton(format == QLatin1String("pdf") ? QStringLiteral("PDF") : QStringLiteral("Excel"));
-    // Looked up at each click: the window's controller of that moment.
-    QObject::connect(button, &QPushButton::clicked, app, [app, format] {
-      if (app->report_manager) app->report_manager->_export_report(format);
-    });
+    QObject::connect(button, &QPushButton::clicked, app, [manager, format] { manager->_export_report(format); });
     export_row->addWidget(button);
   }
   action_column->addLayout(export_row);
@@ -166,18 +162,18 @@ QWidget* InterfaceBuilder::create_report_tab() {
 
   // ---- results ----
   auto* results_group = new QGroupBox(lang[QStringLiteral("report_results")]);
-  main_app.report_results_group = results_group;
+  tab.report_results_group = results_group;
   auto* results_layout = new QVBoxLayout(results_group);
 
   auto* summary_widget = new QWidget;
   auto* summary_layout = new QHBoxLayout(summary_widget);
   summary_layout->setSpacing(20);
-  main_app.card1 = manager->create_summary_card();
-  main_app.card2 = manager->create_summary_card();
-  main_app.card3 = manager->create_summary_card();
-  for (QFrame* card : {main_app.card1.data(), main_app.card2.data(), main_app.card3.data()}) summary_layout->addWidget(card);
+  tab.card1 = manager->create_summary_card();
+  tab.card2 = manager->create_summary_card();
+  tab.card3 = manager->create_summary_card();
+  for (QFrame* card : {tab.card1.data(), tab.card2.data(), tab.card3.data()}) summary_layout->addWidget(card);
   summary_layout->addStretch();
-  main_app.report_summary_widget = summary_widget;
+  tab.report_summary_widget = summary_widget;
   results_layout->addWidget(summary_widget);
 
   auto* standard_widget = new QWidget;
@@ -188,9 +184,9 @@ QWidget* InterfaceBuilder::create_report_tab() {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setAlternatingRowColors(true);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  main_app.report_transactions_table = table;
+  tab.report_transactions_table = table;
   standard_layout->addWidget(table);
-  main_app.report_standard_results_widget = standard_widget;
+  tab.report_standard_results_widget = standard_widget;
   results_layout->addWidget(standard_widget, 1);
 
   // ---- general report panes ----
@@ -225,7 +221,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
       if (auto* model = qobject_cast<reports::ReportTableModel*>(general_table->model())) model->click(index);
     });
   });
-  main_app.general_report_transactions_table = general_table;
+  tab.general_report_transactions_table = general_table;
   transactions_layout->addWidget(general_table);
   vertical->addWidget(transactions_group);
 
@@ -239,7 +235,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   auto* general_depot_combo = new QComboBox;
   general_depot_combo->addItem(show_all);
   general_depot_combo->addItems(depot_names);
-  main_app.general_report_depot_combo = general_depot_combo;
+  tab.general_report_depot_combo = general_depot_combo;
   QObject::connect(general_depot_combo, &QComboBox::currentIndexChanged, app,
                    action(&reports::ReportManager::_update_general_report_depot_panel));
   depot_row->addWidget(general_depot_combo, 1);
@@ -252,12 +248,12 @@ QWidget* InterfaceBuilder::create_report_tab() {
                    lang.get(QStringLiteral("cost_value_col"), QStringLiteral("Cost Value"))},
                   QAbstractItemView::ExtendedSelection);
   ui_widgets::fit_columns_to_headers(depot_table, depot_table->horizontalHeader());
-  main_app.general_report_depot_table = depot_table;
+  tab.general_report_depot_table = depot_table;
   depot_layout->addWidget(depot_table, 1);
   auto* total_label =
       new QLabel(lang.get(QStringLiteral("total_value_lbl"), QStringLiteral("Total Value")) + QStringLiteral(": 0.00"));
   total_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  main_app.general_report_depot_total_value_label = total_label;
+  tab.general_report_depot_total_value_label = total_label;
   depot_layout->addWidget(total_label);
   horizontal->addWidget(depot_group);
 
@@ -266,7 +262,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   auto* person_row = new QHBoxLayout;
   person_row->addWidget(new QLabel(lang.get(QStringLiteral("select_person"), QStringLiteral("Kişi Seç:"))));
   QComboBox* general_customer_combo = searchable_combo(QStringList{show_all} + person_names);
-  main_app.general_report_customer_combo = general_customer_combo;
+  tab.general_report_customer_combo = general_customer_combo;
   QObject::connect(general_customer_combo, &QComboBox::currentIndexChanged, app,
                    action(&reports::ReportManager::_update_general_report_accounts_panel));
   person_row->addWidget(general_customer_combo, 1);
@@ -276,14 +272,14 @@ QWidget* InterfaceBuilder::create_report_tab() {
   debtor->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
   auto* creditor = new QLabel(lang.get(QStringLiteral("creditor"), QStringLiteral("Alacaklı")) + QStringLiteral(": 0"));
   creditor->setStyleSheet(QStringLiteral("color: #388E3C; font-weight: bold;"));
-  main_app.general_report_borclu_label = debtor;
-  main_app.general_report_alacakli_label = creditor;
+  tab.general_report_borclu_label = debtor;
+  tab.general_report_alacakli_label = creditor;
   balance_row->addWidget(debtor, 1);
   balance_row->addWidget(creditor, 1);
   accounts_layout->addLayout(balance_row);
   QTableView* accounts_table = report_view({}, QAbstractItemView::SingleSelection);
   accounts_table->setAlternatingRowColors(true);
-  main_app.general_report_accounts_table = accounts_table;
+  tab.general_report_accounts_table = accounts_table;
   accounts_layout->addWidget(accounts_table, 1);
   horizontal->addWidget(accounts_group);
 
@@ -292,7 +288,7 @@ QWidget* InterfaceBuilder::create_report_tab() {
   horizontal->setSizes({480, 640});
   dashboard_layout->addWidget(vertical);
   dashboard->hide();
-  main_app.general_report_dashboard_widget = dashboard;
+  tab.general_report_dashboard_widget = dashboard;
   results_layout->addWidget(dashboard, 1);
 
   page_layout->addWidget(filter_group);

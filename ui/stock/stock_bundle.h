@@ -2,8 +2,8 @@
 
 // The stock bundle of one stock type: its six pages in one tab widget (stock status, definitions,
 // both counters, depot transfer, stock value report). No navigation entry builds it. The builders
-// work through the window's interface builder and register their widgets in the window's
-// `stock_widgets`; the handlers act on the window.
+// and the report are the window's stock bundle screen's (stock_bundle_screen.h); the transfer
+// page's handlers act on the window.
 
 #include <QString>
 

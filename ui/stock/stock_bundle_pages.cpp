@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "ui/definitions/definition_pages.h"
-#include "ui/stock/stock_bundle.h"
-#include "ui/window/main_window.h"
+#include "ui/stock/stock_bundle_screen.h"
+#include "ui/window/app_context.h"
 #include "ui/window/ui_builder.h"
 
 namespace {
@@ -25,22 +25,22 @@ bool counts_whole_pieces(const QString& stock_type) {
 
 }  // namespace
 
-namespace stock_bundle {
+StockBundleScreen::StockBundleScreen(AppContext& app_in, QHash<QString, QVariantMap>& pages_in, QObject* parent)
+    : QObject(parent), app(app_in), pages(pages_in) {}
 
-QWidget* create_generic_stock_tab(InterfaceBuilder& builder, const QString& stock_type) {
-  ZivazezEdovaRaz& main_app = builder.main_app;
+QWidget* StockBundleScreen::create_generic_stock_tab(InterfaceBuilder& builder, const QString& stock_type) {
   auto* bundle = new QTabWidget;
-  main_app.stock_widgets[stock_type].insert(QStringLiteral("tab_widget"), ZivazezEdovaRaz::registry_value(bundle));
+  pages[stock_type].insert(QStringLiteral("tab_widget"), AppContext::registry_value(bundle));
 
   // Every page is built before any is added.
   QWidget* status = builder.create_stock_status_subtab(stock_type);
   QWidget* definitions = builder.create_product_definitions_subtab(stock_type);
   QWidget* sale = builder.create_pos_style_tab(stock_type, QStringLiteral("Sale"));
   QWidget* purchase = builder.create_pos_style_tab(stock_type, QStringLiteral("Purchase"));
-  QWidget* transfer = create_stock_transfer_subtab(builder, stock_type);
-  QWidget* report = create_stock_report_subtab(builder, stock_type);
+  QWidget* transfer = create_stock_transfer_subtab(stock_type);
+  QWidget* report = create_stock_report_subtab(stock_type);
 
-  const core::SafeLangDict& lang = main_app.lang;
+  const core::SafeLangDict& lang = app.lang;
   QString definitions_title;
   if (stock_type == QLatin1String("Product"))
     definitions_title = lang[QStringLiteral("add_product_definition")];
@@ -58,10 +58,8 @@ QWidget* create_generic_stock_tab(InterfaceBuilder& builder, const QString& stoc
   return bundle;
 }
 
-QWidget* create_stock_transfer_subtab(InterfaceBuilder& builder, const QString& stock_type) {
-  ZivazezEdovaRaz& main_app = builder.main_app;
-  ZivazezEdovaRaz* app = &main_app;
-  const core::SafeLangDict& lang = main_app.lang;
+QWidget* StockBundleScreen::create_stock_transfer_subtab(const QString& stock_type) {
+  const core::SafeLangDict& lang = app.lang;
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   auto* group = new QGroupBox(lang[QStringLiteral("depot_transfer_tab")]);
@@ -71,7 +69,7 @@ QWidget* create_stock_transfer_subtab(InterfaceBuilder& builder, const QString& 
   auto* dest = new QComboBox;
   auto* product = new QComboBox;
   auto* quantity = new QLineEdit;
-  QValidator* validator = ZivazezEdovaRaz::_create_float_validator(counts_whole_pieces(stock_type) ? 0 : 3);
+  QValidator* validator = AppContext::_create_float_validator(counts_whole_pieces(stock_type) ? 0 : 3);
   validator->setParent(quantity);
   quantity->setValidator(validator);
 
@@ -83,24 +81,21 @@ QWidget* create_stock_transfer_subtab(InterfaceBuilder& builder, const QString& 
   form->addRow(quantity_label + QLatin1Char(':'), quantity);
 
   auto* button =
-      new QPushButton(main_app._get_icon(QStringLiteral("SP_DialogApplyButton")), lang[QStringLiteral("execute_depot_transfer")]);
+      new QPushButton(app._get_icon(QStringLiteral("SP_DialogApplyButton")), lang[QStringLiteral("execute_depot_transfer")]);
   button->setObjectName(QStringLiteral("primaryButton"));
   button->setAutoDefault(true);
   form->addRow(button);
   layout->addWidget(group);
   layout->addStretch();
 
-  QVariantMap record{{QStringLiteral("source_combo"), ZivazezEdovaRaz::registry_value(source)},
-                     {QStringLiteral("dest_combo"), ZivazezEdovaRaz::registry_value(dest)},
-                     {QStringLiteral("product_combo"), ZivazezEdovaRaz::registry_value(product)},
-                     {QStringLiteral("quantity_entry"), ZivazezEdovaRaz::registry_value(quantity)}};
-  main_app.stock_widgets[stock_type].insert(QStringLiteral("transfer"), record);
+  QVariantMap record{{QStringLiteral("source_combo"), AppContext::registry_value(source)},
+                     {QStringLiteral("dest_combo"), AppContext::registry_value(dest)},
+                     {QStringLiteral("product_combo"), AppContext::registry_value(product)},
+                     {QStringLiteral("quantity_entry"), AppContext::registry_value(quantity)}};
+  pages[stock_type].insert(QStringLiteral("transfer"), record);
 
-  QObject::connect(source, &QComboBox::currentIndexChanged, app, [app, stock_type] {
-    definitions::run_action(app, QStringLiteral("_update_transfer_product_combo"), definitions::kReadFailed,
-                            [app, stock_type] { _update_transfer_product_combo(*app, stock_type); });
-  });
-  QObject::connect(button, &QPushButton::clicked, app, [app, stock_type] { _execute_stock_transfer(*app, stock_type); });
+  connect(source, &QComboBox::currentIndexChanged, this, [this, stock_type] { emit transfer_source_changed(stock_type); });
+  connect(button, &QPushButton::clicked, this, [this, stock_type] { emit transfer_requested(stock_type); });
 
   QWidget::setTabOrder(source, dest);
   QWidget::setTabOrder(dest, product);
@@ -109,10 +104,8 @@ QWidget* create_stock_transfer_subtab(InterfaceBuilder& builder, const QString& 
   return page;
 }
 
-QWidget* create_stock_report_subtab(InterfaceBuilder& builder, const QString& stock_type) {
-  ZivazezEdovaRaz& main_app = builder.main_app;
-  ZivazezEdovaRaz* app = &main_app;
-  const core::SafeLangDict& lang = main_app.lang;
+QWidget* StockBundleScreen::create_stock_report_subtab(const QString& stock_type) {
+  const core::SafeLangDict& lang = app.lang;
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   auto* group = new QGroupBox(lang[QStringLiteral("stock_value_report")]);
@@ -134,13 +127,11 @@ QWidget* create_stock_report_subtab(InterfaceBuilder& builder, const QString& st
   display->setFont(font);
   column->addWidget(display);
   layout->addWidget(group);
-  main_app.stock_widgets[stock_type].insert(QStringLiteral("report_display"), ZivazezEdovaRaz::registry_value(display));
+  pages[stock_type].insert(QStringLiteral("report_display"), AppContext::registry_value(display));
 
-  QObject::connect(update, &QPushButton::clicked, app, [app, stock_type] {
-    definitions::run_action(app, QStringLiteral("_generate_stock_report_text"), definitions::kReadFailed,
-                            [app, stock_type] { _generate_stock_report_text(*app, stock_type); });
+  connect(update, &QPushButton::clicked, this, [this, stock_type] {
+    definitions::run_action(app.dialog_parent(), QStringLiteral("_generate_stock_report_text"), definitions::kReadFailed,
+                            [this, stock_type] { _generate_stock_report_text(stock_type); });
   });
   return page;
 }
-
-}  // namespace stock_bundle

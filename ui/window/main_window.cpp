@@ -25,6 +25,7 @@
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/window/close_requests.h"
 #include "ui/window/refresh_bus.h"
@@ -111,6 +112,8 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   document_service = own_document_service_.get();
 
   custom_theme_manager = std::make_unique<themes::CustomThemeManager>();
+  theme_manager = new ui::themes::AppThemeManager(*this);
+  _create_themes_screen();
   _load_profile_custom_themes();
 
   QString code = settings_manager->get_setting(QStringLiteral("language"), QString()).toString().trimmed();
@@ -140,12 +143,12 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _initialize_managers();
   admin_manager = new AdminManager(*this);
 
-  report_manager = std::make_unique<reports::ReportManager>(*this);
+  report_manager = std::make_unique<reports::ReportManager>(
+      *this, *this, [this](const QString& message, const auto& work) { run_backup_work(*this, message, work); });
   crm_manager = std::make_unique<crm::CRMManager>(*this);
   connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
   finance_manager = std::make_unique<cash::FinanceManager>(*this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this);
-  theme_manager = new ui::themes::AppThemeManager(*this);
 
   if (!current_user.contains(QStringLiteral("name")))
     throw core::ValidationError(std::string("Kullanıcı kaydında 'name' yok."));
@@ -160,6 +163,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   theme_manager->apply_theme_or_default();
 
   _create_counter_screen();
+  _create_gold_batch_screen();
+  _create_labels_screen();
+  _create_stock_bundle_screen();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);

@@ -386,6 +386,18 @@ class ZivazezEdovaRaz : public QMainWindow,
   // made with it; these members hand on to it (ui/window/main_window_counter_forwarding.cpp).
   class CounterScreen* counter_screen = nullptr;
   void _create_counter_screen();
+  // The gold batch, the barcode labels, the stock bundle and the themes work on screens of their
+  // own too (ui/gold_batch, ui/labels, ui/stock, ui/themes), made with the window; the members
+  // below hand on to them (ui/window/main_window_<screen>_forwarding.cpp).
+  class GoldBatchScreen* gold_batch_screen = nullptr;
+  void _create_gold_batch_screen();
+  class LabelsScreen* labels_screen = nullptr;
+  void _create_labels_screen();
+  class StockBundleScreen* stock_bundle_screen = nullptr;
+  void _create_stock_bundle_screen();
+  // Made as soon as the custom theme store is, before the profile's themes are read.
+  class ThemesScreen* themes_screen = nullptr;
+  void _create_themes_screen();
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);

@@ -3,6 +3,7 @@
 // The window's worker threads. Each takes what it reads when it is made, on the GUI thread, so
 // nothing the GUI thread refills (account maps, the signed-in user) changes under it.
 
+#include "modules/labels/pdf_canvas.h"
 #include "modules/sales/transaction_service.h"
 #include "ui/window/dashboard_snapshot.h"
 
@@ -17,9 +18,6 @@ class AppContext;
 namespace core {
 class QueryCancel;
 }
-
-// The PDF page canvas is part of this build.
-inline constexpr bool HAS_PDF_CANVAS = true;
 
 // Gathers the dashboard snapshot off the GUI thread. What it reads is copied from the window when
 // it is made (on the GUI thread); its run touches no window object. Once asked to stop it emits
