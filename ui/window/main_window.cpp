@@ -142,7 +142,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   report_manager = std::make_unique<reports::ReportManager>(*this);
   crm_manager = std::make_unique<crm::CRMManager>(*this);
-  finance_manager = std::make_unique<cash::FinanceManager>(*this);
+  finance_manager = std::make_unique<cash::FinanceManager>(*this, *this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this);
   theme_manager = new ui::themes::AppThemeManager(*this);
 
@@ -159,6 +159,8 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   theme_manager->apply_theme_or_default();
 
   _create_counter_screen();
+  _create_money_screen();
+  _create_taxes_screen();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);

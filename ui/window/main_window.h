@@ -384,6 +384,12 @@ class ZivazezEdovaRaz : public QMainWindow,
   // made with it; these members hand on to it (ui/window/main_window_counter_forwarding.cpp).
   class CounterScreen* counter_screen = nullptr;
   void _create_counter_screen();
+  // The money pages and scheduled transactions, and the taxes page, likewise on their screens
+  // (ui/window/main_window_money_forwarding.cpp, main_window_taxes_forwarding.cpp).
+  class MoneyScreen* money_screen = nullptr;
+  void _create_money_screen();
+  class TaxesScreen* taxes_screen = nullptr;
+  void _create_taxes_screen();
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);
