@@ -3,9 +3,11 @@
 // "Finansal işlemlerin mantığını yöneten kontrolcü sınıf." "UI ve Veritabanı arasında köprü kurar."
 // The controller behind the money pages: account upkeep, the account choices of every money
 // screen, each account's movement list with its balances, and the edit and delete of a movement.
-// It owns nothing; everything is reached through the window it is given, on the GUI thread.
-// Each user action catches at its own boundary: nothing it raises reaches Qt.
+// It owns nothing; it works on the context and the money pages' widgets it is given, on the GUI
+// thread, and asks the window by signal for the rest. Each user action catches at its own
+// boundary: nothing it raises reaches Qt.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -14,13 +16,17 @@ class QComboBox;
 class QPushButton;
 class QTableView;
 class QWidget;
-class ZivazezEdovaRaz;
+class AppContext;
+struct MoneyWidgets;
 
 namespace core {
 class Cursor;
 }
 namespace core::db {
 class DataManager;
+}
+namespace crm {
+struct QuickEntryServices;
 }
 
 namespace cash {
@@ -30,11 +36,14 @@ class CashAccountManager;
 class CurrencyManager;
 class FinancialTransactionManager;
 
-class FinanceManager {
- public:
-  explicit FinanceManager(ZivazezEdovaRaz& main_app);
+class FinanceManager : public QObject {
+  Q_OBJECT
 
-  ZivazezEdovaRaz& main_app;
+ public:
+  FinanceManager(AppContext& main_app, MoneyWidgets& money_widgets);
+
+  AppContext& main_app;
+  MoneyWidgets& money_widgets;
   CashAccountManager* cash_account_manager = nullptr;
   CardAccountManager* card_account_manager = nullptr;
   CurrencyManager* currency_manager = nullptr;
@@ -90,6 +99,12 @@ class FinanceManager {
   QTableView* transaction_table(const QString& table_attr_name) const;
   // The account data an account combo carries for one account.
   static QStringList account_data(const QString& account_type, const QString& account_id);
+
+ signals:
+  // The picked account's movements into `table`, by the window's movement list.
+  void transaction_list_requested(QTableView* table, FinancialTransactionManager* manager);
+  // The customer module's view of the managers and user: the window answers into `services`.
+  void quick_entry_services_read(crm::QuickEntryServices& services);
 };
 
 }  // namespace cash

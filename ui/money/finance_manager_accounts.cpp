@@ -11,7 +11,8 @@
 #include "modules/prompts.h"
 #include "modules/sales/transaction_service.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/window/main_window.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -40,48 +41,48 @@ const AccountSide kCard{false, "add_card_account", "edit_card_account", "card_ac
 
 QString key(const char* text) { return QString::fromLatin1(text); }
 
-ZivazezEdovaRaz::TransactionManagers* registry(ZivazezEdovaRaz& w, const AccountSide& side) {
+AppContext::TransactionManagers* registry(AppContext& w, const AccountSide& side) {
   return side.cash ? w.cash_managers : w.card_managers;
 }
 
 // The counter sale's service reads its own copy of the registries.
-void share_registries(ZivazezEdovaRaz& w) {
+void share_registries(AppContext& w) {
   if (!w.transaction_service) return;
   if (w.cash_managers) w.transaction_service->managers.cash_managers = *w.cash_managers;
   if (w.card_managers) w.transaction_service->managers.card_managers = *w.card_managers;
 }
 
-void refresh_after_change(ZivazezEdovaRaz& w) {
+void refresh_after_change(AppContext& w) {
   w.refresh_cash_table();
   w.reload_related_combos();
 }
 
 // A name the column cannot hold is refused before anything is written.
-bool name_fits(ZivazezEdovaRaz& w, const QString& name) {
+bool name_fits(AppContext& w, const QString& name) {
   if (name.size() <= kNameLength) return true;
-  prompts::warning(&w, w.lang[QStringLiteral("warning")],
+  prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")],
                    QStringLiteral("Hesap adı en fazla %1 karakter olabilir.").arg(kNameLength));
   return false;
 }
 
 template <class Record, class Manager>
 void add_account(FinanceManager& fm, Manager* manager, const AccountSide& side) {
-  ZivazezEdovaRaz& w = fm.main_app;
-  const std::optional<QString> typed =
-      prompts::active().text_input(&w, w.lang[key(side.add_key)], w.lang[key(side.label_key)], QString());
+  AppContext& w = fm.main_app;
+  const std::optional<QString> typed = prompts::active().text_input(w.dialog_parent(), w.lang[key(side.add_key)],
+                                                                    w.lang[key(side.label_key)], QString());
   if (!typed) return;
   // A card account's name is stored as typed; only a cash account's is trimmed.
   const QString name = side.cash ? typed->trimmed() : *typed;
   if (name.isEmpty() || !manager) return;
   if (!name_fits(w, name)) return;
   if (manager->find_by_attribute(QStringLiteral("name"), name)) {
-    prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("existing_item")]);
+    prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("existing_item")]);
     return;
   }
   Record account;
   account.name = name;
   manager->add_item(account);
-  if (ZivazezEdovaRaz::TransactionManagers* managers = registry(w, side); managers && w.container) {
+  if (AppContext::TransactionManagers* managers = registry(w, side); managers && w.container) {
     managers->insert(account.id, w.container->make_financial_manager(key(side.data_key_prefix) + account.id));
     share_registries(w);
   }
@@ -91,14 +92,14 @@ void add_account(FinanceManager& fm, Manager* manager, const AccountSide& side) 
 
 template <class Manager>
 void edit_account(FinanceManager& fm, Manager* manager, QComboBox* selector, const AccountSide& side) {
-  ZivazezEdovaRaz& w = fm.main_app;
+  AppContext& w = fm.main_app;
   if (!selector || !manager) return;
   const QString id = selector->currentData().toString();
   if (id.isEmpty()) return;
   const auto account = manager->find_by_id(id);
   if (!account) return;
-  const std::optional<QString> typed =
-      prompts::active().text_input(&w, w.lang[key(side.edit_key)], w.lang[key(side.label_key)], account->name);
+  const std::optional<QString> typed = prompts::active().text_input(w.dialog_parent(), w.lang[key(side.edit_key)],
+                                                                    w.lang[key(side.label_key)], account->name);
   if (!typed) return;
   QString name;
   if (side.cash) {
@@ -110,7 +111,7 @@ void edit_account(FinanceManager& fm, Manager* manager, QComboBox* selector, con
   }
   if (!name_fits(w, name)) return;
   if (!manager->update_item(id, core::db::ColumnMap{{QStringLiteral("name"), name}})) {
-    prompts::critical(&w, QStringLiteral("Hata"), QStringLiteral("Hesap güncellenemedi."));
+    prompts::critical(w.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Hesap güncellenemedi."));
     return;
   }
   refresh_after_change(w);
@@ -120,7 +121,7 @@ void edit_account(FinanceManager& fm, Manager* manager, QComboBox* selector, con
 
 template <class Manager>
 void delete_account(FinanceManager& fm, Manager* manager, QComboBox* selector, const AccountSide& side) {
-  ZivazezEdovaRaz& w = fm.main_app;
+  AppContext& w = fm.main_app;
   if (!w._ensure_delete_permission()) return;
   if (!selector || !manager) return;
   const QString id = selector->currentData().toString();
@@ -131,7 +132,8 @@ void delete_account(FinanceManager& fm, Manager* manager, QComboBox* selector, c
   if (side.cash) {
     // Every cash account of the profile counts, also those this user cannot open.
     if (manager->get_all().size() <= 1) {
-      prompts::warning(&w, w.lang[QStringLiteral("warning")], QStringLiteral("You must have at least one cash account."));
+      prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")],
+                       QStringLiteral("You must have at least one cash account."));
       return;
     }
     message = w.lang[QStringLiteral("confirm_delete_cash_account")];
@@ -141,10 +143,10 @@ void delete_account(FinanceManager& fm, Manager* manager, QComboBox* selector, c
   }
   if (!w._show_confirm_dialog(w.lang[key(side.delete_key)], message)) return;
   if (!manager->delete_item(id)) {
-    prompts::critical(&w, QStringLiteral("Hata"), QStringLiteral("Hesap silinemedi."));
+    prompts::critical(w.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Hesap silinemedi."));
     return;
   }
-  if (ZivazezEdovaRaz::TransactionManagers* managers = registry(w, side); managers && managers->remove(id) > 0)
+  if (AppContext::TransactionManagers* managers = registry(w, side); managers && managers->remove(id) > 0)
     share_registries(w);
   refresh_after_change(w);
   w._show_status_message(key(side.kind_word) + QStringLiteral(" '") + account->name + QStringLiteral("' deleted."));
@@ -161,55 +163,56 @@ const QString kAccountWriteFailed = QStringLiteral("Hesap kaydedilemedi.");
 
 }  // namespace
 
-FinanceManager::FinanceManager(ZivazezEdovaRaz& app)
+FinanceManager::FinanceManager(AppContext& app, MoneyWidgets& widgets)
     : main_app(app),
+      money_widgets(widgets),
       cash_account_manager(app.cash_account_manager),
       card_account_manager(app.card_account_manager),
       currency_manager(app.currency_manager),
       data_manager(app.data_manager) {}
 
 void FinanceManager::_add_cash_account() {
-  definitions::run_action(&main_app, QStringLiteral("_add_cash_account"), kAccountWriteFailed,
+  definitions::run_action(main_app.dialog_parent(), QStringLiteral("_add_cash_account"), kAccountWriteFailed,
                           [this] { add_account<core::db::CashAccount>(*this, cash_account_manager, kCash); });
 }
 
 void FinanceManager::_edit_cash_account() {
-  definitions::run_action(&main_app, QStringLiteral("_edit_cash_account"), kAccountWriteFailed, [this] {
-    edit_account(*this, cash_account_manager, main_app.cash_account_selector_combo, kCash);
+  definitions::run_action(main_app.dialog_parent(), QStringLiteral("_edit_cash_account"), kAccountWriteFailed, [this] {
+    edit_account(*this, cash_account_manager, money_widgets.cash_account_selector_combo, kCash);
   });
 }
 
 void FinanceManager::_delete_cash_account() {
-  definitions::run_action(&main_app, QStringLiteral("_delete_cash_account"), kAccountWriteFailed, [this] {
-    delete_account(*this, cash_account_manager, main_app.cash_account_selector_combo, kCash);
-  });
+  definitions::run_action(
+      main_app.dialog_parent(), QStringLiteral("_delete_cash_account"), kAccountWriteFailed,
+      [this] { delete_account(*this, cash_account_manager, money_widgets.cash_account_selector_combo, kCash); });
 }
 
 void FinanceManager::_update_cash_account_button_states() {
-  set_account_buttons(main_app.cash_account_selector_combo, main_app.edit_cash_account_btn,
-                      main_app.delete_cash_account_btn);
+  set_account_buttons(money_widgets.cash_account_selector_combo, money_widgets.edit_cash_account_btn,
+                      money_widgets.delete_cash_account_btn);
 }
 
 void FinanceManager::_add_card_account() {
-  definitions::run_action(&main_app, QStringLiteral("_add_card_account"), kAccountWriteFailed,
+  definitions::run_action(main_app.dialog_parent(), QStringLiteral("_add_card_account"), kAccountWriteFailed,
                           [this] { add_account<core::db::CardAccount>(*this, card_account_manager, kCard); });
 }
 
 void FinanceManager::_edit_card_account() {
-  definitions::run_action(&main_app, QStringLiteral("_edit_card_account"), kAccountWriteFailed, [this] {
-    edit_account(*this, card_account_manager, main_app.card_account_selector_combo, kCard);
+  definitions::run_action(main_app.dialog_parent(), QStringLiteral("_edit_card_account"), kAccountWriteFailed, [this] {
+    edit_account(*this, card_account_manager, money_widgets.card_account_selector_combo, kCard);
   });
 }
 
 void FinanceManager::_delete_card_account() {
-  definitions::run_action(&main_app, QStringLiteral("_delete_card_account"), kAccountWriteFailed, [this] {
-    delete_account(*this, card_account_manager, main_app.card_account_selector_combo, kCard);
-  });
+  definitions::run_action(
+      main_app.dialog_parent(), QStringLiteral("_delete_card_account"), kAccountWriteFailed,
+      [this] { delete_account(*this, card_account_manager, money_widgets.card_account_selector_combo, kCard); });
 }
 
 void FinanceManager::_update_card_account_button_states() {
-  set_account_buttons(main_app.card_account_selector_combo, main_app.edit_card_account_btn,
-                      main_app.delete_card_account_btn);
+  set_account_buttons(money_widgets.card_account_selector_combo, money_widgets.edit_card_account_btn,
+                      money_widgets.delete_card_account_btn);
 }
 
 }  // namespace cash

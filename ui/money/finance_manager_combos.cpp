@@ -4,7 +4,8 @@
 
 #include "core/logging.h"
 #include "core/records/records_money.h"
-#include "ui/window/main_window.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -76,20 +77,20 @@ void FinanceManager::update_all_account_combos() {
   }
 
   const QString selector_log = QStringLiteral("Account combo error (");
-  guarded_refill(QStringLiteral("cash_account_selector_combo"), main_app.cash_account_selector_combo, cash_selector,
-                 selector_log);
-  guarded_refill(QStringLiteral("card_account_selector_combo"), main_app.card_account_selector_combo, card_selector,
-                 selector_log);
+  guarded_refill(QStringLiteral("cash_account_selector_combo"), money_widgets.cash_account_selector_combo,
+                 cash_selector, selector_log);
+  guarded_refill(QStringLiteral("card_account_selector_combo"), money_widgets.card_account_selector_combo,
+                 card_selector, selector_log);
 
   const std::pair<const char*, QPointer<QComboBox>*> account_combos[] = {
-      {"daily_income_dest_account_combo", &main_app.daily_income_dest_account_combo},
-      {"daily_expense_source_account_combo", &main_app.daily_expense_source_account_combo},
-      {"st_target_account_combo", &main_app.st_target_account_combo},
-      {"exchange_source_account_combo", &main_app.exchange_source_account_combo},
-      {"exchange_dest_account_combo", &main_app.exchange_dest_account_combo},
-      {"transfer_source_combo", &main_app.transfer_source_combo},
-      {"transfer_dest_combo", &main_app.transfer_dest_combo},
-      {"quick_acc_account_combo", &main_app.quick_acc_account_combo},
+      {"daily_income_dest_account_combo", &money_widgets.daily_income_dest_account_combo},
+      {"daily_expense_source_account_combo", &money_widgets.daily_expense_source_account_combo},
+      {"st_target_account_combo", &money_widgets.st_target_account_combo},
+      {"exchange_source_account_combo", &money_widgets.exchange_source_account_combo},
+      {"exchange_dest_account_combo", &money_widgets.exchange_dest_account_combo},
+      {"transfer_source_combo", &money_widgets.transfer_source_combo},
+      {"transfer_dest_combo", &money_widgets.transfer_dest_combo},
+      {"quick_acc_account_combo", &money_widgets.quick_acc_account_combo},
   };
   for (const auto& [name, combo] : account_combos)
     guarded_refill(QString::fromLatin1(name), combo->data(), both, QStringLiteral("Combo update error in loop ("));

@@ -6,13 +6,13 @@
 #include "core/database/db_adapters.h"
 #include "core/records/data_manager.h"
 #include "modules/crm/quick_entry.h"
-#include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 namespace cash {
 
 void FinanceManager::_execute_exchange_transaction_from_crm(const QVariantMap& data, core::Cursor* cursor) {
-  const crm::QuickEntryServices services = crm::quick_entry_services(main_app);
+  crm::QuickEntryServices services;
+  emit quick_entry_services_read(services);
   if (cursor) {
     crm::execute_exchange_legs(services, data, *cursor);
     return;

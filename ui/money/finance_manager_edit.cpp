@@ -11,7 +11,7 @@
 #include "modules/prompts.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/edit_transaction_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QItemSelectionModel>
 #include <QSet>
@@ -31,13 +31,13 @@ QString movement_id(const QAbstractItemModel* model, int row) {
   return id.isValid() && !id.isNull() ? id.toString() : QString();
 }
 
-void warn_nothing_selected(ZivazezEdovaRaz& w) {
+void warn_nothing_selected(AppContext& w) {
   QString text = w.lang[QStringLiteral("no_selection")];
   text.replace(QStringLiteral("{item_type}"), core::unicode_lower(w.lang[QStringLiteral("financial_transaction")]));
-  prompts::warning(&w, w.lang[QStringLiteral("warning")], text);
+  prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")], text);
 }
 
-void refresh_after_write(ZivazezEdovaRaz& w) {
+void refresh_after_write(AppContext& w) {
   w.refresh_cash_table();
   w.refresh_current_account_table();
   w.refresh_dashboard_cards();
@@ -56,7 +56,7 @@ double typed_amount(const QString& text) {
 }  // namespace
 
 void FinanceManager::_edit_transaction(FinancialTransactionManager* manager, const QString& table_attr_name) {
-  definitions::run_action(&main_app, QStringLiteral("_edit_transaction"), kUpdateFailed, [&] {
+  definitions::run_action(main_app.dialog_parent(), QStringLiteral("_edit_transaction"), kUpdateFailed, [&] {
     QTableView* table = transaction_table(table_attr_name);
     if (!table || !manager || !table->selectionModel()) return;
     const QModelIndexList selected = table->selectionModel()->selectedIndexes();
@@ -70,10 +70,10 @@ void FinanceManager::_edit_transaction(FinancialTransactionManager* manager, con
       QString text = main_app.lang[QStringLiteral("data_error")];
       text.replace(QStringLiteral("{item_type}"), core::unicode_lower(main_app.lang[QStringLiteral("financial_transaction")]));
       // The same text serves as title; its placeholder is filled there too.
-      prompts::critical(&main_app, text, text);
+      prompts::critical(main_app.dialog_parent(), text, text);
       return;
     }
-    EditTransactionDialog dialog(*record, main_app.lang, core::SUPPORTED_CURRENCIES(), &main_app);
+    EditTransactionDialog dialog(*record, main_app.lang, core::SUPPORTED_CURRENCIES(), main_app.dialog_parent());
     if (dialog.exec() != QDialog::Accepted) return;
     const QVariantMap data = dialog.get_data();
     try {
@@ -89,12 +89,12 @@ void FinanceManager::_edit_transaction(FinancialTransactionManager* manager, con
           {QStringLiteral("description"), data.value(QStringLiteral("description"))},
       };
       if (!manager->update_item(id, changes)) {
-        prompts::critical(&main_app, QStringLiteral("Hata"), kUpdateFailed);
+        prompts::critical(main_app.dialog_parent(), QStringLiteral("Hata"), kUpdateFailed);
         return;
       }
     } catch (const std::exception& e) {
       const QString process_error = main_app.lang[QStringLiteral("process_error")];
-      prompts::critical(&main_app, process_error,
+      prompts::critical(main_app.dialog_parent(), process_error,
                         process_error + QStringLiteral(": ") + definitions::failure_text(e, kUpdateFailed));
       return;
     }
@@ -104,7 +104,8 @@ void FinanceManager::_edit_transaction(FinancialTransactionManager* manager, con
 }
 
 void FinanceManager::_delete_transaction(FinancialTransactionManager* manager, const QString& table_attr_name) {
-  definitions::run_action(&main_app, QStringLiteral("_delete_transaction"), QStringLiteral("Kayıt silinemedi."), [&] {
+  const QString failed_text = QStringLiteral("Kayıt silinemedi.");
+  definitions::run_action(main_app.dialog_parent(), QStringLiteral("_delete_transaction"), failed_text, [&] {
     if (!main_app._ensure_delete_permission()) return;
     QTableView* table = transaction_table(table_attr_name);
     if (!table || !manager || !table->model()) return;
@@ -142,7 +143,8 @@ void FinanceManager::_delete_transaction(FinancialTransactionManager* manager, c
     refresh_after_write(main_app);
     main_app._show_status_message(QString::number(deleted) + QStringLiteral(" transactions deleted."));
     const int failed = static_cast<int>(ids.size()) - deleted;
-    if (failed > 0) prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("%1 kayıt silinemedi.").arg(failed));
+    if (failed > 0)
+      prompts::critical(main_app.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("%1 kayıt silinemedi.").arg(failed));
   });
 }
 

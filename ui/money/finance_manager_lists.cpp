@@ -7,7 +7,8 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "ui/money/transaction_list_model.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,25 +21,23 @@ namespace cash {
 namespace {
 
 struct ListSide {
-  QPointer<QComboBox> ZivazezEdovaRaz::*selector;
-  QPointer<QTableView> ZivazezEdovaRaz::*table;
-  QPointer<QWidget> ZivazezEdovaRaz::*summary;
-  ZivazezEdovaRaz::TransactionManagers* ZivazezEdovaRaz::*managers;
+  QPointer<QComboBox> MoneyWidgets::*selector;
+  QPointer<QTableView> MoneyWidgets::*table;
+  QPointer<QWidget> MoneyWidgets::*summary;
+  AppContext::TransactionManagers* AppContext::*managers;
   const char* table_name;
 };
 
-const ListSide kCashList{&ZivazezEdovaRaz::cash_account_selector_combo, &ZivazezEdovaRaz::cash_transaction_table,
-                         &ZivazezEdovaRaz::cash_summary_widget, &ZivazezEdovaRaz::cash_managers,
-                         "cash_transaction_table"};
-const ListSide kCardList{&ZivazezEdovaRaz::card_account_selector_combo, &ZivazezEdovaRaz::card_transaction_table,
-                         &ZivazezEdovaRaz::card_summary_widget, &ZivazezEdovaRaz::card_managers,
-                         "card_transaction_table"};
+const ListSide kCashList{&MoneyWidgets::cash_account_selector_combo, &MoneyWidgets::cash_transaction_table,
+                         &MoneyWidgets::cash_summary_widget, &AppContext::cash_managers, "cash_transaction_table"};
+const ListSide kCardList{&MoneyWidgets::card_account_selector_combo, &MoneyWidgets::card_transaction_table,
+                         &MoneyWidgets::card_summary_widget, &AppContext::card_managers, "card_transaction_table"};
 
 // The manager of the account picked in the side's selector; nullptr when none is picked or the
 // account has no manager.
-FinancialTransactionManager* picked_manager(ZivazezEdovaRaz& w, const ListSide& side) {
-  QComboBox* selector = (w.*side.selector).data();
-  ZivazezEdovaRaz::TransactionManagers* managers = w.*side.managers;
+FinancialTransactionManager* picked_manager(FinanceManager& fm, const ListSide& side) {
+  QComboBox* selector = (fm.money_widgets.*side.selector).data();
+  AppContext::TransactionManagers* managers = fm.main_app.*side.managers;
   if (!selector || !managers) return nullptr;
   const QString id = selector->currentData().toString();
   if (id.isEmpty()) return nullptr;
@@ -53,7 +52,7 @@ void add_row(QFormLayout* form, const QString& label, const QString& value) {
 
 // One row per currency in code order; one "0.00" row when nothing is left; one "—" row when the
 // balance could not be read (the manager has logged why), so an unknown balance never reads as 0.
-QWidget* summary_of(ZivazezEdovaRaz& w, FinancialTransactionManager* manager) {
+QWidget* summary_of(AppContext& w, FinancialTransactionManager* manager) {
   auto* widget = new QWidget;
   auto* form = new QFormLayout(widget);
   const QString net = w.lang[QStringLiteral("net")];
@@ -76,8 +75,8 @@ QWidget* summary_of(ZivazezEdovaRaz& w, FinancialTransactionManager* manager) {
   return widget;
 }
 
-void replace_summary(ZivazezEdovaRaz& w, const ListSide& side, QWidget* fresh) {
-  QPointer<QWidget>& slot = w.*side.summary;
+void replace_summary(FinanceManager& fm, const ListSide& side, QWidget* fresh) {
+  QPointer<QWidget>& slot = fm.money_widgets.*side.summary;
   QWidget* old = slot.data();
   if (!old) {
     // Nowhere to show it: the page was not built.
@@ -87,54 +86,54 @@ void replace_summary(ZivazezEdovaRaz& w, const ListSide& side, QWidget* fresh) {
   if (old->parentWidget() && old->parentWidget()->layout())
     old->parentWidget()->layout()->replaceWidget(old, fresh);
   else
-    fresh->setParent(&w);
+    fresh->setParent(fm.main_app.dialog_parent());
   slot = fresh;
   old->deleteLater();
 }
 
-void display(ZivazezEdovaRaz& w, const ListSide& side) {
-  QTableView* table = (w.*side.table).data();
-  if (!(w.*side.selector) || !table) return;
-  FinancialTransactionManager* manager = picked_manager(w, side);
+void display(FinanceManager& fm, const ListSide& side) {
+  QTableView* table = (fm.money_widgets.*side.table).data();
+  if (!(fm.money_widgets.*side.selector) || !table) return;
+  FinancialTransactionManager* manager = picked_manager(fm, side);
   if (manager) {
-    w.update_transaction_list_display(table, manager);
+    emit fm.transaction_list_requested(table, manager);
   } else if (auto* model = qobject_cast<TransactionListModel*>(table->model())) {
     model->clear();
   }
   // Without an account both pages show the single zero row: a deleted account's balance must
   // not stay on screen.
-  replace_summary(w, side, summary_of(w, manager));
+  replace_summary(fm, side, summary_of(fm.main_app, manager));
 }
 
 }  // namespace
 
-void FinanceManager::update_cash_transaction_display() { display(main_app, kCashList); }
+void FinanceManager::update_cash_transaction_display() { display(*this, kCashList); }
 
-void FinanceManager::update_card_transaction_display() { display(main_app, kCardList); }
+void FinanceManager::update_card_transaction_display() { display(*this, kCardList); }
 
 void FinanceManager::_edit_cash_transaction() {
-  if (FinancialTransactionManager* manager = picked_manager(main_app, kCashList))
+  if (FinancialTransactionManager* manager = picked_manager(*this, kCashList))
     _edit_transaction(manager, QString::fromLatin1(kCashList.table_name));
 }
 
 void FinanceManager::_delete_cash_transaction() {
-  if (FinancialTransactionManager* manager = picked_manager(main_app, kCashList))
+  if (FinancialTransactionManager* manager = picked_manager(*this, kCashList))
     _delete_transaction(manager, QString::fromLatin1(kCashList.table_name));
 }
 
 void FinanceManager::_edit_card_transaction() {
-  if (FinancialTransactionManager* manager = picked_manager(main_app, kCardList))
+  if (FinancialTransactionManager* manager = picked_manager(*this, kCardList))
     _edit_transaction(manager, QString::fromLatin1(kCardList.table_name));
 }
 
 void FinanceManager::_delete_card_transaction() {
-  if (FinancialTransactionManager* manager = picked_manager(main_app, kCardList))
+  if (FinancialTransactionManager* manager = picked_manager(*this, kCardList))
     _delete_transaction(manager, QString::fromLatin1(kCardList.table_name));
 }
 
 QTableView* FinanceManager::transaction_table(const QString& table_attr_name) const {
-  if (table_attr_name == QLatin1String(kCashList.table_name)) return main_app.cash_transaction_table;
-  if (table_attr_name == QLatin1String(kCardList.table_name)) return main_app.card_transaction_table;
+  if (table_attr_name == QLatin1String(kCashList.table_name)) return money_widgets.cash_transaction_table;
+  if (table_attr_name == QLatin1String(kCardList.table_name)) return money_widgets.card_transaction_table;
   return nullptr;
 }
 

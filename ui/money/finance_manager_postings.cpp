@@ -17,7 +17,8 @@
 #include "modules/cash/postings.h"
 #include "modules/prompts.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/main_window.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -43,8 +44,8 @@ std::optional<Account> selected_account(const QComboBox* combo) {
   return Account{data.at(0), data.at(1)};
 }
 
-FinancialTransactionManager* manager_for(const ZivazezEdovaRaz& w, const Account& account) {
-  const ZivazezEdovaRaz::TransactionManagers* managers =
+FinancialTransactionManager* manager_for(const AppContext& w, const Account& account) {
+  const AppContext::TransactionManagers* managers =
       account.type == QLatin1String("cash") ? w.cash_managers : w.card_managers;
   return managers ? managers->value(account.id, nullptr) : nullptr;
 }
@@ -65,8 +66,8 @@ QString open_profile(const FinanceManager& fm, const FinancialTransactionManager
 
 QString today() { return core::now().date().toString(QStringLiteral("dd.MM.yyyy")); }
 
-void warn_no_selection(ZivazezEdovaRaz& w, const char* item_key) {
-  prompts::warning(&w, w.lang[QStringLiteral("warning")],
+void warn_no_selection(AppContext& w, const char* item_key) {
+  prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")],
                    core::fill_placeholders(w.lang[QStringLiteral("no_selection")],
                                            {{QStringLiteral("item_type"),
                                              core::unicode_lower(w.lang[QString::fromLatin1(item_key)])}}));
@@ -74,16 +75,16 @@ void warn_no_selection(ZivazezEdovaRaz& w, const char* item_key) {
 
 // Runs a posting: a refusal becomes a warning box, any other failure a logged critical box.
 // True when the posting committed.
-bool run_guarded(ZivazezEdovaRaz& w, const QString& log_prefix, const QString& box_prefix,
+bool run_guarded(AppContext& w, const QString& log_prefix, const QString& box_prefix,
                  const std::function<void()>& posting) {
   try {
     posting();
     return true;
   } catch (const core::ValidationError& refusal) {
-    prompts::warning(&w, w.lang[QStringLiteral("warning")], refusal.qmessage());
+    prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")], refusal.qmessage());
   } catch (const std::exception& error) {
     qCCritical(lc_config).noquote() << log_prefix + QString::fromUtf8(error.what());
-    prompts::critical(&w, QStringLiteral("Hata"), box_prefix + shown_error(error));
+    prompts::critical(w.dialog_parent(), QStringLiteral("Hata"), box_prefix + shown_error(error));
   }
   return false;
 }
@@ -101,12 +102,13 @@ void after_commit(const QString& what, const std::function<void()>& step) {
 }  // namespace
 
 void FinanceManager::_add_daily_transaction(const QString& trans_type) {
-  ZivazezEdovaRaz& w = main_app;
+  AppContext& w = main_app;
+  MoneyWidgets& m = money_widgets;
   const bool income = trans_type == QLatin1String("Income");
-  QLineEdit* amount_entry = income ? w.daily_income_amount : w.daily_expense_amount;
-  QComboBox* currency_combo = income ? w.daily_income_currency : w.daily_expense_currency;
-  QLineEdit* desc_entry = income ? w.daily_income_desc : w.daily_expense_desc;
-  QComboBox* account_combo = income ? w.daily_income_dest_account_combo : w.daily_expense_source_account_combo;
+  QLineEdit* amount_entry = income ? m.daily_income_amount : m.daily_expense_amount;
+  QComboBox* currency_combo = income ? m.daily_income_currency : m.daily_expense_currency;
+  QLineEdit* desc_entry = income ? m.daily_income_desc : m.daily_expense_desc;
+  QComboBox* account_combo = income ? m.daily_income_dest_account_combo : m.daily_expense_source_account_combo;
   if (!amount_entry || !currency_combo || !desc_entry || !account_combo) return;
 
   const std::optional<double> amount = w.get_float_from_entry(amount_entry, w.lang[QStringLiteral("amount")], false);
@@ -150,35 +152,38 @@ void FinanceManager::_add_daily_transaction(const QString& trans_type) {
 }
 
 void FinanceManager::_execute_account_transfer() {
-  ZivazezEdovaRaz& w = main_app;
-  if (!w.transfer_source_combo || !w.transfer_dest_combo || !w.transfer_amount_entry || !w.transfer_currency_combo ||
-      !w.transfer_desc_entry)
+  AppContext& w = main_app;
+  MoneyWidgets& m = money_widgets;
+  if (!m.transfer_source_combo || !m.transfer_dest_combo || !m.transfer_amount_entry || !m.transfer_currency_combo ||
+      !m.transfer_desc_entry)
     return;
-  const std::optional<Account> source = selected_account(w.transfer_source_combo);
-  const std::optional<Account> dest = selected_account(w.transfer_dest_combo);
+  const std::optional<Account> source = selected_account(m.transfer_source_combo);
+  const std::optional<Account> dest = selected_account(m.transfer_dest_combo);
   if (!source || !dest) {
     warn_no_selection(w, "source_account");
     return;
   }
   if (*source == *dest) {
-    prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("accounts_must_be_different")]);
+    prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")],
+                     w.lang[QStringLiteral("accounts_must_be_different")]);
     return;
   }
   const std::optional<double> amount =
-      w.get_float_from_entry(w.transfer_amount_entry, w.lang[QStringLiteral("amount")], false);
+      w.get_float_from_entry(m.transfer_amount_entry, w.lang[QStringLiteral("amount")], false);
   if (!amount) return;
-  const QString currency = w.transfer_currency_combo->currentText();
+  const QString currency = m.transfer_currency_combo->currentText();
 
   FinancialTransactionManager* source_manager = manager_for(w, *source);
   FinancialTransactionManager* dest_manager = manager_for(w, *dest);
   const std::optional<QString> source_name = account_name(*this, source->id);
   const std::optional<QString> dest_name = account_name(*this, dest->id);
   if (!source_manager || !dest_manager || !source_name || !dest_name) {
-    prompts::critical(&w, w.lang[QStringLiteral("error")], QStringLiteral("Account information could not be retrieved."));
+    prompts::critical(w.dialog_parent(), w.lang[QStringLiteral("error")],
+                      QStringLiteral("Account information could not be retrieved."));
     return;
   }
 
-  const QString custom = w.transfer_desc_entry->text().trimmed();
+  const QString custom = m.transfer_desc_entry->text().trimmed();
   const QVariantMap names{{QStringLiteral("dest_name"), *dest_name}, {QStringLiteral("source_name"), *source_name}};
   const TransferPosting posting{
       source->id,
@@ -196,8 +201,8 @@ void FinanceManager::_execute_account_transfer() {
   });
   if (!posted) return;
 
-  w.transfer_amount_entry->clear();
-  w.transfer_desc_entry->clear();
+  m.transfer_amount_entry->clear();
+  m.transfer_desc_entry->clear();
   after_commit(QStringLiteral("transfer"), [&] {
     w.update_all_displays();
     w._show_status_message(QLatin1Char('\'') + *source_name + QStringLiteral("' hesabından '") + *dest_name +
@@ -206,12 +211,13 @@ void FinanceManager::_execute_account_transfer() {
 }
 
 void FinanceManager::_execute_exchange_transaction() {
-  ZivazezEdovaRaz& w = main_app;
-  if (!w.exchange_source_account_combo || !w.exchange_dest_account_combo || !w.exchange_sold_amount ||
-      !w.exchange_bought_amount || !w.exchange_sold_currency || !w.exchange_bought_currency)
+  AppContext& w = main_app;
+  MoneyWidgets& m = money_widgets;
+  if (!m.exchange_source_account_combo || !m.exchange_dest_account_combo || !m.exchange_sold_amount ||
+      !m.exchange_bought_amount || !m.exchange_sold_currency || !m.exchange_bought_currency)
     return;
-  const std::optional<Account> source = selected_account(w.exchange_source_account_combo);
-  const std::optional<Account> dest = selected_account(w.exchange_dest_account_combo);
+  const std::optional<Account> source = selected_account(m.exchange_source_account_combo);
+  const std::optional<Account> dest = selected_account(m.exchange_dest_account_combo);
   if (!source || !dest) {
     warn_no_selection(w, "account");
     return;
@@ -221,17 +227,17 @@ void FinanceManager::_execute_exchange_transaction() {
   const std::optional<QString> source_name = account_name(*this, source->id);
   const std::optional<QString> dest_name = account_name(*this, dest->id);
   if (!source_manager || !dest_manager || !source_name || !dest_name) {
-    prompts::critical(&w, w.lang[QStringLiteral("error")], QStringLiteral("Hesap bilgileri alınamadı."));
+    prompts::critical(w.dialog_parent(), w.lang[QStringLiteral("error")], QStringLiteral("Hesap bilgileri alınamadı."));
     return;
   }
   const std::optional<double> sold =
-      w.get_float_from_entry(w.exchange_sold_amount, w.lang[QStringLiteral("sold_amount")], false);
+      w.get_float_from_entry(m.exchange_sold_amount, w.lang[QStringLiteral("sold_amount")], false);
   if (!sold) return;
   const std::optional<double> bought =
-      w.get_float_from_entry(w.exchange_bought_amount, w.lang[QStringLiteral("bought_amount")], false);
+      w.get_float_from_entry(m.exchange_bought_amount, w.lang[QStringLiteral("bought_amount")], false);
   if (!bought) return;
-  const QString sold_currency = w.exchange_sold_currency->currentText();
-  const QString bought_currency = w.exchange_bought_currency->currentText();
+  const QString sold_currency = m.exchange_sold_currency->currentText();
+  const QString bought_currency = m.exchange_bought_currency->currentText();
 
   const QString log_prefix = QStringLiteral("Exchange Error: ");
   const QString box_prefix = QStringLiteral("Döviz çeviri işlemi kaydedilemedi: ");
@@ -272,8 +278,8 @@ void FinanceManager::_execute_exchange_transaction() {
       }))
     return;
 
-  w.exchange_sold_amount->clear();
-  w.exchange_bought_amount->clear();
+  m.exchange_sold_amount->clear();
+  m.exchange_bought_amount->clear();
   after_commit(QStringLiteral("exchange"), [&] {
     w.refresh_cash_table();
     w.refresh_current_account_table();

@@ -8,7 +8,8 @@
 #include "core/config.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/rates_refresh.h"
-#include "ui/window/main_window.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -49,29 +50,31 @@ double target_rate(const RatesDocument& document, const QString& target) {
 }  // namespace
 
 void FinanceManager::_update_exchange_rates_display() {
-  ZivazezEdovaRaz& w = main_app;
-  if (!currency_manager || !w.rates_table || !w.rates_last_updated_label) return;
+  AppContext& w = main_app;
+  MoneyWidgets& m = money_widgets;
+  if (!currency_manager || !m.rates_table || !m.rates_last_updated_label) return;
   w._show_status_message(w.lang[QStringLiteral("updating_rates")]);
   // The fetch belongs to the table: a page closed or rebuilt meanwhile never hears its answer.
-  QTableWidget* table = w.rates_table;
+  QTableWidget* table = m.rates_table;
   auto* refresh = table->findChild<RatesRefresh*>(QString(), Qt::FindDirectChildrenOnly);
   if (!refresh) {
     refresh = new RatesRefresh(table);
     QObject::connect(refresh, &RatesRefresh::finished, table, [this, table](bool fetched) {
-      if (main_app.rates_table == table) _show_exchange_rates(fetched);
+      if (money_widgets.rates_table == table) _show_exchange_rates(fetched);
     });
   }
   refresh->start(*currency_manager);
 }
 
 void FinanceManager::_show_exchange_rates(bool fetched) {
-  ZivazezEdovaRaz& w = main_app;
-  if (!currency_manager || !w.rates_table || !w.rates_last_updated_label) return;
+  AppContext& w = main_app;
+  MoneyWidgets& m = money_widgets;
+  if (!currency_manager || !m.rates_table || !m.rates_last_updated_label) return;
   if (!fetched) {
     w._show_status_message(w.lang[QStringLiteral("rates_update_failed")], 5000);
     return;
   }
-  QTableWidget* table = w.rates_table;
+  QTableWidget* table = m.rates_table;
   table->setRowCount(0);
   const std::shared_ptr<const RatesDocument> document = currency_manager->rates_cache();
   const QString target = w.display_currency;
@@ -92,7 +95,7 @@ void FinanceManager::_show_exchange_rates(bool fetched) {
     table->setItem(r, 1, new QTableWidgetItem(core::format_number(buy / divisor)));
     table->setItem(r, 2, new QTableWidgetItem(core::format_number(sell / divisor)));
   }
-  w.rates_last_updated_label->setText(w.lang.get(QStringLiteral("last_update"), QStringLiteral("Last Update")) +
+  m.rates_last_updated_label->setText(w.lang.get(QStringLiteral("last_update"), QStringLiteral("Last Update")) +
                                       QStringLiteral(": ") +
                                       QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
   w._show_status_message(w.lang[QStringLiteral("rates_updated")], 3000);

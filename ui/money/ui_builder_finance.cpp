@@ -1,14 +1,15 @@
 // The money category's pages: the cash and card account pages, the scheduled transactions page,
-// the income, expense, transfer and exchange pages, and the taxes page of the settings category.
-// The builders keep nothing; every widget a handler reads later is stored on the window.
+// and the income, expense, transfer and exchange pages. The builders keep nothing; every widget a
+// handler reads later is stored in the money widgets.
 
-#include "ui/window/ui_builder.h"
+#include "ui/money/money_screen.h"
 
 #include "core/config.h"
 #include "ui/money/finance_manager.h"
+#include "ui/money/money_widgets.h"
 #include "ui/money/transaction_list_model.h"
-#include "ui/window/main_window.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/window/app_context.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -40,13 +41,13 @@ struct AccountPage {
   const char* delete_key;
   const char* movements_key;
   const char* summary_key;
-  QPointer<QComboBox> ZivazezEdovaRaz::*selector;
-  QPointer<QPushButton> ZivazezEdovaRaz::*edit_account_btn;
-  QPointer<QPushButton> ZivazezEdovaRaz::*delete_account_btn;
-  QPointer<QTableView> ZivazezEdovaRaz::*table;
-  QPointer<QPushButton> ZivazezEdovaRaz::*edit_btn;
-  QPointer<QPushButton> ZivazezEdovaRaz::*delete_btn;
-  QPointer<QWidget> ZivazezEdovaRaz::*summary;
+  QPointer<QComboBox> MoneyWidgets::*selector;
+  QPointer<QPushButton> MoneyWidgets::*edit_account_btn;
+  QPointer<QPushButton> MoneyWidgets::*delete_account_btn;
+  QPointer<QTableView> MoneyWidgets::*table;
+  QPointer<QPushButton> MoneyWidgets::*edit_btn;
+  QPointer<QPushButton> MoneyWidgets::*delete_btn;
+  QPointer<QWidget> MoneyWidgets::*summary;
   const char* display_name;
   void (Finance::*display)();
   void (Finance::*account_buttons)();
@@ -59,25 +60,25 @@ struct AccountPage {
 
 const AccountPage kCashPage{"select_cash_account", "add_cash_account", "edit_cash_account", "delete_cash_account",
                             "all_cash_movements", "overall_cash_summary",
-                            &ZivazezEdovaRaz::cash_account_selector_combo, &ZivazezEdovaRaz::edit_cash_account_btn,
-                            &ZivazezEdovaRaz::delete_cash_account_btn, &ZivazezEdovaRaz::cash_transaction_table,
-                            &ZivazezEdovaRaz::cash_edit_btn, &ZivazezEdovaRaz::cash_delete_btn,
-                            &ZivazezEdovaRaz::cash_summary_widget, "update_cash_transaction_display",
+                            &MoneyWidgets::cash_account_selector_combo, &MoneyWidgets::edit_cash_account_btn,
+                            &MoneyWidgets::delete_cash_account_btn, &MoneyWidgets::cash_transaction_table,
+                            &MoneyWidgets::cash_edit_btn, &MoneyWidgets::cash_delete_btn,
+                            &MoneyWidgets::cash_summary_widget, "update_cash_transaction_display",
                             &Finance::update_cash_transaction_display, &Finance::_update_cash_account_button_states,
                             &Finance::_add_cash_account, &Finance::_edit_cash_account, &Finance::_delete_cash_account,
                             &Finance::_edit_cash_transaction, &Finance::_delete_cash_transaction};
 
 const AccountPage kCardPage{"select_card_account", "add_card_account", "edit_card_account", "delete_card_account",
                             "all_card_movements", "overall_card_summary",
-                            &ZivazezEdovaRaz::card_account_selector_combo, &ZivazezEdovaRaz::edit_card_account_btn,
-                            &ZivazezEdovaRaz::delete_card_account_btn, &ZivazezEdovaRaz::card_transaction_table,
-                            &ZivazezEdovaRaz::card_edit_btn, &ZivazezEdovaRaz::card_delete_btn,
-                            &ZivazezEdovaRaz::card_summary_widget, "update_card_transaction_display",
+                            &MoneyWidgets::card_account_selector_combo, &MoneyWidgets::edit_card_account_btn,
+                            &MoneyWidgets::delete_card_account_btn, &MoneyWidgets::card_transaction_table,
+                            &MoneyWidgets::card_edit_btn, &MoneyWidgets::card_delete_btn,
+                            &MoneyWidgets::card_summary_widget, "update_card_transaction_display",
                             &Finance::update_card_transaction_display, &Finance::_update_card_account_button_states,
                             &Finance::_add_card_account, &Finance::_edit_card_account, &Finance::_delete_card_account,
                             &Finance::_edit_card_transaction, &Finance::_delete_card_transaction};
 
-QString text(const ZivazezEdovaRaz& w, const char* key) { return w.lang[QString::fromLatin1(key)]; }
+QString text(const AppContext& w, const char* key) { return w.lang[QString::fromLatin1(key)]; }
 
 // A button whose click runs one finance operation; the operations catch at their own boundary.
 void wire(QPushButton* button, Finance* finance, void (Finance::*operation)()) {
@@ -90,7 +91,7 @@ void chain_focus(const QList<QWidget*>& widgets) {
 
 QLineEdit* amount_field() {
   auto* amount = new QLineEdit;
-  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator();
+  QRegularExpressionValidator* validator = AppContext::_create_float_validator();
   validator->setParent(amount);
   amount->setValidator(validator);
   return amount;
@@ -104,15 +105,17 @@ QComboBox* currency_combo(const QString& preselect = QString()) {
   return combo;
 }
 
-QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
-  Finance* finance = w.finance_manager.get();
+QWidget* build_account_page(MoneyScreen& screen, const AccountPage& p) {
+  AppContext& w = screen.app;
+  MoneyWidgets& m = screen.money_widgets;
+  Finance* finance = screen.finance_manager.get();
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
 
   auto* account_group = new QGroupBox(text(w, p.group_key));
   auto* account_row = new QHBoxLayout(account_group);
   auto* selector = new QComboBox;
-  w.*p.selector = selector;
+  m.*p.selector = selector;
   const QString display_name = QString::fromLatin1(p.display_name);
   // The list and summary first, then the account buttons; a failing read is logged, never thrown
   // through Qt.
@@ -125,11 +128,11 @@ QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
   auto* add_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogApplyButton")), text(w, p.add_key));
   wire(add_btn, finance, p.add_account);
   auto* edit_account_btn = new QPushButton(text(w, p.edit_key));
-  w.*p.edit_account_btn = edit_account_btn;
+  m.*p.edit_account_btn = edit_account_btn;
   wire(edit_account_btn, finance, p.edit_account);
   auto* delete_account_btn = new QPushButton(w._get_icon(QStringLiteral("SP_TrashIcon")), text(w, p.delete_key));
   delete_account_btn->setObjectName(QStringLiteral("dangerButton"));
-  w.*p.delete_account_btn = delete_account_btn;
+  m.*p.delete_account_btn = delete_account_btn;
   wire(delete_account_btn, finance, p.delete_account);
   account_row->addWidget(selector, 1);
   account_row->addWidget(add_btn);
@@ -141,7 +144,7 @@ QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
   auto* movements_layout = new QVBoxLayout(movements_group);
   auto* table = new QTableView;
   table->setModel(new TransactionListModel(TransactionListModel::headers(w.lang), table));
-  w.*p.table = table;
+  m.*p.table = table;
   ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
   // The header's own least width follows the font (38 px with Noto Sans) and would widen the
@@ -149,18 +152,20 @@ QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
   table->horizontalHeader()->setMinimumSectionSize(30);
   table->horizontalHeader()->resizeSection(0, 30);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  const auto selection_rule = [&w, &p] { w._update_transaction_button_states(w.*p.edit_btn, w.*p.delete_btn, w.*p.table); };
-  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table, selection_rule);
+  const auto selection_rule = [&screen, &m, &p] {
+    emit screen.transaction_selection_changed(m.*p.edit_btn, m.*p.delete_btn, m.*p.table);
+  };
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &screen, selection_rule);
   // A refill drops the selection without telling the selection model's listeners.
-  QObject::connect(table->model(), &QAbstractItemModel::modelReset, table, selection_rule);
+  QObject::connect(table->model(), &QAbstractItemModel::modelReset, &screen, selection_rule);
 
   auto* edit_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogResetButton")), text(w, "edit"));
   wire(edit_btn, finance, p.edit_movement);
   auto* delete_btn = new QPushButton(w._get_icon(QStringLiteral("SP_TrashIcon")), text(w, "delete"));
   delete_btn->setObjectName(QStringLiteral("dangerButton"));
   wire(delete_btn, finance, p.delete_movement);
-  w.*p.edit_btn = edit_btn;
-  w.*p.delete_btn = delete_btn;
+  m.*p.edit_btn = edit_btn;
+  m.*p.delete_btn = delete_btn;
   auto* buttons_row = new QHBoxLayout;
   buttons_row->addWidget(edit_btn);
   buttons_row->addWidget(delete_btn);
@@ -172,7 +177,7 @@ QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
 
   auto* summary_group = new QGroupBox(text(w, p.summary_key));
   auto* summary = new QWidget;
-  w.*p.summary = summary;
+  m.*p.summary = summary;
   auto* summary_layout = new QVBoxLayout(summary_group);
   summary_layout->addWidget(summary);
   layout->addWidget(summary_group);
@@ -184,12 +189,13 @@ QWidget* build_account_page(ZivazezEdovaRaz& w, const AccountPage& p) {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::_create_cash_content() { return build_account_page(main_app, kCashPage); }
+QWidget* MoneyScreen::build_cash_page() { return build_account_page(*this, kCashPage); }
 
-QWidget* InterfaceBuilder::_create_cards_content() { return build_account_page(main_app, kCardPage); }
+QWidget* MoneyScreen::build_cards_page() { return build_account_page(*this, kCardPage); }
 
-QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() {
-  ZivazezEdovaRaz& w = main_app;
+QWidget* MoneyScreen::build_scheduled_transactions_page() {
+  AppContext& w = app;
+  MoneyWidgets& m = money_widgets;
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
 
@@ -198,25 +204,25 @@ QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() {
   auto* due_date = new QDateEdit(QDate::currentDate().addDays(7));
   due_date->setCalendarPopup(true);
   due_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  w.st_due_date = due_date;
+  m.st_due_date = due_date;
   auto* type_combo = new QComboBox;
   type_combo->addItems({text(w, "income"), text(w, "expense")});
-  w.st_type_combo = type_combo;
+  m.st_type_combo = type_combo;
   auto* amount_row = new QHBoxLayout;
   QLineEdit* amount = amount_field();
-  w.st_amount_entry = amount;
+  m.st_amount_entry = amount;
   QComboBox* currency = currency_combo(w.display_currency);
-  w.st_currency_combo = currency;
+  m.st_currency_combo = currency;
   amount_row->addWidget(amount);
   amount_row->addWidget(currency);
   auto* description = new QLineEdit;
-  w.st_description_entry = description;
+  m.st_description_entry = description;
   auto* account = new QComboBox;
-  w.st_target_account_combo = account;
+  m.st_target_account_combo = account;
   auto* person = new QComboBox;
   person->setEditable(true);
   person->lineEdit()->setPlaceholderText(text(w, "person_name_placeholder"));
-  w.st_person_combo = person;
+  m.st_person_combo = person;
 
   const auto label = [&w](const char* key) { return text(w, key) + QLatin1Char(':'); };
   form->addRow(label("due_date"), due_date);
@@ -226,7 +232,7 @@ QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() {
   form->addRow(label("source_account"), account);
   form->addRow(label("person"), person);
   auto* add_btn = new QPushButton(text(w, "add"));
-  QObject::connect(add_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_add_scheduled_transaction);
+  QObject::connect(add_btn, &QPushButton::clicked, this, &MoneyScreen::_add_scheduled_transaction);
   add_btn->setObjectName(QStringLiteral("primaryButton"));
   form->addRow(add_btn);
   layout->addWidget(entry_group);
@@ -238,21 +244,20 @@ QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() {
                                     text(w, "person"), text(w, "description"), text(w, "source"), text(w, "status")});
   ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  w.scheduled_transactions_table = table;
-  QObject::connect(table, &QTableWidget::itemSelectionChanged, &w,
-                   &ZivazezEdovaRaz::_update_scheduled_transaction_button_states);
+  m.scheduled_transactions_table = table;
+  QObject::connect(table, &QTableWidget::itemSelectionChanged, this, &MoneyScreen::scheduled_selection_changed);
 
   auto* complete_btn = new QPushButton(text(w, "complete_now"));
   complete_btn->setObjectName(QStringLiteral("primaryButton"));
-  QObject::connect(complete_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_complete_selected_scheduled_transaction);
+  QObject::connect(complete_btn, &QPushButton::clicked, this, &MoneyScreen::_complete_selected_scheduled_transaction);
   auto* edit_btn = new QPushButton(text(w, "edit"));
-  QObject::connect(edit_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_edit_scheduled_transaction);
+  QObject::connect(edit_btn, &QPushButton::clicked, this, &MoneyScreen::_edit_scheduled_transaction);
   auto* delete_btn = new QPushButton(text(w, "delete"));
   delete_btn->setObjectName(QStringLiteral("dangerButton"));
-  QObject::connect(delete_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_delete_scheduled_transaction);
-  w.st_complete_btn = complete_btn;
-  w.st_edit_btn = edit_btn;
-  w.st_delete_btn = delete_btn;
+  QObject::connect(delete_btn, &QPushButton::clicked, this, &MoneyScreen::_delete_scheduled_transaction);
+  m.st_complete_btn = complete_btn;
+  m.st_edit_btn = edit_btn;
+  m.st_delete_btn = delete_btn;
   auto* buttons_row = new QHBoxLayout;
   buttons_row->addStretch();
   buttons_row->addWidget(complete_btn);
@@ -262,70 +267,9 @@ QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() {
   list_layout->addLayout(buttons_row);
   layout->addWidget(list_group);
 
-  w._update_scheduled_transaction_button_states();
+  emit scheduled_selection_changed();
   chain_focus({due_date, type_combo, amount, currency, description, account, person, add_btn, table, complete_btn,
                edit_btn, delete_btn});
-  return page;
-}
-
-QWidget* InterfaceBuilder::create_taxes_tab() {
-  ZivazezEdovaRaz& w = main_app;
-  const auto text_or = [&w](const char* key, const char* fallback) {
-    return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(fallback));
-  };
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->setSpacing(15);
-  layout->setContentsMargins(15, 15, 15, 15);
-
-  auto* definitions_group = new QGroupBox(text_or("tax_definitions", "Tax Definitions"));
-  auto* definitions_layout = new QVBoxLayout(definitions_group);
-  auto* definitions = new QTableWidget(0, 3);
-  w.tax_definitions_table = definitions;
-  definitions->setHorizontalHeaderLabels(
-      {text_or("tax_name", "Tax Name"), text_or("type", "Type"), text_or("tax_value", "Value (Rate/Amount)")});
-  ui_widgets::fit_columns_to_headers(definitions, definitions->horizontalHeader());
-  definitions->setSelectionBehavior(QAbstractItemView::SelectRows);
-  definitions->setSelectionMode(QAbstractItemView::SingleSelection);
-  definitions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  definitions->setAlternatingRowColors(true);
-  definitions_layout->addWidget(definitions);
-
-  auto* add_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogApplyButton")), text_or("add_tax", "Add Tax"));
-  auto* edit_btn = new QPushButton(w._get_icon(QStringLiteral("SP_FileDialogDetailedView")), text_or("edit", "Edit"));
-  auto* delete_btn = new QPushButton(w._get_icon(QStringLiteral("SP_TrashIcon")), text_or("delete", "Delete"));
-  delete_btn->setObjectName(QStringLiteral("dangerButton"));
-  QObject::connect(add_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_add_tax_definition);
-  QObject::connect(edit_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_edit_tax_definition);
-  QObject::connect(delete_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_delete_tax_definition);
-  auto* definition_buttons = new QHBoxLayout;
-  definition_buttons->addWidget(add_btn);
-  definition_buttons->addWidget(edit_btn);
-  definition_buttons->addWidget(delete_btn);
-  definitions_layout->addLayout(definition_buttons);
-  layout->addWidget(definitions_group, 1);
-
-  auto* ledger_group = new QGroupBox(text_or("tax_ledger", "Tax Ledger (Recent Transactions)"));
-  auto* ledger_layout = new QVBoxLayout(ledger_group);
-  auto* ledger = new QTableWidget(0, 7);
-  w.tax_ledger_table = ledger;
-  ledger->setHorizontalHeaderLabels({text_or("date", "Date"), text_or("transaction_source", "Source"),
-                                     text_or("customer", "Customer"), text_or("applied_taxes", "Applied Taxes"),
-                                     text_or("tax_base_amount", "Base Amount"), text_or("tax_amount_col", "Tax Amount"),
-                                     text_or("grand_total", "Grand Total")});
-  ui_widgets::fit_columns_to_headers(ledger, ledger->horizontalHeader());
-  ledger->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ledger->setAlternatingRowColors(true);
-  ledger_layout->addWidget(ledger);
-  auto* refresh_row = new QHBoxLayout;
-  refresh_row->addStretch();
-  auto* refresh_btn = new QPushButton(w._get_icon(QStringLiteral("SP_BrowserReload")), text_or("refresh_table", "Refresh Table"));
-  QObject::connect(refresh_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_refresh_taxes_ui);
-  refresh_row->addWidget(refresh_btn);
-  ledger_layout->addLayout(refresh_row);
-  layout->addWidget(ledger_group, 2);
-
-  QTimer::singleShot(100, &w, &ZivazezEdovaRaz::_refresh_taxes_ui);
   return page;
 }
 
@@ -336,45 +280,47 @@ struct EntryPage {
   const char* group_key;
   const char* account_key;
   const char* trans_type;
-  QPointer<QLineEdit> ZivazezEdovaRaz::*amount;
-  QPointer<QComboBox> ZivazezEdovaRaz::*currency;
-  QPointer<QLineEdit> ZivazezEdovaRaz::*description;
-  QPointer<QComboBox> ZivazezEdovaRaz::*account;
+  QPointer<QLineEdit> MoneyWidgets::*amount;
+  QPointer<QComboBox> MoneyWidgets::*currency;
+  QPointer<QLineEdit> MoneyWidgets::*description;
+  QPointer<QComboBox> MoneyWidgets::*account;
 };
 
-const EntryPage kIncomePage{"add_income", "destination_account", "Income", &ZivazezEdovaRaz::daily_income_amount,
-                            &ZivazezEdovaRaz::daily_income_currency, &ZivazezEdovaRaz::daily_income_desc,
-                            &ZivazezEdovaRaz::daily_income_dest_account_combo};
-const EntryPage kExpensePage{"add_expense", "source_account", "Expense", &ZivazezEdovaRaz::daily_expense_amount,
-                             &ZivazezEdovaRaz::daily_expense_currency, &ZivazezEdovaRaz::daily_expense_desc,
-                             &ZivazezEdovaRaz::daily_expense_source_account_combo};
+const EntryPage kIncomePage{"add_income", "destination_account", "Income", &MoneyWidgets::daily_income_amount,
+                            &MoneyWidgets::daily_income_currency, &MoneyWidgets::daily_income_desc,
+                            &MoneyWidgets::daily_income_dest_account_combo};
+const EntryPage kExpensePage{"add_expense", "source_account", "Expense", &MoneyWidgets::daily_expense_amount,
+                             &MoneyWidgets::daily_expense_currency, &MoneyWidgets::daily_expense_desc,
+                             &MoneyWidgets::daily_expense_source_account_combo};
 
-QString row_label(const ZivazezEdovaRaz& w, const char* key) { return text(w, key) + QLatin1Char(':'); }
+QString row_label(const AppContext& w, const char* key) { return text(w, key) + QLatin1Char(':'); }
 
-QPushButton* primary_button(const ZivazezEdovaRaz& w, const char* icon, const char* key) {
+QPushButton* primary_button(const AppContext& w, const char* icon, const char* key) {
   auto* button = new QPushButton(w._get_icon(QString::fromLatin1(icon)), text(w, key));
   button->setObjectName(QStringLiteral("primaryButton"));
   button->setAutoDefault(true);
   return button;
 }
 
-QWidget* build_entry_page(ZivazezEdovaRaz& w, const EntryPage& p) {
+QWidget* build_entry_page(MoneyScreen& screen, const EntryPage& p) {
+  AppContext& w = screen.app;
+  MoneyWidgets& m = screen.money_widgets;
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   auto* group = new QGroupBox(text(w, p.group_key));
   auto* form = new QFormLayout(group);
 
   QLineEdit* amount = amount_field();
-  w.*p.amount = amount;
+  m.*p.amount = amount;
   QComboBox* currency = currency_combo(w.display_currency);
-  w.*p.currency = currency;
+  m.*p.currency = currency;
   auto* amount_row = new QHBoxLayout;
   amount_row->addWidget(amount);
   amount_row->addWidget(currency);
   auto* description = new QLineEdit;
-  w.*p.description = description;
+  m.*p.description = description;
   auto* account = new QComboBox;
-  w.*p.account = account;
+  m.*p.account = account;
 
   form->addRow(row_label(w, "amount"), amount_row);
   form->addRow(row_label(w, "description"), description);
@@ -382,8 +328,8 @@ QWidget* build_entry_page(ZivazezEdovaRaz& w, const EntryPage& p) {
   QPushButton* save = primary_button(w, "SP_DialogSaveButton", "save");
   const QString trans_type = QString::fromLatin1(p.trans_type);
   // The controller is looked up at the press, not kept from the build.
-  QObject::connect(save, &QPushButton::clicked, save, [&w, trans_type] {
-    if (w.finance_manager) w.finance_manager->_add_daily_transaction(trans_type);
+  QObject::connect(save, &QPushButton::clicked, save, [&screen, trans_type] {
+    if (screen.finance_manager) screen.finance_manager->_add_daily_transaction(trans_type);
   });
   form->addRow(save);
 
@@ -395,28 +341,29 @@ QWidget* build_entry_page(ZivazezEdovaRaz& w, const EntryPage& p) {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::create_income_subtab() { return build_entry_page(main_app, kIncomePage); }
+QWidget* MoneyScreen::build_income_page() { return build_entry_page(*this, kIncomePage); }
 
-QWidget* InterfaceBuilder::create_expense_subtab() { return build_entry_page(main_app, kExpensePage); }
+QWidget* MoneyScreen::build_expense_page() { return build_entry_page(*this, kExpensePage); }
 
-QWidget* InterfaceBuilder::create_account_transfer_subtab() {
-  ZivazezEdovaRaz& w = main_app;
-  Finance* finance = w.finance_manager.get();
+QWidget* MoneyScreen::build_account_transfer_page() {
+  AppContext& w = app;
+  MoneyWidgets& m = money_widgets;
+  Finance* finance = finance_manager.get();
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   auto* group = new QGroupBox(text(w, "account_transfer_tab"));
   auto* form = new QFormLayout(group);
 
   auto* source = new QComboBox;
-  w.transfer_source_combo = source;
+  m.transfer_source_combo = source;
   auto* dest = new QComboBox;
-  w.transfer_dest_combo = dest;
+  m.transfer_dest_combo = dest;
   QLineEdit* amount = amount_field();
-  w.transfer_amount_entry = amount;
+  m.transfer_amount_entry = amount;
   QComboBox* currency = currency_combo(w.display_currency);
-  w.transfer_currency_combo = currency;
+  m.transfer_currency_combo = currency;
   auto* description = new QLineEdit;
-  w.transfer_desc_entry = description;
+  m.transfer_desc_entry = description;
   auto* amount_row = new QHBoxLayout;
   amount_row->addWidget(amount);
   amount_row->addWidget(currency);
@@ -435,34 +382,35 @@ QWidget* InterfaceBuilder::create_account_transfer_subtab() {
   return page;
 }
 
-QWidget* InterfaceBuilder::create_currency_exchange_tab() {
-  ZivazezEdovaRaz& w = main_app;
-  Finance* finance = w.finance_manager.get();
+QWidget* MoneyScreen::build_currency_exchange_page() {
+  AppContext& w = app;
+  MoneyWidgets& m = money_widgets;
+  Finance* finance = finance_manager.get();
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   auto* exchange_group = new QGroupBox(text(w, "exchange_title"));
   auto* form = new QFormLayout(exchange_group);
 
   auto* source = new QComboBox;
-  w.exchange_source_account_combo = source;
+  m.exchange_source_account_combo = source;
   auto* dest = new QComboBox;
-  w.exchange_dest_account_combo = dest;
+  m.exchange_dest_account_combo = dest;
   form->addRow(row_label(w, "source_account"), source);
   form->addRow(row_label(w, "destination_account"), dest);
 
   // Both currencies open on the first code: an exchange has no natural default side.
   QLineEdit* sold = amount_field();
-  w.exchange_sold_amount = sold;
+  m.exchange_sold_amount = sold;
   QComboBox* sold_currency = currency_combo();
-  w.exchange_sold_currency = sold_currency;
+  m.exchange_sold_currency = sold_currency;
   auto* sold_row = new QHBoxLayout;
   sold_row->addWidget(sold);
   sold_row->addWidget(sold_currency);
   form->addRow(row_label(w, "sold_amount"), sold_row);
   QLineEdit* bought = amount_field();
-  w.exchange_bought_amount = bought;
+  m.exchange_bought_amount = bought;
   QComboBox* bought_currency = currency_combo();
-  w.exchange_bought_currency = bought_currency;
+  m.exchange_bought_currency = bought_currency;
   auto* bought_row = new QHBoxLayout;
   bought_row->addWidget(bought);
   bought_row->addWidget(bought_currency);
@@ -478,7 +426,7 @@ QWidget* InterfaceBuilder::create_currency_exchange_tab() {
   auto* refresh = new QPushButton(w._get_icon(QStringLiteral("SP_BrowserReload")), text(w, "refresh"));
   wire(refresh, finance, &Finance::_update_exchange_rates_display);
   auto* last_updated = new QLabel;
-  w.rates_last_updated_label = last_updated;
+  m.rates_last_updated_label = last_updated;
   top_row->addWidget(refresh);
   top_row->addStretch();
   top_row->addWidget(last_updated);
@@ -488,7 +436,7 @@ QWidget* InterfaceBuilder::create_currency_exchange_tab() {
                                     w.lang.get(QStringLiteral("sell_rate"), QStringLiteral("Sell"))});
   ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  w.rates_table = table;
+  m.rates_table = table;
   rates_layout->addWidget(table);
   layout->addWidget(rates_group, 1);
 

@@ -148,6 +148,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   crm_manager = std::make_unique<crm::CRMManager>(*this);
   connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
   finance_manager = std::make_unique<cash::FinanceManager>(*this);
+  finance_manager = std::make_unique<cash::FinanceManager>(*this, *this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this);
 
   if (!current_user.contains(QStringLiteral("name")))
@@ -166,6 +167,8 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _create_gold_batch_screen();
   _create_labels_screen();
   _create_stock_bundle_screen();
+  _create_money_screen();
+  _create_taxes_screen();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);

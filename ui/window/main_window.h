@@ -398,6 +398,12 @@ class ZivazezEdovaRaz : public QMainWindow,
   // Made as soon as the custom theme store is, before the profile's themes are read.
   class ThemesScreen* themes_screen = nullptr;
   void _create_themes_screen();
+  // The money pages and scheduled transactions, and the taxes page, likewise on their screens
+  // (ui/window/main_window_money_forwarding.cpp, main_window_taxes_forwarding.cpp).
+  class MoneyScreen* money_screen = nullptr;
+  void _create_money_screen();
+  class TaxesScreen* taxes_screen = nullptr;
+  void _create_taxes_screen();
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);

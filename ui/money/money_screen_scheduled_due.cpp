@@ -1,7 +1,7 @@
 // Posting scheduled transactions: the due check at start-up with one prompt per due item, and the
 // completion that the prompt and the page's complete button share.
 
-#include "ui/window/main_window.h"
+#include "ui/money/money_screen.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -12,6 +12,8 @@
 #include "modules/cash/scheduled_items.h"
 #include "modules/prompts.h"
 #include "ui/definitions/definition_pages.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QDate>
 #include <QSet>
@@ -25,7 +27,7 @@ namespace {
 const QString kNoRight = QStringLiteral("Bu hesabı kullanma yetkiniz yok.");
 
 // The accounts an employee may post to; nothing for the administrator, who may use all.
-std::optional<QSet<QString>> usable_accounts(ZivazezEdovaRaz& w) {
+std::optional<QSet<QString>> usable_accounts(AppContext& w) {
   if (w.current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin")) return std::nullopt;
   QSet<QString> ids;
   for (const auto& account : w._get_accessible_cash_accounts()) ids.insert(account.id);
@@ -39,7 +41,7 @@ bool may_use(const std::optional<QSet<QString>>& usable, const QString& target) 
 
 // "Unknown" unless a map holds the target and its account manager finds the account; a target of
 // the cash map whose account is gone stays unknown without asking the card side.
-QString account_label(ZivazezEdovaRaz& w, const QString& target) {
+QString account_label(AppContext& w, const QString& target) {
   const auto labelled = [&w](const char* kind, const QString& name) {
     return w.lang[QString::fromLatin1(kind)] + QStringLiteral(" (") + name + QLatin1Char(')');
   };
@@ -51,7 +53,7 @@ QString account_label(ZivazezEdovaRaz& w, const QString& target) {
   return QStringLiteral("Unknown");
 }
 
-QString due_prompt_body(ZivazezEdovaRaz& w, const core::db::ScheduledTransaction& item) {
+QString due_prompt_body(AppContext& w, const core::db::ScheduledTransaction& item) {
   const QString type = w.lang.get(item.transaction_type.toLower(), item.transaction_type);
   const QString amount = w.currency_manager ? w.currency_manager->format_currency(item.amount, item.currency)
                                             : QString::number(item.amount) + QLatin1Char(' ') + item.currency;
@@ -71,12 +73,13 @@ QString due_prompt_body(ZivazezEdovaRaz& w, const core::db::ScheduledTransaction
 
 }  // namespace
 
-void ZivazezEdovaRaz::_check_for_due_transactions() {
+void MoneyScreen::_check_for_due_transactions() {
   std::vector<core::db::ScheduledTransaction> due;
   try {
-    if (!scheduled_transaction_manager) return;
-    const std::vector<core::db::ScheduledTransaction> pending = scheduled_transaction_manager->get_pending_transactions();
-    const std::optional<QSet<QString>> usable = usable_accounts(*this);
+    if (!app.scheduled_transaction_manager) return;
+    const std::vector<core::db::ScheduledTransaction> pending =
+        app.scheduled_transaction_manager->get_pending_transactions();
+    const std::optional<QSet<QString>> usable = usable_accounts(app);
     for (const std::size_t index : cash::scheduled::due_positions(pending, core::now().date()))
       if (may_use(usable, pending[index].target)) due.push_back(pending[index]);
   } catch (const std::exception& e) {
@@ -86,25 +89,25 @@ void ZivazezEdovaRaz::_check_for_due_transactions() {
     return;
   }
   if (due.empty()) return;
-  QString text = lang[QStringLiteral("there_are_due_transactions")];
+  QString text = app.lang[QStringLiteral("there_are_due_transactions")];
   text.replace(QStringLiteral("{count}"), QString::number(due.size()));
-  prompts::information(this, lang[QStringLiteral("due_transactions_notification")], text);
+  prompts::information(app.dialog_parent(), app.lang[QStringLiteral("due_transactions_notification")], text);
   for (const core::db::ScheduledTransaction& item : due) _handle_due_transaction(item);
 }
 
-void ZivazezEdovaRaz::_handle_due_transaction(const core::db::ScheduledTransaction& item) {
-  definitions::run_action(this, QStringLiteral("_handle_due_transaction"),
+void MoneyScreen::_handle_due_transaction(const core::db::ScheduledTransaction& item) {
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_handle_due_transaction"),
                           QStringLiteral("Scheduled transaction could not be updated."), [this, &item] {
     // The one rich-text box: due_prompt_body escapes every value it shows.
     enum Choice { Complete, Postpone, Ignore };
     const int chosen = prompts::active().message(
         prompts::Message{.icon = prompts::Icon::NoIcon,
-                         .title = lang[QStringLiteral("due_transactions_notification")],
-                         .text = due_prompt_body(*this, item),
+                         .title = app.lang[QStringLiteral("due_transactions_notification")],
+                         .text = due_prompt_body(app, item),
                          .rich_text = true,
-                         .parent = this,
-                         .buttons = {lang[QStringLiteral("complete_now")], lang[QStringLiteral("postpone")],
-                                     lang[QStringLiteral("ignore")]},
+                         .parent = app.dialog_parent(),
+                         .buttons = {app.lang[QStringLiteral("complete_now")], app.lang[QStringLiteral("postpone")],
+                                     app.lang[QStringLiteral("ignore")]},
                          .default_button = Complete,
                          .escape_button = Ignore});
     if (chosen == Complete) {
@@ -112,45 +115,47 @@ void ZivazezEdovaRaz::_handle_due_transaction(const core::db::ScheduledTransacti
       return;
     }
     if (chosen != Postpone) return;
-    const std::optional<QString> typed = prompts::active().text_input(this, lang[QStringLiteral("postpone")],
-                                                                      lang[QStringLiteral("postpone_for_days")]);
+    const std::optional<QString> typed = prompts::active().text_input(
+        app.dialog_parent(), app.lang[QStringLiteral("postpone")], app.lang[QStringLiteral("postpone_for_days")]);
     const cash::scheduled::Postponement moved = cash::scheduled::postpone(item.due_date, typed);
     if (moved.outcome == cash::scheduled::Postponement::Outcome::Unchanged) return;
     if (moved.outcome == cash::scheduled::Postponement::Outcome::Refused) {
-      prompts::warning(this, lang[QStringLiteral("warning")], lang[QStringLiteral("invalid_value")]);
+      prompts::warning(app.dialog_parent(), app.lang[QStringLiteral("warning")],
+                       app.lang[QStringLiteral("invalid_value")]);
       return;
     }
-    if (!scheduled_transaction_manager->update_item(item.id, {{QStringLiteral("due_date"), moved.due_date}})) {
-      prompts::critical(this, lang[QStringLiteral("error")], QStringLiteral("Scheduled transaction could not be updated."));
+    if (!app.scheduled_transaction_manager->update_item(item.id, {{QStringLiteral("due_date"), moved.due_date}})) {
+      prompts::critical(app.dialog_parent(), app.lang[QStringLiteral("error")],
+                        QStringLiteral("Scheduled transaction could not be updated."));
       return;
     }
-    _show_status_message(lang[QStringLiteral("transaction_postponed")]);
+    app._show_status_message(app.lang[QStringLiteral("transaction_postponed")]);
     update_scheduled_transactions_display();
   });
 }
 
-void ZivazezEdovaRaz::_complete_scheduled_transaction(const core::db::ScheduledTransaction& item) {
-  const bool known = (cash_managers && cash_managers->contains(item.target)) ||
-                     (card_managers && card_managers->contains(item.target));
+void MoneyScreen::_complete_scheduled_transaction(const core::db::ScheduledTransaction& item) {
+  const bool known = (app.cash_managers && app.cash_managers->contains(item.target)) ||
+                     (app.card_managers && app.card_managers->contains(item.target));
   if (!known) {
-    prompts::critical(this, lang[QStringLiteral("error")],
+    prompts::critical(app.dialog_parent(), app.lang[QStringLiteral("error")],
                       QStringLiteral("Account for scheduled transaction not found (ID: ") + item.target +
                           QLatin1Char(')'));
     return;
   }
   try {
-    std::optional<QSet<QString>> usable = usable_accounts(*this);
+    std::optional<QSet<QString>> usable = usable_accounts(app);
     if (!may_use(usable, item.target)) {
-      prompts::critical(this, QStringLiteral("Yetki Hatası"), kNoRight);
+      prompts::critical(app.dialog_parent(), QStringLiteral("Yetki Hatası"), kNoRight);
       return;
     }
-    const TransactionManagers none;
-    cash::scheduled::complete_item({.db = data_manager->db,
-                                    .profile_id = data_manager->profile_id,
-                                    .scheduled = *scheduled_transaction_manager,
-                                    .cash_managers = cash_managers ? *cash_managers : none,
-                                    .card_managers = card_managers ? *card_managers : none,
-                                    .currency_manager = currency_manager,
+    const AppContext::TransactionManagers none;
+    cash::scheduled::complete_item({.db = app.data_manager->db,
+                                    .profile_id = app.data_manager->profile_id,
+                                    .scheduled = *app.scheduled_transaction_manager,
+                                    .cash_managers = app.cash_managers ? *app.cash_managers : none,
+                                    .card_managers = app.card_managers ? *app.card_managers : none,
+                                    .currency_manager = app.currency_manager,
                                     .usable_accounts = std::move(usable),
                                     .source = QStringLiteral("ZivazezEdovaRaz._complete_scheduled_transaction")},
                                    item.id, core::now().date());
@@ -160,25 +165,25 @@ void ZivazezEdovaRaz::_complete_scheduled_transaction(const core::db::ScheduledT
     // The server's own words only through the database failure text, never raw.
     const QString reason = core::is_database_failure(e) ? core::database_failure_message(e)
                                                         : definitions::failure_text(e, QString());
-    prompts::critical(this, lang[QStringLiteral("error")],
+    prompts::critical(app.dialog_parent(), app.lang[QStringLiteral("error")],
                       QStringLiteral("Scheduled transaction could not be completed:\n") + reason);
     return;
   }
-  _show_status_message(lang[QStringLiteral("transaction_completed")], 3000);
-  update_all_displays();
+  app._show_status_message(app.lang[QStringLiteral("transaction_completed")], 3000);
+  app.update_all_displays();
 }
 
-void ZivazezEdovaRaz::_complete_selected_scheduled_transaction() {
-  definitions::run_action(this, QStringLiteral("_complete_selected_scheduled_transaction"),
+void MoneyScreen::_complete_selected_scheduled_transaction() {
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_complete_selected_scheduled_transaction"),
                           QStringLiteral("Scheduled transaction could not be completed."), [this] {
-    if (!scheduled_transaction_manager) return;
-    const QString id = _get_selected_row_id(scheduled_transactions_table);
+    if (!app.scheduled_transaction_manager) return;
+    const QString id = app._get_selected_row_id(money_widgets.scheduled_transactions_table);
     if (id.isEmpty()) return;
-    const std::optional<core::db::ScheduledTransaction> record = scheduled_transaction_manager->find_by_id(id);
+    const std::optional<core::db::ScheduledTransaction> record = app.scheduled_transaction_manager->find_by_id(id);
     if (!record || record->status == QLatin1String(cash::scheduled::COMPLETED)) return;
-    if (!_show_confirm_dialog(lang[QStringLiteral("complete_now")],
+    if (!app._show_confirm_dialog(app.lang[QStringLiteral("complete_now")],
                               QLatin1Char('\'') + record->description + QStringLiteral("' - ") +
-                                  lang[QStringLiteral("confirm_delete_prompt")]))
+                                  app.lang[QStringLiteral("confirm_delete_prompt")]))
       return;
     _complete_scheduled_transaction(*record);
   });

@@ -1,6 +1,8 @@
 // The taxes page of the settings tab: the profile's tax definitions with their editor, and the
 // ledger of the latest tax applications. The page's builder wires its buttons to these members.
 
+#include "ui/taxes/taxes_screen.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
@@ -17,7 +19,8 @@
 #include "modules/tax/tax_managers.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/taxes/tax_definition_editor_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/taxes/taxes_widgets.h"
+#include "ui/window/app_context.h"
 
 namespace {
 
@@ -82,33 +85,36 @@ QString ledger_amount(const QVariant& value) {
 
 }  // namespace
 
-void ZivazezEdovaRaz::_refresh_taxes_ui() {
-  definitions::run_action(this, QStringLiteral("_refresh_taxes_ui"), definitions::kReadFailed, [this] {
-    if (!tax_definition_manager) return;
-    const std::vector<core::db::TaxDefinition> taxes = tax_definition_manager->get_all();
-    if (tax_definitions_table) {
-      tax_definitions_table->setRowCount(static_cast<int>(taxes.size()));
+TaxesScreen::TaxesScreen(AppContext& app_, TaxesWidgets& widgets, QObject* parent)
+    : QObject(parent), app(app_), taxes_widgets(widgets) {}
+
+void TaxesScreen::_refresh_taxes_ui() {
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_refresh_taxes_ui"), definitions::kReadFailed, [this] {
+    if (!app.tax_definition_manager) return;
+    const std::vector<core::db::TaxDefinition> taxes = app.tax_definition_manager->get_all();
+    if (taxes_widgets.tax_definitions_table) {
+      taxes_widgets.tax_definitions_table->setRowCount(static_cast<int>(taxes.size()));
       for (int row = 0; row < static_cast<int>(taxes.size()); ++row) {
         const core::db::TaxDefinition& tax = taxes[static_cast<std::size_t>(row)];
         auto* name_item = new QTableWidgetItem(tax.name);
         name_item->setData(Qt::UserRole, tax.id);
-        tax_definitions_table->setItem(row, 0, name_item);
-        tax_definitions_table->setItem(
+        taxes_widgets.tax_definitions_table->setItem(row, 0, name_item);
+        taxes_widgets.tax_definitions_table->setItem(
             row, 1, new QTableWidgetItem(tax.type == QLatin1String("percent") ? QStringLiteral("Yüzde") : QStringLiteral("Sabit")));
-        tax_definitions_table->setItem(row, 2,
+        taxes_widgets.tax_definitions_table->setItem(row, 2,
                                        new QTableWidgetItem(QString::fromStdString(core::json::format_double(tax.rate))));
       }
     }
-    if (!tax_ledger_table) return;
+    if (!taxes_widgets.tax_ledger_table) return;
 
     core::Rows rows;
     try {
-      rows = data_manager->db.fetch_all(kLedgerQuery, {data_manager->profile_id});
+      rows = app.data_manager->db.fetch_all(kLedgerQuery, {app.data_manager->profile_id});
     } catch (const std::exception&) {
       // An unreadable ledger shows empty; the definitions above are what the page is for.
       rows.clear();
     }
-    tax_ledger_table->setRowCount(static_cast<int>(rows.size()));
+    taxes_widgets.tax_ledger_table->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
       const core::Row& row = rows.at(r);
       const auto [customer, applied] = snapshot_columns(row.value(QStringLiteral("snapshot_json")));
@@ -119,48 +125,50 @@ void ZivazezEdovaRaz::_refresh_taxes_ui() {
                               ledger_amount(row.value(QStringLiteral("subtotal"))),
                               ledger_amount(row.value(QStringLiteral("tax_total"))),
                               ledger_amount(row.value(QStringLiteral("grand_total")))};
-      for (int c = 0; c < cells.size(); ++c) tax_ledger_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+      for (int c = 0; c < cells.size(); ++c)
+        taxes_widgets.tax_ledger_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
   });
 }
 
-void ZivazezEdovaRaz::_add_tax_definition() {
+void TaxesScreen::_add_tax_definition() {
   bool written = false;
-  definitions::run_action(this, QStringLiteral("_add_tax_definition"), definitions::kWriteFailed, [&] {
-    tax::TaxDefinitionEditorDialog dialog(std::nullopt, this);
-    if (dialog.exec() != QDialog::Accepted || !tax_definition_manager) return;
-    tax_definition_manager->add_item(core::db::from_map<core::db::TaxDefinition>(dialog.get_data().to_map()));
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_add_tax_definition"), definitions::kWriteFailed, [&] {
+    tax::TaxDefinitionEditorDialog dialog(std::nullopt, app.dialog_parent());
+    if (dialog.exec() != QDialog::Accepted || !app.tax_definition_manager) return;
+    app.tax_definition_manager->add_item(core::db::from_map<core::db::TaxDefinition>(dialog.get_data().to_map()));
     written = true;
   });
   if (written) _refresh_taxes_ui();
 }
 
-void ZivazezEdovaRaz::_edit_tax_definition() {
+void TaxesScreen::_edit_tax_definition() {
   bool written = false;
-  definitions::run_action(this, QStringLiteral("_edit_tax_definition"), definitions::kWriteFailed, [&] {
-    const QString tax_id = _get_selected_row_id(tax_definitions_table);
-    if (tax_id.isEmpty() || !tax_definition_manager) return;
-    const std::optional<core::db::TaxDefinition> tax = tax_definition_manager->find_by_id(tax_id);
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_edit_tax_definition"), definitions::kWriteFailed, [&] {
+    const QString tax_id = app._get_selected_row_id(taxes_widgets.tax_definitions_table);
+    if (tax_id.isEmpty() || !app.tax_definition_manager) return;
+    const std::optional<core::db::TaxDefinition> tax = app.tax_definition_manager->find_by_id(tax_id);
     if (!tax) return;
-    tax::TaxDefinitionEditorDialog dialog(tax, this);
+    tax::TaxDefinitionEditorDialog dialog(tax, app.dialog_parent());
     if (dialog.exec() != QDialog::Accepted) return;
     // A false result (row gone, write failed) is logged by the manager; the refresh shows the row as it is.
-    tax_definition_manager->update_item(tax_id, dialog.get_data());
+    app.tax_definition_manager->update_item(tax_id, dialog.get_data());
     written = true;
   });
   if (written) _refresh_taxes_ui();
 }
 
-void ZivazezEdovaRaz::_delete_tax_definition() {
+void TaxesScreen::_delete_tax_definition() {
   bool confirmed = false;
-  definitions::run_action(this, QStringLiteral("_delete_tax_definition"), definitions::kWriteFailed, [&] {
-    if (!tax_definitions_table || tax_definitions_table->selectedItems().isEmpty() || !tax_definition_manager) return;
-    if (!prompts::confirm(this, QStringLiteral("Sil"), QStringLiteral("Vergi tanımı silinsin mi?"),
-                          lang.get(QStringLiteral("yes"), QStringLiteral("Evet")),
-                          lang.get(QStringLiteral("no"), QStringLiteral("Hayır"))))
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_delete_tax_definition"), definitions::kWriteFailed, [&] {
+    QTableWidget* table = taxes_widgets.tax_definitions_table;
+    if (!table || table->selectedItems().isEmpty() || !app.tax_definition_manager) return;
+    if (!prompts::confirm(app.dialog_parent(), QStringLiteral("Sil"), QStringLiteral("Vergi tanımı silinsin mi?"),
+                          app.lang.get(QStringLiteral("yes"), QStringLiteral("Evet")),
+                          app.lang.get(QStringLiteral("no"), QStringLiteral("Hayır"))))
       return;
     // A definition a tax profile still names is kept by the database; the manager logs the refusal.
-    tax_definition_manager->delete_item(_get_selected_row_id(tax_definitions_table));
+    app.tax_definition_manager->delete_item(app._get_selected_row_id(table));
     confirmed = true;
   });
   if (confirmed) _refresh_taxes_ui();

@@ -1,6 +1,6 @@
 // The scheduled transactions page: adding from the form, the table, editing and deleting.
 
-#include "ui/window/main_window.h"
+#include "ui/money/money_screen.h"
 
 #include "core/records/records_money.h"
 #include "modules/cash/account_managers.h"
@@ -9,6 +9,8 @@
 #include "modules/prompts.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/edit_scheduled_transaction_dialog.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -36,29 +38,35 @@ QTableWidgetItem* cell(const QString& text) { return new QTableWidgetItem(text);
 
 }  // namespace
 
-void ZivazezEdovaRaz::_add_scheduled_transaction() {
-  definitions::run_action(this, QStringLiteral("_add_scheduled_transaction"),
+MoneyScreen::MoneyScreen(AppContext& app_, MoneyWidgets& widgets, const std::unique_ptr<cash::FinanceManager>& finance,
+                         QObject* parent)
+    : QObject(parent), app(app_), money_widgets(widgets), finance_manager(finance) {}
+
+void MoneyScreen::_add_scheduled_transaction() {
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_add_scheduled_transaction"),
                           QStringLiteral("Scheduled transaction could not be added."), [this] {
-    if (!st_amount_entry || !scheduled_transaction_manager) return;
-    const QString due_date = st_due_date ? st_due_date->date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    const bool income = st_type_combo && st_type_combo->currentText() == lang[QStringLiteral("income")];
-    const std::optional<double> amount = get_float_from_entry(st_amount_entry, lang[QStringLiteral("amount")], false);
+    MoneyWidgets& form = money_widgets;
+    const core::SafeLangDict& lang = app.lang;
+    if (!form.st_amount_entry || !app.scheduled_transaction_manager) return;
+    const QString due_date = form.st_due_date ? form.st_due_date->date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    const bool income = form.st_type_combo && form.st_type_combo->currentText() == lang[QStringLiteral("income")];
+    const std::optional<double> amount = app.get_float_from_entry(form.st_amount_entry, lang[QStringLiteral("amount")], false);
     if (!amount) return;
-    const QString currency = st_currency_combo ? st_currency_combo->currentText() : QString();
-    const QString description = st_description_entry ? st_description_entry->text().trimmed() : QString();
+    const QString currency = form.st_currency_combo ? form.st_currency_combo->currentText() : QString();
+    const QString description = form.st_description_entry ? form.st_description_entry->text().trimmed() : QString();
     if (description.isEmpty()) {
-      prompts::warning(this, lang[QStringLiteral("warning")], lang[QStringLiteral("missing_info")]);
+      prompts::warning(app.dialog_parent(), lang[QStringLiteral("warning")], lang[QStringLiteral("missing_info")]);
       return;
     }
-    const QStringList account = st_target_account_combo ? st_target_account_combo->currentData().toStringList()
-                                                        : QStringList();
+    const QStringList account = form.st_target_account_combo ? form.st_target_account_combo->currentData().toStringList()
+                                                             : QStringList();
     if (account.size() < 2) {
       QString text = lang[QStringLiteral("no_selection")];
       text.replace(QStringLiteral("{item_type}"), lang[QStringLiteral("source_account")]);
-      prompts::warning(this, lang[QStringLiteral("warning")], text);
+      prompts::warning(app.dialog_parent(), lang[QStringLiteral("warning")], text);
       return;
     }
-    const QString person = st_person_combo ? st_person_combo->currentText().trimmed() : QString();
+    const QString person = form.st_person_combo ? form.st_person_combo->currentText().trimmed() : QString();
 
     core::db::ScheduledTransaction item{.due_date = due_date,
                                         .transaction_type = income ? QStringLiteral("Income") : QStringLiteral("Expense"),
@@ -67,78 +75,83 @@ void ZivazezEdovaRaz::_add_scheduled_transaction() {
                                         .description = description,
                                         .target = account.at(1)};
     if (!person.isEmpty()) item.person_full_name = person;
-    scheduled_transaction_manager->add_item(item);
+    app.scheduled_transaction_manager->add_item(item);
 
     update_scheduled_transactions_display();
-    _show_status_message(QStringLiteral("Scheduled transaction added."));
-    st_amount_entry->clear();
-    if (st_description_entry) st_description_entry->clear();
+    app._show_status_message(QStringLiteral("Scheduled transaction added."));
+    form.st_amount_entry->clear();
+    if (form.st_description_entry) form.st_description_entry->clear();
   });
 }
 
-void ZivazezEdovaRaz::_edit_scheduled_transaction() {
-  definitions::run_action(this, QStringLiteral("_edit_scheduled_transaction"),
+void MoneyScreen::_edit_scheduled_transaction() {
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_edit_scheduled_transaction"),
                           QStringLiteral("Scheduled transaction could not be updated."), [this] {
-    if (!scheduled_transaction_manager) return;
-    const QString id = _get_selected_row_id(scheduled_transactions_table);
+    const core::SafeLangDict& lang = app.lang;
+    if (!app.scheduled_transaction_manager) return;
+    const QString id = app._get_selected_row_id(money_widgets.scheduled_transactions_table);
     if (id.isEmpty()) return;
-    const std::optional<core::db::ScheduledTransaction> record = scheduled_transaction_manager->find_by_id(id);
+    const std::optional<core::db::ScheduledTransaction> record = app.scheduled_transaction_manager->find_by_id(id);
     if (!record) return;
 
     std::vector<cash::EditScheduledTransactionDialog::AccountChoice> accounts;
     const QString cash_word = lang[QStringLiteral("cash")];
-    for (const auto& account : by_name(_get_accessible_cash_accounts()))
+    for (const auto& account : by_name(app._get_accessible_cash_accounts()))
       accounts.push_back({cash_word + QStringLiteral(" - ") + account.name, QStringLiteral("cash"), account.id});
     const QString card_word = lang[QStringLiteral("card")];
-    for (const auto& account : by_name(_get_accessible_card_accounts()))
+    for (const auto& account : by_name(app._get_accessible_card_accounts()))
       accounts.push_back({card_word + QStringLiteral(" - ") + account.name, QStringLiteral("card"), account.id});
 
-    cash::EditScheduledTransactionDialog dialog(*record, lang, accounts, this);
+    cash::EditScheduledTransactionDialog dialog(*record, lang, accounts, app.dialog_parent());
     if (dialog.exec() != QDialog::Accepted) return;
     const std::optional<QVariantMap> data = dialog.get_data();
     // An amount the form would refuse is refused here too, not stored.
     const double amount = data ? data->value(QStringLiteral("amount")).toDouble() : 0.0;
     if (!data || !(amount > 0.0 && amount <= kMaxAmount)) {
-      prompts::warning(this, lang[QStringLiteral("warning")], lang[QStringLiteral("missing_info")]);
+      prompts::warning(app.dialog_parent(), lang[QStringLiteral("warning")], lang[QStringLiteral("missing_info")]);
       return;
     }
     core::db::ColumnMap changes;
     for (const char* key : {"due_date", "transaction_type", "amount", "currency", "description", "target"})
       changes.insert(QString::fromLatin1(key), data->value(QString::fromLatin1(key)));
-    if (!scheduled_transaction_manager->update_item(id, changes)) {
-      prompts::critical(this, lang[QStringLiteral("error")], QStringLiteral("Scheduled transaction could not be updated."));
+    if (!app.scheduled_transaction_manager->update_item(id, changes)) {
+      prompts::critical(app.dialog_parent(), lang[QStringLiteral("error")],
+                        QStringLiteral("Scheduled transaction could not be updated."));
       return;
     }
     update_scheduled_transactions_display();
-    _show_status_message(QStringLiteral("Scheduled transaction updated."));
+    app._show_status_message(QStringLiteral("Scheduled transaction updated."));
   });
 }
 
-void ZivazezEdovaRaz::_delete_scheduled_transaction() {
-  definitions::run_action(this, QStringLiteral("_delete_scheduled_transaction"),
+void MoneyScreen::_delete_scheduled_transaction() {
+  definitions::run_action(app.dialog_parent(), QStringLiteral("_delete_scheduled_transaction"),
                           QStringLiteral("Scheduled transaction could not be deleted."), [this] {
-    if (!_ensure_delete_permission()) return;
-    if (!scheduled_transaction_manager) return;
-    const QString id = _get_selected_row_id(scheduled_transactions_table);
+    const core::SafeLangDict& lang = app.lang;
+    if (!app._ensure_delete_permission()) return;
+    if (!app.scheduled_transaction_manager) return;
+    const QString id = app._get_selected_row_id(money_widgets.scheduled_transactions_table);
     if (id.isEmpty()) return;
-    if (!_show_confirm_dialog(lang[QStringLiteral("delete")], lang[QStringLiteral("confirm_delete_prompt")])) return;
-    if (!scheduled_transaction_manager->delete_item(id)) {
-      prompts::critical(this, lang[QStringLiteral("error")], QStringLiteral("Scheduled transaction could not be deleted."));
+    if (!app._show_confirm_dialog(lang[QStringLiteral("delete")], lang[QStringLiteral("confirm_delete_prompt")])) return;
+    if (!app.scheduled_transaction_manager->delete_item(id)) {
+      prompts::critical(app.dialog_parent(), lang[QStringLiteral("error")],
+                        QStringLiteral("Scheduled transaction could not be deleted."));
       return;
     }
     update_scheduled_transactions_display();
-    _show_status_message(QStringLiteral("Scheduled transaction deleted."));
+    app._show_status_message(QStringLiteral("Scheduled transaction deleted."));
   });
 }
 
-void ZivazezEdovaRaz::update_scheduled_transactions_display() {
-  QTableWidget* table = scheduled_transactions_table;
-  if (!table || !scheduled_transaction_manager) return;
+void MoneyScreen::update_scheduled_transactions_display() {
+  const core::SafeLangDict& lang = app.lang;
+  QTableWidget* table = money_widgets.scheduled_transactions_table;
+  if (!table || !app.scheduled_transaction_manager) return;
   table->setRowCount(0);
-  const std::vector<core::db::ScheduledTransaction> items = scheduled_transaction_manager->get_all();
+  const std::vector<core::db::ScheduledTransaction> items = app.scheduled_transaction_manager->get_all();
   // One read of every account name, deleted accounts included, rather than a lookup per row.
-  const QHash<QString, cash::scheduled::AccountLabel> accounts =
-      cash::scheduled::read_account_labels(scheduled_transaction_manager->db, scheduled_transaction_manager->profile_id);
+  const QHash<QString, cash::scheduled::AccountLabel> accounts = cash::scheduled::read_account_labels(
+      app.scheduled_transaction_manager->db, app.scheduled_transaction_manager->profile_id);
   const QString cash_word = lang[QStringLiteral("cash")];
   const QString card_word = lang[QStringLiteral("card")];
   const QString unknown = QStringLiteral("Unknown");
@@ -153,7 +166,7 @@ void ZivazezEdovaRaz::update_scheduled_transactions_display() {
     due->setData(Qt::UserRole, item.id);
     table->setItem(row, 0, due);
     table->setItem(row, 1, cell(lang.get(item.transaction_type.toLower(), item.transaction_type)));
-    table->setItem(row, 2, cell(currency_manager ? currency_manager->format_currency(item.amount, item.currency)
+    table->setItem(row, 2, cell(app.currency_manager ? app.currency_manager->format_currency(item.amount, item.currency)
                                                  : QString::number(item.amount)));
     table->setItem(row, 3, cell(item.person_full_name.value_or(QString())));
     table->setItem(row, 4, cell(item.description));
