@@ -13,7 +13,8 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_status.h"
 #include "ui/depots/depot_export.h"
-#include "ui/window/main_window.h"
+#include "ui/depots/depots_widgets.h"
+#include "ui/window/app_context.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ struct ExportRecord {
 
 namespace depots {
 
-void _export_depot_content(ZivazezEdovaRaz& w, const QString& export_type) {
-  const QString depot = w.depot_selector_combo ? w.depot_selector_combo->currentText() : QString();
+void _export_depot_content(AppContext& w, const DepotsWidgets& widgets, const QString& export_type) {
+  QWidget* parent = w.dialog_parent();
+  const QString depot = widgets.depot_selector_combo ? widgets.depot_selector_combo->currentText() : QString();
   if (depot.isEmpty()) {
-    prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("no_depot_selected")]);
+    prompts::warning(parent, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("no_depot_selected")]);
     return;
   }
   const std::vector<core::db::StockItem> products = w.stock_manager->get_all();
@@ -40,7 +42,7 @@ void _export_depot_content(ZivazezEdovaRaz& w, const QString& export_type) {
   for (const core::db::StockItem& row : scrap)
     if (row.depot_name == depot) records.push_back({&row, true});
   if (records.empty()) {
-    prompts::information(&w, w.lang[QStringLiteral("info")], w.lang[QStringLiteral("pdf_no_data")]);
+    prompts::information(parent, w.lang[QStringLiteral("info")], w.lang[QStringLiteral("pdf_no_data")]);
     return;
   }
   std::stable_sort(records.begin(), records.end(), [](const ExportRecord& a, const ExportRecord& b) {
@@ -76,12 +78,12 @@ void _export_depot_content(ZivazezEdovaRaz& w, const QString& export_type) {
       core::bare_file_name(QStringLiteral("Depo_") + depot + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd")));
 
   if (export_type == QLatin1String("pdf")) {
-    const QString path = prompts::active().save_file_name(&w, QStringLiteral("PDF Kaydet"),
+    const QString path = prompts::active().save_file_name(parent, QStringLiteral("PDF Kaydet"),
                                                           proposed + QStringLiteral(".pdf"),
                                                           QStringLiteral("PDF Files (*.pdf)"));
     if (!path.isEmpty()) w.pdf_report_generator->generate_report(title, headers, rows, summary, path);
   } else if (export_type == QLatin1String("excel")) {
-    const QString path = prompts::active().save_file_name(&w, QStringLiteral("Excel Kaydet"),
+    const QString path = prompts::active().save_file_name(parent, QStringLiteral("Excel Kaydet"),
                                                           proposed + QStringLiteral(".xlsx"),
                                                           QStringLiteral("Excel Files (*.xlsx)"));
     if (!path.isEmpty()) w.excel_report_generator->generate_report(title, headers, rows, summary, path);

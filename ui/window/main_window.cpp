@@ -169,6 +169,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _create_stock_bundle_screen();
   _create_money_screen();
   _create_taxes_screen();
+  _create_depots_screen();
+  _create_definitions_screen();
+  _create_stock_status_screen();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);

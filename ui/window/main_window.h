@@ -404,6 +404,14 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _create_money_screen();
   class TaxesScreen* taxes_screen = nullptr;
   void _create_taxes_screen();
+  // The depots, definitions and stock status pages' screens, made the same way; their members
+  // forward from ui/window/main_window_depots_forwarding.cpp and its two siblings.
+  class DepotsScreen* depots_screen = nullptr;
+  void _create_depots_screen();
+  class DefinitionsScreen* definitions_screen = nullptr;
+  void _create_definitions_screen();
+  class StockStatusScreen* stock_status_screen = nullptr;
+  void _create_stock_status_screen();
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);

@@ -1,5 +1,7 @@
-// The window's handlers behind the product definitions pages: the table, the form, and adding,
-// updating and deleting definitions.
+// The definitions screen's handlers behind the product definitions pages: the table, the form, and
+// adding, updating and deleting definitions.
+
+#include "ui/definitions/definitions_screen.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -16,27 +18,27 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 namespace {
 
 const QString kDefinitionsKey = QStringLiteral("product_definitions");
 
-QVariantMap def_form_of(const ZivazezEdovaRaz& w, const QString& stock_type) {
-  return w.stock_widgets.value(stock_type).value(QStringLiteral("def_form")).toMap();
+QVariantMap def_form_of(const counter::PageRegistry& pages, const QString& stock_type) {
+  return pages.value(stock_type).value(QStringLiteral("def_form")).toMap();
 }
 
 QLineEdit* line_edit(const QVariantMap& form, const char* key) {
-  return ZivazezEdovaRaz::registry_widget<QLineEdit>(form, QString::fromLatin1(key));
+  return AppContext::registry_widget<QLineEdit>(form, QString::fromLatin1(key));
 }
 
 QComboBox* combo(const QVariantMap& form, const char* key) {
-  return ZivazezEdovaRaz::registry_widget<QComboBox>(form, QString::fromLatin1(key));
+  return AppContext::registry_widget<QComboBox>(form, QString::fromLatin1(key));
 }
 
 QString current_text(const QVariantMap& form, const char* key) {
-  QObject* widget = ZivazezEdovaRaz::registry_object(form, QString::fromLatin1(key));
+  QObject* widget = AppContext::registry_object(form, QString::fromLatin1(key));
   if (auto* box = qobject_cast<QComboBox*>(widget)) return box->currentText();
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
   return QString();
@@ -61,10 +63,10 @@ QString price_cell(double price, const QString& currency) {
 QString milyem_text(double milyem) { return QString::number(milyem, 'f', 4); }
 
 // Refuses `name` with the warning when another active definition of the type has it.
-bool name_is_taken(ZivazezEdovaRaz& w, stock::ProductDefinitionManager& manager, const QString& name,
+bool name_is_taken(AppContext& w, stock::ProductDefinitionManager& manager, const QString& name,
                    const QString& except_id = QString()) {
   if (!manager.find_active_by_name(name, except_id)) return false;
-  prompts::warning(&w, w.lang[QStringLiteral("existing_item")],
+  prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("existing_item")],
                    QLatin1Char('\'') + name + QStringLiteral("' ") + w.lang[QStringLiteral("existing_item")] +
                        QLatin1Char('.'));
   return true;
@@ -76,7 +78,7 @@ struct Prices {
 };
 
 // Both prices are read before giving up, so both messages can show.
-std::optional<Prices> read_prices(ZivazezEdovaRaz& w, const QVariantMap& form) {
+std::optional<Prices> read_prices(AppContext& w, const QVariantMap& form) {
   const std::optional<double> purchase =
       w.get_float_from_entry(line_edit(form, "purchase"), w.lang[QStringLiteral("default_purchase_price")]);
   const std::optional<double> sale =
@@ -86,13 +88,13 @@ std::optional<Prices> read_prices(ZivazezEdovaRaz& w, const QVariantMap& form) {
 }
 
 // A milyem of zero would price every piece at nothing: nothing or zero reads as pure (1.0).
-double read_milyem(ZivazezEdovaRaz& w, const QVariantMap& form, const char* key, const QString& field_name) {
+double read_milyem(AppContext& w, const QVariantMap& form, const char* key, const QString& field_name) {
   const std::optional<double> milyem = w.get_float_from_entry(line_edit(form, key), field_name);
   return milyem && *milyem != 0.0 ? *milyem : 1.0;
 }
 
 // The coin weight of the Ziynet page (nothing or zero reads as 0.0); none on the other pages.
-std::optional<double> read_gram(ZivazezEdovaRaz& w, const QVariantMap& form, const QString& stock_type) {
+std::optional<double> read_gram(AppContext& w, const QVariantMap& form, const QString& stock_type) {
   QLineEdit* gram = line_edit(form, "ziynet_gram");
   if (stock_type != QLatin1String("Ziynet") || !gram) return std::nullopt;
   return w.get_float_from_entry(gram, QStringLiteral("Has Gramaj")).value_or(0.0);
@@ -105,14 +107,21 @@ void set_combo_text(QComboBox* box, const QString& text) {
 
 }  // namespace
 
-void ZivazezEdovaRaz::_update_generic_product_definition_list(const QString& stock_type) {
-  if (!stock_widgets.contains(stock_type)) return;
-  const QVariantMap entry = stock_widgets.value(stock_type);
+DefinitionsScreen::DefinitionsScreen(AppContext& app_in, DefinitionsWidgets& definitions_widgets_in,
+                                     counter::PageRegistry& pages_in, QObject* parent)
+    : QObject(parent), app(app_in), definitions_widgets(definitions_widgets_in), pages(pages_in) {
+  setObjectName(QStringLiteral("definitions_screen"));
+}
+
+void DefinitionsScreen::_update_generic_product_definition_list(const QString& stock_type) {
+  if (!pages.contains(stock_type)) return;
+  const QVariantMap entry = pages.value(stock_type);
   if (!entry.contains(QStringLiteral("def_form"))) return;
   const QVariantMap form = entry.value(QStringLiteral("def_form")).toMap();
-  auto* table = registry_widget<QTableWidget>(form, QStringLiteral("table"));
+  auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"));
   if (!table) return;
-  stock::ProductDefinitionManager* manager = _get_definition_manager(stock_type);
+  const core::SafeLangDict& lang = app.lang;
+  stock::ProductDefinitionManager* manager = app._get_definition_manager(stock_type);
   table->setRowCount(0);
 
   const bool is_product = stock_type == QLatin1String("Product");
@@ -154,16 +163,16 @@ void ZivazezEdovaRaz::_update_generic_product_definition_list(const QString& sto
   }
 }
 
-void ZivazezEdovaRaz::_product_definition_selected(const QString& stock_type) {
-  _update_product_def_button_states(stock_type);
-  const QVariantMap form = def_form_of(*this, stock_type);
-  auto* table = registry_widget<QTableWidget>(form, QStringLiteral("table"));
+void DefinitionsScreen::_product_definition_selected(const QString& stock_type) {
+  emit definition_selection_changed(stock_type);
+  const QVariantMap form = def_form_of(pages, stock_type);
+  auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"));
   if (!table || table->selectedItems().isEmpty()) {
     _clear_product_form(stock_type);
     return;
   }
   const std::optional<core::db::ProductDefinition> found =
-      _get_definition_manager(stock_type)->find_by_id(_get_selected_row_id(table));
+      app._get_definition_manager(stock_type)->find_by_id(AppContext::_get_selected_row_id(table));
   if (!found) return;
   const core::db::ProductDefinition& d = *found;
 
@@ -175,7 +184,7 @@ void ZivazezEdovaRaz::_product_definition_selected(const QString& stock_type) {
   set_combo_text(combo(form, "sale_curr"), d.sale_currency);
   if (QLineEdit* edit = line_edit(form, "purchase_milyem")) edit->setText(milyem_text(d.purchase_milyem));
   if (QLineEdit* edit = line_edit(form, "sale_milyem")) edit->setText(milyem_text(d.sale_milyem));
-  QObject* category = registry_object(form, QStringLiteral("category"));
+  QObject* category = AppContext::registry_object(form, QStringLiteral("category"));
   if (auto* box = qobject_cast<QComboBox*>(category))
     set_combo_text(box, d.category);
   else if (auto* edit = qobject_cast<QLineEdit*>(category))
@@ -184,12 +193,12 @@ void ZivazezEdovaRaz::_product_definition_selected(const QString& stock_type) {
     edit->setText(QString::number(d.default_weight_gr, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
 }
 
-void ZivazezEdovaRaz::_clear_product_form(const QString& stock_type) {
-  const QVariantMap form = def_form_of(*this, stock_type);
+void DefinitionsScreen::_clear_product_form(const QString& stock_type) {
+  const QVariantMap form = def_form_of(pages, stock_type);
   static const QStringList currency_keys{QStringLiteral("purchase_curr"), QStringLiteral("sale_curr"),
                                          QStringLiteral("workmanship_curr")};
   for (const QString& key : definitions::def_form_keys()) {
-    QObject* widget = registry_object(form, key);
+    QObject* widget = AppContext::registry_object(form, key);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       edit->clear();
     } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
@@ -204,28 +213,30 @@ void ZivazezEdovaRaz::_clear_product_form(const QString& stock_type) {
       if (QLineEdit* edit = line_edit(form, key)) edit->setText(QStringLiteral("0"));
   }
   // Fires the selection handler when a row was selected; it finds nothing selected and clears once more.
-  if (auto* table = registry_widget<QTableWidget>(form, QStringLiteral("table"))) table->clearSelection();
+  if (auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"))) table->clearSelection();
   if (QLineEdit* name = line_edit(form, "product_name")) name->setFocus();
 }
 
-void ZivazezEdovaRaz::_add_product_definition(const QString& stock_type) {
+void DefinitionsScreen::_add_product_definition(const QString& stock_type) {
+  QWidget* parent = app.dialog_parent();
   definitions::run_action(
-      this, QStringLiteral("_add_product_definition"), definitions::kWriteFailed, [this, &stock_type] {
-        stock::ProductDefinitionManager* manager = _get_definition_manager(stock_type);
-        const QVariantMap form = def_form_of(*this, stock_type);
+      parent, QStringLiteral("_add_product_definition"), definitions::kWriteFailed, [this, parent, &stock_type] {
+        const core::SafeLangDict& lang = app.lang;
+        stock::ProductDefinitionManager* manager = app._get_definition_manager(stock_type);
+        const QVariantMap form = def_form_of(pages, stock_type);
 
         const QString name = trimmed_text(form, "product_name");
         if (name.isEmpty()) {
-          prompts::warning(this, lang[QStringLiteral("missing_info")],
+          prompts::warning(parent, lang[QStringLiteral("missing_info")],
                            lang[QStringLiteral("product_name_type")] + QLatin1Char(' ') +
                                core::unicode_lower(lang[QStringLiteral("missing_info")]) + QLatin1Char('.'));
           return;
         }
-        if (name_is_taken(*this, *manager, name)) return;
-        const std::optional<Prices> prices = read_prices(*this, form);
+        if (name_is_taken(app, *manager, name)) return;
+        const std::optional<Prices> prices = read_prices(app, form);
         if (!prices) return;
-        const double purchase_milyem = read_milyem(*this, form, "purchase_milyem", QStringLiteral("Alış Milyemi"));
-        const double sale_milyem = read_milyem(*this, form, "sale_milyem", QStringLiteral("Satış Milyemi"));
+        const double purchase_milyem = read_milyem(app, form, "purchase_milyem", QStringLiteral("Alış Milyemi"));
+        const double sale_milyem = read_milyem(app, form, "sale_milyem", QStringLiteral("Satış Milyemi"));
 
         core::db::ProductDefinition definition{.product_name = name};
         definition.default_purchase_price = prices->purchase;
@@ -234,48 +245,51 @@ void ZivazezEdovaRaz::_add_product_definition(const QString& stock_type) {
         definition.sale_currency = current_text(form, "sale_curr");
         definition.category =
             form.contains(QStringLiteral("category")) ? current_text(form, "category") : QStringLiteral("Altın");
-        definition.default_weight_gr = read_gram(*this, form, stock_type).value_or(0.0);
+        definition.default_weight_gr = read_gram(app, form, stock_type).value_or(0.0);
         definition.karat_purity = trimmed_text(form, "karat");
         definition.purchase_milyem = purchase_milyem;
         definition.sale_milyem = sale_milyem;
         definition.workmanship_fee = 0.0;
-        definition.workmanship_currency = display_currency;
+        definition.workmanship_currency = app.display_currency;
         definition.is_active = true;
         manager->add_item(definition);
 
-        _emit_data_changed(kDefinitionsKey, {{QStringLiteral("action"), QStringLiteral("after_insert")},
-                                             {QStringLiteral("stock_type"), stock_type}});
-        _show_status_message(QStringLiteral("Tanım '") + name + QStringLiteral("' eklendi."));
+        app._emit_data_changed(kDefinitionsKey, {{QStringLiteral("action"), QStringLiteral("after_insert")},
+                                                 {QStringLiteral("stock_type"), stock_type}});
+        app._show_status_message(QStringLiteral("Tanım '") + name + QStringLiteral("' eklendi."));
         _clear_product_form(stock_type);
       });
 }
 
-void ZivazezEdovaRaz::_update_product_definition(const QString& stock_type) {
+void DefinitionsScreen::_update_product_definition(const QString& stock_type) {
+  QWidget* parent = app.dialog_parent();
   definitions::run_action(
-      this, QStringLiteral("_update_product_definition"), definitions::kWriteFailed, [this, &stock_type] {
-        stock::ProductDefinitionManager* manager = _get_definition_manager(stock_type);
-        const QVariantMap form = def_form_of(*this, stock_type);
-        auto* table = registry_widget<QTableWidget>(form, QStringLiteral("table"));
+      parent, QStringLiteral("_update_product_definition"), definitions::kWriteFailed, [this, parent, &stock_type] {
+        const core::SafeLangDict& lang = app.lang;
+        stock::ProductDefinitionManager* manager = app._get_definition_manager(stock_type);
+        const QVariantMap form = def_form_of(pages, stock_type);
+        auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"));
         if (!table || table->selectedItems().isEmpty()) return;
-        const std::optional<core::db::ProductDefinition> stored = manager->find_by_id(_get_selected_row_id(table));
+        const std::optional<core::db::ProductDefinition> stored =
+            manager->find_by_id(AppContext::_get_selected_row_id(table));
         if (!stored) return;
 
         const QString name = trimmed_text(form, "product_name");
         if (name.isEmpty()) {
-          prompts::warning(this, lang[QStringLiteral("missing_info")],
+          prompts::warning(parent, lang[QStringLiteral("missing_info")],
                            lang[QStringLiteral("product_name_type")] + QStringLiteral(" girilmelidir."));
           return;
         }
-        if (name_is_taken(*this, *manager, name, stored->id)) return;
-        const std::optional<Prices> prices = read_prices(*this, form);
+        if (name_is_taken(app, *manager, name, stored->id)) return;
+        const std::optional<Prices> prices = read_prices(app, form);
         if (!prices) return;
 
         const QString workmanship_currency =
-            stored->workmanship_currency.isEmpty() ? display_currency : stored->workmanship_currency;
-        const std::optional<double> gram = read_gram(*this, form, stock_type);
+            stored->workmanship_currency.isEmpty() ? app.display_currency : stored->workmanship_currency;
+        const std::optional<double> gram = read_gram(app, form, stock_type);
         const QString category = current_text(form, "category").trimmed();
-        const double purchase_milyem = read_milyem(*this, form, "purchase_milyem", QStringLiteral("Alış Milyemi"));
-        const double sale_milyem = read_milyem(*this, form, "sale_milyem", QStringLiteral("Satış Milyemi"));
+        const double purchase_milyem = read_milyem(app, form, "purchase_milyem", QStringLiteral("Alış Milyemi"));
+        const double sale_milyem = read_milyem(app, form, "sale_milyem", QStringLiteral("Satış Milyemi"));
 
         core::db::ColumnMap data{
             {QStringLiteral("product_name"), name},
@@ -295,54 +309,60 @@ void ZivazezEdovaRaz::_update_product_definition(const QString& stock_type) {
         if (!category.isEmpty()) data.insert(QStringLiteral("category_id"), QString());
         if (!manager->update_item(stored->id, data)) throw core::RidodaError(definitions::kWriteFailed);
 
-        _emit_data_changed(kDefinitionsKey, {{QStringLiteral("action"), QStringLiteral("after_update")},
-                                             {QStringLiteral("stock_type"), stock_type}});
-        _show_status_message(QStringLiteral("Tanım güncellendi."));
+        app._emit_data_changed(kDefinitionsKey, {{QStringLiteral("action"), QStringLiteral("after_update")},
+                                                 {QStringLiteral("stock_type"), stock_type}});
+        app._show_status_message(QStringLiteral("Tanım güncellendi."));
       });
 }
 
 
-void ZivazezEdovaRaz::_delete_product_definition(const QString& stock_type) {
+void DefinitionsScreen::_delete_product_definition(const QString& stock_type) {
+  QWidget* parent = app.dialog_parent();
   definitions::run_action(
-      this, QStringLiteral("_delete_product_definition"), definitions::kWriteFailed, [this, &stock_type] {
-        if (!_ensure_delete_permission()) return;
-        stock::ProductDefinitionManager* manager = _get_definition_manager(stock_type);
-        stock::StockManager* stock = _get_stock_manager(stock_type);
-        auto* table = registry_widget<QTableWidget>(def_form_of(*this, stock_type), QStringLiteral("table"));
+      parent, QStringLiteral("_delete_product_definition"), definitions::kWriteFailed, [this, parent, &stock_type] {
+        const core::SafeLangDict& lang = app.lang;
+        if (!app._ensure_delete_permission()) return;
+        stock::ProductDefinitionManager* manager = app._get_definition_manager(stock_type);
+        stock::StockManager* stock = app._get_stock_manager(stock_type);
+        auto* table =
+            AppContext::registry_widget<QTableWidget>(def_form_of(pages, stock_type), QStringLiteral("table"));
         if (!table || table->selectedItems().isEmpty()) return;
-        const std::optional<core::db::ProductDefinition> found = manager->find_by_id(_get_selected_row_id(table));
+        const std::optional<core::db::ProductDefinition> found =
+            manager->find_by_id(AppContext::_get_selected_row_id(table));
         if (!found) return;
         const QString& name = found->product_name;
 
         // Customer entries and new profiles rely on the fine-gold definition being there.
         if (core::unicode_lower(name.trimmed()) == QLatin1String("has")) {
           prompts::warning(
-              this, QStringLiteral("Kritik Uyarı"),
+              parent, QStringLiteral("Kritik Uyarı"),
               QStringLiteral("Sistemin temel yapıtaşı olan 'Has' tanımı silinemez ve devre dışı bırakılamaz!"));
           return;
         }
 
-        const bool in_use = stock::definition_in_use(name, stock->get_all(), sale_manager->get_all());
+        const bool in_use = stock::definition_in_use(name, stock->get_all(), app.sale_manager->get_all());
         const QVariantMap payload{{QStringLiteral("action"), QStringLiteral("after_delete")},
                                   {QStringLiteral("stock_type"), stock_type}};
         if (in_use) {
-          if (!_show_confirm_dialog(QStringLiteral("Tanımı Devre Dışı Bırak"),
-                                    QLatin1Char('\'') + name +
-                                        QStringLiteral("' tanımı stokta veya geçmiş kayıtlarda kullanılıyor.\n\n"
-                                                       "KURUMSAL KURAL: Veri bütünlüğü için bu kayıt silinemez.\n"
-                                                       "Sadece 'Devre Dışı' bırakılabilir.")))
+          if (!app._show_confirm_dialog(QStringLiteral("Tanımı Devre Dışı Bırak"),
+                                        QLatin1Char('\'') + name +
+                                            QStringLiteral("' tanımı stokta veya geçmiş kayıtlarda kullanılıyor.\n\n"
+                                                           "KURUMSAL KURAL: Veri bütünlüğü için bu kayıt silinemez.\n"
+                                                           "Sadece 'Devre Dışı' bırakılabilir.")))
             return;
           if (!manager->update_item(found->id, {{QStringLiteral("is_active"), false}}))
             throw core::RidodaError(definitions::kWriteFailed);
-          _emit_data_changed(kDefinitionsKey, payload);
-          _show_status_message(QStringLiteral("Definition '") + name + QStringLiteral("' disabled (Soft Delete)."));
+          app._emit_data_changed(kDefinitionsKey, payload);
+          app._show_status_message(QStringLiteral("Definition '") + name +
+                                   QStringLiteral("' disabled (Soft Delete)."));
         } else {
-          if (!_show_confirm_dialog(lang[QStringLiteral("delete")], QLatin1Char('\'') + name + QStringLiteral("' - ") +
-                                                                        lang[QStringLiteral("confirm_delete_prompt")]))
+          if (!app._show_confirm_dialog(lang[QStringLiteral("delete")],
+                                        QLatin1Char('\'') + name + QStringLiteral("' - ") +
+                                            lang[QStringLiteral("confirm_delete_prompt")]))
             return;
           if (!manager->delete_item(found->id)) throw core::RidodaError(definitions::kWriteFailed);
-          _emit_data_changed(kDefinitionsKey, payload);
-          _show_status_message(QStringLiteral("Definition '") + name + QStringLiteral("' deleted permanently."));
+          app._emit_data_changed(kDefinitionsKey, payload);
+          app._show_status_message(QStringLiteral("Definition '") + name + QStringLiteral("' deleted permanently."));
         }
         _clear_product_form(stock_type);
       });

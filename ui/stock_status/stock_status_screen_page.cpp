@@ -3,6 +3,8 @@
 // registered in `stock_widgets`; every combo and date is set before its signal is connected, so
 // building runs no handler but the button states and the timed log load.
 
+#include "ui/stock_status/stock_status_screen.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -22,10 +25,10 @@
 #include "core/errors.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
 #include "ui/stock_status/stock_status_line.h"
-#include "ui/window/ui_builder.h"
+#include "ui/stock_status/stock_status_widgets.h"
+#include "ui/window/app_context.h"
 #include "ui/widgets/first_show.h"
 #include "ui/widgets/header_fit.h"
 
@@ -56,12 +59,13 @@ QDateEdit* today_date_edit() {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type) {
-  ZivazezEdovaRaz* app = &main_app;
-  const core::SafeLangDict& lang = main_app.lang;
+QWidget* StockStatusScreen::build_page(const QString& stock_type) {
+  StockStatusScreen* screen = this;
+  QWidget* parent = app.dialog_parent();
+  const core::SafeLangDict& lang = app.lang;
   const bool is_product = stock_type == QLatin1String("Product");
-  const bool is_boss = main_app.is_boss_mode;
-  const QString currency = main_app.display_currency;
+  const bool is_boss = app.is_boss_mode;
+  const QString currency = app.display_currency;
   const auto key = [](const char* k) { return QString::fromLatin1(k); };
   const auto text = [&lang, &key](const char* k) { return lang[key(k)]; };
   const auto text_or = [&lang, &key](const char* k, const char* fallback) {
@@ -70,21 +74,21 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
   const auto in_currency = [&currency](const QString& header) {
     return header + QStringLiteral(" (") + currency + QLatin1Char(')');
   };
-  QVariantMap& registry = main_app.stock_widgets[stock_type];
+  QVariantMap& registry = pages[stock_type];
   const auto keep = [&registry](const char* k, QObject* widget) {
-    registry.insert(QString::fromLatin1(k), ZivazezEdovaRaz::registry_value(widget));
+    registry.insert(QString::fromLatin1(k), AppContext::registry_value(widget));
   };
   // A fill started by the user's own filter shows its failure; a refresh only logs it.
-  const auto user_fill = [app](const QString& name, std::function<void()> fill) {
-    return [app, name, fill] { definitions::run_action(app, name, definitions::kReadFailed, fill); };
+  const auto user_fill = [parent](const QString& name, std::function<void()> fill) {
+    return [parent, name, fill] { definitions::run_action(parent, name, definitions::kReadFailed, fill); };
   };
   const auto reload_list = user_fill(QStringLiteral("_update_generic_stock_list"),
-                                     [app, stock_type] { app->_update_generic_stock_list(stock_type); });
+                                     [screen, stock_type] { screen->_update_generic_stock_list(stock_type); });
   const auto reload_log = user_fill(QStringLiteral("_update_stock_movement_table"),
-                                    [app, stock_type] { app->_update_stock_movement_table(stock_type); });
+                                    [screen, stock_type] { screen->_update_stock_movement_table(stock_type); });
   const auto reload_sold =
-      user_fill(QStringLiteral("_update_sold_barcodes_table"), [app] { app->_update_sold_barcodes_table(); });
-  const QStringList depots = main_app._get_accessible_depots();
+      user_fill(QStringLiteral("_update_sold_barcodes_table"), [screen] { screen->_update_sold_barcodes_table(); });
+  const QStringList depots = app._get_accessible_depots();
 
   auto* widget = new QWidget;
   auto* layout = new QVBoxLayout(widget);
@@ -95,14 +99,14 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
   QComboBox* depot_filter_combo = filter_combo(text("show_all"), depots);
   filter_layout->addWidget(depot_filter_combo, 1);
   keep("depot_filter_combo", depot_filter_combo);
-  QObject::connect(depot_filter_combo, &QComboBox::currentIndexChanged, app, reload_list);
+  QObject::connect(depot_filter_combo, &QComboBox::currentIndexChanged, this, reload_list);
   if (is_product) {
     filter_layout->addWidget(new QLabel(text_or("product_type_lbl", "Product Type:")));
-    const QStringList names = main_app.product_manager ? main_app.product_manager->get_product_names() : QStringList();
+    const QStringList names = app.product_manager ? app.product_manager->get_product_names() : QStringList();
     QComboBox* type_filter_combo = filter_combo(text_or("all_items", "All"), names);
     filter_layout->addWidget(type_filter_combo, 1);
     keep("type_filter_combo", type_filter_combo);
-    QObject::connect(type_filter_combo, &QComboBox::currentIndexChanged, app, reload_list);
+    QObject::connect(type_filter_combo, &QComboBox::currentIndexChanged, this, reload_list);
   }
   layout->addLayout(filter_layout);
 
@@ -125,20 +129,20 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
   auto* list_layout = new QVBoxLayout(list_group);
   QTableWidget* stock_table = read_only_table(headers);
   list_layout->addWidget(stock_table);
-  QObject::connect(stock_table, &QTableWidget::itemSelectionChanged, app,
-                   [app, stock_type] { app->_update_stock_button_states(stock_type); });
+  QObject::connect(stock_table, &QTableWidget::itemSelectionChanged, this,
+                   [screen, stock_type] { emit screen->stock_selection_changed(stock_type); });
 
   auto* btn_layout = new QHBoxLayout;
-  auto* manual_in_btn = new QPushButton(main_app._get_icon(QStringLiteral("SP_ArrowDown")),
+  auto* manual_in_btn = new QPushButton(app._get_icon(QStringLiteral("SP_ArrowDown")),
                                         text_or("manual_entry", "Manual Entry"));
   manual_in_btn->setStyleSheet(QStringLiteral("background-color: #2E7D32; color: white;"));
   auto* manual_out_btn =
-      new QPushButton(main_app._get_icon(QStringLiteral("SP_ArrowUp")), text_or("manual_exit", "Manual Exit"));
+      new QPushButton(app._get_icon(QStringLiteral("SP_ArrowUp")), text_or("manual_exit", "Manual Exit"));
   manual_out_btn->setStyleSheet(QStringLiteral("background-color: #C62828; color: white;"));
   auto* update_price_btn =
-      new QPushButton(main_app._get_icon(QStringLiteral("SP_BrowserReload")), text("update_stock_price"));
+      new QPushButton(app._get_icon(QStringLiteral("SP_BrowserReload")), text("update_stock_price"));
   auto* delete_stock_btn =
-      new QPushButton(main_app._get_icon(QStringLiteral("SP_TrashIcon")), text("delete_selected_stock"));
+      new QPushButton(app._get_icon(QStringLiteral("SP_TrashIcon")), text("delete_selected_stock"));
   delete_stock_btn->setObjectName(QStringLiteral("dangerButton"));
   btn_layout->addWidget(manual_in_btn);
   btn_layout->addWidget(manual_out_btn);
@@ -146,14 +150,14 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
   btn_layout->addWidget(update_price_btn);
   btn_layout->addWidget(delete_stock_btn);
   list_layout->addLayout(btn_layout);
-  QObject::connect(update_price_btn, &QPushButton::clicked, app,
-                   [app, stock_type] { app->_update_stock_item_price(stock_type); });
-  QObject::connect(delete_stock_btn, &QPushButton::clicked, app,
-                   [app, stock_type] { app->_delete_stock_item(stock_type); });
-  QObject::connect(manual_in_btn, &QPushButton::clicked, app,
-                   [app, stock_type] { app->_manual_stock_action(stock_type, QStringLiteral("In")); });
-  QObject::connect(manual_out_btn, &QPushButton::clicked, app,
-                   [app, stock_type] { app->_manual_stock_action(stock_type, QStringLiteral("Out")); });
+  QObject::connect(update_price_btn, &QPushButton::clicked, this,
+                   [screen, stock_type] { screen->_update_stock_item_price(stock_type); });
+  QObject::connect(delete_stock_btn, &QPushButton::clicked, this,
+                   [screen, stock_type] { screen->_delete_stock_item(stock_type); });
+  QObject::connect(manual_in_btn, &QPushButton::clicked, this,
+                   [screen, stock_type] { screen->_manual_stock_action(stock_type, QStringLiteral("In")); });
+  QObject::connect(manual_out_btn, &QPushButton::clicked, this,
+                   [screen, stock_type] { screen->_manual_stock_action(stock_type, QStringLiteral("Out")); });
   layout->addWidget(list_group);
 
   // 3. the pieces sold on a day
@@ -174,11 +178,11 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
         {text_or("sale_time", "Sale Time"), text_or("barcode", "Barcode"), text_or("product_name_type", "Product Name"),
          text_or("sold_to", "Sold To"), text_or("sale_method", "Sale Method")});
     sold_layout->addWidget(sold_table);
-    main_app.sold_barcode_date_edit = sold_date;
+    stock_status_widgets.sold_barcode_date_edit = sold_date;
     keep("sold_barcodes_table", sold_table);
     keep("sold_depot_filter", sold_depot_filter);
-    QObject::connect(sold_date, &QDateEdit::dateChanged, app, reload_sold);
-    QObject::connect(sold_depot_filter, &QComboBox::currentIndexChanged, app, reload_sold);
+    QObject::connect(sold_date, &QDateEdit::dateChanged, this, reload_sold);
+    QObject::connect(sold_depot_filter, &QComboBox::currentIndexChanged, this, reload_sold);
     layout->addWidget(sold_group);
   }
 
@@ -206,10 +210,10 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
   movement_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   movement_table->setAlternatingRowColors(true);
   ledger_layout->addWidget(movement_table);
-  QObject::connect(ledger_depot_combo, &QComboBox::currentIndexChanged, app, reload_log);
-  QObject::connect(ledger_date_enabled, &QCheckBox::toggled, app, reload_log);
+  QObject::connect(ledger_depot_combo, &QComboBox::currentIndexChanged, this, reload_log);
+  QObject::connect(ledger_date_enabled, &QCheckBox::toggled, this, reload_log);
   QObject::connect(ledger_date_enabled, &QCheckBox::toggled, ledger_date_filter, &QDateEdit::setEnabled);
-  QObject::connect(ledger_date_filter, &QDateEdit::dateChanged, app, reload_log);
+  QObject::connect(ledger_date_filter, &QDateEdit::dateChanged, this, reload_log);
   layout->addWidget(ledger_group);
   keep("movement_table", movement_table);
   keep("movement_depot_filter", ledger_depot_combo);
@@ -229,18 +233,18 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
 
   // 7. the log fills itself when the page is first shown, so the three hidden pages of a window
   // that has just opened read none of it; a failure there is only logged
-  ui_widgets::on_first_show(movement_table, [app, stock_type] {
-    app->_safe_ui_call(QStringLiteral("_update_stock_movement_table"), &ZivazezEdovaRaz::_update_stock_movement_table,
-                       app, stock_type);
+  ui_widgets::on_first_show(movement_table, [screen, stock_type] {
+    screen->app._safe_ui_call(QStringLiteral("_update_stock_movement_table"),
+                              &StockStatusScreen::_update_stock_movement_table, screen, stock_type);
   });
 
   // 8. the list's status line, kept for whenever the page is on screen
-  keep("status_line", new StockStatusLine(widget, app));
+  keep("status_line", new StockStatusLine(widget, qobject_cast<QMainWindow*>(parent)));
 
   // 9. the buttons start with no selection
   keep("stock_table", stock_table);
   keep("delete_stock_btn", delete_stock_btn);
   keep("update_price_btn", update_price_btn);
-  main_app._update_stock_button_states(stock_type);
+  emit stock_selection_changed(stock_type);
   return widget;
 }

@@ -1,5 +1,7 @@
-// The window's depot maintenance and depot displays: add, rename and delete a depot, the refill of
+// The depots screen's maintenance and displays: add, rename and delete a depot, the refill of
 // every depot choice of the window, and the content view of the chosen depot.
+
+#include "ui/depots/depots_screen.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,9 +21,10 @@
 #include "modules/stock/stock_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/depots/depot_content_model.h"
-#include "ui/stock/stock_bundle.h"
+#include "ui/depots/depots_widgets.h"
+#include "ui/reports/reports_widgets.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ void refill_keeping_text(QComboBox* combo, const QStringList& items) {
 
 // Runs one depot write. A raised failure or a false answer (nothing written) shows the "Hata" box;
 // the displays are refreshed either way, and only a write that happened gives true.
-bool run_depot_write(ZivazezEdovaRaz& w, const QString& name, const std::function<bool()>& write) {
+bool run_depot_write(DepotsScreen& screen, const QString& name, const std::function<bool()>& write) {
   QString failure;
   bool written = false;
   try {
@@ -49,15 +52,9 @@ bool run_depot_write(ZivazezEdovaRaz& w, const QString& name, const std::functio
     failure = definitions::failure_text(e, definitions::kWriteFailed);
   }
   // After a committed write a failing refresh is only logged.
-  w._safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, &w);
-  if (!failure.isEmpty()) prompts::critical(&w, QStringLiteral("Hata"), failure);
+  screen.app._safe_ui_call(QStringLiteral("update_depot_displays"), &DepotsScreen::update_depot_displays, &screen);
+  if (!failure.isEmpty()) prompts::critical(screen.app.dialog_parent(), QStringLiteral("Hata"), failure);
   return written;
-}
-
-void refill_transfer_tab(ZivazezEdovaRaz& w) {
-  if (!w.transfer_target_profile_combo) return;
-  w._safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos,
-                  &w);
 }
 
 QString selected_depot_id(QComboBox* selector) {
@@ -68,98 +65,113 @@ QString selected_depot_id(QComboBox* selector) {
 
 }  // namespace
 
-void ZivazezEdovaRaz::_update_depot_manage_buttons() {
-  const bool has_selection = depot_selector_combo && depot_selector_combo->currentIndex() != -1;
-  if (edit_depot_btn) edit_depot_btn->setEnabled(has_selection);
-  if (delete_depot_btn) delete_depot_btn->setEnabled(has_selection);
+DepotsScreen::DepotsScreen(AppContext& app_in, DepotsWidgets& depots_widgets_in, ReportsWidgets& reports_widgets_in,
+                           counter::PageRegistry& pages_in, QObject* parent)
+    : QObject(parent), app(app_in), depots_widgets(depots_widgets_in), reports_widgets(reports_widgets_in),
+      pages(pages_in) {
+  setObjectName(QStringLiteral("depots_screen"));
 }
 
-void ZivazezEdovaRaz::_add_depot() {
-  definitions::run_action(this, QStringLiteral("_add_depot"), definitions::kReadFailed, [this] {
+void DepotsScreen::_update_depot_manage_buttons() {
+  DepotsWidgets& w = depots_widgets;
+  const bool has_selection = w.depot_selector_combo && w.depot_selector_combo->currentIndex() != -1;
+  if (w.edit_depot_btn) w.edit_depot_btn->setEnabled(has_selection);
+  if (w.delete_depot_btn) w.delete_depot_btn->setEnabled(has_selection);
+}
+
+void DepotsScreen::_add_depot() {
+  QWidget* parent = app.dialog_parent();
+  definitions::run_action(parent, QStringLiteral("_add_depot"), definitions::kReadFailed, [this, parent] {
+    const core::SafeLangDict& lang = app.lang;
     const std::optional<QString> typed =
-        prompts::active().text_input(this, lang[QStringLiteral("add_depot")],
+        prompts::active().text_input(parent, lang[QStringLiteral("add_depot")],
                                      lang[QStringLiteral("depot_name_placeholder")], QString());
     if (typed && !typed->trimmed().isEmpty()) {
       const QString name = typed->trimmed();
       // The server's comparison: letter case does not count, a deleted depot does not either.
-      if (depot_manager->find_by_attribute(QStringLiteral("name"), name)) {
-        prompts::warning(this, lang[QStringLiteral("warning")], lang[QStringLiteral("depot_exists")]);
+      if (app.depot_manager->find_by_attribute(QStringLiteral("name"), name)) {
+        prompts::warning(parent, lang[QStringLiteral("warning")], lang[QStringLiteral("depot_exists")]);
         return;
       }
       const bool written = run_depot_write(*this, QStringLiteral("_add_depot"), [this, &name] {
         stock::check_depot_name_length(name);
-        depot_manager->add_item(core::db::Depot{.name = name});
+        app.depot_manager->add_item(core::db::Depot{.name = name});
         return true;
       });
       if (written)
-        _show_status_message(
+        app._show_status_message(
             core::fill_placeholders(lang[QStringLiteral("depot_saved_success")], {{QStringLiteral("name"), name}}));
     }
-    refill_transfer_tab(*this);
+    emit depots_maintained();
   });
 }
 
-void ZivazezEdovaRaz::_edit_depot() {
-  definitions::run_action(this, QStringLiteral("_edit_depot"), definitions::kReadFailed, [this] {
-    const QString depot_id = selected_depot_id(depot_selector_combo);
+void DepotsScreen::_edit_depot() {
+  QWidget* parent = app.dialog_parent();
+  definitions::run_action(parent, QStringLiteral("_edit_depot"), definitions::kReadFailed, [this, parent] {
+    const core::SafeLangDict& lang = app.lang;
+    const QString depot_id = selected_depot_id(depots_widgets.depot_selector_combo);
     if (depot_id.isEmpty()) return;
-    const std::optional<core::db::Depot> depot = depot_manager->find_by_id(depot_id);
+    const std::optional<core::db::Depot> depot = app.depot_manager->find_by_id(depot_id);
     if (!depot) return;
     const std::optional<QString> typed =
-        prompts::active().text_input(this, lang[QStringLiteral("edit_depot")],
+        prompts::active().text_input(parent, lang[QStringLiteral("edit_depot")],
                                      lang[QStringLiteral("depot_name_placeholder")], depot->name);
     if (typed && !typed->trimmed().isEmpty()) {
       const QString new_name = typed->trimmed();
       const bool written = run_depot_write(*this, QStringLiteral("_edit_depot"), [this, &depot, &new_name] {
         if (new_name == depot->name) return true;
         stock::check_depot_name_length(new_name);
-        return depot_manager->update_item(depot->id, {{QStringLiteral("name"), new_name}});
+        return app.depot_manager->update_item(depot->id, {{QStringLiteral("name"), new_name}});
       });
       if (written)
-        _show_status_message(
+        app._show_status_message(
             core::fill_placeholders(lang[QStringLiteral("depot_saved_success")], {{QStringLiteral("name"), new_name}}));
     }
-    refill_transfer_tab(*this);
+    emit depots_maintained();
   });
 }
 
-void ZivazezEdovaRaz::_delete_depot() {
-  definitions::run_action(this, QStringLiteral("_delete_depot"), definitions::kReadFailed, [this] {
-    if (!_ensure_delete_permission()) return;
-    const QString depot_id = selected_depot_id(depot_selector_combo);
+void DepotsScreen::_delete_depot() {
+  QWidget* parent = app.dialog_parent();
+  definitions::run_action(parent, QStringLiteral("_delete_depot"), definitions::kReadFailed, [this, parent] {
+    const core::SafeLangDict& lang = app.lang;
+    if (!app._ensure_delete_permission()) return;
+    const QString depot_id = selected_depot_id(depots_widgets.depot_selector_combo);
     if (depot_id.isEmpty()) return;
-    const std::optional<core::db::Depot> depot = depot_manager->find_by_id(depot_id);
+    const std::optional<core::db::Depot> depot = app.depot_manager->find_by_id(depot_id);
     if (!depot) return;
     // By name over the three kinds, emptied rows included: a row still names the depot.
-    if (stock::depot_holds_stock({stock_manager, scrap_stock_manager, ziynet_stock_manager}, depot->name)) {
-      prompts::warning(this, lang[QStringLiteral("warning")], QStringLiteral("içinde stok bulunan depo silinemez."));
+    if (stock::depot_holds_stock({app.stock_manager, app.scrap_stock_manager, app.ziynet_stock_manager}, depot->name)) {
+      prompts::warning(parent, lang[QStringLiteral("warning")], QStringLiteral("içinde stok bulunan depo silinemez."));
       return;
     }
     const QVariantMap name{{QStringLiteral("name"), depot->name}};
-    if (_show_confirm_dialog(lang[QStringLiteral("delete_depot")],
-                             core::fill_placeholders(lang[QStringLiteral("confirm_delete_depot")], name))) {
+    if (app._show_confirm_dialog(lang[QStringLiteral("delete_depot")],
+                                 core::fill_placeholders(lang[QStringLiteral("confirm_delete_depot")], name))) {
       const bool written = run_depot_write(*this, QStringLiteral("_delete_depot"),
-                                           [this, &depot] { return depot_manager->delete_item(depot->id); });
+                                           [this, &depot] { return app.depot_manager->delete_item(depot->id); });
       if (written)
-        _show_status_message(core::fill_placeholders(lang[QStringLiteral("depot_deleted_success")], name));
+        app._show_status_message(core::fill_placeholders(lang[QStringLiteral("depot_deleted_success")], name));
     }
-    refill_transfer_tab(*this);
+    emit depots_maintained();
   });
 }
 
-void ZivazezEdovaRaz::update_depot_displays() {
-  const QStringList names = _get_accessible_depots();
+void DepotsScreen::update_depot_displays() {
+  const core::SafeLangDict& lang = app.lang;
+  const QStringList names = app._get_accessible_depots();
   // A staff member's selector lists only the allowed depots, not every depot that shares an
   // allowed name.
-  const bool is_admin = current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin");
-  const QStringList allowed = current_user.value(QStringLiteral("allowed_depots")).toStringList();
+  const bool is_admin = app.current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin");
+  const QStringList allowed = app.current_user.value(QStringLiteral("allowed_depots")).toStringList();
   std::vector<core::db::Depot> records;
-  for (core::db::Depot& depot : depot_manager->get_all())
+  for (core::db::Depot& depot : app.depot_manager->get_all())
     if (names.contains(depot.name) && (is_admin || allowed.contains(depot.id))) records.push_back(std::move(depot));
 
   // Each block below skips a widget that is gone (a guarded pointer reads as null) and goes on
   // with the next; any other failure leaves the refresh.
-  if (QComboBox* selector = depot_selector_combo.data()) {
+  if (QComboBox* selector = depots_widgets.depot_selector_combo.data()) {
     const QString remembered = selected_depot_id(selector);
     {
       const QSignalBlocker blocker(selector);
@@ -175,13 +187,13 @@ void ZivazezEdovaRaz::update_depot_displays() {
     update_depot_content_display();
   }
 
-  refill_keeping_text(report_depot_combo.data(),
+  refill_keeping_text(reports_widgets.report_depot_combo.data(),
                       QStringList{lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"))} + names);
 
   for (const QString& kind : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")}) {
-    if (!stock_widgets.contains(kind)) continue;
-    const QVariantMap entry = stock_widgets.value(kind);
-    if (QComboBox* filter = registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo"))) {
+    if (!pages.contains(kind)) continue;
+    const QVariantMap entry = pages.value(kind);
+    if (QComboBox* filter = AppContext::registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo"))) {
       const QString remembered = filter->currentText();
       const QSignalBlocker blocker(filter);
       filter->clear();
@@ -194,38 +206,39 @@ void ZivazezEdovaRaz::update_depot_displays() {
       const QVariant page = entry.value(direction);
       if (page.metaType() != QMetaType::fromType<QVariantMap>()) continue;
       // Signals stay on: the counter page's own depot handlers run.
-      _fill_combo_preserve_selection(registry_widget<QComboBox>(page.toMap(), QStringLiteral("pos_depot_combo")),
-                                     names);
+      AppContext::_fill_combo_preserve_selection(
+          AppContext::registry_widget<QComboBox>(page.toMap(), QStringLiteral("pos_depot_combo")), names);
     }
   }
 
-  if (QComboBox* dest = depot_trans_dest_combo.data()) {
-    _fill_combo_preserve_selection(dest, names);
+  if (QComboBox* dest = depots_widgets.depot_trans_dest_combo.data()) {
+    AppContext::_fill_combo_preserve_selection(dest, names);
     _update_depot_transfer_products_list();
   }
 
   // The transfer pages of the stock bundles, each then with its source's product list.
   for (const QString& kind : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")}) {
-    const QVariant transfer = stock_widgets.value(kind).value(QStringLiteral("transfer"));
+    const QVariant transfer = pages.value(kind).value(QStringLiteral("transfer"));
     if (transfer.metaType() != QMetaType::fromType<QVariantMap>()) continue;
     const QVariantMap record = transfer.toMap();
     for (const QString& key : {QStringLiteral("source_combo"), QStringLiteral("dest_combo")}) {
-      QComboBox* combo = registry_widget<QComboBox>(record, key);
+      QComboBox* combo = AppContext::registry_widget<QComboBox>(record, key);
       const QSignalBlocker blocker(combo);
-      _fill_combo_preserve_selection(combo, names);
+      AppContext::_fill_combo_preserve_selection(combo, names);
     }
-    stock_bundle::_update_transfer_product_combo(*this, kind);
+    _update_transfer_product_combo(kind);
   }
 }
 
-void ZivazezEdovaRaz::update_depot_content_display() {
-  QTableView* table = depot_content_table.data();
+void DepotsScreen::update_depot_content_display() {
+  QTableView* table = depots_widgets.depot_content_table.data();
   if (!table) return;
   auto* model = qobject_cast<DepotContentModel*>(table->model());
   if (!model) return;
-  const QString depot = depot_selector_combo ? depot_selector_combo->currentText() : QString();
+  const QString depot =
+      depots_widgets.depot_selector_combo ? depots_widgets.depot_selector_combo->currentText() : QString();
   // A depot of ten years is read when its page is shown, not at every refresh behind it.
-  if (!table->isVisibleTo(this)) {
+  if (!table->isVisibleTo(app.dialog_parent())) {
     model->hold_until_shown();
     return;
   }
@@ -236,9 +249,9 @@ void ZivazezEdovaRaz::update_depot_content_display() {
   // keeps painting.
   std::vector<stock::DepotContentRow> rows;
   const std::tuple<stock::StockManager*, QString, QString> kinds[] = {
-      {stock_manager, QStringLiteral("Altın"), QStringLiteral("product")},
-      {scrap_stock_manager, QStringLiteral("Hurda"), QStringLiteral("scrap")},
-      {ziynet_stock_manager, QStringLiteral("Ziynet"), QStringLiteral("ziynet")}};
+      {app.stock_manager, QStringLiteral("Altın"), QStringLiteral("product")},
+      {app.scrap_stock_manager, QStringLiteral("Hurda"), QStringLiteral("scrap")},
+      {app.ziynet_stock_manager, QStringLiteral("Ziynet"), QStringLiteral("ziynet")}};
   run_while_painting([&rows, &kinds, &depot] {
     for (const auto& [manager, label, tag] : kinds) {
       std::vector<stock::DepotContentRow> more = stock::collect_depot_content(*manager, label, tag, depot);
@@ -248,13 +261,14 @@ void ZivazezEdovaRaz::update_depot_content_display() {
   double total = 0.0;
   for (const stock::DepotContentRow& row : rows) total += row.value;
 
-  cash::CurrencyManager* money = currency_manager;
-  const QString currency = display_currency;
+  cash::CurrencyManager* money = app.currency_manager;
+  const QString currency = app.display_currency;
   const auto money_text = [money, currency](double amount) {
     return money->format_currency(money->_convert_to_display_currency(amount, currency), currency);
   };
-  model->set_rows(std::move(rows), lang, money_text);
-  if (depot_total_value_label)
-    depot_total_value_label->setText(lang.get(QStringLiteral("total_value_lbl"), QStringLiteral("Total Value")) +
-                                     QStringLiteral(": ") + money_text(total));
+  model->set_rows(std::move(rows), app.lang, money_text);
+  if (depots_widgets.depot_total_value_label)
+    depots_widgets.depot_total_value_label->setText(
+        app.lang.get(QStringLiteral("total_value_lbl"), QStringLiteral("Total Value")) + QStringLiteral(": ") +
+        money_text(total));
 }

@@ -1,5 +1,7 @@
-// The window's fills of the stock status pages: one page of the stock list, the pieces sold on a
-// day and the movement log. A failure of the query reaches the caller before any widget changes.
+// The stock status screen's fills: one page of the stock list, the pieces sold on a day and the
+// movement log. A failure of the query reaches the caller before any widget changes.
+
+#include "ui/stock_status/stock_status_screen.h"
 
 #include <QBrush>
 #include <QColor>
@@ -20,10 +22,11 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_status.h"
-#include "ui/window/main_window.h"
 #include "ui/stock_status/movement_log_model.h"
 #include "ui/stock_status/stock_status_line.h"
+#include "ui/stock_status/stock_status_widgets.h"
 #include "ui/widgets/busy_dialog.h"
+#include "ui/window/app_context.h"
 
 namespace {
 
@@ -54,22 +57,31 @@ std::optional<QString> chosen_name(QComboBox* combo) {
 
 }  // namespace
 
-void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int page) {
-  if (!stock_widgets.contains(stock_type)) return;
-  const QVariantMap entry = stock_widgets.value(stock_type);
-  auto* table = registry_widget<QTableWidget>(entry, QStringLiteral("stock_table"));
+StockStatusScreen::StockStatusScreen(AppContext& app_in, StockStatusWidgets& stock_status_widgets_in,
+                                     counter::PageRegistry& pages_in, QObject* parent)
+    : QObject(parent), app(app_in), stock_status_widgets(stock_status_widgets_in), pages(pages_in) {
+  setObjectName(QStringLiteral("stock_status_screen"));
+}
+
+void StockStatusScreen::_update_generic_stock_list(const QString& stock_type, int page) {
+  if (!pages.contains(stock_type)) return;
+  const QVariantMap entry = pages.value(stock_type);
+  auto* table = AppContext::registry_widget<QTableWidget>(entry, QStringLiteral("stock_table"));
   if (!table) return;
-  stock::StockManager* manager = _get_stock_manager(stock_type);
+  stock::StockManager* manager = app._get_stock_manager(stock_type);
+  StockStatusWidgets& w = stock_status_widgets;
 
   core::db::ColumnMap filters;
-  if (const auto depot = chosen_name(registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo")))) {
+  if (const auto depot =
+          chosen_name(AppContext::registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo")))) {
     // A name that matches no depot adds no condition: every depot is listed.
-    if (const auto found = depot_manager->find_by_attribute(QStringLiteral("name"), *depot))
+    if (const auto found = app.depot_manager->find_by_attribute(QStringLiteral("name"), *depot))
       filters.insert(QStringLiteral("depot_id"), found->id);
   }
   const bool is_product = stock_type == QLatin1String("Product");
   if (is_product) {
-    if (const auto name = chosen_name(registry_widget<QComboBox>(entry, QStringLiteral("type_filter_combo"))))
+    if (const auto name =
+            chosen_name(AppContext::registry_widget<QComboBox>(entry, QStringLiteral("type_filter_combo"))))
       filters.insert(QStringLiteral("item_type_name"), *name);
   }
   page = std::max(page, 1);
@@ -77,17 +89,18 @@ void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int 
   RecordPage read;
   run_while_painting([&read, manager, page, &filters] { read = manager->get_page(page, kStockPageSize, filters); });
   const auto& [rows, counted] = read;
-  current_stock_page = page;
+  w.current_stock_page = page;
   // A count older than the rows read never hides them.
   const qint64 rows_read = static_cast<qint64>(page - 1) * kStockPageSize + static_cast<qint64>(rows.size());
   const qint64 total = std::max(counted, rows_read);
-  total_stock_pages = total > 0 ? static_cast<int>((total + kStockPageSize - 1) / kStockPageSize) : 1;
+  w.total_stock_pages = total > 0 ? static_cast<int>((total + kStockPageSize - 1) / kStockPageSize) : 1;
 
   table->setRowCount(0);
-  const bool boss = is_boss_mode;
+  const bool boss = app.is_boss_mode;
   const int c = boss ? 1 : 0;
+  const QString& display_currency = app.display_currency;
   const auto shown = [this](double amount) {
-    return currency_manager->_convert_to_display_currency(amount, display_currency);
+    return app.currency_manager->_convert_to_display_currency(amount, app.display_currency);
   };
   double page_total = 0.0;
   if (is_product) {
@@ -130,28 +143,29 @@ void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int 
     }
   }
 
-  if (auto* label = registry_widget<QLabel>(entry, QStringLiteral("total_stock_value_label"))) {
-    const QString amount = currency_manager->format_currency(shown(page_total), display_currency);
+  if (auto* label = AppContext::registry_widget<QLabel>(entry, QStringLiteral("total_stock_value_label"))) {
+    const QString amount = app.currency_manager->format_currency(shown(page_total), display_currency);
     label->setText(is_product ? QStringLiteral("Sayfa Toplamı: ") + amount : amount);
   }
   // The stock rows of every page, however the table groups them; only the page on screen writes the bar.
-  if (auto* line = registry_widget<StockStatusLine>(entry, QStringLiteral("status_line")))
+  if (auto* line = AppContext::registry_widget<StockStatusLine>(entry, QStringLiteral("status_line")))
     line->set(QStringLiteral("Veriler yüklendi. Sayfa: %1/%2 (Toplam: %3)")
-                  .arg(current_stock_page)
-                  .arg(total_stock_pages)
+                  .arg(w.current_stock_page)
+                  .arg(w.total_stock_pages)
                   .arg(total));
 }
 
-void ZivazezEdovaRaz::_update_sold_barcodes_table() {
-  if (!sold_barcode_date_edit || !stock_widgets.contains(QStringLiteral("Product"))) return;
-  const QVariantMap entry = stock_widgets.value(QStringLiteral("Product"));
-  auto* table = registry_widget<QTableWidget>(entry, QStringLiteral("sold_barcodes_table"));
+void StockStatusScreen::_update_sold_barcodes_table() {
+  const QPointer<QDateEdit>& sold_barcode_date_edit = stock_status_widgets.sold_barcode_date_edit;
+  if (!sold_barcode_date_edit || !pages.contains(QStringLiteral("Product"))) return;
+  const QVariantMap entry = pages.value(QStringLiteral("Product"));
+  auto* table = AppContext::registry_widget<QTableWidget>(entry, QStringLiteral("sold_barcodes_table"));
   if (!table) return;
   table->setRowCount(0);
   const QString day = sold_barcode_date_edit->date().toString(QStringLiteral("dd.MM.yyyy"));
   const QString depot =
-      chosen_name(registry_widget<QComboBox>(entry, QStringLiteral("sold_depot_filter"))).value_or(QString());
-  const std::vector<stock::SoldEntry> sold = barcode_history_manager->get_sold_entries(day, depot);
+      chosen_name(AppContext::registry_widget<QComboBox>(entry, QStringLiteral("sold_depot_filter"))).value_or(QString());
+  const std::vector<stock::SoldEntry> sold = app.barcode_history_manager->get_sold_entries(day, depot);
   table->setRowCount(static_cast<int>(sold.size()));
   for (int r = 0; r < static_cast<int>(sold.size()); ++r) {
     const stock::SoldEntry& sale = sold[static_cast<size_t>(r)];
@@ -163,29 +177,30 @@ void ZivazezEdovaRaz::_update_sold_barcodes_table() {
   }
 }
 
-void ZivazezEdovaRaz::_update_stock_movement_table(const QString& stock_type) {
-  if (!stock_widgets.contains(stock_type)) return;
-  const QVariantMap entry = stock_widgets.value(stock_type);
-  auto* view = registry_widget<QTableView>(entry, QStringLiteral("movement_table"));
-  auto* depot_filter = registry_widget<QComboBox>(entry, QStringLiteral("movement_depot_filter"));
+void StockStatusScreen::_update_stock_movement_table(const QString& stock_type) {
+  if (!pages.contains(stock_type)) return;
+  const QVariantMap entry = pages.value(stock_type);
+  auto* view = AppContext::registry_widget<QTableView>(entry, QStringLiteral("movement_table"));
+  auto* depot_filter = AppContext::registry_widget<QComboBox>(entry, QStringLiteral("movement_depot_filter"));
   if (!view || !depot_filter) return;
   auto* model = qobject_cast<MovementLogModel*>(view->model());
   if (!model) return;
   const std::optional<QString> depot = chosen_name(depot_filter);
   std::optional<QDate> day;
-  auto* enabled = registry_widget<QCheckBox>(entry, QStringLiteral("movement_date_filter_enabled"));
-  auto* date_edit = registry_widget<QDateEdit>(entry, QStringLiteral("movement_date_filter"));
+  auto* enabled = AppContext::registry_widget<QCheckBox>(entry, QStringLiteral("movement_date_filter_enabled"));
+  auto* date_edit = AppContext::registry_widget<QDateEdit>(entry, QStringLiteral("movement_date_filter"));
   if (enabled && enabled->isChecked() && date_edit) day = date_edit->date();
-  stock::StockMovementManager* log = stock_movement_manager;
+  stock::StockMovementManager* log = app.stock_movement_manager;
   const stock::StockMovementManager::LogFilter filter{stock_type, depot, day};
   model->set_source([log, filter](const std::optional<MovementLogModel::LogKey>& after, int limit) {
     return log->get_log_page(filter, after, limit);
   });
 }
 
-void ZivazezEdovaRaz::_refresh_stock_status_lists() {
+void StockStatusScreen::_refresh_stock_status_lists() {
   for (const QString& type : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")})
-    _safe_ui_call(QStringLiteral("_update_generic_stock_list"), &ZivazezEdovaRaz::_update_generic_stock_list, this,
-                  type, 1);
-  _safe_ui_call(QStringLiteral("_update_sold_barcodes_table"), &ZivazezEdovaRaz::_update_sold_barcodes_table, this);
+    app._safe_ui_call(QStringLiteral("_update_generic_stock_list"), &StockStatusScreen::_update_generic_stock_list,
+                      this, type, 1);
+  app._safe_ui_call(QStringLiteral("_update_sold_barcodes_table"), &StockStatusScreen::_update_sold_barcodes_table,
+                    this);
 }

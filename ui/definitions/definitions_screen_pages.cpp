@@ -1,5 +1,7 @@
 // The product definitions page of each stock type and the categories page of the stock category.
 
+#include "ui/definitions/definitions_screen.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
@@ -18,15 +20,15 @@
 #include "core/logging.h"
 #include "modules/stock/category_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/window/main_window.h"
+#include "ui/definitions/definitions_widgets.h"
+#include "ui/window/app_context.h"
 #include "ui/window/shortcuts.h"
-#include "ui/window/ui_builder.h"
 
 namespace {
 
 QLineEdit* number_edit(int decimals, const QString& placeholder = QString()) {
   auto* edit = new QLineEdit;
-  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator(decimals);
+  QRegularExpressionValidator* validator = AppContext::_create_float_validator(decimals);
   validator->setParent(edit);
   edit->setValidator(validator);
   if (!placeholder.isEmpty()) edit->setPlaceholderText(placeholder);
@@ -47,12 +49,13 @@ QPushButton* auto_default_button(const QString& text) {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stock_type) {
-  ZivazezEdovaRaz* app = &main_app;
-  const core::SafeLangDict& lang = main_app.lang;
+QWidget* DefinitionsScreen::build_definitions_page(const QString& stock_type) {
+  DefinitionsScreen* screen = this;
+  QWidget* parent = app.dialog_parent();
+  const core::SafeLangDict& lang = app.lang;
   const bool is_product = stock_type == QLatin1String("Product");
   const bool is_ziynet = stock_type == QLatin1String("Ziynet");
-  if (!main_app.stock_widgets.contains(stock_type))
+  if (!pages.contains(stock_type))
     throw core::RidodaError(QStringLiteral("stock_widgets has no entry for ") + stock_type);
 
   auto* page = new QWidget;
@@ -66,8 +69,8 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stoc
   form->addRow(lang[QStringLiteral("product_name_type")] + QStringLiteral("*:"), name_edit);
 
   auto* category_combo = new QComboBox;
-  if (main_app.category_manager)
-    category_combo->addItems(main_app.category_manager->get_category_names());
+  if (app.category_manager)
+    category_combo->addItems(app.category_manager->get_category_names());
   else
     category_combo->addItems(
         {QStringLiteral("Altın"), QStringLiteral("Gümüş"), QStringLiteral("Pırlanta"), QStringLiteral("Saat")});
@@ -122,27 +125,27 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stoc
   QPushButton* delete_btn = auto_default_button(lang[QStringLiteral("delete")]);
   delete_btn->setObjectName(QStringLiteral("dangerButton"));
   QPushButton* clear_btn = auto_default_button(lang.get(QStringLiteral("clear_form"), QStringLiteral("Clear")));
-  const auto bind = [app, stock_type](void (ZivazezEdovaRaz::*handler)(const QString&)) {
-    return [app, stock_type, handler] { (app->*handler)(stock_type); };
+  const auto bind = [screen, stock_type](void (DefinitionsScreen::*handler)(const QString&)) {
+    return [screen, stock_type, handler] { (screen->*handler)(stock_type); };
   };
-  const auto add = bind(&ZivazezEdovaRaz::_add_product_definition);
-  const auto update = bind(&ZivazezEdovaRaz::_update_product_definition);
-  const auto remove = bind(&ZivazezEdovaRaz::_delete_product_definition);
-  const auto clear = bind(&ZivazezEdovaRaz::_clear_product_form);
-  QObject::connect(add_btn, &QPushButton::clicked, app, add);
-  QObject::connect(update_btn, &QPushButton::clicked, app, update);
-  QObject::connect(delete_btn, &QPushButton::clicked, app, remove);
-  QObject::connect(clear_btn, &QPushButton::clicked, app, clear);
+  const auto add = bind(&DefinitionsScreen::_add_product_definition);
+  const auto update = bind(&DefinitionsScreen::_update_product_definition);
+  const auto remove = bind(&DefinitionsScreen::_delete_product_definition);
+  const auto clear = bind(&DefinitionsScreen::_clear_product_form);
+  QObject::connect(add_btn, &QPushButton::clicked, this, add);
+  QObject::connect(update_btn, &QPushButton::clicked, this, update);
+  QObject::connect(delete_btn, &QPushButton::clicked, this, remove);
+  QObject::connect(clear_btn, &QPushButton::clicked, this, clear);
 
   // The milyem fields are left out: Enter there must not add a half-typed definition.
   for (QLineEdit* entry : {name_edit, karat_edit, gram_edit, purchase_price, sale_price})
     if (entry) QObject::connect(entry, &QLineEdit::returnPressed, add_btn, &QPushButton::click);
 
-  const auto refresh_list = [app, stock_type] {
-    definitions::run_action(app, QStringLiteral("_update_generic_product_definition_list"), definitions::kReadFailed,
-                            [app, stock_type] { app->_update_generic_product_definition_list(stock_type); });
+  const auto refresh_list = [screen, parent, stock_type] {
+    definitions::run_action(parent, QStringLiteral("_update_generic_product_definition_list"), definitions::kReadFailed,
+                            [screen, stock_type] { screen->_update_generic_product_definition_list(stock_type); });
   };
-  if (ShortcutManager* shortcuts = main_app.shortcut_manager.get()) {
+  if (ShortcutManager* shortcuts = app.shortcut_controller()) {
     shortcuts->add(page, QStringLiteral("Ctrl+L"), refresh_list, QStringLiteral("Tanımları listele/yenile"));
     shortcuts->add(page, QStringLiteral("Ctrl+G"), update, QStringLiteral("Tanımı güncelle"));
     shortcuts->add(page, QStringLiteral("Ctrl+Shift+E"), add, QStringLiteral("Tanım ekle"));
@@ -162,14 +165,14 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stoc
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setAlternatingRowColors(true);
-  QObject::connect(table, &QTableWidget::itemSelectionChanged, app, [app, stock_type] {
-    definitions::run_action(app, QStringLiteral("_product_definition_selected"), definitions::kReadFailed,
-                            [app, stock_type] { app->_product_definition_selected(stock_type); });
+  QObject::connect(table, &QTableWidget::itemSelectionChanged, this, [screen, parent, stock_type] {
+    definitions::run_action(parent, QStringLiteral("_product_definition_selected"), definitions::kReadFailed,
+                            [screen, stock_type] { screen->_product_definition_selected(stock_type); });
   });
   list_layout->addWidget(table);
   page_layout->addWidget(list_group);
 
-  const auto widget = [](QObject* object) { return object ? ZivazezEdovaRaz::registry_value(object) : QVariant(); };
+  const auto widget = [](QObject* object) { return object ? AppContext::registry_value(object) : QVariant(); };
   const QVariantMap def_form{
       {QStringLiteral("product_name"), widget(name_edit)},
       {QStringLiteral("category"), widget(category_combo)},
@@ -187,16 +190,17 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stoc
       {QStringLiteral("update_btn"), widget(update_btn)},
       {QStringLiteral("delete_btn"), widget(delete_btn)},
   };
-  main_app.stock_widgets[stock_type].insert(QStringLiteral("def_form"), def_form);
+  pages[stock_type].insert(QStringLiteral("def_form"), def_form);
 
-  main_app._safe_ui_call(QStringLiteral("_update_generic_product_definition_list"),
-                         &ZivazezEdovaRaz::_update_generic_product_definition_list, app, stock_type);
+  app._safe_ui_call(QStringLiteral("_update_generic_product_definition_list"),
+                    &DefinitionsScreen::_update_generic_product_definition_list, this, stock_type);
   return page;
 }
 
-QWidget* InterfaceBuilder::create_category_manage_tab() {
-  ZivazezEdovaRaz* app = &main_app;
-  const core::SafeLangDict& lang = main_app.lang;
+QWidget* DefinitionsScreen::build_categories_page() {
+  DefinitionsScreen* screen = this;
+  QWidget* parent = app.dialog_parent();
+  const core::SafeLangDict& lang = app.lang;
   auto* page = new QWidget;
   auto* page_layout = new QVBoxLayout(page);
 
@@ -205,39 +209,39 @@ QWidget* InterfaceBuilder::create_category_manage_tab() {
   auto* name_entry = new QLineEdit;
   name_entry->setPlaceholderText(lang.get(QStringLiteral("eg_category_name"), QStringLiteral("e.g. Diamond")));
   QPushButton* add_btn = auto_default_button(lang[QStringLiteral("add")]);
-  QObject::connect(add_btn, &QPushButton::clicked, app, [app] { app->_add_category(); });
+  QObject::connect(add_btn, &QPushButton::clicked, this, &DefinitionsScreen::_add_category);
   QObject::connect(name_entry, &QLineEdit::returnPressed, add_btn, &QPushButton::click);
   add_row->addWidget(new QLabel(lang.get(QStringLiteral("category_name_lbl"), QStringLiteral("Category Name:"))));
   add_row->addWidget(name_entry);
   add_row->addWidget(add_btn);
   page_layout->addWidget(add_group);
-  main_app.cat_name_entry = name_entry;
+  definitions_widgets.cat_name_entry = name_entry;
 
   auto* list_group =
       new QGroupBox(lang.get(QStringLiteral("existing_categories"), QStringLiteral("Existing Categories")));
   auto* list_layout = new QVBoxLayout(list_group);
   auto* list = new QListWidget;
-  if (main_app.category_manager) list->addItems(main_app.category_manager->get_category_names());
+  if (app.category_manager) list->addItems(app.category_manager->get_category_names());
   QPushButton* delete_btn = auto_default_button(
       lang.get(QStringLiteral("delete_selected_category"), QStringLiteral("Delete Selected Category")));
-  QObject::connect(delete_btn, &QPushButton::clicked, app, [app] { app->_delete_category(); });
+  QObject::connect(delete_btn, &QPushButton::clicked, this, &DefinitionsScreen::_delete_category);
   list_layout->addWidget(list);
   list_layout->addWidget(delete_btn);
   page_layout->addWidget(list_group);
-  main_app.category_list_widget = list;
+  definitions_widgets.category_list_widget = list;
 
-  if (ShortcutManager* shortcuts = main_app.shortcut_manager.get()) {
+  if (ShortcutManager* shortcuts = app.shortcut_controller()) {
     shortcuts->add(
         page, QStringLiteral("Ctrl+L"),
-        [app] {
-          definitions::run_action(app, QStringLiteral("_refresh_category_list"), definitions::kReadFailed,
-                                  [app] { app->_refresh_category_list(); });
+        [screen, parent] {
+          definitions::run_action(parent, QStringLiteral("_refresh_category_list"), definitions::kReadFailed,
+                                  [screen] { screen->_refresh_category_list(); });
         },
         QStringLiteral("Kategori listesini yenile"));
     shortcuts->add(
-        page, QStringLiteral("Ctrl+Shift+E"), [app] { app->_add_category(); }, QStringLiteral("Kategori ekle"));
+        page, QStringLiteral("Ctrl+Shift+E"), [screen] { screen->_add_category(); }, QStringLiteral("Kategori ekle"));
     shortcuts->add(
-        page, QStringLiteral("Ctrl+Shift+S"), [app] { app->_delete_category(); }, QStringLiteral("Kategori sil"));
+        page, QStringLiteral("Ctrl+Shift+S"), [screen] { screen->_delete_category(); }, QStringLiteral("Kategori sil"));
   }
   return page;
 }

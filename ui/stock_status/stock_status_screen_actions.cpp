@@ -1,6 +1,8 @@
 // The stock list's buttons: a new unit price for the selected row's group, deleting a row, and
 // manual entry and exit (coins and scrap through the manual form, gold through the gold batch).
 
+#include "ui/stock_status/stock_status_screen.h"
+
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/text_case.h"
@@ -14,7 +16,7 @@
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_repricing.h"
 #include "ui/gold_entry/manual_stock_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QTableWidget>
 
@@ -43,12 +45,16 @@ QString row_id(QTableWidget* table, int row) {
 
 }  // namespace
 
-void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
-  stock::StockManager* manager = _get_stock_manager(stock_type);
-  auto* table = registry_widget<QTableWidget>(stock_widgets.value(stock_type), QStringLiteral("stock_table"));
+void StockStatusScreen::_update_stock_item_price(const QString& stock_type) {
+  const core::SafeLangDict& lang = app.lang;
+  QWidget* parent = app.dialog_parent();
+  cash::CurrencyManager* currency_manager = app.currency_manager;
+  const QString& display_currency = app.display_currency;
+  stock::StockManager* manager = app._get_stock_manager(stock_type);
+  auto* table = AppContext::registry_widget<QTableWidget>(pages.value(stock_type), QStringLiteral("stock_table"));
   const int row = selected_row(table);
   if (row < 0) {
-    prompts::warning(this, lang[QStringLiteral("warning")],
+    prompts::warning(parent, lang[QStringLiteral("warning")],
                      core::fill_placeholders(lang[QStringLiteral("no_selection")],
                                              {{QStringLiteral("item_type"),
                                                core::unicode_lower(lang[QStringLiteral("stock_status")])}}));
@@ -61,7 +67,7 @@ void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
     if (!record) return;
     const double current = currency_manager->_convert_to_display_currency(record->purchase_price_base, display_currency);
     const std::optional<QString> typed = prompts::active().text_input(
-        this, lang[QStringLiteral("update_stock_price")],
+        parent, lang[QStringLiteral("update_stock_price")],
         core::fill_placeholders(lang[QStringLiteral("new_unit_price_prompt")],
                                 {{QStringLiteral("item"), record->item_type}, {QStringLiteral("currency"), display_currency}}),
         QString::number(current, 'f', 2));
@@ -70,7 +76,7 @@ void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
     // A negative cost would turn every value and margin of the group upside down.
     const std::optional<double> entered = stock::strict_number(QString(*typed).replace(QLatin1Char(','), QLatin1Char('.')));
     if (!entered || *entered < 0) {
-      prompts::critical(this, lang[QStringLiteral("error")], lang[QStringLiteral("invalid_value")]);
+      prompts::critical(parent, lang[QStringLiteral("error")], lang[QStringLiteral("invalid_value")]);
       return;
     }
     const double price = currency_manager->_convert_to_base_currency(*entered, display_currency);
@@ -79,7 +85,7 @@ void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
     if (product.isEmpty()) product = record->item_type;
     QString depot = cell_text(table, row, stock_type == QLatin1String("Product") ? 2 : 1);
     if (depot.isEmpty()) depot = record->depot_name;
-    const QString depot_id = depot_manager->get_id_by_name(depot).value_or(QString());
+    const QString depot_id = app.depot_manager->get_id_by_name(depot).value_or(QString());
 
     int updated = 0;
     if (!depot_id.isEmpty() && !product.isEmpty()) {
@@ -87,7 +93,7 @@ void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
         updated = stock::reprice_stock_group(*manager, manager->_stock_type_value(), product, depot_id, price,
                                              QStringLiteral("ZivazezEdovaRaz._update_stock_item_price"));
       } catch (const stock::MissingKeeperError&) {
-        prompts::critical(this, lang[QStringLiteral("error")], lang[QStringLiteral("invalid_value")]);
+        prompts::critical(parent, lang[QStringLiteral("error")], lang[QStringLiteral("invalid_value")]);
         return;
       }
     }
@@ -95,31 +101,33 @@ void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
         !manager->update_item(record->id, {{QStringLiteral("purchase_price_base"), price}}))
       throw core::RidodaError(QStringLiteral("Stok kaydı güncellenemedi."));
 
-    update_all_displays();
-    _show_status_message(
+    app.update_all_displays();
+    app._show_status_message(
         core::fill_placeholders(lang[QStringLiteral("stock_price_updated")], {{QStringLiteral("item"), record->item_type}}));
   } catch (const std::exception& error) {
     const QString text = failure_text(error);
     qCCritical(lc_config).noquote() << QStringLiteral("Stok fiyat güncelleme hatası: ") + text;
-    prompts::critical(this, lang[QStringLiteral("error")], QStringLiteral("Fiyat güncellenemedi: ") + text);
+    prompts::critical(parent, lang[QStringLiteral("error")], QStringLiteral("Fiyat güncellenemedi: ") + text);
   }
 }
 
-void ZivazezEdovaRaz::_delete_stock_item(const QString& stock_type) {
-  const bool admin = current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin");
-  const QStringList permissions = current_user.value(QStringLiteral("permissions")).toStringList();
+void StockStatusScreen::_delete_stock_item(const QString& stock_type) {
+  const core::SafeLangDict& lang = app.lang;
+  QWidget* parent = app.dialog_parent();
+  const bool admin = app.current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin");
+  const QStringList permissions = app.current_user.value(QStringLiteral("permissions")).toStringList();
   if (!admin && !permissions.contains(QStringLiteral("delete_all"))) {
-    prompts::critical(this, QStringLiteral("Yetki Hatası"),
+    prompts::critical(parent, QStringLiteral("Yetki Hatası"),
                       QStringLiteral("Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"));
     return;
   }
   if (!admin && !permissions.contains(QStringLiteral("delete_stock"))) {
-    prompts::critical(this, QStringLiteral("Yetki Hatası"),
+    prompts::critical(parent, QStringLiteral("Yetki Hatası"),
                       QStringLiteral("Bu işlemi (Stok Silme) yapmaya yetkiniz yok.\nSadece Yöneticiler silebilir."));
     return;
   }
-  stock::StockManager* manager = _get_stock_manager(stock_type);
-  auto* table = registry_widget<QTableWidget>(stock_widgets.value(stock_type), QStringLiteral("stock_table"));
+  stock::StockManager* manager = app._get_stock_manager(stock_type);
+  auto* table = AppContext::registry_widget<QTableWidget>(pages.value(stock_type), QStringLiteral("stock_table"));
   const int row = selected_row(table);
   if (row < 0) return;
   const QString id = row_id(table, row);
@@ -127,55 +135,57 @@ void ZivazezEdovaRaz::_delete_stock_item(const QString& stock_type) {
   try {
     const std::optional<core::db::StockItem> record = manager->find_by_id(id);
     if (record && !record->unique_barcode.isEmpty()) {
-      prompts::warning(this, QStringLiteral("Uyarı"),
+      prompts::warning(parent, QStringLiteral("Uyarı"),
                        QStringLiteral("Barkodlu stok grupları buradan silinemez.\n"
                                       "Lütfen 'Manuel çıkış' veya 'Satış' işlemi yapın."));
       return;
     }
-    if (!_show_confirm_dialog(lang[QStringLiteral("delete_selected_stock")],
-                              QLatin1Char('\'') + name + QStringLiteral("' - ") + lang[QStringLiteral("confirm_delete_prompt")]))
+    if (!app._show_confirm_dialog(lang[QStringLiteral("delete_selected_stock")],
+                                  QLatin1Char('\'') + name + QStringLiteral("' - ") +
+                                      lang[QStringLiteral("confirm_delete_prompt")]))
       return;
     if (!manager->delete_item(id)) {
-      prompts::critical(this, lang[QStringLiteral("error")], QStringLiteral("Failed to delete ") + name + QStringLiteral(" from stock."));
+      prompts::critical(parent, lang[QStringLiteral("error")], QStringLiteral("Failed to delete ") + name + QStringLiteral(" from stock."));
       return;
     }
   } catch (const std::exception& error) {
     const QString text = failure_text(error);
     qCCritical(lc_config).noquote() << QStringLiteral("Stok silme hatası: ") + text;
-    prompts::critical(this, lang[QStringLiteral("error")], text);
+    prompts::critical(parent, lang[QStringLiteral("error")], text);
     return;
   }
-  update_all_displays();
-  _show_status_message(QStringLiteral("Stock item '") + name + QStringLiteral("' deleted."));
+  app.update_all_displays();
+  app._show_status_message(QStringLiteral("Stock item '") + name + QStringLiteral("' deleted."));
 }
 
-void ZivazezEdovaRaz::_manual_stock_action(const QString& stock_type, const QString& mode) {
+void StockStatusScreen::_manual_stock_action(const QString& stock_type, const QString& mode) {
   if (stock_type == QLatin1String("Product")) {
-    _open_gold_batch_dialog(mode == QLatin1String("In") ? QStringLiteral("Purchase") : QStringLiteral("Sale"));
+    emit gold_batch_requested(mode == QLatin1String("In") ? QStringLiteral("Purchase") : QStringLiteral("Sale"));
     return;
   }
+  QWidget* parent = app.dialog_parent();
   stock::ManualStockEntry entry;
   try {
-    const QStringList products = _get_definition_manager(stock_type)->get_product_names();
-    const QStringList depots = _get_accessible_depots();
+    const QStringList products = app._get_definition_manager(stock_type)->get_product_names();
+    const QStringList depots = app._get_accessible_depots();
     if (products.isEmpty()) {
-      prompts::warning(this, QStringLiteral("Uyarı"), QStringLiteral("önce ürün tanımlamalısınız."));
+      prompts::warning(parent, QStringLiteral("Uyarı"), QStringLiteral("önce ürün tanımlamalısınız."));
       return;
     }
     if (depots.isEmpty()) {
-      prompts::warning(this, QStringLiteral("Uyarı"), QStringLiteral("Erişim izniniz olan depo bulunamadı."));
+      prompts::warning(parent, QStringLiteral("Uyarı"), QStringLiteral("Erişim izniniz olan depo bulunamadı."));
       return;
     }
-    stock::ManualStockDialog dialog(mode, stock_type, products, depots, lang, this);
+    stock::ManualStockDialog dialog(mode, stock_type, products, depots, app.lang, parent);
     if (dialog.exec() != QDialog::Accepted) return;
     const QVariantMap data = dialog.get_data();
     entry = {data.value(QStringLiteral("product")).toString(), data.value(QStringLiteral("depot")).toString(),
              data.value(QStringLiteral("quantity")).toDouble(), data.value(QStringLiteral("description")).toString(),
              data.value(QStringLiteral("price")).toDouble(), data.value(QStringLiteral("currency")).toString()};
     if (entry.quantity <= 0) return;
-    if (!stock::post_manual_stock(*_get_stock_manager(stock_type), *stock_movement_manager, stock_type, mode, entry,
-                                  current_user.value(QStringLiteral("name")).toString())) {
-      prompts::warning(this, QStringLiteral("Yetersiz Stok"),
+    if (!stock::post_manual_stock(*app._get_stock_manager(stock_type), *app.stock_movement_manager, stock_type, mode,
+                                  entry, app.current_user.value(QStringLiteral("name")).toString())) {
+      prompts::warning(parent, QStringLiteral("Yetersiz Stok"),
                        QLatin1Char('\'') + entry.depot + QStringLiteral("' deposunda yeterli '") + entry.product +
                            QStringLiteral("' yok."));
       return;
@@ -183,9 +193,9 @@ void ZivazezEdovaRaz::_manual_stock_action(const QString& stock_type, const QStr
   } catch (const std::exception& error) {
     const QString text = failure_text(error);
     qCCritical(lc_config).noquote() << QStringLiteral("Manuel stok işlemi hatası: ") + text;
-    prompts::critical(this, QStringLiteral("Hata"), text);
+    prompts::critical(parent, QStringLiteral("Hata"), text);
     return;
   }
-  update_all_displays();
-  _show_status_message(QStringLiteral("işlem Başarılı: ") + entry.product);
+  app.update_all_displays();
+  app._show_status_message(QStringLiteral("işlem Başarılı: ") + entry.product);
 }

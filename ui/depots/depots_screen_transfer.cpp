@@ -1,6 +1,8 @@
-// The window's manual depot transfers, on the depots page and on a stock bundle's transfer page:
-// the product list of the source depot and the transfer itself, gold piece by piece after the
-// piece picker, coins and scrap as a quantity.
+// The depots screen's manual depot transfers, on the depots page and on a stock bundle's transfer
+// page: the product list of the source depot and the transfer itself, gold piece by piece after
+// the piece picker, coins and scrap as a quantity.
+
+#include "ui/depots/depots_screen.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -18,10 +20,10 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "ui/definitions/definition_pages.h"
+#include "ui/depots/depots_widgets.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
-#include "ui/stock/stock_bundle.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 namespace {
 
@@ -40,59 +42,61 @@ void show_transfer_failure(QWidget* parent, const std::exception& e) {
 
 // Gold in whole pieces the user picks; the count moved, or nothing when refused, cancelled or
 // failed (the box already shown).
-std::optional<qsizetype> move_gold_pieces(ZivazezEdovaRaz& w, const QString& product, const QString& source,
+std::optional<qsizetype> move_gold_pieces(AppContext& w, const QString& product, const QString& source,
                                           const QString& target, double quantity) {
   stock::StockManager* stock = w._get_stock_manager(QStringLiteral("Product"));
   const stock::PieceCheck pieces = stock::check_piece_transfer(*stock, product, source, quantity);
   if (pieces.refusal) {
-    show_refusal(&w, *pieces.refusal);
+    show_refusal(w.dialog_parent(), *pieces.refusal);
     return std::nullopt;
   }
-  stock::BarcodeSaleSelectionDialog picker(product, pieces.pieces, stock, source, w.lang, w.product_manager, &w);
+  stock::BarcodeSaleSelectionDialog picker(product, pieces.pieces, stock, source, w.lang, w.product_manager,
+                                           w.dialog_parent());
   if (picker.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList barcodes = picker.get_selected_barcodes();
   try {
     stock::transfer_pieces(*stock, *w.barcode_history_manager, *w.stock_movement_manager, product, pieces.pieces,
                            barcodes, source, target, w.current_user.value(QStringLiteral("name")).toString());
   } catch (const std::exception& e) {
-    show_transfer_failure(&w, e);
+    show_transfer_failure(w.dialog_parent(), e);
     return std::nullopt;
   }
   return barcodes.size();
 }
 
 // Coins or scrap as a quantity; false when refused or failed (the box already shown).
-bool move_bulk(ZivazezEdovaRaz& w, const QString& stock_type, const QString& product, const QString& source,
+bool move_bulk(AppContext& w, const QString& stock_type, const QString& product, const QString& source,
                const QString& target, double quantity) {
   try {
     stock::transfer_bulk(*w._get_stock_manager(stock_type), *w.stock_movement_manager, stock_type, product, quantity,
                          source, target, w.current_user.value(QStringLiteral("name")).toString());
   } catch (const core::ValidationError& e) {
-    prompts::warning(&w, QStringLiteral("Yetersiz Stok"), e.qmessage());
+    prompts::warning(w.dialog_parent(), QStringLiteral("Yetersiz Stok"), e.qmessage());
     return false;
   } catch (const std::exception& e) {
-    show_transfer_failure(&w, e);
+    show_transfer_failure(w.dialog_parent(), e);
     return false;
   }
   return true;
 }
 
-void show_read_failure(ZivazezEdovaRaz& w, const std::exception& e) {
+void show_read_failure(QWidget* parent, const std::exception& e) {
   qCCritical(lc_config).noquote() << QStringLiteral("Transfer Error: ") + QString::fromUtf8(e.what());
-  prompts::critical(&w, QStringLiteral("Hata"), definitions::failure_text(e, definitions::kReadFailed));
+  prompts::critical(parent, QStringLiteral("Hata"), definitions::failure_text(e, definitions::kReadFailed));
 }
 
 }  // namespace
 
-void ZivazezEdovaRaz::_update_depot_transfer_products_list() {
-  QComboBox* product = depot_trans_product_combo.data();
-  QComboBox* type = depot_trans_type_combo.data();
+void DepotsScreen::_update_depot_transfer_products_list() {
+  DepotsWidgets& w = depots_widgets;
+  QComboBox* product = w.depot_trans_product_combo.data();
+  QComboBox* type = w.depot_trans_type_combo.data();
   if (!product || !type) return;
   // Read with the depot's content when the page is shown.
-  if (!product->isVisibleTo(this)) return;
-  const QString source = depot_selector_combo ? depot_selector_combo->currentText() : QString();
+  if (!product->isVisibleTo(app.dialog_parent())) return;
+  const QString source = w.depot_selector_combo ? w.depot_selector_combo->currentText() : QString();
   if (source.isEmpty()) return;
-  stock::StockManager& stock = *_get_stock_manager(stock::depot_transfer_stock_type(type->currentIndex()));
+  stock::StockManager& stock = *app._get_stock_manager(stock::depot_transfer_stock_type(type->currentIndex()));
   QStringList names;
   run_while_painting([&names, &stock, &source] { names = stock::depot_transfer_products(stock, source); });
   const QSignalBlocker blocker(product);
@@ -100,83 +104,84 @@ void ZivazezEdovaRaz::_update_depot_transfer_products_list() {
   product->addItems(names);
 }
 
-void ZivazezEdovaRaz::_execute_general_depot_transfer() {
+void DepotsScreen::_execute_general_depot_transfer() {
+  DepotsWidgets& w = depots_widgets;
   try {
-    if (!depot_selector_combo || !depot_trans_dest_combo || !depot_trans_type_combo || !depot_trans_product_combo ||
-        !depot_trans_qty_entry)
+    if (!w.depot_selector_combo || !w.depot_trans_dest_combo || !w.depot_trans_type_combo ||
+        !w.depot_trans_product_combo || !w.depot_trans_qty_entry)
       return;
-    const stock::TransferForm form{depot_selector_combo->currentText(), depot_trans_dest_combo->currentText(),
-                                   depot_trans_product_combo->currentText(), depot_trans_qty_entry->text()};
+    const stock::TransferForm form{w.depot_selector_combo->currentText(), w.depot_trans_dest_combo->currentText(),
+                                   w.depot_trans_product_combo->currentText(), w.depot_trans_qty_entry->text()};
     const stock::TransferCheck check = stock::check_transfer_form(form);
     if (check.refusal) {
-      show_refusal(this, *check.refusal);
+      show_refusal(app.dialog_parent(), *check.refusal);
       return;
     }
     const QString product = form.product.trimmed();
-    const QString stock_type = stock::depot_transfer_stock_type(depot_trans_type_combo->currentIndex());
+    const QString stock_type = stock::depot_transfer_stock_type(w.depot_trans_type_combo->currentIndex());
     QString done;
 
     if (stock_type == QLatin1String("Product")) {
-      const std::optional<qsizetype> moved = move_gold_pieces(*this, product, form.source, form.target, check.quantity);
+      const std::optional<qsizetype> moved = move_gold_pieces(app, product, form.source, form.target, check.quantity);
       if (!moved) return;
       done = QStringLiteral("Transfer Başarılı: %1 adet altın taşındı.").arg(*moved);
     } else {
-      if (!move_bulk(*this, stock_type, product, form.source, form.target, check.quantity)) return;
+      if (!move_bulk(app, stock_type, product, form.source, form.target, check.quantity)) return;
       done = QStringLiteral("Transfer Başarılı.");
     }
 
     // Committed: a failing refresh is only logged.
-    depot_trans_qty_entry->clear();
-    _safe_ui_call(QStringLiteral("update_depot_content_display"), &ZivazezEdovaRaz::update_depot_content_display,
-                  this);
-    _safe_ui_call(QStringLiteral("_update_depot_transfer_products_list"),
-                  &ZivazezEdovaRaz::_update_depot_transfer_products_list, this);
-    _show_status_message(done);
+    w.depot_trans_qty_entry->clear();
+    app._safe_ui_call(QStringLiteral("update_depot_content_display"), &DepotsScreen::update_depot_content_display,
+                      this);
+    app._safe_ui_call(QStringLiteral("_update_depot_transfer_products_list"),
+                      &DepotsScreen::_update_depot_transfer_products_list, this);
+    app._show_status_message(done);
   } catch (const std::exception& e) {
     // A failed read before anything was written (the availability count, the picker's list).
-    show_read_failure(*this, e);
+    show_read_failure(app.dialog_parent(), e);
   }
 }
 
-namespace stock_bundle {
-
-void _update_transfer_product_combo(ZivazezEdovaRaz& w, const QString& stock_type) {
-  const QVariantMap record = w.stock_widgets.value(stock_type).value(QStringLiteral("transfer")).toMap();
-  QComboBox* source = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
-  QComboBox* product = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
+void DepotsScreen::_update_transfer_product_combo(const QString& stock_type) {
+  const QVariantMap record = pages.value(stock_type).value(QStringLiteral("transfer")).toMap();
+  QComboBox* source = AppContext::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
+  QComboBox* product = AppContext::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
   if (!source || !product) return;
   product->clear();
   const QString depot = source->currentText();
   if (depot.isEmpty()) return;
-  stock::StockManager& stock = *w._get_stock_manager(stock_type);
+  stock::StockManager& stock = *app._get_stock_manager(stock_type);
   QStringList names;
   run_while_painting([&names, &stock, &depot] { names = stock::depot_transfer_products(stock, depot); });
   product->addItems(names);
 }
 
-void _execute_stock_transfer(ZivazezEdovaRaz& w, const QString& stock_type) {
+void DepotsScreen::_execute_stock_transfer(const QString& stock_type) {
+  AppContext& w = app;
+  QWidget* parent = w.dialog_parent();
   try {
-    const QVariantMap record = w.stock_widgets.value(stock_type).value(QStringLiteral("transfer")).toMap();
-    QComboBox* source_combo = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
-    QComboBox* dest_combo = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("dest_combo"));
-    QComboBox* product_combo = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
-    QLineEdit* quantity_entry = ZivazezEdovaRaz::registry_widget<QLineEdit>(record, QStringLiteral("quantity_entry"));
+    const QVariantMap record = pages.value(stock_type).value(QStringLiteral("transfer")).toMap();
+    QComboBox* source_combo = AppContext::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
+    QComboBox* dest_combo = AppContext::registry_widget<QComboBox>(record, QStringLiteral("dest_combo"));
+    QComboBox* product_combo = AppContext::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
+    QLineEdit* quantity_entry = AppContext::registry_widget<QLineEdit>(record, QStringLiteral("quantity_entry"));
     if (!source_combo || !dest_combo || !product_combo || !quantity_entry) return;
     const stock::TransferForm form{source_combo->currentText(), dest_combo->currentText(),
                                    product_combo->currentText(), quantity_entry->text()};
     if (form.source.isEmpty() || form.target.isEmpty() || form.product.trimmed().isEmpty() ||
         form.quantity_text.isEmpty()) {
-      prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("missing_info")]);
+      prompts::warning(parent, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("missing_info")]);
       return;
     }
     if (form.source == form.target) {
-      prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("depots_must_be_different")]);
+      prompts::warning(parent, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("depots_must_be_different")]);
       return;
     }
     // What is left to refuse here is an unreadable or non-positive quantity.
     const stock::TransferCheck check = stock::check_transfer_form(form);
     if (check.refusal) {
-      show_refusal(&w, *check.refusal);
+      show_refusal(parent, *check.refusal);
       return;
     }
     const QString product = form.product.trimmed();
@@ -184,7 +189,7 @@ void _execute_stock_transfer(ZivazezEdovaRaz& w, const QString& stock_type) {
       if (!move_gold_pieces(w, product, form.source, form.target, check.quantity)) return;
     } else {
       if (stock_type == QLatin1String("Ziynet") && check.quantity != std::trunc(check.quantity)) {
-        prompts::warning(&w, QStringLiteral("Hata"), QStringLiteral("Ziynet transferi tam sayı (Adet) olmalıdır."));
+        prompts::warning(parent, QStringLiteral("Hata"), QStringLiteral("Ziynet transferi tam sayı (Adet) olmalıdır."));
         return;
       }
       if (!move_bulk(w, stock_type, product, form.source, form.target, check.quantity)) return;
@@ -192,13 +197,11 @@ void _execute_stock_transfer(ZivazezEdovaRaz& w, const QString& stock_type) {
     // Committed: the refresh catches and logs its own failures.
     quantity_entry->clear();
     w.update_all_displays();
-    w._safe_ui_call(QStringLiteral("_update_transfer_product_combo"), [&w, &stock_type] {
-      _update_transfer_product_combo(w, stock_type);
+    w._safe_ui_call(QStringLiteral("_update_transfer_product_combo"), [this, &stock_type] {
+      _update_transfer_product_combo(stock_type);
     });
     w._show_status_message(QStringLiteral("Transfer Başarılı."));
   } catch (const std::exception& e) {
-    show_read_failure(w, e);
+    show_read_failure(parent, e);
   }
 }
-
-}  // namespace stock_bundle

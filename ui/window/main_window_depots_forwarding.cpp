@@ -1,0 +1,49 @@
+// The window's side of the depots screen: it is made with the window, and the window's depot
+// members, the depots page's builder and the stock bundles' transfer actions hand on to it, so
+// every caller of the window finds them where they were.
+
+#include "ui/window/main_window.h"
+
+#include "ui/depots/depot_export.h"
+#include "ui/depots/depots_screen.h"
+#include "ui/stock/stock_bundle.h"
+#include "ui/window/ui_builder.h"
+
+void ZivazezEdovaRaz::_create_depots_screen() {
+  depots_screen = new DepotsScreen(*this, *this, *this, stock_widgets, this);
+  connect(depots_screen, &DepotsScreen::depots_maintained, this, [this] {
+    if (!transfer_target_profile_combo) return;
+    _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos,
+                  this);
+  });
+}
+
+QWidget* InterfaceBuilder::create_depots_tab() { return main_app.depots_screen->build_page(); }
+
+void ZivazezEdovaRaz::update_depot_displays() { depots_screen->update_depot_displays(); }
+
+void ZivazezEdovaRaz::_update_depot_manage_buttons() { depots_screen->_update_depot_manage_buttons(); }
+
+void ZivazezEdovaRaz::_add_depot() { depots_screen->_add_depot(); }
+
+void ZivazezEdovaRaz::_edit_depot() { depots_screen->_edit_depot(); }
+
+void ZivazezEdovaRaz::_delete_depot() { depots_screen->_delete_depot(); }
+
+void ZivazezEdovaRaz::update_depot_content_display() { depots_screen->update_depot_content_display(); }
+
+void ZivazezEdovaRaz::_update_depot_transfer_products_list() { depots_screen->_update_depot_transfer_products_list(); }
+
+void ZivazezEdovaRaz::_execute_general_depot_transfer() { depots_screen->_execute_general_depot_transfer(); }
+
+void stock_bundle::_update_transfer_product_combo(ZivazezEdovaRaz& window, const QString& stock_type) {
+  window.depots_screen->_update_transfer_product_combo(stock_type);
+}
+
+void stock_bundle::_execute_stock_transfer(ZivazezEdovaRaz& window, const QString& stock_type) {
+  window.depots_screen->_execute_stock_transfer(stock_type);
+}
+
+void depots::_export_depot_content(ZivazezEdovaRaz& window, const QString& export_type) {
+  _export_depot_content(window, window, export_type);
+}

@@ -1,0 +1,45 @@
+// The window's side of the stock status screen: it is made with the window, its list selections
+// set the row buttons through the window, gold goes to the window's gold batch dialog, and the
+// window's stock status members and the page's builder hand on to it, so every caller of the
+// window finds them where they were.
+
+#include "ui/window/main_window.h"
+
+#include "ui/stock_status/stock_status_screen.h"
+#include "ui/window/ui_builder.h"
+
+void ZivazezEdovaRaz::_create_stock_status_screen() {
+  stock_status_screen = new StockStatusScreen(*this, *this, stock_widgets, this);
+  connect(stock_status_screen, &StockStatusScreen::stock_selection_changed, this,
+          &ZivazezEdovaRaz::_update_stock_button_states);
+  connect(stock_status_screen, &StockStatusScreen::gold_batch_requested, this,
+          &ZivazezEdovaRaz::_open_gold_batch_dialog);
+}
+
+QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type) {
+  return main_app.stock_status_screen->build_page(stock_type);
+}
+
+void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int page) {
+  stock_status_screen->_update_generic_stock_list(stock_type, page);
+}
+
+void ZivazezEdovaRaz::_update_sold_barcodes_table() { stock_status_screen->_update_sold_barcodes_table(); }
+
+void ZivazezEdovaRaz::_update_stock_movement_table(const QString& stock_type) {
+  stock_status_screen->_update_stock_movement_table(stock_type);
+}
+
+void ZivazezEdovaRaz::_refresh_stock_status_lists() { stock_status_screen->_refresh_stock_status_lists(); }
+
+void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
+  stock_status_screen->_update_stock_item_price(stock_type);
+}
+
+void ZivazezEdovaRaz::_delete_stock_item(const QString& stock_type) {
+  stock_status_screen->_delete_stock_item(stock_type);
+}
+
+void ZivazezEdovaRaz::_manual_stock_action(const QString& stock_type, const QString& mode) {
+  stock_status_screen->_manual_stock_action(stock_type, mode);
+}
