@@ -143,7 +143,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   report_manager = std::make_unique<reports::ReportManager>(*this);
   crm_manager = std::make_unique<crm::CRMManager>(*this);
   finance_manager = std::make_unique<cash::FinanceManager>(*this);
-  utility_manager = std::make_unique<utils::UtilityManager>(*this);
+  utility_manager = std::make_unique<utils::UtilityManager>(*this, *this);
   theme_manager = new ui::themes::AppThemeManager(*this);
 
   if (!current_user.contains(QStringLiteral("name")))
@@ -159,6 +159,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   theme_manager->apply_theme_or_default();
 
   _create_counter_screen();
+  _create_repairs_screen();
+  _create_tools_screen();
+  _create_transfer_screen();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);
