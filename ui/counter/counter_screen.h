@@ -17,7 +17,9 @@
 #include <vector>
 
 class AppContext;
+class InterfaceBuilder;
 class QLineEdit;
+class QWidget;
 struct CounterWidgets;
 
 namespace core::db {
@@ -38,6 +40,12 @@ class CounterScreen : public QObject {
   CounterWidgets& counter_widgets;
   // The window's `stock_widgets`: the counter pages' records sit under "Sale" and "Purchase".
   counter::PageRegistry& pages;
+
+  // The counter page of a stock type and direction, wired to this screen; its record goes into
+  // `pages` once the page is whole. `builder` installs the empty-list guards.
+  QWidget* build_page(InterfaceBuilder& builder, const QString& stock_type, const QString& transaction_type);
+  // Once per page: an empty product or depot list asks the window to offer the page that fills it.
+  void _maybe_prompt_empty_pos_setup(QWidget* widget);
 
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
@@ -87,6 +95,13 @@ class CounterScreen : public QObject {
   // leaves it empty once it has told the user what is wrong with the field.
   void amount_entry_read(QLineEdit* entry, const QString& field_name, bool allow_zero, std::optional<int> precision,
                          std::optional<double>& amount);
+  // A page's list is empty: the window offers to open the page named `page_label` that fills it
+  // (the stock type's definitions, the depots, the persons).
+  void definitions_missing(const QString& page_label, const QString& stock_type);
+  void depots_missing(const QString& page_label);
+  void persons_missing(const QString& page_label);
+  // The "+" beside a page's party: the person screen.
+  void person_page_requested();
 
  private:
   std::optional<double> read_amount(QLineEdit* entry, const QString& field_name, bool allow_zero,

@@ -1,6 +1,8 @@
 // The counter page of one stock type and direction: depot, product, quantity and price row, the
-// cart, the party and the taxes. The page only lays out and wires; the window's counter members
+// cart, the party and the taxes. The page only lays out and wires; the counter screen's handlers
 // do the work and find the widgets through the page record in `stock_widgets`.
+
+#include "ui/counter/counter_screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,10 +22,11 @@
 #include "core/records/settings_manager.h"
 #include "core/value_truth.h"
 #include "modules/sales/pos_cart.h"
+#include "ui/counter/counter_page.h"
 #include "ui/counter/empty_combo_guard.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/widgets/name_picker.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 #include "ui/window/ui_builder.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
@@ -32,7 +35,7 @@ namespace {
 
 QLineEdit* number_field(int precision, const QString& placeholder = QString()) {
   auto* field = new QLineEdit;
-  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator(precision);
+  QRegularExpressionValidator* validator = AppContext::_create_float_validator(precision);
   validator->setParent(field);
   field->setValidator(validator);
   if (!placeholder.isEmpty()) field->setPlaceholderText(placeholder);
@@ -60,9 +63,11 @@ void InterfaceBuilder::_install_empty_combo_guard(QComboBox* combo, std::functio
   combo->setProperty("_empty_combo_guard", QVariant::fromValue(static_cast<QObject*>(guard)));
 }
 
-QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const QString& transaction_type) {
-  ZivazezEdovaRaz* app = &main_app;
-  const core::SafeLangDict& lang = main_app.lang;
+QWidget* CounterScreen::build_page(InterfaceBuilder& builder, const QString& stock_type,
+                                   const QString& transaction_type) {
+  CounterScreen* screen = this;
+  QWidget* parent = app.dialog_parent();
+  const core::SafeLangDict& lang = app.lang;
   const auto text = [&lang](const char* k) { return lang[QString::fromLatin1(k)]; };
   const auto text_or = [&lang](const char* k, const char* fallback) {
     return lang.get(QString::fromLatin1(k), QString::fromUtf8(fallback));
@@ -72,16 +77,15 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   const bool is_product = stock_type == QLatin1String("Product");
   const bool is_scrap = stock_type == QLatin1String("Scrap");
   const bool show_manual_price_fields = !is_product;
-  const bool use_has_calc = main_app.settings_manager &&
-                            !core::is_empty_value(main_app.settings_manager->get_setting(
-                                QStringLiteral("use_has_calculation"), false));
+  const bool use_has_calc = app.settings_manager && !core::is_empty_value(app.settings_manager->get_setting(
+                                                        QStringLiteral("use_has_calculation"), false));
   const QString key = sales::pos_key(stock_type, transaction_type);
   const auto sale_or = [is_sale, &text](const char* sale_key, const char* purchase_key) {
     return text(is_sale ? sale_key : purchase_key);
   };
   // Every handler runs behind this boundary: a failure is logged and shown, never left to Qt.
-  const auto action = [app](const QString& name, std::function<void()> fn) {
-    return [app, name, fn] { definitions::run_action(app, name, definitions::kReadFailed, fn); };
+  const auto action = [parent](const QString& name, std::function<void()> fn) {
+    return [parent, name, fn] { definitions::run_action(parent, name, definitions::kReadFailed, fn); };
   };
 
   auto* widget = new QWidget;
@@ -125,7 +129,7 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   QLineEdit* total_price_entry = number_field(2, text_or("total_amount_ph", "Total Amount"));
   auto* price_currency_combo = new QComboBox;
   price_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
-  price_currency_combo->setCurrentText(main_app.display_currency);
+  price_currency_combo->setCurrentText(app.display_currency);
 
   if (show_manual_price_fields) {
     auto* labels_row = new QHBoxLayout;
@@ -163,7 +167,7 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   }
   math_info_label->setVisible(use_has_calc);
 
-  auto* add_btn = new QPushButton(main_app._get_icon(QStringLiteral("SP_DialogApplyButton")),
+  auto* add_btn = new QPushButton(app._get_icon(QStringLiteral("SP_DialogApplyButton")),
                                   sale_or("add_to_cart", "add_to_purchase_list"));
   add_btn->setAutoDefault(true);
   form->addRow(add_btn);
@@ -192,7 +196,7 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   ui_widgets::install_cell_delegate(cart_table);
   cart_layout->addWidget(cart_table);
   auto* remove_row = new QHBoxLayout;
-  auto* remove_btn = new QPushButton(main_app._get_icon(QStringLiteral("SP_TrashIcon")),
+  auto* remove_btn = new QPushButton(app._get_icon(QStringLiteral("SP_TrashIcon")),
                                      sale_or("remove_from_cart", "remove_from_purchase_list"));
   remove_btn->setObjectName(QStringLiteral("dangerButton"));
   remove_row->addWidget(remove_btn);
@@ -202,7 +206,7 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
 
   auto* summary = new QFormLayout;
   summary->setRowWrapPolicy(QFormLayout::WrapLongRows);
-  auto* total_amount_label = new QLabel(QStringLiteral("0.00 ") + main_app.display_currency);
+  auto* total_amount_label = new QLabel(QStringLiteral("0.00 ") + app.display_currency);
   QFont total_font = total_amount_label->font();
   total_font.setBold(true);
   total_font.setPointSize(14);
@@ -213,7 +217,7 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   person_combo->setEditable(true);
   person_combo->lineEdit()->setPlaceholderText(sale_or("customer_name_placeholder", "person_name_placeholder"));
   // Six counter pages reading a shop's fifty thousand customers each would hold the first paint.
-  const QStringList person_names = main_app._person_names_for_new_page();
+  const QStringList person_names = app._person_names_for_new_page();
   set_picker_names(person_combo, QStringList{QString()} + person_names, person_names);
   auto* add_person_btn = new QPushButton(QStringLiteral("+"));
   add_person_btn->setFixedSize(30, 30);
@@ -236,9 +240,9 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   right_layout->addLayout(summary);
 
   auto* action_row = new QHBoxLayout;
-  auto* print_btn = new QPushButton(main_app._get_icon(QStringLiteral("SP_FilePrint")),
+  auto* print_btn = new QPushButton(app._get_icon(QStringLiteral("SP_FilePrint")),
                                     text_or("print_receipt_invoice", "Print Receipt/Invoice"));
-  auto* complete_btn = new QPushButton(main_app._get_icon(QStringLiteral("SP_DialogOkButton")),
+  auto* complete_btn = new QPushButton(app._get_icon(QStringLiteral("SP_DialogOkButton")),
                                        sale_or("complete_sale", "complete_purchase"));
   complete_btn->setObjectName(QStringLiteral("primaryButton"));
   complete_btn->setAutoDefault(true);
@@ -250,72 +254,71 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   main_layout->addWidget(right_panel, 2);
 
   // ---- signals ----
-  QObject::connect(add_btn, &QPushButton::clicked, app,
-                   action(QStringLiteral("_add_to_cart"), [app, stock_type, transaction_type] {
-                     app->_add_to_cart(stock_type, transaction_type);
+  QObject::connect(add_btn, &QPushButton::clicked, screen,
+                   action(QStringLiteral("_add_to_cart"), [screen, stock_type, transaction_type] {
+                     screen->_add_to_cart(stock_type, transaction_type);
                    }));
-  QObject::connect(remove_btn, &QPushButton::clicked, app,
-                   action(QStringLiteral("_remove_from_cart"), [app, key] { app->_remove_from_cart(key); }));
-  QObject::connect(complete_btn, &QPushButton::clicked, app,
-                   action(QStringLiteral("_complete_transaction"), [app, stock_type, transaction_type] {
-                     app->_complete_transaction(stock_type, transaction_type);
+  QObject::connect(remove_btn, &QPushButton::clicked, screen,
+                   action(QStringLiteral("_remove_from_cart"), [screen, key] { screen->_remove_from_cart(key); }));
+  QObject::connect(complete_btn, &QPushButton::clicked, screen,
+                   action(QStringLiteral("_complete_transaction"), [screen, stock_type, transaction_type] {
+                     screen->_complete_transaction(stock_type, transaction_type);
                    }));
-  QObject::connect(print_btn, &QPushButton::clicked, app,
-                   action(QStringLiteral("_print_pos_invoice"), [app, stock_type, transaction_type] {
-                     app->_print_pos_invoice(stock_type, transaction_type);
+  QObject::connect(print_btn, &QPushButton::clicked, screen,
+                   action(QStringLiteral("_print_pos_invoice"), [screen, stock_type, transaction_type] {
+                     screen->_print_pos_invoice(stock_type, transaction_type);
                    }));
-  QObject::connect(add_person_btn, &QPushButton::clicked, app,
-                   [app] { app->_safe_navigate_to_tab(QStringLiteral("contacts_tab_widget")); });
-  QObject::connect(product_combo, &QComboBox::currentTextChanged, app, [app, stock_type, transaction_type](const QString& t) {
-    definitions::run_action(app, QStringLiteral("_pos_product_selected"), definitions::kReadFailed,
-                            [&] { app->_pos_product_selected(stock_type, transaction_type, t); });
-  });
-  const auto recompute = [app, stock_type, transaction_type, &action](const char* source) {
+  QObject::connect(add_person_btn, &QPushButton::clicked, screen, &CounterScreen::person_page_requested);
+  QObject::connect(product_combo, &QComboBox::currentTextChanged, screen,
+                   [screen, parent, stock_type, transaction_type](const QString& t) {
+                     definitions::run_action(parent, QStringLiteral("_pos_product_selected"), definitions::kReadFailed,
+                                             [&] { screen->_pos_product_selected(stock_type, transaction_type, t); });
+                   });
+  const auto recompute = [screen, stock_type, transaction_type, &action](const char* source) {
     const QString src = QString::fromLatin1(source);
-    return action(QStringLiteral("_pos_update_prices"),
-                  [app, stock_type, transaction_type, src] { app->_pos_update_prices(stock_type, transaction_type, src); });
+    return action(QStringLiteral("_pos_update_prices"), [screen, stock_type, transaction_type, src] {
+      screen->_pos_update_prices(stock_type, transaction_type, src);
+    });
   };
-  QObject::connect(quantity_entry, &QLineEdit::textEdited, app, recompute("qty"));
-  QObject::connect(live_rate_entry, &QLineEdit::textEdited, app, recompute("rate"));
-  QObject::connect(price_entry, &QLineEdit::textEdited, app, recompute("unit"));
-  QObject::connect(total_price_entry, &QLineEdit::textEdited, app, recompute("total"));
-  QObject::connect(apply_taxes_checkbox, &QCheckBox::clicked, app,
-                   action(QStringLiteral("_on_tax_checkbox_clicked"), [app, stock_type, transaction_type] {
-                     app->_on_tax_checkbox_clicked(stock_type, transaction_type);
+  QObject::connect(quantity_entry, &QLineEdit::textEdited, screen, recompute("qty"));
+  QObject::connect(live_rate_entry, &QLineEdit::textEdited, screen, recompute("rate"));
+  QObject::connect(price_entry, &QLineEdit::textEdited, screen, recompute("unit"));
+  QObject::connect(total_price_entry, &QLineEdit::textEdited, screen, recompute("total"));
+  QObject::connect(apply_taxes_checkbox, &QCheckBox::clicked, screen,
+                   action(QStringLiteral("_on_tax_checkbox_clicked"), [screen, stock_type, transaction_type] {
+                     screen->_on_tax_checkbox_clicked(stock_type, transaction_type);
                    }));
 
   // ---- tab order ----
-  app->setTabOrder(pos_depot_combo, product_combo);
-  app->setTabOrder(product_combo, quantity_entry);
+  QWidget::setTabOrder(pos_depot_combo, product_combo);
+  QWidget::setTabOrder(product_combo, quantity_entry);
   if (show_manual_price_fields) {
-    app->setTabOrder(quantity_entry, price_entry);
-    app->setTabOrder(price_entry, total_price_entry);
-    app->setTabOrder(total_price_entry, price_currency_combo);
-    app->setTabOrder(price_currency_combo, add_btn);
+    QWidget::setTabOrder(quantity_entry, price_entry);
+    QWidget::setTabOrder(price_entry, total_price_entry);
+    QWidget::setTabOrder(total_price_entry, price_currency_combo);
+    QWidget::setTabOrder(price_currency_combo, add_btn);
   } else if (use_has_calc) {
-    app->setTabOrder(quantity_entry, live_rate_entry);
-    app->setTabOrder(live_rate_entry, add_btn);
+    QWidget::setTabOrder(quantity_entry, live_rate_entry);
+    QWidget::setTabOrder(live_rate_entry, add_btn);
   } else {
-    app->setTabOrder(quantity_entry, add_btn);
+    QWidget::setTabOrder(quantity_entry, add_btn);
   }
 
   // ---- empty-list guards ----
   const QString definitions_label = definitions_page_label(lang, stock_type);
-  _install_empty_combo_guard(product_combo, [app, definitions_label, stock_type] {
-    app->_show_empty_combo_prompt(definitions_label, [app, stock_type] { app->_open_stock_definitions(stock_type); });
+  builder._install_empty_combo_guard(product_combo, [screen, definitions_label, stock_type] {
+    emit screen->definitions_missing(definitions_label, stock_type);
   });
-  _install_empty_combo_guard(pos_depot_combo, [app] {
-    app->_show_empty_combo_prompt(app->lang.get(QStringLiteral("manage_depots"), QStringLiteral("Manage Depots")),
-                                  [app] { app->_open_depots_tab(); });
+  builder._install_empty_combo_guard(pos_depot_combo, [screen] {
+    emit screen->depots_missing(screen->app.lang.get(QStringLiteral("manage_depots"), QStringLiteral("Manage Depots")));
   });
-  _install_empty_combo_guard(person_combo, [app] {
-    app->_show_empty_combo_prompt(
-        app->lang.get(QStringLiteral("customer_management"), QStringLiteral("Customer Management")),
-        [app] { app->_safe_navigate_to_tab(QStringLiteral("contacts_tab_widget")); });
+  builder._install_empty_combo_guard(person_combo, [screen] {
+    emit screen->persons_missing(
+        screen->app.lang.get(QStringLiteral("customer_management"), QStringLiteral("Customer Management")));
   });
 
   // Stored only now, so a failure above leaves no half-built record behind.
-  const auto reg = &ZivazezEdovaRaz::registry_value;
+  const auto reg = &AppContext::registry_value;
   QVariantMap record;
   record.insert(QStringLiteral("product_combo"), reg(product_combo));
   record.insert(QStringLiteral("quantity_entry"), reg(quantity_entry));
@@ -332,30 +335,27 @@ QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const
   record.insert(QStringLiteral("pos_depot_combo"), reg(pos_depot_combo));
   record.insert(QStringLiteral("show_manual_price_fields"), show_manual_price_fields);
   record.insert(QStringLiteral("math_info_label"), reg(math_info_label));
-  main_app.stock_widgets[stock_type].insert(transaction_type, record);
+  pages[stock_type].insert(transaction_type, record);
   return widget;
 }
 
-void InterfaceBuilder::_maybe_prompt_empty_pos_setup(QWidget* widget) {
+void CounterScreen::_maybe_prompt_empty_pos_setup(QWidget* widget) {
   if (!widget) return;
   if (widget->property("_empty_pos_setup_prompt_shown").toBool()) return;
   const QString stock_type = widget->property("pos_stock_type").toString();
   const QString transaction_type = widget->property("pos_transaction_type").toString();
   if (stock_type.isEmpty() || transaction_type.isEmpty()) return;
-  const QVariantMap record = main_app.stock_widgets.value(stock_type).value(transaction_type).toMap();
-  ZivazezEdovaRaz* app = &main_app;
+  const QVariantMap record = pages.value(stock_type).value(transaction_type).toMap();
 
-  if (auto* products = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
-      products && !_combo_has_real_items(products)) {
+  if (auto* products = AppContext::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
+      products && !InterfaceBuilder::_combo_has_real_items(products)) {
     widget->setProperty("_empty_pos_setup_prompt_shown", true);
-    main_app._show_empty_combo_prompt(definitions_page_label(main_app.lang, stock_type),
-                                      [app, stock_type] { app->_open_stock_definitions(stock_type); });
+    emit definitions_missing(definitions_page_label(app.lang, stock_type), stock_type);
     return;
   }
-  if (auto* depots = ZivazezEdovaRaz::registry_widget<QComboBox>(record, QStringLiteral("pos_depot_combo"));
+  if (auto* depots = AppContext::registry_widget<QComboBox>(record, QStringLiteral("pos_depot_combo"));
       depots && depots->count() == 0) {
     widget->setProperty("_empty_pos_setup_prompt_shown", true);
-    main_app._show_empty_combo_prompt(main_app.lang.get(QStringLiteral("manage_depots"), QStringLiteral("Manage Depots")),
-                                      [app] { app->_open_depots_tab(); });
+    emit depots_missing(app.lang.get(QStringLiteral("manage_depots"), QStringLiteral("Manage Depots")));
   }
 }

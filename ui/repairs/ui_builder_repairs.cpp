@@ -1,13 +1,13 @@
 // The repair tracking page: the intake form, the repair list with its person filter, and the
-// actions on the chosen record. It only lays out and wires; the window's repair handlers do the
-// work.
+// actions on the chosen record. It only lays out and wires; the screen's handlers do the work.
 
-#include "ui/window/ui_builder.h"
+#include "ui/repairs/repairs_screen.h"
 
 #include "core/config.h"
+#include "ui/repairs/repairs_widgets.h"
 #include "ui/widgets/name_picker.h"
-#include "ui/window/main_window.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -35,8 +35,8 @@ QComboBox* person_picker(const QStringList& items, const QStringList& completion
 
 }  // namespace
 
-QWidget* InterfaceBuilder::create_repair_tab() {
-  ZivazezEdovaRaz& app = main_app;
+QWidget* RepairsScreen::build_page() {
+  RepairsWidgets& widgets = repairs_widgets;
   const core::SafeLangDict& lang = app.lang;
   const auto text = [&lang](const char* key) { return lang[QString::fromLatin1(key)]; };
 
@@ -56,7 +56,7 @@ QWidget* InterfaceBuilder::create_repair_tab() {
   complaint_entry->setTabChangesFocus(true);
   complaint_entry->setAcceptRichText(false);
   auto* fee_entry = new QLineEdit;
-  fee_entry->setValidator(ZivazezEdovaRaz::_create_float_validator());
+  fee_entry->setValidator(AppContext::_create_float_validator());
   auto* fee_currency_combo = new QComboBox;
   fee_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   fee_currency_combo->setCurrentText(app.display_currency);
@@ -68,8 +68,8 @@ QWidget* InterfaceBuilder::create_repair_tab() {
   add_btn->setObjectName(QStringLiteral("primaryButton"));
   add_btn->setAutoDefault(true);
   auto* clear_btn = new QPushButton(app._get_icon(QStringLiteral("SP_DialogResetButton")), text("clear_form"));
-  QObject::connect(add_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_add_repair_record);
-  QObject::connect(clear_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_clear_repair_form);
+  QObject::connect(add_btn, &QPushButton::clicked, this, &RepairsScreen::_add_repair_record);
+  QObject::connect(clear_btn, &QPushButton::clicked, this, &RepairsScreen::_clear_repair_form);
   auto* form_buttons = new QHBoxLayout;
   form_buttons->addWidget(add_btn);
   form_buttons->addWidget(clear_btn);
@@ -121,27 +121,27 @@ QWidget* InterfaceBuilder::create_repair_tab() {
   page_layout->addWidget(form_group);
   page_layout->addWidget(list_group);
 
-  app.repair_customer_combo = customer_combo;
-  app.repair_product_description_entry = description_entry;
-  app.repair_complaint_entry = complaint_entry;
-  app.repair_estimated_fee_entry = fee_entry;
-  app.repair_fee_currency_combo = fee_currency_combo;
-  app.repair_filter_combo = filter_combo;
-  app.repair_table = table;
-  app.repair_status_combo = status_combo;
-  app.repair_change_status_btn = change_status_btn;
-  app.repair_deliver_collect_btn = deliver_btn;
-  app.repair_delete_btn = delete_btn;
+  widgets.repair_customer_combo = customer_combo;
+  widgets.repair_product_description_entry = description_entry;
+  widgets.repair_complaint_entry = complaint_entry;
+  widgets.repair_estimated_fee_entry = fee_entry;
+  widgets.repair_fee_currency_combo = fee_currency_combo;
+  widgets.repair_filter_combo = filter_combo;
+  widgets.repair_table = table;
+  widgets.repair_status_combo = status_combo;
+  widgets.repair_change_status_btn = change_status_btn;
+  widgets.repair_deliver_collect_btn = deliver_btn;
+  widgets.repair_delete_btn = delete_btn;
 
-  QObject::connect(filter_combo, &QComboBox::currentIndexChanged, &app, [&app] { app.update_repair_list_display(); });
-  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &app,
-                   [&app] { app._repair_record_selected(); });
-  QObject::connect(table, &QTableWidget::itemSelectionChanged, &app, &ZivazezEdovaRaz::_update_repair_button_states);
-  QObject::connect(change_status_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_update_repair_status);
-  QObject::connect(deliver_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_deliver_and_collect_repair);
-  QObject::connect(delete_btn, &QPushButton::clicked, &app, &ZivazezEdovaRaz::_delete_repair_record);
+  QObject::connect(filter_combo, &QComboBox::currentIndexChanged, this, [this] { update_repair_list_display(); });
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this] { _repair_record_selected(); });
+  QObject::connect(table, &QTableWidget::itemSelectionChanged, this, &RepairsScreen::_update_repair_button_states);
+  QObject::connect(change_status_btn, &QPushButton::clicked, this, &RepairsScreen::_update_repair_status);
+  QObject::connect(deliver_btn, &QPushButton::clicked, this, &RepairsScreen::_deliver_and_collect_repair);
+  QObject::connect(delete_btn, &QPushButton::clicked, this, &RepairsScreen::_delete_repair_record);
 
-  app._update_repair_button_states();
+  _update_repair_button_states();
 
   const QList<QWidget*> focus_order{customer_combo, description_entry, complaint_entry,  fee_entry,   fee_currency_combo,
                                     add_btn,        clear_btn,         filter_combo,     table,       status_combo,

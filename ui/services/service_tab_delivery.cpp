@@ -13,7 +13,7 @@
 #include "ui/services/service_tab_widget.h"
 #include "ui/services/trade_in_ledger.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QPointer>
 
@@ -81,7 +81,7 @@ void ServiceTabWidget::_deliver_and_pay() {
 }
 
 void ServiceTabWidget::_post_delivery(const ServiceJob& job, const nlohmann::ordered_json& breakdown) {
-  static const ZivazezEdovaRaz::TransactionManagers no_accounts;
+  static const AppContext::TransactionManagers no_accounts;
   if (!main_app.customer_history_manager || !main_app.stock_manager || !main_app.barcode_history_manager ||
       !main_app.product_manager)
     throw core::RidodaError(QStringLiteral("Teslimat için gerekli kayıtlar açılamadı."));
@@ -116,11 +116,10 @@ void ServiceTabWidget::_refresh_after_delivery(bool paid) {
     }
   };
   // The money screens are the window's own.
-  auto* window = qobject_cast<ZivazezEdovaRaz*>(main_app.dialog_parent());
-  if (paid && window) {
-    refresh("refresh_cash_table", [window] { window->refresh_cash_table(); });
-    refresh("refresh_current_account_table", [window] { window->refresh_current_account_table(); });
-    refresh("refresh_dashboard_cards", [window] { window->refresh_dashboard_cards(); });
+  if (paid) {
+    refresh("refresh_cash_table", [this] { main_app.refresh_cash_table(); });
+    refresh("refresh_current_account_table", [this] { main_app.refresh_current_account_table(); });
+    refresh("refresh_dashboard_cards", [this] { main_app.refresh_dashboard_cards(); });
   }
   refresh("_load_data", [this] { _load_data(); });
 }

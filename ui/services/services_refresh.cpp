@@ -1,6 +1,6 @@
 #include "ui/services/services_refresh.h"
 
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QMetaMethod>
 #include <QTabWidget>
@@ -24,14 +24,14 @@ bool has_invokable(QObject* object, const char* name) {
 QObject* member_object(QObject* object, const char* name) {
   if (!object) return nullptr;
   const QVariant value = object->property(name);
-  if (value.isValid()) return ZivazezEdovaRaz::registry_object(QVariantMap{{QString::fromLatin1(name), value}},
-                                                               QString::fromLatin1(name));
+  if (value.isValid())
+    return AppContext::registry_object(QVariantMap{{QString::fromLatin1(name), value}}, QString::fromLatin1(name));
   return object->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
 void invoke(QObject* object, const char* name) {
   if (!QMetaObject::invokeMethod(object, name, Qt::DirectConnection))
-    throw ZivazezEdovaRaz::MissingMemberError(QStringLiteral("no invokable ") + QString::fromLatin1(name));
+    throw AppContext::MissingMemberError(QStringLiteral("no invokable ") + QString::fromLatin1(name));
 }
 
 void call_named(const GuardedCall& call, QObject* object, const char* name) {

@@ -7,7 +7,7 @@
 #include "modules/services/service_manager.h"
 #include "ui/services/service_def_dialog.h"
 #include "ui/services/service_tab_widget.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -32,7 +32,7 @@ QString failure_text(const std::exception& e, const QString& what_failed) {
 
 }  // namespace
 
-ServicesWidget::ServicesWidget(ZivazezEdovaRaz& app)
+ServicesWidget::ServicesWidget(AppContext& app)
     : main_app(app), manager(std::make_unique<services::ServiceManager>(*app.data_manager)) {
   _init_ui();
 }

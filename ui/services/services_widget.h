@@ -8,7 +8,7 @@
 #include <memory>
 
 class QTabWidget;
-class ZivazezEdovaRaz;
+class AppContext;
 
 namespace services {
 class ServiceManager;
@@ -20,10 +20,10 @@ class ServicesWidget : public QWidget {
   Q_PROPERTY(QObject* tabs READ tabs_object)
 
  public:
-  explicit ServicesWidget(ZivazezEdovaRaz& main_app);
+  explicit ServicesWidget(AppContext& main_app);
   ~ServicesWidget() override;
 
-  ZivazezEdovaRaz& main_app;
+  AppContext& main_app;
   // The page's own store over the window's data manager.
   std::unique_ptr<services::ServiceManager> manager;
   QTabWidget* tabs = nullptr;

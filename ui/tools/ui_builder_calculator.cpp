@@ -1,9 +1,10 @@
 // The calculator page: a one-line display over a grid of twenty keys, centred on the page. Every
 // key, clicked or typed, goes through the utility manager's key handler.
 
-#include "ui/window/ui_builder.h"
+#include "ui/tools/tools_screen.h"
 
-#include "ui/window/main_window.h"
+#include "ui/tools/tools_widgets.h"
+#include "ui/window/app_context.h"
 #include "ui/window/utility_manager.h"
 
 #include <QFont>
@@ -35,8 +36,7 @@ constexpr CalcKey kCalcKeys[] = {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::create_calculator_tab() {
-  ZivazezEdovaRaz& app = main_app;
+QWidget* ToolsScreen::build_calculator_page() {
   auto* page = new QWidget;
   auto* page_layout = new QVBoxLayout(page);
   page_layout->addStretch();
@@ -52,7 +52,7 @@ QWidget* InterfaceBuilder::create_calculator_tab() {
   display->setFont(font);
   display->setMinimumHeight(60);
   display->setObjectName(QStringLiteral("calc_display"));
-  app.calc_display = display;
+  tools_widgets.calc_display = display;
 
   auto* grid = new QGridLayout;
   for (const CalcKey& key : kCalcKeys) {
@@ -61,7 +61,8 @@ QWidget* InterfaceBuilder::create_calculator_tab() {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     button->setMinimumHeight(50);
     if (key.object_name) button->setObjectName(QString::fromLatin1(key.object_name));
-    QObject::connect(button, &QPushButton::clicked, &app, [&app, text] { app.utility_manager->_on_calc_button_click(text); });
+    QObject::connect(button, &QPushButton::clicked, this,
+                     [this, text] { app.utility_controller()->_on_calc_button_click(text); });
     grid->addWidget(button, key.row, key.column, key.row_span, key.column_span);
   }
 

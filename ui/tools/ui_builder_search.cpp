@@ -2,11 +2,11 @@
 // list is a view over one model filled once per search; each row's go button is drawn by a
 // delegate and hands the row's record to the window's navigate_to_item.
 
-#include "ui/window/ui_builder.h"
+#include "ui/tools/tools_screen.h"
 
-#include "ui/labels/barcode_tools.h"
 #include "ui/tools/search_results_model.h"
-#include "ui/window/main_window.h"
+#include "ui/tools/tools_widgets.h"
+#include "ui/window/app_context.h"
 #include "ui/window/utility_manager.h"
 
 #include <QGroupBox>
@@ -17,25 +17,25 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-QWidget* InterfaceBuilder::create_search_tab() {
-  ZivazezEdovaRaz& app = main_app;
-  utils::UtilityManager* utility = app.utility_manager.get();
+QWidget* ToolsScreen::build_search_page() {
+  ToolsWidgets& widgets = tools_widgets;
+  utils::UtilityManager* utility = app.utility_controller();
 
   auto* widget = new QWidget;
   auto* layout = new QVBoxLayout(widget);
 
   auto* search_group = new QGroupBox(app.lang[QStringLiteral("search")]);
   auto* search_layout = new QHBoxLayout(search_group);
-  app.search_input = new QLineEdit;
-  app.search_input->setPlaceholderText(app.lang[QStringLiteral("quick_search")]);
-  QObject::connect(app.search_input, &QLineEdit::returnPressed, &app, [utility] { utility->_perform_search(); });
+  widgets.search_input = new QLineEdit;
+  widgets.search_input->setPlaceholderText(app.lang[QStringLiteral("quick_search")]);
+  QObject::connect(widgets.search_input, &QLineEdit::returnPressed, this, [utility] { utility->_perform_search(); });
   auto* search_btn =
       new QPushButton(app._get_icon(QStringLiteral("SP_FileDialogContentsView")), app.lang[QStringLiteral("search")]);
   search_btn->setAutoDefault(true);
-  QObject::connect(search_btn, &QPushButton::clicked, &app, [utility] { utility->_perform_search(); });
+  QObject::connect(search_btn, &QPushButton::clicked, this, [utility] { utility->_perform_search(); });
   auto* barcode_btn = new QPushButton(app._get_icon(QStringLiteral("SP_FileDialogInfoView")), QStringLiteral("Barkod Sorgula"));
-  QObject::connect(barcode_btn, &QPushButton::clicked, &app, [&app] { labels::_open_barcode_query_dialog(app); });
-  search_layout->addWidget(app.search_input);
+  QObject::connect(barcode_btn, &QPushButton::clicked, this, &ToolsScreen::barcode_query_requested);
+  search_layout->addWidget(widgets.search_input);
   search_layout->addWidget(search_btn);
   search_layout->addWidget(barcode_btn);
   layout->addWidget(search_group);
@@ -48,10 +48,10 @@ QWidget* InterfaceBuilder::create_search_tab() {
                       app.lang[QStringLiteral("details")], QString()});
   model->set_go_button(app.lang[QStringLiteral("go_to_record")], app._get_icon(QStringLiteral("SP_ArrowRight")));
   table->setModel(model);
-  const auto go = [&app](const QVariantMap& record) { app.navigate_to_item(record); };
+  const auto go = [this](const QVariantMap& record) { emit item_navigation_requested(record); };
   table->setItemDelegate(new utils::SearchGoButtonDelegate(go, table));
   // Enter on a go cell presses its button, as Space does.
-  QObject::connect(table, &QTableView::activated, &app, [go](const QModelIndex& index) {
+  QObject::connect(table, &QTableView::activated, this, [go](const QModelIndex& index) {
     if (index.column() == utils::SearchResultsModel::GO_COLUMN) go(index.data(Qt::UserRole).toMap());
   });
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -63,11 +63,11 @@ QWidget* InterfaceBuilder::create_search_tab() {
   // Every row as high as one button: the view then never measures rows it does not show.
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->verticalHeader()->setDefaultSectionSize(search_btn->sizeHint().height() + 4);
-  app.search_results_table = table;
+  widgets.search_results_table = table;
   results_layout->addWidget(table);
   layout->addWidget(results_group);
 
-  QWidget::setTabOrder(app.search_input, search_btn);
+  QWidget::setTabOrder(widgets.search_input, search_btn);
   QWidget::setTabOrder(search_btn, table);
   return widget;
 }

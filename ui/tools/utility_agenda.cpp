@@ -4,7 +4,8 @@
 
 #include "core/logging.h"
 #include "modules/tools/calendar_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/tools/tools_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -19,21 +20,22 @@
 namespace utils {
 
 void UtilityManager::_load_calendar_note() {
-  ZivazezEdovaRaz& w = *main_app;
-  if (!w.calendar) return;
+  if (!tools_widgets.calendar) return;
   try {
-    if (!w.calendar_manager || !w.notes_text) throw std::runtime_error("agenda editor not built");
-    const QString selected_date_str = w.calendar->selectedDate().toString(QStringLiteral("dd.MM.yyyy"));
-    const QVariantMap note_data = w.calendar_manager->get_note_data(selected_date_str);
-    w.notes_text->setHtml(note_data.value(QStringLiteral("html")).toString());
-    if (w.agenda_reminder_checkbox)
-      w.agenda_reminder_checkbox->setChecked(note_data.value(QStringLiteral("is_reminder")).toBool());
+    if (!app.calendar_manager || !tools_widgets.notes_text) throw std::runtime_error("agenda editor not built");
+    const QString selected_date_str = tools_widgets.calendar->selectedDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QVariantMap note_data = app.calendar_manager->get_note_data(selected_date_str);
+    tools_widgets.notes_text->setHtml(note_data.value(QStringLiteral("html")).toString());
+    if (tools_widgets.agenda_reminder_checkbox)
+      tools_widgets.agenda_reminder_checkbox->setChecked(note_data.value(QStringLiteral("is_reminder")).toBool());
     // Changing the tools raises their signals, so the window applies the same family and size to
     // the editor's current format.
-    if (w.font_combo) w.font_combo->setCurrentFont(w.notes_text->currentFont());
-    if (w.font_size_combo)
-      w.font_size_combo->setCurrentText(QString::number(static_cast<int>(w.notes_text->fontPointSize())));
-    if (w.bold_btn) w.bold_btn->setChecked(w.notes_text->fontWeight() == QFont::Bold);
+    if (tools_widgets.font_combo) tools_widgets.font_combo->setCurrentFont(tools_widgets.notes_text->currentFont());
+    if (tools_widgets.font_size_combo)
+      tools_widgets.font_size_combo->setCurrentText(
+          QString::number(static_cast<int>(tools_widgets.notes_text->fontPointSize())));
+    if (tools_widgets.bold_btn)
+      tools_widgets.bold_btn->setChecked(tools_widgets.notes_text->fontWeight() == QFont::Bold);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Ajanda notu yüklenirken hata: ") + QString::fromUtf8(e.what());
   }

@@ -11,10 +11,10 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/tools/record_search.h"
 #include "ui/tools/search_results_model.h"
-#include "ui/window/main_window.h"
+#include "ui/tools/tools_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QTableView>
 
 #include <exception>
@@ -65,30 +65,11 @@ const MenuEntry kMenuMap[] = {
 
 // {"type": "navigation", "main_idx", "sub_idx"} of the entry's screen in this window; a screen the
 // window lacks (no right to it) gives main_idx -1 and no sub_idx, which navigates nowhere.
-QVariantMap navigation_record(const ZivazezEdovaRaz& w, const MenuEntry& entry) {
-  int main_idx = -1;
-  QVariant sub_idx;
-  if (w.tabs) {
-    if (entry.screen == Screen::Dashboard) {
-      main_idx = w.dashboard_tab_widget ? w.tabs->indexOf(w.dashboard_tab_widget) : -1;
-    } else if (entry.screen == Screen::Settings) {
-      main_idx = w.settings_category_widget ? w.tabs->indexOf(w.settings_category_widget) : -1;
-    } else {
-      const QString page = QString::fromLatin1(entry.page);
-      for (int i = 0; i < w.tabs->count() && main_idx < 0; ++i) {
-        QTabWidget* sub_tabs = w._resolve_sub_tab_widget(w.tabs->widget(i));
-        if (!sub_tabs) continue;
-        for (int j = 0; j < sub_tabs->count(); ++j) {
-          QWidget* candidate = sub_tabs->widget(j);
-          if (candidate && candidate->objectName() == page) {
-            main_idx = i;
-            sub_idx = j;
-            break;
-          }
-        }
-      }
-    }
-  }
+QVariantMap navigation_record(const UtilityManager::ScreenLocator& locate_screen, const MenuEntry& entry) {
+  const QString page = entry.screen == Screen::Dashboard  ? QStringLiteral("dashboard")
+                       : entry.screen == Screen::Settings ? QStringLiteral("settings")
+                                                          : QString::fromLatin1(entry.page);
+  const auto [main_idx, sub_idx] = locate_screen ? locate_screen(page) : std::pair<int, QVariant>{-1, QVariant()};
   return {{QStringLiteral("type"), QStringLiteral("navigation")},
           {QStringLiteral("main_idx"), main_idx},
           {QStringLiteral("sub_idx"), sub_idx}};
@@ -131,11 +112,10 @@ SearchSource definitions_source(stock::ProductDefinitionManager* manager, bool b
 }  // namespace
 
 void UtilityManager::_perform_search() {
-  ZivazezEdovaRaz& w = *main_app;
-  SearchResultsModel* model = search_results_model(w.search_results_table);
-  if (!model || !w.search_input) return;
+  SearchResultsModel* model = search_results_model(tools_widgets.search_results_table);
+  if (!model || !tools_widgets.search_input) return;
   model->clear();
-  const QString term = default_lower(w.search_input->text()).trimmed();
+  const QString term = default_lower(tools_widgets.search_input->text()).trimmed();
   // Counted in code points, as the user typed them.
   if (term.toUcs4().size() < 2) return;
 
@@ -144,26 +124,28 @@ void UtilityManager::_perform_search() {
     for (const MenuEntry& entry : kMenuMap) {
       const QString label = QString::fromUtf8(entry.label);
       if (default_lower(label).contains(term))
-        hits.push_back({QStringLiteral("Menü / Ekran"), label, QStringLiteral("Sayfaya Git"), navigation_record(w, entry)});
+        hits.push_back({QStringLiteral("Menü / Ekran"), label, QStringLiteral("Sayfaya Git"),
+                        navigation_record(locate_screen, entry)});
     }
-    add_group(w.person_manager, person_search_source(), term, w.lang[QStringLiteral("person")], "Tel: ", "person",
+    add_group(app.person_manager, person_search_source(), term, app.lang[QStringLiteral("person")], "Tel: ", "person",
               hits);
-    add_group(w.product_manager, definitions_source(w.product_manager, true), term, w.lang[QStringLiteral("product")],
-              "Barkod: ", "product_def", hits);
-    add_group(w.scrap_manager, definitions_source(w.scrap_manager, false), term,
-              w.lang[QStringLiteral("scrap_definition")], "Ayar: ", "scrap_def", hits);
-    add_group(w.ziynet_manager, definitions_source(w.ziynet_manager, false), term,
-              w.lang[QStringLiteral("ziynet_definition")], "Ayar: ", "ziynet_def", hits);
-    add_group(w.repair_manager,
-              two_text_search_source(QStringLiteral("customer_full_name"), QStringLiteral("product_description")),
-              term, w.lang[QStringLiteral("repair_record")], "Ürün: ", "repair", hits);
-    add_group(w.debt_manager, two_text_search_source(QStringLiteral("person_full_name"), QStringLiteral("description")),
-              term, w.lang[QStringLiteral("debt_record")], "Açıklama: ", "debt", hits);
+    add_group(app.product_manager, definitions_source(app.product_manager, true), term,
+              app.lang[QStringLiteral("product")], "Barkod: ", "product_def", hits);
+    add_group(app.scrap_manager, definitions_source(app.scrap_manager, false), term,
+              app.lang[QStringLiteral("scrap_definition")], "Ayar: ", "scrap_def", hits);
+    add_group(app.ziynet_manager, definitions_source(app.ziynet_manager, false), term,
+              app.lang[QStringLiteral("ziynet_definition")], "Ayar: ", "ziynet_def", hits);
+    add_group(app.repair_manager,
+              two_text_search_source(QStringLiteral("customer_full_name"), QStringLiteral("product_description")), term,
+              app.lang[QStringLiteral("repair_record")], "Ürün: ", "repair", hits);
+    add_group(app.debt_manager,
+              two_text_search_source(QStringLiteral("person_full_name"), QStringLiteral("description")), term,
+              app.lang[QStringLiteral("debt_record")], "Açıklama: ", "debt", hits);
   } catch (const std::exception& e) {
     // What was found before the failing read stays listed.
     model->set_hits(std::move(hits));
     qCCritical(lc_config).noquote() << QStringLiteral("Arama sırasında kayıtlar okunamadı: ") + QString::fromUtf8(e.what());
-    prompts::critical(&w, QStringLiteral("Hata"),
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"),
                       QStringLiteral("Arama sırasında kayıtlar okunamadı; bulunanlar listelendi."));
     return;
   }
@@ -172,7 +154,7 @@ void UtilityManager::_perform_search() {
 
 void UtilityManager::_add_search_result(const QString& result_type, const QString& name, const QString& details,
                                         const QVariantMap& data) {
-  if (SearchResultsModel* model = search_results_model(main_app->search_results_table))
+  if (SearchResultsModel* model = search_results_model(tools_widgets.search_results_table))
     model->append({result_type, name, details, data});
 }
 

@@ -150,6 +150,8 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   finance_manager = std::make_unique<cash::FinanceManager>(*this);
   finance_manager = std::make_unique<cash::FinanceManager>(*this, *this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this);
+  utility_manager = std::make_unique<utils::UtilityManager>(*this, *this);
+  theme_manager = new ui::themes::AppThemeManager(*this);
 
   if (!current_user.contains(QStringLiteral("name")))
     throw core::ValidationError(std::string("Kullanıcı kaydında 'name' yok."));
@@ -172,6 +174,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _create_depots_screen();
   _create_definitions_screen();
   _create_stock_status_screen();
+  _create_repairs_screen();
+  _create_tools_screen();
+  _create_transfer_screen();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);

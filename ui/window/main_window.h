@@ -412,6 +412,16 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _create_definitions_screen();
   class StockStatusScreen* stock_status_screen = nullptr;
   void _create_stock_status_screen();
+  // The repair screen (ui/repairs/repairs_screen); the repair members below hand on to it, as
+  // the tools and transfer members do to theirs (ui/window/main_window_<screen>_forwarding.cpp).
+  class RepairsScreen* repairs_screen = nullptr;
+  void _create_repairs_screen();
+  // The tools screen (ui/tools/tools_screen): the agenda's handlers and the tools pages.
+  class ToolsScreen* tools_screen = nullptr;
+  void _create_tools_screen();
+  // The data transfer screen (ui/profiles/transfer_screen): copying records to another profile.
+  class TransferScreen* transfer_screen = nullptr;
+  void _create_transfer_screen();
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);

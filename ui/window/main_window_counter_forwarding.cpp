@@ -8,6 +8,7 @@
 #include "ui/counter/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/window/ui_builder.h"
 
 void ZivazezEdovaRaz::_create_counter_screen() {
   counter_screen = new CounterScreen(*this, *this, stock_widgets, this);
@@ -20,6 +21,25 @@ void ZivazezEdovaRaz::_create_counter_screen() {
   connect(counter_screen, &CounterScreen::amount_entry_read, this,
           [this](QLineEdit* entry, const QString& field_name, bool allow_zero, std::optional<int> precision,
                  std::optional<double>& amount) { amount = get_float_from_entry(entry, field_name, allow_zero, precision); });
+  connect(counter_screen, &CounterScreen::definitions_missing, this,
+          [this](const QString& page_label, const QString& stock_type) {
+            _show_empty_combo_prompt(page_label, [this, stock_type] { _open_stock_definitions(stock_type); });
+          });
+  connect(counter_screen, &CounterScreen::depots_missing, this,
+          [this](const QString& page_label) { _show_empty_combo_prompt(page_label, [this] { _open_depots_tab(); }); });
+  connect(counter_screen, &CounterScreen::persons_missing, this, [this](const QString& page_label) {
+    _show_empty_combo_prompt(page_label, [this] { _safe_navigate_to_tab(QStringLiteral("contacts_tab_widget")); });
+  });
+  connect(counter_screen, &CounterScreen::person_page_requested, this,
+          [this] { _safe_navigate_to_tab(QStringLiteral("contacts_tab_widget")); });
+}
+
+QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const QString& transaction_type) {
+  return main_app.counter_screen->build_page(*this, stock_type, transaction_type);
+}
+
+void InterfaceBuilder::_maybe_prompt_empty_pos_setup(QWidget* widget) {
+  main_app.counter_screen->_maybe_prompt_empty_pos_setup(widget);
 }
 
 void counter::set_page_value(ZivazezEdovaRaz& window, const QString& stock_type, const QString& transaction_type,

@@ -726,14 +726,6 @@ void ZivazezEdovaRaz::_update_product_def_button_states(const QString& stock_typ
   set_enabled(registry_widget<QPushButton>(def_form, QStringLiteral("delete_btn")), selected);
 }
 
-void ZivazezEdovaRaz::_update_repair_button_states() {
-  const bool selected = has_selection(repair_table);
-  set_enabled(repair_change_status_btn, selected);
-  set_enabled(repair_deliver_collect_btn, selected);
-  set_enabled(repair_delete_btn, selected);
-  _repair_record_selected();
-}
-
 void ZivazezEdovaRaz::_update_scheduled_transaction_button_states() {
   QTableWidget* table = scheduled_transactions_table;
   const bool selected = has_selection(table);

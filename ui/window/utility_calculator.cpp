@@ -3,14 +3,14 @@
 #include "ui/window/utility_manager.h"
 
 #include "modules/tools/calc_expression.h"
-#include "ui/window/main_window.h"
+#include "ui/tools/tools_widgets.h"
 
 #include <QLineEdit>
 
 namespace utils {
 
 void UtilityManager::_on_calc_button_click(const QString& text) {
-  auto* display = qobject_cast<QLineEdit*>(main_app->calc_display.data());
+  auto* display = qobject_cast<QLineEdit*>(tools_widgets.calc_display.data());
   if (!display) return;
   const QString current = display->text();
   if (text == QLatin1String("=")) {

@@ -4,7 +4,8 @@
 #include "core/logging.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/prompts.h"
-#include "ui/window/main_window.h"
+#include "ui/tools/tools_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -60,7 +61,8 @@ void process_batch(const std::shared_ptr<BatchedFill>& fill) {
 
 }  // namespace
 
-UtilityManager::UtilityManager(ZivazezEdovaRaz& app) : main_app(&app), currency_manager(app.currency_manager) {}
+UtilityManager::UtilityManager(AppContext& app, ToolsWidgets& tools_widgets)
+    : app(app), tools_widgets(tools_widgets), currency_manager(app.currency_manager) {}
 
 void UtilityManager::_start_batched_fill(QTableWidget* table, int total_rows, std::function<void(int)> fill_row) {
   table->setRowCount(0);
@@ -74,14 +76,17 @@ void UtilityManager::_start_batched_fill(QTableWidget* table, int total_rows, st
 }
 
 void UtilityManager::convert_currency() {
-  ZivazezEdovaRaz& w = *main_app;
-  if (!w.amount_entry || !w.from_currency_combo || !w.to_currency_combo || !w.result_label) return;
-  const std::optional<double> amount = w.get_float_from_entry(w.amount_entry, w.lang[QStringLiteral("amount")], true);
+  if (!tools_widgets.amount_entry || !tools_widgets.from_currency_combo || !tools_widgets.to_currency_combo ||
+      !tools_widgets.result_label)
+    return;
+  const std::optional<double> amount =
+      app.get_float_from_entry(tools_widgets.amount_entry, app.lang[QStringLiteral("amount")], true);
   if (!amount) return;
-  const QString from_currency = w.from_currency_combo->currentText();
-  const QString to_currency = w.to_currency_combo->currentText();
+  const QString from_currency = tools_widgets.from_currency_combo->currentText();
+  const QString to_currency = tools_widgets.to_currency_combo->currentText();
   if (from_currency.isEmpty() || to_currency.isEmpty()) {
-    prompts::warning(&w, w.lang[QStringLiteral("warning")], w.lang[QStringLiteral("select_currencies")]);
+    prompts::warning(app.dialog_parent(), app.lang[QStringLiteral("warning")],
+                     app.lang[QStringLiteral("select_currencies")]);
     return;
   }
   // An unknown rate is never read as 1: the amount would show as if converted.
@@ -89,14 +94,14 @@ void UtilityManager::convert_currency() {
   try {
     rate = currency_manager->require_exchange_rate(from_currency, to_currency);
   } catch (const core::ValidationError& e) {
-    prompts::warning(&w, w.lang[QStringLiteral("warning")], QString::fromUtf8(e.what()));
+    prompts::warning(app.dialog_parent(), app.lang[QStringLiteral("warning")], QString::fromUtf8(e.what()));
     return;
   }
   const double converted = *amount * rate;
-  w.result_label->setText(currency_manager->format_currency(converted, to_currency));
-  w._show_status_message(core::format_number(*amount) + QLatin1Char(' ') + from_currency + QStringLiteral(" = ") +
-                             core::format_number(converted) + QLatin1Char(' ') + to_currency,
-                         5000);
+  tools_widgets.result_label->setText(currency_manager->format_currency(converted, to_currency));
+  app._show_status_message(core::format_number(*amount) + QLatin1Char(' ') + from_currency + QStringLiteral(" = ") +
+                               core::format_number(converted) + QLatin1Char(' ') + to_currency,
+                           5000);
 }
 
 }  // namespace utils

@@ -10,10 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class AppContext;
 class QTableWidget;
-class ZivazezEdovaRaz;
+struct ToolsWidgets;
 
 namespace cash {
 class CurrencyManager;
@@ -23,11 +25,19 @@ namespace utils {
 
 class UtilityManager {
  public:
-  // Keeps the window (not owned) and its currency manager as they are now.
-  explicit UtilityManager(ZivazezEdovaRaz& main_app);
+  // Keeps the context and the tools widgets (not owned) and the context's currency manager as
+  // they are now.
+  UtilityManager(AppContext& app, ToolsWidgets& tools_widgets);
 
-  ZivazezEdovaRaz* main_app = nullptr;
+  AppContext& app;
+  ToolsWidgets& tools_widgets;
   cash::CurrencyManager* currency_manager = nullptr;
+
+  // Where a screen of the search's menu sits in the window's tabs: {main index, sub index}, or
+  // -1 and no sub index when the window lacks it. `page` is a page's object name, or
+  // "dashboard" / "settings" for the two screens without a sub-tab page. The window answers.
+  using ScreenLocator = std::function<std::pair<int, QVariant>(const QString& page)>;
+  ScreenLocator locate_screen;
 
   static constexpr int BATCH_SIZE = 100;
   // Keys append to the calculator display only while it holds fewer characters; a result may be

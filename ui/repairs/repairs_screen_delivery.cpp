@@ -1,6 +1,8 @@
 // The repair screen's deliver-and-collect button: the fee split in the payment dialog, then
 // posted in one transaction.
 
+#include "ui/repairs/repairs_screen.h"
+
 #include <QPointer>
 #include <QTableWidget>
 
@@ -17,18 +19,19 @@
 #include "ui/counter/payment_dialog.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/services/trade_in_ledger.h"
-#include "ui/window/main_window.h"
+#include "ui/repairs/repairs_widgets.h"
+#include "ui/window/app_context.h"
 
 using core::db::RepairRecord;
 
 namespace {
 
 // Opens the payment dialog for the fee; the parts after OK, nothing when it was not accepted.
-std::optional<repair::Json> collect_payment(ZivazezEdovaRaz& w, const RepairRecord& record) {
+std::optional<repair::Json> collect_payment(AppContext& w, const RepairRecord& record) {
   const QPointer<counter::PaymentDialog> dialog = new counter::PaymentDialog(
       record.estimated_fee, record.fee_currency, record.customer_full_name, w._get_accessible_cash_accounts(),
       w._get_accessible_card_accounts(), w.depot_manager, w.product_manager, w.stock_manager, w.lang,
-      w.currency_manager, w._get_accessible_depots(), QStringLiteral("in"), true, true, true, &w);
+      w.currency_manager, w._get_accessible_depots(), QStringLiteral("in"), true, true, true, w.dialog_parent());
   const int result = dialog->exec();
   if (!dialog) return std::nullopt;
   const std::unique_ptr<counter::PaymentDialog> owned(dialog.data());
@@ -36,20 +39,19 @@ std::optional<repair::Json> collect_payment(ZivazezEdovaRaz& w, const RepairReco
   return sales::breakdown_json(owned->get_payment_breakdown());
 }
 
-void post(ZivazezEdovaRaz& w, const RepairRecord& record, const repair::Json& breakdown) {
-  static const ZivazezEdovaRaz::TransactionManagers no_accounts;
+void post(AppContext& w, const RepairRecord& record, const repair::Json& breakdown) {
+  static const AppContext::TransactionManagers no_accounts;
   if (!w.customer_history_manager || !w.debt_manager || !w.stock_manager || !w.barcode_history_manager ||
       !w.product_manager)
     throw core::RidodaError(QStringLiteral("Teslim için gerekli kayıtlar açılamadı."));
-  const repair::RepairDeliveryBooks books{
-      .db = w.data_manager->db,
-      .repair_manager = *w.repair_manager,
-      .customer_history_manager = *w.customer_history_manager,
-      .debt_manager = *w.debt_manager,
-      .cash_managers = w.cash_managers ? *w.cash_managers : no_accounts,
-      .card_managers = w.card_managers ? *w.card_managers : no_accounts,
-      .trade_in = trade_in_ledger(w),
-      .display_currency = w.display_currency};
+  const repair::RepairDeliveryBooks books{.db = w.data_manager->db,
+                                          .repair_manager = *w.repair_manager,
+                                          .customer_history_manager = *w.customer_history_manager,
+                                          .debt_manager = *w.debt_manager,
+                                          .cash_managers = w.cash_managers ? *w.cash_managers : no_accounts,
+                                          .card_managers = w.card_managers ? *w.card_managers : no_accounts,
+                                          .trade_in = trade_in_ledger(w),
+                                          .display_currency = w.display_currency};
   try {
     repair::post_repair_delivery(books, record, breakdown, core::now());
   } catch (const core::CommitOutcomeUnknownError&) {
@@ -61,30 +63,32 @@ void post(ZivazezEdovaRaz& w, const RepairRecord& record, const repair::Json& br
 
 }  // namespace
 
-void ZivazezEdovaRaz::_deliver_and_collect_repair() {
+void RepairsScreen::_deliver_and_collect_repair() {
   QString message;
   try {
-    if (!repair_table || repair_table->selectedItems().isEmpty() || !repair_manager) return;
-    const std::optional<RepairRecord> record = repair_manager->find_by_id(_get_selected_row_id(repair_table));
+    if (!repairs_widgets.repair_table || repairs_widgets.repair_table->selectedItems().isEmpty() || !app.repair_manager)
+      return;
+    const std::optional<RepairRecord> record =
+        app.repair_manager->find_by_id(app._get_selected_row_id(repairs_widgets.repair_table));
     if (!record || record->status == repair::STATUS_DELIVERED) return;
     if (record->estimated_fee <= 0) {
-      repair::deliver_repair_without_fee(*repair_manager, record->id, core::now().date());
+      repair::deliver_repair_without_fee(*app.repair_manager, record->id, core::now().date());
       message = QStringLiteral("Repair delivered for ") + record->customer_full_name + QStringLiteral(" (No Fee).");
     } else {
-      const std::optional<repair::Json> breakdown = collect_payment(*this, *record);
+      const std::optional<repair::Json> breakdown = collect_payment(app, *record);
       if (!breakdown) return;
-      post(*this, *record, *breakdown);
-      message = QStringLiteral("Repair delivered and payment processed for ") + record->customer_full_name +
-                QLatin1Char('.');
+      post(app, *record, *breakdown);
+      message =
+          QStringLiteral("Repair delivered and payment processed for ") + record->customer_full_name + QLatin1Char('.');
     }
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Tamir teslimi kaydedilemedi: ") + QString::fromUtf8(e.what());
-    prompts::critical(this, QStringLiteral("Hata"),
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"),
                       QStringLiteral("Tamir teslimi kaydedilemedi: ") +
                           definitions::failure_text(e, QStringLiteral("Veritabanına yazılamadı.")));
     return;
   }
   // Stored: a refresh that fails now is only logged (update_all_displays catches its own).
-  update_all_displays();
-  _show_status_message(message);
+  app.update_all_displays();
+  app._show_status_message(message);
 }

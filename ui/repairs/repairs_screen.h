@@ -1,0 +1,34 @@
+#pragma once
+
+// The repair screen's handlers: the intake form, the status change, deleting, the filtered list
+// and the deliver-and-collect button. The object is a child of the window and works on the
+// window's repair widgets; the window's repair members forward to it.
+
+#include <QObject>
+
+class AppContext;
+class QWidget;
+struct RepairsWidgets;
+
+class RepairsScreen : public QObject {
+  Q_OBJECT
+
+ public:
+  RepairsScreen(AppContext& app, RepairsWidgets& repairs_widgets, QObject* parent);
+
+  AppContext& app;
+  RepairsWidgets& repairs_widgets;
+
+  // The repair tracking page, its widgets handed to `repairs_widgets` and wired to this screen.
+  QWidget* build_page();
+
+  void _add_repair_record();
+  void _clear_repair_form();
+  void _repair_record_selected();
+  void _update_repair_status();
+  void _delete_repair_record();
+  void update_repair_list_display();
+  void _deliver_and_collect_repair();
+  // The actions that need a chosen record follow the selection; the form shows the record.
+  void _update_repair_button_states();
+};

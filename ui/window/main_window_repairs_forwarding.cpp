@@ -1,0 +1,28 @@
+// The window's side of the repair screen: it is made with the window, the repair tab's builder
+// hands the page to it, and the window's repair members hand on to it, so every caller of the
+// window finds them where they were.
+
+#include "ui/window/main_window.h"
+
+#include "ui/repairs/repairs_screen.h"
+#include "ui/window/ui_builder.h"
+
+void ZivazezEdovaRaz::_create_repairs_screen() { repairs_screen = new RepairsScreen(*this, *this, this); }
+
+QWidget* InterfaceBuilder::create_repair_tab() { return main_app.repairs_screen->build_page(); }
+
+void ZivazezEdovaRaz::_add_repair_record() { repairs_screen->_add_repair_record(); }
+
+void ZivazezEdovaRaz::_clear_repair_form() { repairs_screen->_clear_repair_form(); }
+
+void ZivazezEdovaRaz::_repair_record_selected() { repairs_screen->_repair_record_selected(); }
+
+void ZivazezEdovaRaz::_update_repair_status() { repairs_screen->_update_repair_status(); }
+
+void ZivazezEdovaRaz::_delete_repair_record() { repairs_screen->_delete_repair_record(); }
+
+void ZivazezEdovaRaz::update_repair_list_display() { repairs_screen->update_repair_list_display(); }
+
+void ZivazezEdovaRaz::_deliver_and_collect_repair() { repairs_screen->_deliver_and_collect_repair(); }
+
+void ZivazezEdovaRaz::_update_repair_button_states() { repairs_screen->_update_repair_button_states(); }
