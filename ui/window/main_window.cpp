@@ -147,11 +147,8 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
       *this, *this, [this](const QString& message, const auto& work) { run_backup_work(*this, message, work); });
   crm_manager = std::make_unique<crm::CRMManager>(*this);
   connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
-  finance_manager = std::make_unique<cash::FinanceManager>(*this);
   finance_manager = std::make_unique<cash::FinanceManager>(*this, *this);
-  utility_manager = std::make_unique<utils::UtilityManager>(*this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this, *this);
-  theme_manager = new ui::themes::AppThemeManager(*this);
 
   if (!current_user.contains(QStringLiteral("name")))
     throw core::ValidationError(std::string("Kullanıcı kaydında 'name' yok."));
