@@ -9,7 +9,7 @@
 #include "ui/admin/backup_work.h"
 #include "ui/profiles/backup_profile_picker_dialog.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,12 +25,12 @@ const QString kBackupFilter = QStringLiteral("Ridoda Yedek (*.ridoda)");
 // An action's own messages come from its steps; an error none of them expects still reaches the
 // user as a box instead of leaving the click.
 template <class F>
-void run_action(ZivazezEdovaRaz& window, const char* name, F&& action) {
+void run_action(AppContext& app, const char* name, F&& action) {
   try {
     action();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QString::fromLatin1(name) + QStringLiteral(" hatası: ") + QString::fromUtf8(e.what());
-    prompts::critical(&window, QStringLiteral("Hata"), shown_error(e));
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), shown_error(e));
   }
 }
 
@@ -48,13 +48,13 @@ void AdminManager::_export_current_profile() {
   run_action(main_app, "Profil yedekleme", [&] {
     const qint64 used = bs::manual_backup_daily_count();
     if (used >= bs::MANUAL_BACKUP_DAILY_LIMIT) {
-      prompts::warning(&main_app, QStringLiteral("Uyari"),
+      prompts::warning(window(), QStringLiteral("Uyari"),
                        QStringLiteral("Gunluk yedek limitine ulasildi.\nKullanilan: %1 / %2")
                            .arg(used)
                            .arg(bs::MANUAL_BACKUP_DAILY_LIMIT));
       return;
     }
-    const QString target = prompts::active().save_file_name(&main_app, QStringLiteral("Yedek Kaydet"),
+    const QString target = prompts::active().save_file_name(window(), QStringLiteral("Yedek Kaydet"),
                                                             proposed_backup_path(profile_id, 1), kBackupFilter);
     if (target.isEmpty()) return;
     bs::BackupBundleResult result;
@@ -62,10 +62,10 @@ void AdminManager::_export_current_profile() {
       result = bs::create_backup_bundle(db, {profile_id}, QStringLiteral("manual"), target, progress);
     });
     if (!result.ok) {
-      prompts::critical(&main_app, QStringLiteral("Hata"), result.message);
+      prompts::critical(window(), QStringLiteral("Hata"), result.message);
       return;
     }
-    prompts::information(&main_app, QStringLiteral("Basarili"),
+    prompts::information(window(), QStringLiteral("Basarili"),
                          QStringLiteral("Yedek kaydedildi.\n\nDosya: ") + result.file_path);
   });
 }
@@ -73,13 +73,13 @@ void AdminManager::_export_current_profile() {
 void AdminManager::_backup_manual_download() {
   run_action(main_app, "Coklu profil yedekleme", [&] {
     if (bs::manual_backup_daily_count() >= bs::MANUAL_BACKUP_DAILY_LIMIT) {
-      prompts::warning(&main_app, QStringLiteral("Uyari"),
+      prompts::warning(window(), QStringLiteral("Uyari"),
                        QStringLiteral("Gunluk limit dolu (%1/gun).").arg(bs::MANUAL_BACKUP_DAILY_LIMIT));
       return;
     }
     QStringList ids;
     {
-      const QPointer<BackupProfilePickerDialog> picker = new BackupProfilePickerDialog(db, profile_id, &main_app);
+      const QPointer<BackupProfilePickerDialog> picker = new BackupProfilePickerDialog(db, profile_id, window());
       const int answer = picker->exec();
       if (!picker) return;
       const std::unique_ptr<BackupProfilePickerDialog> owned(picker.data());
@@ -88,7 +88,7 @@ void AdminManager::_backup_manual_download() {
     }
     if (ids.isEmpty()) return;
     const QString target = prompts::active().save_file_name(
-        &main_app, QStringLiteral("Yedek Kaydet"), proposed_backup_path(ids.first(), static_cast<int>(ids.size())),
+        window(), QStringLiteral("Yedek Kaydet"), proposed_backup_path(ids.first(), static_cast<int>(ids.size())),
         kBackupFilter);
     if (target.isEmpty()) return;
     bs::BackupBundleResult result;
@@ -96,16 +96,16 @@ void AdminManager::_backup_manual_download() {
       result = bs::create_backup_bundle(db, ids, QStringLiteral("manual"), target, progress);
     });
     if (!result.ok) {
-      prompts::critical(&main_app, QStringLiteral("Hata"), result.message);
+      prompts::critical(window(), QStringLiteral("Hata"), result.message);
       return;
     }
-    prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Yedek alindi:\n") + result.file_path);
+    prompts::information(window(), QStringLiteral("Basarili"), QStringLiteral("Yedek alindi:\n") + result.file_path);
   });
 }
 
 void AdminManager::_restore_backup_from_file() {
   run_action(main_app, "Yedek geri yukleme", [&] {
-    const QString file = prompts::active().open_file_name(&main_app, QStringLiteral("Yedek Dosyasi Sec"),
+    const QString file = prompts::active().open_file_name(window(), QStringLiteral("Yedek Dosyasi Sec"),
                                                           QDir::homePath(), kBackupFilter);
     if (file.isEmpty()) return;
     bs::RestoreResult result;
@@ -114,21 +114,21 @@ void AdminManager::_restore_backup_from_file() {
         result = bs::restore_backup_bundle(db, file, progress);
       });
     } catch (const std::exception& e) {
-      prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Yedek geri yuklenemedi: ") + shown_error(e));
+      prompts::critical(window(), QStringLiteral("Hata"), QStringLiteral("Yedek geri yuklenemedi: ") + shown_error(e));
       return;
     }
     if (!result.ok) {
-      prompts::warning(&main_app, QStringLiteral("Uyari"), result.message);
+      prompts::warning(window(), QStringLiteral("Uyari"), result.message);
       return;
     }
-    prompts::information(&main_app, QStringLiteral("Basarili"),
+    prompts::information(window(), QStringLiteral("Basarili"),
                          QStringLiteral("Yedek geri yuklendi. Sistemi yeniden baslatmaniz gerekebilir."));
   });
 }
 
 void AdminManager::_select_and_update_logo() {
   run_action(main_app, "Logo secimi", [&] {
-    const QString chosen = prompts::active().open_file_name(&main_app, QStringLiteral("Logo Sec"), QString(),
+    const QString chosen = prompts::active().open_file_name(window(), QStringLiteral("Logo Sec"), QString(),
                                                             QStringLiteral("Resim Dosyalari (*.png *.jpg *.jpeg *.bmp)"));
     if (chosen.isEmpty()) return;
     const QString target = logo_file();
@@ -145,10 +145,10 @@ void AdminManager::_select_and_update_logo() {
         if (!QFile::remove(target)) throw core::RidodaError(QStringLiteral("Eski logo silinemedi: ") + target);
       }
       core::copy_file_with_times(chosen, target);
-      main_app._update_app_logo();
-      prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Logo guncellendi."));
+      emit logo_replaced();
+      prompts::information(window(), QStringLiteral("Basarili"), QStringLiteral("Logo guncellendi."));
     } catch (const std::exception& e) {
-      prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Logo degistirilemedi: ") + shown_error(e));
+      prompts::critical(window(), QStringLiteral("Hata"), QStringLiteral("Logo degistirilemedi: ") + shown_error(e));
     }
   });
 }
@@ -158,17 +158,17 @@ void AdminManager::_restore_backup_logo() {
     const QString target = logo_file();
     const QString backup = logo_backup_file();
     if (!QFileInfo::exists(backup)) {
-      prompts::warning(&main_app, QStringLiteral("Uyari"), QStringLiteral("Yedek logo bulunamadi."));
+      prompts::warning(window(), QStringLiteral("Uyari"), QStringLiteral("Yedek logo bulunamadi."));
       return;
     }
     try {
       if (QFileInfo::exists(target) && !QFile::remove(target))
         throw core::RidodaError(QStringLiteral("Mevcut logo silinemedi: ") + target);
       core::copy_file_with_times(backup, target);
-      main_app._update_app_logo();
-      prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Onceki logo geri yuklendi."));
+      emit logo_replaced();
+      prompts::information(window(), QStringLiteral("Basarili"), QStringLiteral("Onceki logo geri yuklendi."));
     } catch (const std::exception& e) {
-      prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Geri yukleme basarisiz: ") + shown_error(e));
+      prompts::critical(window(), QStringLiteral("Hata"), QStringLiteral("Geri yukleme basarisiz: ") + shown_error(e));
     }
   });
 }

@@ -7,16 +7,22 @@
 #include "modules/prompts.h"
 #include "ui/startup/staff_editor_dialog.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/main_window.h"
+#include "ui/admin/admin_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QListWidget>
 #include <QPointer>
 
 #include <optional>
 
-AdminManager::AdminManager(ZivazezEdovaRaz& main_app_in)
-    : QObject(&main_app_in),
+AdminManager::AdminManager(AppContext& main_app_in, AdminWidgets& admin_widgets_in, SettingsWidgets& settings_widgets_in,
+                           DevicesWidgets& devices_widgets_in, ThemesWidgets& themes_widgets_in, QObject* parent)
+    : QObject(parent),
       main_app(main_app_in),
+      admin_widgets(admin_widgets_in),
+      settings_widgets(settings_widgets_in),
+      devices_widgets(devices_widgets_in),
+      themes_widgets(themes_widgets_in),
       settings_manager(*main_app_in.settings_manager),
       db(settings_manager.db),
       profile_id(settings_manager.profile_id),
@@ -32,7 +38,7 @@ void AdminManager::_show_staff_creation_blocked_dialog() {
   const core::SafeLangDict& lang = main_app.lang;
   prompts::Message box;
   box.icon = prompts::Icon::Warning;
-  box.parent = &main_app;
+  box.parent = window();
   box.title = lang.get(QStringLiteral("blocked_title"), QStringLiteral("Blocked"));
   box.text = lang.get(QStringLiteral("staff_creation_blocked_no_admin_password"),
                       QStringLiteral("This profile has no admin password set.\n"
@@ -41,7 +47,7 @@ void AdminManager::_show_staff_creation_blocked_dialog() {
                  lang.get(QStringLiteral("ok"), QStringLiteral("OK"))};
   box.default_button = 1;
   box.escape_button = 1;
-  if (prompts::active().message(box) == 0) main_app._open_profile_security_settings();
+  if (prompts::active().message(box) == 0) emit security_settings_requested();
 }
 
 QString AdminManager::_username_for(const QString& name) {
@@ -54,21 +60,23 @@ QString AdminManager::_username_for(const QString& name) {
 
 void AdminManager::_refresh_staff() { main_app.refresh_staff_table(); }
 
+QWidget* AdminManager::window() const { return main_app.dialog_parent(); }
+
 namespace {
 
 // The id behind the staff list's current row, empty without one.
-QString current_user_id(const ZivazezEdovaRaz& window) {
-  if (!window.emp_list) return QString();
-  const QListWidgetItem* item = window.emp_list->currentItem();
+QString current_user_id(const AdminWidgets& widgets) {
+  if (!widgets.emp_list) return QString();
+  const QListWidgetItem* item = widgets.emp_list->currentItem();
   return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
 // The editor's data when it was accepted. A window rebuilt while the editor is open (a profile
 // switch) takes the dialog with it: that is no answer.
-std::optional<core::db::OrderedRow> run_employee_editor(ZivazezEdovaRaz& window, const QVariantMap& info) {
+std::optional<core::db::OrderedRow> run_employee_editor(AppContext& app, const QVariantMap& info) {
   const QPointer<EmployeeEditorDialog> dialog =
-      new EmployeeEditorDialog(window.lang, *window.depot_manager, *window.cash_account_manager,
-                               *window.card_account_manager, info, &window);
+      new EmployeeEditorDialog(app.lang, *app.depot_manager, *app.cash_account_manager, *app.card_account_manager, info,
+                               app.dialog_parent());
   const int result = dialog->exec();
   if (!dialog) return std::nullopt;
   const std::unique_ptr<EmployeeEditorDialog> owned(dialog.data());
@@ -89,7 +97,7 @@ void AdminManager::_add_employee() {
   const QString name = data.value(QStringLiteral("name")).toString();
   const QString password = data.value(QStringLiteral("password")).toString();
   if (name.trimmed().isEmpty() || password.isEmpty()) {
-    prompts::warning(&main_app, QStringLiteral("Hata"), QStringLiteral("Isim ve Sifre zorunludur."));
+    prompts::warning(window(), QStringLiteral("Hata"), QStringLiteral("Isim ve Sifre zorunludur."));
     return;
   }
   QVariantMap record;
@@ -102,15 +110,15 @@ void AdminManager::_add_employee() {
   try {
     auth_repo->create_staff(record);
   } catch (const std::exception& e) {
-    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Eklenemedi: ") + shown_error(e));
+    prompts::critical(window(), QStringLiteral("Hata"), QStringLiteral("Eklenemedi: ") + shown_error(e));
     return;
   }
   _refresh_staff();
-  prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Calisan eklendi."));
+  prompts::information(window(), QStringLiteral("Basarili"), QStringLiteral("Calisan eklendi."));
 }
 
 void AdminManager::_edit_employee() {
-  const QString user_id = current_user_id(main_app);
+  const QString user_id = current_user_id(admin_widgets);
   if (user_id.isEmpty()) return;
   const std::optional<core::Row> user = auth_repo->get_user_by_id(user_id);
   if (!user) return;
@@ -131,29 +139,29 @@ void AdminManager::_edit_employee() {
   try {
     auth_repo->update_user(user_id, update);
   } catch (const std::exception& e) {
-    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Guncellenemedi: ") + shown_error(e));
+    prompts::critical(window(), QStringLiteral("Hata"), QStringLiteral("Guncellenemedi: ") + shown_error(e));
     return;
   }
   _refresh_staff();
-  prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Calisan guncellendi."));
+  prompts::information(window(), QStringLiteral("Basarili"), QStringLiteral("Calisan guncellendi."));
 }
 
 void AdminManager::_delete_employee() {
-  const QString user_id = current_user_id(main_app);
+  const QString user_id = current_user_id(admin_widgets);
   if (user_id.isEmpty()) return;
   if (!main_app._show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Calisani silmek istediginize emin misiniz?")))
     return;
   const std::optional<core::Row> user = auth_repo->get_user_by_id(user_id);
   if (user && user->value(QStringLiteral("role")).toString() == QLatin1String("admin")) {
-    prompts::warning(&main_app, QStringLiteral("Hata"), QStringLiteral("Admin hesabi silinemez."));
+    prompts::warning(window(), QStringLiteral("Hata"), QStringLiteral("Admin hesabi silinemez."));
     return;
   }
   try {
     auth_repo->delete_user(user_id);
   } catch (const std::exception& e) {
-    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Silinemedi: ") + shown_error(e));
+    prompts::critical(window(), QStringLiteral("Hata"), QStringLiteral("Silinemedi: ") + shown_error(e));
     return;
   }
   _refresh_staff();
-  prompts::information(&main_app, QStringLiteral("Basarili"), QStringLiteral("Calisan silindi."));
+  prompts::information(window(), QStringLiteral("Basarili"), QStringLiteral("Calisan silindi."));
 }

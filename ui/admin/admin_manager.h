@@ -9,7 +9,12 @@
 
 #include <memory>
 
-class ZivazezEdovaRaz;
+class AppContext;
+class QWidget;
+struct AdminWidgets;
+struct DevicesWidgets;
+struct SettingsWidgets;
+struct ThemesWidgets;
 
 namespace core {
 class BaseDBAdapter;
@@ -22,11 +27,19 @@ class SettingsManager;
 }  // namespace core
 
 class AdminManager : public QObject {
+  Q_OBJECT
+
  public:
-  explicit AdminManager(ZivazezEdovaRaz& main_app);
+  // The widget structs are the settings tab's fields it reads; `parent` is the window.
+  AdminManager(AppContext& main_app, AdminWidgets& admin_widgets, SettingsWidgets& settings_widgets,
+               DevicesWidgets& devices_widgets, ThemesWidgets& themes_widgets, QObject* parent);
   ~AdminManager() override;
 
-  ZivazezEdovaRaz& main_app;
+  AppContext& main_app;
+  AdminWidgets& admin_widgets;
+  SettingsWidgets& settings_widgets;
+  DevicesWidgets& devices_widgets;
+  ThemesWidgets& themes_widgets;
   core::db::SettingsManager& settings_manager;
   core::BaseDBAdapter& db;
   const QString profile_id;
@@ -59,6 +72,22 @@ class AdminManager : public QObject {
   // "<name without blanks, lower-cased>", with "_" and four hex digits when a live user holds it.
   QString _username_for(const QString& name);
 
+ signals:
+  // The first button of the staff warning: the profile password field is to be shown.
+  void security_settings_requested();
+  // The shop logo file was replaced or restored.
+  void logo_replaced();
+  // The save's steps the window applies itself: the stored tab position, the counter pages after
+  // a has-rate change, the customer pages after a view change, the stored theme.
+  void tab_position_stored();
+  void counter_pages_outdated();
+  void customer_pages_outdated();
+  void theme_stored();
+  // The whole save has ended: the staff guard follows the profile password.
+  void settings_saved();
+
  private:
   void _refresh_staff();
+  // The window: the parent of this one's boxes and dialogs.
+  QWidget* window() const;
 };

@@ -9,7 +9,11 @@
 #include "modules/prompts.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/main_window.h"
+#include "ui/admin/admin_widgets.h"
+#include "ui/devices/devices_widgets.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/themes/themes_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,33 +34,34 @@ W& required(const QPointer<W>& widget, const char* name) {
 }  // namespace
 
 void AdminManager::_save_and_apply_settings() {
-  ZivazezEdovaRaz& w = main_app;
+  AppContext& w = main_app;
+  SettingsWidgets& fields = settings_widgets;
   core::db::SettingsManager& sm = settings_manager;
   const auto store = [&sm](const char* key, const QVariant& value) { sm.set_setting(QString::fromLatin1(key), value); };
   const auto trimmed = [](const QPointer<QLineEdit>& edit, const char* name) {
     return required(edit, name).text().trimmed();
   };
 
-  store("shop_name", trimmed(w.shop_name_edit, "shop_name_edit"));
-  store("shop_phone", trimmed(w.shop_phone_edit, "shop_phone_edit"));
+  store("shop_name", trimmed(fields.shop_name_edit, "shop_name_edit"));
+  store("shop_phone", trimmed(fields.shop_phone_edit, "shop_phone_edit"));
 
-  store("company_name", trimmed(w.company_name_edit, "company_name_edit"));
-  store("company_address", required(w.company_address_edit, "company_address_edit").toPlainText().trimmed());
-  store("tax_office", trimmed(w.tax_office_edit, "tax_office_edit"));
-  store("tax_number", trimmed(w.tax_number_edit, "tax_number_edit"));
-  store("company_phone", trimmed(w.company_phone_edit, "company_phone_edit"));
-  store("company_email", trimmed(w.company_email_edit, "company_email_edit"));
-  const QString prefix = trimmed(w.document_prefix_edit, "document_prefix_edit");
+  store("company_name", trimmed(fields.company_name_edit, "company_name_edit"));
+  store("company_address", required(fields.company_address_edit, "company_address_edit").toPlainText().trimmed());
+  store("tax_office", trimmed(fields.tax_office_edit, "tax_office_edit"));
+  store("tax_number", trimmed(fields.tax_number_edit, "tax_number_edit"));
+  store("company_phone", trimmed(fields.company_phone_edit, "company_phone_edit"));
+  store("company_email", trimmed(fields.company_email_edit, "company_email_edit"));
+  const QString prefix = trimmed(fields.document_prefix_edit, "document_prefix_edit");
   store("document_prefix", prefix.isEmpty() ? QStringLiteral("DOC") : prefix);
 
-  const QString theme = required(w.theme_combo, "theme_combo").currentText();
-  const QString language = required(w.language_combo, "language_combo").currentText();
-  const QString currency = required(w.display_currency_combo, "display_currency_combo").currentText();
+  const QString theme = required(themes_widgets.theme_combo, "theme_combo").currentText();
+  const QString language = required(fields.language_combo, "language_combo").currentText();
+  const QString currency = required(fields.display_currency_combo, "display_currency_combo").currentText();
 
   const bool old_has_calc = !core::is_empty_value(sm.get_setting(QStringLiteral("use_has_calculation"), false));
   const QVariant current_view = sm.get_setting(QStringLiteral("customer_account_view"), QStringLiteral("Tip 1 (Klasik)"));
   const QVariant selected_view =
-      w.customer_account_view_combo ? QVariant(w.customer_account_view_combo->currentText()) : current_view;
+      fields.customer_account_view_combo ? QVariant(fields.customer_account_view_combo->currentText()) : current_view;
   const bool view_changed = current_view != selected_view;
   const bool language_changed = w.current_lang_code != language;
 
@@ -66,24 +71,24 @@ void AdminManager::_save_and_apply_settings() {
   store("display_currency", currency);
   store("customer_account_view", selected_view);
 
-  const QComboBox& tab_position = required(w.tab_position_combo, "tab_position_combo");
+  const QComboBox& tab_position = required(fields.tab_position_combo, "tab_position_combo");
   const QVariant position_data = tab_position.currentData();
   const bool no_data = !position_data.isValid() || position_data.isNull() ||
                        (position_data.typeId() == QMetaType::QString && position_data.toString().isEmpty());
   store("tab_position", no_data ? QVariant(tab_position.currentText()) : position_data);
-  w._apply_tab_position();
+  emit tab_position_stored();
 
-  if (w.use_barcode_checkbox) store("use_barcode_system", w.use_barcode_checkbox->isChecked());
+  if (fields.use_barcode_checkbox) store("use_barcode_system", fields.use_barcode_checkbox->isChecked());
   bool new_has_calc = old_has_calc;
-  if (w.use_has_calc_checkbox) {
-    new_has_calc = w.use_has_calc_checkbox->isChecked();
+  if (admin_widgets.use_has_calc_checkbox) {
+    new_has_calc = admin_widgets.use_has_calc_checkbox->isChecked();
     store("use_has_calculation", new_has_calc);
   }
   const bool has_calc_changed = old_has_calc != new_has_calc;
-  if (w.printer_type_combo) store("printer_type", w.printer_type_combo->currentText());
-  if (w.printer_name_entry) store("printer_name", w.printer_name_entry->text().trimmed());
+  if (devices_widgets.printer_type_combo) store("printer_type", devices_widgets.printer_type_combo->currentText());
+  if (devices_widgets.printer_name_entry) store("printer_name", devices_widgets.printer_name_entry->text().trimmed());
 
-  const QString password = required(w.password_edit, "password_edit").text().trimmed();
+  const QString password = required(admin_widgets.password_edit, "password_edit").text().trimmed();
   if (password.isEmpty()) {
     auth_repo->clear_profile_password(profile_id);
     sm.settings.insert(QStringLiteral("password_enabled"), false);
@@ -97,21 +102,21 @@ void AdminManager::_save_and_apply_settings() {
 
   QString message = w.lang[QStringLiteral("settings_saved")];
   if (language_changed) message += QStringLiteral("\n\n") + w.lang[QStringLiteral("lang_restart_needed")];
-  prompts::information(&w, w.lang[QStringLiteral("success")], message);
+  prompts::information(window(), w.lang[QStringLiteral("success")], message);
 
   // A new language shows only in the next window: the rest waits for it too.
   if (!language_changed) {
     w.display_currency = currency;
-    if (has_calc_changed) w.rebuild_shopping_category_tab();
-    if (view_changed) w.rebuild_customer_category_tab();
-    w.apply_theme();
+    if (has_calc_changed) emit counter_pages_outdated();
+    if (view_changed) emit customer_pages_outdated();
+    emit theme_stored();
     if (has_calc_changed) {
       w.refresh_current_account_table();
       w.refresh_cash_table();
     }
     w.update_all_displays(false);
   }
-  w._apply_staff_creation_guard(false);
+  emit settings_saved();
 }
 
 void AdminManager::_on_save_settings_clicked() {
@@ -119,6 +124,6 @@ void AdminManager::_on_save_settings_clicked() {
     _save_and_apply_settings();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Ayarlar kaydedilemedi: ") + QString::fromUtf8(e.what());
-    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Ayarlar kaydedilemedi: ") + shown_error(e));
+    prompts::critical(window(), QStringLiteral("Hata"), QStringLiteral("Ayarlar kaydedilemedi: ") + shown_error(e));
   }
 }

@@ -1,7 +1,7 @@
 #include "ui/admin/backup_work.h"
 
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -16,19 +16,20 @@ constexpr int kSteps = 1000;
 
 }  // namespace
 
-void run_backup_work(ZivazezEdovaRaz& window, const QString& message,
+void run_backup_work(AppContext& app, const QString& message,
                      const std::function<void(const core::backup_service::BackupProgress& progress)>& work) {
   // The work starts before its busy window is built and painted; the bar is looked up on this
   // thread, where it is set, and is unset until the window shows.
   const auto bar = std::make_shared<QPointer<QProgressBar>>();
   // Only a changed step crosses to the GUI thread, so a million rows post a thousand updates.
   const auto shown = std::make_shared<std::atomic<int>>(-1);
-  const core::backup_service::BackupProgress progress = [&window, bar, shown](qint64 done, qint64 total) {
+  QWidget* const window = app.dialog_parent();
+  const core::backup_service::BackupProgress progress = [window, bar, shown](qint64 done, qint64 total) {
     if (total <= 0) return;
     const int step = static_cast<int>(std::min<qint64>(done, total) * kSteps / total);
     if (shown->exchange(step) == step) return;
     QMetaObject::invokeMethod(
-        &window,
+        window,
         [bar, step] {
           if (!*bar) return;
           (*bar)->setRange(0, kSteps);
@@ -36,12 +37,12 @@ void run_backup_work(ZivazezEdovaRaz& window, const QString& message,
         },
         Qt::QueuedConnection);
   };
-  std::optional<ZivazezEdovaRaz::LoadingScope> scope;
+  std::optional<AppContext::LoadingScope> scope;
   try {
     run_while_painting([&] { work(progress); },
                        [&] {
-                         scope.emplace(window, message);
-                         LoadingDialog* dialog = window._find_visible_loading_dialog();
+                         scope.emplace(app, message);
+                         LoadingDialog* dialog = app._find_visible_loading_dialog();
                          *bar = dialog != nullptr ? dialog->progress : nullptr;
                        });
   } catch (...) {

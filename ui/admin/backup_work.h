@@ -9,10 +9,10 @@
 
 #include <functional>
 
-class ZivazezEdovaRaz;
+class AppContext;
 
 // Runs `work` on a thread of its own and waits for it with the overlay up. `work` gets the
 // progress callback to hand to the backup service and must not touch widgets; what it throws is
 // thrown here.
-void run_backup_work(ZivazezEdovaRaz& window, const QString& message,
+void run_backup_work(AppContext& app, const QString& message,
                      const std::function<void(const core::backup_service::BackupProgress& progress)>& work);

@@ -3,7 +3,9 @@
 #include "modules/devices/cloud_call.h"
 #include "modules/devices/devices_api.h"
 #include "modules/prompts.h"
-#include "ui/window/main_window.h"
+#include "ui/devices/devices_screen.h"
+#include "ui/devices/devices_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -19,16 +21,16 @@ const QString kListFailed = QStringLiteral("Cihazlar alınamadı:");
 
 }  // namespace
 
-LinkedDeviceList& LinkedDeviceList::of(ZivazezEdovaRaz& window, QListWidget& list) {
+LinkedDeviceList& LinkedDeviceList::of(DevicesScreen& screen, QListWidget& list) {
   if (auto* existing = list.findChild<LinkedDeviceList*>(QString(), Qt::FindDirectChildrenOnly)) return *existing;
-  return *new LinkedDeviceList(window, list);
+  return *new LinkedDeviceList(screen, list);
 }
 
-LinkedDeviceList::LinkedDeviceList(ZivazezEdovaRaz& window, QListWidget& list)
+LinkedDeviceList::LinkedDeviceList(DevicesScreen& screen, QListWidget& list)
     : QObject(&list),
       list_call(new devices::CloudCall(this)),
       remove_call(new devices::CloudCall(this)),
-      window_(window),
+      screen_(screen),
       list_(list) {
   connect(list_call, &devices::CloudCall::finished, this, [this](const devices::CallOutcome& outcome) {
     const std::optional<bool> follow = std::exchange(follow_asked_, std::nullopt);
@@ -45,7 +47,7 @@ void LinkedDeviceList::refresh(bool user_asked) {
   }
   devices::DeviceApiContext context;
   try {
-    context = window_._device_api_context();
+    context = screen_._device_api_context();
   } catch (const std::exception& error) {
     show_devices(devices::CallOutcome::failed(devices::failure_text(error)), user_asked);
     return;
@@ -61,7 +63,7 @@ void LinkedDeviceList::refresh(bool user_asked) {
 
 void LinkedDeviceList::show_devices(const devices::CallOutcome& outcome, bool user_asked) {
   set_refresh_enabled(true);
-  QPushButton* delete_btn = window_.device_delete_btn;
+  QPushButton* delete_btn = screen_.devices_widgets.device_delete_btn;
   const auto disable = [&] {
     list_.setEnabled(false);
     if (delete_btn) delete_btn->setEnabled(false);
@@ -69,7 +71,7 @@ void LinkedDeviceList::show_devices(const devices::CallOutcome& outcome, bool us
   const auto fail = [&](const QString& text) {
     disable();
     if (user_asked) {
-      prompts::warning(&window_, kManagementTitle, kListFailed + QLatin1Char('\n') + text);
+      prompts::warning(screen_.app.dialog_parent(), kManagementTitle, kListFailed + QLatin1Char('\n') + text);
       return;
     }
     qCWarning(lc_devices).noquote() << "Linked devices not listed: " + text;
@@ -103,7 +105,7 @@ void LinkedDeviceList::remove(qint64 device_id) {
   if (remove_call->busy()) return;
   devices::DeviceApiContext context;
   try {
-    context = window_._device_api_context();
+    context = screen_._device_api_context();
   } catch (const std::exception& error) {
     show_removal(devices::CallOutcome::failed(devices::failure_text(error)));
     return;
@@ -117,13 +119,14 @@ void LinkedDeviceList::remove(qint64 device_id) {
 
 void LinkedDeviceList::show_removal(const devices::CallOutcome& outcome) {
   if (!outcome.ok) {
-    prompts::warning(&window_, kManagementTitle, QStringLiteral("Cihaz silinemedi:\n") + outcome.failure);
+    prompts::warning(screen_.app.dialog_parent(), kManagementTitle,
+                     QStringLiteral("Cihaz silinemedi:\n") + outcome.failure);
     return;
   }
-  prompts::information(&window_, QStringLiteral("Başarılı"), QStringLiteral("Cihaz silindi."));
+  prompts::information(screen_.app.dialog_parent(), QStringLiteral("Başarılı"), QStringLiteral("Cihaz silindi."));
   refresh(true);
 }
 
 void LinkedDeviceList::set_refresh_enabled(bool enabled) {
-  if (window_.device_refresh_btn) window_.device_refresh_btn->setEnabled(enabled);
+  if (screen_.devices_widgets.device_refresh_btn) screen_.devices_widgets.device_refresh_btn->setEnabled(enabled);
 }

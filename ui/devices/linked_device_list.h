@@ -9,8 +9,8 @@
 
 #include <optional>
 
+class DevicesScreen;
 class QListWidget;
-class ZivazezEdovaRaz;
 
 namespace devices {
 class CloudCall;
@@ -22,7 +22,7 @@ class LinkedDeviceList : public QObject {
 
  public:
   // The one of `list`, made on first use.
-  static LinkedDeviceList& of(ZivazezEdovaRaz& window, QListWidget& list);
+  static LinkedDeviceList& of(DevicesScreen& screen, QListWidget& list);
 
   // A fill asked while one runs follows it, so the list ends showing the newest answer.
   void refresh(bool user_asked);
@@ -30,14 +30,14 @@ class LinkedDeviceList : public QObject {
   void remove(qint64 device_id);
 
  private:
-  LinkedDeviceList(ZivazezEdovaRaz& window, QListWidget& list);
+  LinkedDeviceList(DevicesScreen& screen, QListWidget& list);
   void show_devices(const devices::CallOutcome& outcome, bool user_asked);
   void show_removal(const devices::CallOutcome& outcome);
   void set_refresh_enabled(bool enabled);
 
   devices::CloudCall* list_call = nullptr;
   devices::CloudCall* remove_call = nullptr;
-  ZivazezEdovaRaz& window_;
+  DevicesScreen& screen_;
   QListWidget& list_;
   bool running_asked_ = false;
   // Set when a fill was asked while one ran: whether the user asked any of them.

@@ -1,8 +1,8 @@
 #pragma once
 
-// The pages of the settings tab, built one a step by InterfaceBuilder::create_settings_tab. Each
-// builder makes its page, publishes the fields other code reads on the window and wires the page's
-// buttons; nothing here stores a setting (the has-rate switch stores itself when it changes).
+// The pages of the settings tab, built one a step by SettingsScreen::build_page. Each builder makes
+// its page, publishes the fields other code reads on the window and wires the page's buttons;
+// nothing here stores a setting (the has-rate switch stores itself when it changes).
 
 #include "core/backup/backup_service.h"
 
@@ -11,16 +11,17 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class AppContext;
 class InterfaceBuilder;
 class QTableWidget;
 class QVBoxLayout;
 class QWidget;
-class ZivazezEdovaRaz;
+class SettingsScreen;
 
 namespace settings_tab {
 
 // The language text of `key`, else `default_text`.
-QString page_text(const ZivazezEdovaRaz& w, const char* key, const char* default_text);
+QString page_text(const AppContext& w, const char* key, const char* default_text);
 // A setting shown in a field: missing, null and "" count as having no value.
 bool has_value(const QVariant& value);
 // The text a field shows for a stored value; null shows as "".
@@ -37,16 +38,17 @@ struct GeneralPage {
   QWidget* page = nullptr;
   QVBoxLayout* layout = nullptr;
 };
-GeneralPage build_general_top(InterfaceBuilder& builder);
+GeneralPage build_general_top(SettingsScreen& screen);
 // General page, lower half: appearance and language, profile switching, the closing stretch.
-void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout);
-QWidget* build_shop_info_page(InterfaceBuilder& builder);
-QWidget* build_security_page(InterfaceBuilder& builder);
-QWidget* build_staff_page(InterfaceBuilder& builder);
-QWidget* build_user_page(InterfaceBuilder& builder);
-QWidget* build_device_page(InterfaceBuilder& builder);
-QWidget* build_backup_page(InterfaceBuilder& builder);
-QWidget* build_about_page(InterfaceBuilder& builder);
+void build_general_bottom(SettingsScreen& screen, QVBoxLayout* general_layout);
+QWidget* build_shop_info_page(SettingsScreen& screen);
+QWidget* build_security_page(SettingsScreen& screen);
+QWidget* build_staff_page(SettingsScreen& screen);
+QWidget* build_user_page(SettingsScreen& screen);
+QWidget* build_device_page(SettingsScreen& screen);
+// The Download and Restore buttons come from `builder`.
+QWidget* build_backup_page(SettingsScreen& screen, InterfaceBuilder& builder);
+QWidget* build_about_page(SettingsScreen& screen);
 
 // One backup of the listing as the history table reads it: key-value, so a key may be missing.
 QVariantMap backup_record(const core::backup_service::BackupListEntry& entry);
@@ -55,6 +57,9 @@ QVariantMap backup_record(const core::backup_service::BackupListEntry& entry);
 QString cell_text(const QVariant& value);
 // The history table: one row per record in the given order, each with its Download and Restore
 // buttons; one spanned "no backups" row when there are none.
+QTableWidget* build_backup_history_table(SettingsScreen& screen, InterfaceBuilder& builder,
+                                         const QList<QVariantMap>& records, qint64 restore_used, int restore_limit);
+// The same with the window's settings screen (ui/window answers it).
 QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<QVariantMap>& records,
                                          qint64 restore_used, int restore_limit);
 

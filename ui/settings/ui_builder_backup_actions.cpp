@@ -6,9 +6,12 @@
 #include "core/records/settings_manager.h"
 #include "modules/prompts.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/admin_screen.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/admin/backup_work.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCheckBox>
@@ -32,38 +35,40 @@ std::function<void()> InterfaceBuilder::_make_restore(const QString& fp) {
   return [this, fp] { _restore(fp); };
 }
 
-void InterfaceBuilder::_download(const QString& fp) {
+void SettingsScreen::_download(const QString& fp) {
+  QWidget* const window = app.dialog_parent();
   const QString proposed = QDir::home().filePath(QFileInfo(fp).fileName());
-  const QString target = prompts::active().save_file_name(&main_app, QStringLiteral("Yedeği Kaydet"), proposed,
+  const QString target = prompts::active().save_file_name(window, QStringLiteral("Yedeği Kaydet"), proposed,
                                                           QStringLiteral("Ridoda Yedek (*.ridoda)"));
   if (target.isEmpty()) return;
   try {
     core::copy_file_with_times(fp, target);
-    prompts::information(&main_app, QStringLiteral("Başarılı"), QStringLiteral("Yedek kopyalandı:\n") + target);
+    prompts::information(window, QStringLiteral("Başarılı"), QStringLiteral("Yedek kopyalandı:\n") + target);
   } catch (const std::exception& e) {
-    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Dosya kopyalanamadı: ") + shown_error(e));
+    prompts::critical(window, QStringLiteral("Hata"), QStringLiteral("Dosya kopyalanamadı: ") + shown_error(e));
   }
 }
 
-void InterfaceBuilder::_restore(const QString& fp) {
-  if (!prompts::confirm(&main_app, QStringLiteral("Onay"),
+void SettingsScreen::_restore(const QString& fp) {
+  QWidget* const window = app.dialog_parent();
+  if (!prompts::confirm(window, QStringLiteral("Onay"),
                         QStringLiteral("Seçili yedek yeni profil(ler) olarak geri yüklensin mi?\nMevcut profiller etkilenmez."),
-                        main_app.lang.get(QStringLiteral("yes"), QStringLiteral("Evet")),
-                        main_app.lang.get(QStringLiteral("no"), QStringLiteral("Hayır"))))
+                        app.lang.get(QStringLiteral("yes"), QStringLiteral("Evet")),
+                        app.lang.get(QStringLiteral("no"), QStringLiteral("Hayır"))))
     return;
   bs::RestoreResult result;
   try {
-    core::BaseDBAdapter& db = main_app.admin_manager->db;
-    run_backup_work(main_app, QStringLiteral("Yedek geri yükleniyor..."), [&](const bs::BackupProgress& progress) {
+    core::BaseDBAdapter& db = admin_manager.db;
+    run_backup_work(app, QStringLiteral("Yedek geri yükleniyor..."), [&](const bs::BackupProgress& progress) {
       result = bs::restore_backup_bundle(db, fp, progress);
     });
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Yedek geri yükleme hatası: ") + QString::fromUtf8(e.what());
-    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Yedek geri yüklenemedi: ") + shown_error(e));
+    prompts::critical(window, QStringLiteral("Hata"), QStringLiteral("Yedek geri yüklenemedi: ") + shown_error(e));
     return;
   }
   if (!result.ok) {
-    prompts::warning(&main_app, QStringLiteral("Uyari"), result.message);
+    prompts::warning(window, QStringLiteral("Uyari"), result.message);
     return;
   }
   QStringList names;
@@ -74,16 +79,16 @@ void InterfaceBuilder::_restore(const QString& fp) {
   QString text = QStringLiteral("Yedek geri yükleme tamamlandı.");
   if (!names.isEmpty()) text += QStringLiteral("\n\nEklenen Profiller:\n") + names.join(QLatin1Char('\n'));
   text += QStringLiteral("\n\nYeni profiller için uygulamayı yeniden başlatmanız gerekebilir.");
-  prompts::information(&main_app, QStringLiteral("Başarılı"), text);
+  prompts::information(window, QStringLiteral("Başarılı"), text);
 }
 
-QWidget* InterfaceBuilder::_make_quota_widget(const QString& label_text, int used, int limit) {
+QWidget* SettingsScreen::_make_quota_widget(const QString& label_text, int used, int limit) {
   auto* container = new QWidget;
   auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(0, 4, 0, 4);
   layout->setSpacing(4);
 
-  QString usage = main_app.lang.get(QStringLiteral("quota_used"), QStringLiteral("{used} / {limit} used"));
+  QString usage = app.lang.get(QStringLiteral("quota_used"), QStringLiteral("{used} / {limit} used"));
   usage.replace(QStringLiteral("{used}"), QString::number(used));
   usage.replace(QStringLiteral("{limit}"), QString::number(limit));
   auto* row = new QHBoxLayout;
@@ -105,21 +110,22 @@ QWidget* InterfaceBuilder::_make_quota_widget(const QString& label_text, int use
   return container;
 }
 
-void InterfaceBuilder::_on_has_calc_toggled(bool checked) {
+void SettingsScreen::_on_has_calc_toggled(bool checked) {
+  QWidget* const window = app.dialog_parent();
   try {
-    main_app.settings_manager->set_setting(QStringLiteral("use_has_calculation"), checked);
+    app.settings_manager->set_setting(QStringLiteral("use_has_calculation"), checked);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Has kur ayarı kaydedilemedi: ") + QString::fromUtf8(e.what());
-    prompts::critical(&main_app, QStringLiteral("Hata"), QStringLiteral("Ayar kaydedilemedi: ") + shown_error(e));
-    if (QCheckBox* box = main_app.use_has_calc_checkbox) {
+    prompts::critical(window, QStringLiteral("Hata"), QStringLiteral("Ayar kaydedilemedi: ") + shown_error(e));
+    if (QCheckBox* box = admin_screen.admin_widgets.use_has_calc_checkbox) {
       const QSignalBlocker blocker(box);
       box->setChecked(!checked);
     }
     return;
   }
   // The counter pages lay the has-rate field out when they are built: rebuilt now, they follow.
-  main_app.rebuild_shopping_category_tab();
-  main_app.refresh_current_account_table();
-  main_app.refresh_cash_table();
-  main_app.update_all_displays(false);
+  emit counter_pages_outdated();
+  app.refresh_current_account_table();
+  app.refresh_cash_table();
+  app.update_all_displays(false);
 }

@@ -2,8 +2,9 @@
 // the money transfer. It only lays the page out; the window's transfer members fill and run it.
 
 #include "core/config.h"
-#include "ui/window/main_window.h"
-#include "ui/window/ui_builder.h"
+#include "ui/profiles/transfer_widgets.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/window/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,11 +20,11 @@
 
 namespace {
 
-QString text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
+QString text(const AppContext& w, const char* key, const char* default_text) {
   return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
 }
 
-QLabel* row_label(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
+QLabel* row_label(const AppContext& w, const char* key, const char* default_text) {
   auto* label = new QLabel(QStringLiteral("<b>") + text(w, key, default_text).toHtmlEscaped() + QStringLiteral(":</b>"));
   label->setTextFormat(Qt::RichText);
   return label;
@@ -37,8 +38,9 @@ QHBoxLayout* frame_row(QFrame* frame) {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::create_data_transfer_tab() {
-  ZivazezEdovaRaz& w = main_app;
+QWidget* SettingsScreen::build_data_transfer_page() {
+  const AppContext& w = app;
+  TransferWidgets& fields = transfer_widgets;
   if (w.current_user.value(QStringLiteral("role")).toString() != QLatin1String("admin")) return nullptr;
 
   auto* page = new QWidget;
@@ -48,19 +50,19 @@ QWidget* InterfaceBuilder::create_data_transfer_tab() {
   auto* step1 = new QGroupBox(text(w, "step1_transfer", "Step 1: Select Target Profile and Action Type"));
   auto* step1_form = new QFormLayout(step1);
   auto* target = new QComboBox;
-  w.transfer_target_profile_combo = target;
+  fields.transfer_target_profile_combo = target;
   step1_form->addRow(row_label(w, "target_profile", "Target Profile"), target);
   auto* action = new QComboBox;
   action->addItem(text(w, "copy_transfer", "Copy (Keep at source)"));
   action->addItem(text(w, "move_transfer", "Move (Delete from source)"));
-  w.transfer_action_combo = action;
+  fields.transfer_action_combo = action;
   step1_form->addRow(row_label(w, "action_type", "Action Type"), action);
   layout->addWidget(step1);
 
   auto* step2 = new QGroupBox(text(w, "step2_transfer", "Step 2: Select Data Packages to Transfer"));
   auto* step2_layout = new QVBoxLayout(step2);
-  w.transfer_chk_customers = new QCheckBox(text(w, "all_customer_defs", "All Customer Definitions"));
-  step2_layout->addWidget(w.transfer_chk_customers);
+  fields.transfer_chk_customers = new QCheckBox(text(w, "all_customer_defs", "All Customer Definitions"));
+  step2_layout->addWidget(fields.transfer_chk_customers);
 
   auto* definitions = new QFrame;
   QHBoxLayout* definitions_row = frame_row(definitions);
@@ -71,58 +73,58 @@ QWidget* InterfaceBuilder::create_data_transfer_tab() {
     definitions_row->addWidget(box);
     return box;
   };
-  w.transfer_chk_def_product = checked_box("gold", "Gold");
-  w.transfer_chk_def_scrap = checked_box("scrap", "Scrap");
-  w.transfer_chk_def_ziynet = checked_box("ziynet", "Ziynet");
+  fields.transfer_chk_def_product = checked_box("gold", "Gold");
+  fields.transfer_chk_def_scrap = checked_box("scrap", "Scrap");
+  fields.transfer_chk_def_ziynet = checked_box("ziynet", "Ziynet");
   definitions_row->addStretch();
   step2_layout->addWidget(definitions);
 
   auto* single_customer = new QFrame;
   QHBoxLayout* single_customer_row = frame_row(single_customer);
-  w.transfer_chk_single_customer = new QCheckBox(
+  fields.transfer_chk_single_customer = new QCheckBox(
       text(w, "specific_customer_data", "All Data of a Specific Customer (including Current Account)"));
-  single_customer_row->addWidget(w.transfer_chk_single_customer);
+  single_customer_row->addWidget(fields.transfer_chk_single_customer);
   auto* customer_combo = new QComboBox;
   customer_combo->setEditable(true);
   customer_combo->setEnabled(false);
-  w.transfer_customer_select_combo = customer_combo;
+  fields.transfer_customer_select_combo = customer_combo;
   single_customer_row->addWidget(customer_combo, 1);
   step2_layout->addWidget(single_customer);
 
   auto* depot_stock = new QFrame;
   QHBoxLayout* depot_stock_row = frame_row(depot_stock);
-  w.transfer_chk_stock = new QCheckBox(text(w, "transfer_depot_stocks", "Transfer Stocks in Depot"));
-  depot_stock_row->addWidget(w.transfer_chk_stock);
+  fields.transfer_chk_stock = new QCheckBox(text(w, "transfer_depot_stocks", "Transfer Stocks in Depot"));
+  depot_stock_row->addWidget(fields.transfer_chk_stock);
   auto* depot_combo = new QComboBox;
   depot_combo->setEnabled(false);
-  w.transfer_stock_depot_combo = depot_combo;
+  fields.transfer_stock_depot_combo = depot_combo;
   depot_stock_row->addWidget(depot_combo, 1);
   step2_layout->addWidget(depot_stock);
 
-  w.transfer_chk_services = new QCheckBox(text(w, "all_service_defs", "All Service Definitions and Job Records"));
-  step2_layout->addWidget(w.transfer_chk_services);
+  fields.transfer_chk_services = new QCheckBox(text(w, "all_service_defs", "All Service Definitions and Job Records"));
+  step2_layout->addWidget(fields.transfer_chk_services);
   layout->addWidget(step2);
 
   auto* finance = new QGroupBox(text(w, "financial_transfer_between_profiles", "Financial Transfer Between Profiles"));
   finance->setToolTip(QStringLiteral("Bu işlem, yukarıdaki veri paketlerinden bağımsız olarak sadece para transferi yapar."));
-  w.transfer_grp_finance = finance;
+  fields.transfer_grp_finance = finance;
   auto* finance_form = new QFormLayout(finance);
-  w.transfer_finance_source_combo = new QComboBox;
-  finance_form->addRow(row_label(w, "from_source", "From Source"), w.transfer_finance_source_combo);
+  fields.transfer_finance_source_combo = new QComboBox;
+  finance_form->addRow(row_label(w, "from_source", "From Source"), fields.transfer_finance_source_combo);
   auto* amount_row = new QHBoxLayout;
   auto* amount = new QLineEdit(QStringLiteral("0.00"));
-  QRegularExpressionValidator* validator = ZivazezEdovaRaz::_create_float_validator();
+  QRegularExpressionValidator* validator = AppContext::_create_float_validator();
   validator->setParent(amount);
   amount->setValidator(validator);
-  w.transfer_finance_amount = amount;
+  fields.transfer_finance_amount = amount;
   amount_row->addWidget(amount);
   auto* currency = new QComboBox;
   currency->addItems(core::SUPPORTED_CURRENCIES());
-  w.transfer_finance_currency = currency;
+  fields.transfer_finance_currency = currency;
   amount_row->addWidget(currency);
   finance_form->addRow(row_label(w, "amount", "Amount"), amount_row);
-  w.transfer_finance_target_combo = new QComboBox;
-  finance_form->addRow(row_label(w, "to_target", "To Target"), w.transfer_finance_target_combo);
+  fields.transfer_finance_target_combo = new QComboBox;
+  finance_form->addRow(row_label(w, "to_target", "To Target"), fields.transfer_finance_target_combo);
   layout->addWidget(finance);
 
   auto* start = new QPushButton(text(w, "start_transfer", "Start Transfer"));
@@ -132,9 +134,9 @@ QWidget* InterfaceBuilder::create_data_transfer_tab() {
   layout->addWidget(start);
   layout->addStretch();
 
-  QObject::connect(w.transfer_chk_single_customer, &QCheckBox::toggled, customer_combo, &QWidget::setEnabled);
-  QObject::connect(w.transfer_chk_stock, &QCheckBox::toggled, depot_combo, &QWidget::setEnabled);
-  QObject::connect(start, &QPushButton::clicked, &w, [&w] { w._execute_data_transfer(); });
-  QObject::connect(target, &QComboBox::currentIndexChanged, &w, [&w] { w._on_transfer_target_profile_changed(); });
+  QObject::connect(fields.transfer_chk_single_customer, &QCheckBox::toggled, customer_combo, &QWidget::setEnabled);
+  QObject::connect(fields.transfer_chk_stock, &QCheckBox::toggled, depot_combo, &QWidget::setEnabled);
+  QObject::connect(start, &QPushButton::clicked, this, &SettingsScreen::transfer_started);
+  QObject::connect(target, &QComboBox::currentIndexChanged, this, &SettingsScreen::transfer_target_changed);
   return page;
 }

@@ -3,9 +3,14 @@
 
 #include "core/value_truth.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/admin_screen.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/settings/settings_pages.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/themes/themes_widgets.h"
 #include "ui/widgets/wrapping_tab_row.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 #include "ui/window/ui_builder.h"
 
 #include <QComboBox>
@@ -35,9 +40,20 @@ QScrollArea* scrolling(QWidget* content) {
 
 QWidget* InterfaceBuilder::build_settings_category() { return create_settings_tab(); }
 
-QWidget* InterfaceBuilder::create_settings_tab() {
-  ZivazezEdovaRaz& w = main_app;
+SettingsScreen::SettingsScreen(AppContext& app_in, SettingsWidgets& settings_widgets_in,
+                               ThemesWidgets& themes_widgets_in, TransferWidgets& transfer_widgets_in,
+                               AdminManager& admin_manager_in, AdminScreen& admin_screen_in,
+                               DevicesScreen& devices_screen_in, QObject* parent)
+    : QObject(parent),
+      app(app_in),
+      settings_widgets(settings_widgets_in),
+      themes_widgets(themes_widgets_in),
+      transfer_widgets(transfer_widgets_in),
+      admin_manager(admin_manager_in),
+      admin_screen(admin_screen_in),
+      devices_screen(devices_screen_in) {}
 
+QWidget* SettingsScreen::build_page(InterfaceBuilder& builder) {
   auto* main_widget = new QWidget;
   main_widget->setObjectName(QStringLiteral("settings_category"));
   auto* main_layout = new QVBoxLayout(main_widget);
@@ -50,8 +66,7 @@ QWidget* InterfaceBuilder::create_settings_tab() {
   main_layout->addWidget(settings_tabs);
   // The window finds the sub-tab bar of this page through it (the page is no tab widget).
   main_widget->setProperty("_inner_tab_widget", QVariant::fromValue<QObject*>(settings_tabs));
-  w.settings_category_widget = main_widget;
-  w.settings_tabs_widget = settings_tabs;
+  emit page_made(main_widget, settings_tabs);
 
   // The sub-tabs in bar order; each page takes its place as soon as it is built.
   struct Slot {
@@ -74,19 +89,18 @@ QWidget* InterfaceBuilder::create_settings_tab() {
   enum { kGeneral, kTaxes, kSecurity, kUser, kDevice, kBackup, kDataTransfer, kPersonnel, kShopInfo, kAbout };
   static constexpr const char* kSlotProperty = "_settings_slot";
   const auto place = [this, settings_tabs, settings_tab_row](int slot, QWidget* content) {
-    ZivazezEdovaRaz& w = main_app;
     int index = 0;
     while (index < settings_tabs->count() && settings_tabs->widget(index)->property(kSlotProperty).toInt() < slot)
       ++index;
     QScrollArea* page = scrolling(content);
     page->setProperty(kSlotProperty, slot);
-    settings_tabs->insertTab(index, page, w._get_icon(QString::fromLatin1(kSlots[slot].icon)),
-                             w.lang.get(QString::fromLatin1(kSlots[slot].key), QString::fromLatin1(kSlots[slot].default_text)));
+    settings_tabs->insertTab(index, page, app._get_icon(QString::fromLatin1(kSlots[slot].icon)),
+                             app.lang.get(QString::fromLatin1(kSlots[slot].key), QString::fromLatin1(kSlots[slot].default_text)));
     settings_tab_row->refresh();
     return page;
   };
 
-  build_page(main_widget, [this, place] {
+  builder.build_page(main_widget, [this, place] {
     const settings_tab::GeneralPage general = settings_tab::build_general_top(*this);
     QWidget* shop_info_tab = settings_tab::build_shop_info_page(*this);
     settings_tab::build_general_bottom(*this, general.layout);
@@ -94,34 +108,43 @@ QWidget* InterfaceBuilder::create_settings_tab() {
     place(kShopInfo, shop_info_tab);
   });
   // The window finds these sub-tabs by their page.
-  build_page(main_widget, [this, place] { main_app.security_settings_tab = place(kSecurity, settings_tab::build_security_page(*this)); });
-  build_page(main_widget, [this, place] { main_app.staff_settings_tab = place(kPersonnel, settings_tab::build_staff_page(*this)); });
-  build_page(main_widget, [this, place] { main_app.user_settings_tab = place(kUser, settings_tab::build_user_page(*this)); });
-  build_page(main_widget, [this, place] { place(kDevice, settings_tab::build_device_page(*this)); });
-  build_page(main_widget, [this, place] { place(kBackup, settings_tab::build_backup_page(*this)); });
-  build_page(main_widget, [this, place] { place(kAbout, settings_tab::build_about_page(*this)); });
-  build_page(main_widget, [this, place] { place(kTaxes, create_taxes_tab()); });
-  build_page(main_widget, [this, place] { place(kDataTransfer, create_data_transfer_tab()); });
+  builder.build_page(main_widget, [this, place] {
+    admin_screen.admin_widgets.security_settings_tab = place(kSecurity, settings_tab::build_security_page(*this));
+  });
+  builder.build_page(main_widget, [this, place] {
+    settings_widgets.staff_settings_tab = place(kPersonnel, settings_tab::build_staff_page(*this));
+  });
+  builder.build_page(main_widget, [this, place] {
+    settings_widgets.user_settings_tab = place(kUser, settings_tab::build_user_page(*this));
+  });
+  builder.build_page(main_widget, [this, place] { place(kDevice, settings_tab::build_device_page(*this)); });
+  InterfaceBuilder* const pages = &builder;
+  builder.build_page(main_widget,
+                     [this, pages, place] { place(kBackup, settings_tab::build_backup_page(*this, *pages)); });
+  builder.build_page(main_widget, [this, place] { place(kAbout, settings_tab::build_about_page(*this)); });
+  builder.build_page(main_widget, [pages, place] { place(kTaxes, pages->create_taxes_tab()); });
+  builder.build_page(main_widget, [pages, place] { place(kDataTransfer, pages->create_data_transfer_tab()); });
 
-  build_page(main_widget, [this, main_layout, settings_tabs] {
-    ZivazezEdovaRaz& w = main_app;
+  builder.build_page(main_widget, [this, main_layout, settings_tabs] {
+    AppContext& w = app;
     // Connected only now, so adding the pages does not reach the handler.
-    QObject::connect(settings_tabs, &QTabWidget::currentChanged, &w, &ZivazezEdovaRaz::_on_settings_tabs_changed);
-    w._apply_staff_creation_guard(false);
+    QObject::connect(settings_tabs, &QTabWidget::currentChanged, this, &SettingsScreen::sub_tab_changed);
+    admin_screen._apply_staff_creation_guard(false);
 
     auto* save_btn =
         new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), w.lang[QStringLiteral("save_settings")]);
     save_btn->setObjectName(QStringLiteral("primaryButton"));
     save_btn->setAutoDefault(true);
-    QObject::connect(save_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_on_save_settings_clicked);
+    QObject::connect(save_btn, &QPushButton::clicked, &admin_manager, &AdminManager::_on_save_settings_clicked);
     main_layout->addWidget(save_btn);
 
-    const QList<QWidget*> chain = {w.shop_name_edit,      w.shop_phone_edit,     w.company_name_edit,
-                                   w.company_address_edit, w.tax_office_edit,     w.tax_number_edit,
-                                   w.company_phone_edit,  w.company_email_edit,  w.document_prefix_edit,
-                                   w.theme_combo,         w.language_combo,      w.display_currency_combo,
-                                   w.tab_position_combo,  w.customer_account_view_combo,
-                                   w.profile_switch_list, w.password_edit,       save_btn};
+    const SettingsWidgets& f = settings_widgets;
+    const QList<QWidget*> chain = {f.shop_name_edit,      f.shop_phone_edit,     f.company_name_edit,
+                                   f.company_address_edit, f.tax_office_edit,     f.tax_number_edit,
+                                   f.company_phone_edit,  f.company_email_edit,  f.document_prefix_edit,
+                                   themes_widgets.theme_combo, f.language_combo, f.display_currency_combo,
+                                   f.tab_position_combo,  f.customer_account_view_combo,
+                                   f.profile_switch_list, admin_screen.admin_widgets.password_edit, save_btn};
     for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
   });
   return main_widget;
@@ -129,7 +152,7 @@ QWidget* InterfaceBuilder::create_settings_tab() {
 
 namespace settings_tab {
 
-QString page_text(const ZivazezEdovaRaz& w, const char* key, const char* default_text) {
+QString page_text(const AppContext& w, const char* key, const char* default_text) {
   return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
 }
 

@@ -1,8 +1,8 @@
 // The About page of the settings tab: the application's title and its rights notice.
 
 #include "ui/settings/settings_pages.h"
-#include "ui/window/main_window.h"
-#include "ui/window/ui_builder.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/window/app_context.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -10,8 +10,8 @@
 
 namespace settings_tab {
 
-QWidget* build_about_page(InterfaceBuilder& builder) {
-  const ZivazezEdovaRaz& w = builder.main_app;
+QWidget* build_about_page(SettingsScreen& screen) {
+  const AppContext& w = screen.app;
   auto* about_tab = new QWidget;
   auto* about_layout = new QVBoxLayout(about_tab);
   auto* about_group = new QGroupBox(w.lang.get(QStringLiteral("about"), QStringLiteral("About")));

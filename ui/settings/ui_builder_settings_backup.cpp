@@ -6,7 +6,8 @@
 #include "modules/devices/cloud_call.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/settings/settings_pages.h"
-#include "ui/window/main_window.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/window/app_context.h"
 #include "ui/window/ui_builder.h"
 #include "ui/widgets/header_fit.h"
 
@@ -36,8 +37,8 @@ void apply_daily_limit(QPushButton* button, qint64 used, int limit) {
   if (used >= limit) button->setToolTip(daily_limit_tooltip(limit));
 }
 
-QGroupBox* history_group(InterfaceBuilder& builder) {
-  ZivazezEdovaRaz& w = builder.main_app;
+QGroupBox* history_group(SettingsScreen& screen, InterfaceBuilder& builder) {
+  const AppContext& w = screen.app;
   auto* group = new QGroupBox(page_text(w, "my_old_backups", "My Old Backups"));
   auto* layout = new QVBoxLayout(group);
   QList<QVariantMap> records;
@@ -47,7 +48,7 @@ QGroupBox* history_group(InterfaceBuilder& builder) {
   } catch (...) {
     records.clear();
   }
-  layout->addWidget(build_backup_history_table(builder, records, 0, bs::MANUAL_RESTORE_DAILY_LIMIT));
+  layout->addWidget(build_backup_history_table(screen, builder, records, 0, bs::MANUAL_RESTORE_DAILY_LIMIT));
   return group;
 }
 
@@ -58,31 +59,31 @@ struct QuotaButtons {
 };
 
 // The quota bars and the limits once the day's counts are known.
-void show_counts(InterfaceBuilder& builder, QVBoxLayout* bars, const QuotaButtons& buttons, qint64 backup_used,
+void show_counts(SettingsScreen& screen, QVBoxLayout* bars, const QuotaButtons& buttons, qint64 backup_used,
                  qint64 restore_used) {
-  ZivazezEdovaRaz& w = builder.main_app;
+  const AppContext& w = screen.app;
   const auto shown = [](qint64 count) { return static_cast<int>(std::clamp<qint64>(count, INT_MIN, INT_MAX)); };
   bars->addWidget(
-      builder._make_quota_widget(page_text(w, "backup_quota", "Backup Quota"), shown(backup_used), bs::MANUAL_BACKUP_DAILY_LIMIT));
-  bars->addWidget(builder._make_quota_widget(page_text(w, "restore_quota", "Restore Quota"), shown(restore_used),
-                                             bs::MANUAL_RESTORE_DAILY_LIMIT));
+      screen._make_quota_widget(page_text(w, "backup_quota", "Backup Quota"), shown(backup_used), bs::MANUAL_BACKUP_DAILY_LIMIT));
+  bars->addWidget(screen._make_quota_widget(page_text(w, "restore_quota", "Restore Quota"), shown(restore_used),
+                                            bs::MANUAL_RESTORE_DAILY_LIMIT));
   apply_daily_limit(buttons.backup, backup_used, bs::MANUAL_BACKUP_DAILY_LIMIT);
   for (QPushButton* restore : buttons.restores) apply_daily_limit(restore, restore_used, bs::MANUAL_RESTORE_DAILY_LIMIT);
 }
 
 // The counts ask the cloud (up to 5 s each), so they are fetched off the GUI thread; the buttons
 // they govern wait disabled until then. The call belongs to the page and dies with it.
-void fetch_counts(InterfaceBuilder& builder, QWidget* page, QVBoxLayout* bars, const QuotaButtons& buttons) {
+void fetch_counts(SettingsScreen& screen, QWidget* page, QVBoxLayout* bars, const QuotaButtons& buttons) {
   buttons.backup->setEnabled(false);
   for (QPushButton* restore : buttons.restores) restore->setEnabled(false);
   auto* call = new devices::CloudCall(page);
   QObject::connect(call, &devices::CloudCall::finished, page,
-                   [&builder, bars, buttons](const devices::CallOutcome& outcome) {
+                   [&screen, bars, buttons](const devices::CallOutcome& outcome) {
                      if (!outcome.ok) {
                        qCWarning(lc_config).noquote() << QStringLiteral("Yedek kotası okunamadı: ") + outcome.failure;
                        return;
                      }
-                     show_counts(builder, bars, buttons, outcome.reply.value("backup_used", qint64{0}),
+                     show_counts(screen, bars, buttons, outcome.reply.value("backup_used", qint64{0}),
                                  outcome.reply.value("restore_used", qint64{0}));
                    });
   call->start([](const devices::Abandoned&) {
@@ -116,9 +117,9 @@ QString cell_text(const QVariant& value) {
   }
 }
 
-QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<QVariantMap>& records,
-                                         qint64 restore_used, int restore_limit) {
-  ZivazezEdovaRaz& w = builder.main_app;
+QTableWidget* build_backup_history_table(SettingsScreen& screen, InterfaceBuilder& builder,
+                                         const QList<QVariantMap>& records, qint64 restore_used, int restore_limit) {
+  const AppContext& w = screen.app;
   auto* table = new QTableWidget;
   table->setColumnCount(6);
   table->setHorizontalHeaderLabels({page_text(w, "file_name", "File Name"), page_text(w, "profiles", "Profiles"),
@@ -152,14 +153,14 @@ QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<
     actions_layout->setSpacing(6);
     const QString path = cell_text(r.value(QStringLiteral("file_path"), QString()));
     auto* download = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), page_text(w, "download", "Download"));
-    QObject::connect(download, &QPushButton::clicked, &w, [handler = builder._make_download(path)] { handler(); });
+    QObject::connect(download, &QPushButton::clicked, &screen, [handler = builder._make_download(path)] { handler(); });
     actions_layout->addWidget(download);
     auto* restore = new QPushButton(w._get_icon(QStringLiteral("SP_DialogOpenButton")), page_text(w, "restore", "Restore"));
     if (restore_used >= restore_limit) {
       restore->setEnabled(false);
       restore->setToolTip(daily_limit_tooltip(restore_limit));
     }
-    QObject::connect(restore, &QPushButton::clicked, &w, [handler = builder._make_restore(path)] { handler(); });
+    QObject::connect(restore, &QPushButton::clicked, &screen, [handler = builder._make_restore(path)] { handler(); });
     actions_layout->addWidget(restore);
     table->setCellWidget(i, 5, actions);
   }
@@ -175,8 +176,8 @@ QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<
   return table;
 }
 
-QWidget* build_backup_page(InterfaceBuilder& builder) {
-  ZivazezEdovaRaz& w = builder.main_app;
+QWidget* build_backup_page(SettingsScreen& screen, InterfaceBuilder& builder) {
+  const AppContext& w = screen.app;
   auto* backup_tab = new QWidget;
   auto* backup_layout = new QVBoxLayout(backup_tab);
 
@@ -194,7 +195,8 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
   auto* backup_btn_row = new QHBoxLayout;
   auto* manual_backup_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")),
                                             as_label(page_text(w, "manual_backup", "Take Manual Backup & Download")));
-  QObject::connect(manual_backup_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_backup_manual_download);
+  QObject::connect(manual_backup_btn, &QPushButton::clicked, &screen.admin_manager,
+                   &AdminManager::_backup_manual_download);
   backup_btn_row->addWidget(manual_backup_btn);
   backup_btn_row->addStretch();
   backup_group_layout->addLayout(backup_btn_row);
@@ -207,13 +209,14 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
   auto* restore_btn_row = new QHBoxLayout;
   auto* restore_backup_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogOpenButton")),
                                              as_label(page_text(w, "select_file_restore", "Select File & Restore")));
-  QObject::connect(restore_backup_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_restore_backup_from_file);
+  QObject::connect(restore_backup_btn, &QPushButton::clicked, &screen.admin_manager,
+                   &AdminManager::_restore_backup_from_file);
   restore_btn_row->addWidget(restore_backup_btn);
   restore_btn_row->addStretch();
   restore_group_layout->addLayout(restore_btn_row);
   backup_layout->addWidget(restore_group);
 
-  QGroupBox* history = history_group(builder);
+  QGroupBox* history = history_group(screen, builder);
   backup_layout->addWidget(history);
   backup_layout->addStretch();
 
@@ -221,7 +224,7 @@ QWidget* build_backup_page(InterfaceBuilder& builder) {
   if (auto* table = history->findChild<QTableWidget*>())
     for (int row = 0; row < table->rowCount(); ++row)
       if (QWidget* actions = table->cellWidget(row, 5)) buttons.restores << actions->findChildren<QPushButton*>().at(1);
-  fetch_counts(builder, backup_tab, bars, buttons);
+  fetch_counts(screen, backup_tab, bars, buttons);
   return backup_tab;
 }
 

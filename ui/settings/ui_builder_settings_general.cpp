@@ -4,10 +4,14 @@
 #include "core/config.h"
 #include "core/records/settings_manager.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/admin_screen.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/settings/settings_pages.h"
-#include "ui/window/main_window.h"
-#include "ui/window/ui_builder.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/themes/themes_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,15 +28,15 @@
 
 namespace settings_tab {
 
-GeneralPage build_general_top(InterfaceBuilder& builder) {
-  ZivazezEdovaRaz& w = builder.main_app;
+GeneralPage build_general_top(SettingsScreen& screen) {
+  AppContext& w = screen.app;
   auto* general_tab = new QWidget;
   auto* general_layout = new QVBoxLayout(general_tab);
 
   auto* logo_group = new QGroupBox(page_text(w, "company_logo", "Company Logo"));
   auto* logo_layout = new QHBoxLayout(logo_group);
   auto* preview = new QLabel;
-  w.logo_preview_label = preview;
+  screen.admin_screen.admin_widgets.logo_preview_label = preview;
   preview->setFixedSize(100, 100);
   preview->setScaledContents(true);
   preview->setStyleSheet(QStringLiteral("border: 1px solid gray; background-color: #eee;"));
@@ -47,10 +51,11 @@ GeneralPage build_general_top(InterfaceBuilder& builder) {
   auto* btn_layout_logo = new QVBoxLayout;
   auto* select_logo_btn =
       new QPushButton(w._get_icon(QStringLiteral("SP_FileDialogListView")), page_text(w, "select_logo", "Select Logo"));
-  QObject::connect(select_logo_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_select_and_update_logo);
+  QObject::connect(select_logo_btn, &QPushButton::clicked, &screen.admin_manager,
+                   &AdminManager::_select_and_update_logo);
   auto* restore_logo_btn = new QPushButton(w._get_icon(QStringLiteral("SP_BrowserReload")),
                                            page_text(w, "restore_default_logo", "Restore Default / Backup"));
-  QObject::connect(restore_logo_btn, &QPushButton::clicked, w.admin_manager, &AdminManager::_restore_backup_logo);
+  QObject::connect(restore_logo_btn, &QPushButton::clicked, &screen.admin_manager, &AdminManager::_restore_backup_logo);
   btn_layout_logo->addWidget(select_logo_btn);
   btn_layout_logo->addWidget(restore_logo_btn);
   btn_layout_logo->addStretch();
@@ -64,15 +69,17 @@ GeneralPage build_general_top(InterfaceBuilder& builder) {
   const QVariant curr_document_prefix =
       w.settings_manager->get_setting(QStringLiteral("document_prefix"), QStringLiteral("DOC"));
   auto* prefix = new QLineEdit(value_text(curr_document_prefix));
-  w.document_prefix_edit = prefix;
+  screen.settings_widgets.document_prefix_edit = prefix;
   prefix->setPlaceholderText(QStringLiteral("Örn: INV"));
   document_layout->addRow(page_text(w, "document_prefix", "Document Prefix:"), prefix);
   general_layout->addWidget(document_group);
   return {general_tab, general_layout};
 }
 
-void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout) {
-  ZivazezEdovaRaz& w = builder.main_app;
+void build_general_bottom(SettingsScreen& screen, QVBoxLayout* general_layout) {
+  AppContext& w = screen.app;
+  SettingsWidgets& fields = screen.settings_widgets;
+  ThemesWidgets& theme_row = screen.themes_widgets;
   const core::SafeLangDict& lang = w.lang;
 
   auto* appearance_group = new QGroupBox(page_text(w, "appearance_and_language", "Appearance and Language"));
@@ -80,39 +87,39 @@ void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout
 
   auto* theme_layout = new QHBoxLayout;
   auto* theme_combo = new QComboBox;
-  w.theme_combo = theme_combo;
-  QObject::connect(theme_combo, &QComboBox::currentTextChanged, &w, [&w] { w._update_theme_buttons_state(); });
-  QObject::connect(theme_combo, &QComboBox::activated, &w, &ZivazezEdovaRaz::_on_theme_selected);
+  theme_row.theme_combo = theme_combo;
+  QObject::connect(theme_combo, &QComboBox::currentTextChanged, &screen, &SettingsScreen::theme_text_changed);
+  QObject::connect(theme_combo, &QComboBox::activated, &screen, &SettingsScreen::theme_chosen);
   auto* edit_theme_btn =
       new QPushButton(w._get_icon(QStringLiteral("SP_DialogResetButton")), lang[QStringLiteral("edit_theme")]);
-  w.edit_theme_btn = edit_theme_btn;
-  QObject::connect(edit_theme_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_edit_selected_theme);
+  theme_row.edit_theme_btn = edit_theme_btn;
+  QObject::connect(edit_theme_btn, &QPushButton::clicked, &screen, &SettingsScreen::theme_edit_clicked);
   auto* delete_theme_btn = new QPushButton(w._get_icon(QStringLiteral("SP_TrashIcon")), lang[QStringLiteral("delete_theme")]);
-  w.delete_theme_btn = delete_theme_btn;
+  theme_row.delete_theme_btn = delete_theme_btn;
   delete_theme_btn->setObjectName(QStringLiteral("dangerButton"));
-  QObject::connect(delete_theme_btn, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_delete_selected_theme);
+  QObject::connect(delete_theme_btn, &QPushButton::clicked, &screen, &SettingsScreen::theme_delete_clicked);
   theme_layout->addWidget(theme_combo, 1);
   theme_layout->addWidget(edit_theme_btn);
   theme_layout->addWidget(delete_theme_btn);
   appearance_layout->addRow(new QLabel(lang[QStringLiteral("theme")] + QLatin1Char(':')), theme_layout);
   // After both buttons and connections: each text change of the fill sets the buttons' state.
-  w._populate_theme_combo();
+  emit screen.theme_row_made();
 
   auto* language_combo = new QComboBox;
-  w.language_combo = language_combo;
+  fields.language_combo = language_combo;
   const QStringList languages = core::get_available_languages();
   language_combo->addItems(languages);
   if (languages.contains(w.current_lang_code)) language_combo->setCurrentText(w.current_lang_code);
   appearance_layout->addRow(new QLabel(page_text(w, "language", "Dil") + QLatin1Char(':')), language_combo);
 
   auto* currency_combo = new QComboBox;
-  w.display_currency_combo = currency_combo;
+  fields.display_currency_combo = currency_combo;
   currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   currency_combo->setCurrentText(w.display_currency);
   appearance_layout->addRow(new QLabel(lang[QStringLiteral("display_currency")] + QLatin1Char(':')), currency_combo);
 
   auto* tab_position_combo = new QComboBox;
-  w.tab_position_combo = tab_position_combo;
+  fields.tab_position_combo = tab_position_combo;
   tab_position_combo->addItem(QStringLiteral("Üst 1 (Sekmeler)"), QStringLiteral("Üst 1"));
   tab_position_combo->addItem(QStringLiteral("Üst 2 (Menü Bar)"), QStringLiteral("Üst 2"));
   tab_position_combo->addItem(page_text(w, "tab_left", "Sol"), QStringLiteral("Sol"));
@@ -127,7 +134,7 @@ void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout
   appearance_layout->addRow(new QLabel(page_text(w, "tab_position", "Tab Position:")), tab_position_combo);
 
   auto* view_combo = new QComboBox;
-  w.customer_account_view_combo = view_combo;
+  fields.customer_account_view_combo = view_combo;
   view_combo->addItems({accounts_page::kClassicView, QStringLiteral("Tip 2 (Kompakt)"), accounts_page::kSidePanelView});
   const QString view = accounts_page::view_type(
       w.settings_manager->get_setting(QStringLiteral("customer_account_view"), accounts_page::kClassicView));
@@ -139,12 +146,12 @@ void build_general_bottom(InterfaceBuilder& builder, QVBoxLayout* general_layout
   auto* profile_switch_layout = new QVBoxLayout(profile_switch_group);
   profile_switch_layout->addWidget(new QLabel(QStringLiteral("Açmak istediğiniz profile tıklayın.")));
   auto* profile_switch_list = new QListWidget;
-  w.profile_switch_list = profile_switch_list;
+  fields.profile_switch_list = profile_switch_list;
   profile_switch_list->setMinimumHeight(170);
   profile_switch_list->setAlternatingRowColors(true);
-  QObject::connect(profile_switch_list, &QListWidget::itemClicked, &w, &ZivazezEdovaRaz::_on_profile_switch_item_clicked);
+  QObject::connect(profile_switch_list, &QListWidget::itemClicked, &screen, &SettingsScreen::profile_switch_clicked);
   profile_switch_layout->addWidget(profile_switch_list);
-  w._populate_profile_switch_list();
+  emit screen.profile_switch_list_made();
   general_layout->addWidget(profile_switch_group);
   general_layout->addStretch();
 }

@@ -3,8 +3,9 @@
 #include "core/account/tenant_manager.h"
 #include "core/value_truth.h"
 #include "ui/settings/settings_pages.h"
-#include "ui/window/main_window.h"
-#include "ui/window/ui_builder.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/window/app_context.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -36,8 +37,9 @@ QLineEdit* display(const QString& value) {
 
 }  // namespace
 
-QWidget* build_user_page(InterfaceBuilder& builder) {
-  ZivazezEdovaRaz& w = builder.main_app;
+QWidget* build_user_page(SettingsScreen& screen) {
+  const AppContext& w = screen.app;
+  SettingsWidgets& fields = screen.settings_widgets;
   const core::TenantManager tenant_manager;
   const core::AccountRecord record = tenant_manager.load_account_record();
   const QString dash = QStringLiteral("-");
@@ -51,16 +53,16 @@ QWidget* build_user_page(InterfaceBuilder& builder) {
 
   auto* user_tab = new QWidget;
   auto* user_layout = new QVBoxLayout(user_tab);
-  w.user_settings_tab = user_tab;
+  fields.user_settings_tab = user_tab;
 
   auto* session_group = new QGroupBox(page_text(w, "active_session", "Active Session"));
   auto* session_layout = new QFormLayout(session_group);
-  w.current_username_display = display(username);
-  w.current_email_display = display(email);
-  w.current_phone_display = display(phone);
-  session_layout->addRow(page_text(w, "username_label", "Username:"), w.current_username_display);
-  session_layout->addRow(page_text(w, "email_label", "E-Mail:"), w.current_email_display);
-  session_layout->addRow(page_text(w, "phone_no_short", "Phone No:"), w.current_phone_display);
+  fields.current_username_display = display(username);
+  fields.current_email_display = display(email);
+  fields.current_phone_display = display(phone);
+  session_layout->addRow(page_text(w, "username_label", "Username:"), fields.current_username_display);
+  session_layout->addRow(page_text(w, "email_label", "E-Mail:"), fields.current_email_display);
+  session_layout->addRow(page_text(w, "phone_no_short", "Phone No:"), fields.current_phone_display);
   user_layout->addWidget(session_group);
 
   auto* operations_group = new QGroupBox(page_text(w, "session_operations", "Session Operations"));
@@ -68,8 +70,8 @@ QWidget* build_user_page(InterfaceBuilder& builder) {
   auto* logout = new QPushButton(w._get_icon(QStringLiteral("SP_DialogCloseButton")), page_text(w, "log_out", "Log Out"));
   logout->setObjectName(QStringLiteral("dangerButton"));
   logout->setToolTip(QStringLiteral("Mevcut kullanıcı oturumunu kapatır ve giriş ekranına döner."));
-  QObject::connect(logout, &QPushButton::clicked, &w, &ZivazezEdovaRaz::_logout_current_user);
-  w.logout_user_btn = logout;
+  QObject::connect(logout, &QPushButton::clicked, &screen, &SettingsScreen::logout_clicked);
+  fields.logout_user_btn = logout;
   operations_layout->addWidget(logout, 0, Qt::AlignLeft);
   user_layout->addWidget(operations_group);
   user_layout->addStretch();

@@ -20,11 +20,10 @@
 #include "ui/window/database_watch.h"
 #include "ui/startup/login_dialog.h"
 #include "ui/startup/termination_signals.h"
-#include "ui/window/main_window.h"
+#include "ui/window/main_window_factory.h"
 #include "ui/startup/profile_dialog.h"
 #include "ui/widgets/qt_prompts.h"
 #include "ui/startup/tenant_login.h"
-#include "ui/themes/app_theme_manager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,32 +48,6 @@ struct LoopEnd {
 QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 bool is_empty_value(const QVariant& value) { return value.isNull() || value.toString().isEmpty(); }
-
-// The main window as the profile loop drives it.
-class MainWindowAdapter : public ProfileWindow {
- public:
-  explicit MainWindowAdapter(const WindowArguments& arguments) {
-    window_ = new ZivazezEdovaRaz(arguments.profile_file_path, arguments.profile_name, arguments.user_data,
-                                  arguments.data_manager, arguments.settings_manager, arguments.tenant_manager,
-                                  arguments.is_boss_mode, arguments.startup_splash.data());
-  }
-  // Released at once, not later: the window points at the turn's data and settings managers, which
-  // end with the turn, so it must not outlive them. Its event loop has ended, so nothing of it runs.
-  ~MainWindowAdapter() override { delete window_.data(); }
-  QWidget* widget() override { return window_; }
-  void apply_theme() override {
-    if (window_ && window_->theme_manager) window_->theme_manager->apply_theme_or_default();
-  }
-  QVariant pending_profile_switch() const override {
-    return window_ ? window_->_pending_profile_switch : QVariant();
-  }
-  void close_profile_switch_splash() override {
-    if (window_) window_->_close_profile_switch_splash();
-  }
-
- private:
-  QPointer<ZivazezEdovaRaz> window_;
-};
 
 class Road {
  public:
@@ -379,7 +352,7 @@ QVariantMap passwordless_admin_user_data(const QVariant& username, const QVarian
 }
 
 std::unique_ptr<ProfileWindow> default_window_factory(const WindowArguments& arguments) {
-  return std::make_unique<MainWindowAdapter>(arguments);
+  return make_main_window(arguments);
 }
 
 std::optional<ProfileChoice> default_choose_profile(const core::SafeLangDict& lang, core::BaseDBAdapter& db) {

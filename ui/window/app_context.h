@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class LoadingDialog;
 class QComboBox;
 class QLineEdit;
 class QObject;
@@ -291,6 +292,8 @@ class AppContext {
   virtual void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap()) = 0;
   virtual void dispatch_transaction_complete(const QString& source = QStringLiteral("unknown"),
                                              const QVariantMap& payload = QVariantMap()) = 0;
+  // The loading overlay's dialog while one shows, for work that drives its bar; else nullptr.
+  virtual LoadingDialog* _find_visible_loading_dialog() = 0;
 
  protected:
   void set_dialog_parent(QWidget* parent) { dialog_parent_ = parent; }

@@ -141,7 +141,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   if (startup_splash) connect(startup_splash, &PassiveDialog::close_requested, this, &QWidget::close);
 
   _initialize_managers();
-  admin_manager = new AdminManager(*this);
+  admin_manager = new AdminManager(*this, *this, *this, *this, *this, this);
 
   report_manager = std::make_unique<reports::ReportManager>(
       *this, *this, [this](const QString& message, const auto& work) { run_backup_work(*this, message, work); });
@@ -174,6 +174,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _create_repairs_screen();
   _create_tools_screen();
   _create_transfer_screen();
+  _create_devices_screen();
+  _create_admin_screen();
+  _create_settings_screen();
   for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);

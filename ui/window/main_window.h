@@ -317,7 +317,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   // ---- refresh layer: guarded calls, loading overlay, area refreshes, fillers, button states ----
   void _show_loading(const QString& message = QStringLiteral("Veriler okunuyor...")) override;
   void _hide_loading() override;
-  LoadingDialog* _find_visible_loading_dialog();
+  LoadingDialog* _find_visible_loading_dialog() override;
   void _run_startup_checks();
 
   void refresh_current_account_table() override;
@@ -422,6 +422,15 @@ class ZivazezEdovaRaz : public QMainWindow,
   // The data transfer screen (ui/profiles/transfer_screen): copying records to another profile.
   class TransferScreen* transfer_screen = nullptr;
   void _create_transfer_screen();
+  // The settings tab's screens (ui/settings, ui/admin, ui/devices), children of the window made
+  // with it; the window's members of those folders hand on to them
+  // (ui/window/main_window_{settings,admin,devices}_forwarding.cpp).
+  class SettingsScreen* settings_screen = nullptr;
+  class AdminScreen* admin_screen = nullptr;
+  class DevicesScreen* devices_screen = nullptr;
+  void _create_settings_screen();
+  void _create_admin_screen();
+  void _create_devices_screen();
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);

@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -135,6 +136,15 @@ void ZivazezEdovaRaz::_open_stock_definitions(core::StockType stock_type) {
 }
 
 void ZivazezEdovaRaz::_open_depots_tab() { _open_stocks_subtab_by_object_name(QStringLiteral("depots_tab")); }
+
+void ZivazezEdovaRaz::_open_profile_security_settings() {
+  if (settings_category_widget && tabs) {
+    const int index = tabs->indexOf(settings_category_widget);
+    if (index != -1) tabs->setCurrentIndex(index);
+  }
+  if (settings_tabs_widget && security_settings_tab) settings_tabs_widget->setCurrentWidget(security_settings_tab);
+  if (password_edit) password_edit->setFocus();
+}
 
 void ZivazezEdovaRaz::_on_tab_changed(int index) {
   if (_startup_phase) return;

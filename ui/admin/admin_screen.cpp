@@ -1,4 +1,4 @@
-// The window's profile rename, shop logo, staff list and staff guard.
+#include "ui/admin/admin_screen.h"
 
 #include "core/account/profile_sync_service.h"
 #include "core/account/tenant_manager.h"
@@ -11,21 +11,28 @@
 #include "core/records/sync_support.h"
 #include "modules/prompts.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/main_window.h"
+#include "ui/window/app_context.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTabWidget>
 
 #include <cstdio>
 
-void ZivazezEdovaRaz::_change_profile_name() {
+AdminScreen::AdminScreen(AppContext& app_in, AdminWidgets& admin_widgets_in, AdminManager& admin_manager_in,
+                         QObject* parent)
+    : QObject(parent), app(app_in), admin_widgets(admin_widgets_in), admin_manager(admin_manager_in) {}
+
+void AdminScreen::_change_profile_name() {
+  QString& profile_name = app.profile_name;
+  core::db::DataManager* data_manager = app.data_manager;
+  QWidget* window = app.dialog_parent();
   const std::optional<QString> typed = prompts::active().text_input(
-      this, QStringLiteral("Profil Adı Değiştir"), QStringLiteral("Yeni profil adını girin:"), profile_name);
+      window, QStringLiteral("Profil Adı Değiştir"), QStringLiteral("Yeni profil adını girin:"), profile_name);
   if (!typed || typed->trimmed().isEmpty()) return;
   const QString new_name = typed->trimmed();
   if (new_name == profile_name) return;
@@ -39,7 +46,7 @@ void ZivazezEdovaRaz::_change_profile_name() {
     if (db.fetch_one(QStringLiteral("SELECT id FROM profiles WHERE name = %s AND COALESCE(is_deleted, 0) = 0 "
                                     "AND id <> %s LIMIT 1"),
                      {new_name, id})) {
-      prompts::warning(this, QStringLiteral("Uyarı"), QStringLiteral("Bu isimde bir profil zaten mevcut."));
+      prompts::warning(window, QStringLiteral("Uyarı"), QStringLiteral("Bu isimde bir profil zaten mevcut."));
       return;
     }
     db.transaction_scope([&](core::Cursor& cursor) {
@@ -53,46 +60,46 @@ void ZivazezEdovaRaz::_change_profile_name() {
     });
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Profil adı değiştirme hatası: ") + QString::fromUtf8(e.what());
-    prompts::critical(this, QStringLiteral("Hata"), QStringLiteral("Profil adı değiştirilemedi: ") + shown_error(e));
+    prompts::critical(window, QStringLiteral("Hata"), QStringLiteral("Profil adı değiştirilemedi: ") + shown_error(e));
     return;
   }
 
   const QString old_name = profile_name;
   profile_name = new_name;
   data_manager->profile_name = new_name;
-  setWindowTitle(lang[QStringLiteral("app_title")] + QStringLiteral(" - [") + profile_name + QStringLiteral("] - ") +
-                 current_user.value(QStringLiteral("name")).toString());
-  if (profile_name_display) profile_name_display->setText(new_name);
+  emit profile_renamed(app.lang[QStringLiteral("app_title")] + QStringLiteral(" - [") + profile_name +
+                       QStringLiteral("] - ") + app.current_user.value(QStringLiteral("name")).toString());
+  if (admin_widgets.profile_name_display) admin_widgets.profile_name_display->setText(new_name);
 
   // Other installations learn the new name from the cloud's catalogue; the rename stands either way.
-  if (after && tenant_manager && tenant_manager->get_desktop_session_token()) {
+  if (after && app.tenant_manager && app.tenant_manager->get_desktop_session_token()) {
     try {
-      core::ProfileSyncService service(data_manager->db, tenant_manager);
+      core::ProfileSyncService service(data_manager->db, app.tenant_manager);
       service._push_remote_profile_metadata(core::db::row_to_json(*after));
     } catch (const std::exception& e) {
       qCWarning(lc_config).noquote() << QStringLiteral("Profil adı buluta gönderilemedi: ") + QString::fromUtf8(e.what());
     }
   }
-  prompts::information(this, QStringLiteral("Başarılı"),
+  prompts::information(window, QStringLiteral("Başarılı"),
                        QStringLiteral("Profil adı '") + old_name + QStringLiteral("' -> '") + new_name +
                            QStringLiteral("' olarak değiştirildi."));
 }
 
-void ZivazezEdovaRaz::_update_app_logo() {
+void AdminScreen::_update_app_logo() {
   const std::optional<QString> path = core::resolve_logo_path();
   if (!path) return;
   const QPixmap image(*path);
-  if (dashboard_logo_label)
-    dashboard_logo_label->setPixmap(
-        image.isNull() ? image : image.scaled(dashboard_logo_label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  if (logo_preview_label) logo_preview_label->setPixmap(image);
+  emit logo_loaded(image);
+  if (admin_widgets.logo_preview_label) admin_widgets.logo_preview_label->setPixmap(image);
 }
 
-void ZivazezEdovaRaz::_refresh_employee_list() {
+void AdminScreen::_refresh_employee_list() {
+  QListWidget* emp_list = admin_widgets.emp_list;
   if (!emp_list) return;
+  const core::SafeLangDict& lang = app.lang;
   emp_list->clear();
   try {
-    for (const core::Row& user : auth_repo->get_all_users()) {
+    for (const core::Row& user : app.auth_repo->get_all_users()) {
       const QString role = user.value(QStringLiteral("role")).toString();
       const QString role_text = lang.get(QStringLiteral("role_") + role, role);
       QString name = user.value(QStringLiteral("full_name")).toString();
@@ -100,7 +107,7 @@ void ZivazezEdovaRaz::_refresh_employee_list() {
         name = lang.get(QStringLiteral("default_admin_name"), QStringLiteral("Manager"));
       auto* item = new QListWidgetItem(name + QStringLiteral(" (") + role_text + QLatin1Char(')'));
       item->setData(Qt::UserRole, user.value(QStringLiteral("id")).toString());
-      item->setIcon(_get_icon(role == QLatin1String("admin") ? QStringLiteral("SP_ComputerIcon") : QStringLiteral("SP_UserIcon")));
+      item->setIcon(app._get_icon(role == QLatin1String("admin") ? QStringLiteral("SP_ComputerIcon") : QStringLiteral("SP_UserIcon")));
       emp_list->addItem(item);
     }
   } catch (const std::exception& e) {
@@ -108,13 +115,15 @@ void ZivazezEdovaRaz::_refresh_employee_list() {
   }
 }
 
-bool ZivazezEdovaRaz::_apply_staff_creation_guard(bool show_dialog) {
-  if (current_user.value(QStringLiteral("role")).toString() != QLatin1String("admin")) return true;
-  if (!add_staff_btn) return true;
-  const QList<QWidget*> widgets = {add_staff_btn.data(), staff_list.data(), edit_staff_btn.data(), del_staff_btn.data()};
-  QString id = settings_manager ? settings_manager->profile_id : QString();
-  if (id.isEmpty() && data_manager) id = data_manager->profile_id;
-  if (admin_manager->has_admin_password(id)) {
+bool AdminScreen::_apply_staff_creation_guard(bool show_dialog) {
+  if (app.current_user.value(QStringLiteral("role")).toString() != QLatin1String("admin")) return true;
+  const AdminWidgets& w = admin_widgets;
+  if (!w.add_staff_btn) return true;
+  const QList<QWidget*> widgets = {w.add_staff_btn.data(), w.staff_list.data(), w.edit_staff_btn.data(),
+                                   w.del_staff_btn.data()};
+  QString id = app.settings_manager ? app.settings_manager->profile_id : QString();
+  if (id.isEmpty() && app.data_manager) id = app.data_manager->profile_id;
+  if (admin_manager.has_admin_password(id)) {
     for (QWidget* widget : widgets) {
       if (!widget) continue;
       widget->setEnabled(true);
@@ -122,7 +131,7 @@ bool ZivazezEdovaRaz::_apply_staff_creation_guard(bool show_dialog) {
     }
     return true;
   }
-  const QString tip = lang.get(QStringLiteral("staff_creation_blocked_no_admin_password"),
+  const QString tip = app.lang.get(QStringLiteral("staff_creation_blocked_no_admin_password"),
                                QStringLiteral("This profile has no admin password set.\n"
                                               "You must set a profile password before adding staff."));
   for (QWidget* widget : widgets) {
@@ -132,15 +141,6 @@ bool ZivazezEdovaRaz::_apply_staff_creation_guard(bool show_dialog) {
     // A disabled widget shows its tooltip only with this set.
     widget->setAttribute(Qt::WA_AlwaysShowToolTips, true);
   }
-  if (show_dialog) admin_manager->_show_staff_creation_blocked_dialog();
+  if (show_dialog) admin_manager._show_staff_creation_blocked_dialog();
   return false;
-}
-
-void ZivazezEdovaRaz::_open_profile_security_settings() {
-  if (settings_category_widget && tabs) {
-    const int index = tabs->indexOf(settings_category_widget);
-    if (index != -1) tabs->setCurrentIndex(index);
-  }
-  if (settings_tabs_widget && security_settings_tab) settings_tabs_widget->setCurrentWidget(security_settings_tab);
-  if (password_edit) password_edit->setFocus();
 }
