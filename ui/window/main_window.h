@@ -381,56 +381,45 @@ class ZivazezEdovaRaz : public QMainWindow,
   void update_depot_content_display();
   void _update_depot_transfer_products_list();
   void _execute_general_depot_transfer();
-  // ---- counter pages (ui/counter) ----
-  // The counter's handlers live on its screen (ui/counter/counter_screen), a child of the window
-  // made with it; these members hand on to it (ui/window/main_window_counter_forwarding.cpp).
+  // ---- screens ----
+  // Each screen's handlers and page builders live on a screen object (ui/<screen>/<screen>_screen.h),
+  // a child of the window made with it from the context and its widget structs. The window's
+  // members of that screen hand on to it in one line each, in
+  // ui/window/main_window_<screen>_forwarding.cpp, which also makes it and answers its signals.
+  // The themes screen is made first: the profile's themes are read through it.
   class CounterScreen* counter_screen = nullptr;
-  void _create_counter_screen();
-  // The gold batch, the barcode labels, the stock bundle and the themes work on screens of their
-  // own too (ui/gold_batch, ui/labels, ui/stock, ui/themes), made with the window; the members
-  // below hand on to them (ui/window/main_window_<screen>_forwarding.cpp).
   class GoldBatchScreen* gold_batch_screen = nullptr;
-  void _create_gold_batch_screen();
   class LabelsScreen* labels_screen = nullptr;
-  void _create_labels_screen();
   class StockBundleScreen* stock_bundle_screen = nullptr;
-  void _create_stock_bundle_screen();
-  // Made as soon as the custom theme store is, before the profile's themes are read.
   class ThemesScreen* themes_screen = nullptr;
-  void _create_themes_screen();
-  // The money pages and scheduled transactions, and the taxes page, likewise on their screens
-  // (ui/window/main_window_money_forwarding.cpp, main_window_taxes_forwarding.cpp).
   class MoneyScreen* money_screen = nullptr;
-  void _create_money_screen();
   class TaxesScreen* taxes_screen = nullptr;
-  void _create_taxes_screen();
-  // The depots, definitions and stock status pages' screens, made the same way; their members
-  // forward from ui/window/main_window_depots_forwarding.cpp and its two siblings.
   class DepotsScreen* depots_screen = nullptr;
-  void _create_depots_screen();
   class DefinitionsScreen* definitions_screen = nullptr;
-  void _create_definitions_screen();
   class StockStatusScreen* stock_status_screen = nullptr;
-  void _create_stock_status_screen();
-  // The repair screen (ui/repairs/repairs_screen); the repair members below hand on to it, as
-  // the tools and transfer members do to theirs (ui/window/main_window_<screen>_forwarding.cpp).
   class RepairsScreen* repairs_screen = nullptr;
-  void _create_repairs_screen();
-  // The tools screen (ui/tools/tools_screen): the agenda's handlers and the tools pages.
   class ToolsScreen* tools_screen = nullptr;
-  void _create_tools_screen();
-  // The data transfer screen (ui/profiles/transfer_screen): copying records to another profile.
   class TransferScreen* transfer_screen = nullptr;
-  void _create_transfer_screen();
-  // The settings tab's screens (ui/settings, ui/admin, ui/devices), children of the window made
-  // with it; the window's members of those folders hand on to them
-  // (ui/window/main_window_{settings,admin,devices}_forwarding.cpp).
   class SettingsScreen* settings_screen = nullptr;
   class AdminScreen* admin_screen = nullptr;
   class DevicesScreen* devices_screen = nullptr;
+  void _create_counter_screen();
+  void _create_gold_batch_screen();
+  void _create_labels_screen();
+  void _create_stock_bundle_screen();
+  void _create_themes_screen();
+  void _create_money_screen();
+  void _create_taxes_screen();
+  void _create_depots_screen();
+  void _create_definitions_screen();
+  void _create_stock_status_screen();
+  void _create_repairs_screen();
+  void _create_tools_screen();
+  void _create_transfer_screen();
   void _create_settings_screen();
   void _create_admin_screen();
   void _create_devices_screen();
+  // ---- counter pages (ui/counter) ----
   // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
   QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);
