@@ -15,7 +15,7 @@
 #include "support/test_support.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/window/main_window.h"
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 #include "window_bench_env.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 
 #include <QApplication>
 #include <QComboBox>

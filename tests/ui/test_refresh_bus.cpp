@@ -10,7 +10,7 @@
 #include "modules/sales/pos_cart.h"
 #include "modules/sales/transaction_service.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/window/refresh_bus.h"
+#include "ui/context/refresh_bus.h"
 
 #include <QApplication>
 #include <QMap>

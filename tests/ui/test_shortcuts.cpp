@@ -1,4 +1,4 @@
-#include "ui/window/shortcuts.h"
+#include "ui/widgets/shortcuts.h"
 
 #include "core/logging.h"
 #include "support/window_fixture.h"

@@ -1,7 +1,7 @@
 // The batched table filler: what the first call fills, what later event-loop turns fill, and how a
 // fill ends when its table is refilled, cleared or destroyed.
 
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
 

@@ -9,7 +9,7 @@
 #include "ui/admin/backup_work.h"
 #include "ui/profiles/backup_profile_picker_dialog.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QDir>
 #include <QFile>

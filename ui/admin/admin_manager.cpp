@@ -8,7 +8,7 @@
 #include "ui/startup/staff_editor_dialog.h"
 #include "ui/widgets/error_text.h"
 #include "ui/admin/admin_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QListWidget>
 #include <QPointer>

@@ -13,7 +13,7 @@
 #include "ui/admin/admin_manager.h"
 #include "ui/admin/admin_widgets.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QLabel>
 #include <QLineEdit>

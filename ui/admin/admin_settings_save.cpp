@@ -13,7 +13,7 @@
 #include "ui/devices/devices_widgets.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/themes/themes_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ui/admin/backup_work.h"
 
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QPointer>
 #include <QProgressBar>

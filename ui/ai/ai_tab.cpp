@@ -3,7 +3,7 @@
 #include "core/records/data_manager.h"
 #include "modules/ai/ai_agent_worker.h"
 #include "modules/ai/ai_formatter.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -28,7 +28,7 @@
 #include "modules/tax/tax_engine.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 namespace counter {
 

@@ -21,8 +21,8 @@
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
-#include "ui/window/app_context.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/context/app_context.h"
+#include "modules/labels/pdf_canvas.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/enter_key.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QCheckBox>

@@ -26,7 +26,7 @@
 #include "ui/counter/empty_combo_guard.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/widgets/name_picker.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/window/ui_builder.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"

@@ -10,8 +10,8 @@
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
-#include "ui/window/shortcuts.h"
+#include "ui/context/app_context.h"
+#include "ui/widgets/shortcuts.h"
 
 #include <QDialog>
 #include <QFormLayout>

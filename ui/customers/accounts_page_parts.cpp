@@ -7,7 +7,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/transaction_header.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

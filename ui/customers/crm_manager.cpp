@@ -3,7 +3,7 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include "core/errors.h"
 #include "core/records/settings_manager.h"

@@ -22,8 +22,8 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
 #include "ui/money/money_widgets.h"
-#include "ui/window/app_context.h"
-#include "ui/window/utility_manager.h"
+#include "ui/context/app_context.h"
+#include "ui/tools/utility_manager.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/add_debt_dialog.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

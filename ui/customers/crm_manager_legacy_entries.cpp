@@ -14,7 +14,7 @@
 #include "modules/prompts.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/edit_history_event_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QTableWidget>
 

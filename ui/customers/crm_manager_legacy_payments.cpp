@@ -11,7 +11,7 @@
 #include "modules/prompts.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "ui/customers/customers_widgets.h"
 #include "ui/profiles/transfer_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -16,7 +16,7 @@
 #include "modules/crm/person_rename.h"
 #include "modules/crm/text_rules.h"
 #include "modules/prompts.h"
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 
 #include <QComboBox>
 #include <QLineEdit>

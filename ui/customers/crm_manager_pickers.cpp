@@ -10,7 +10,7 @@
 #include "ui/services/service_tab_widget.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/widgets/name_picker.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/person_manager.h"

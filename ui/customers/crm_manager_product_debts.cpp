@@ -15,7 +15,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <exception>
 #include <optional>

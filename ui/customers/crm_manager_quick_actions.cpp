@@ -12,7 +12,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/customers/quick_choice_dialogs.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "ui/customers/crm_manager.h"
 
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include "core/errors.h"
 #include "core/records/data_manager.h"

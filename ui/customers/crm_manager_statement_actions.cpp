@@ -12,7 +12,7 @@
 #include "modules/prompts.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QTableWidget>

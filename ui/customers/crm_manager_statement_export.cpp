@@ -10,7 +10,7 @@
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QLabel>

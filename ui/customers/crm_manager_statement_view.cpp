@@ -8,7 +8,7 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/person_manager.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>

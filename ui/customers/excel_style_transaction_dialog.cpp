@@ -7,7 +7,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/widgets/enter_key.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -10,7 +10,7 @@
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

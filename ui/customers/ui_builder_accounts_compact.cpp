@@ -9,7 +9,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_pages.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QAction>
 #include <QCheckBox>

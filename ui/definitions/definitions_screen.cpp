@@ -18,7 +18,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 namespace {

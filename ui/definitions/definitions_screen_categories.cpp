@@ -11,7 +11,7 @@
 #include "modules/stock/category_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/definitions/definitions_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 void DefinitionsScreen::_add_category() {
   definitions::run_action(app.dialog_parent(), QStringLiteral("_add_category"), definitions::kWriteFailed, [this] {

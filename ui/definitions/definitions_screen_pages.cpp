@@ -21,8 +21,8 @@
 #include "modules/stock/category_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/definitions/definitions_widgets.h"
-#include "ui/window/app_context.h"
-#include "ui/window/shortcuts.h"
+#include "ui/context/app_context.h"
+#include "ui/widgets/shortcuts.h"
 
 namespace {
 

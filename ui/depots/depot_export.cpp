@@ -14,7 +14,7 @@
 #include "modules/stock/stock_status.h"
 #include "ui/depots/depot_export.h"
 #include "ui/depots/depots_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "ui/depots/depots_widgets.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 namespace {
 

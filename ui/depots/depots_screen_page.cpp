@@ -22,7 +22,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/depots/depot_content_model.h"
 #include "ui/depots/depots_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "ui/depots/depots_widgets.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ui/devices/devices_widgets.h"
 #include "ui/devices/linked_device_list.h"
 #include "ui/devices/thermal_printer_discovery_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -7,7 +7,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/gold_batch/gold_batch_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 

@@ -8,7 +8,7 @@
 #include "modules/labels/pdf_canvas.h"
 #include "modules/labels/thermal_labels.h"
 #include "modules/prompts.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

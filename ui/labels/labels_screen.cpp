@@ -19,7 +19,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/labels/barcode_tools.h"
 #include "ui/labels/bulk_barcode_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 LabelsScreen::LabelsScreen(AppContext& app_in, const QHash<QString, QVariantMap>& pages_in, QObject* parent)
     : QObject(parent), app(app_in), pages(pages_in) {}

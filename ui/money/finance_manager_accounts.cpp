@@ -12,7 +12,7 @@
 #include "modules/sales/transaction_service.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/money_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QPushButton>

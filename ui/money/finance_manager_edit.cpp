@@ -11,7 +11,7 @@
 #include "modules/prompts.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/edit_transaction_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QItemSelectionModel>
 #include <QSet>

@@ -8,7 +8,7 @@
 #include "ui/money/transaction_list_model.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/money/money_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -18,7 +18,7 @@
 #include "modules/prompts.h"
 #include "ui/widgets/error_text.h"
 #include "ui/money/money_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QDate>

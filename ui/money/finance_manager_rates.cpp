@@ -9,7 +9,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/rates_refresh.h"
 #include "ui/money/money_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QDateTime>
 #include <QLabel>

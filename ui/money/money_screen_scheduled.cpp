@@ -10,7 +10,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/edit_scheduled_transaction_dialog.h"
 #include "ui/money/money_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QColor>
 #include <QComboBox>

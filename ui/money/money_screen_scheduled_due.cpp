@@ -13,7 +13,7 @@
 #include "modules/prompts.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/money_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QDate>
 #include <QSet>

@@ -9,7 +9,7 @@
 #include "ui/money/money_widgets.h"
 #include "ui/money/transaction_list_model.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -17,7 +17,7 @@
 #include "ui/widgets/error_text.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/profiles/transfer_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,7 +15,7 @@
 #include "modules/transfer/stock_transfer.h"
 #include "ui/widgets/error_text.h"
 #include "ui/profiles/transfer_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QTableWidget>
 

@@ -24,7 +24,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/repairs/repairs_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 using core::db::RepairRecord;
 

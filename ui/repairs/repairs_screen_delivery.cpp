@@ -20,7 +20,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/services/trade_in_ledger.h"
 #include "ui/repairs/repairs_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 using core::db::RepairRecord;
 

@@ -7,7 +7,7 @@
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QFormLayout>

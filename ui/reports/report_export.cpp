@@ -8,7 +8,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/view_contents.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QApplication>
 #include <QComboBox>

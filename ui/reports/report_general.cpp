@@ -22,7 +22,7 @@
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/view_contents.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include "modules/cash/account_managers.h"
 #include "modules/reports/general_report_pages.h"

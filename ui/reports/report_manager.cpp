@@ -8,7 +8,7 @@
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/summary_card.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QDateEdit>
 

@@ -13,7 +13,7 @@
 #include "ui/services/service_tab_widget.h"
 #include "ui/services/trade_in_ledger.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 #include "modules/services/service_manager.h"
 #include "ui/widgets/header_fit.h"
 #include "ui/widgets/name_picker.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

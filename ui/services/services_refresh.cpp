@@ -1,6 +1,6 @@
 #include "ui/services/services_refresh.h"
 
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QMetaMethod>
 #include <QTabWidget>

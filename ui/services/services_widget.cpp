@@ -7,7 +7,7 @@
 #include "modules/services/service_manager.h"
 #include "ui/services/service_def_dialog.h"
 #include "ui/services/service_tab_widget.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

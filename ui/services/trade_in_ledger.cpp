@@ -1,6 +1,6 @@
 #include "ui/services/trade_in_ledger.h"
 
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 services::TradeInLedger trade_in_ledger(const AppContext& context) {
   return {.stock_manager = *context.stock_manager,

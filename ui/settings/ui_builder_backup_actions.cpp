@@ -11,7 +11,7 @@
 #include "ui/admin/backup_work.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/error_text.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "core/config.h"
 #include "ui/profiles/transfer_widgets.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

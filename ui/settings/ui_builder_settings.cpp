@@ -10,7 +10,7 @@
 #include "ui/settings/settings_widgets.h"
 #include "ui/themes/themes_widgets.h"
 #include "ui/widgets/wrapping_tab_row.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/window/ui_builder.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QGroupBox>
 #include <QLabel>

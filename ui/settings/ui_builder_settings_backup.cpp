@@ -7,7 +7,7 @@
 #include "ui/admin/admin_manager.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/window/ui_builder.h"
 #include "ui/widgets/header_fit.h"
 

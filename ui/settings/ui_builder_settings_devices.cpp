@@ -10,7 +10,7 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/themes/themes_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QDir>

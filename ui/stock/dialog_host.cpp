@@ -1,7 +1,7 @@
 #include "ui/stock/dialog_host.h"
 
 #include "core/value_truth.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -14,7 +14,7 @@
 
 #include "ui/definitions/definition_pages.h"
 #include "ui/stock/stock_bundle_screen.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/window/ui_builder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_report_text.h"
 #include "ui/stock/stock_bundle_screen.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 void StockBundleScreen::_generate_stock_report_text(const QString& stock_type) {
   stock::StockManager* stock = app._get_stock_manager(stock_type);

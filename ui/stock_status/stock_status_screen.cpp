@@ -26,7 +26,7 @@
 #include "ui/stock_status/stock_status_line.h"
 #include "ui/stock_status/stock_status_widgets.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 namespace {
 

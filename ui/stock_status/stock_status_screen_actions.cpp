@@ -16,7 +16,7 @@
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_repricing.h"
 #include "ui/gold_entry/manual_stock_dialog.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QTableWidget>
 

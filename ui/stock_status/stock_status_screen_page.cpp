@@ -28,7 +28,7 @@
 #include "ui/stock_status/movement_log_model.h"
 #include "ui/stock_status/stock_status_line.h"
 #include "ui/stock_status/stock_status_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/first_show.h"
 #include "ui/widgets/header_fit.h"
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 namespace tax {
 

@@ -20,7 +20,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/taxes/tax_definition_editor_dialog.h"
 #include "ui/taxes/taxes_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "ui/taxes/taxes_widgets.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QAbstractItemView>
 #include <QGroupBox>

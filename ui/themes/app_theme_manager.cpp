@@ -5,7 +5,7 @@
 #include "core/records/settings_manager.h"
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/themes/theme_style.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QApplication>
 #include <QDir>

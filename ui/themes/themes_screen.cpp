@@ -6,7 +6,7 @@
 #include "modules/themes/theme_style.h"
 #include "ui/themes/app_theme_manager.h"
 #include "ui/themes/themes_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "modules/prompts.h"
 #include "modules/tools/calendar_manager.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QBrush>
 #include <QCalendarWidget>

@@ -5,8 +5,8 @@
 #include "ui/tools/tools_screen.h"
 
 #include "ui/tools/tools_widgets.h"
-#include "ui/window/app_context.h"
-#include "ui/window/utility_manager.h"
+#include "ui/context/app_context.h"
+#include "ui/tools/utility_manager.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

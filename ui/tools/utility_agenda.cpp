@@ -1,11 +1,11 @@
 // The agenda page's side of the utility manager: loading the chosen day's note into the editor.
 
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 
 #include "core/logging.h"
 #include "modules/tools/calendar_manager.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The search page's side of the utility manager: the search over screens and records, and the
 // hit rows it shows.
 
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 
 #include "core/logging.h"
 #include "modules/crm/debt_manager.h"
@@ -12,7 +12,7 @@
 #include "modules/tools/record_search.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QLineEdit>
 #include <QTableView>

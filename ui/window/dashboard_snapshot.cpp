@@ -4,7 +4,7 @@
 #include "modules/cash/account_managers.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <algorithm>
 #include <exception>

@@ -3,7 +3,7 @@
 // The main window. Code without widgets of its own reaches it as its AppContext; the member
 // functions of each screen live in that screen's folder of ui/.
 
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/admin/admin_widgets.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/customers/customers_widgets.h"

@@ -4,7 +4,7 @@
 
 #include "core/logging.h"
 #include "modules/crm/debt_manager.h"
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "ui/labels/barcode_tools.h"
 #include "ui/tools/tools_screen.h"
 #include "ui/window/ui_builder.h"
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 
 #include <QTabWidget>
 

@@ -1,7 +1,7 @@
 #include "ui/zakat/zakat_form_colour.h"
 
 #include "core/records/settings_manager.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 namespace zakat_ui {
 

@@ -1,7 +1,7 @@
 #include "ui/zakat/zakat_screen.h"
 
 #include "modules/zakat/zakat_calculator.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QWidget>
 

@@ -9,7 +9,7 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QColor>
 #include <QDateEdit>

@@ -10,7 +10,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/quick_choice_dialogs.h"
 #include "ui/window/main_window.h"
-#include "ui/window/shortcuts.h"
+#include "ui/widgets/shortcuts.h"
 #include "ui/window/ui_builder.h"
 
 #include <QAbstractItemView>

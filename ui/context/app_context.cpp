@@ -1,4 +1,4 @@
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include "core/logging.h"
 #include "modules/cash/account_managers.h"

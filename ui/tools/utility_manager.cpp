@@ -1,11 +1,11 @@
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 
 #include "core/config.h"
 #include "core/logging.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/prompts.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/window/refresh_bus.h"
+#include "ui/context/refresh_bus.h"
 
 #include "core/database/commit_notifier.h"
 #include "core/logging.h"

@@ -1,7 +1,7 @@
 // The entry rules every screen reads its amount and date fields by, and the validators that keep
 // those fields to the forms the rules accept.
 
-#include "ui/window/app_context.h"
+#include "ui/context/app_context.h"
 
 #include "core/decimal.h"
 #include "modules/calculations.h"

@@ -1,6 +1,6 @@
 // The calculator's key handler; the evaluation itself is modules/tools/calc_expression.
 
-#include "ui/window/utility_manager.h"
+#include "ui/tools/utility_manager.h"
 
 #include "modules/tools/calc_expression.h"
 #include "ui/tools/tools_widgets.h"

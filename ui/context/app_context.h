@@ -247,7 +247,7 @@ class AppContext {
   static void _pulse_ui();
 
   // ---- requests to the window ----
-  // The refresh by table (ui/window/refresh_bus): committed table sets and the area refreshes
+  // The refresh by table (ui/context/refresh_bus): committed table sets and the area refreshes
   // reach the screens that watch it.
   RefreshBus* refresh_bus = nullptr;
   // The loading overlay; nested shows need as many hides.
