@@ -72,13 +72,6 @@ CounterScreen::CounterScreen(AppContext& app_in, CounterWidgets& counter_widgets
   setObjectName(QStringLiteral("counter_screen"));
 }
 
-std::optional<double> CounterScreen::read_amount(QLineEdit* entry, const QString& field_name, bool allow_zero,
-                                                 std::optional<int> precision) {
-  std::optional<double> amount;
-  emit amount_entry_read(entry, field_name, allow_zero, precision, amount);
-  return amount;
-}
-
 QString CounterScreen::_get_cart_currency(const sales::Cart* cart) const {
   return sales::cart_currency(cart, app.display_currency);
 }

@@ -18,7 +18,6 @@
 
 class AppContext;
 class InterfaceBuilder;
-class QLineEdit;
 class QWidget;
 struct CounterWidgets;
 
@@ -91,10 +90,6 @@ class CounterScreen : public QObject {
   // The busy overlay around a posting: shown when it starts, hidden when its worker has ended.
   void posting_started(const QString& message);
   void posting_ended();
-  // An amount field read under the window's entry rules: the window answers into `amount`, and
-  // leaves it empty once it has told the user what is wrong with the field.
-  void amount_entry_read(QLineEdit* entry, const QString& field_name, bool allow_zero, std::optional<int> precision,
-                         std::optional<double>& amount);
   // A page's list is empty: the window offers to open the page named `page_label` that fills it
   // (the stock type's definitions, the depots, the persons).
   void definitions_missing(const QString& page_label, const QString& stock_type);
@@ -102,8 +97,4 @@ class CounterScreen : public QObject {
   void persons_missing(const QString& page_label);
   // The "+" beside a page's party: the person screen.
   void person_page_requested();
-
- private:
-  std::optional<double> read_amount(QLineEdit* entry, const QString& field_name, bool allow_zero,
-                                    std::optional<int> precision = std::nullopt);
 };

@@ -81,9 +81,9 @@ void CounterScreen::_add_to_cart(const QString& stock_type, const QString& trans
   }
   const QString qty_field_name = is_scrap ? app.lang[QStringLiteral("quantity")] : QStringLiteral("Adet");
   const std::optional<double> quantity =
-      read_amount(quantity_entry, qty_field_name, false, is_scrap ? std::optional<int>(3) : std::nullopt);
+      app.get_float_from_entry(quantity_entry, qty_field_name, false, is_scrap ? std::optional<int>(3) : std::nullopt);
   if (!quantity) return;
-  std::optional<double> unit_price = read_amount(
+  std::optional<double> unit_price = app.get_float_from_entry(
       price_entry, app.lang[is_sale ? QStringLiteral("unit_sale_price") : QStringLiteral("unit_purchase_price")], true);
   if (!unit_price) return;
   const QString source_currency = currency_combo->currentText();

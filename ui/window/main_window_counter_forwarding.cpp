@@ -18,9 +18,6 @@ void ZivazezEdovaRaz::_create_counter_screen() {
   });
   connect(counter_screen, &CounterScreen::posting_started, this, [this](const QString& message) { _show_loading(message); });
   connect(counter_screen, &CounterScreen::posting_ended, this, [this] { _hide_loading(); });
-  connect(counter_screen, &CounterScreen::amount_entry_read, this,
-          [this](QLineEdit* entry, const QString& field_name, bool allow_zero, std::optional<int> precision,
-                 std::optional<double>& amount) { amount = get_float_from_entry(entry, field_name, allow_zero, precision); });
   connect(counter_screen, &CounterScreen::definitions_missing, this,
           [this](const QString& page_label, const QString& stock_type) {
             _show_empty_combo_prompt(page_label, [this, stock_type] { _open_stock_definitions(stock_type); });
