@@ -11,7 +11,10 @@
 #include "modules/stock/product_definition_manager.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/counter/counter_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -31,8 +34,9 @@ Shop* shop = nullptr;
 void seed() {
   shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000035"));
   shop->seed_pieces();
-  shop->window->product_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Ürün 0"),
-                                                                      .default_purchase_price = 900});
+  testsupport::part<AppContext>(*shop->window)
+      .product_manager->add_item(
+          core::db::ProductDefinition{.product_name = QStringLiteral("Ürün 0"), .default_purchase_price = 900});
 }
 
 void teardown() {
@@ -43,11 +47,12 @@ void teardown() {
 // What the add does once the gold entry dialog is accepted: a cost lookup and a line per piece,
 // then the redraw with its normalisation and tax snapshot.
 void add_pieces(ZivazezEdovaRaz& window, const std::optional<core::db::ProductDefinition>& definition) {
-  sales::Cart& cart = (*window.pos_carts)[QStringLiteral("Product_Sale")];
+  sales::Cart& cart = (*testsupport::part<CounterWidgets>(window).pos_carts)[QStringLiteral("Product_Sale")];
   cart.clear();
   for (const QString& barcode : kPieces) {
-    const double cost = window._resolve_pos_line_cost_base(window.stock_manager, definition, QStringLiteral("Ürün 0"),
-                                                           shop->depot_name, barcode);
+    const double cost = testsupport::part<CounterScreen>(window)._resolve_pos_line_cost_base(
+        testsupport::part<AppContext>(window).stock_manager, definition, QStringLiteral("Ürün 0"), shop->depot_name,
+        barcode);
     sales::CartLine line = sales::CartLine::object();
     line["product_id"] = definition->id.toStdString();
     line["type"] = "Ürün 0";
@@ -65,7 +70,7 @@ void add_pieces(ZivazezEdovaRaz& window, const std::optional<core::db::ProductDe
     line["cost_price_base"] = cost;
     cart.push_back(std::move(line));
   }
-  window._update_cart_display(QStringLiteral("Product"), QStringLiteral("Sale"));
+  testsupport::part<CounterScreen>(window)._update_cart_display(QStringLiteral("Product"), QStringLiteral("Sale"));
 }
 
 void BM_AddThreePieceLine(benchmark::State& state) {
@@ -74,7 +79,8 @@ void BM_AddThreePieceLine(benchmark::State& state) {
                                "' AND is_deleted = 0 AND stock_type = 'Product' AND unique_barcode IN ('" +
                                kPieces.join(QStringLiteral("', '")).toUtf8() + "')";
   const auto definition =
-      shop->window->product_manager->find_by_attribute(QStringLiteral("product_name"), QStringLiteral("Ürün 0"));
+      testsupport::part<AppContext>(*shop->window)
+          .product_manager->find_by_attribute(QStringLiteral("product_name"), QStringLiteral("Ürün 0"));
   if (!definition) {
     state.SkipWithError("no definition");
     return;

@@ -14,7 +14,9 @@
 #include "modules/stock/stock_manager.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_screen.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -61,8 +63,8 @@ sales::Cart three_piece_cart() {
 
 // Steps of the completion between the party and the payment dialog; false when a piece failed.
 bool check_and_describe(ZivazezEdovaRaz& window, sales::Cart& cart) {
-  const sales::BarcodesByKey available =
-      sales::available_barcodes_by_key(sales::cart_product_rows(*window.stock_manager, cart));
+  const sales::BarcodesByKey available = sales::available_barcodes_by_key(
+      sales::cart_product_rows(*testsupport::part<AppContext>(window).stock_manager, cart));
   for (sales::CartLine& line : cart) {
     const sales::LineBarcodeCheck check = sales::check_line_barcodes(line, available);
     if (check.outcome != sales::LineBarcodeCheck::Outcome::Verified) return false;
@@ -70,10 +72,12 @@ bool check_and_describe(ZivazezEdovaRaz& window, sales::Cart& cart) {
     for (const QString& code : check.barcodes) list.push_back(code.toStdString());
     line["unique_barcode"] = std::move(list);
   }
-  const QVariantMap widgets = window.stock_widgets.value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
-  const sales::Json snapshot = window._build_pos_tax_snapshot(QStringLiteral("Product"), QStringLiteral("Sale"), &cart, widgets);
+  const QVariantMap widgets =
+      testsupport::stock_widgets(window).value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
+  const sales::Json snapshot = testsupport::part<CounterScreen>(window)._build_pos_tax_snapshot(
+      QStringLiteral("Product"), QStringLiteral("Sale"), &cart, widgets);
   const sales::Cart sold = cart;
-  const sales::Json details = window._serialize_cart_details(&sold);
+  const sales::Json details = testsupport::part<CounterScreen>(window)._serialize_cart_details(&sold);
   for (const sales::Json& row : details)
     calculations::log_islem(QStringLiteral("Product_Sale"), row["miktar"].get<double>(), row["toplam"].get<double>(), 0,
                             row["net"].get<double>());

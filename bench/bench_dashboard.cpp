@@ -3,14 +3,15 @@
 // grouped per account and currency, and the newest 15 rows (served by the start-up migration's
 // profile/deleted/created index). One run each; the ratios are what to watch.
 
-#include "dashboard_shop.h"
-#include "raw_session.h"
-#include "core/records/record.h"
 #include "core/database/db_adapters.h"
+#include "core/records/record.h"
+#include "dashboard_shop.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "support/window_fixture.h"
+#include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
+#include "support/window_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/window/ui_builder.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     const QByteArray profile = "'" + shop.profile_id.toUtf8() + "'";
 
     auto start = Clock::now();
-    const QVariantMap snapshot = win->ui_builder->collect_dashboard_snapshot();
+    const QVariantMap snapshot = testsupport::part<InterfaceBuilder>(*win).collect_dashboard_snapshot();
     const double collection = seconds_since(start);
 
     start = Clock::now();
@@ -64,26 +65,30 @@ int main(int argc, char** argv) {
     // then the full reads alone.
     shop.db().execute_non_query(QStringLiteral("DROP INDEX idx_transactions_balance ON financial_transactions"));
     start = Clock::now();
-    for (cash::FinancialTransactionManager* manager : *win->cash_managers) manager->calculate_balance();
+    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppContext>(*win).cash_managers)
+      manager->calculate_balance();
     const double balances_time = seconds_since(start);
     start = Clock::now();
     size_t newest_read = 0;
-    for (cash::FinancialTransactionManager* manager : *win->cash_managers) newest_read += manager->get_newest(15).size();
+    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppContext>(*win).cash_managers)
+      newest_read += manager->get_newest(15).size();
     const double newest_reads_time = seconds_since(start);
     start = Clock::now();
     size_t rows_read = 0;
-    for (cash::FinancialTransactionManager* manager : *win->cash_managers) rows_read += manager->get_all().size();
+    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppContext>(*win).cash_managers)
+      rows_read += manager->get_all().size();
     const double get_all_time = seconds_since(start);
     // The program's covering index back: the balance reads the index alone.
     shop.db().execute_non_query(QStringLiteral(
         "CREATE INDEX idx_transactions_balance ON financial_transactions "
         "(profile_id, account_id, is_deleted, currency, transaction_type, amount)"));
     start = Clock::now();
-    for (cash::FinancialTransactionManager* manager : *win->cash_managers) manager->calculate_balance();
+    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppContext>(*win).cash_managers)
+      manager->calculate_balance();
     const double covered_balances_time = seconds_since(start);
 
     start = Clock::now();
-    win->ui_builder->render_dashboard_snapshot(snapshot);
+    testsupport::part<InterfaceBuilder>(*win).render_dashboard_snapshot(snapshot);
     const double render = seconds_since(start);
 
     const QVariantList cards = snapshot.value(QStringLiteral("cards")).toList();

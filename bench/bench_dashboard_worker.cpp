@@ -3,20 +3,22 @@
 // grouped balance query added), then the GUI thread's drawing of the snapshot, and the wait for a
 // run stopped halfway through. One run each.
 
-#include "dashboard_shop.h"
-#include "raw_session.h"
 #include "core/database/db_adapters.h"
 #include "core/records/record.h"
+#include "dashboard_shop.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "raw_session.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
-#include "modules/cash/financial_transaction_manager.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/window/main_window_workers.h"
 #include "ui/window/ui_builder.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QMainWindow>
 #include <QTimer>
 
 #include <chrono>
@@ -34,9 +36,9 @@ using dashboardbench::Shop;
 
 // Waits until the window's own refresh cycle is idle, so the measured run has the machine alone.
 void settle(ZivazezEdovaRaz& win) {
-  win.dashboard_data_timer->stop();
+  testsupport::dashboard_data_timer(win)->stop();
   const auto start = Clock::now();
-  while ((win._dashboard_worker || seconds_since(start) < 0.5) && seconds_since(start) < 120)
+  while ((testsupport::dashboard_worker(win) || seconds_since(start) < 0.5) && seconds_since(start) < 120)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
 
     // The worker's whole run: thread start, account lists, balances, newest rows, merge, signal.
     QVariantMap snapshot;
-    auto* worker = new DashboardWorker(win.get());
+    auto* worker = new DashboardWorker(&testsupport::part<AppContext>(*win));
     QObject::connect(worker, &DashboardWorker::data_ready, [&snapshot](const QVariantMap& s) { snapshot = s; });
     QString error;
     QObject::connect(worker, &DashboardWorker::error, [&error](const QString& e) { error = e; });
@@ -89,18 +91,19 @@ int main(int argc, char** argv) {
     // The worker's share of the newest rows: each account's read through its manager.
     start = Clock::now();
     size_t newest_records = 0;
-    for (const QString& id : accounts) newest_records += win->cash_managers->value(id)->get_newest(15).size();
+    for (const QString& id : accounts)
+      newest_records += testsupport::part<AppContext>(*win).cash_managers->value(id)->get_newest(15).size();
     const double manager_newest_time = seconds_since(start);
 
     start = Clock::now();
-    win->ui_builder->render_dashboard_snapshot(snapshot);
+    testsupport::part<InterfaceBuilder>(*win).render_dashboard_snapshot(snapshot);
     const double render = seconds_since(start);
 
     // A run stopped halfway through its balances, as closing the window soon after it opened does:
     // how long the stopping thread then waits for it.
     double stop_wait = 0;
     {
-      auto stopped = std::make_unique<DashboardWorker>(win.get());
+      auto stopped = std::make_unique<DashboardWorker>(&testsupport::part<AppContext>(*win));
       bool emitted = false;
       QObject::connect(stopped.get(), &DashboardWorker::data_ready, [&emitted](const QVariantMap&) { emitted = true; });
       const auto begun = Clock::now();

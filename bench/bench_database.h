@@ -8,7 +8,9 @@
 #include "ratio_reporter.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/window/runtime_services.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,12 +81,13 @@ class FirstPaintProbe : public QObject {
 
 // The window of `profile_name` over the program's adapter once its start-up load is done; runtime
 // services (sync, backups) stay off so only the measured work touches the database.
-inline std::unique_ptr<ZivazezEdovaRaz> open_bench_window(const QString& profile_name = QStringLiteral("Kuyumcu")) {
+inline testsupport::OwnedWindow open_bench_window(const QString& profile_name = QStringLiteral("Kuyumcu")) {
   set_window_runtime_services_enabled(false);
-  auto window = std::make_unique<ZivazezEdovaRaz>(profile_name, profile_name);
+  auto window = testsupport::make_window(profile_name, profile_name);
   QElapsedTimer wait;
   wait.start();
-  while (window->_startup_phase && wait.elapsed() < 10000) QCoreApplication::processEvents();
+  while (testsupport::part<AppContext>(*window)._startup_phase && wait.elapsed() < 10000)
+    QCoreApplication::processEvents();
   return window;
 }
 
@@ -92,7 +95,7 @@ inline std::unique_ptr<ZivazezEdovaRaz> open_bench_window(const QString& profile
 // shop derives from it with what else it keeps; the window goes before the database.
 struct WindowShop {
   BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
+  testsupport::OwnedWindow window;
   QString profile_id;
 
   explicit WindowShop(QString id) : profile_id(std::move(id)) {}

@@ -9,8 +9,11 @@
 #include "core/ids.h"
 #include "event_loop_run.h"
 #include "raw_session.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/money/money_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
@@ -77,23 +81,26 @@ void seed() {
       });
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;
-  w.resize(1024, 768);
-  w.show();
+  testsupport::part<QMainWindow>(w).resize(1024, 768);
+  testsupport::part<QMainWindow>(w).show();
   shop->filter.addItem(QStringLiteral("Tümünü Göster"));
-  w.accounts_person_combo = &shop->filter;
-  w.receivables_table = &shop->receivables;
-  w.payables_table = &shop->payables;
-  w.receivables_summary_label = &shop->receivables_label;
-  w.payables_summary_label = &shop->payables_label;
+  testsupport::part<CustomersWidgets>(w).accounts_person_combo = &shop->filter;
+  testsupport::part<CustomersWidgets>(w).receivables_table = &shop->receivables;
+  testsupport::part<CustomersWidgets>(w).payables_table = &shop->payables;
+  testsupport::part<CustomersWidgets>(w).receivables_summary_label = &shop->receivables_label;
+  testsupport::part<CustomersWidgets>(w).payables_summary_label = &shop->payables_label;
   shop->person.addItem(kPerson);
   shop->currency.addItem(QStringLiteral("TRY"));
-  const QString cash_id = w.cash_managers && !w.cash_managers->isEmpty() ? w.cash_managers->firstKey() : QString();
+  const QString cash_id =
+      testsupport::part<AppContext>(w).cash_managers && !testsupport::part<AppContext>(w).cash_managers->isEmpty()
+          ? testsupport::part<AppContext>(w).cash_managers->firstKey()
+          : QString();
   shop->account.addItem(QStringLiteral("Nakit - Kasa"), QStringList{QStringLiteral("cash"), cash_id});
-  w.quick_acc_person_combo = &shop->person;
-  w.quick_acc_payment_amount = &shop->amount;
-  w.quick_acc_payment_currency = &shop->currency;
-  w.quick_acc_payment_desc = &shop->description;
-  w.quick_acc_account_combo = &shop->account;
+  testsupport::part<CustomersWidgets>(w).quick_acc_person_combo = &shop->person;
+  testsupport::part<CustomersWidgets>(w).quick_acc_payment_amount = &shop->amount;
+  testsupport::part<CustomersWidgets>(w).quick_acc_payment_currency = &shop->currency;
+  testsupport::part<CustomersWidgets>(w).quick_acc_payment_desc = &shop->description;
+  testsupport::part<MoneyWidgets>(w).quick_acc_account_combo = &shop->account;
   QApplication::processEvents();
 }
 
@@ -117,7 +124,7 @@ void BM_DebtTables(benchmark::State& state) {
     floor_ms += raw.nsecsElapsed() / 1e6;
 
     const benchshop::LoopRun run = benchshop::run_from_event_loop(
-        [&w] { w.crm_manager->update_accounts_tab_display(); },
+        [&w] { testsupport::part<crm::CRMManager>(w).update_accounts_tab_display(); },
         [](qint64, qint64) {
           const int r = shop->receivables.rowCount(), p = shop->payables.rowCount();
           return r + p == kDebts && shop->receivables.item(r - 1, 5) && shop->payables.item(p - 1, 5);
@@ -154,7 +161,7 @@ void BM_QuickPayment(benchmark::State& state) {
     shop->amount.setText(QStringLiteral("150"));
     QElapsedTimer clock;
     clock.start();
-    w.crm_manager->_handle_quick_payment(QStringLiteral("Receivable"));
+    testsupport::part<crm::CRMManager>(w)._handle_quick_payment(QStringLiteral("Receivable"));
     const qint64 spent = clock.nsecsElapsed();
     if (!shop->amount.text().isEmpty()) state.SkipWithError("quick payment refused");
     run_ms += spent / 1e6;

@@ -8,14 +8,17 @@
 #include "core/config.h"
 #include "core/database/db_adapters.h"
 #include "core/ids.h"
+#include "modules/stock/depot_transfer.h"
+#include "modules/stock/stock_manager.h"
 #include "raw_session.h"
 #include "statement_log.h"
 #include "support/test_support.h"
-#include "modules/stock/depot_transfer.h"
-#include "modules/stock/stock_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/depots/depot_content_model.h"
+#include "ui/depots/depots_screen.h"
+#include "ui/depots/depots_widgets.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/window/main_window.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -64,8 +67,8 @@ void seed() {
                                                QString::fromLatin1(types[i % 3]), (i % 5) * 0.5,
                                                i % 2 ? other_id : shop->depot_id, QStringLiteral("B%1").arg(i)};
                          });
-  shop->window->update_depot_displays();
-  QComboBox* selector = shop->window->depot_selector_combo;
+  testsupport::part<AppContext>(*shop->window).update_depot_displays();
+  QComboBox* selector = testsupport::part<DepotsWidgets>(*shop->window).depot_selector_combo;
   selector->setCurrentIndex(selector->findData(shop->depot_id));
 }
 
@@ -82,7 +85,7 @@ double peak_rss_mb() {
 
 void BM_DepotContentFirstPaint(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  QTableView* view = shop->window->depot_content_table;
+  QTableView* view = testsupport::part<DepotsWidgets>(*shop->window).depot_content_table;
   if (!view) {
     state.SkipWithError("no depot content table");
     return;
@@ -103,7 +106,7 @@ void BM_DepotContentFirstPaint(benchmark::State& state) {
     benchshop::FirstPaintProbe probe(clock);
     view->viewport()->installEventFilter(&probe);
     clock.restart();
-    shop->window->update_depot_content_display();
+    testsupport::part<DepotsScreen>(*shop->window).update_depot_content_display();
     view->viewport()->update();
     while (!probe.painted()) QApplication::processEvents();
     const qint64 ns = clock.nsecsElapsed();
@@ -115,7 +118,7 @@ void BM_DepotContentFirstPaint(benchmark::State& state) {
   if (qEnvironmentVariableIsSet("RIDODA_BENCH_EXPLAIN")) {
     // The plans of the fill's reads, as the server chooses them for the statements it was sent.
     const std::vector<QByteArray> statements = benchshop::capture_statements([] {
-      shop->window->update_depot_content_display();
+      testsupport::part<DepotsScreen>(*shop->window).update_depot_content_display();
       QApplication::processEvents();
     });
     double replay_ms = 0;
@@ -142,8 +145,8 @@ BENCHMARK(BM_DepotContentFirstPaint)->UseManualTime()->Unit(benchmark::kMillisec
 // while the window paints) into a combo up to its first paint, against the same DISTINCT raw.
 void BM_DepotTransferProductsFirstPaint(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  stock::StockManager& stock = *shop->window->stock_manager;
-  const QString depot = shop->window->depot_selector_combo->currentText();
+  stock::StockManager& stock = *testsupport::part<AppContext>(*shop->window).stock_manager;
+  const QString depot = testsupport::part<DepotsWidgets>(*shop->window).depot_selector_combo->currentText();
   QByteArray depots = "depot_id = '" + shop->depot_id.toUtf8() + "'";
   if (depot == core::get_default_depot_name()) depots += " OR depot_id IS NULL OR depot_id = ''";
   const QByteArray raw = "SELECT DISTINCT CAST(item_type_name AS BINARY) AS name FROM stock_items WHERE profile_id = '" +

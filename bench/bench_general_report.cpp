@@ -12,8 +12,9 @@
 #include "modules/reports/general_report_pages.h"
 #include "raw_session.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "ui/reports/report_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -110,10 +111,10 @@ void seed() {
       });
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;
-  w.report_start_date_entry->setDate(kFirst);
-  w.report_end_date_entry->setDate(kLast);
+  testsupport::part<ReportsWidgets>(w).report_start_date_entry->setDate(kFirst);
+  testsupport::part<ReportsWidgets>(w).report_end_date_entry->setDate(kLast);
   // The dashboard alone on screen, at a desktop's size.
-  QWidget* dashboard = w.general_report_dashboard_widget;
+  QWidget* dashboard = testsupport::part<ReportsWidgets>(w).general_report_dashboard_widget;
   dashboard->setParent(nullptr);
   dashboard->resize(1400, 900);
   dashboard->show();
@@ -142,7 +143,7 @@ qsizetype raw_selects(benchshop::RawSession& session) {
 
 void BM_GeneralReportRows(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  reports::ReportManager& manager = *shop->window->report_manager;
+  reports::ReportManager& manager = testsupport::part<reports::ReportManager>(*shop->window);
   double floor_ms = 0, run_ms = 0;
   qsizetype raw_rows = 0;
   std::size_t collected = 0;
@@ -202,16 +203,18 @@ void BM_GeneralReportRunFirstPaint(benchmark::State& state) {
     session.run("SELECT * FROM stock_items WHERE profile_id = '" + pid + "' AND is_deleted = 0");
     floor_ms += clock.nsecsElapsed() / 1e6;
     clock.restart();
-    w.report_manager->_refresh_general_report_filter_sources();
-    w.report_manager->_generate_general_report();
-    wait_for_paint(clock, {w.general_report_transactions_table, w.general_report_accounts_table,
-                           w.general_report_depot_table});
+    testsupport::part<reports::ReportManager>(w)._refresh_general_report_filter_sources();
+    testsupport::part<reports::ReportManager>(w)._generate_general_report();
+    wait_for_paint(clock, {testsupport::part<ReportsWidgets>(w).general_report_transactions_table,
+                           testsupport::part<ReportsWidgets>(w).general_report_accounts_table,
+                           testsupport::part<ReportsWidgets>(w).general_report_depot_table});
     const qint64 ns = clock.nsecsElapsed();
     run_ms += ns / 1e6;
     state.SetIterationTime(ns / 1e9);
   }
-  state.counters["rows"] = w.general_report_transactions_table->model()->rowCount();
-  state.counters["ledger_rows"] = w.general_report_accounts_table->model()->rowCount();
+  state.counters["rows"] = testsupport::part<ReportsWidgets>(w).general_report_transactions_table->model()->rowCount();
+  state.counters["ledger_rows"] =
+      testsupport::part<ReportsWidgets>(w).general_report_accounts_table->model()->rowCount();
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["first_paint_ms"] = run_ms / n;
   state.counters["first_paint_to_raw"] = floor_ms > 0 ? run_ms / floor_ms : 0.0;
@@ -220,7 +223,7 @@ void BM_GeneralReportRunFirstPaint(benchmark::State& state) {
 void BM_AccountsPanelPersonChange(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   ZivazezEdovaRaz& w = *shop->window;
-  QComboBox* persons = w.general_report_customer_combo;
+  QComboBox* persons = testsupport::part<ReportsWidgets>(w).general_report_customer_combo;
   double floor_ms = 0, run_ms = 0;
   int n = 0;
   for (auto _ : state) {
@@ -233,12 +236,13 @@ void BM_AccountsPanelPersonChange(benchmark::State& state) {
     floor_ms += clock.nsecsElapsed() / 1e6;
     clock.restart();
     persons->setCurrentIndex(entry);  // runs the panel through the list's own signal
-    wait_for_paint(clock, {w.general_report_accounts_table});
+    wait_for_paint(clock, {testsupport::part<ReportsWidgets>(w).general_report_accounts_table});
     const qint64 ns = clock.nsecsElapsed();
     run_ms += ns / 1e6;
     state.SetIterationTime(ns / 1e9);
   }
-  state.counters["ledger_rows"] = w.general_report_accounts_table->model()->rowCount();
+  state.counters["ledger_rows"] =
+      testsupport::part<ReportsWidgets>(w).general_report_accounts_table->model()->rowCount();
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["first_paint_ms"] = run_ms / n;
   state.counters["first_paint_to_raw"] = floor_ms > 0 ? run_ms / floor_ms : 0.0;

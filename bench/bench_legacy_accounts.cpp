@@ -7,8 +7,9 @@
 #include "bench_size.h"
 #include "core/ids.h"
 #include "raw_session.h"
+#include "support/window_parts.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -88,18 +89,20 @@ void seed() {
   // The host the program does not build: the widgets as window members.
   shop->page = std::make_unique<QWidget>();
   QWidget* page = shop->page.get();
-  w.acc_tab_person_combo = new QComboBox(page);
-  w.acc_tab_person_combo->addItem(kPerson);
-  w.acc_tab_start_date = new QDateEdit(QDate(2020, 1, 1), page);
-  w.acc_tab_end_date = new QDateEdit(QDate(2020, 12, 31), page);
-  w.acc_tab_name_label = new QLabel(page);
-  w.acc_tab_phone_label = new QLabel(page);
-  w.acc_tab_address_label = new QLabel(page);
-  w.acc_tab_borclu_label = new QLabel(page);
-  w.acc_tab_alacakli_label = new QLabel(page);
-  w.acc_tab_history_table_legacy = new QTableWidget(0, 7, page);
-  for (auto* button : {&w.acc_tab_nakit_giris_btn, &w.acc_tab_nakit_cikis_btn, &w.acc_tab_urun_giris_btn,
-                       &w.acc_tab_urun_cikis_btn})
+  testsupport::part<CustomersWidgets>(w).acc_tab_person_combo = new QComboBox(page);
+  testsupport::part<CustomersWidgets>(w).acc_tab_person_combo->addItem(kPerson);
+  testsupport::part<CustomersWidgets>(w).acc_tab_start_date = new QDateEdit(QDate(2020, 1, 1), page);
+  testsupport::part<CustomersWidgets>(w).acc_tab_end_date = new QDateEdit(QDate(2020, 12, 31), page);
+  testsupport::part<CustomersWidgets>(w).acc_tab_name_label = new QLabel(page);
+  testsupport::part<CustomersWidgets>(w).acc_tab_phone_label = new QLabel(page);
+  testsupport::part<CustomersWidgets>(w).acc_tab_address_label = new QLabel(page);
+  testsupport::part<CustomersWidgets>(w).acc_tab_borclu_label = new QLabel(page);
+  testsupport::part<CustomersWidgets>(w).acc_tab_alacakli_label = new QLabel(page);
+  testsupport::part<CustomersWidgets>(w).acc_tab_history_table_legacy = new QTableWidget(0, 7, page);
+  for (auto* button : {&testsupport::part<CustomersWidgets>(w).acc_tab_nakit_giris_btn,
+                       &testsupport::part<CustomersWidgets>(w).acc_tab_nakit_cikis_btn,
+                       &testsupport::part<CustomersWidgets>(w).acc_tab_urun_giris_btn,
+                       &testsupport::part<CustomersWidgets>(w).acc_tab_urun_cikis_btn})
     *button = new QPushButton(page);
   page->resize(1024, 700);
   page->show();
@@ -129,9 +132,10 @@ void BM_LegacyAccountsRefresh(benchmark::State& state) {
 
     QElapsedTimer timer;
     timer.start();
-    w.crm_manager->_update_new_accounts_tab_view();
+    testsupport::part<crm::CRMManager>(w)._update_new_accounts_tab_view();
     const qint64 took = timer.nsecsElapsed();
-    if (w.acc_tab_history_table_legacy->rowCount() != shop->rows_in_range) state.SkipWithError("rows missing");
+    if (testsupport::part<CustomersWidgets>(w).acc_tab_history_table_legacy->rowCount() != shop->rows_in_range)
+      state.SkipWithError("rows missing");
     refresh_ms += took / 1e6;
     state.SetIterationTime(took / 1e9);
     QApplication::processEvents();

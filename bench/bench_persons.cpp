@@ -11,8 +11,14 @@
 #include "modules/crm/person_rename.h"
 #include "raw_session.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/money/money_widgets.h"
+#include "ui/profiles/transfer_widgets.h"
+#include "ui/repairs/repairs_widgets.h"
+#include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -38,7 +44,7 @@ const char* const kNameTables[][2] = {{"debt_records", "person_full_name"},
 
 struct Shop {
   benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
+  testsupport::OwnedWindow window;
   QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000003");
   QString person_id = core::new_uuid();
   std::vector<std::unique_ptr<QComboBox>> pickers;
@@ -71,8 +77,12 @@ void seed() {
 
   // The pickers a fully built window has: the eight named ones and six counter pages.
   ZivazezEdovaRaz& w = *shop->window;
-  for (QPointer<QComboBox>* member : {&w.acc_search_combo, &w.repair_customer_combo, &w.report_customer_combo,
-                                      &w.st_person_combo, &w.repair_filter_combo, &w.transfer_customer_select_combo}) {
+  for (QPointer<QComboBox>* member :
+       {&testsupport::part<CustomersWidgets>(w).acc_search_combo,
+        &testsupport::part<RepairsWidgets>(w).repair_customer_combo,
+        &testsupport::part<ReportsWidgets>(w).report_customer_combo,
+        &testsupport::part<MoneyWidgets>(w).st_person_combo, &testsupport::part<RepairsWidgets>(w).repair_filter_combo,
+        &testsupport::part<TransferWidgets>(w).transfer_customer_select_combo}) {
     shop->pickers.push_back(std::make_unique<QComboBox>());
     shop->pickers.back()->setEditable(true);
     *member = shop->pickers.back().get();
@@ -81,9 +91,9 @@ void seed() {
     for (const char* page : {"Sale", "Purchase"}) {
       shop->pickers.push_back(std::make_unique<QComboBox>());
       shop->pickers.back()->setEditable(true);
-      w.stock_widgets[QString::fromLatin1(type)].insert(
+      testsupport::stock_widgets(w)[QString::fromLatin1(type)].insert(
           QString::fromLatin1(page),
-          QVariantMap{{"person_combo", ZivazezEdovaRaz::registry_value(shop->pickers.back().get())}});
+          QVariantMap{{"person_combo", AppContext::registry_value(shop->pickers.back().get())}});
     }
   }
 }
@@ -108,7 +118,7 @@ double names_floor_ms(benchshop::RawSession& session) {
 
 void BM_PersonListRefill(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  QTableWidget* table = shop->window->person_table;
+  QTableWidget* table = testsupport::part<CustomersWidgets>(*shop->window).person_table;
   if (!table) {
     state.SkipWithError("no person table");
     return;
@@ -120,7 +130,7 @@ void BM_PersonListRefill(benchmark::State& state) {
     floor_ms += names_floor_ms(session);
     QElapsedTimer clock;
     clock.start();
-    shop->window->crm_manager->update_person_list_display();
+    testsupport::part<crm::CRMManager>(*shop->window).update_person_list_display();
     first_ms += clock.nsecsElapsed() / 1e6;
     while (!table->item(kPersons, 0)) QApplication::processEvents();
     const qint64 filled = clock.nsecsElapsed();
@@ -143,10 +153,10 @@ void BM_PersonPickerRefill(benchmark::State& state) {
     floor_ms += names_floor_ms(session);
     QElapsedTimer clock;
     clock.start();
-    benchmark::DoNotOptimize(shop->window->person_manager->get_person_names());
+    benchmark::DoNotOptimize(testsupport::part<AppContext>(*shop->window).person_manager->get_person_names());
     read_ms += clock.nsecsElapsed() / 1e6;
     clock.restart();
-    shop->window->crm_manager->update_person_comboboxes(true);
+    testsupport::part<crm::CRMManager>(*shop->window).update_person_comboboxes(true);
     const qint64 took = clock.nsecsElapsed();
     refill_ms += took / 1e6;
     state.SetIterationTime(took / 1e9);
@@ -159,7 +169,7 @@ void BM_PersonPickerRefill(benchmark::State& state) {
 
 void BM_PersonRename(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  crm::PersonManager& persons = *shop->window->person_manager;
+  crm::PersonManager& persons = *testsupport::part<AppContext>(*shop->window).person_manager;
   const QStringList names{QStringLiteral("Ali Veli"), QStringLiteral("Ayşe Kaya")};
   double floor_ms = 0, rename_ms = 0;
   int n = 0;

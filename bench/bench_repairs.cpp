@@ -10,7 +10,10 @@
 #include "modules/services/repair_manager.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/repairs/repairs_screen.h"
+#include "ui/repairs/repairs_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -27,7 +30,7 @@ const int kRepairs = bench_size(100000, 2000);
 
 struct Shop {
   benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
+  testsupport::OwnedWindow window;
   std::unique_ptr<QComboBox> filter;
   std::unique_ptr<QTableWidget> table;
   QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000054");
@@ -62,8 +65,8 @@ void seed() {
   shop->table = std::make_unique<QTableWidget>(0, 6);
   shop->table->resize(1024, 600);
   shop->table->show();
-  shop->window->repair_filter_combo = shop->filter.get();
-  shop->window->repair_table = shop->table.get();
+  testsupport::part<RepairsWidgets>(*shop->window).repair_filter_combo = shop->filter.get();
+  testsupport::part<RepairsWidgets>(*shop->window).repair_table = shop->table.get();
   QApplication::processEvents();
 }
 
@@ -98,11 +101,11 @@ void BM_RepairListDisplay(benchmark::State& state) {
     // The store's read alone: the part of the refill that is not the table.
     QElapsedTimer read;
     read.start();
-    benchmark::DoNotOptimize(shop->window->repair_manager->get_all());
+    benchmark::DoNotOptimize(testsupport::part<AppContext>(*shop->window).repair_manager->get_all());
     read_ms += read.nsecsElapsed() / 1e6;
     QElapsedTimer clock;
     clock.start();
-    shop->window->update_repair_list_display();
+    testsupport::part<RepairsScreen>(*shop->window).update_repair_list_display();
     QApplication::processEvents();
     const qint64 elapsed = clock.nsecsElapsed();
     if (shop->table->rowCount() != kRepairs) state.SkipWithError("rows missing");

@@ -8,9 +8,10 @@
 #include "core/ids.h"
 #include "raw_session.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -58,9 +59,10 @@ void seed() {
       });
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;
-  w.report_start_date_entry->setDate(QDate(2024, 1, 1));
-  w.report_end_date_entry->setDate(QDate(2024, 12, 31));
-  w.report_type_combo->setCurrentIndex(2);  // cash flow: also the first, unmeasured run
+  testsupport::part<ReportsWidgets>(w).report_start_date_entry->setDate(QDate(2024, 1, 1));
+  testsupport::part<ReportsWidgets>(w).report_end_date_entry->setDate(QDate(2024, 12, 31));
+  testsupport::part<ReportsWidgets>(w).report_type_combo->setCurrentIndex(
+      2);  // cash flow: also the first, unmeasured run
 }
 
 void teardown() {
@@ -79,7 +81,7 @@ QByteArray raw_period_select(const QString& account_id) {
 void run_report(benchmark::State& state, bool paint) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   ZivazezEdovaRaz& w = *shop->window;
-  QTableView* view = w.report_transactions_table;
+  QTableView* view = testsupport::part<ReportsWidgets>(w).report_transactions_table;
   if (paint) {
     view->setParent(nullptr);
     view->resize(1000, 600);
@@ -100,7 +102,7 @@ void run_report(benchmark::State& state, bool paint) {
     benchshop::FirstPaintProbe probe(clock);
     if (paint) view->viewport()->installEventFilter(&probe);
     clock.restart();
-    w.report_manager->_filter_report();
+    testsupport::part<reports::ReportManager>(w)._filter_report();
     if (paint) {
       view->viewport()->update();
       while (!probe.painted()) QApplication::processEvents();
@@ -110,7 +112,8 @@ void run_report(benchmark::State& state, bool paint) {
     run_ms += ns / 1e6;
     state.SetIterationTime(ns / 1e9);
   }
-  if (w.report_manager->_report_table_model().rowCount() != raw_rows) state.SkipWithError("row counts differ");
+  if (testsupport::part<reports::ReportManager>(w)._report_table_model().rowCount() != raw_rows)
+    state.SkipWithError("row counts differ");
   state.counters["rows"] = static_cast<double>(raw_rows);
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters[paint ? "first_paint_ms" : "filled_model_ms"] = run_ms / n;

@@ -9,9 +9,10 @@
 #include "core/ids.h"
 #include "raw_session.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -77,8 +78,8 @@ void seed() {
   db.execute_non_query(QStringLiteral("ANALYZE TABLE customer_history_events, stock_items"));
 
   ZivazezEdovaRaz& w = *shop->window;
-  w.report_start_date_entry->setDate(QDate(2024, 1, 1));
-  w.report_end_date_entry->setDate(QDate(2025, 12, 31));
+  testsupport::part<ReportsWidgets>(w).report_start_date_entry->setDate(QDate(2024, 1, 1));
+  testsupport::part<ReportsWidgets>(w).report_end_date_entry->setDate(QDate(2025, 12, 31));
 }
 
 void teardown() {
@@ -91,7 +92,7 @@ void teardown() {
 void run_report(benchmark::State& state, int entry, const std::function<void()>& prepare, const QByteArray& raw) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   ZivazezEdovaRaz& w = *shop->window;
-  w.report_type_combo->setCurrentIndex(entry);  // also the first, unmeasured run
+  testsupport::part<ReportsWidgets>(w).report_type_combo->setCurrentIndex(entry);  // also the first, unmeasured run
   if (prepare) prepare();
   double floor_ms = 0, run_ms = 0;
   qsizetype raw_rows = 0;
@@ -103,13 +104,13 @@ void run_report(benchmark::State& state, int entry, const std::function<void()>&
     raw_rows = session.run(raw);
     floor_ms += clock.nsecsElapsed() / 1e6;
     clock.restart();
-    w.report_manager->_filter_report();
+    testsupport::part<reports::ReportManager>(w)._filter_report();
     const qint64 ns = clock.nsecsElapsed();
     run_ms += ns / 1e6;
     state.SetIterationTime(ns / 1e9);
   }
   state.counters["raw_rows"] = static_cast<double>(raw_rows);
-  state.counters["shown_rows"] = w.report_manager->_report_table_model().rowCount();
+  state.counters["shown_rows"] = testsupport::part<reports::ReportManager>(w)._report_table_model().rowCount();
   state.counters["raw_floor_ms"] = floor_ms / n;
   state.counters["filled_model_ms"] = run_ms / n;
   state.counters["filled_model_to_raw"] = floor_ms > 0 ? run_ms / floor_ms : 0.0;
@@ -119,15 +120,16 @@ void BM_ProductStockReport(benchmark::State& state) {
   run_report(state, 5, nullptr,
              "SELECT * FROM stock_items WHERE profile_id = '" + shop->profile_id.toUtf8() +
                  "' AND stock_type = 'Product' AND is_deleted = 0");
-  if (shop->window->report_manager->_report_table_model().rowCount() != kStockRows) state.SkipWithError("rows missing");
+  if (testsupport::part<reports::ReportManager>(*shop->window)._report_table_model().rowCount() != kStockRows)
+    state.SkipWithError("rows missing");
 }
 
 void BM_CustomerStatement(benchmark::State& state) {
   run_report(
-      state, 9, [] { shop->window->report_customer_combo->setEditText(kCustomer); },
+      state, 9, [] { testsupport::part<ReportsWidgets>(*shop->window).report_customer_combo->setEditText(kCustomer); },
       "SELECT * FROM customer_history_events WHERE profile_id = '" + shop->profile_id.toUtf8() +
           "' AND person_full_name = '" + kCustomer.toUtf8() + "'");
-  if (shop->window->report_manager->_report_table_model().rowCount() != kCustomerEvents)
+  if (testsupport::part<reports::ReportManager>(*shop->window)._report_table_model().rowCount() != kCustomerEvents)
     state.SkipWithError("rows missing");
 }
 

@@ -8,15 +8,16 @@
 // RIDODA_BENCH_STOCK stock rows (200,000) in three depots.
 
 #include "bench_database.h"
-#include "report_run.h"
 #include "bench_size.h"
 #include "event_loop_run.h"
 #include "peak_memory.h"
 #include "raw_session.h"
+#include "report_run.h"
 #include "statement_log.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "ui/reports/report_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QMainWindow>
 #include <QTableView>
 
 #include <algorithm>
@@ -114,8 +116,8 @@ void seed() {
   db.execute_non_query(QStringLiteral("ANALYZE TABLE tax_applications, financial_transactions, service_jobs, stock_items"));
 
   ZivazezEdovaRaz& w = *shop->window;
-  w.resize(1400, 900);
-  w.show();
+  testsupport::part<QMainWindow>(w).resize(1400, 900);
+  testsupport::part<QMainWindow>(w).show();
   benchshop::show_reports_tab(w);
 }
 
@@ -126,14 +128,16 @@ void teardown() {
 
 benchshop::ReportRun measure(int entry) {
   ZivazezEdovaRaz& w = *shop->window;
-  return benchshop::measure_report(w, shop->database.name, entry, kFirst, kLast, {w.report_transactions_table});
+  return benchshop::measure_report(w, shop->database.name, entry, kFirst, kLast,
+                                   {testsupport::part<ReportsWidgets>(w).report_transactions_table});
 }
 
 void print(const char* what, const benchshop::ReportRun& m) {
-  std::printf("%-22s %8d rows  %9.1f ms  floor %9.1f ms (%2zu statements)  ratio %5.2f  stall %7.1f ms  "
-              "peak %6.0f MB (+%.0f MB)\n",
-              what, shop->window->report_transactions_table->model()->rowCount(), m.run_ms, m.floor_ms,
-              m.reads.size(), m.ratio(), m.stall_ms, m.peak_mb, m.added_mb);
+  std::printf(
+      "%-22s %8d rows  %9.1f ms  floor %9.1f ms (%2zu statements)  ratio %5.2f  stall %7.1f ms  "
+      "peak %6.0f MB (+%.0f MB)\n",
+      what, testsupport::part<ReportsWidgets>(*shop->window).report_transactions_table->model()->rowCount(), m.run_ms,
+      m.floor_ms, m.reads.size(), m.ratio(), m.stall_ms, m.peak_mb, m.added_mb);
   if (qEnvironmentVariableIsSet("RIDODA_BENCH_EXPLAIN")) {
     benchshop::RawSession session(testsupport::test_server(), shop->database.name);
     for (const QByteArray& sql : m.reads) {

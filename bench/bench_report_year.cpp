@@ -7,15 +7,16 @@
 // RIDODA_BENCH_CUSTOMERS persons, and a sale for every twentieth ledger line.
 
 #include "bench_database.h"
-#include "report_run.h"
 #include "bench_size.h"
-#include "peak_memory.h"
 #include "event_loop_run.h"
+#include "peak_memory.h"
 #include "raw_session.h"
+#include "report_run.h"
 #include "statement_log.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "ui/reports/report_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMainWindow>
 #include <QTableView>
 
 #include <algorithm>
@@ -134,8 +136,8 @@ void seed() {
   seeded_mb = resident_mb();
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;
-  w.resize(1400, 900);
-  w.show();
+  testsupport::part<QMainWindow>(w).resize(1400, 900);
+  testsupport::part<QMainWindow>(w).show();
   benchshop::show_reports_tab(w);
   window_mb = resident_mb();
 }
@@ -168,13 +170,17 @@ int main(int argc, char** argv) {
   // then the opened window.
   std::printf("resident after seeding %.0f MB, with the window open %.0f MB\n", seeded_mb, window_mb);
   const benchshop::ReportRun profit_loss =
-      benchshop::measure_report(w, shop->database.name, kProfitLoss, kFirst, kLast, {w.report_transactions_table});
-  print("profit and loss, first paint", w.report_transactions_table->model()->rowCount(), profit_loss);
+      benchshop::measure_report(w, shop->database.name, kProfitLoss, kFirst, kLast,
+                                {testsupport::part<ReportsWidgets>(w).report_transactions_table});
+  print("profit and loss, first paint",
+        testsupport::part<ReportsWidgets>(w).report_transactions_table->model()->rowCount(), profit_loss);
   const benchshop::ReportRun general =
       benchshop::measure_report(w, shop->database.name, kGeneral, kFirst, kLast,
-                                {w.general_report_transactions_table, w.general_report_accounts_table,
-                                 w.general_report_depot_table});
-  print("general report, first paint", w.general_report_transactions_table->model()->rowCount(), general);
+                                {testsupport::part<ReportsWidgets>(w).general_report_transactions_table,
+                                 testsupport::part<ReportsWidgets>(w).general_report_accounts_table,
+                                 testsupport::part<ReportsWidgets>(w).general_report_depot_table});
+  print("general report, first paint",
+        testsupport::part<ReportsWidgets>(w).general_report_transactions_table->model()->rowCount(), general);
   teardown();
   testsupport::finish();
   benchmark::Shutdown();

@@ -11,7 +11,10 @@
 #include "modules/cash/scheduled_items.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/money/money_screen.h"
+#include "ui/money/money_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -83,7 +86,7 @@ void seed() {
   shop->table = std::make_unique<QTableWidget>(0, 7);
   shop->table->resize(1024, 600);
   shop->table->show();
-  shop->window->scheduled_transactions_table = shop->table.get();
+  testsupport::part<MoneyWidgets>(*shop->window).scheduled_transactions_table = shop->table.get();
   QApplication::processEvents();
 }
 
@@ -112,7 +115,7 @@ void BM_ScheduledTableDisplay(benchmark::State& state) {
     floor_ms += raw_ms(session, sql, kListed);
     QElapsedTimer clock;
     clock.start();
-    shop->window->update_scheduled_transactions_display();
+    testsupport::part<MoneyScreen>(*shop->window).update_scheduled_transactions_display();
     QApplication::processEvents();
     const qint64 elapsed = clock.nsecsElapsed();
     if (shop->table->rowCount() != kListed) state.SkipWithError("rows missing");
@@ -137,7 +140,8 @@ void BM_ScheduledDueSelection(benchmark::State& state) {
     floor_ms += raw_ms(session, sql, kPending);
     QElapsedTimer clock;
     clock.start();
-    const auto pending = shop->window->scheduled_transaction_manager->get_pending_transactions();
+    const auto pending =
+        testsupport::part<AppContext>(*shop->window).scheduled_transaction_manager->get_pending_transactions();
     read_ms += clock.nsecsElapsed() / 1e6;
     const auto due = cash::scheduled::due_positions(pending, QDate::currentDate());
     const qint64 elapsed = clock.nsecsElapsed();

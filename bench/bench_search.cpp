@@ -13,8 +13,10 @@
 #include "raw_session.h"
 #include "statement_log.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/tools/search_results_model.h"
-#include "ui/window/main_window.h"
+#include "ui/tools/tools_widgets.h"
 #include "ui/tools/utility_manager.h"
 #include "window_bench_env.h"
 
@@ -77,13 +79,15 @@ void teardown() {
 void BM_SearchTwoLetters(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
   ZivazezEdovaRaz& w = *shop->window;
-  utils::SearchResultsModel* model = utils::search_results_model(w.search_results_table);
-  if (!model || !w.search_input) {
+  utils::SearchResultsModel* model =
+      utils::search_results_model(testsupport::part<ToolsWidgets>(w).search_results_table);
+  if (!model || !testsupport::part<ToolsWidgets>(w).search_input) {
     state.SkipWithError("no search page");
     return;
   }
-  w.search_input->setText(QString::fromUtf8(kTerm));
-  const std::vector<QByteArray> statements = benchshop::capture_statements([&w] { w.utility_manager->_perform_search(); });
+  testsupport::part<ToolsWidgets>(w).search_input->setText(QString::fromUtf8(kTerm));
+  const std::vector<QByteArray> statements =
+      benchshop::capture_statements([&w] { testsupport::part<utils::UtilityManager>(w)._perform_search(); });
   double floor_ms = 0, search_ms = 0;
   int n = 0, hits = 0;
   for (auto _ : state) {
@@ -93,10 +97,10 @@ void BM_SearchTwoLetters(benchmark::State& state) {
     for (const QByteArray& sql : statements) session.run(sql);
     floor_ms += raw.nsecsElapsed() / 1e6;
 
-    w.search_input->setText(QString::fromUtf8(kTerm));
+    testsupport::part<ToolsWidgets>(w).search_input->setText(QString::fromUtf8(kTerm));
     QElapsedTimer clock;
     clock.start();
-    w.utility_manager->_perform_search();
+    testsupport::part<utils::UtilityManager>(w)._perform_search();
     QApplication::processEvents();
     const qint64 took = clock.nsecsElapsed();
     search_ms += took / 1e6;
@@ -112,7 +116,7 @@ void BM_SearchTwoLetters(benchmark::State& state) {
 
 void BM_SaveOneNoteAmongMany(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  utils::CalendarManager& store = *shop->window->calendar_manager;
+  utils::CalendarManager& store = *testsupport::part<AppContext>(*shop->window).calendar_manager;
   if (store.data().size() < kNotes) {
     state.SkipWithError("notes not loaded");
     return;

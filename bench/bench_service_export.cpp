@@ -7,6 +7,8 @@
 #include "core/ids.h"
 #include "export_comparison.h"
 #include "modules/services/service_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/services/service_tab_widget.h"
 #include "window_bench_env.h"
 
@@ -25,7 +27,7 @@ class Shop {
   Shop() {
     core::BaseDBAdapter& db = database.open(profile_id);
     window = benchshop::open_bench_window();
-    store = std::make_unique<services::ServiceManager>(*window->data_manager);
+    store = std::make_unique<services::ServiceManager>(*testsupport::part<AppContext>(*window).data_manager);
     const core::db::ServiceDefinition type{.name = QStringLiteral("Tamir"), .custom_columns = {"Renk", "Model"}};
     store->add_definition(type);
     static const char* const stages[] = {"Alindi", "Islemde", "Hazir", "Teslim Edildi"};
@@ -40,7 +42,7 @@ class Shop {
                               100.0 + (i % 997), QStringLiteral("TRY"), i % 2000,
                               QStringLiteral(R"({"Renk": "Sarı", "Model": "M-%1"})").arg(i % 50)};
         });
-    page = std::make_unique<ServiceTabWidget>(*window, type, *store);
+    page = std::make_unique<ServiceTabWidget>(testsupport::part<AppContext>(*window), type, *store);
     if (page->table->rowCount() != kJobs) throw std::runtime_error("seed incomplete");
   }
   ~Shop() {
@@ -52,7 +54,7 @@ class Shop {
 
   const QString profile_id = QStringLiteral("b0b0b0b0-0000-4000-8000-000000000053");
   benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
+  testsupport::OwnedWindow window;
   std::unique_ptr<services::ServiceManager> store;
   std::unique_ptr<ServiceTabWidget> page;
   QTemporaryDir folder;

@@ -10,8 +10,9 @@
 #include "modules/services/service_manager.h"
 #include "raw_session.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/services/service_tab_widget.h"
-#include "ui/window/main_window.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ constexpr int kTypes = 5;
 
 struct Shop {
   benchshop::BenchDatabase database;
-  std::unique_ptr<ZivazezEdovaRaz> window;
+  testsupport::OwnedWindow window;
   std::unique_ptr<services::ServiceManager> store;
   std::unique_ptr<ServiceTabWidget> page;
   QStringList type_ids;
@@ -42,7 +43,7 @@ void seed() {
   core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
 
   shop->window = benchshop::open_bench_window();
-  shop->store = std::make_unique<services::ServiceManager>(*shop->window->data_manager);
+  shop->store = std::make_unique<services::ServiceManager>(*testsupport::part<AppContext>(*shop->window).data_manager);
 
   std::vector<core::db::ServiceDefinition> types;
   for (int t = 0; t < kTypes; ++t) {
@@ -68,7 +69,8 @@ void seed() {
                              values.join(QStringLiteral(", ")),
                          params);
   }
-  shop->page = std::make_unique<ServiceTabWidget>(*shop->window, types.front(), *shop->store);
+  shop->page =
+      std::make_unique<ServiceTabWidget>(testsupport::part<AppContext>(*shop->window), types.front(), *shop->store);
   shop->page->resize(1024, 768);
   shop->page->show();
   QApplication::processEvents();

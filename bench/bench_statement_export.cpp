@@ -7,8 +7,9 @@
 #include "core/ids.h"
 #include "export_comparison.h"
 #include "modules/crm/statement/statement_export.h"
+#include "support/window_parts.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -70,9 +71,10 @@ void seed() {
       });
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;
-  w.acc_search_combo->setEditText(kPerson);
-  w.crm_manager->_update_excel_account_view();
-  if (w.excel_table->rowCount() != kEvents) throw std::runtime_error("statement rows missing");
+  testsupport::part<CustomersWidgets>(w).acc_search_combo->setEditText(kPerson);
+  testsupport::part<crm::CRMManager>(w)._update_excel_account_view();
+  if (testsupport::part<CustomersWidgets>(w).excel_table->rowCount() != kEvents)
+    throw std::runtime_error("statement rows missing");
 }
 
 void teardown() {
@@ -85,18 +87,23 @@ void compare(benchmark::State& state, bool pdf) {
   ZivazezEdovaRaz& w = *shop->window;
   benchshop::ExportInput input;
   input.title = crm::statement_export_title(kPerson);
-  for (int c = 0; c < w.excel_table->columnCount(); ++c) input.headers << w.excel_table->horizontalHeaderItem(c)->text();
-  for (int r = 0; r < w.excel_table->rowCount(); ++r) {
+  for (int c = 0; c < testsupport::part<CustomersWidgets>(w).excel_table->columnCount(); ++c)
+    input.headers << testsupport::part<CustomersWidgets>(w).excel_table->horizontalHeaderItem(c)->text();
+  for (int r = 0; r < testsupport::part<CustomersWidgets>(w).excel_table->rowCount(); ++r) {
     reports::ReportRow cells;
-    for (int c = 0; c < w.excel_table->columnCount(); ++c)
-      cells << (w.excel_table->item(r, c) ? w.excel_table->item(r, c)->text() : QString());
+    for (int c = 0; c < testsupport::part<CustomersWidgets>(w).excel_table->columnCount(); ++c)
+      cells << (testsupport::part<CustomersWidgets>(w).excel_table->item(r, c)
+                    ? testsupport::part<CustomersWidgets>(w).excel_table->item(r, c)->text()
+                    : QString());
     input.rows << cells;
   }
-  input.summary = crm::statement_export_summary(kPerson, w.lbl_telefon->text(), w.lbl_borclu_val->text(),
-                                                w.lbl_alacakli_val->text(),
+  input.summary = crm::statement_export_summary(kPerson, testsupport::part<CustomersWidgets>(w).lbl_telefon->text(),
+                                                testsupport::part<CustomersWidgets>(w).lbl_borclu_val->text(),
+                                                testsupport::part<CustomersWidgets>(w).lbl_alacakli_val->text(),
                                                 pdf ? std::optional(QDateTime::currentDateTime()) : std::nullopt);
   benchshop::compare_export(state, w, shop->folder, pdf, input, [&w, pdf] {
-    pdf ? w.crm_manager->_export_account_pdf() : w.crm_manager->_export_account_excel();
+    pdf ? testsupport::part<crm::CRMManager>(w)._export_account_pdf()
+        : testsupport::part<crm::CRMManager>(w)._export_account_excel();
   });
 }
 

@@ -9,13 +9,17 @@
 #include "event_loop_run.h"
 #include "modules/crm/customer_history_manager.h"
 #include "raw_session.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/shell_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
@@ -75,9 +79,10 @@ void seed() {
                             record ? 100.0 + i % 900 : 50.0 + i % 100};
       });
   shop->open_window();
-  shop->window->resize(1024, 768);
-  shop->window->show();
-  shop->window->tabs->setCurrentWidget(shop->window->contacts_tab_widget);
+  testsupport::part<QMainWindow>(*shop->window).resize(1024, 768);
+  testsupport::part<QMainWindow>(*shop->window).show();
+  testsupport::part<ShellWidgets>(*shop->window)
+      .tabs->setCurrentWidget(testsupport::part<ShellWidgets>(*shop->window).contacts_tab_widget);
   QApplication::processEvents();
 }
 
@@ -101,19 +106,21 @@ void BM_StatementFill(benchmark::State& state) {
     floor_ms += raw.nsecsElapsed() / 1e6;
     // The fill's read alone, to tell it from the rows' widgets.
     raw.restart();
-    benchmark::DoNotOptimize(w.customer_history_manager->get_all_with_person_name(kPerson));
+    benchmark::DoNotOptimize(
+        testsupport::part<AppContext>(w).customer_history_manager->get_all_with_person_name(kPerson));
     read_ms += raw.nsecsElapsed() / 1e6;
 
     // The fill runs from the event loop as a choice in the selector does; the paints it asked for
     // come in the turns after it.
     const benchshop::LoopRun run = benchshop::run_from_event_loop(
         [&w] {
-          w.acc_search_combo->setEditText(kPerson);
-          w.crm_manager->_update_excel_account_view();
+          testsupport::part<CustomersWidgets>(w).acc_search_combo->setEditText(kPerson);
+          testsupport::part<crm::CRMManager>(w)._update_excel_account_view();
         },
         [](qint64 now, qint64 step_end) { return now >= step_end + 100000000; });
     const qint64 filled = run.step_ns, widest = run.longest_stall_ns;
-    if (w.excel_table->rowCount() != kOwnEvents) state.SkipWithError("statement rows missing");
+    if (testsupport::part<CustomersWidgets>(w).excel_table->rowCount() != kOwnEvents)
+      state.SkipWithError("statement rows missing");
     fill_ms += filled / 1e6;
     stall_ms += widest / 1e6;
     state.SetIterationTime(filled / 1e9);

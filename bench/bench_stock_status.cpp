@@ -10,7 +10,8 @@
 #include "raw_session.h"
 #include "statement_log.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/stock_status/stock_status_screen.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ void BM_StockListPage(benchmark::State& state) {
     heartbeat.start();
     clock.restart();
     since_turn.start();
-    shop->window->_update_generic_stock_list(QStringLiteral("Product"));
+    testsupport::part<StockStatusScreen>(*shop->window)._update_generic_stock_list(QStringLiteral("Product"));
     const qint64 ns = clock.nsecsElapsed();
     widest_stall_ms = std::max(widest_stall_ms, std::max(widest_turn_ns, since_turn.nsecsElapsed()) / 1e6);
     fill_ms += ns / 1e6;
@@ -113,8 +114,8 @@ void BM_StockListPage(benchmark::State& state) {
 
 void BM_MovementLogFirstPaint(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  auto* view = ZivazezEdovaRaz::registry_widget<QTableView>(shop->window->stock_widgets.value(QStringLiteral("Scrap")),
-                                                            QStringLiteral("movement_table"));
+  auto* view = AppContext::registry_widget<QTableView>(
+      testsupport::stock_widgets(*shop->window).value(QStringLiteral("Scrap")), QStringLiteral("movement_table"));
   if (!view) {
     state.SkipWithError("no movement table");
     return;
@@ -124,8 +125,9 @@ void BM_MovementLogFirstPaint(benchmark::State& state) {
   view->show();
   QApplication::processEvents();
   // The fill reads the log's first page; the floor sends the same statements raw.
-  const std::vector<QByteArray> fill_statements = benchshop::capture_statements(
-      [] { shop->window->_update_stock_movement_table(QStringLiteral("Scrap")); });
+  const std::vector<QByteArray> fill_statements = benchshop::capture_statements([] {
+    testsupport::part<StockStatusScreen>(*shop->window)._update_stock_movement_table(QStringLiteral("Scrap"));
+  });
   double floor_ms = 0, paint_ms = 0;
   int n = 0;
   for (auto _ : state) {
@@ -137,7 +139,7 @@ void BM_MovementLogFirstPaint(benchmark::State& state) {
     benchshop::FirstPaintProbe probe(clock);
     view->viewport()->installEventFilter(&probe);
     clock.restart();
-    shop->window->_update_stock_movement_table(QStringLiteral("Scrap"));
+    testsupport::part<StockStatusScreen>(*shop->window)._update_stock_movement_table(QStringLiteral("Scrap"));
     view->viewport()->update();
     while (!probe.painted()) QApplication::processEvents();
     const qint64 ns = clock.nsecsElapsed();

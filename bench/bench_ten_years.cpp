@@ -8,23 +8,30 @@
 // size, program, floor, ratio, peak memory. With RIDODA_BENCH_SAMPLE_STALLS=<ms> it also prints
 // what the GUI thread was doing whenever it stayed away from its event loop that long.
 
-#include "counter_shop.h"
-#include "statement_log.h"
-#include "modules/crm/person_manager.h"
-#include "modules/tools/record_search.h"
-#include "ui/customers/crm_manager.h"
-#include "ui/money/finance_manager.h"
-#include "support/test_support.h"
 #include "bench_database.h"
 #include "bench_size.h"
+#include "counter_shop.h"
+#include "modules/crm/person_manager.h"
+#include "modules/tools/record_search.h"
 #include "peak_memory.h"
 #include "stall_sampler.h"
-#include "window_bench_env.h"
-#include "ui/window/main_window.h"
+#include "statement_log.h"
+#include "support/test_support.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/depots/depots_screen.h"
+#include "ui/depots/depots_widgets.h"
+#include "ui/money/finance_manager.h"
+#include "ui/money/money_widgets.h"
+#include "ui/stock_status/stock_status_screen.h"
 #include "ui/window/main_window_workers.h"
+#include "ui/window/runtime_services.h"
+#include "window_bench_env.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -278,11 +285,11 @@ class StallWatch {
 };
 
 // A window of `profile` built, shown and through its start-up load, with its longest stall.
-std::unique_ptr<ZivazezEdovaRaz> open_window(const QString& profile, StallWatch& watch) {
-  auto window = std::make_unique<ZivazezEdovaRaz>(profile, profile);
+testsupport::OwnedWindow open_window(const QString& profile, StallWatch& watch) {
+  auto window = testsupport::make_window(profile, profile);
   watch.note();
-  window->show();
-  while (window->_startup_phase) QApplication::processEvents();
+  testsupport::part<QMainWindow>(*window).show();
+  while (testsupport::part<AppContext>(*window)._startup_phase) QApplication::processEvents();
   return window;
 }
 
@@ -293,7 +300,7 @@ void first_open() {
   const double base = peak_mb();
   const double started = now_ms();
   StallWatch watch;
-  std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Bench"), watch);
+  testsupport::OwnedWindow window = open_window(QStringLiteral("Bench"), watch);
   const double opened = now_ms() - started;
   table.push_back({QStringLiteral("first open (longest GUI stall %1 ms, process peak %2 MB)")
                        .arg(watch.widest())
@@ -310,7 +317,7 @@ void profile_switch() {
   db.execute_non_query(QStringLiteral("INSERT IGNORE INTO profiles (id, name, is_deleted) VALUES (%s, 'Küçük', 0)"),
                        {small});
   StallWatch idle;
-  std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Küçük"), idle);
+  testsupport::OwnedWindow window = open_window(QStringLiteral("Küçük"), idle);
   StallSampler::instance().report("small shop's window");
   reset_peak();
   const double base = peak_mb();
@@ -331,7 +338,7 @@ void profile_switch() {
 // start-up load, while the work it started (the dashboard's figures) may still run: the user's yes
 // to the exit question, then the window goes as the profile loop lets it go.
 void close_after_open() {
-  std::unique_ptr<ZivazezEdovaRaz> window;
+  testsupport::OwnedWindow window;
   {
     StallWatch opening;
     window = open_window(QStringLiteral("Bench"), opening);
@@ -340,12 +347,13 @@ void close_after_open() {
     while (shown.elapsed() < 500) QApplication::processEvents();
   }
   StallSampler::instance().report("before the close");
-  const bool dashboard_reading = window->_dashboard_worker && window->_dashboard_worker->isRunning();
+  const QPointer<DashboardWorker>& dashboard = testsupport::dashboard_worker(*window);
+  const bool dashboard_reading = dashboard && dashboard->isRunning();
   testsupport::ScriptedPrompts yes;
   yes.answer(0);
   const double started = now_ms();
   StallWatch watch;
-  window->close();
+  testsupport::part<QMainWindow>(*window).close();
   watch.note();
   QApplication::processEvents();
   watch.note();
@@ -399,18 +407,19 @@ void lists_to_first_paint() {
   RawSession raw(testsupport::test_server(), shop().database);
   const QByteArray profile = quoted(kProfile);
   StallWatch idle;
-  std::unique_ptr<ZivazezEdovaRaz> window = open_window(QStringLiteral("Bench"), idle);
-  window->resize(1280, 900);
+  testsupport::OwnedWindow window = open_window(QStringLiteral("Bench"), idle);
+  testsupport::part<QMainWindow>(*window).resize(1280, 900);
 
-  QTableView* cash = window->cash_transaction_table;
+  QTableView* cash = testsupport::part<MoneyWidgets>(*window).cash_transaction_table;
   show_page(cash);
   {
     // The seeded account, not a default one the profile may also have.
-    const QSignalBlocker quiet(window->cash_account_selector_combo);
-    window->cash_account_selector_combo->setCurrentIndex(window->cash_account_selector_combo->findData(kCash));
+    const QSignalBlocker quiet(testsupport::part<MoneyWidgets>(*window).cash_account_selector_combo);
+    testsupport::part<MoneyWidgets>(*window).cash_account_selector_combo->setCurrentIndex(
+        testsupport::part<MoneyWidgets>(*window).cash_account_selector_combo->findData(kCash));
   }
-  const auto [cash_ms, cash_stall] =
-      to_first_paint(cash->viewport(), [&] { window->finance_manager->update_cash_transaction_display(); });
+  const auto [cash_ms, cash_stall] = to_first_paint(
+      cash->viewport(), [&] { testsupport::part<cash::FinanceManager>(*window).update_cash_transaction_display(); });
   table.push_back({QStringLiteral("cash movements to first paint (stall %1 ms)").arg(cash_stall), kMovements, cash_ms,
                    raw_read_ms(raw, "SELECT * FROM financial_transactions WHERE profile_id = " + profile +
                                         " AND account_id = " + quoted(kCash) +
@@ -431,14 +440,14 @@ void lists_to_first_paint() {
 
   StallWatch opening_depots;
   const double depots_opened = now_ms();
-  window->_open_depots_tab();
+  testsupport::open_depots_tab(*window);
   settle();
   opening_depots.note();
   table.push_back({QStringLiteral("depots page first shown, its refreshes run (stall %1 ms)").arg(opening_depots.widest()),
                    kStock, now_ms() - depots_opened, 0});
-  QComboBox* products = window->depot_trans_product_combo;
-  const auto [depot_ms, depot_stall] =
-      to_first_paint(products, [&] { window->_update_depot_transfer_products_list(); });
+  QComboBox* products = testsupport::part<DepotsWidgets>(*window).depot_trans_product_combo;
+  const auto [depot_ms, depot_stall] = to_first_paint(
+      products, [&] { testsupport::part<DepotsScreen>(*window)._update_depot_transfer_products_list(); });
   QByteArray depot = raw.column("SELECT id FROM depots WHERE profile_id = " + profile + " LIMIT 1").front();
   table.push_back({QStringLiteral("depot transfer products to first paint (stall %1 ms)").arg(depot_stall), kStock,
                    depot_ms,
@@ -447,21 +456,23 @@ void lists_to_first_paint() {
                                         profile + " AND stock_type = 'Product' AND is_deleted = 0 AND quantity > 0 "
                                         "AND (depot_id = '" + depot + "' OR depot_id IS NULL OR depot_id = '')")});
 
-  QTableView* log = ZivazezEdovaRaz::registry_widget<QTableView>(window->stock_widgets.value(QStringLiteral("Product")),
-                                                                 QStringLiteral("movement_table"));
+  QTableView* log = AppContext::registry_widget<QTableView>(
+      testsupport::stock_widgets(*window).value(QStringLiteral("Product")), QStringLiteral("movement_table"));
   show_page(log);
-  const auto [log_ms, log_stall] =
-      to_first_paint(log->viewport(), [&] { window->_update_stock_movement_table(QStringLiteral("Product")); });
+  const auto [log_ms, log_stall] = to_first_paint(log->viewport(), [&] {
+    testsupport::part<StockStatusScreen>(*window)._update_stock_movement_table(QStringLiteral("Product"));
+  });
   table.push_back({QStringLiteral("stock movement log to first paint (stall %1 ms)").arg(log_stall), kStock * 5, log_ms,
                    raw_read_ms(raw, "SELECT * FROM stock_movements WHERE profile_id = " + profile +
                                         " AND item_type = 'Product' AND BINARY item_type = 'Product' "
                                         "ORDER BY `date` DESC, id DESC LIMIT 501")});
 
-  const QVariantMap sale = window->stock_widgets.value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
-  QComboBox* customers = ZivazezEdovaRaz::registry_widget<QComboBox>(sale, QStringLiteral("person_combo"));
+  const QVariantMap sale =
+      testsupport::stock_widgets(*window).value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
+  QComboBox* customers = AppContext::registry_widget<QComboBox>(sale, QStringLiteral("person_combo"));
   show_page(customers);
   const auto [fill_ms, fill_stall] =
-      to_first_paint(customers, [&] { window->crm_manager->update_person_comboboxes(true); });
+      to_first_paint(customers, [&] { testsupport::part<crm::CRMManager>(*window).update_person_comboboxes(true); });
   const double names_floor = raw_read_ms(
       raw, "SELECT full_name FROM persons WHERE profile_id = " + profile + " AND is_deleted = 0 ORDER BY full_name ASC");
   table.push_back({QStringLiteral("person pickers refilled to paint (stall %1 ms)").arg(fill_stall), kCustomers, fill_ms,

@@ -11,7 +11,7 @@
 #include "ratio_reporter.h"
 #include "raw_session.h"
 #include "support/test_support.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
@@ -81,7 +81,7 @@ void BM_RawStockAndDefinitions(benchmark::State& state) {
 }
 
 void BM_CalculateReport(benchmark::State& state) {
-  auto* calculator = qobject_cast<zakat::ZakatCalculator*>(shop->window->zakat_calculator);
+  auto* calculator = qobject_cast<zakat::ZakatCalculator*>(&testsupport::part<zakat::ZakatCalculator>(*shop->window));
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();

@@ -6,7 +6,8 @@
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
 #include "support/scripted_prompts.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,12 +36,14 @@ inline void compare_export(benchmark::State& state, ZivazezEdovaRaz& window, con
   for (auto _ : state) {
     QElapsedTimer floor;
     floor.start();
-    const bool written =
-        pdf ? window.pdf_report_generator->generate_report(input.title, input.headers, input.rows, input.summary, raw_path)
-                  .has_value()
-            : window.excel_report_generator
-                  ->generate_report(input.title, input.headers, input.rows, input.summary, raw_path)
-                  .has_value();
+    const bool written = pdf ? testsupport::part<AppContext>(window)
+                                   .pdf_report_generator
+                                   ->generate_report(input.title, input.headers, input.rows, input.summary, raw_path)
+                                   .has_value()
+                             : testsupport::part<AppContext>(window)
+                                   .excel_report_generator
+                                   ->generate_report(input.title, input.headers, input.rows, input.summary, raw_path)
+                                   .has_value();
     floor_ms += floor.nsecsElapsed() / 1e6;
     if (!written) state.SkipWithError("the writer failed");
 

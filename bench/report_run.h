@@ -10,8 +10,10 @@
 #include "raw_session.h"
 #include "statement_log.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "ui/reports/report_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +30,7 @@ namespace benchshop {
 // The reports tab made current. A tab change refreshes every display 50 ms later, the shown report
 // too: it runs here, or the first report measured would read twice and its floor replay both.
 inline void show_reports_tab(ZivazezEdovaRaz& w) {
-  w.tabs->setCurrentWidget(w.tools_tab_widget);
+  testsupport::part<ShellWidgets>(w).tabs->setCurrentWidget(testsupport::part<ShellWidgets>(w).tools_tab_widget);
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -47,15 +49,15 @@ struct ReportRun {
 // The report at `entry` of the type list over `first`..`last`, best of two runs each way.
 inline ReportRun measure_report(ZivazezEdovaRaz& w, const QString& database, int entry, QDate first, QDate last,
                                 const std::vector<QTableView*>& views) {
-  QComboBox* list = w.report_type_combo;
+  QComboBox* list = testsupport::part<ReportsWidgets>(w).report_type_combo;
   const auto run = [&] {
     if (list->currentIndex() == entry)
-      w.report_manager->_filter_report();
+      testsupport::part<reports::ReportManager>(w)._filter_report();
     else
       list->setCurrentIndex(entry);
   };
-  w.report_start_date_entry->setDate(first);
-  w.report_end_date_entry->setDate(last);
+  testsupport::part<ReportsWidgets>(w).report_start_date_entry->setDate(first);
+  testsupport::part<ReportsWidgets>(w).report_end_date_entry->setDate(last);
   list->setCurrentIndex(0);
   QApplication::processEvents();
   ReportRun m;

@@ -19,7 +19,9 @@
 #include "support/scripted_prompts.h"
 #include "support/window_cloud.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/window/runtime_services.h"
 
 #include <QTest>
 
@@ -39,7 +41,7 @@ class AcceptanceWindow : public testsupport::WindowTest {
     prompts = std::make_unique<testsupport::ScriptedPrompts>();
     make_profile();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, kWaitLimitMs));
     open_shop();
   }
   void TearDown() override {
@@ -54,23 +56,28 @@ class AcceptanceWindow : public testsupport::WindowTest {
   virtual void make_profile() {}
 
   void open_shop() {
-    if (!win->depot_manager->find_by_attribute(QStringLiteral("name"), QStringLiteral("Merkez")))
-      win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
-    if (!win->cash_account_manager->find_by_attribute(QStringLiteral("name"), QStringLiteral("Ana Kasa")))
-      win->cash_account_manager->add_item(core::db::CashAccount{.name = QStringLiteral("Ana Kasa")});
-    win->container->refresh_financial_managers();
-    win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
+    if (!testsupport::part<AppContext>(*win).depot_manager->find_by_attribute(QStringLiteral("name"),
+                                                                              QStringLiteral("Merkez")))
+      testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
+    if (!testsupport::part<AppContext>(*win).cash_account_manager->find_by_attribute(QStringLiteral("name"),
+                                                                                     QStringLiteral("Ana Kasa")))
+      testsupport::part<AppContext>(*win).cash_account_manager->add_item(
+          core::db::CashAccount{.name = QStringLiteral("Ana Kasa")});
+    testsupport::part<AppContext>(*win).container->refresh_financial_managers();
+    testsupport::part<AppContext>(*win).person_manager->add_item(
+        core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
     for (const char* name : {"22 Ayar Hurda", "14 Ayar Hurda"})
-      win->scrap_manager->add_item(core::db::ProductDefinition{.product_name = QString::fromUtf8(name),
-                                                               .default_purchase_price = 2000,
-                                                               .purchase_milyem = 0.916,
-                                                               .sale_milyem = 0.916,
-                                                               .stock_type = QStringLiteral("Scrap")});
+      testsupport::part<AppContext>(*win).scrap_manager->add_item(
+          core::db::ProductDefinition{.product_name = QString::fromUtf8(name),
+                                      .default_purchase_price = 2000,
+                                      .purchase_milyem = 0.916,
+                                      .sale_milyem = 0.916,
+                                      .stock_type = QStringLiteral("Scrap")});
     core::db::StockItem scrap{.item_type = QStringLiteral("22 Ayar Hurda"), .quantity = 20,
                               .depot_name = QStringLiteral("Merkez")};
     scrap.purchase_price_base = 2000;
     scrap.stock_type = QStringLiteral("Scrap");
-    win->_get_stock_manager(QStringLiteral("Scrap"))->add_item(scrap);
+    testsupport::part<AppContext>(*win)._get_stock_manager(QStringLiteral("Scrap"))->add_item(scrap);
   }
 
   qint64 count(const QString& table_and_condition) {
@@ -83,7 +90,7 @@ class AcceptanceWindow : public testsupport::WindowTest {
   static cloud_standin::CloudStandin& cloud() { return testsupport::window_cloud(); }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 }  // namespace acceptance

@@ -15,6 +15,7 @@
 #include "modules/stock/manual_stock.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
+#include "support/window_parts.h"
 #include "ui/window/main_window.h"
 
 #include <QEventLoop>
@@ -78,7 +79,7 @@ class PeerInstallation : public testsupport::DatabaseTest {
       answer.insert(QStringLiteral("profiles"), names);
     } else if (verb == QLatin1String("open")) {
       win.reset();
-      win = std::make_unique<ZivazezEdovaRaz>(command.value(1), command.value(1), std::nullopt);
+      win = testsupport::make_window(command.value(1), command.value(1), std::nullopt);
       answer.insert(QStringLiteral("ok"), QTest::qWaitFor([this] { return !win->_startup_phase; }, kWaitLimitMs));
       open_profile = profile_id_of(command.value(1));
     } else if (verb == QLatin1String("add_person")) {
@@ -130,7 +131,7 @@ class PeerInstallation : public testsupport::DatabaseTest {
   }
 
   testsupport::ScriptedPrompts prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   QString open_profile;
   bool done = false;
 };

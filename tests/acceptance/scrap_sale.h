@@ -6,8 +6,10 @@
 
 #include "acceptance_window.h"
 #include "modules/sales/pos_cart.h"
+#include "support/window_parts.h"
 #include "ui/counter/counter_modals.h"
-#include "ui/window/main_window.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/counter/counter_widgets.h"
 #include "ui/window/main_window_workers.h"
 
 #include <QComboBox>
@@ -22,9 +24,12 @@ namespace acceptance {
 class ScrapSale {
  public:
   // The window is read at each step: a fixture opens it after making this.
-  explicit ScrapSale(const std::unique_ptr<ZivazezEdovaRaz>& window) : window_(window) {}
+  explicit ScrapSale(const testsupport::OwnedWindow& window) : window_(window) {}
 
-  sales::Cart& cart() { return (*win().pos_carts)[sales::pos_key(QStringLiteral("Scrap"), QStringLiteral("Sale"))]; }
+  sales::Cart& cart() {
+    return (*testsupport::part<CounterWidgets>(win())
+                 .pos_carts)[sales::pos_key(QStringLiteral("Scrap"), QStringLiteral("Sale"))];
+  }
 
   // Types the line on the page, adds it to the cart and names the party.
   void fill() {
@@ -35,7 +40,7 @@ class ScrapSale {
     widget<QLineEdit>("quantity_entry")->setText(QStringLiteral("12.5"));
     widget<QLineEdit>("price_entry")->setText(QStringLiteral("2500"));
     widget<QComboBox>("price_currency_combo")->setCurrentText(QStringLiteral("TRY"));
-    win()._add_to_cart(QStringLiteral("Scrap"), QStringLiteral("Sale"));
+    testsupport::part<CounterScreen>(win())._add_to_cart(QStringLiteral("Scrap"), QStringLiteral("Sale"));
     ASSERT_EQ(cart().size(), 1u);
     widget<QComboBox>("person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
   }
@@ -43,8 +48,8 @@ class ScrapSale {
   // Completes the cart, paying in the payment dialog; true once the worker has reported back.
   bool complete() {
     modals.pay = pay;
-    win()._complete_transaction(QStringLiteral("Scrap"), QStringLiteral("Sale"));
-    return QTest::qWaitFor([this] { return !win()._tx_worker; }, kWaitLimitMs);
+    testsupport::part<CounterScreen>(win())._complete_transaction(QStringLiteral("Scrap"), QStringLiteral("Sale"));
+    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(win())._tx_worker; }, kWaitLimitMs);
   }
 
   countertest::ModalDriver modals;
@@ -63,13 +68,13 @@ class ScrapSale {
   template <class W>
   W* widget(const char* key) const {
     const QVariantMap record =
-        win().stock_widgets.value(QStringLiteral("Scrap")).value(QStringLiteral("Sale")).toMap();
-    return ZivazezEdovaRaz::registry_widget<W>(record, QString::fromLatin1(key));
+        testsupport::stock_widgets(win()).value(QStringLiteral("Scrap")).value(QStringLiteral("Sale")).toMap();
+    return AppContext::registry_widget<W>(record, QString::fromLatin1(key));
   }
 
   ZivazezEdovaRaz& win() const { return *window_; }
 
-  const std::unique_ptr<ZivazezEdovaRaz>& window_;
+  const testsupport::OwnedWindow& window_;
 };
 
 }  // namespace acceptance

@@ -7,7 +7,9 @@
 #include "core/backup/backup_service.h"
 #include "core/clock.h"
 #include "support/event_loop.h"
+#include "support/window_parts.h"
 #include "ui/profiles/backup_profile_picker_dialog.h"
+#include "ui/window/main_window.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

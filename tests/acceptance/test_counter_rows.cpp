@@ -7,9 +7,13 @@
 #include "core/records/records_people.h"
 #include "modules/crm/person_manager.h"
 #include "modules/tax/tax_managers.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/counter_fixture.h"
 #include "ui/counter/counter_modals.h"
 #include "ui/counter/counter_page.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/counter/counter_widgets.h"
 #include "ui/window/main_window_workers.h"
 
 #include <QCheckBox>
@@ -32,24 +36,26 @@ class CounterRows : public countertest::CounterTest {
   void SetUp() override {
     CounterTest::SetUp();
     for (const char* name : {"Ayşe Kaya", "Toptancı Ali"})
-      win->person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(name)});
-    win->scrap_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
-                                                             .default_purchase_price = 1400,
-                                                             .purchase_milyem = 0.585,
-                                                             .sale_milyem = 0.585,
-                                                             .stock_type = QStringLiteral("Scrap")});
+      testsupport::part<AppContext>(*win).person_manager->add_item(
+          core::db::Person{.full_name = QString::fromUtf8(name)});
+    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+        core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
+                                    .default_purchase_price = 1400,
+                                    .purchase_milyem = 0.585,
+                                    .sale_milyem = 0.585,
+                                    .stock_type = QStringLiteral("Scrap")});
     add_stock("Ziynet", "Çeyrek", 5, 5, 3900, kVitrin);
   }
 
   bool complete(const QString& type, const QString& dir, std::function<void(counter::PaymentDialog&)> pay) {
     modals.pay = std::move(pay);
-    win->_complete_transaction(type, dir);
-    return QTest::qWaitFor([this] { return !win->_tx_worker; }, 30000);
+    testsupport::part<CounterScreen>(*win)._complete_transaction(type, dir);
+    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 30000);
   }
   void add_line(const QString& type, const QString& dir, const QString& product, const QString& quantity,
                 const QString& price) {
     fill(type, dir, product, kVitrin, quantity, price);
-    win->_add_to_cart(type, dir);
+    testsupport::part<CounterScreen>(*win)._add_to_cart(type, dir);
   }
   void party(const QString& type, const QString& dir, const QString& name) {
     widget<QComboBox>(type, dir, "person_combo")->setEditText(name);
@@ -71,8 +77,9 @@ class CounterRows : public countertest::CounterTest {
     ASSERT_TRUE(complete("Product", "Sale", countertest::paying("cash - Ana Kasa", "25000", true)));
 
     // Two coins with the profile's tax on them.
-    win->tax_definition_manager->add_item(core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
-    const auto tax = win->tax_definition_manager->get_all().front();
+    testsupport::part<AppContext>(*win).tax_definition_manager->add_item(
+        core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
+    const auto tax = testsupport::part<AppContext>(*win).tax_definition_manager->get_all().front();
     widget<QCheckBox>("Ziynet", "Sale", "apply_taxes_checkbox")->setChecked(true);
     counter::set_page_value(*win, "Ziynet", "Sale", "selected_taxes",
                             QVariantList{QVariantMap{{"id", tax.id}, {"name", "KDV"}, {"rate", 20}, {"type", "percent"}}});

@@ -5,12 +5,16 @@
 #include "scrap_sale.h"
 
 #include "core/database/db_adapters.h"
+#include "support/window_parts.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
+#include "ui/reports/reports_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -39,12 +43,12 @@ class CounterSale : public acceptance::AcceptanceWindow {
 
   // Every cell of the report table the reports tab shows for `type` over today.
   QStringList report_cells(int type) {
-    win->report_start_date_entry->setDate(QDate::currentDate().addDays(-1));
-    win->report_end_date_entry->setDate(QDate::currentDate().addDays(1));
-    win->report_type_combo->setCurrentIndex(type);
-    win->report_manager->_filter_report();
+    testsupport::part<ReportsWidgets>(*win).report_start_date_entry->setDate(QDate::currentDate().addDays(-1));
+    testsupport::part<ReportsWidgets>(*win).report_end_date_entry->setDate(QDate::currentDate().addDays(1));
+    testsupport::part<ReportsWidgets>(*win).report_type_combo->setCurrentIndex(type);
+    testsupport::part<reports::ReportManager>(*win)._filter_report();
     QCoreApplication::processEvents();
-    return table_cells(win->report_manager->_report_table_model());
+    return table_cells(testsupport::part<reports::ReportManager>(*win)._report_table_model());
   }
   static QStringList table_cells(const QAbstractItemModel& model) {
     QStringList out;
@@ -67,7 +71,8 @@ TEST_F(CounterSale, ScrapSaleWithTradeInCashAndCredit) {
   EXPECT_EQ(modals.payment_totals, QList<double>{31250.0});
   EXPECT_TRUE(prompts->calls().isEmpty()) << prompts->calls().last().text.toStdString();
   EXPECT_TRUE(cart().empty());
-  EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("İşlem tamamlandı: 22 Ayar Hurda..."));
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            QStringLiteral("İşlem tamamlandı: 22 Ayar Hurda..."));
 
   EXPECT_DOUBLE_EQ(sum("SELECT SUM(quantity) AS v FROM stock_items WHERE item_type_name = '22 Ayar Hurda' "
                        "AND is_deleted = 0 AND depot_id = " + kMerkezId),
@@ -84,18 +89,20 @@ TEST_F(CounterSale, ScrapSaleWithTradeInCashAndCredit) {
   EXPECT_EQ(count("tax_applications"), before["tax_applications"] + 1);
 
   // The statement, the cash flow report and the general report show it.
-  win->acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
-  win->crm_manager->_update_excel_account_view();
-  ASSERT_GE(win->excel_table->rowCount(), 1);
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
+  testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  ASSERT_GE(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 1);
   QStringList statement;
-  for (int c = 0; c < win->excel_table->columnCount(); ++c)
-    if (win->excel_table->item(0, c)) statement << win->excel_table->item(0, c)->text();
+  for (int c = 0; c < testsupport::part<CustomersWidgets>(*win).excel_table->columnCount(); ++c)
+    if (testsupport::part<CustomersWidgets>(*win).excel_table->item(0, c))
+      statement << testsupport::part<CustomersWidgets>(*win).excel_table->item(0, c)->text();
   EXPECT_TRUE(statement.join(' ').contains(QStringLiteral("22 Ayar Hurda"))) << statement.join('|').toStdString();
   const QStringList cash_flow = report_cells(2);
   EXPECT_TRUE(cash_flow.join('|').contains(QStringLiteral("20,000"))) << cash_flow.join('|').toStdString();
   report_cells(3);
-  ASSERT_TRUE(win->general_report_transactions_table);
-  const QStringList general = table_cells(*win->general_report_transactions_table->model());
+  ASSERT_TRUE(testsupport::part<ReportsWidgets>(*win).general_report_transactions_table);
+  const QStringList general =
+      table_cells(*testsupport::part<ReportsWidgets>(*win).general_report_transactions_table->model());
   EXPECT_TRUE(general.join('|').contains(QStringLiteral("Ayşe Kaya"))) << general.join('|').toStdString();
 
   // One change event per written row (each new row, and the sold scrap row's update), and they

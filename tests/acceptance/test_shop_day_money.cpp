@@ -8,12 +8,21 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/services/repair_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/counter_fixture.h"
 #include "ui/counter/counter_modals.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/counter/counter_widgets.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/money/finance_manager.h"
+#include "ui/money/money_widgets.h"
+#include "ui/repairs/repairs_screen.h"
+#include "ui/repairs/repairs_widgets.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
+#include "ui/reports/reports_widgets.h"
 #include "ui/window/main_window_workers.h"
 #include "ui/window/ui_builder.h"
 
@@ -67,23 +76,25 @@ class ShopDay : public countertest::CounterTest {
   void SetUp() override {
     CounterTest::SetUp();
     for (const char* name : {"Ayşe Kaya", "Toptancı Ali"})
-      win->person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(name)});
+      testsupport::part<AppContext>(*win).person_manager->add_item(
+          core::db::Person{.full_name = QString::fromUtf8(name)});
     // Old gold taken in: its definition has no purchase price of its own.
-    win->product_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Hurda Bilezik"),
-                                                               .karat_purity = QStringLiteral("22"),
-                                                               .purchase_currency = QStringLiteral("TRY"),
-                                                               .purchase_milyem = 0.916,
-                                                               .sale_milyem = 0.916});
-    kasa = win->cash_managers->firstKey();
+    testsupport::part<AppContext>(*win).product_manager->add_item(
+        core::db::ProductDefinition{.product_name = QStringLiteral("Hurda Bilezik"),
+                                    .karat_purity = QStringLiteral("22"),
+                                    .purchase_currency = QStringLiteral("TRY"),
+                                    .purchase_milyem = 0.916,
+                                    .sale_milyem = 0.916});
+    kasa = testsupport::part<AppContext>(*win).cash_managers->firstKey();
   }
 
   bool complete(const QString& type, const QString& dir, std::function<void(counter::PaymentDialog&)> pay) {
     modals.pay = std::move(pay);
-    win->_complete_transaction(type, dir);
-    return QTest::qWaitFor([this] { return !win->_tx_worker; }, 30000);
+    testsupport::part<CounterScreen>(*win)._complete_transaction(type, dir);
+    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 30000);
   }
   void choose_account(QComboBox* combo) {
-    win->finance_manager->update_all_account_combos();
+    testsupport::part<cash::FinanceManager>(*win).update_all_account_combos();
     for (int i = 0; i < combo->count(); ++i)
       if (combo->itemData(i).toStringList().value(1) == kasa) return combo->setCurrentIndex(i);
     FAIL() << "Ana Kasa is not listed";
@@ -91,11 +102,18 @@ class ShopDay : public countertest::CounterTest {
   void money_entry(const QString& type, const QString& amount, const QString& description,
                    const QString& currency = QStringLiteral("TRY")) {
     const bool income = type == QLatin1String("Income");
-    choose_account(income ? win->daily_income_dest_account_combo : win->daily_expense_source_account_combo);
-    (income ? win->daily_income_currency : win->daily_expense_currency)->setCurrentText(currency);
-    (income ? win->daily_income_amount : win->daily_expense_amount)->setText(amount);
-    (income ? win->daily_income_desc : win->daily_expense_desc)->setText(description);
-    win->finance_manager->_add_daily_transaction(type);
+    choose_account(income ? testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo
+                          : testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo);
+    (income ? testsupport::part<MoneyWidgets>(*win).daily_income_currency
+            : testsupport::part<MoneyWidgets>(*win).daily_expense_currency)
+        ->setCurrentText(currency);
+    (income ? testsupport::part<MoneyWidgets>(*win).daily_income_amount
+            : testsupport::part<MoneyWidgets>(*win).daily_expense_amount)
+        ->setText(amount);
+    (income ? testsupport::part<MoneyWidgets>(*win).daily_income_desc
+            : testsupport::part<MoneyWidgets>(*win).daily_expense_desc)
+        ->setText(description);
+    testsupport::part<cash::FinanceManager>(*win)._add_daily_transaction(type);
   }
 
   // The day's events, in the order the shop did them.
@@ -105,7 +123,7 @@ class ShopDay : public countertest::CounterTest {
     // Three weighed bracelets from the wholesaler, 90,000 paid cash.
     fill("Product", "Purchase", "Bilezik", kVitrin, "3", "1");
     enter_pieces({{"B-1", "10.50", "22", "30000"}, {"B-2", "12.30", "22", "35000"}, {"B-3", "8.75", "22", "25000"}});
-    win->_add_to_cart("Product", "Purchase");
+    testsupport::part<CounterScreen>(*win)._add_to_cart("Product", "Purchase");
     ASSERT_EQ(cart("Product", "Purchase").size(), 3u) << last_prompt_text().toStdString();
     widget<QComboBox>("Product", "Purchase", "person_combo")->setEditText(QStringLiteral("Toptancı Ali"));
     ASSERT_TRUE(complete("Product", "Purchase", countertest::paying("cash - Ana Kasa", "90000")));
@@ -114,7 +132,7 @@ class ShopDay : public countertest::CounterTest {
     // 12,000, the rest on credit.
     fill("Product", "Sale", "Bilezik", kVitrin, "1", "1");
     enter_pieces({{"B-2", "", "", "40000"}});
-    win->_add_to_cart("Product", "Sale");
+    testsupport::part<CounterScreen>(*win)._add_to_cart("Product", "Sale");
     ASSERT_EQ(cart("Product", "Sale").size(), 1u) << last_prompt_text().toStdString();
     widget<QComboBox>("Product", "Sale", "person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
     ASSERT_TRUE(complete("Product", "Sale", [](counter::PaymentDialog& d) {
@@ -131,13 +149,13 @@ class ShopDay : public countertest::CounterTest {
 
     money_entry(QStringLiteral("Expense"), QStringLiteral("750"), QStringLiteral("Temizlik"));
 
-    choose_account(win->exchange_source_account_combo);
-    choose_account(win->exchange_dest_account_combo);
-    win->exchange_sold_amount->setText(QStringLiteral("17060"));
-    win->exchange_sold_currency->setCurrentText(QStringLiteral("TRY"));
-    win->exchange_bought_amount->setText(QStringLiteral("500"));
-    win->exchange_bought_currency->setCurrentText(QStringLiteral("USD"));
-    win->finance_manager->_execute_exchange_transaction();
+    choose_account(testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo);
+    choose_account(testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo);
+    testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->setText(QStringLiteral("17060"));
+    testsupport::part<MoneyWidgets>(*win).exchange_sold_currency->setCurrentText(QStringLiteral("TRY"));
+    testsupport::part<MoneyWidgets>(*win).exchange_bought_amount->setText(QStringLiteral("500"));
+    testsupport::part<MoneyWidgets>(*win).exchange_bought_currency->setCurrentText(QStringLiteral("USD"));
+    testsupport::part<cash::FinanceManager>(*win)._execute_exchange_transaction();
 
     // A ring's repair, 500 paid cash on delivery.
     core::db::RepairRecord repair{.customer_full_name = QStringLiteral("Ayşe Kaya"),
@@ -146,22 +164,22 @@ class ShopDay : public countertest::CounterTest {
                                   .receipt_date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))};
     repair.estimated_fee = 500;
     repair.fee_currency = QStringLiteral("TRY");
-    win->repair_manager->add_item(repair);
-    repair_page.reset(win->ui_builder->create_repair_tab());
-    win->update_repair_list_display();
-    ASSERT_EQ(win->repair_table->rowCount(), 1);
-    win->repair_table->selectRow(0);
+    testsupport::part<AppContext>(*win).repair_manager->add_item(repair);
+    repair_page.reset(testsupport::part<InterfaceBuilder>(*win).create_repair_tab());
+    testsupport::part<RepairsScreen>(*win).update_repair_list_display();
+    ASSERT_EQ(testsupport::part<RepairsWidgets>(*win).repair_table->rowCount(), 1);
+    testsupport::part<RepairsWidgets>(*win).repair_table->selectRow(0);
     modals.pay = countertest::paying("cash - Ana Kasa", "500");
-    win->_deliver_and_collect_repair();
+    testsupport::part<RepairsScreen>(*win)._deliver_and_collect_repair();
   }
 
   // The report of combo entry `type` over today.
   const QAbstractItemModel& report(int type) {
-    win->report_start_date_entry->setDate(QDate::currentDate());
-    win->report_end_date_entry->setDate(QDate::currentDate());
-    win->report_type_combo->setCurrentIndex(type);
-    win->report_manager->_filter_report();
-    return win->report_manager->_report_table_model();
+    testsupport::part<ReportsWidgets>(*win).report_start_date_entry->setDate(QDate::currentDate());
+    testsupport::part<ReportsWidgets>(*win).report_end_date_entry->setDate(QDate::currentDate());
+    testsupport::part<ReportsWidgets>(*win).report_type_combo->setCurrentIndex(type);
+    testsupport::part<reports::ReportManager>(*win)._filter_report();
+    return testsupport::part<reports::ReportManager>(*win)._report_table_model();
   }
   static QStringList row_of(const QAbstractItemModel& model, const QString& first_cell) {
     for (int r = 0; r < model.rowCount(); ++r) {
@@ -177,7 +195,10 @@ class ShopDay : public countertest::CounterTest {
            frame->findChild<QLabel*>("cardValue")->text();
   }
   // The three summary cards, "title = value" each.
-  QStringList cards() const { return {card(win->card1), card(win->card2), card(win->card3)}; }
+  QStringList cards() const {
+    return {card(testsupport::part<ReportsWidgets>(*win).card1), card(testsupport::part<ReportsWidgets>(*win).card2),
+            card(testsupport::part<ReportsWidgets>(*win).card3)};
+  }
 
   ModalDriver modals;
   QString kasa;
@@ -217,12 +238,15 @@ TEST_F(ShopDay, ReportsStockAndStatementCountWhatTheShopDid) {
                                    "filtered_net (güncel kurla TRY) = 29,752.50 TRY"}));
 
   // The statement's detail of the sale lists the old gold with the karat entered.
-  win->acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
-  win->crm_manager->_update_excel_account_view();
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
+  testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
   QPushButton* detail = nullptr;
-  for (int r = 0; r < win->excel_table->rowCount() && !detail; ++r)
-    if (win->excel_table->item(r, 2) && win->excel_table->item(r, 2)->text().contains(QStringLiteral("Hurda Bilezik")))
-      detail = qobject_cast<QPushButton*>(win->excel_table->cellWidget(r, win->excel_table->columnCount() - 1));
+  for (int r = 0; r < testsupport::part<CustomersWidgets>(*win).excel_table->rowCount() && !detail; ++r)
+    if (testsupport::part<CustomersWidgets>(*win).excel_table->item(r, 2) &&
+        testsupport::part<CustomersWidgets>(*win).excel_table->item(r, 2)->text().contains(
+            QStringLiteral("Hurda Bilezik")))
+      detail = qobject_cast<QPushButton*>(testsupport::part<CustomersWidgets>(*win).excel_table->cellWidget(
+          r, testsupport::part<CustomersWidgets>(*win).excel_table->columnCount() - 1));
   ASSERT_TRUE(detail);
   auto lines = std::make_shared<QStringList>();
   testsupport::on_next_modal([lines](QWidget* modal) {
@@ -244,7 +268,7 @@ TEST_F(ShopDay, ForeignCurrencyRowsAreTotalledInLiraAtTheServedRates) {
   add_stock("Ziynet", "Çeyrek", 2, 0, 4000, kVitrin);
   money_entry(QStringLiteral("Income"), QStringLiteral("100"), QStringLiteral("Açılış"), QStringLiteral("EUR"));
   fill("Ziynet", "Sale", "Çeyrek", kVitrin, "1", "150", "USD");
-  win->_add_to_cart("Ziynet", "Sale");
+  testsupport::part<CounterScreen>(*win)._add_to_cart("Ziynet", "Sale");
   ASSERT_EQ(cart("Ziynet", "Sale").size(), 1u) << last_prompt_text().toStdString();
   widget<QComboBox>("Ziynet", "Sale", "person_combo")->setEditText(QStringLiteral("Ayşe Kaya"));
   ASSERT_TRUE(complete("Ziynet", "Sale", [](counter::PaymentDialog& d) {

@@ -10,6 +10,8 @@
 #include "core/account/profile_sync_service.h"
 #include "core/records/records_people.h"
 #include "modules/crm/person_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -53,7 +55,8 @@ class TwoInstallations : public acceptance::AcceptanceWindow {
     return grams;
   }
   QString phone(const QString& name) {
-    const auto person = win->person_manager->find_by_attribute(QStringLiteral("full_name"), name);
+    const auto person =
+        testsupport::part<AppContext>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"), name);
     return person ? person->phone_number : QStringLiteral("<none>");
   }
   static QString b_phone(const QJsonObject& state, const QString& name) {
@@ -102,9 +105,11 @@ TEST_F(TwoInstallations, BookingsMeetAndTheFirstPushWinsAConflict) {
   // Both change Veli Can's phone from the same base; A's push comes first.
   ASSERT_TRUE(eventually([&] { return count(QStringLiteral("local_sync_queue")) == 0 && b_state().value("queue").toInt() == 0; }));
   ASSERT_TRUE(b.ask({QStringLiteral("pause_sync")}, kWaitLimitMs).value("ok").toBool());
-  const auto veli = win->person_manager->find_by_attribute(QStringLiteral("full_name"), QStringLiteral("Veli Can"));
+  const auto veli = testsupport::part<AppContext>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"),
+                                                                                          QStringLiteral("Veli Can"));
   ASSERT_TRUE(veli.has_value());
-  win->person_manager->update_item(veli->id, {{QStringLiteral("phone_number"), QStringLiteral("0532 111 22 33")}});
+  testsupport::part<AppContext>(*win).person_manager->update_item(
+      veli->id, {{QStringLiteral("phone_number"), QStringLiteral("0532 111 22 33")}});
   ASSERT_TRUE(b.ask({QStringLiteral("set_phone"), QStringLiteral("Veli Can"), QStringLiteral("0544 999 88 77")},
                     kWaitLimitMs)
                   .value("ok")

@@ -1,5 +1,5 @@
-#include "support/window_fixture.h"
 #include "support/window_cloud.h"
+#include "support/window_fixture.h"
 
 #include "cloud_standin/demo_rates.h"
 #include "cloud_standin/loopback_server.h"
@@ -187,9 +187,8 @@ QVariantMap WindowTest::employee_user(const QString& name, const QStringList& pe
                      {"allowed_card_accounts", QVariant(card_accounts).toList()}};
 }
 
-std::unique_ptr<ZivazezEdovaRaz> WindowTest::open_window(const std::optional<QVariantMap>& user,
-                                                         const QString& profile_name) {
-  auto window = std::make_unique<ZivazezEdovaRaz>(profile_name, profile_name, user);
+testsupport::OwnedWindow WindowTest::open_window(const std::optional<QVariantMap>& user, const QString& profile_name) {
+  auto window = testsupport::make_window(profile_name, profile_name, user);
   // A test starts on the whole window, as one built at once; the pages built from the event loop
   // have tests of their own.
   window->finish_building_pages();

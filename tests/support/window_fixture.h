@@ -5,6 +5,7 @@
 // test.
 
 #include "support/test_database.h"
+#include "support/window_parts.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,8 @@ class WindowTest : public DatabaseTest {
   void TearDown() override;
 
   // A new window on `profile_name` (made by SetUp as "Merkez"); no user: the built-in administrator.
-  std::unique_ptr<ZivazezEdovaRaz> open_window(const std::optional<QVariantMap>& user = std::nullopt,
-                                               const QString& profile_name = QStringLiteral("Merkez"));
+  testsupport::OwnedWindow open_window(const std::optional<QVariantMap>& user = std::nullopt,
+                                       const QString& profile_name = QStringLiteral("Merkez"));
   QString add_profile(const QString& name);
 
   // Session user records as the sign-in hands them to the window (all seven keys).

@@ -7,10 +7,14 @@
 #include "modules/crm/person_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,11 +30,12 @@ class PersonScreenTest : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-    crm = win->crm_manager.get();
-    win->resize(1024, 768);
-    win->show();
-    win->tabs->setCurrentWidget(win->contacts_tab_widget);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    crm = &testsupport::part<crm::CRMManager>(*win);
+    testsupport::part<QMainWindow>(*win).resize(1024, 768);
+    testsupport::part<QMainWindow>(*win).show();
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
+        testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
     show_management_page();
     QTest::qWait(80);  // the tab change's refresh
   }
@@ -41,9 +46,10 @@ class PersonScreenTest : public testsupport::WindowTest {
   }
 
   void show_management_page() {
-    auto* customers = qobject_cast<QTabWidget*>(win->contacts_tab_widget.data());
+    auto* customers = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).contacts_tab_widget.data());
     for (int i = 0; i < customers->count(); ++i)
-      if (customers->widget(i)->isAncestorOf(win->person_table)) customers->setCurrentIndex(i);
+      if (customers->widget(i)->isAncestorOf(testsupport::part<CustomersWidgets>(*win).person_table))
+        customers->setCurrentIndex(i);
   }
 
   QString add_person(const QString& name, const QString& phone = QString(), const QString& address = QString()) {
@@ -51,7 +57,7 @@ class PersonScreenTest : public testsupport::WindowTest {
     person.full_name = name;
     person.phone_number = phone;
     person.address = address;
-    win->person_manager->add_item(person);
+    testsupport::part<AppContext>(*win).person_manager->add_item(person);
     return person.id;
   }
 
@@ -63,28 +69,33 @@ class PersonScreenTest : public testsupport::WindowTest {
 
   // Every batch of the running fill in, and the turn after its last one.
   void wait_filled() {
-    QTableWidget* table = win->person_table;
+    QTableWidget* table = testsupport::part<CustomersWidgets>(*win).person_table;
     ASSERT_TRUE(QTest::qWaitFor(
         [table] { return table->rowCount() == 0 || table->item(table->rowCount() - 1, 0) != nullptr; }, 10000));
     QTest::qWait(1);
   }
 
   int row_of(const QString& name) const {
-    for (int row = 0; row < win->person_table->rowCount(); ++row)
-      if (win->person_table->item(row, 0) && win->person_table->item(row, 0)->text() == name) return row;
+    for (int row = 0; row < testsupport::part<CustomersWidgets>(*win).person_table->rowCount(); ++row)
+      if (testsupport::part<CustomersWidgets>(*win).person_table->item(row, 0) &&
+          testsupport::part<CustomersWidgets>(*win).person_table->item(row, 0)->text() == name)
+        return row;
     return -1;
   }
 
   void click_cell(int row, int column) {
-    QTableWidget* table = win->person_table;
+    QTableWidget* table = testsupport::part<CustomersWidgets>(*win).person_table;
     table->scrollToItem(table->item(row, column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, column)).center());
   }
 
-  QPushButton* add_button() const { return win->contacts_tab_widget->findChild<QPushButton*>(QStringLiteral("primaryButton")); }
+  QPushButton* add_button() const {
+    return testsupport::part<ShellWidgets>(*win).contacts_tab_widget->findChild<QPushButton*>(
+        QStringLiteral("primaryButton"));
+  }
   QPushButton* clear_button() const {
-    for (QPushButton* button : win->contacts_tab_widget->findChildren<QPushButton*>())
-      if (button->text() == win->lang[QStringLiteral("clear_form")]) return button;
+    for (QPushButton* button : testsupport::part<ShellWidgets>(*win).contacts_tab_widget->findChildren<QPushButton*>())
+      if (button->text() == testsupport::part<AppContext>(*win).lang[QStringLiteral("clear_form")]) return button;
     return nullptr;
   }
 
@@ -107,7 +118,7 @@ class PersonScreenTest : public testsupport::WindowTest {
   }
 
   testsupport::ScriptedPrompts prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   crm::CRMManager* crm = nullptr;
 };
 

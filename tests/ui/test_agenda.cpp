@@ -69,7 +69,7 @@ class Agenda : public WindowTest {
     notes.insert(day.toString("dd.MM.yyyy"), QVariantMap{{"html", html}, {"is_reminder", reminder}});
     win->calendar_manager->set_data(notes);
   }
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(Agenda, StoreKeepsNotesAndReadsThemBack) {

@@ -5,8 +5,11 @@
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/tools/tools_widgets.h"
 #include "ui/tools/utility_manager.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -35,9 +39,9 @@ class Calculator : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    display = qobject_cast<QLineEdit*>(win->calc_display.data());
+    display = qobject_cast<QLineEdit*>(testsupport::part<ToolsWidgets>(*win).calc_display.data());
     ASSERT_NE(display, nullptr);
-    tools = qobject_cast<QTabWidget*>(win->tools_tab_widget.data());
+    tools = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).tools_tab_widget.data());
     ASSERT_NE(tools, nullptr);
   }
   void TearDown() override {
@@ -45,7 +49,7 @@ class Calculator : public testsupport::WindowTest {
     WindowTest::TearDown();
   }
 
-  void press(const QString& key) { win->utility_manager->_on_calc_button_click(key); }
+  void press(const QString& key) { testsupport::part<utils::UtilityManager>(*win)._on_calc_button_click(key); }
   // One key per character.
   void type(const QString& keys) {
     for (const QChar c : keys) press(QString(c));
@@ -60,7 +64,7 @@ class Calculator : public testsupport::WindowTest {
   bool key(int code, const QString& text = QString()) {
     QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
     event.ignore();
-    QApplication::sendEvent(win.get(), &event);
+    QApplication::sendEvent(&testsupport::part<QMainWindow>(*win), &event);
     return event.isAccepted();
   }
   QWidget* calculator_page() const {
@@ -69,7 +73,7 @@ class Calculator : public testsupport::WindowTest {
     return nullptr;
   }
 
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   QLineEdit* display = nullptr;
   QTabWidget* tools = nullptr;
 };
@@ -192,7 +196,7 @@ TEST_F(Calculator, KeyLimitAndEditingKeys) {
 }
 
 TEST_F(Calculator, WindowKeysOnAndOffThePage) {
-  win->tabs->setCurrentWidget(tools);
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(tools);
   tools->setCurrentWidget(calculator_page());
   struct Step {
     int key;
@@ -214,34 +218,34 @@ TEST_F(Calculator, WindowKeysOnAndOffThePage) {
   }
   // Escape is not a calculator key: home, as anywhere.
   key(Qt::Key_Escape);
-  EXPECT_EQ(win->tabs->currentIndex(), 0);
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentIndex(), 0);
 
   // Another page of the tools: the display is left alone and the keys are not taken.
   type("12");
-  win->tabs->setCurrentWidget(tools);
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(tools);
   tools->setCurrentIndex(0);
   ASSERT_NE(tools->currentWidget(), calculator_page());
   for (int code : {int(Qt::Key_3), int(Qt::Key_Comma), int(Qt::Key_Delete), int(Qt::Key_Backspace), int(Qt::Key_Enter)})
     EXPECT_FALSE(key(code)) << code;
   EXPECT_EQ(display->text(), "12");
-  EXPECT_EQ(win->tabs->currentWidget(), tools);
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentWidget(), tools);
   // On the dashboard a digit selects its page.
-  win->tabs->setCurrentIndex(0);
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
   EXPECT_TRUE(key(Qt::Key_2, "2"));
-  EXPECT_EQ(win->tabs->currentIndex(), 2);
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentIndex(), 2);
   EXPECT_EQ(display->text(), "12");
 }
 
 TEST_F(Calculator, Screenshot) {
-  win->tabs->setCurrentWidget(tools);
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(tools);
   tools->setCurrentWidget(calculator_page());
-  win->resize(1024, 768);
-  win->show();
+  testsupport::part<QMainWindow>(*win).resize(1024, 768);
+  testsupport::part<QMainWindow>(*win).show();
   type("3*(2+1.5)");
   press("=");
   type("/4");
   QApplication::processEvents();
-  testsupport::save_screenshot(win.get(), QStringLiteral("calculator.png"));
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("calculator.png"));
   EXPECT_EQ(display->text(), "10.5/4");
 }
 
@@ -269,21 +273,25 @@ class Converter : public testsupport::WindowTest {
     win = open_window();
     // The exchange page's rates refresh (a second after building) and the start-up reminders check
     // each leave a status message; both come first, so the converter's own messages are read alone.
-    QSignalSpy shown(win->statusBar(), &QStatusBar::messageChanged);
+    QSignalSpy shown(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
     const auto seen = [&shown](const QString& text) {
       return std::any_of(shown.cbegin(), shown.cend(), [&text](const QList<QVariant>& args) { return args.at(0) == text; });
     };
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return seen(win->lang[QStringLiteral("rates_updated")]) && seen(win->lang[QStringLiteral("no_reminders")]); },
+        [&] {
+          return seen(testsupport::part<AppContext>(*win).lang[QStringLiteral("rates_updated")]) &&
+                 seen(testsupport::part<AppContext>(*win).lang[QStringLiteral("no_reminders")]);
+        },
         10000));
     // No page lays the converter out; the fields are made here.
     page = std::make_unique<QWidget>();
-    win->amount_entry = new QLineEdit(page.get());
-    win->from_currency_combo = new QComboBox(page.get());
-    win->to_currency_combo = new QComboBox(page.get());
-    for (QComboBox* combo : {win->from_currency_combo.data(), win->to_currency_combo.data()})
+    testsupport::part<ToolsWidgets>(*win).amount_entry = new QLineEdit(page.get());
+    testsupport::part<ToolsWidgets>(*win).from_currency_combo = new QComboBox(page.get());
+    testsupport::part<ToolsWidgets>(*win).to_currency_combo = new QComboBox(page.get());
+    for (QComboBox* combo : {testsupport::part<ToolsWidgets>(*win).from_currency_combo.data(),
+                             testsupport::part<ToolsWidgets>(*win).to_currency_combo.data()})
       combo->addItems({"", "TRY", "USD", "EUR"});
-    win->result_label = new QLabel("-", page.get());
+    testsupport::part<ToolsWidgets>(*win).result_label = new QLabel("-", page.get());
   }
   void TearDown() override {
     page.reset();
@@ -293,13 +301,13 @@ class Converter : public testsupport::WindowTest {
     WindowTest::TearDown();
   }
   void convert(const QString& amount, const QString& from, const QString& to) {
-    win->amount_entry->setText(amount);
-    win->from_currency_combo->setCurrentText(from);
-    win->to_currency_combo->setCurrentText(to);
-    win->statusBar()->clearMessage();
-    win->utility_manager->convert_currency();
+    testsupport::part<ToolsWidgets>(*win).amount_entry->setText(amount);
+    testsupport::part<ToolsWidgets>(*win).from_currency_combo->setCurrentText(from);
+    testsupport::part<ToolsWidgets>(*win).to_currency_combo->setCurrentText(to);
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::part<utils::UtilityManager>(*win).convert_currency();
   }
-  QString status() const { return win->statusBar()->currentMessage(); }
+  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
   QStringList messages() const {
     QStringList out;
     for (const auto& call : prompts->calls()) out << call.title + " | " + call.text;
@@ -308,14 +316,14 @@ class Converter : public testsupport::WindowTest {
 
   std::unique_ptr<cloud_standin::LoopbackServer> rates;
   std::unique_ptr<ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   std::unique_ptr<QWidget> page;
 };
 
 TEST_F(Converter, ConvertsAtTheFeedsRate) {
   open(true);
   convert("100", "USD", "TRY");
-  EXPECT_EQ(win->result_label->text(), "3,850 TRY");
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "3,850 TRY");
   EXPECT_EQ(status(), "100 USD = 3,850 TRY");
   // The message stays its 5000 ms, not the default 3000.
   QTest::qWait(3500);
@@ -323,12 +331,13 @@ TEST_F(Converter, ConvertsAtTheFeedsRate) {
   EXPECT_TRUE(QTest::qWaitFor([this] { return status().isEmpty(); }, 10000));
 
   convert("12,5", "USD", "USD");
-  EXPECT_EQ(win->result_label->text(), "12.50 USD");
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "12.50 USD");
   EXPECT_EQ(status(), "12.50 USD = 12.50 USD");
   convert("0", "TRY", "USD");
-  EXPECT_EQ(win->result_label->text(), "0 USD");
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "0 USD");
   convert("77", "USD", "EUR");
-  EXPECT_EQ(win->result_label->text(), "72.30 EUR") << "77 x 38.5 / 41, rounded for display only";
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "72.30 EUR")
+      << "77 x 38.5 / 41, rounded for display only";
   EXPECT_TRUE(prompts->calls().isEmpty()) << messages().join('\n').toStdString();
 }
 
@@ -337,7 +346,7 @@ TEST_F(Converter, RefusalsLeaveTheResultAlone) {
   convert("100", "USD", "TRY");
   EXPECT_EQ(messages(), QStringList{"Uyarı | Kur bulunamadı: USD -> TRY"});
   EXPECT_EQ(prompts->calls().last().icon, prompts::Icon::Warning);
-  EXPECT_EQ(win->result_label->text(), "-");
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "-");
   EXPECT_EQ(status(), "");
 
   convert("100", "", "TRY");
@@ -348,12 +357,12 @@ TEST_F(Converter, RefusalsLeaveTheResultAlone) {
   EXPECT_EQ(messages().last(), "Eksik Bilgi | 'amount' eksik bilgi.");
   convert("abc", "USD", "TRY");
   EXPECT_EQ(prompts->calls().last().icon, prompts::Icon::Critical);
-  EXPECT_EQ(win->result_label->text(), "-");
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "-");
   EXPECT_EQ(status(), "");
 
   // Equal currencies need no rate.
   convert("100", "USD", "USD");
-  EXPECT_EQ(win->result_label->text(), "100 USD");
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "100 USD");
   EXPECT_EQ(status(), "100 USD = 100 USD");
 }
 

@@ -101,7 +101,7 @@ class Dashboard : public WindowTest {
   static QVariantMap card(const QString& id, const QVariant& balances) {
     return {{"id", id}, {"title", "Hesap " + id}, {"subtitle", "Nakit"}, {"balances", balances}};
   }
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   InterfaceBuilder* b = nullptr;
 };
 

@@ -3,11 +3,11 @@
 // currencies wrap only between them.
 
 #include "core/ids.h"
+#include "modules/cash/currency_manager.h"
 #include "support/header_check.h"
 #include "support/screenshot.h"
 #include "support/text_fit.h"
 #include "support/window_fixture.h"
-#include "modules/cash/currency_manager.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 
@@ -93,7 +93,7 @@ class DashboardWhole : public testsupport::WindowTest {
         ADD_FAILURE() << problem.toStdString();
   }
 
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(DashboardWhole, RatesAndCardsReadWholeOnTheSmallestScreen) {

@@ -151,7 +151,7 @@ class DashboardWorkerTest : public WindowTest {
     read_first = cash_first ? cash.get() : second.get();
     read_later = cash_first ? second.get() : cash.get();
   }
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   QString cash_id, card_id, second_id;
   std::unique_ptr<ScriptedTransactions> cash, card, second;
   ScriptedTransactions* read_first = nullptr;

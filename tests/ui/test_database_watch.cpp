@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "support/test_database.h"
 #include "support/window_fixture.h"
-#include "ui/window/database_watch.h"
+#include "ui/startup/database_watch.h"
 
 #include <QApplication>
 #include <QMainWindow>

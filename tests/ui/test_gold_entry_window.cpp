@@ -5,10 +5,12 @@
 
 #include "core/records/settings_manager.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/stock/dialog_host.h"
 
 #include <QDialogButtonBox>
+#include <QMainWindow>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -17,18 +19,21 @@ namespace {
 class GoldEntryWindow : public testsupport::WindowTest {};
 
 TEST_F(GoldEntryWindow, WindowIsTheHost) {
-  std::unique_ptr<ZivazezEdovaRaz> win = open_window();
-  win->settings_manager->set_setting(QStringLiteral("use_barcode_system"), false);
-  stock::AdvancedGoldEntryDialog dialog(QStringLiteral("In"), QStringLiteral("Bilezik"), 1, win->stock_manager,
-                                        win->product_manager, win.get());
+  testsupport::OwnedWindow win = open_window();
+  testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_barcode_system"), false);
+  stock::AdvancedGoldEntryDialog dialog(
+      QStringLiteral("In"), QStringLiteral("Bilezik"), 1, testsupport::part<AppContext>(*win).stock_manager,
+      testsupport::part<AppContext>(*win).product_manager, &testsupport::part<QMainWindow>(*win));
   EXPECT_FALSE(dialog.use_barcode);
-  EXPECT_EQ(dialog.barcode_history_manager, win->barcode_history_manager);
-  EXPECT_EQ(dialog.lang.keys(), win->lang.keys());
+  EXPECT_EQ(dialog.barcode_history_manager, testsupport::part<AppContext>(*win).barcode_history_manager);
+  EXPECT_EQ(dialog.lang.keys(), testsupport::part<AppContext>(*win).lang.keys());
   EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text(),
-            win->lang.get(QStringLiteral("ok"), QStringLiteral("OK")));
+            testsupport::part<AppContext>(*win).lang.get(QStringLiteral("ok"), QStringLiteral("OK")));
 
-  stock::BarcodeSaleSelectionDialog selection(QStringLiteral("Bilezik"), 1, win->stock_manager, QStringLiteral("Merkez"),
-                                              win->lang, win->product_manager, win.get());
+  stock::BarcodeSaleSelectionDialog selection(
+      QStringLiteral("Bilezik"), 1, testsupport::part<AppContext>(*win).stock_manager, QStringLiteral("Merkez"),
+      testsupport::part<AppContext>(*win).lang, testsupport::part<AppContext>(*win).product_manager,
+      &testsupport::part<QMainWindow>(*win));
   EXPECT_FALSE(selection.use_barcode);
 
   // No parent: the texts of the active language file.

@@ -128,7 +128,7 @@ class WindowHelpers : public WindowTest {
     win.reset();
     WindowTest::TearDown();
   }
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(WindowHelpers, AmountReaderMessages) {

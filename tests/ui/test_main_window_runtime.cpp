@@ -12,8 +12,8 @@
 #include "core/sync/sync_worker.h"
 #include "modules/devices/cloud_call.h"
 #include "support/event_loop.h"
-#include "support/scripted_prompts.h"
 #include "support/screenshot.h"
+#include "support/scripted_prompts.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
 #include "support/window_settled.h"
@@ -95,7 +95,7 @@ class Runtime : public testsupport::WindowTest {
 
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
   std::unique_ptr<ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 // ---- sync worker start and offline notice ----

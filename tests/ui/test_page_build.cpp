@@ -69,8 +69,8 @@ QTabWidget* tabs_of(const QPointer<QWidget>& category) { return qobject_cast<QTa
 class PagesFromTheEventLoop : public WindowTest {
  protected:
   // A window as the program opens one: constructed, shown, and left to the event loop.
-  std::unique_ptr<ZivazezEdovaRaz> opening_window() {
-    auto win = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Merkez"), QStringLiteral("Merkez"));
+  testsupport::OwnedWindow opening_window() {
+    auto win = testsupport::make_window(QStringLiteral("Merkez"), QStringLiteral("Merkez"));
     win->show();
     return win;
   }

@@ -6,11 +6,22 @@
 #include "core/records/records_people.h"
 #include "core/records/records_stock.h"
 #include "modules/crm/debt_manager.h"
+#include "support/window_parts.h"
 #include "tests/ui/tools/search_clicks.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/money/money_widgets.h"
+#include "ui/profiles/transfer_widgets.h"
+#include "ui/repairs/repairs_widgets.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/tools/tools_widgets.h"
+#include "ui/tools/utility_manager.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCompleter>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -47,10 +58,10 @@ TEST_F(PersonScreenTest, PickersAreRefilledOnlyWhileAWorkingPageIsShown) {
   };
   for (const Case& c : {Case{0, false}, Case{1, true}, Case{4, true}, Case{6, false}, Case{7, false}, Case{-1, true}}) {
     SCOPED_TRACE(c.main_tab);
-    if (c.main_tab >= win->tabs->count()) continue;
-    if (c.main_tab >= 0) win->tabs->setCurrentIndex(c.main_tab);
-    QComboBox* combo = picker(win.get(), true);
-    win->st_person_combo = combo;
+    if (c.main_tab >= testsupport::part<ShellWidgets>(*win).tabs->count()) continue;
+    if (c.main_tab >= 0) testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(c.main_tab);
+    QComboBox* combo = picker(&testsupport::part<QMainWindow>(*win), true);
+    testsupport::part<MoneyWidgets>(*win).st_person_combo = combo;
     crm->update_person_comboboxes(c.main_tab < 0);
     EXPECT_EQ(entries(combo), c.refilled ? (QStringList{QString(), QStringLiteral("Mehmet")}) : QStringList{QStringLiteral("eski")});
     delete combo;
@@ -59,25 +70,26 @@ TEST_F(PersonScreenTest, PickersAreRefilledOnlyWhileAWorkingPageIsShown) {
 
 TEST_F(PersonScreenTest, PickersKeepWhatTheyShowedAndOfferContainsCompletion) {
   for (const char* name : {"Ahmet", "Mehmet", "METE", "Zeynep", "Silinen"}) add_person(QString::fromUtf8(name));
-  QComboBox* typed = picker(win.get(), true);
+  QComboBox* typed = picker(&testsupport::part<QMainWindow>(*win), true);
   typed->setEditText(QStringLiteral("Meh"));
-  QComboBox* chosen = picker(win.get(), true, {QString(), QStringLiteral("Zeynep")});
+  QComboBox* chosen = picker(&testsupport::part<QMainWindow>(*win), true, {QString(), QStringLiteral("Zeynep")});
   chosen->setCurrentIndex(1);
-  QComboBox* deleted = picker(win.get(), true, {QStringLiteral("Silinen")});
-  QComboBox* fixed = picker(win.get(), false, {QStringLiteral("Zeynep"), QStringLiteral("eski")});
+  QComboBox* deleted = picker(&testsupport::part<QMainWindow>(*win), true, {QStringLiteral("Silinen")});
+  QComboBox* fixed =
+      picker(&testsupport::part<QMainWindow>(*win), false, {QStringLiteral("Zeynep"), QStringLiteral("eski")});
   fixed->setCurrentIndex(1);
-  QComboBox* repair_filter = picker(win.get(), true, {QStringLiteral("Tümünü Göster")});
-  QComboBox* counter = picker(win.get(), true);
-  win->acc_search_combo = typed;
-  win->report_customer_combo = chosen;
-  win->st_person_combo = deleted;
-  win->transfer_customer_select_combo = fixed;
-  win->repair_filter_combo = repair_filter;
+  QComboBox* repair_filter = picker(&testsupport::part<QMainWindow>(*win), true, {QStringLiteral("Tümünü Göster")});
+  QComboBox* counter = picker(&testsupport::part<QMainWindow>(*win), true);
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo = typed;
+  testsupport::part<ReportsWidgets>(*win).report_customer_combo = chosen;
+  testsupport::part<MoneyWidgets>(*win).st_person_combo = deleted;
+  testsupport::part<TransferWidgets>(*win).transfer_customer_select_combo = fixed;
+  testsupport::part<RepairsWidgets>(*win).repair_filter_combo = repair_filter;
   // One counter picker reachable from two pages, and a page without one.
-  const QVariantMap page{{"person_combo", ZivazezEdovaRaz::registry_value(counter)}};
-  win->stock_widgets[QStringLiteral("Product")].insert(QStringLiteral("Sale"), page);
-  win->stock_widgets[QStringLiteral("Product")].insert(QStringLiteral("Purchase"), page);
-  win->stock_widgets[QStringLiteral("Scrap")].insert(QStringLiteral("Sale"), QVariantMap{{"other", 1}});
+  const QVariantMap page{{"person_combo", AppContext::registry_value(counter)}};
+  testsupport::stock_widgets(*win)[QStringLiteral("Product")].insert(QStringLiteral("Sale"), page);
+  testsupport::stock_widgets(*win)[QStringLiteral("Product")].insert(QStringLiteral("Purchase"), page);
+  testsupport::stock_widgets(*win)[QStringLiteral("Scrap")].insert(QStringLiteral("Sale"), QVariantMap{{"other", 1}});
   db().execute(QStringLiteral("UPDATE persons SET is_deleted = 1 WHERE full_name = 'Silinen'"));
   QSignalSpy index_changes(chosen, &QComboBox::currentIndexChanged);
   testsupport::LogLines log;
@@ -111,8 +123,9 @@ TEST_F(PersonScreenTest, PickersKeepWhatTheyShowedAndOfferContainsCompletion) {
 }
 
 TEST_F(PersonScreenTest, PreviousAndNextWrapWithTheEmptyEntryAsAStop) {
-  QComboBox* combo = picker(win.get(), true, {QString(), QStringLiteral("A"), QStringLiteral("B")});
-  win->acc_search_combo = combo;
+  QComboBox* combo =
+      picker(&testsupport::part<QMainWindow>(*win), true, {QString(), QStringLiteral("A"), QStringLiteral("B")});
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo = combo;
   combo->setCurrentIndex(0);
   QStringList walked;
   for (int i = 0; i < 4; ++i) {
@@ -159,18 +172,19 @@ class NavigationTest : public PersonScreenTest {
 };
 
 TEST_F(NavigationTest, EachKindOfHitOpensItsPageAndRow) {
-  auto* services = qobject_cast<QTabWidget*>(win->repair_tab_widget.data());
-  auto* stocks = qobject_cast<QTabWidget*>(win->stocks_tab_widget.data());
+  auto* services = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).repair_tab_widget.data());
+  auto* stocks = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).stocks_tab_widget.data());
   ASSERT_GE(services->count(), 2);
   services->setCurrentIndex(1);
-  win->repair_table = table_in(services, {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r2")});
+  testsupport::part<RepairsWidgets>(*win).repair_table =
+      table_in(services, {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r2")});
   int definitions_page = -1;
   for (int i = 0; i < stocks->count(); ++i)
     if (stocks->widget(i)->objectName() == QLatin1String("product_definitions_Scrap")) definitions_page = i;
   ASSERT_GE(definitions_page, 0);
   QTableWidget* scrap_table = table_in(stocks, {QStringLiteral("s1"), QStringLiteral("s2")}, definitions_page);
-  win->stock_widgets[QStringLiteral("Scrap")].insert(
-      QStringLiteral("def_form"), QVariantMap{{"table", ZivazezEdovaRaz::registry_value(scrap_table)}});
+  testsupport::stock_widgets(*win)[QStringLiteral("Scrap")].insert(
+      QStringLiteral("def_form"), QVariantMap{{"table", AppContext::registry_value(scrap_table)}});
   add_person(QStringLiteral("Ali"));
   const QString zeki = add_person(QStringLiteral("Zeki"));
   refill();
@@ -183,124 +197,151 @@ TEST_F(NavigationTest, EachKindOfHitOpensItsPageAndRow) {
     int row;
   };
   const std::vector<Case> cases = {
-      {"repair, upper of two", {{"type", "repair"}, {"id", "r2"}}, win->repair_tab_widget, win->repair_table, 1},
-      {"scrap definition", {{"type", "scrap_def"}, {"id", "s2"}}, win->stocks_tab_widget, scrap_table, 1},
-      {"person", {{"type", "person"}, {"id", zeki}}, win->contacts_tab_widget, win->person_table, 1},
-      {"person no longer listed", {{"type", "person"}, {"id", "gone"}}, win->contacts_tab_widget, win->person_table, -1},
+      {"repair, upper of two",
+       {{"type", "repair"}, {"id", "r2"}},
+       testsupport::part<ShellWidgets>(*win).repair_tab_widget,
+       testsupport::part<RepairsWidgets>(*win).repair_table,
+       1},
+      {"scrap definition",
+       {{"type", "scrap_def"}, {"id", "s2"}},
+       testsupport::part<ShellWidgets>(*win).stocks_tab_widget,
+       scrap_table,
+       1},
+      {"person",
+       {{"type", "person"}, {"id", zeki}},
+       testsupport::part<ShellWidgets>(*win).contacts_tab_widget,
+       testsupport::part<CustomersWidgets>(*win).person_table,
+       1},
+      {"person no longer listed",
+       {{"type", "person"}, {"id", "gone"}},
+       testsupport::part<ShellWidgets>(*win).contacts_tab_widget,
+       testsupport::part<CustomersWidgets>(*win).person_table,
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    win->tabs->setCurrentIndex(0);
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
     c.table->clearSelection();
-    win->navigate_to_item(c.hit);
-    EXPECT_EQ(win->tabs->currentWidget(), c.main_page);
-    EXPECT_TRUE(c.table->isVisibleTo(win.get()));
+    testsupport::navigate_to_item(*win, c.hit);
+    EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentWidget(), c.main_page);
+    EXPECT_TRUE(c.table->isVisibleTo(&testsupport::part<QMainWindow>(*win)));
     EXPECT_EQ(selected_row(c.table), c.row);
   }
   // The person's row loads the form as a click would.
-  win->navigate_to_item({{"type", "person"}, {"id", zeki}});
-  EXPECT_EQ(win->contact_full_name_entry->text(), QStringLiteral("Zeki"));
+  testsupport::navigate_to_item(*win, {{"type", "person"}, {"id", zeki}});
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text(), QStringLiteral("Zeki"));
 }
 
 TEST_F(NavigationTest, MissingTargetsStopSilently) {
   const auto unchanged = [this](const QVariantMap& hit) {
-    win->tabs->setCurrentIndex(2);
-    win->navigate_to_item(hit);
-    return win->tabs->currentIndex() == 2;
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(2);
+    testsupport::navigate_to_item(*win, hit);
+    return testsupport::part<ShellWidgets>(*win).tabs->currentIndex() == 2;
   };
-  win->stock_widgets.remove(QStringLiteral("Product"));
+  testsupport::stock_widgets(*win).remove(QStringLiteral("Product"));
   EXPECT_TRUE(unchanged({{"type", "product_def"}, {"id", "x"}}));  // no definitions table
   EXPECT_TRUE(unchanged({{"type", "debt"}, {"id", "x"}}));         // no accounts tab
   EXPECT_TRUE(unchanged({{"type", "başka"}, {"id", "x"}}));
   EXPECT_TRUE(unchanged({}));
-  win->repair_table = nullptr;
+  testsupport::part<RepairsWidgets>(*win).repair_table = nullptr;
   EXPECT_FALSE(unchanged({{"type", "repair"}, {"id", "x"}}));  // the category still comes to the front
-  EXPECT_EQ(win->tabs->currentWidget(), win->repair_tab_widget.data());
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentWidget(),
+            testsupport::part<ShellWidgets>(*win).repair_tab_widget.data());
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
 
 TEST_F(NavigationTest, MenuHitsMoveBetweenPagesWithinBounds) {
-  auto* stocks = qobject_cast<QTabWidget*>(win->stocks_tab_widget.data());
-  const int stock_index = win->tabs->indexOf(stocks);
+  auto* stocks = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).stocks_tab_widget.data());
+  const int stock_index = testsupport::part<ShellWidgets>(*win).tabs->indexOf(stocks);
   stocks->setCurrentIndex(0);
-  win->navigate_to_item({{"type", "navigation"}, {"main_idx", stock_index}, {"sub_idx", 2}});
-  EXPECT_EQ(win->tabs->currentIndex(), stock_index);
+  testsupport::navigate_to_item(*win, {{"type", "navigation"}, {"main_idx", stock_index}, {"sub_idx", 2}});
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentIndex(), stock_index);
   EXPECT_EQ(stocks->currentIndex(), 2);
-  win->navigate_to_item({{"type", "navigation"}, {"main_idx", stock_index}, {"sub_idx", stocks->count()}});
+  testsupport::navigate_to_item(*win,
+                                {{"type", "navigation"}, {"main_idx", stock_index}, {"sub_idx", stocks->count()}});
   EXPECT_EQ(stocks->currentIndex(), 2);
   // Beyond the last main tab: the main tab stays, the sub page still applies to the current one.
-  win->navigate_to_item({{"type", "navigation"}, {"main_idx", win->tabs->count() + 3}, {"sub_idx", 1}});
-  EXPECT_EQ(win->tabs->currentIndex(), stock_index);
+  testsupport::navigate_to_item(
+      *win,
+      {{"type", "navigation"}, {"main_idx", testsupport::part<ShellWidgets>(*win).tabs->count() + 3}, {"sub_idx", 1}});
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentIndex(), stock_index);
   EXPECT_EQ(stocks->currentIndex(), 1);
-  win->navigate_to_item({{"type", "navigation"}, {"main_idx", 0}, {"sub_idx", QVariant()}});
-  EXPECT_EQ(win->tabs->currentIndex(), 0);
+  testsupport::navigate_to_item(*win, {{"type", "navigation"}, {"main_idx", 0}, {"sub_idx", QVariant()}});
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentIndex(), 0);
 }
 
 TEST_F(NavigationTest, DebtHitsChooseTheTableByRecordType) {
-  win->tabs->addTab(new QTabWidget, QStringLiteral("Cari"));
-  auto* accounts = qobject_cast<QTabWidget*>(win->tabs->widget(win->tabs->count() - 1));
+  testsupport::part<ShellWidgets>(*win).tabs->addTab(new QTabWidget, QStringLiteral("Cari"));
+  auto* accounts = qobject_cast<QTabWidget*>(
+      testsupport::part<ShellWidgets>(*win).tabs->widget(testsupport::part<ShellWidgets>(*win).tabs->count() - 1));
   accounts->addTab(new QWidget, QStringLiteral("Alacaklar"));
-  win->accounts_tab_widget = accounts;
+  testsupport::part<CustomersWidgets>(*win).accounts_tab_widget = accounts;
   core::db::DebtRecord owed;
   owed.record_type = QStringLiteral("Payable");
   owed.person_full_name = QStringLiteral("Ali");
-  win->debt_manager->add_item(owed);
-  win->receivables_table = table_in(accounts, {owed.id});
-  win->payables_table = table_in(accounts, {QStringLiteral("x"), owed.id});
-  win->navigate_to_item({{"type", "debt"}, {"id", owed.id}});
-  EXPECT_EQ(win->tabs->currentWidget(), accounts);
-  EXPECT_EQ(selected_row(win->payables_table), 1);
-  EXPECT_EQ(selected_row(win->receivables_table), -1);
+  testsupport::part<AppContext>(*win).debt_manager->add_item(owed);
+  testsupport::part<CustomersWidgets>(*win).receivables_table = table_in(accounts, {owed.id});
+  testsupport::part<CustomersWidgets>(*win).payables_table = table_in(accounts, {QStringLiteral("x"), owed.id});
+  testsupport::navigate_to_item(*win, {{"type", "debt"}, {"id", owed.id}});
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentWidget(), accounts);
+  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).payables_table), 1);
+  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).receivables_table), -1);
 }
 
 TEST_F(NavigationTest, HitRowsKeepTheirOrderAndEachButtonGoesToItsOwnHit) {
   const QString ali = add_person(QStringLiteral("Ali"));
   const QString veli = add_person(QStringLiteral("Veli"));
   refill();
-  utils::SearchResultsModel* results = utils::search_results_model(win->search_results_table);
+  utils::SearchResultsModel* results =
+      utils::search_results_model(testsupport::part<ToolsWidgets>(*win).search_results_table);
   ASSERT_NE(results, nullptr);
-  win->_add_search_result(QStringLiteral("Kişi"), QStringLiteral("Ali"), QStringLiteral("Tel: "), {{"type", "person"}, {"id", ali}});
-  win->_add_search_result(QStringLiteral("Kişi"), QStringLiteral("Veli"), QStringLiteral("Tel: 1"), {{"type", "person"}, {"id", veli}});
+  testsupport::part<utils::UtilityManager>(*win)._add_search_result(
+      QStringLiteral("Kişi"), QStringLiteral("Ali"), QStringLiteral("Tel: "), {{"type", "person"}, {"id", ali}});
+  testsupport::part<utils::UtilityManager>(*win)._add_search_result(
+      QStringLiteral("Kişi"), QStringLiteral("Veli"), QStringLiteral("Tel: 1"), {{"type", "person"}, {"id", veli}});
   ASSERT_EQ(results->rowCount(), 2);
   EXPECT_EQ(results->index(1, 1).data().toString(), QStringLiteral("Veli"));
   EXPECT_EQ(results->index(1, 2).data().toString(), QStringLiteral("Tel: 1"));
-  EXPECT_EQ(results->index(1, 3).data().toString(), win->lang[QStringLiteral("go_to_record")]);
-  win->show();
-  searchtest::click_go(win->search_results_table, 1);
-  EXPECT_EQ(selected_row(win->person_table), row_of(QStringLiteral("Veli")));
-  searchtest::click_go(win->search_results_table, 0);
-  EXPECT_EQ(selected_row(win->person_table), row_of(QStringLiteral("Ali")));
+  EXPECT_EQ(results->index(1, 3).data().toString(),
+            testsupport::part<AppContext>(*win).lang[QStringLiteral("go_to_record")]);
+  testsupport::part<QMainWindow>(*win).show();
+  searchtest::click_go(testsupport::part<ToolsWidgets>(*win).search_results_table, 1);
+  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), row_of(QStringLiteral("Veli")));
+  searchtest::click_go(testsupport::part<ToolsWidgets>(*win).search_results_table, 0);
+  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), row_of(QStringLiteral("Ali")));
 }
 
 TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefill) {
   QStringList ids;
   for (int i = 0; i < 250; ++i) ids << add_person(QStringLiteral("Kişi %1").arg(i, 3, 10, QLatin1Char('0')));
   refill();
-  auto* customers = qobject_cast<QTabWidget*>(win->contacts_tab_widget.data());
+  auto* customers = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).contacts_tab_widget.data());
   customers->setCurrentIndex(0);
-  win->tabs->setCurrentIndex(0);
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
   QTest::qWait(80);
 
-  QSignalSpy emptied(win->person_table->model(), &QAbstractItemModel::rowsRemoved);
-  win->navigate_to_item({{"type", "person"}, {"id", ids[200]}});
-  EXPECT_EQ(selected_row(win->person_table), 200);
+  QSignalSpy emptied(testsupport::part<CustomersWidgets>(*win).person_table->model(), &QAbstractItemModel::rowsRemoved);
+  testsupport::navigate_to_item(*win, {{"type", "person"}, {"id", ids[200]}});
+  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), 200);
   // The tab change's refresh 50 ms later refills the list, 100 rows per turn, dropping the selection.
   ASSERT_TRUE(QTest::qWaitFor([&] { return emptied.count() > 0; }, 5000));
   wait_filled();
   QTest::qWait(20);
-  EXPECT_TRUE(win->person_table->isVisibleTo(win.get()));
-  EXPECT_TRUE(customers->currentWidget()->isAncestorOf(win->person_table));
-  EXPECT_EQ(selected_row(win->person_table), 200);
-  const QRect cell = win->person_table->visualItemRect(win->person_table->item(200, 0));
-  EXPECT_TRUE(win->person_table->viewport()->rect().contains(cell.center()));
+  EXPECT_TRUE(
+      testsupport::part<CustomersWidgets>(*win).person_table->isVisibleTo(&testsupport::part<QMainWindow>(*win)));
+  EXPECT_TRUE(customers->currentWidget()->isAncestorOf(testsupport::part<CustomersWidgets>(*win).person_table));
+  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), 200);
+  const QRect cell = testsupport::part<CustomersWidgets>(*win).person_table->visualItemRect(
+      testsupport::part<CustomersWidgets>(*win).person_table->item(200, 0));
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).person_table->viewport()->rect().contains(cell.center()));
 
   // A row the user picks meanwhile wins over the navigation's.
-  win->tabs->setCurrentIndex(0);
-  win->navigate_to_item({{"type", "person"}, {"id", ids[200]}});
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
+  testsupport::navigate_to_item(*win, {{"type", "person"}, {"id", ids[200]}});
   click_cell(3, 0);
   refill();
   QTest::qWait(20);
-  EXPECT_EQ(selected_row(win->person_table), -1);
+  EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), -1);
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 
 #include "core/records/records_people.h"
 #include "modules/crm/debt_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/customers_widgets.h"
 
 #include <QComboBox>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QUuid>
@@ -57,20 +61,21 @@ TEST_F(PersonScreenTest, SavingChecksTheNameAndRefusesTakenOnes) {
     refill();
     crm->_clear_person_form();
     if (!c.selected.isEmpty()) click_cell(row_of(c.selected), 0);
-    type_into(win->contact_full_name_entry, c.typed);
+    type_into(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry, c.typed);
     const qsizetype calls_before = prompts.calls().size();
     // Only the update button needs a selection to be enabled; a case without one calls the handler.
     if (c.update && c.selected.isEmpty())
       crm->_add_update_person(true);
     else
-      QTest::mouseClick(c.update ? win->update_person_btn.data() : add_button(), Qt::LeftButton);
+      QTest::mouseClick(c.update ? testsupport::part<CustomersWidgets>(*win).update_person_btn.data() : add_button(),
+                        Qt::LeftButton);
     const QList<PromptCall> shown = prompts.calls().mid(calls_before);
     if (c.warning_title.isEmpty()) {
       EXPECT_TRUE(shown.isEmpty());
     } else {
       ASSERT_EQ(shown.size(), 1);
       EXPECT_EQ(shown[0].icon, prompts::Icon::Warning);
-      EXPECT_EQ(shown[0].title, win->lang[c.warning_title]);
+      EXPECT_EQ(shown[0].title, testsupport::part<AppContext>(*win).lang[c.warning_title]);
     }
     QStringList expected = c.names_after;
     expected.sort();
@@ -83,10 +88,12 @@ TEST_F(PersonScreenTest, SavingChecksTheNameAndRefusesTakenOnes) {
 }
 
 TEST_F(PersonScreenTest, ANameOverTheLimitIsRefusedByTheHandlerToo) {
-  type_into(win->contact_full_name_entry, QString(151, QLatin1Char('b')));
-  EXPECT_EQ(win->contact_full_name_entry->text().size(), 150);  // the field stops at 150
-  win->contact_full_name_entry->setMaxLength(32767);            // as if the limit were lifted
-  win->contact_full_name_entry->setText(QString(151, QLatin1Char('b')));
+  type_into(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry, QString(151, QLatin1Char('b')));
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text().size(),
+            150);  // the field stops at 150
+  testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->setMaxLength(
+      32767);  // as if the limit were lifted
+  testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->setText(QString(151, QLatin1Char('b')));
   QTest::mouseClick(add_button(), Qt::LeftButton);
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Uyarı"));
@@ -133,8 +140,8 @@ class PersonRenameTest : public PersonScreenTest {
 
   void rename_ali(const QString& new_name) {
     click_cell(row_of(QStringLiteral("Ali Veli")), 1);
-    type_into(win->contact_full_name_entry, new_name);
-    QTest::mouseClick(win->update_person_btn, Qt::LeftButton);
+    type_into(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry, new_name);
+    QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).update_person_btn, Qt::LeftButton);
   }
 
   QStringList ids_named(const char* table, const char* column, const QString& name, const QString& profile) {
@@ -165,7 +172,8 @@ TEST_F(PersonRenameTest, ANewNameReachesEveryLedgerRowOfTheProfileWithOneEventEa
   rename_ali(QStringLiteral("Ayşe Kaya"));
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(live_names(), (QStringList{QStringLiteral("Ayşe Kaya"), QStringLiteral("Veli Ali")}));
-  EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("Person 'Ayşe Kaya' updated."));
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            QStringLiteral("Person 'Ayşe Kaya' updated."));
 
   for (const auto& [table, column] : kNameTables) {
     SCOPED_TRACE(table);
@@ -206,13 +214,14 @@ TEST_F(PersonRenameTest, ACaseOnlyChangeKeepsTheStoredNameAndSavesTheRest) {
   rename_ali(QStringLiteral("ALI VELI"));
   // The form was cleared after the save; the phone typed now goes with the next save.
   click_cell(row_of(QStringLiteral("Ali Veli")), 0);
-  type_into(win->contact_full_name_entry, QStringLiteral("ALI VELI"));
-  type_into(win->contact_phone_entry, QStringLiteral("0555 111 22 33"));
-  QTest::mouseClick(win->update_person_btn, Qt::LeftButton);
+  type_into(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry, QStringLiteral("ALI VELI"));
+  type_into(testsupport::part<CustomersWidgets>(*win).contact_phone_entry, QStringLiteral("0555 111 22 33"));
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).update_person_btn, Qt::LeftButton);
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(column_values(QStringLiteral("SELECT CONCAT(full_name, '|', phone_number) FROM persons WHERE id = %s"), {ali}),
             QStringList{QStringLiteral("Ali Veli|0555 111 22 33")});
-  EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("Person 'Ali Veli' updated."));
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            QStringLiteral("Person 'Ali Veli' updated."));
   for (const auto& [table, column] : kNameTables)
     EXPECT_EQ(column_values(QStringLiteral("SELECT COUNT(*) FROM local_sync_queue WHERE table_name = %s"),
                             {QString::fromLatin1(table)}),
@@ -232,7 +241,7 @@ TEST_F(PersonRenameTest, AFailureInsideTheRenameLeavesEverythingAsBefore) {
   EXPECT_TRUE(prompts.calls()[0].text.contains(QStringLiteral("vade kilitli")));
   EXPECT_EQ(snapshot(), before);
   // The form keeps what was typed, for another try.
-  EXPECT_EQ(win->contact_full_name_entry->text(), QStringLiteral("Ayşe Kaya"));
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text(), QStringLiteral("Ayşe Kaya"));
 }
 
 // ---- delete ----
@@ -243,22 +252,22 @@ TEST_F(PersonScreenTest, AnUnpaidDebtBlocksDeletingUntilItIsItselfDeleted) {
   debt.record_type = QStringLiteral("Receivable");
   debt.person_full_name = QStringLiteral("Ali Veli");
   debt.original_amount = 100;
-  win->debt_manager->add_item(debt);
-  auto* accounts_picker = new QComboBox(win.get());
+  testsupport::part<AppContext>(*win).debt_manager->add_item(debt);
+  auto* accounts_picker = new QComboBox(&testsupport::part<QMainWindow>(*win));
   accounts_picker->setEditable(true);
   accounts_picker->addItems({QString(), QStringLiteral("Ali Veli")});
   accounts_picker->setCurrentIndex(1);
-  win->acc_search_combo = accounts_picker;
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo = accounts_picker;
   refill();
 
   click_cell(row_of(QStringLiteral("Ali Veli")), 0);
-  QTest::mouseClick(win->delete_person_btn, Qt::LeftButton);
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).delete_person_btn, Qt::LeftButton);
   ASSERT_EQ(prompts.calls().size(), 1);  // no confirmation asked
   EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("Cannot delete person with active debt/credit records."));
 
   db().execute(QStringLiteral("UPDATE debt_records SET is_deleted = 1"));
   prompts.answer(1);  // "Hayır"
-  QTest::mouseClick(win->delete_person_btn, Qt::LeftButton);
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).delete_person_btn, Qt::LeftButton);
   ASSERT_EQ(prompts.calls().size(), 2);
   EXPECT_EQ(prompts.calls()[1].icon, prompts::Icon::Question);
   EXPECT_EQ(prompts.calls()[1].text, QStringLiteral("'Ali Veli' - confirm_delete_prompt"));
@@ -266,15 +275,16 @@ TEST_F(PersonScreenTest, AnUnpaidDebtBlocksDeletingUntilItIsItselfDeleted) {
   EXPECT_EQ(accounts_picker->currentText(), QStringLiteral("Ali Veli"));
 
   prompts.answer(0);  // "Evet"
-  QTest::mouseClick(win->delete_person_btn, Qt::LeftButton);
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).delete_person_btn, Qt::LeftButton);
   EXPECT_EQ(prompts.calls().size(), 3);
   EXPECT_TRUE(live_names().isEmpty());
   EXPECT_EQ(column_values(QStringLiteral("SELECT is_deleted FROM persons WHERE id = %s"), {ali}), QStringList{QStringLiteral("1")});
   EXPECT_LE(accounts_picker->currentIndex(), 0);  // nothing, or the refill's empty first entry
   EXPECT_FALSE(accounts_picker->findText(QStringLiteral("Ali Veli")) >= 0);
   EXPECT_TRUE(accounts_picker->currentText().isEmpty());
-  EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("Person 'Ali Veli' deleted."));
-  EXPECT_TRUE(win->contact_full_name_entry->text().isEmpty());
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            QStringLiteral("Person 'Ali Veli' deleted."));
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text().isEmpty());
 }
 
 TEST_F(PersonScreenTest, ADeleteThatWritesNothingIsReportedAsFailed) {
@@ -289,12 +299,13 @@ TEST_F(PersonScreenTest, ADeleteThatWritesNothingIsReportedAsFailed) {
       db().execute(QStringLiteral("UPDATE persons SET profile_id = %s WHERE id = %s"), {other_profile, ali});
   };
   prompts.answer(0);
-  QTest::mouseClick(win->delete_person_btn, Qt::LeftButton);
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).delete_person_btn, Qt::LeftButton);
   ASSERT_EQ(prompts.calls().size(), 2);
   EXPECT_EQ(prompts.calls()[1].icon, prompts::Icon::Critical);
   EXPECT_EQ(prompts.calls()[1].title, QStringLiteral("Hata"));
   EXPECT_EQ(prompts.calls()[1].text, QStringLiteral("Kişi silinemedi."));
-  EXPECT_NE(win->statusBar()->currentMessage(), QStringLiteral("Person 'Ali Veli' deleted."));
+  EXPECT_NE(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            QStringLiteral("Person 'Ali Veli' deleted."));
 }
 
 // ---- list ----
@@ -305,7 +316,8 @@ TEST_F(PersonScreenTest, TheListSortsByLowerCasedCodePointsAndFiltersOnNames) {
     add_person(QString::fromUtf8(name));
   refill();
   QStringList shown;
-  for (int row = 0; row < win->person_table->rowCount(); ++row) shown << win->person_table->item(row, 0)->text();
+  for (int row = 0; row < testsupport::part<CustomersWidgets>(*win).person_table->rowCount(); ++row)
+    shown << testsupport::part<CustomersWidgets>(*win).person_table->item(row, 0)->text();
   EXPECT_EQ(shown, (QStringList{QStringLiteral("ahmet"), QStringLiteral("İsmail"), QStringLiteral("Zeynep"),
                                 QStringLiteral("Çağla"), QStringLiteral("ılgaz"), QString::fromUtf8("\uFB00ru"),
                                 QString::fromUtf8("\U0001D49Cli")}));
@@ -315,57 +327,62 @@ TEST_F(PersonScreenTest, TheListSortsByLowerCasedCodePointsAndFiltersOnNames) {
   add_person(QStringLiteral("Ahmet Mahir"), QString(), QStringLiteral("\nİkinci satır"));
   add_person(QStringLiteral("Zeynep"), QStringLiteral("0533"), QStringLiteral("Çarşı 5\nKat 2"));
   refill();
-  EXPECT_EQ(win->person_table->item(row_of(QStringLiteral("Zeynep")), 2)->text(), QStringLiteral("Çarşı 5"));
-  EXPECT_EQ(win->person_table->item(row_of(QStringLiteral("Ahmet Mahir")), 2)->text(), QString());
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).person_table->item(row_of(QStringLiteral("Zeynep")), 2)->text(),
+            QStringLiteral("Çarşı 5"));
+  EXPECT_EQ(
+      testsupport::part<CustomersWidgets>(*win).person_table->item(row_of(QStringLiteral("Ahmet Mahir")), 2)->text(),
+      QString());
   const auto visible = [this] {
     QStringList names;
-    for (int row = 0; row < win->person_table->rowCount(); ++row)
-      if (!win->person_table->isRowHidden(row)) names << win->person_table->item(row, 0)->text();
+    for (int row = 0; row < testsupport::part<CustomersWidgets>(*win).person_table->rowCount(); ++row)
+      if (!testsupport::part<CustomersWidgets>(*win).person_table->isRowHidden(row))
+        names << testsupport::part<CustomersWidgets>(*win).person_table->item(row, 0)->text();
     return names;
   };
   for (const QString& typed : {QStringLiteral("mah"), QStringLiteral("MAH")}) {
-    type_into(win->contact_search_entry, typed);
+    type_into(testsupport::part<CustomersWidgets>(*win).contact_search_entry, typed);
     EXPECT_EQ(visible(), (QStringList{QStringLiteral("Ahmet Mahir"), QStringLiteral("Mahmut")}));
   }
-  type_into(win->contact_search_entry, QStringLiteral("0532"));
+  type_into(testsupport::part<CustomersWidgets>(*win).contact_search_entry, QStringLiteral("0532"));
   EXPECT_TRUE(visible().isEmpty());
-  win->contact_search_entry->clear();
+  testsupport::part<CustomersWidgets>(*win).contact_search_entry->clear();
   EXPECT_EQ(visible().size(), 3);
 }
 
 TEST_F(PersonScreenTest, SelectingLoadsTheFormAndClearingEmptiesIt) {
   add_person(QStringLiteral("Zeynep"), QStringLiteral("0533"), QStringLiteral("Çarşı 5\nKat 2"));
   refill();
-  EXPECT_FALSE(win->update_person_btn->isEnabled());
-  EXPECT_FALSE(win->delete_person_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).update_person_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).delete_person_btn->isEnabled());
   click_cell(0, 1);
-  EXPECT_EQ(win->contact_full_name_entry->text(), QStringLiteral("Zeynep"));
-  EXPECT_EQ(win->contact_phone_entry->text(), QStringLiteral("0533"));
-  EXPECT_EQ(win->contact_address_text_edit->toPlainText(), QStringLiteral("Çarşı 5\nKat 2"));
-  EXPECT_TRUE(win->update_person_btn->isEnabled());
-  EXPECT_TRUE(win->delete_person_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text(), QStringLiteral("Zeynep"));
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_phone_entry->text(), QStringLiteral("0533"));
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_address_text_edit->toPlainText(),
+            QStringLiteral("Çarşı 5\nKat 2"));
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).update_person_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).delete_person_btn->isEnabled());
 
   QTest::mouseClick(clear_button(), Qt::LeftButton);
-  EXPECT_TRUE(win->contact_full_name_entry->text().isEmpty());
-  EXPECT_TRUE(win->contact_address_text_edit->toPlainText().isEmpty());
-  EXPECT_TRUE(win->person_table->selectedItems().isEmpty());
-  EXPECT_FALSE(win->update_person_btn->isEnabled());
-  EXPECT_TRUE(win->contact_full_name_entry->hasFocus());
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text().isEmpty());
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_address_text_edit->toPlainText().isEmpty());
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).person_table->selectedItems().isEmpty());
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).update_person_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->hasFocus());
 
   click_cell(0, 0);
   refill();  // a refill drops the selection and empties the form
-  EXPECT_TRUE(win->contact_full_name_entry->text().isEmpty());
-  EXPECT_FALSE(win->delete_person_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text().isEmpty());
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).delete_person_btn->isEnabled());
 }
 
 TEST_F(PersonScreenTest, TabWalksTheFormInOrder) {
-  win->contact_phone_entry->setFocus();
-  QTest::keyClick(win->contact_phone_entry, Qt::Key_Tab);
-  EXPECT_TRUE(win->contact_address_text_edit->hasFocus());
+  testsupport::part<CustomersWidgets>(*win).contact_phone_entry->setFocus();
+  QTest::keyClick(testsupport::part<CustomersWidgets>(*win).contact_phone_entry, Qt::Key_Tab);
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_address_text_edit->hasFocus());
   clear_button()->setFocus();
   QTest::keyClick(clear_button(), Qt::Key_Tab);
-  EXPECT_TRUE(win->contact_search_entry->hasFocus());
-  EXPECT_EQ(win->contact_phone_entry->maxLength(), 50);
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_search_entry->hasFocus());
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).contact_phone_entry->maxLength(), 50);
 }
 
 }  // namespace

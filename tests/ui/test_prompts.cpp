@@ -4,7 +4,8 @@
 #include "modules/prompts.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/qt_prompts.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -248,34 +250,36 @@ class WindowPromptsTest : public testsupport::WindowTest {
     win.reset();
     WindowTest::TearDown();
   }
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(WindowPromptsTest, ConfirmAndAmountBoxesGoThroughThePrompts) {
   ScriptedPrompts scripted;
   scripted.answer(QStringLiteral("Evet"));
   scripted.answer(1);
-  EXPECT_TRUE(win->_show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
-  EXPECT_FALSE(win->_show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
+  EXPECT_TRUE(
+      testsupport::part<AppContext>(*win)._show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
+  EXPECT_FALSE(
+      testsupport::part<AppContext>(*win)._show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
   ASSERT_EQ(scripted.calls().size(), 2);
   const PromptCall& confirm = scripted.calls()[0];
   EXPECT_EQ(confirm.icon, prompts::Icon::Question);
   EXPECT_EQ(confirm.title, QStringLiteral("Sil"));
   EXPECT_EQ(confirm.text, QStringLiteral("Emin misiniz?"));
   EXPECT_EQ(confirm.options, QStringList({QStringLiteral("Evet"), QStringLiteral("Hayır")}));
-  EXPECT_EQ(confirm.parent, win.get());
+  EXPECT_EQ(confirm.parent, &testsupport::part<QMainWindow>(*win));
 
-  QLineEdit edit(win.get());
-  EXPECT_FALSE(win->get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
+  QLineEdit edit(&testsupport::part<QMainWindow>(*win));
+  EXPECT_FALSE(testsupport::part<AppContext>(*win).get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
   edit.setText(QStringLiteral("1,2,3"));
-  EXPECT_FALSE(win->get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
+  EXPECT_FALSE(testsupport::part<AppContext>(*win).get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
   ASSERT_EQ(scripted.calls().size(), 4);
   EXPECT_EQ(scripted.calls()[2].icon, prompts::Icon::Warning);
   EXPECT_EQ(scripted.calls()[2].title, QStringLiteral("Eksik Bilgi"));
   EXPECT_EQ(scripted.calls()[2].text, QStringLiteral("'Tutar' eksik bilgi."));
   EXPECT_EQ(scripted.calls()[3].icon, prompts::Icon::Critical);
   EXPECT_EQ(scripted.calls()[3].title, QStringLiteral("Hata"));
-  EXPECT_EQ(scripted.calls()[3].parent, win.get());
+  EXPECT_EQ(scripted.calls()[3].parent, &testsupport::part<QMainWindow>(*win));
 }
 
 }  // namespace

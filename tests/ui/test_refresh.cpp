@@ -8,10 +8,10 @@
 #include "core/records/settings_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/person_manager.h"
-#include "ui/customers/crm_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/window_fixture.h"
+#include "ui/customers/crm_manager.h"
 #include "ui/widgets/busy_dialog.h"
 
 #include <QApplication>
@@ -55,7 +55,7 @@ void settle(ZivazezEdovaRaz& w) {
 
 class Refresh : public WindowTest {
  protected:
-  std::unique_ptr<ZivazezEdovaRaz> settled_window() {
+  testsupport::OwnedWindow settled_window() {
     auto w = open_window();
     settle(*w);
     return w;
@@ -76,9 +76,9 @@ DefForm register_def_form(ZivazezEdovaRaz& w, const QString& type) {
   form.table->selectRow(0);
   form.update_btn->setEnabled(false);
   form.delete_btn->setEnabled(false);
-  QVariantMap def_form{{"table", ZivazezEdovaRaz::registry_value(form.table)},
-                       {"update_btn", ZivazezEdovaRaz::registry_value(form.update_btn)},
-                       {"delete_btn", ZivazezEdovaRaz::registry_value(form.delete_btn)}};
+  QVariantMap def_form{{"table", AppContext::registry_value(form.table)},
+                       {"update_btn", AppContext::registry_value(form.update_btn)},
+                       {"delete_btn", AppContext::registry_value(form.delete_btn)}};
   w.stock_widgets[type].insert(QStringLiteral("def_form"), def_form);
   return form;
 }
@@ -429,10 +429,10 @@ StockScreen register_stock_screen(ZivazezEdovaRaz& w, const QString& type) {
   s.sale->setEditable(true);
   s.purchase->setEditable(true);
   QVariantMap& entry = w.stock_widgets[type];
-  entry.insert("def_form", QVariantMap{{"category", ZivazezEdovaRaz::registry_value(s.category)}});
-  entry.insert("type_filter_combo", ZivazezEdovaRaz::registry_value(s.filter));
-  entry.insert("Sale", QVariantMap{{"product_combo", ZivazezEdovaRaz::registry_value(s.sale)}});
-  entry.insert("Purchase", QVariantMap{{"product_combo", ZivazezEdovaRaz::registry_value(s.purchase)}});
+  entry.insert("def_form", QVariantMap{{"category", AppContext::registry_value(s.category)}});
+  entry.insert("type_filter_combo", AppContext::registry_value(s.filter));
+  entry.insert("Sale", QVariantMap{{"product_combo", AppContext::registry_value(s.sale)}});
+  entry.insert("Purchase", QVariantMap{{"product_combo", AppContext::registry_value(s.purchase)}});
   return s;
 }
 
@@ -635,12 +635,12 @@ TEST_F(Refresh, ButtonsFollowTheSelection) {
   QPushButton p_del, p_price, s_del, s_price;
   s_del.setEnabled(true);
   s_price.setEnabled(true);
-  w->stock_widgets["Product"] = {{"stock_table", ZivazezEdovaRaz::registry_value(&product_table)},
-                                 {"delete_stock_btn", ZivazezEdovaRaz::registry_value(&p_del)},
-                                 {"update_price_btn", ZivazezEdovaRaz::registry_value(&p_price)}};
-  w->stock_widgets["Scrap"] = {{"stock_table", ZivazezEdovaRaz::registry_value(&scrap_table)},
-                               {"delete_stock_btn", ZivazezEdovaRaz::registry_value(&s_del)},
-                               {"update_price_btn", ZivazezEdovaRaz::registry_value(&s_price)}};
+  w->stock_widgets["Product"] = {{"stock_table", AppContext::registry_value(&product_table)},
+                                 {"delete_stock_btn", AppContext::registry_value(&p_del)},
+                                 {"update_price_btn", AppContext::registry_value(&p_price)}};
+  w->stock_widgets["Scrap"] = {{"stock_table", AppContext::registry_value(&scrap_table)},
+                               {"delete_stock_btn", AppContext::registry_value(&s_del)},
+                               {"update_price_btn", AppContext::registry_value(&s_price)}};
   p_del.setEnabled(false);
   w->_update_stock_button_states("Product");
   EXPECT_TRUE(p_del.isEnabled());

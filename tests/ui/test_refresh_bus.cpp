@@ -10,9 +10,13 @@
 #include "modules/sales/pos_cart.h"
 #include "modules/sales/transaction_service.h"
 #include "modules/stock/stock_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMap>
 #include <QPointer>
 #include <QTest>
@@ -33,13 +37,14 @@ class RefreshByTable : public quicktest::QuickDialogTest {
     QuickDialogTest::SetUp();
     reopen_with_accounts();
     ASSERT_FALSE(cash_id.isEmpty());
-    win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 20, 4000, QStringLiteral("Vitrin"));
+    testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 20, 4000,
+                                                                                  QStringLiteral("Vitrin"));
     // The seeding's own commits reach the bus before counting starts.
     QApplication::processEvents();
-    QObject::connect(win->refresh_bus, &RefreshBus::screen_refreshed, win.get(),
-                     [this](const QString& name) { refreshed[name] += 1; });
-    QObject::connect(win->refresh_bus, &RefreshBus::tables_changed, win.get(),
-                     [this](const QStringList& tables) { sets << tables; });
+    QObject::connect(testsupport::part<AppContext>(*win).refresh_bus, &RefreshBus::screen_refreshed,
+                     &testsupport::part<QMainWindow>(*win), [this](const QString& name) { refreshed[name] += 1; });
+    QObject::connect(testsupport::part<AppContext>(*win).refresh_bus, &RefreshBus::tables_changed,
+                     &testsupport::part<QMainWindow>(*win), [this](const QStringList& tables) { sets << tables; });
   }
 
   // Two coins sold at the counter to Ayşe: 1000 in cash, the rest on her account.
@@ -53,17 +58,18 @@ class RefreshByTable : public quicktest::QuickDialogTest {
                      {"amount", 1000.0}, {"currency", "TRY"}, {"total_val", 1000.0}, {"amount_base", 1000.0}},
          sales::Json{{"method_type", "On Credit"}, {"amount_base", 8000.0}}});
     const sales::Json lines(cart);
-    win->transaction_service->process_pos_transaction(sales::Json{{"cart", lines},
-                                                                  {"person_name", "Ayşe Yılmaz"},
-                                                                  {"stock_type", "Ziynet"},
-                                                                  {"is_sale", true},
-                                                                  {"payment_breakdown", parts},
-                                                                  {"products_sold_data", lines},
-                                                                  {"display_currency", "TRY"}});
+    testsupport::part<AppContext>(*win).transaction_service->process_pos_transaction(
+        sales::Json{{"cart", lines},
+                    {"person_name", "Ayşe Yılmaz"},
+                    {"stock_type", "Ziynet"},
+                    {"is_sale", true},
+                    {"payment_breakdown", parts},
+                    {"products_sold_data", lines},
+                    {"display_currency", "TRY"}});
   }
 
   void cash_income() {
-    cash::FinancialTransactionManager* manager = win->cash_managers->value(cash_id);
+    cash::FinancialTransactionManager* manager = testsupport::part<AppContext>(*win).cash_managers->value(cash_id);
     ASSERT_NE(manager, nullptr);
     manager->add_item(core::db::FinancialTransaction{.transaction_date = QStringLiteral("10.03.2026"),
                                                      .transaction_type = QStringLiteral("Income"),
@@ -93,28 +99,28 @@ TEST_F(RefreshByTable, EachCommitRefreshesOnceExactlyTheShownScreensShowingItsTa
   enum class Write { Sale, Income, IncomeOnAWorker };
   struct Case {
     const char* name;
-    QPointer<QWidget> ZivazezEdovaRaz::*page;
+    QPointer<QWidget> ShellWidgets::*page;
     Write write;
     QStringList screens;
   };
   const std::vector<Case> cases{
-      {"sale on the dashboard", &ZivazezEdovaRaz::dashboard_tab_widget, Write::Sale, {}},
-      {"sale on the stock page", &ZivazezEdovaRaz::stocks_tab_widget, Write::Sale, {"stock"}},
-      {"sale on the customer page", &ZivazezEdovaRaz::contacts_tab_widget, Write::Sale, {"person_lists", "statement"}},
-      {"sale on the money page", &ZivazezEdovaRaz::finance_tab_widget, Write::Sale, {"money_lists"}},
-      {"income on the dashboard", &ZivazezEdovaRaz::dashboard_tab_widget, Write::Income, {}},
-      {"income on the money page", &ZivazezEdovaRaz::finance_tab_widget, Write::Income, {"money_lists"}},
-      {"income on a worker", &ZivazezEdovaRaz::finance_tab_widget, Write::IncomeOnAWorker, {"money_lists"}},
-      {"income on the customer page", &ZivazezEdovaRaz::contacts_tab_widget, Write::Income, {"statement"}},
-      {"income on the stock page", &ZivazezEdovaRaz::stocks_tab_widget, Write::Income, {}},
+      {"sale on the dashboard", &ShellWidgets::dashboard_tab_widget, Write::Sale, {}},
+      {"sale on the stock page", &ShellWidgets::stocks_tab_widget, Write::Sale, {"stock"}},
+      {"sale on the customer page", &ShellWidgets::contacts_tab_widget, Write::Sale, {"person_lists", "statement"}},
+      {"sale on the money page", &ShellWidgets::finance_tab_widget, Write::Sale, {"money_lists"}},
+      {"income on the dashboard", &ShellWidgets::dashboard_tab_widget, Write::Income, {}},
+      {"income on the money page", &ShellWidgets::finance_tab_widget, Write::Income, {"money_lists"}},
+      {"income on a worker", &ShellWidgets::finance_tab_widget, Write::IncomeOnAWorker, {"money_lists"}},
+      {"income on the customer page", &ShellWidgets::contacts_tab_widget, Write::Income, {"statement"}},
+      {"income on the stock page", &ShellWidgets::stocks_tab_widget, Write::Income, {}},
   };
   const QString sale_tables = QStringLiteral(
       "customer_history_events,financial_transactions,sales,stock_items,stock_movements,tax_applications");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QWidget* page = (win.get()->*c.page).data();
+    QWidget* page = (testsupport::part<ShellWidgets>(*win).*c.page).data();
     ASSERT_NE(page, nullptr);
-    win->tabs->setCurrentWidget(page);
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(page);
     QTest::qWait(120);  // the tab change's own full refresh
     sets.clear();
     take_refreshed();
@@ -150,13 +156,13 @@ TEST_F(RefreshByTable, AnAreaRefreshAfterACommitReadsItSoTheCommitIsNotToldAgain
   take_refreshed();
   cash_income();
   // The writer's own refresh runs first, before the loop turns.
-  win->refresh_account_balances();
+  testsupport::part<AppContext>(*win).refresh_account_balances();
   EXPECT_EQ(refreshed, once({"dashboard", "money_lists", "statement"}));
   EXPECT_EQ(take_refreshed(), once({"dashboard", "money_lists", "statement"}));
   EXPECT_EQ(sets.size(), 1);
 
   // An area refresh with nothing committed still runs its screens.
-  win->_refresh_repairs_ui();
+  testsupport::part<AppContext>(*win)._refresh_repairs_ui();
   EXPECT_EQ(take_refreshed(), once({"repairs"}));
 }
 

@@ -9,9 +9,13 @@
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 #include "support/window_settled.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/payment_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/repairs/repairs_screen.h"
+#include "ui/repairs/repairs_widgets.h"
+#include "ui/window/shell_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCheckBox>
@@ -21,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -65,21 +70,23 @@ class RepairScreen : public testsupport::WindowTest {
         {"add", "Ekle"},                  {"clear_form", "Temizle"},           {"mark_as", "Durumu Değiştir"},
         {"deliver_and_collect", "Teslim Et ve Tahsil Et"}, {"filter_by_person", "Kişiye Göre Filtrele:"},
         {"customer_name_placeholder", "Müşteri adı yazın veya seçin"}};
-    for (const auto& [key, text] : texts) win->lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+    for (const auto& [key, text] : texts)
+      testsupport::part<AppContext>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
     if (status_texts) {
       const std::pair<const char*, const char*> statuses[] = {
           {"received", "Teslim Alındı"}, {"in_repair", "Tamirde"}, {"ready", "Hazır"}, {"delivered", "Teslim Edildi"}};
-      for (const auto& [key, text] : statuses) win->lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+      for (const auto& [key, text] : statuses)
+        testsupport::part<AppContext>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
     }
     if (count("persons") == 0) {
-      win->person_manager->add_item(core::db::Person{.full_name = "Ayşe Yılmaz"});
-      win->person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
+      testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ayşe Yılmaz"});
+      testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
     }
     build_screen();
   }
 
   // The repair tab as the services category builds it, made anew over the texts above.
-  void build_screen() { page.reset(win->ui_builder->create_repair_tab()); }
+  void build_screen() { page.reset(testsupport::part<InterfaceBuilder>(*win).create_repair_tab()); }
 
   QString add_record(const QString& customer, const QString& day, double fee, const QString& status = "Received",
                      const QString& currency = "TRY", const QString& created = QString()) {
@@ -90,21 +97,21 @@ class RepairScreen : public testsupport::WindowTest {
     r.estimated_fee = fee;
     r.fee_currency = currency;
     r.status = status;
-    win->repair_manager->add_item(r);
+    testsupport::part<AppContext>(*win).repair_manager->add_item(r);
     if (!created.isEmpty())
       db().execute_non_query("UPDATE repair_records SET created_at = %s WHERE id = %s", {created, r.id});
     return r.id;
   }
 
   void fill(const QString& customer, const QString& description, const QString& fee, const QString& complaint = "") {
-    win->repair_customer_combo->setEditText(customer);
-    win->repair_product_description_entry->setText(description);
-    win->repair_complaint_entry->setPlainText(complaint);
-    win->repair_estimated_fee_entry->setText(fee);
+    testsupport::part<RepairsWidgets>(*win).repair_customer_combo->setEditText(customer);
+    testsupport::part<RepairsWidgets>(*win).repair_product_description_entry->setText(description);
+    testsupport::part<RepairsWidgets>(*win).repair_complaint_entry->setPlainText(complaint);
+    testsupport::part<RepairsWidgets>(*win).repair_estimated_fee_entry->setText(fee);
   }
 
   void select(const QString& id) {
-    QTableWidget* t = win->repair_table;
+    QTableWidget* t = testsupport::part<RepairsWidgets>(*win).repair_table;
     for (int row = 0; row < t->rowCount(); ++row)
       if (t->item(row, 0)->data(Qt::UserRole).toString() == id) return t->selectRow(row);
     ADD_FAILURE() << "no row for " << id.toStdString();
@@ -112,7 +119,7 @@ class RepairScreen : public testsupport::WindowTest {
 
   QStringList rows() const {
     QStringList out;
-    QTableWidget* t = win->repair_table;
+    QTableWidget* t = testsupport::part<RepairsWidgets>(*win).repair_table;
     for (int row = 0; row < t->rowCount(); ++row) {
       QStringList cells;
       for (int column = 0; column < t->columnCount(); ++column) cells << t->item(row, column)->text();
@@ -135,11 +142,11 @@ class RepairScreen : public testsupport::WindowTest {
     for (const PromptCall& call : prompts->calls()) out << call.title + " | " + call.text;
     return out;
   }
-  QString status_bar() const { return win->statusBar()->currentMessage(); }
+  QString status_bar() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
 
   std::unique_ptr<testsupport::FixedClock> clock;
   std::unique_ptr<ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   std::unique_ptr<QWidget> page;
 };
 
@@ -149,20 +156,25 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
   open();
   ZivazezEdovaRaz& w = *win;
   // Nothing chosen: the placeholder shows and the actions wait for a row.
-  EXPECT_EQ(w.repair_customer_combo->currentText(), "");
-  EXPECT_EQ(w.repair_customer_combo->lineEdit()->placeholderText(), "Müşteri adı yazın veya seçin");
-  for (QPushButton* button : {w.repair_change_status_btn.data(), w.repair_deliver_collect_btn.data(),
-                              w.repair_delete_btn.data()})
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_customer_combo->currentText(), "");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_customer_combo->lineEdit()->placeholderText(),
+            "Müşteri adı yazın veya seçin");
+  for (QPushButton* button : {testsupport::part<RepairsWidgets>(w).repair_change_status_btn.data(),
+                              testsupport::part<RepairsWidgets>(w).repair_deliver_collect_btn.data(),
+                              testsupport::part<RepairsWidgets>(w).repair_delete_btn.data()})
     EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-  EXPECT_EQ(w.repair_deliver_collect_btn->objectName(), "primaryButton");
-  EXPECT_EQ(w.repair_delete_btn->objectName(), "dangerButton");
-  EXPECT_EQ(w.repair_complaint_entry->minimumHeight(), 60);
-  EXPECT_EQ(w.repair_complaint_entry->maximumHeight(), 60);
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_deliver_collect_btn->objectName(), "primaryButton");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_delete_btn->objectName(), "dangerButton");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_complaint_entry->minimumHeight(), 60);
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_complaint_entry->maximumHeight(), 60);
 
   QStringList customer_items, filter_items, status_items;
-  for (int i = 0; i < w.repair_customer_combo->count(); ++i) customer_items << w.repair_customer_combo->itemText(i);
-  for (int i = 0; i < w.repair_filter_combo->count(); ++i) filter_items << w.repair_filter_combo->itemText(i);
-  for (int i = 0; i < w.repair_status_combo->count(); ++i) status_items << w.repair_status_combo->itemText(i);
+  for (int i = 0; i < testsupport::part<RepairsWidgets>(w).repair_customer_combo->count(); ++i)
+    customer_items << testsupport::part<RepairsWidgets>(w).repair_customer_combo->itemText(i);
+  for (int i = 0; i < testsupport::part<RepairsWidgets>(w).repair_filter_combo->count(); ++i)
+    filter_items << testsupport::part<RepairsWidgets>(w).repair_filter_combo->itemText(i);
+  for (int i = 0; i < testsupport::part<RepairsWidgets>(w).repair_status_combo->count(); ++i)
+    status_items << testsupport::part<RepairsWidgets>(w).repair_status_combo->itemText(i);
   EXPECT_EQ(customer_items, (QStringList{"", "Ali Veli", "Ayşe Yılmaz"}));
   EXPECT_EQ(filter_items, (QStringList{"Tümünü Göster", "Ali Veli", "Ayşe Yılmaz"}));
   EXPECT_EQ(status_items, (QStringList{"Teslim Alındı", "Tamirde", "Hazır", "Teslim Edildi"}));
@@ -175,13 +187,15 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
     for (int i = 0; completer->setCurrentRow(i); ++i) out << completer->currentCompletion();
     return out;
   };
-  EXPECT_EQ(completions(w.repair_customer_combo, "VEL"), QStringList{"Ali Veli"});
-  EXPECT_EQ(completions(w.repair_filter_combo, "göster"), QStringList{"Tümünü Göster"});
+  EXPECT_EQ(completions(testsupport::part<RepairsWidgets>(w).repair_customer_combo, "VEL"), QStringList{"Ali Veli"});
+  EXPECT_EQ(completions(testsupport::part<RepairsWidgets>(w).repair_filter_combo, "göster"),
+            QStringList{"Tümünü Göster"});
   QStringList headers;
-  for (int c = 0; c < w.repair_table->columnCount(); ++c) headers << w.repair_table->horizontalHeaderItem(c)->text();
+  for (int c = 0; c < testsupport::part<RepairsWidgets>(w).repair_table->columnCount(); ++c)
+    headers << testsupport::part<RepairsWidgets>(w).repair_table->horizontalHeaderItem(c)->text();
   EXPECT_EQ(headers, (QStringList{"Müşteri Adı", "Ürün Açıklaması", "Şikayet", "Tarih", "Tahmini Ücret", "Durum"}));
-  EXPECT_EQ(w.repair_table->selectionMode(), QAbstractItemView::SingleSelection);
-  EXPECT_EQ(w.repair_table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_table->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_table->editTriggers(), QAbstractItemView::NoEditTriggers);
 
   // The fee takes digits with at most two decimals after one comma or point.
   const std::pair<const char*, bool> fees[] = {{"12,34", true}, {"12.3", true},  {"", true},   {"12", true},
@@ -189,49 +203,62 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
   for (const auto& [fee, accepted] : fees) {
     QString text = QString::fromUtf8(fee);
     int position = 0;
-    EXPECT_EQ(w.repair_estimated_fee_entry->validator()->validate(text, position) == QValidator::Acceptable, accepted)
+    EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->validator()->validate(text, position) ==
+                  QValidator::Acceptable,
+              accepted)
         << fee;
   }
-  w.repair_estimated_fee_entry->clear();
+  testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->clear();
   page->show();
-  QTest::keyClicks(w.repair_estimated_fee_entry, "-1a2,345");
-  EXPECT_EQ(w.repair_estimated_fee_entry->text(), "12,34");
+  QTest::keyClicks(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry, "-1a2,345");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->text(), "12,34");
 }
 
 TEST_F(RepairScreen, FeeCurrencyFollowsTheDisplayCurrencyOnlyWhenSupported) {
   open();
   const std::pair<const char*, const char*> cases[] = {{"USD", "USD"}, {"CHF", "TRY"}, {"GBP", "GBP"}};
   for (const auto& [display, shown] : cases) {
-    win->display_currency = QString::fromUtf8(display);
+    testsupport::part<AppContext>(*win).display_currency = QString::fromUtf8(display);
     build_screen();
-    EXPECT_EQ(win->repair_fee_currency_combo->currentText(), QString::fromUtf8(shown)) << display;
+    EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_fee_currency_combo->currentText(),
+              QString::fromUtf8(shown))
+        << display;
   }
   QStringList items;
-  for (int i = 0; i < win->repair_fee_currency_combo->count(); ++i) items << win->repair_fee_currency_combo->itemText(i);
+  for (int i = 0; i < testsupport::part<RepairsWidgets>(*win).repair_fee_currency_combo->count(); ++i)
+    items << testsupport::part<RepairsWidgets>(*win).repair_fee_currency_combo->itemText(i);
   EXPECT_EQ(items, (QStringList{"TRY", "USD", "EUR", "GBP"}));
 }
 
 TEST_F(RepairScreen, TabOrderFollowsTheForm) {
   open();
   ZivazezEdovaRaz& w = *win;
-  const QList<QWidget*> expected{w.repair_customer_combo,     w.repair_product_description_entry,
-                                 w.repair_complaint_entry,    w.repair_estimated_fee_entry,
-                                 w.repair_fee_currency_combo, nullptr /* add */, nullptr /* clear */,
-                                 w.repair_filter_combo,       w.repair_table,
-                                 w.repair_status_combo,       w.repair_change_status_btn,
-                                 w.repair_deliver_collect_btn, w.repair_delete_btn};
+  const QList<QWidget*> expected{testsupport::part<RepairsWidgets>(w).repair_customer_combo,
+                                 testsupport::part<RepairsWidgets>(w).repair_product_description_entry,
+                                 testsupport::part<RepairsWidgets>(w).repair_complaint_entry,
+                                 testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry,
+                                 testsupport::part<RepairsWidgets>(w).repair_fee_currency_combo,
+                                 nullptr /* add */,
+                                 nullptr /* clear */,
+                                 testsupport::part<RepairsWidgets>(w).repair_filter_combo,
+                                 testsupport::part<RepairsWidgets>(w).repair_table,
+                                 testsupport::part<RepairsWidgets>(w).repair_status_combo,
+                                 testsupport::part<RepairsWidgets>(w).repair_change_status_btn,
+                                 testsupport::part<RepairsWidgets>(w).repair_deliver_collect_btn,
+                                 testsupport::part<RepairsWidgets>(w).repair_delete_btn};
   // The first appearance of each of the tab's focusable widgets along the focus chain.
   QList<QWidget*> order;
-  QWidget* widget = w.repair_customer_combo;
+  QWidget* widget = testsupport::part<RepairsWidgets>(w).repair_customer_combo;
   do {
     QWidget* owner = widget;
     // An editable combo's line edit stands for its combo.
     if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget())) owner = combo;
     if (owner->focusPolicy() & Qt::TabFocus && page->isAncestorOf(owner) && !order.contains(owner) &&
-        !qobject_cast<QAbstractItemView*>(owner->parentWidget()) && owner->parentWidget() != w.repair_table)
+        !qobject_cast<QAbstractItemView*>(owner->parentWidget()) &&
+        owner->parentWidget() != testsupport::part<RepairsWidgets>(w).repair_table)
       order << owner;
     widget = widget->nextInFocusChain();
-  } while (widget != w.repair_customer_combo.data());
+  } while (widget != testsupport::part<RepairsWidgets>(w).repair_customer_combo.data());
   ASSERT_EQ(order.size(), expected.size());
   for (qsizetype i = 0; i < expected.size(); ++i) {
     if (!expected[i]) {
@@ -247,7 +274,7 @@ TEST_F(RepairScreen, TabOrderFollowsTheForm) {
 TEST_F(RepairScreen, LanguageWithoutTheTabsKeysShowsTheKeys) {
   // The window's own tab, built over the test language file, which has none of its keys.
   win = open_window();
-  auto* services = qobject_cast<QTabWidget*>(win->services_tab_widget.data());
+  auto* services = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).services_tab_widget.data());
   ASSERT_NE(services, nullptr);
   QWidget* tab = services->widget(0);
   EXPECT_EQ(services->tabText(0), "Repair Tracking (Legacy)");
@@ -260,18 +287,18 @@ TEST_F(RepairScreen, LanguageWithoutTheTabsKeysShowsTheKeys) {
   for (const char* text : {"customer_name:", "product_desc:", "complaint:", "estimated_fee:", "filter_by_person",
                            "mark_as:"})
     EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text << " in " << labels.join(", ").toStdString();
-  EXPECT_EQ(win->repair_filter_combo->count(), 1);
-  EXPECT_EQ(win->repair_filter_combo->itemText(0), "Tümünü Göster");
-  EXPECT_EQ(win->repair_customer_combo->count(), 1);
-  EXPECT_EQ(win->repair_customer_combo->itemText(0), "");
-  EXPECT_EQ(win->repair_status_combo->itemText(3), "delivered");
-  EXPECT_EQ(win->repair_change_status_btn->text(), "mark_as");
-  EXPECT_EQ(win->repair_table->horizontalHeaderItem(0)->text(), "customer_name");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_filter_combo->count(), 1);
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_filter_combo->itemText(0), "Tümünü Göster");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_customer_combo->count(), 1);
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_customer_combo->itemText(0), "");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_status_combo->itemText(3), "delivered");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_change_status_btn->text(), "mark_as");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_table->horizontalHeaderItem(0)->text(), "customer_name");
   QStringList buttons;
   for (auto* button : tab->findChildren<QPushButton*>()) buttons << button->text();
   EXPECT_EQ(buttons, (QStringList{"add", "clear_form", "mark_as", "deliver_and_collect", "delete"}));
   // Building ran no handler: the table waits for its first refresh.
-  EXPECT_EQ(win->repair_table->rowCount(), 0);
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_table->rowCount(), 0);
 }
 
 // ---- adding ----
@@ -291,12 +318,12 @@ TEST_F(RepairScreen, AddRefusesAMissingCustomerDescriptionOrFee) {
       {"Ayşe Yılmaz", "Yüzük", "1.2.3",
        "Hata | 'Tahmini Ücret' geçersiz değer. Geçerli bir sayı giriniz.\n(Girdiğiniz: 1.2.3)"},
   };
-  win->lang.insert("invalid_value", "Geçersiz Değer");
+  testsupport::part<AppContext>(*win).lang.insert("invalid_value", "Geçersiz Değer");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const qsizetype before = prompts->calls().size();
     fill(QString::fromUtf8(c.customer), QString::fromUtf8(c.description), QString::fromUtf8(c.fee));
-    win->_add_repair_record();
+    testsupport::part<RepairsScreen>(*win)._add_repair_record();
     ASSERT_EQ(prompts->calls().size(), before + 1);
     EXPECT_EQ(messages().last(), QString::fromUtf8(c.message));
   }
@@ -309,7 +336,7 @@ TEST_F(RepairScreen, UnknownCustomerIsAddedOnlyWhenTheUserSaysYes) {
   // No: nothing at all.
   fill("Mehmet Can", "Bileklik", "250");
   prompts->answer("Hayır");
-  win->_add_repair_record();
+  testsupport::part<RepairsScreen>(*win)._add_repair_record();
   ASSERT_EQ(prompts->calls().size(), 1);
   EXPECT_EQ(messages().first(), "Bilgi | Customer 'Mehmet Can' not found. Add new customer?");
   EXPECT_EQ(count("persons"), 2);
@@ -318,7 +345,7 @@ TEST_F(RepairScreen, UnknownCustomerIsAddedOnlyWhenTheUserSaysYes) {
   // Yes, but the description is missing: the person stays, no record.
   fill("Mehmet Can", "", "250");
   prompts->answer("Evet");
-  win->_add_repair_record();
+  testsupport::part<RepairsScreen>(*win)._add_repair_record();
   EXPECT_EQ(messages().last(), "Eksik Bilgi | Ürün Açıklaması eksik bilgi.");
   EXPECT_EQ(count("persons WHERE full_name = 'Mehmet Can'"), 1);
   EXPECT_EQ(count("repair_records"), 0);
@@ -326,23 +353,23 @@ TEST_F(RepairScreen, UnknownCustomerIsAddedOnlyWhenTheUserSaysYes) {
   // Found now: no question, the record is stored.
   const qsizetype calls = prompts->calls().size();
   fill("Mehmet Can", "Bileklik", "250");
-  win->_add_repair_record();
+  testsupport::part<RepairsScreen>(*win)._add_repair_record();
   EXPECT_EQ(prompts->calls().size(), calls);
   EXPECT_EQ(count("repair_records WHERE customer_full_name = 'Mehmet Can'"), 1);
 
   // A new name answered yes: person and record.
   fill("Zeynep Ak", "Küpe", "0");
   prompts->answer("Evet");
-  win->_add_repair_record();
+  testsupport::part<RepairsScreen>(*win)._add_repair_record();
   EXPECT_EQ(count("persons WHERE full_name = 'Zeynep Ak'"), 1);
   EXPECT_EQ(count("repair_records WHERE customer_full_name = 'Zeynep Ak'"), 1);
 }
 
 TEST_F(RepairScreen, AddStoresTheKnownPersonsOwnNameAndClearsTheForm) {
   open();
-  win->repair_fee_currency_combo->setCurrentText("USD");
+  testsupport::part<RepairsWidgets>(*win).repair_fee_currency_combo->setCurrentText("USD");
   fill("  ayşe yılmaz ", " Altın kolye ", "0", "  Klips kırık\nZincir kısa  ");
-  win->_add_repair_record();
+  testsupport::part<RepairsScreen>(*win)._add_repair_record();
   EXPECT_TRUE(prompts->calls().isEmpty()) << messages().join('\n').toStdString();
   const auto row = db().fetch_one("SELECT * FROM repair_records");
   ASSERT_TRUE(row);
@@ -354,11 +381,11 @@ TEST_F(RepairScreen, AddStoresTheKnownPersonsOwnNameAndClearsTheForm) {
   EXPECT_EQ(row->value("fee_currency").toString(), "USD");
   EXPECT_EQ(row->value("status").toString(), "Received");
   EXPECT_EQ(status_bar(), "Repair record added for Ayşe Yılmaz.");
-  EXPECT_EQ(win->repair_customer_combo->currentText(), "");
-  EXPECT_EQ(win->repair_product_description_entry->text(), "");
-  EXPECT_EQ(win->repair_complaint_entry->toPlainText(), "");
-  EXPECT_EQ(win->repair_estimated_fee_entry->text(), "");
-  EXPECT_EQ(win->repair_fee_currency_combo->currentText(), "USD");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_customer_combo->currentText(), "");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_product_description_entry->text(), "");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_complaint_entry->toPlainText(), "");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_estimated_fee_entry->text(), "");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_fee_currency_combo->currentText(), "USD");
   EXPECT_EQ(rows(), QStringList{"Ayşe Yılmaz|Altın kolye|Klips kırık\nZincir kısa|07.03.2025|0 USD|Teslim Alındı"});
   EXPECT_EQ(count("persons"), 2);
 }
@@ -368,22 +395,22 @@ TEST_F(RepairScreen, AddStoresTheKnownPersonsOwnNameAndClearsTheForm) {
 TEST_F(RepairScreen, SelectionLoadsTheFormAndClearingDropsIt) {
   open();
   const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150, "In Repair", "EUR");
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   select(id);
-  EXPECT_TRUE(win->repair_delete_btn->isEnabled());
-  EXPECT_EQ(win->repair_customer_combo->currentText(), "Ayşe Yılmaz");
-  EXPECT_EQ(win->repair_product_description_entry->text(), "Yüzük");
-  EXPECT_EQ(win->repair_complaint_entry->toPlainText(), "Taş düşmüş");
-  EXPECT_EQ(win->repair_estimated_fee_entry->text(), "150.00");
-  EXPECT_EQ(win->repair_fee_currency_combo->currentText(), "EUR");
-  EXPECT_EQ(win->repair_status_combo->currentText(), "Tamirde");
+  EXPECT_TRUE(testsupport::part<RepairsWidgets>(*win).repair_delete_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_customer_combo->currentText(), "Ayşe Yılmaz");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_product_description_entry->text(), "Yüzük");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_complaint_entry->toPlainText(), "Taş düşmüş");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_estimated_fee_entry->text(), "150.00");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_fee_currency_combo->currentText(), "EUR");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_status_combo->currentText(), "Tamirde");
 
-  win->_clear_repair_form();
-  EXPECT_TRUE(win->repair_table->selectedItems().isEmpty());
-  EXPECT_FALSE(win->repair_delete_btn->isEnabled());
-  EXPECT_EQ(win->repair_product_description_entry->text(), "");
-  EXPECT_EQ(win->repair_fee_currency_combo->currentText(), "EUR");
-  EXPECT_EQ(win->repair_status_combo->currentText(), "Tamirde");
+  testsupport::part<RepairsScreen>(*win)._clear_repair_form();
+  EXPECT_TRUE(testsupport::part<RepairsWidgets>(*win).repair_table->selectedItems().isEmpty());
+  EXPECT_FALSE(testsupport::part<RepairsWidgets>(*win).repair_delete_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_product_description_entry->text(), "");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_fee_currency_combo->currentText(), "EUR");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_status_combo->currentText(), "Tamirde");
 }
 
 struct StatusStep {
@@ -397,23 +424,25 @@ void run_status_steps(ZivazezEdovaRaz& w, const QString& id, const std::vector<S
                       const std::function<void(const QString&)>& select) {
   for (const StatusStep& s : steps) {
     SCOPED_TRACE(s.box);
-    w.statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(w).statusBar()->clearMessage();
     select(id);
-    w.repair_status_combo->setCurrentIndex(w.repair_status_combo->findText(QString::fromUtf8(s.box)));
-    ASSERT_GE(w.repair_status_combo->currentIndex(), 0);
-    w._update_repair_status();
+    testsupport::part<RepairsWidgets>(w).repair_status_combo->setCurrentIndex(
+        testsupport::part<RepairsWidgets>(w).repair_status_combo->findText(QString::fromUtf8(s.box)));
+    ASSERT_GE(testsupport::part<RepairsWidgets>(w).repair_status_combo->currentIndex(), 0);
+    testsupport::part<RepairsScreen>(w)._update_repair_status();
     EXPECT_EQ(stored(id), QString::fromUtf8(s.stored));
-    EXPECT_EQ(w.statusBar()->currentMessage(), QString::fromUtf8(s.bar));
+    EXPECT_EQ(testsupport::part<QMainWindow>(w).statusBar()->currentMessage(), QString::fromUtf8(s.bar));
   }
 }
 
 TEST_F(RepairScreen, StatusBoxWithoutLanguageTextsStillStoresTheFourStatuses) {
   open(std::nullopt, false);
   QStringList items;
-  for (int i = 0; i < win->repair_status_combo->count(); ++i) items << win->repair_status_combo->itemText(i);
+  for (int i = 0; i < testsupport::part<RepairsWidgets>(*win).repair_status_combo->count(); ++i)
+    items << testsupport::part<RepairsWidgets>(*win).repair_status_combo->itemText(i);
   EXPECT_EQ(items, (QStringList{"received", "in_repair", "ready", "delivered"}));
   const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   const qint64 events_before = count("local_sync_queue WHERE table_name = 'repair_records'");
   run_status_steps(*win, id,
                    {{"received", "Received||0", ""},
@@ -424,22 +453,23 @@ TEST_F(RepairScreen, StatusBoxWithoutLanguageTextsStillStoresTheFourStatuses) {
                    [this](const QString& i) { return stored(i); }, [this](const QString& i) { select(i); });
   EXPECT_EQ(count("local_sync_queue WHERE table_name = 'repair_records'"), events_before + 4);
   // Without language texts the list shows the stored value.
-  EXPECT_EQ(win->repair_table->item(0, 5)->text(), "Received");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_table->item(0, 5)->text(), "Received");
 }
 
 TEST_F(RepairScreen, AnotherKeyCarryingTheReadyTextCannotDecideTheStatus) {
   open(std::nullopt, false);
   // Earlier in the language than the status keys, with the same texts.
-  win->lang.insert("stock_ready_label", "Hazır");
-  win->lang.insert("received", "Teslim Alındı");
-  win->lang.insert("in_repair", "Tamirde");
-  win->lang.insert("ready", "Hazır");
-  win->lang.insert("delivered", "Teslim Edildi");
-  win->repair_status_combo->clear();
+  testsupport::part<AppContext>(*win).lang.insert("stock_ready_label", "Hazır");
+  testsupport::part<AppContext>(*win).lang.insert("received", "Teslim Alındı");
+  testsupport::part<AppContext>(*win).lang.insert("in_repair", "Tamirde");
+  testsupport::part<AppContext>(*win).lang.insert("ready", "Hazır");
+  testsupport::part<AppContext>(*win).lang.insert("delivered", "Teslim Edildi");
+  testsupport::part<RepairsWidgets>(*win).repair_status_combo->clear();
   for (const char* key : {"received", "in_repair", "ready", "delivered"})
-    win->repair_status_combo->addItem(win->lang[QString::fromLatin1(key)]);
+    testsupport::part<RepairsWidgets>(*win).repair_status_combo->addItem(
+        testsupport::part<AppContext>(*win).lang[QString::fromLatin1(key)]);
   const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   run_status_steps(*win, id,
                    {{"Hazır", "Ready||0", "Repair record status updated to Hazır."},
                     {"Tamirde", "In Repair||0", "Repair record status updated to Tamirde."}},
@@ -449,15 +479,15 @@ TEST_F(RepairScreen, AnotherKeyCarryingTheReadyTextCannotDecideTheStatus) {
 TEST_F(RepairScreen, StatusChangeTheStoreRefusesSaysSo) {
   open();
   const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   select(id);
   // The database refuses the write itself.
   db().execute_non_query(
       "CREATE TRIGGER refuse_repair BEFORE UPDATE ON repair_records FOR EACH ROW "
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kilitli'");
-  win->repair_status_combo->setCurrentText("Hazır");
-  win->statusBar()->clearMessage();
-  win->_update_repair_status();
+  testsupport::part<RepairsWidgets>(*win).repair_status_combo->setCurrentText("Hazır");
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::part<RepairsScreen>(*win)._update_repair_status();
   EXPECT_EQ(messages(), QStringList{"Uyarı | Repair record status could not be updated."});
   EXPECT_EQ(status_bar(), "");
   EXPECT_EQ(stored(id), "Received||0");
@@ -484,15 +514,15 @@ TEST_F(RepairScreen, DeleteNeedsTheRightBeforeAnythingElse) {
     open(c.user);
     db().execute_non_query("DELETE FROM repair_records");
     const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
-    win->update_repair_list_display();
+    testsupport::part<RepairsScreen>(*win).update_repair_list_display();
 
     // Nothing selected: only the refusal, or nothing at all.
-    win->_delete_repair_record();
+    testsupport::part<RepairsScreen>(*win)._delete_repair_record();
     EXPECT_EQ(messages(), c.allowed ? QStringList{}
                                     : QStringList{"Yetki Hatası | Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"});
     if (!c.allowed) {
       select(id);
-      win->_delete_repair_record();
+      testsupport::part<RepairsScreen>(*win)._delete_repair_record();
       EXPECT_EQ(messages().size(), 2);
       EXPECT_EQ(prompts->calls().last().icon, prompts::Icon::Critical);
       EXPECT_EQ(stored(id), "Received||0");
@@ -500,17 +530,17 @@ TEST_F(RepairScreen, DeleteNeedsTheRightBeforeAnythingElse) {
     }
     select(id);
     prompts->answer("Hayır");
-    win->_delete_repair_record();
+    testsupport::part<RepairsScreen>(*win)._delete_repair_record();
     EXPECT_EQ(messages(), QStringList{"Sil | Bu kaydı silmek istediğinizden emin misiniz?"});
     EXPECT_EQ(stored(id), "Received||0");
 
     select(id);
     prompts->answer("Evet");
-    win->_delete_repair_record();
+    testsupport::part<RepairsScreen>(*win)._delete_repair_record();
     EXPECT_EQ(stored(id), "Received||1");
     EXPECT_EQ(status_bar(), "Repair record deleted.");
     EXPECT_TRUE(rows().isEmpty());
-    EXPECT_EQ(win->repair_product_description_entry->text(), "");
+    EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_product_description_entry->text(), "");
   }
 }
 
@@ -523,7 +553,7 @@ TEST_F(RepairScreen, ListOrderColoursAndFilter) {
   add_record("ayşe yılmaz", "05.03.2025", 75, "In Repair", "EUR", "2025-03-05 12:00:00");
   add_record("Ayşe Yılmaz", "", 20, "Received", "GBP", "2025-03-06 08:00:00");
   db().execute_non_query("UPDATE repair_records SET receipt_date = NULL WHERE fee_currency = 'GBP'");
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   EXPECT_EQ(rows(), (QStringList{"ayşe yılmaz|Yüzük|Taş düşmüş|05.03.2025|75 EUR|Tamirde",
                                  "Ali Veli|Yüzük|Taş düşmüş|05.03.2025|150 USD|Hazır",
                                  "Ayşe Yılmaz|Yüzük|Taş düşmüş|01.03.2025|1,500.50 TRY|Teslim Edildi",
@@ -531,7 +561,8 @@ TEST_F(RepairScreen, ListOrderColoursAndFilter) {
   const auto colour = [this](int row) {
     QStringList out;
     for (int column = 0; column < 6; ++column) {
-      const QVariant brush = win->repair_table->item(row, column)->data(Qt::ForegroundRole);
+      const QVariant brush =
+          testsupport::part<RepairsWidgets>(*win).repair_table->item(row, column)->data(Qt::ForegroundRole);
       out << (brush.isValid() ? brush.value<QBrush>().color().name() : QStringLiteral("-"));
     }
     return out.join(' ');
@@ -541,10 +572,11 @@ TEST_F(RepairScreen, ListOrderColoursAndFilter) {
   EXPECT_EQ(colour(2), "#808080 #808080 #808080 #808080 #808080 #808080");
   EXPECT_EQ(colour(3), "- - - - - -");
 
-  win->repair_filter_combo->setCurrentIndex(win->repair_filter_combo->findText("Ayşe Yılmaz"));
+  testsupport::part<RepairsWidgets>(*win).repair_filter_combo->setCurrentIndex(
+      testsupport::part<RepairsWidgets>(*win).repair_filter_combo->findText("Ayşe Yılmaz"));
   EXPECT_EQ(rows().size(), 2);
   for (const QString& row : rows()) EXPECT_TRUE(row.startsWith("Ayşe Yılmaz|")) << row.toStdString();
-  win->repair_filter_combo->setCurrentIndex(0);
+  testsupport::part<RepairsWidgets>(*win).repair_filter_combo->setCurrentIndex(0);
   EXPECT_EQ(rows().size(), 4);
 }
 
@@ -553,7 +585,7 @@ TEST_F(RepairScreen, ListOrderColoursAndFilter) {
 TEST_F(RepairScreen, DeliveryThroughThePaymentDialog) {
   open();
   const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   select(id);
   auto opened = std::make_shared<QStringList>();
   testsupport::on_next_modal([opened](QWidget* modal) {
@@ -571,7 +603,7 @@ TEST_F(RepairScreen, DeliveryThroughThePaymentDialog) {
     dialog->credit_checkbox->setChecked(true);
     dialog->accept();
   });
-  win->_deliver_and_collect_repair();
+  testsupport::part<RepairsScreen>(*win)._deliver_and_collect_repair();
   EXPECT_EQ(*opened, (QStringList{"150", "TRY", "Ayşe Yılmaz", "in", "1", "1", "1"}));
   EXPECT_TRUE(prompts->calls().isEmpty()) << messages().join('\n').toStdString();
   EXPECT_EQ(status_bar(), "Repair delivered and payment processed for Ayşe Yılmaz.");
@@ -579,13 +611,13 @@ TEST_F(RepairScreen, DeliveryThroughThePaymentDialog) {
   EXPECT_EQ(count("customer_history_events"), 2);
   EXPECT_EQ(count("financial_transactions WHERE amount = 100"), 1);
   EXPECT_EQ(count("debt_records WHERE total_amount_base = 50 AND currency = 'TRY'"), 1);
-  EXPECT_EQ(win->repair_table->item(0, 5)->text(), "Teslim Edildi");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_table->item(0, 5)->text(), "Teslim Edildi");
 
   // Delivered already: nothing opens, nothing is said or written.
   select(id);
   const qint64 events = count("local_sync_queue");
-  win->statusBar()->clearMessage();
-  win->_deliver_and_collect_repair();
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::part<RepairsScreen>(*win)._deliver_and_collect_repair();
   EXPECT_EQ(count("local_sync_queue"), events);
   EXPECT_EQ(status_bar(), "");
   EXPECT_TRUE(prompts->calls().isEmpty());
@@ -595,9 +627,9 @@ TEST_F(RepairScreen, NoFeeDeliversWithoutTheDialogAndCancelWritesNothing) {
   open();
   const QString free = add_record("Ali Veli", "05.03.2025", 0);
   const QString paid = add_record("Ayşe Yılmaz", "04.03.2025", 80);
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   select(free);
-  win->_deliver_and_collect_repair();
+  testsupport::part<RepairsScreen>(*win)._deliver_and_collect_repair();
   EXPECT_EQ(stored(free), "Delivered|07.03.2025|0");
   EXPECT_EQ(status_bar(), "Repair delivered for Ali Veli (No Fee).");
   EXPECT_EQ(count("customer_history_events"), 0);
@@ -605,7 +637,7 @@ TEST_F(RepairScreen, NoFeeDeliversWithoutTheDialogAndCancelWritesNothing) {
   select(paid);
   const qint64 events = count("local_sync_queue");
   testsupport::on_next_modal([](QWidget* modal) { modal->close(); });
-  win->_deliver_and_collect_repair();
+  testsupport::part<RepairsScreen>(*win)._deliver_and_collect_repair();
   EXPECT_EQ(count("local_sync_queue"), events);
   EXPECT_EQ(stored(paid), "Received||0");
   EXPECT_TRUE(prompts->calls().isEmpty());
@@ -617,7 +649,7 @@ TEST_F(RepairScreen, FailedDeliveryIsShownAndRolledBack) {
   db().execute_non_query(
       "CREATE TRIGGER refuse_repair BEFORE UPDATE ON repair_records FOR EACH ROW "
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tamir kilitli'");
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   select(id);
   testsupport::on_next_modal([](QWidget* modal) {
     auto* dialog = dynamic_cast<counter::PaymentDialog*>(modal);
@@ -629,8 +661,8 @@ TEST_F(RepairScreen, FailedDeliveryIsShownAndRolledBack) {
     dialog->_add_payment_part();
     dialog->accept();
   });
-  win->statusBar()->clearMessage();
-  win->_deliver_and_collect_repair();
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::part<RepairsScreen>(*win)._deliver_and_collect_repair();
   EXPECT_EQ(messages(), QStringList{"Hata | Tamir teslimi kaydedilemedi: Veritabanına yazılamadı."});
   EXPECT_EQ(status_bar(), "");
   EXPECT_EQ(stored(id), "Received||0");
@@ -644,7 +676,7 @@ TEST_F(RepairScreen, FitsTheSmallScreen) {
   add_record("Ayşe Yılmaz", "05.03.2025", 1500, "Ready");
   add_record("Ali Veli", "04.03.2025", 250, "Delivered", "USD");
   add_record("Mehmet Can", "03.03.2025", 75, "In Repair", "EUR");
-  win->update_repair_list_display();
+  testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   page->resize(1024, 700);
   page->show();
   EXPECT_LE(page->minimumSizeHint().width(), 1024);

@@ -7,8 +7,10 @@
 #include "support/report_files.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/reports/report_manager.h"
+#include "ui/reports/reports_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -32,30 +35,38 @@ class ReportExportTest : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    win->lang.insert(QStringLiteral("export_pdf"), QStringLiteral("PDF Olarak Kaydet"));
-    win->lang.insert(QStringLiteral("export_excel"), QStringLiteral("Excel Olarak Kaydet"));
-    win->excel_report_generator->lang.insert(QStringLiteral("pdf_created"), QStringLiteral("{filename} oluşturuldu."));
+    testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("export_pdf"), QStringLiteral("PDF Olarak Kaydet"));
+    testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("export_excel"),
+                                                    QStringLiteral("Excel Olarak Kaydet"));
+    testsupport::part<AppContext>(*win).excel_report_generator->lang.insert(QStringLiteral("pdf_created"),
+                                                                            QStringLiteral("{filename} oluşturuldu."));
 
     // The reports tab's widgets, as its builder will set them.
     tab = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(tab.get());
-    win->report_type_combo = new QComboBox(tab.get());
-    win->report_type_combo->addItems({QStringLiteral("Kâr Zarar Raporu"), QStringLiteral("Genel Rapor")});
-    win->report_start_date_entry = new QDateEdit(QDate(2024, 12, 1), tab.get());
-    win->report_end_date_entry = new QDateEdit(QDate(2024, 12, 31), tab.get());
-    for (QDateEdit* edit : {win->report_start_date_entry.data(), win->report_end_date_entry.data()})
+    testsupport::part<ReportsWidgets>(*win).report_type_combo = new QComboBox(tab.get());
+    testsupport::part<ReportsWidgets>(*win).report_type_combo->addItems(
+        {QStringLiteral("Kâr Zarar Raporu"), QStringLiteral("Genel Rapor")});
+    testsupport::part<ReportsWidgets>(*win).report_start_date_entry = new QDateEdit(QDate(2024, 12, 1), tab.get());
+    testsupport::part<ReportsWidgets>(*win).report_end_date_entry = new QDateEdit(QDate(2024, 12, 31), tab.get());
+    for (QDateEdit* edit : {testsupport::part<ReportsWidgets>(*win).report_start_date_entry.data(),
+                            testsupport::part<ReportsWidgets>(*win).report_end_date_entry.data()})
       edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     standard = table({QStringLiteral("Tarih"), QStringLiteral("Tutar")});
-    win->report_transactions_table = standard;
+    testsupport::part<ReportsWidgets>(*win).report_transactions_table = standard;
     general = table({QStringLiteral("Müşteri"), QStringLiteral("İşlem")});
-    win->general_report_transactions_table = general;
-    win->card1 = card(QStringLiteral("Gelir"), QStringLiteral("1,000 TRY"));
-    win->card2 = card(QStringLiteral("Gider"), QStringLiteral("250 TRY"));
-    win->card3 = card(QStringLiteral("Net"), QStringLiteral("750 TRY"));
-    for (QWidget* w : std::initializer_list<QWidget*>{win->report_type_combo, win->report_start_date_entry,
-                                                      win->report_end_date_entry, win->report_transactions_table,
-                                                      win->general_report_transactions_table, win->card1, win->card2,
-                                                      win->card3})
+    testsupport::part<ReportsWidgets>(*win).general_report_transactions_table = general;
+    testsupport::part<ReportsWidgets>(*win).card1 = card(QStringLiteral("Gelir"), QStringLiteral("1,000 TRY"));
+    testsupport::part<ReportsWidgets>(*win).card2 = card(QStringLiteral("Gider"), QStringLiteral("250 TRY"));
+    testsupport::part<ReportsWidgets>(*win).card3 = card(QStringLiteral("Net"), QStringLiteral("750 TRY"));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             testsupport::part<ReportsWidgets>(*win).report_type_combo,
+             testsupport::part<ReportsWidgets>(*win).report_start_date_entry,
+             testsupport::part<ReportsWidgets>(*win).report_end_date_entry,
+             testsupport::part<ReportsWidgets>(*win).report_transactions_table,
+             testsupport::part<ReportsWidgets>(*win).general_report_transactions_table,
+             testsupport::part<ReportsWidgets>(*win).card1, testsupport::part<ReportsWidgets>(*win).card2,
+             testsupport::part<ReportsWidgets>(*win).card3})
       layout->addWidget(w);
     tab->show();
   }
@@ -95,7 +106,7 @@ class ReportExportTest : public testsupport::WindowTest {
     return out;
   }
 
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   std::unique_ptr<QWidget> tab;
   QTableWidget* standard = nullptr;  // the standard reports' table, as a plain table widget
   QTableWidget* general = nullptr;   // the general report's, likewise
@@ -104,26 +115,30 @@ class ReportExportTest : public testsupport::WindowTest {
 };
 
 TEST_F(ReportExportTest, WindowBuildsTheWritersAndTheController) {
-  ASSERT_NE(win->pdf_report_generator, nullptr);
-  ASSERT_NE(win->excel_report_generator, nullptr);
-  ASSERT_NE(win->report_manager, nullptr);
-  EXPECT_EQ(win->report_manager->main_app, win.get());
-  EXPECT_EQ(win->report_manager->currency_manager, win->currency_manager);
-  EXPECT_EQ(win->pdf_report_generator->currency_manager, win->currency_manager);
-  EXPECT_EQ(win->excel_report_generator->settings_manager, win->settings_manager);
+  ASSERT_NE(testsupport::part<AppContext>(*win).pdf_report_generator, nullptr);
+  ASSERT_NE(testsupport::part<AppContext>(*win).excel_report_generator, nullptr);
+  ASSERT_NE(&testsupport::part<reports::ReportManager>(*win), nullptr);
+  EXPECT_EQ(testsupport::part<reports::ReportManager>(*win).main_app, &testsupport::part<AppContext>(*win));
+  EXPECT_EQ(testsupport::part<reports::ReportManager>(*win).currency_manager,
+            testsupport::part<AppContext>(*win).currency_manager);
+  EXPECT_EQ(testsupport::part<AppContext>(*win).pdf_report_generator->currency_manager,
+            testsupport::part<AppContext>(*win).currency_manager);
+  EXPECT_EQ(testsupport::part<AppContext>(*win).excel_report_generator->settings_manager,
+            testsupport::part<AppContext>(*win).settings_manager);
 }
 
 TEST_F(ReportExportTest, GeneralReportNameAndTest) {
-  auto* manager = win->report_manager.get();
+  auto* manager = &testsupport::part<reports::ReportManager>(*win);
   EXPECT_EQ(manager->_general_report_name(), QStringLiteral("Genel Rapor"));
   EXPECT_TRUE(manager->_is_general_report(QStringLiteral("Genel Rapor")));
   EXPECT_FALSE(manager->_is_general_report(QStringLiteral("Genel")));
-  win->report_type_combo->setCurrentIndex(0);
+  testsupport::part<ReportsWidgets>(*win).report_type_combo->setCurrentIndex(0);
   EXPECT_FALSE(manager->_is_general_report());
-  win->report_type_combo->setCurrentIndex(1);
+  testsupport::part<ReportsWidgets>(*win).report_type_combo->setCurrentIndex(1);
   EXPECT_TRUE(manager->_is_general_report());
   EXPECT_TRUE(manager->_is_general_report(QString()));
-  win->lang.insert(QStringLiteral("rep_general_report"), QStringLiteral("General Report"));
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("rep_general_report"),
+                                                  QStringLiteral("General Report"));
   EXPECT_FALSE(manager->_is_general_report(QStringLiteral("Genel Rapor")));
 }
 
@@ -143,14 +158,14 @@ TEST_F(ReportExportTest, ProposedNamesCaptionsAndFilters) {
        QStringLiteral("Excel Files (*.xlsx)")},
   };
   for (const Case& c : cases) {
-    win->report_type_combo->setEditable(true);
-    win->report_type_combo->setEditText(c.report_type);
-    win->report_manager->_export_report(c.export_type);  // cancelled: no answer scripted
+    testsupport::part<ReportsWidgets>(*win).report_type_combo->setEditable(true);
+    testsupport::part<ReportsWidgets>(*win).report_type_combo->setEditText(c.report_type);
+    testsupport::part<reports::ReportManager>(*win)._export_report(c.export_type);  // cancelled: no answer scripted
     const PromptCall call = dialogs().last();
     EXPECT_EQ(call.proposed, c.proposed);
     EXPECT_EQ(call.title, c.caption);
     EXPECT_EQ(call.filter, c.filter);
-    EXPECT_EQ(call.parent, win.get());
+    EXPECT_EQ(call.parent, &testsupport::part<QMainWindow>(*win));
   }
   EXPECT_EQ(prompts.calls().size(), 2);  // the dialogs only: a cancel shows nothing
 }
@@ -158,11 +173,11 @@ TEST_F(ReportExportTest, ProposedNamesCaptionsAndFilters) {
 TEST_F(ReportExportTest, StandardReportExportsItsTableAndVisibleCards) {
   add_row(standard, {QStringLiteral("01.12.2024"), QStringLiteral("1,000 TRY")});
   add_row(standard, {QStringLiteral("02.12.2024"), QString()});
-  win->card1->hide();
-  win->card3->hide();
+  testsupport::part<ReportsWidgets>(*win).card1->hide();
+  testsupport::part<ReportsWidgets>(*win).card3->hide();
   const QString file = folder.filePath(QStringLiteral("kar.xlsx"));
   prompts.answer(file);
-  win->report_manager->_export_report(QStringLiteral("excel"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("excel"));
   ASSERT_TRUE(QFile::exists(file));
   const QList<QStringList> expected = {
       {QStringLiteral("Tarih"), QStringLiteral("Tutar")},
@@ -178,10 +193,10 @@ TEST_F(ReportExportTest, StandardReportExportsItsTableAndVisibleCards) {
 }
 
 TEST_F(ReportExportTest, CardWithoutItsLabelsEndsTheSummary) {
-  delete win->card2->findChild<QLabel*>(QStringLiteral("cardValue"));
+  delete testsupport::part<ReportsWidgets>(*win).card2->findChild<QLabel*>(QStringLiteral("cardValue"));
   const QString file = folder.filePath(QStringLiteral("ozet.xlsx"));
   prompts.answer(file);
-  win->report_manager->_export_report(QStringLiteral("excel"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("excel"));
   // No rows: the header row, the blank row and the first card's line only.
   const QList<QStringList> expected = {
       {QStringLiteral("Tarih"), QStringLiteral("Tutar")},
@@ -193,7 +208,7 @@ TEST_F(ReportExportTest, CardWithoutItsLabelsEndsTheSummary) {
 }
 
 TEST_F(ReportExportTest, GeneralReportExportsButtonsAndNoSummary) {
-  win->report_type_combo->setCurrentIndex(1);
+  testsupport::part<ReportsWidgets>(*win).report_type_combo->setCurrentIndex(1);
   QTableWidget* t = general;
   add_row(t, {QStringLiteral("Ayşe"), QString()});
   t->setCellWidget(0, 1, new QPushButton(QStringLiteral("Barkodları Görüntüle")));
@@ -201,7 +216,7 @@ TEST_F(ReportExportTest, GeneralReportExportsButtonsAndNoSummary) {
   t->setCellWidget(1, 1, new QLabel(QStringLiteral("etiket")));
   const QString file = folder.filePath(QStringLiteral("genel.pdf"));
   prompts.answer(file);
-  win->report_manager->_export_report(QStringLiteral("pdf"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("pdf"));
   ASSERT_TRUE(QFile::exists(file));
   const QString text = testsupport::pdf_text(file);
   EXPECT_TRUE(text.contains(QStringLiteral("Barkodları Görüntüle")));
@@ -218,7 +233,7 @@ TEST_F(ReportExportTest, CursorIsNormalDuringTheDialogAndNoneIsLeftAfterwards) {
   prompts.on_call = [&during](const PromptCall& call) {
     if (call.kind == PromptCall::Kind::SaveFile) during = QApplication::overrideCursor()->shape();
   };
-  win->report_manager->_export_report(QStringLiteral("pdf"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("pdf"));
   EXPECT_EQ(during, Qt::CrossCursor);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
@@ -226,7 +241,7 @@ TEST_F(ReportExportTest, CursorIsNormalDuringTheDialogAndNoneIsLeftAfterwards) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // Any other export type reads the tab and shows nothing.
-  win->report_manager->_export_report(QStringLiteral("csv"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("csv"));
   EXPECT_TRUE(prompts.calls().size() == 1);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -237,7 +252,7 @@ TEST_F(ReportExportTest, CursorIsNormalDuringTheDialogAndNoneIsLeftAfterwards) {
       at_success = QApplication::overrideCursor()->shape();
   };
   prompts.answer(folder.filePath(QStringLiteral("a.pdf")));
-  win->report_manager->_export_report(QStringLiteral("pdf"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("pdf"));
   EXPECT_EQ(at_success, Qt::WaitCursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -245,13 +260,13 @@ TEST_F(ReportExportTest, CursorIsNormalDuringTheDialogAndNoneIsLeftAfterwards) {
 TEST_F(ReportExportTest, FailureShowsTheBoxAndLogs) {
   delete standard->takeHorizontalHeaderItem(1);
   testsupport::LogLines log;
-  win->report_manager->_export_report(QStringLiteral("pdf"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("pdf"));
   ASSERT_EQ(prompts.calls().size(), 1);
   const PromptCall& box = prompts.calls()[0];
   EXPECT_EQ(box.kind, PromptCall::Kind::Message);
   EXPECT_EQ(box.icon, prompts::Icon::Critical);
   EXPECT_EQ(box.title, QStringLiteral("Hata"));
-  EXPECT_EQ(box.parent, win.get());
+  EXPECT_EQ(box.parent, &testsupport::part<QMainWindow>(*win));
   EXPECT_EQ(box.text, QStringLiteral("Rapor oluşturulamadı: Tablonun 2. sütununun başlığı yok."));
   EXPECT_EQ(log.count_containing(
                 QStringLiteral("core.config - ERROR - Rapor export hatası: Tablonun 2. sütununun başlığı yok.")),
@@ -264,9 +279,9 @@ TEST_F(ReportExportTest, MissingSpreadsheetWriterRefusesOnlyTheWorkbook) {
   const QString xlsx = folder.filePath(QStringLiteral("yok.xlsx"));
   const QString pdf = folder.filePath(QStringLiteral("var.pdf"));
   prompts.answer(xlsx);
-  win->report_manager->_export_report(QStringLiteral("excel"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("excel"));
   prompts.answer(pdf);
-  win->report_manager->_export_report(QStringLiteral("pdf"));
+  testsupport::part<reports::ReportManager>(*win)._export_report(QStringLiteral("pdf"));
   reports::set_spreadsheet_writer_available(true);
   EXPECT_FALSE(QFile::exists(xlsx));
   EXPECT_TRUE(QFile::exists(pdf));

@@ -9,7 +9,8 @@
 #include "support/fixed_clock.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMap>
 #include <QPushButton>
 #include <QStatusBar>
@@ -40,10 +42,11 @@ class ServiceTabTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // Pages built while the window opens get their names from its load; these are built after.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
-    store = std::make_unique<services::ServiceManager>(*win->data_manager);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
+    store = std::make_unique<services::ServiceManager>(*testsupport::part<AppContext>(*win).data_manager);
     for (const char* name : {"Ayşe Kaya", "Ali Veli"})
-      win->person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(name)});
+      testsupport::part<AppContext>(*win).person_manager->add_item(
+          core::db::Person{.full_name = QString::fromUtf8(name)});
     def = ServiceDefinition{.name = "Tamir", .custom_columns = {"Renk", "Tarih", "Teslim Tarihi"}};
     store->add_definition(def);
   }
@@ -55,7 +58,7 @@ class ServiceTabTest : public testsupport::WindowTest {
   }
 
   ServiceTabWidget& open_tab(const ServiceDefinition& definition) {
-    tab = std::make_unique<ServiceTabWidget>(*win, definition, *store);
+    tab = std::make_unique<ServiceTabWidget>(testsupport::part<AppContext>(*win), definition, *store);
     return *tab;
   }
 
@@ -83,12 +86,12 @@ class ServiceTabTest : public testsupport::WindowTest {
       if (tab->table->item(r, 0)->data(Qt::UserRole).toString() == job_id) return r;
     return -1;
   }
-  QString status_message() const { return win->statusBar()->currentMessage(); }
+  QString status_message() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
   QList<PromptCall> boxes() const { return prompts.calls(); }
 
   testsupport::FixedClock clock{QDateTime(kToday, QTime(12, 0))};
   ScriptedPrompts prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   std::unique_ptr<services::ServiceManager> store;
   std::unique_ptr<ServiceTabWidget> tab;
   ServiceDefinition def{.name = "x"};
@@ -113,7 +116,7 @@ TEST_F(ServiceTabTest, PageIsBuiltFromTheTypesColumns) {
   EXPECT_EQ(page.filter_combo->itemText(0), "Show All");
   EXPECT_EQ(page.filter_combo->count(), 3);
   EXPECT_EQ(page.customer_combo->itemText(0), "");
-  EXPECT_EQ(page.currency_combo->currentText(), win->display_currency);
+  EXPECT_EQ(page.currency_combo->currentText(), testsupport::part<AppContext>(*win).display_currency);
   QStringList stages;
   for (int i = 0; i < page.status_action_combo->count(); ++i) stages << page.status_action_combo->itemText(i);
   EXPECT_EQ(stages, core::db::default_service_stages());
@@ -122,7 +125,7 @@ TEST_F(ServiceTabTest, PageIsBuiltFromTheTypesColumns) {
   EXPECT_TRUE(QKeySequence::mnemonic(page.deliver_btn->text()).isEmpty());
   EXPECT_EQ(page.property("table").value<QObject*>(), page.table);
 
-  ServiceTabWidget plain(*win, ServiceDefinition{.name = "Temizlik"}, *store);
+  ServiceTabWidget plain(testsupport::part<AppContext>(*win), ServiceDefinition{.name = "Temizlik"}, *store);
   EXPECT_EQ(plain.table->columnCount(), 5);
   EXPECT_TRUE(plain.dynamic_inputs.empty());
 }
@@ -164,14 +167,14 @@ TEST_F(ServiceTabTest, SaveStoresTheTrimmedFormAsANewJobInTheFirstStage) {
   EXPECT_EQ(page.form_group->title(), "Yeni Tamir Kaydi");
   EXPECT_EQ(page.add_update_btn->text(), "Ekle");
   EXPECT_EQ(page.customer_combo->currentText(), "");
-  EXPECT_EQ(page.currency_combo->currentText(), win->display_currency);
+  EXPECT_EQ(page.currency_combo->currentText(), testsupport::part<AppContext>(*win).display_currency);
   EXPECT_EQ(page.date_edit->date(), kToday);
   for (QPushButton* b : {page.change_status_btn, page.deliver_btn, page.delete_btn}) EXPECT_FALSE(b->isEnabled());
 
   // A type without stages starts its jobs in "Alindi".
   ServiceDefinition stageless{.name = "Boş", .stages = {}};
   store->add_definition(stageless);
-  ServiceTabWidget other(*win, stageless, *store);
+  ServiceTabWidget other(testsupport::part<AppContext>(*win), stageless, *store);
   other.customer_combo->setEditText("Ali Veli");
   QTest::mouseClick(other.add_update_btn, Qt::LeftButton);
   ASSERT_EQ(store->get_jobs_by_def_id(stageless.id).size(), 1u);
@@ -233,7 +236,7 @@ TEST_F(ServiceTabTest, StatusChangeStampsDeliveryAndKeepsItWhenGoingBack) {
   page.table->selectRow(0);
 
   page.status_action_combo->setCurrentText("Hazir");
-  win->statusBar()->clearMessage();
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   QTest::mouseClick(page.change_status_btn, Qt::LeftButton);
   EXPECT_EQ(status_message(), "");
 
@@ -329,7 +332,7 @@ TEST_F(ServiceTabTest, ListIsSortedNewestFirstFilteredExactlyAndColouredByTheRea
   ServiceDefinition cilada{.name = "Cila", .stages = {"Alindi", "Cilada", "Teslim Edildi"}};
   store->add_definition(cilada);
   for (const char* status : {"Alindi", "Cilada", "Hazir", "Teslim Edildi"}) add_job("Ali Veli", "01.03.2024", status, cilada.id);
-  ServiceTabWidget cila_page(*win, cilada, *store);
+  ServiceTabWidget cila_page(testsupport::part<AppContext>(*win), cilada, *store);
   QMap<QString, QString> by_status;
   for (int r = 0; r < cila_page.table->rowCount(); ++r)
     by_status.insert(cila_page.table->item(r, 4)->text(), cila_page.table->item(r, 4)->foreground().color().name());
@@ -351,7 +354,7 @@ TEST_F(ServiceTabTest, RefusedWritesWarnAndStoreFailuresShowAnErrorBox) {
 
   page.table->selectRow(0);
   page.desc_edit->setText("Yeni açıklama");
-  win->statusBar()->clearMessage();
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   QTest::mouseClick(page.add_update_btn, Qt::LeftButton);
   page.table->selectRow(0);
   page.status_action_combo->setCurrentText("Hazir");
@@ -401,7 +404,7 @@ TEST_F(ServiceTabTest, BossViewLoadsAnotherProfilesJobAndRefusesTheSave) {
 
   core::db::AggregateDataManager boss_dm(db(), {profile_id, branch_id}, {{profile_id, "Merkez"}, {branch_id, "Şube"}});
   services::ServiceManager boss(boss_dm);
-  ServiceTabWidget page(*win, branch_def, boss);
+  ServiceTabWidget page(testsupport::part<AppContext>(*win), branch_def, boss);
   ASSERT_EQ(page.table->rowCount(), 1);
   page.table->selectRow(0);
   EXPECT_EQ(page.current_job_id, far.id);

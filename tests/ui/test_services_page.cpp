@@ -13,16 +13,19 @@
 #include "support/report_files.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/services/service_def_dialog.h"
 #include "ui/services/service_tab_widget.h"
-#include "ui/window/main_window.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -45,10 +48,10 @@ class ServicesPageTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // Pages built while the window opens get their names from its load; these are built after.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
-    win->person_manager->add_item(core::db::Person{.full_name = "Ayşe Kaya"});
-    win->person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
-    auto* category = qobject_cast<QTabWidget*>(win->services_tab_widget.data());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
+    testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ayşe Kaya"});
+    testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
+    auto* category = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).services_tab_widget.data());
     ASSERT_NE(category, nullptr);
     page = category->findChild<ServicesWidget*>(QStringLiteral("services_operations_tab"));
     ASSERT_NE(page, nullptr);
@@ -85,11 +88,11 @@ class ServicesPageTest : public testsupport::WindowTest {
     define([name](ServiceDefDialog& d) { d.name_edit->setText(name); });
   }
   ServiceTabWidget* tab(int index) const { return qobject_cast<ServiceTabWidget*>(page->tabs->widget(index)); }
-  QString status_message() const { return win->statusBar()->currentMessage(); }
+  QString status_message() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
 
   testsupport::FixedClock clock{QDateTime(kToday, QTime(12, 0))};
   ScriptedPrompts prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   ServicesWidget* page = nullptr;
 };
 
@@ -166,14 +169,14 @@ TEST_F(ServicesPageTest, TabsBuiltWhileTheWindowOpensGetTheirNamesFromItsLoad) {
   page->manager->add_definition(ServiceDefinition{.name = "Tamir"});
   win.reset();
   win = open_window();
-  EXPECT_TRUE(win->_startup_phase);
-  auto* category = qobject_cast<QTabWidget*>(win->services_tab_widget.data());
+  EXPECT_TRUE(testsupport::part<AppContext>(*win)._startup_phase);
+  auto* category = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).services_tab_widget.data());
   ASSERT_NE(category, nullptr);
   page = category->findChild<ServicesWidget*>(QStringLiteral("services_operations_tab"));
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->tabs->count(), 1);
   EXPECT_EQ(tab(0)->customer_combo->count(), 0) << "no names read while the window is built";
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
   EXPECT_EQ(testsupport::combo_items(tab(0)->customer_combo), (QStringList{"", "Ali Veli", "Ayşe Kaya"}));
   EXPECT_EQ(testsupport::combo_items(tab(0)->filter_combo), (QStringList{"Show All", "Ali Veli", "Ayşe Kaya"}));
   EXPECT_EQ(tab(0)->filter_combo->currentIndex(), 0);
@@ -348,7 +351,7 @@ TEST_F(DeliveryTest, DeliveredAndFreeJobsCollectNothing) {
 }
 
 TEST_F(DeliveryTest, PaidThroughThePaymentDialog) {
-  const auto cash_accounts = win->_get_accessible_cash_accounts();
+  const auto cash_accounts = testsupport::part<AppContext>(*win)._get_accessible_cash_accounts();
   ASSERT_FALSE(cash_accounts.empty());
   const ServiceJob job = add_job("Ayşe Kaya", 1500);
   select(job);
@@ -463,7 +466,8 @@ TEST_F(DeliveryTest, ExportsWriteTheFilteredListAsShown) {
 
   // The writer takes the report title as the sheet's name, where "/" is not allowed: the same
   // jobs under a plain type name.
-  ServiceTabWidget plain(*win, ServiceDefinition{.name = "Kaplama", .custom_columns = {"Renk"}, .id = def_id},
+  ServiceTabWidget plain(testsupport::part<AppContext>(*win),
+                         ServiceDefinition{.name = "Kaplama", .custom_columns = {"Renk"}, .id = def_id},
                          *page->manager);
   plain.filter_combo->setCurrentIndex(plain.filter_combo->findText("Ayşe Kaya"));
   prompts.answer(xlsx);
@@ -494,15 +498,15 @@ TEST_F(DeliveryTest, PageFitsTheSmallestScreen) {
   page->_refresh_tabs();
   add_job("Ayşe Kaya", 1500);
   add_job("Ali Veli", 250.5, "Islemde");
-  win->_safe_navigate_to_tab(QStringLiteral("services_tab_widget"));
-  qobject_cast<QTabWidget*>(win->services_tab_widget.data())->setCurrentWidget(page);
-  win->resize(1024, 768);
-  win->show();
-  EXPECT_LE(win->minimumSizeHint().width(), 1024);
-  EXPECT_LE(win->minimumSizeHint().height(), 768);
+  testsupport::safe_navigate_to_tab(*win, QStringLiteral("services_tab_widget"));
+  qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).services_tab_widget.data())->setCurrentWidget(page);
+  testsupport::part<QMainWindow>(*win).resize(1024, 768);
+  testsupport::part<QMainWindow>(*win).show();
+  EXPECT_LE(testsupport::part<QMainWindow>(*win).minimumSizeHint().width(), 1024);
+  EXPECT_LE(testsupport::part<QMainWindow>(*win).minimumSizeHint().height(), 768);
   EXPECT_LE(page->minimumSizeHint().width(), 1024);
   EXPECT_TRUE(page->isVisible());
-  testsupport::save_screenshot(win.get(), QStringLiteral("services_page.png"));
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("services_page.png"));
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 #include "ui/startup/app_startup.h"
 
-#include "core/auth/auth_repository.h"
-#include "core/records/data_manager.h"
-#include "core/records/settings_manager.h"
-#include "core/database/db_adapters.h"
-#include "core/errors.h"
 #include "core/account/profile_sync_service.h"
 #include "core/account/tenant_manager.h"
+#include "core/auth/auth_repository.h"
+#include "core/database/db_adapters.h"
+#include "core/errors.h"
+#include "core/records/data_manager.h"
+#include "core/records/settings_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
+#include "support/window_parts.h"
 #include "test_startup_modal.h"
-#include "ui/window/main_window.h"
+#include "ui/window/runtime_services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,12 @@
 #include "ui/customers/crm_manager.h"
 
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 #include "tests/modules/test_statement_events.h"
 #include "ui/customers/bedel_details_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/customers/customers_widgets.h"
 
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -31,7 +33,7 @@ class StatementTableTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    crm = win->crm_manager.get();
+    crm = &testsupport::part<crm::CRMManager>(*win);
     ASSERT_NE(crm, nullptr);
     events = {event({.description = "Peşinat", .currency = "TRY", .amount = 1500, .date = "2024-03-05T10:15:00"}),
               event({.description = kPaid, .currency = "TRY", .event_type = "Altın"}),
@@ -44,8 +46,8 @@ class StatementTableTest : public WindowTest {
   }
 
   QTableWidget* statement_table(int columns) {
-    auto* table = new QTableWidget(static_cast<int>(events.size()), columns, win.get());
-    win->excel_table = table;
+    auto* table = new QTableWidget(static_cast<int>(events.size()), columns, &testsupport::part<QMainWindow>(*win));
+    testsupport::part<CustomersWidgets>(*win).excel_table = table;
     for (int i = 0; i < static_cast<int>(events.size()); ++i) crm->_fill_excel_table_row(i, events[i]);
     return table;
   }
@@ -54,7 +56,7 @@ class StatementTableTest : public WindowTest {
     return table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<none>");
   }
 
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   crm::CRMManager* crm = nullptr;
   std::vector<core::db::CustomerHistoryEvent> events;
 };
@@ -149,8 +151,8 @@ TEST_F(StatementTableTest, OlderHistoryRowOnAPassedTable) {
   for (int row = 0; row < 3; ++row) EXPECT_EQ(legacy.item(row, 0)->data(Qt::UserRole).toString(), ids[row]) << row;
 
   // Without a table the window's own history table is filled; no balance column below seven.
-  auto* own = new QTableWidget(1, 6, win.get());
-  win->acc_tab_history_table = own;
+  auto* own = new QTableWidget(1, 6, &testsupport::part<QMainWindow>(*win));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_history_table = own;
   crm->_fill_acc_history_row(0, events[2], {{"TRY", 5}});
   EXPECT_EQ(text(own, 0, 2), "(2.50 gr) Karma | Bedel: 100.000 USD + 2.500 Has (2.50 gr, 22) | Net Gram: 2.500 gr");
   EXPECT_EQ(text(own, 0, 4), "7.000");

@@ -4,9 +4,13 @@
 #include "modules/themes/theme_style.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/themes/app_theme_manager.h"
 #include "ui/themes/create_theme_dialog.h"
+#include "ui/themes/themes_screen.h"
+#include "ui/themes/themes_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -66,26 +71,35 @@ class Themes : public WindowTest {
   }
   // The settings tab's theme row, wired as its builder wires it.
   void add_theme_row() {
-    win->theme_combo = new QComboBox(win.get());
-    win->edit_theme_btn = new QPushButton(win.get());
-    win->delete_theme_btn = new QPushButton(win.get());
+    testsupport::part<ThemesWidgets>(*win).theme_combo = new QComboBox(&testsupport::part<QMainWindow>(*win));
+    testsupport::part<ThemesWidgets>(*win).edit_theme_btn = new QPushButton(&testsupport::part<QMainWindow>(*win));
+    testsupport::part<ThemesWidgets>(*win).delete_theme_btn = new QPushButton(&testsupport::part<QMainWindow>(*win));
     ZivazezEdovaRaz* w = win.get();
-    QObject::connect(w->theme_combo, &QComboBox::currentTextChanged, w, [w] { w->_update_theme_buttons_state(); });
-    QObject::connect(w->theme_combo, &QComboBox::activated, w, [w](int i) { w->_on_theme_selected(i); });
-    QObject::connect(w->edit_theme_btn, &QPushButton::clicked, w, [w] { w->_edit_selected_theme(); });
-    QObject::connect(w->delete_theme_btn, &QPushButton::clicked, w, [w] { w->_delete_selected_theme(); });
-    w->_populate_theme_combo();
+    QObject::connect(testsupport::part<ThemesWidgets>(*w).theme_combo, &QComboBox::currentTextChanged,
+                     &testsupport::part<QMainWindow>(*w),
+                     [w] { testsupport::part<ThemesScreen>(*w)._update_theme_buttons_state(); });
+    QObject::connect(testsupport::part<ThemesWidgets>(*w).theme_combo, &QComboBox::activated,
+                     &testsupport::part<QMainWindow>(*w),
+                     [w](int i) { testsupport::part<ThemesScreen>(*w)._on_theme_selected(i); });
+    QObject::connect(testsupport::part<ThemesWidgets>(*w).edit_theme_btn, &QPushButton::clicked,
+                     &testsupport::part<QMainWindow>(*w),
+                     [w] { testsupport::part<ThemesScreen>(*w)._edit_selected_theme(); });
+    QObject::connect(testsupport::part<ThemesWidgets>(*w).delete_theme_btn, &QPushButton::clicked,
+                     &testsupport::part<QMainWindow>(*w),
+                     [w] { testsupport::part<ThemesScreen>(*w)._delete_selected_theme(); });
+    testsupport::part<ThemesScreen>(*w)._populate_theme_combo();
   }
   QStringList combo_items() const {
     QStringList out;
-    for (int i = 0; i < win->theme_combo->count(); ++i) out << win->theme_combo->itemText(i);
+    for (int i = 0; i < testsupport::part<ThemesWidgets>(*win).theme_combo->count(); ++i)
+      out << testsupport::part<ThemesWidgets>(*win).theme_combo->itemText(i);
     return out;
   }
   void pick(const QString& text) {
-    const int index = win->theme_combo->findText(text);
+    const int index = testsupport::part<ThemesWidgets>(*win).theme_combo->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    win->theme_combo->setCurrentIndex(index);
-    emit win->theme_combo->activated(index);
+    testsupport::part<ThemesWidgets>(*win).theme_combo->setCurrentIndex(index);
+    emit testsupport::part<ThemesWidgets>(*win).theme_combo->activated(index);
   }
   // Accepts the next theme editor after `fill` has set it up.
   void on_next_editor(std::function<void(ui::themes::CreateThemeDialog*)> fill) {
@@ -117,38 +131,38 @@ class Themes : public WindowTest {
         QStringLiteral("SELECT setting_value FROM app_settings WHERE profile_id = %s AND setting_key = %s"),
         {profile_id, key});
   }
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(Themes, WindowApplyDispatch) {
   ui::themes::set_style_keys_provider([] { return QStringList{"Fusion", "Windows"}; });
   win = open_window();
   EXPECT_EQ(qApp->styleSheet(), green_sheet());
-  EXPECT_EQ(win->styleSheet(), green_sheet());
-  EXPECT_EQ(win->_generate_stylesheet_from_theme(), green_sheet());
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).styleSheet(), green_sheet());
+  EXPECT_EQ(testsupport::part<ThemesScreen>(*win)._generate_stylesheet_from_theme(), green_sheet());
   for (const bool with_dashboard : {true, false}) {
     SCOPED_TRACE(with_dashboard);
-    if (!with_dashboard) win->dashboard_tab_widget = nullptr;
-    win->settings_manager->set_setting("theme_name", "Ocean Blue");
-    win->apply_theme();
-    const QString ocean = win->_generate_stylesheet_from_theme();
+    if (!with_dashboard) testsupport::part<ShellWidgets>(*win).dashboard_tab_widget = nullptr;
+    testsupport::part<AppContext>(*win).settings_manager->set_setting("theme_name", "Ocean Blue");
+    testsupport::part<ThemesScreen>(*win).apply_theme();
+    const QString ocean = testsupport::part<ThemesScreen>(*win)._generate_stylesheet_from_theme();
     EXPECT_TRUE(ocean.contains("#0D47A1"));
     EXPECT_EQ(qApp->styleSheet(), ocean);
-    EXPECT_EQ(win->styleSheet(), ocean);
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).styleSheet(), ocean);
     EXPECT_EQ(base_style_name(), "fusion");
 
-    win->settings_manager->set_setting("theme_name", "Windows");
-    win->apply_theme();
+    testsupport::part<AppContext>(*win).settings_manager->set_setting("theme_name", "Windows");
+    testsupport::part<ThemesScreen>(*win).apply_theme();
     EXPECT_EQ(qApp->styleSheet(), QString());
-    EXPECT_EQ(win->styleSheet(), ocean);
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).styleSheet(), ocean);
     EXPECT_EQ(base_style_name(), "windows");
     // The theme manager's own apply falls back to Green Harmony for such a name.
-    EXPECT_EQ(win->_generate_stylesheet_from_theme(), green_sheet());
+    EXPECT_EQ(testsupport::part<ThemesScreen>(*win)._generate_stylesheet_from_theme(), green_sheet());
 
-    win->settings_manager->set_setting("theme_name", "Yok Böyle");
-    win->apply_theme();
+    testsupport::part<AppContext>(*win).settings_manager->set_setting("theme_name", "Yok Böyle");
+    testsupport::part<ThemesScreen>(*win).apply_theme();
     EXPECT_EQ(qApp->styleSheet(), QString());
-    EXPECT_EQ(win->styleSheet(), ocean);
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).styleSheet(), ocean);
     EXPECT_EQ(base_style_name(), "fusion");
   }
 }
@@ -157,13 +171,13 @@ TEST_F(Themes, DamagedActiveCustomThemeOpensWithGreenHarmony) {
   write_themes_file(R"({"Bozuk": {"primary": "red; } QWidget { color: red", "secondary": "#000000"}})");
   {
     auto seed = open_window();
-    seed->settings_manager->set_setting("theme_name", "Bozuk");
+    testsupport::part<AppContext>(*seed).settings_manager->set_setting("theme_name", "Bozuk");
   }
   LogLines log;
   win = open_window();
   EXPECT_EQ(log.count_containing("Theme apply failed: "), 1);
   EXPECT_EQ(qApp->styleSheet(), green_sheet());
-  EXPECT_EQ(win->styleSheet(), green_sheet());
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).styleSheet(), green_sheet());
 }
 
 TEST_F(Themes, StartUpReconcileWithTheProfile) {
@@ -174,18 +188,18 @@ TEST_F(Themes, StartUpReconcileWithTheProfile) {
   ASSERT_TRUE(row);
   EXPECT_EQ(row->value("setting_value").toString(), QString::fromUtf8(R"({"Gül": {"primary": "#112233"}})"));
   EXPECT_EQ(setting_events("custom_themes_json"), 1);
-  EXPECT_TRUE(win->all_themes.contains("Gül"));
+  EXPECT_TRUE(testsupport::part<AppContext>(*win).all_themes.contains("Gül"));
 
   // Profile with an empty map: the profile wins, the file is emptied.
-  win->custom_theme_manager->custom_themes = {};
-  win->_save_custom_themes_setting();
+  testsupport::part<themes::CustomThemeManager>(*win).custom_themes = {};
+  testsupport::part<ThemesScreen>(*win)._save_custom_themes_setting();
   EXPECT_EQ(setting_actions("custom_themes_json"), (QStringList{"ADD", "UPDATE"}));
   write_themes_file(R"({"Yerel": {"primary": "#000000"}})");
   win.reset();
   win = open_window();
   EXPECT_EQ(themes_file(), QByteArray("{}"));
-  EXPECT_EQ(win->custom_theme_manager->get_themes().size(), 0);
-  EXPECT_EQ(win->all_themes.keys(), core::APP_THEMES().keys());
+  EXPECT_EQ(testsupport::part<themes::CustomThemeManager>(*win).get_themes().size(), 0);
+  EXPECT_EQ(testsupport::part<AppContext>(*win).all_themes.keys(), core::APP_THEMES().keys());
 }
 
 TEST_F(Themes, NoSettingAndNoThemesWritesNothing) {
@@ -205,28 +219,28 @@ TEST_F(Themes, ReloadTakesOverTheProfile) {
       {profile_id, QString(R"({"Uzak": {"primary": "#101010", "secondary": "#202020", "background": "#303030",
         "text_dark": "#FFFFFF", "text_light": "#FFFFFF", "danger": "#FF0000"}})"),
        profile_id});
-  win->_reload_theme_state_from_settings();
-  EXPECT_TRUE(win->custom_theme_manager->get_themes().contains("Uzak"));
+  testsupport::part<ThemesScreen>(*win)._reload_theme_state_from_settings();
+  EXPECT_TRUE(testsupport::part<themes::CustomThemeManager>(*win).get_themes().contains("Uzak"));
   EXPECT_TRUE(themes_file().contains("\"Uzak\""));
-  EXPECT_TRUE(win->all_themes.contains("Uzak"));
-  EXPECT_EQ(win->theme_combo->currentText(), "Uzak");
+  EXPECT_TRUE(testsupport::part<AppContext>(*win).all_themes.contains("Uzak"));
+  EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Uzak");
   EXPECT_TRUE(qApp->styleSheet().contains("#101010"));
 
   // Unreadable settings: one line, nothing else changes.
   db().execute_non_query("RENAME TABLE app_settings TO app_settings_off");
   {
     LogLines log;
-    win->_reload_theme_state_from_settings();
+    testsupport::part<ThemesScreen>(*win)._reload_theme_state_from_settings();
     EXPECT_EQ(log.count_containing("Theme settings reload failed: "), 1);
   }
   db().execute_non_query("RENAME TABLE app_settings_off TO app_settings");
-  EXPECT_TRUE(win->all_themes.contains("Uzak"));
+  EXPECT_TRUE(testsupport::part<AppContext>(*win).all_themes.contains("Uzak"));
 
   // The row gone: the store and the file empty; without a combo the theme is still applied.
   db().execute_non_query("DELETE FROM app_settings WHERE setting_key = 'custom_themes_json'");
-  delete win->theme_combo.data();
-  win->_reload_theme_state_from_settings();
-  EXPECT_EQ(win->custom_theme_manager->get_themes().size(), 0);
+  delete testsupport::part<ThemesWidgets>(*win).theme_combo.data();
+  testsupport::part<ThemesScreen>(*win)._reload_theme_state_from_settings();
+  EXPECT_EQ(testsupport::part<themes::CustomThemeManager>(*win).get_themes().size(), 0);
   EXPECT_EQ(themes_file(), QByteArray("{}"));
   EXPECT_EQ(qApp->styleSheet(), QString());  // "Uzak" is now neither a theme nor a style
 }
@@ -238,16 +252,16 @@ TEST_F(Themes, PickerOrderCreateEditAndDelete) {
   const QStringList builtins{"Classic Dark", "Golden Sun",   "Green Harmony", "Modern Dark Gold",
                              "Ocean Blue",   "Royal Purple", "Ruby Red",      "Sunset Orange"};
   EXPECT_EQ(combo_items(), builtins + QStringList({"", "--- create_new_theme ---"}));
-  EXPECT_EQ(win->theme_combo->currentText(), "Green Harmony");
-  EXPECT_FALSE(win->edit_theme_btn->isEnabled());
-  EXPECT_FALSE(win->delete_theme_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Green Harmony");
+  EXPECT_FALSE(testsupport::part<ThemesWidgets>(*win).edit_theme_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<ThemesWidgets>(*win).delete_theme_btn->isEnabled());
 
   // Create through the combo's last item.
   on_next_editor([](ui::themes::CreateThemeDialog* d) { d->theme_name_edit->setText("  Çınar "); });
   pick("--- create_new_theme ---");
-  EXPECT_EQ(win->theme_combo->currentText(), "Çınar");
-  EXPECT_EQ(win->settings_manager->get_setting("theme_name").toString(), "Çınar");
-  EXPECT_TRUE(win->edit_theme_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Çınar");
+  EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("theme_name").toString(), "Çınar");
+  EXPECT_TRUE(testsupport::part<ThemesWidgets>(*win).edit_theme_btn->isEnabled());
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].title, "success");
   EXPECT_EQ(combo_items().last(), "--- create_new_theme ---");
@@ -267,19 +281,23 @@ TEST_F(Themes, PickerOrderCreateEditAndDelete) {
     d->theme_name_edit->setText("Çınar");
     d->primary_color = QColor("#ABCDEF");
   });
-  QTest::mouseClick(win->edit_theme_btn, Qt::LeftButton);
-  EXPECT_FALSE(win->custom_theme_manager->get_themes().contains("Ayva"));
-  EXPECT_EQ(win->custom_theme_manager->get_themes().value("Çınar").value("primary"), "#abcdef");
-  EXPECT_EQ(win->theme_combo->currentText(), "Çınar");
-  EXPECT_EQ(themes::decode_custom_themes(win->settings_manager->get_setting("custom_themes_json")).keys(),
+  QTest::mouseClick(testsupport::part<ThemesWidgets>(*win).edit_theme_btn, Qt::LeftButton);
+  EXPECT_FALSE(testsupport::part<themes::CustomThemeManager>(*win).get_themes().contains("Ayva"));
+  EXPECT_EQ(testsupport::part<themes::CustomThemeManager>(*win).get_themes().value("Çınar").value("primary"),
+            "#abcdef");
+  EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Çınar");
+  EXPECT_EQ(themes::decode_custom_themes(
+                testsupport::part<AppContext>(*win).settings_manager->get_setting("custom_themes_json"))
+                .keys(),
             QStringList{"Çınar"});
 
   // Delete the active theme: back to Green Harmony.
   prompts.answer(QStringLiteral("Evet"));
-  QTest::mouseClick(win->delete_theme_btn, Qt::LeftButton);
-  EXPECT_EQ(win->custom_theme_manager->get_themes().size(), 0);
-  EXPECT_EQ(win->theme_combo->currentText(), "Green Harmony");
-  EXPECT_EQ(win->settings_manager->get_setting("theme_name").toString(), "Green Harmony");
+  QTest::mouseClick(testsupport::part<ThemesWidgets>(*win).delete_theme_btn, Qt::LeftButton);
+  EXPECT_EQ(testsupport::part<themes::CustomThemeManager>(*win).get_themes().size(), 0);
+  EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Green Harmony");
+  EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("theme_name").toString(),
+            "Green Harmony");
   EXPECT_EQ(qApp->styleSheet(), green_sheet());
   EXPECT_EQ(themes_file(), QByteArray("{}"));
 }
@@ -289,22 +307,23 @@ TEST_F(Themes, EmployeeWithoutDeleteAllGetsTheRightsMessage) {
   ScriptedPrompts prompts;
   win = open_window(employee_user("Ali", {"sales"}));
   add_theme_row();
-  win->theme_combo->setCurrentText("Gece");
-  ASSERT_TRUE(win->delete_theme_btn->isEnabled());
-  QTest::mouseClick(win->delete_theme_btn, Qt::LeftButton);
+  testsupport::part<ThemesWidgets>(*win).theme_combo->setCurrentText("Gece");
+  ASSERT_TRUE(testsupport::part<ThemesWidgets>(*win).delete_theme_btn->isEnabled());
+  QTest::mouseClick(testsupport::part<ThemesWidgets>(*win).delete_theme_btn, Qt::LeftButton);
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].title, "Yetki Hatası");
   EXPECT_EQ(prompts.calls()[0].text, "Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)");
-  EXPECT_TRUE(win->custom_theme_manager->get_themes().contains("Gece"));
+  EXPECT_TRUE(testsupport::part<themes::CustomThemeManager>(*win).get_themes().contains("Gece"));
 }
 
 TEST_F(Themes, UnknownStoredThemeIsResetWithoutApplying) {
   win = open_window();
-  win->settings_manager->set_setting("theme_name", "Silinmiş");
+  testsupport::part<AppContext>(*win).settings_manager->set_setting("theme_name", "Silinmiş");
   qApp->setStyleSheet("QWidget {}");
   add_theme_row();
-  EXPECT_EQ(win->theme_combo->currentText(), "Green Harmony");
-  EXPECT_EQ(win->settings_manager->get_setting("theme_name").toString(), "Green Harmony");
+  EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Green Harmony");
+  EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("theme_name").toString(),
+            "Green Harmony");
   EXPECT_EQ(qApp->styleSheet(), "QWidget {}");
 }
 

@@ -3,8 +3,8 @@
 
 #include "ui/window/ui_builder.h"
 
-#include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
+#include "core/records/settings_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
@@ -72,7 +72,7 @@ class UiBuilder : public WindowTest {
   // Windows here run without an account the cloud knows: the settings tab's device list says so in
   // a box, which these answer.
   testsupport::ScriptedPrompts prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 const Config kNormal{{1, "Alışveriş"}, {2, "Para İşlemleri"}, {3, "Stok İşlemleri"},

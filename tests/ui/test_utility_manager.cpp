@@ -1,9 +1,9 @@
 // The batched table filler: what the first call fills, what later event-loop turns fill, and how a
 // fill ends when its table is refilled, cleared or destroyed.
 
-#include "ui/tools/utility_manager.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/tools/utility_manager.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -21,7 +21,7 @@ class UtilityManagerTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    utility = win->utility_manager.get();
+    utility = &testsupport::part<utils::UtilityManager>(*win);
     ASSERT_NE(utility, nullptr);
   }
   void TearDown() override {
@@ -47,7 +47,7 @@ class UtilityManagerTest : public WindowTest {
     };
   }
 
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   utils::UtilityManager* utility = nullptr;
 };
 

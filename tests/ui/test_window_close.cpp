@@ -9,12 +9,12 @@
 #include "support/window_fixture.h"
 #include "support/window_settled.h"
 #include "support/window_system_events.h"
+#include "ui/reports/report_manager.h"
 #include "ui/startup/app_startup.h"
 #include "ui/startup/termination_signals.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/widgets/qt_prompts.h"
 #include "ui/window/close_requests.h"
-#include "ui/reports/report_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,7 +81,7 @@ class WindowClose : public testsupport::WindowTest {
 
   // A window as the program opens one: constructed, shown, its pages and its load left to the loop.
   void open_as_the_program_does() {
-    win = std::make_unique<ZivazezEdovaRaz>(QStringLiteral("Merkez"), QStringLiteral("Merkez"));
+    win = testsupport::make_window(QStringLiteral("Merkez"), QStringLiteral("Merkez"));
     win->show();
   }
   bool close_kept() const {
@@ -89,7 +89,7 @@ class WindowClose : public testsupport::WindowTest {
     return requests && requests->pending();
   }
 
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 // Three presses at one moment of the start-up, on the window or on the overlay that covers it: the

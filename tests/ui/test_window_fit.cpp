@@ -2,13 +2,15 @@
 #include "core/records/data_manager.h"
 #include "core/records/settings_manager.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -50,26 +52,27 @@ TEST_F(WindowFit, TheDashboardWindowFitsA1024By768Screen) {
       sm.set_setting(QStringLiteral("tab_position"), QString::fromUtf8(position));
     }
     auto win = open_window();
-    ASSERT_EQ(win->tabs->currentIndex(), 0);
-    win->resize(LARGEST_MINIMUM);
-    win->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    ASSERT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentIndex(), 0);
+    testsupport::part<QMainWindow>(*win).resize(LARGEST_MINIMUM);
+    testsupport::part<QMainWindow>(*win).show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
     QTest::qWait(50);
 
     // Every page, the dashboard first; later screens are held to the same size.
-    for (int page = 0; page < win->tabs->count(); ++page) {
-      SCOPED_TRACE(win->tabs->tabText(page).toStdString());
-      win->tabs->setCurrentIndex(page);
-      const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+    for (int page = 0; page < testsupport::part<ShellWidgets>(*win).tabs->count(); ++page) {
+      SCOPED_TRACE(testsupport::part<ShellWidgets>(*win).tabs->tabText(page).toStdString());
+      testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(page);
+      const QSize minimum = testsupport::part<QMainWindow>(*win).minimumSizeHint().expandedTo(
+          testsupport::part<QMainWindow>(*win).minimumSize());
       EXPECT_LE(minimum.width(), LARGEST_MINIMUM.width());
       EXPECT_LE(minimum.height(), LARGEST_MINIMUM.height());
     }
-    win->tabs->setCurrentIndex(0);
-    if (!win->sidebar_container->isHidden()) {
-      EXPECT_EQ(win->sidebar_container->width(), 260);
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
+    if (!testsupport::part<ShellWidgets>(*win).sidebar_container->isHidden()) {
+      EXPECT_EQ(testsupport::part<ShellWidgets>(*win).sidebar_container->width(), 260);
     }
     // The logo shrinks with its place rather than being cut.
-    const QLabel* logo = win->dashboard_logo_label;
+    const QLabel* logo = testsupport::part<ShellWidgets>(*win).dashboard_logo_label;
     ASSERT_TRUE(logo);
     EXPECT_FALSE(logo->pixmap().isNull());
     EXPECT_LE(logo->pixmap().width(), std::min(350, logo->width()));
@@ -80,10 +83,10 @@ TEST_F(WindowFit, TheWindowStartsWholeOnTheScreen) {
   // The offscreen test screen is smaller than the window's usual 1600 x 950.
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   auto win = open_window();
-  EXPECT_TRUE(available.contains(win->geometry()));
+  EXPECT_TRUE(available.contains(testsupport::part<QMainWindow>(*win).geometry()));
   if (available.contains(QRect(100, 100, 1600, 950))) {
-    EXPECT_EQ(win->geometry(), QRect(100, 100, 1600, 950));
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).geometry(), QRect(100, 100, 1600, 950));
   } else {
-    EXPECT_EQ(win->geometry(), available);
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).geometry(), available);
   }
 }

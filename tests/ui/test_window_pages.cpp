@@ -7,11 +7,12 @@
 #include "support/page_walk.h"
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QTimer>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -95,9 +96,9 @@ class WindowPages : public testsupport::WindowTest {
     });
     modal_closer.start();
     win = open_window();
-    win->resize(kScreen);
-    win->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    testsupport::part<QMainWindow>(*win).resize(kScreen);
+    testsupport::part<QMainWindow>(*win).show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
     QTest::qWait(50);
   }
   void TearDown() override {
@@ -105,7 +106,7 @@ class WindowPages : public testsupport::WindowTest {
     WindowTest::TearDown();
   }
   QTimer modal_closer;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(WindowPages, EveryTextIsTurkishAndNoneIsAKey) {
@@ -114,8 +115,8 @@ TEST_F(WindowPages, EveryTextIsTurkishAndNoneIsAKey) {
   const QRegularExpression english(QStringLiteral(R"(\b(?:%1)\b)").arg(kEnglishWords.join(QLatin1Char('|'))),
                                    QRegularExpression::UseUnicodePropertiesOption);
   QSet<QString> reported;
-  testsupport::visit_every_page(win.get(), [&](const QString& page) {
-    for (const auto& [text, where] : texts_of(win.get())) {
+  testsupport::visit_every_page(&testsupport::part<QMainWindow>(*win), [&](const QString& page) {
+    for (const auto& [text, where] : texts_of(&testsupport::part<QMainWindow>(*win))) {
       QString bare = text;
       if (bare.endsWith(QLatin1Char(':'))) bare.chop(1);
       const bool raw_key = keys.contains(bare) || key_shape.match(bare).hasMatch();
@@ -142,9 +143,10 @@ TEST_F(WindowPages, EveryPageFitsA1024By768Screen) {
     if (!w->objectName().isEmpty()) name += QLatin1Char(' ') + w->objectName();
     return name;
   };
-  testsupport::visit_every_page(win.get(), [&](const QString& page) {
-    for (const QString& cut : testsupport::cut_headers(win.get())) report(page + QStringLiteral(": ") + cut);
-    for (QWidget* w : win->findChildren<QWidget*>()) {
+  testsupport::visit_every_page(&testsupport::part<QMainWindow>(*win), [&](const QString& page) {
+    for (const QString& cut : testsupport::cut_headers(&testsupport::part<QMainWindow>(*win)))
+      report(page + QStringLiteral(": ") + cut);
+    for (QWidget* w : testsupport::part<QMainWindow>(*win).findChildren<QWidget*>()) {
       if (!w->isVisible() || w->isWindow() || qobject_cast<QTabBar*>(w)) continue;
 
       // Inside its parent, unless the parent scrolls it.
@@ -163,7 +165,8 @@ TEST_F(WindowPages, EveryPageFitsA1024By768Screen) {
     QString file = page;
     file.replace(QRegularExpression(QStringLiteral(R"([^\w]+)"), QRegularExpression::UseUnicodePropertiesOption),
                  QStringLiteral("_"));
-    testsupport::save_screenshot(win.get(), QStringLiteral("page") + file + QStringLiteral(".png"));
+    testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win),
+                                 QStringLiteral("page") + file + QStringLiteral(".png"));
   });
 }
 

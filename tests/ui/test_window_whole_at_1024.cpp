@@ -10,6 +10,7 @@
 #include "support/header_check.h"
 #include "support/page_walk.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
 #include "tests/ui/reports/general_report_fixture.h"
 #include "ui/barcodes/barcode_query_dialog.h"
 #include "ui/counter/payment_dialog.h"
@@ -25,6 +26,7 @@
 #include "ui/taxes/tax_selection_dialog.h"
 #include "ui/themes/create_theme_dialog.h"
 #include "ui/widgets/wrapping_tab_row.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -17,7 +17,6 @@
 #include <vector>
 
 class AppContext;
-class InterfaceBuilder;
 class QWidget;
 struct CounterWidgets;
 
@@ -42,7 +41,7 @@ class CounterScreen : public QObject {
 
   // The counter page of a stock type and direction, wired to this screen; its record goes into
   // `pages` once the page is whole. `builder` installs the empty-list guards.
-  QWidget* build_page(InterfaceBuilder& builder, const QString& stock_type, const QString& transaction_type);
+  QWidget* build_page(const QString& stock_type, const QString& transaction_type);
   // Once per page: an empty product or depot list asks the window to offer the page that fills it.
   void _maybe_prompt_empty_pos_setup(QWidget* widget);
 

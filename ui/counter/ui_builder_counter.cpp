@@ -23,11 +23,10 @@
 #include "core/value_truth.h"
 #include "modules/sales/pos_cart.h"
 #include "ui/counter/counter_page.h"
-#include "ui/counter/empty_combo_guard.h"
+#include "ui/widgets/empty_combo_guard.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/context/app_context.h"
-#include "ui/window/ui_builder.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
 
@@ -51,20 +50,7 @@ QString definitions_page_label(const core::SafeLangDict& lang, const QString& st
 
 }  // namespace
 
-bool InterfaceBuilder::_combo_has_real_items(const QComboBox* combo) {
-  for (int i = 0; i < combo->count(); ++i)
-    if (!combo->itemText(i).trimmed().isEmpty()) return true;
-  return false;
-}
-
-void InterfaceBuilder::_install_empty_combo_guard(QComboBox* combo, std::function<void()> on_empty) {
-  auto* guard = new _Guard(combo, std::move(on_empty));
-  combo->installEventFilter(guard);
-  combo->setProperty("_empty_combo_guard", QVariant::fromValue(static_cast<QObject*>(guard)));
-}
-
-QWidget* CounterScreen::build_page(InterfaceBuilder& builder, const QString& stock_type,
-                                   const QString& transaction_type) {
+QWidget* CounterScreen::build_page(const QString& stock_type, const QString& transaction_type) {
   CounterScreen* screen = this;
   QWidget* parent = app.dialog_parent();
   const core::SafeLangDict& lang = app.lang;
@@ -306,13 +292,13 @@ QWidget* CounterScreen::build_page(InterfaceBuilder& builder, const QString& sto
 
   // ---- empty-list guards ----
   const QString definitions_label = definitions_page_label(lang, stock_type);
-  builder._install_empty_combo_guard(product_combo, [screen, definitions_label, stock_type] {
+  ui_widgets::install_empty_combo_guard(product_combo, [screen, definitions_label, stock_type] {
     emit screen->definitions_missing(definitions_label, stock_type);
   });
-  builder._install_empty_combo_guard(pos_depot_combo, [screen] {
+  ui_widgets::install_empty_combo_guard(pos_depot_combo, [screen] {
     emit screen->depots_missing(screen->app.lang.get(QStringLiteral("manage_depots"), QStringLiteral("Manage Depots")));
   });
-  builder._install_empty_combo_guard(person_combo, [screen] {
+  ui_widgets::install_empty_combo_guard(person_combo, [screen] {
     emit screen->persons_missing(
         screen->app.lang.get(QStringLiteral("customer_management"), QStringLiteral("Customer Management")));
   });
@@ -348,7 +334,7 @@ void CounterScreen::_maybe_prompt_empty_pos_setup(QWidget* widget) {
   const QVariantMap record = pages.value(stock_type).value(transaction_type).toMap();
 
   if (auto* products = AppContext::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
-      products && !InterfaceBuilder::_combo_has_real_items(products)) {
+      products && !ui_widgets::combo_has_real_items(products)) {
     widget->setProperty("_empty_pos_setup_prompt_shown", true);
     emit definitions_missing(definitions_page_label(app.lang, stock_type), stock_type);
     return;

@@ -60,12 +60,9 @@ std::function<void()> bound(crm::CRMManager* controller, void (crm::CRMManager::
 
 }  // namespace
 
-QString InterfaceBuilder::_format_shortcut_tooltip(const QString& shortcut) { return shortcut; }
-
 namespace accounts_page {
 
-using AccountActionDefinition = InterfaceBuilder::AccountActionDefinition;
-using AccountActionShortcut = InterfaceBuilder::AccountActionShortcut;
+QString format_shortcut_tooltip(const QString& shortcut) { return shortcut; }
 
 QList<AccountActionDefinition> account_action_definitions(AppContext& app) {
   const core::SafeLangDict& lang = app.lang;

@@ -5,10 +5,10 @@
 // person management sub-tab. They are built on the context and the customer widgets; every handler
 // finds the customer controller the window holds when it runs.
 
-#include "ui/window/ui_builder.h"
-
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class AppContext;
 class QTabWidget;
@@ -20,9 +20,25 @@ namespace accounts_page {
 // Drops the person dialog of an earlier build, then builds the layout the profile names.
 QWidget* build_accounts_page(AppContext& app, CustomersWidgets& widgets);
 
+struct AccountActionDefinition {
+  QString button_label;
+  QString menu_label;
+  std::function<void()> callback;
+  QString icon_name;
+  QString shortcut;
+  QString description;
+};
+struct AccountActionShortcut {
+  std::function<void()> callback;
+  QString shortcut;
+  QString description;
+};
+
 // The six quick actions in button order, texts looked up now.
-QList<InterfaceBuilder::AccountActionDefinition> account_action_definitions(AppContext& app);
-QList<InterfaceBuilder::AccountActionShortcut> account_action_shortcuts(AppContext& app);
+QList<AccountActionDefinition> account_action_definitions(AppContext& app);
+QList<AccountActionShortcut> account_action_shortcuts(AppContext& app);
+// A quick action button's tooltip: its key as it is written.
+QString format_shortcut_tooltip(const QString& shortcut);
 // Alt+1 ... Alt+6 and Alt+T, live while the focus is inside `widget`; nothing without a shortcut
 // manager.
 void register_account_action_shortcuts(AppContext& app, QWidget* widget);

@@ -97,12 +97,12 @@ class ClassicAccountsPage {
 
   void add_quick_action_row() {
     auto* btn_layout = construction_.loose_layout<QHBoxLayout>();
-    for (const InterfaceBuilder::AccountActionDefinition& definition :
+    for (const accounts_page::AccountActionDefinition& definition :
          accounts_page::account_action_definitions(app_)) {
       auto* button = new QPushButton(definition.button_label, widget_);
       button->setIcon(app_._get_icon(definition.icon_name));
       button->setFixedHeight(40);
-      button->setToolTip(InterfaceBuilder::_format_shortcut_tooltip(definition.shortcut));
+      button->setToolTip(accounts_page::format_shortcut_tooltip(definition.shortcut));
       QObject::connect(button, &QPushButton::clicked, button, [callback = definition.callback] { callback(); });
       btn_layout->addWidget(button);
     }

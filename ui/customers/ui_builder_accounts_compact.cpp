@@ -152,7 +152,7 @@ class CompactAccountsPage {
       QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { handler(); });
       actions_menu->addAction(action);
     };
-    for (const InterfaceBuilder::AccountActionDefinition& definition : account_action_definitions(app_))
+    for (const accounts_page::AccountActionDefinition& definition : account_action_definitions(app_))
       add_entry(definition.icon_name, definition.menu_label, definition.callback);
     add_entry(QStringLiteral("SP_FilePrint"), QStringLiteral("PDF Aktar"),
               statement_call(app_, "_export_account_pdf", &crm::CRMManager::_export_account_pdf));

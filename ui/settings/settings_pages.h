@@ -46,8 +46,8 @@ QWidget* build_security_page(SettingsScreen& screen);
 QWidget* build_staff_page(SettingsScreen& screen);
 QWidget* build_user_page(SettingsScreen& screen);
 QWidget* build_device_page(SettingsScreen& screen);
-// The Download and Restore buttons come from `builder`.
-QWidget* build_backup_page(SettingsScreen& screen, InterfaceBuilder& builder);
+// Its Download and Restore buttons act through the screen.
+QWidget* build_backup_page(SettingsScreen& screen);
 QWidget* build_about_page(SettingsScreen& screen);
 
 // One backup of the listing as the history table reads it: key-value, so a key may be missing.
@@ -57,8 +57,7 @@ QVariantMap backup_record(const core::backup_service::BackupListEntry& entry);
 QString cell_text(const QVariant& value);
 // The history table: one row per record in the given order, each with its Download and Restore
 // buttons; one spanned "no backups" row when there are none.
-QTableWidget* build_backup_history_table(SettingsScreen& screen, InterfaceBuilder& builder,
-                                         const QList<QVariantMap>& records, qint64 restore_used, int restore_limit);
+QTableWidget* build_backup_history_table(SettingsScreen& screen, const QList<QVariantMap>& records, qint64 restore_used, int restore_limit);
 // The same with the window's settings screen (ui/window answers it).
 QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<QVariantMap>& records,
                                          qint64 restore_used, int restore_limit);

@@ -14,7 +14,7 @@ class AdminManager;
 class AdminScreen;
 class AppContext;
 class DevicesScreen;
-class InterfaceBuilder;
+class PageBuilder;
 class QListWidgetItem;
 class QTabWidget;
 class QWidget;
@@ -40,7 +40,7 @@ class SettingsScreen : public QObject {
 
   // The settings category page: ten sub-tabs and one save button, built one step at a time
   // through `builder`; every field lands on the window.
-  QWidget* build_page(InterfaceBuilder& builder);
+  QWidget* build_page(PageBuilder& builder);
   // The data transfer page; nullptr for a user whose role is not "admin".
   QWidget* build_data_transfer_page();
 
@@ -53,8 +53,6 @@ class SettingsScreen : public QObject {
   void _on_has_calc_toggled(bool checked);
 
  signals:
-  // The category page and its sub-tab widget, as soon as they exist.
-  void page_made(QWidget* category, QTabWidget* sub_tabs);
   // The user chose another sub-tab (connected once every page is in).
   void sub_tab_changed(int index);
   // The theme row: made (to be filled), its text changed, a theme chosen, edit and delete.

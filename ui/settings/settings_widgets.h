@@ -11,10 +11,15 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTabWidget;
 class QTextEdit;
 class QWidget;
 
 struct SettingsWidgets {
+  // The settings category page and its sub-tab bar while the window holds one; the sidebar's
+  // settings button opens it.
+  QPointer<QWidget> settings_category_widget;
+  QPointer<QTabWidget> settings_tabs_widget;
   QPointer<QWidget> staff_settings_tab;
   QPointer<QListWidget> profile_switch_list;
   // The settings tab's fields (ui/settings); null until that tab is built (admins only).

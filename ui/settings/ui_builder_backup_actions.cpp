@@ -12,7 +12,6 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/error_text.h"
 #include "ui/context/app_context.h"
-#include "ui/window/ui_builder.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -26,14 +25,6 @@
 #include <algorithm>
 
 namespace bs = core::backup_service;
-
-std::function<void()> InterfaceBuilder::_make_download(const QString& fp) {
-  return [this, fp] { _download(fp); };
-}
-
-std::function<void()> InterfaceBuilder::_make_restore(const QString& fp) {
-  return [this, fp] { _restore(fp); };
-}
 
 void SettingsScreen::_download(const QString& fp) {
   QWidget* const window = app.dialog_parent();

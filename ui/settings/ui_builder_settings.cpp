@@ -11,7 +11,7 @@
 #include "ui/themes/themes_widgets.h"
 #include "ui/widgets/wrapping_tab_row.h"
 #include "ui/context/app_context.h"
-#include "ui/window/ui_builder.h"
+#include "ui/context/page_builder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,8 +38,6 @@ QScrollArea* scrolling(QWidget* content) {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::build_settings_category() { return create_settings_tab(); }
-
 SettingsScreen::SettingsScreen(AppContext& app_in, SettingsWidgets& settings_widgets_in,
                                ThemesWidgets& themes_widgets_in, TransferWidgets& transfer_widgets_in,
                                AdminManager& admin_manager_in, AdminScreen& admin_screen_in,
@@ -53,7 +51,7 @@ SettingsScreen::SettingsScreen(AppContext& app_in, SettingsWidgets& settings_wid
       admin_screen(admin_screen_in),
       devices_screen(devices_screen_in) {}
 
-QWidget* SettingsScreen::build_page(InterfaceBuilder& builder) {
+QWidget* SettingsScreen::build_page(PageBuilder& builder) {
   auto* main_widget = new QWidget;
   main_widget->setObjectName(QStringLiteral("settings_category"));
   auto* main_layout = new QVBoxLayout(main_widget);
@@ -66,7 +64,8 @@ QWidget* SettingsScreen::build_page(InterfaceBuilder& builder) {
   main_layout->addWidget(settings_tabs);
   // The window finds the sub-tab bar of this page through it (the page is no tab widget).
   main_widget->setProperty("_inner_tab_widget", QVariant::fromValue<QObject*>(settings_tabs));
-  emit page_made(main_widget, settings_tabs);
+  settings_widgets.settings_category_widget = main_widget;
+  settings_widgets.settings_tabs_widget = settings_tabs;
 
   // The sub-tabs in bar order; each page takes its place as soon as it is built.
   struct Slot {
@@ -118,9 +117,8 @@ QWidget* SettingsScreen::build_page(InterfaceBuilder& builder) {
     settings_widgets.user_settings_tab = place(kUser, settings_tab::build_user_page(*this));
   });
   builder.build_page(main_widget, [this, place] { place(kDevice, settings_tab::build_device_page(*this)); });
-  InterfaceBuilder* const pages = &builder;
-  builder.build_page(main_widget,
-                     [this, pages, place] { place(kBackup, settings_tab::build_backup_page(*this, *pages)); });
+  PageBuilder* const pages = &builder;
+  builder.build_page(main_widget, [this, place] { place(kBackup, settings_tab::build_backup_page(*this)); });
   builder.build_page(main_widget, [this, place] { place(kAbout, settings_tab::build_about_page(*this)); });
   builder.build_page(main_widget, [pages, place] { place(kTaxes, pages->create_taxes_tab()); });
   builder.build_page(main_widget, [pages, place] { place(kDataTransfer, pages->create_data_transfer_tab()); });

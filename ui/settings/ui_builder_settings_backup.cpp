@@ -8,7 +8,6 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/context/app_context.h"
-#include "ui/window/ui_builder.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QAbstractItemView>
@@ -37,7 +36,7 @@ void apply_daily_limit(QPushButton* button, qint64 used, int limit) {
   if (used >= limit) button->setToolTip(daily_limit_tooltip(limit));
 }
 
-QGroupBox* history_group(SettingsScreen& screen, InterfaceBuilder& builder) {
+QGroupBox* history_group(SettingsScreen& screen) {
   const AppContext& w = screen.app;
   auto* group = new QGroupBox(page_text(w, "my_old_backups", "My Old Backups"));
   auto* layout = new QVBoxLayout(group);
@@ -48,7 +47,7 @@ QGroupBox* history_group(SettingsScreen& screen, InterfaceBuilder& builder) {
   } catch (...) {
     records.clear();
   }
-  layout->addWidget(build_backup_history_table(screen, builder, records, 0, bs::MANUAL_RESTORE_DAILY_LIMIT));
+  layout->addWidget(build_backup_history_table(screen, records, 0, bs::MANUAL_RESTORE_DAILY_LIMIT));
   return group;
 }
 
@@ -117,7 +116,7 @@ QString cell_text(const QVariant& value) {
   }
 }
 
-QTableWidget* build_backup_history_table(SettingsScreen& screen, InterfaceBuilder& builder,
+QTableWidget* build_backup_history_table(SettingsScreen& screen,
                                          const QList<QVariantMap>& records, qint64 restore_used, int restore_limit) {
   const AppContext& w = screen.app;
   auto* table = new QTableWidget;
@@ -153,14 +152,14 @@ QTableWidget* build_backup_history_table(SettingsScreen& screen, InterfaceBuilde
     actions_layout->setSpacing(6);
     const QString path = cell_text(r.value(QStringLiteral("file_path"), QString()));
     auto* download = new QPushButton(w._get_icon(QStringLiteral("SP_DialogSaveButton")), page_text(w, "download", "Download"));
-    QObject::connect(download, &QPushButton::clicked, &screen, [handler = builder._make_download(path)] { handler(); });
+    QObject::connect(download, &QPushButton::clicked, &screen, [&screen, path] { screen._download(path); });
     actions_layout->addWidget(download);
     auto* restore = new QPushButton(w._get_icon(QStringLiteral("SP_DialogOpenButton")), page_text(w, "restore", "Restore"));
     if (restore_used >= restore_limit) {
       restore->setEnabled(false);
       restore->setToolTip(daily_limit_tooltip(restore_limit));
     }
-    QObject::connect(restore, &QPushButton::clicked, &screen, [handler = builder._make_restore(path)] { handler(); });
+    QObject::connect(restore, &QPushButton::clicked, &screen, [&screen, path] { screen._restore(path); });
     actions_layout->addWidget(restore);
     table->setCellWidget(i, 5, actions);
   }
@@ -176,7 +175,7 @@ QTableWidget* build_backup_history_table(SettingsScreen& screen, InterfaceBuilde
   return table;
 }
 
-QWidget* build_backup_page(SettingsScreen& screen, InterfaceBuilder& builder) {
+QWidget* build_backup_page(SettingsScreen& screen) {
   const AppContext& w = screen.app;
   auto* backup_tab = new QWidget;
   auto* backup_layout = new QVBoxLayout(backup_tab);
@@ -216,7 +215,7 @@ QWidget* build_backup_page(SettingsScreen& screen, InterfaceBuilder& builder) {
   restore_group_layout->addLayout(restore_btn_row);
   backup_layout->addWidget(restore_group);
 
-  QGroupBox* history = history_group(screen, builder);
+  QGroupBox* history = history_group(screen);
   backup_layout->addWidget(history);
   backup_layout->addStretch();
 

@@ -15,7 +15,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/stock/stock_bundle_screen.h"
 #include "ui/context/app_context.h"
-#include "ui/window/ui_builder.h"
+#include "ui/context/page_builder.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool counts_whole_pieces(const QString& stock_type) {
 StockBundleScreen::StockBundleScreen(AppContext& app_in, QHash<QString, QVariantMap>& pages_in, QObject* parent)
     : QObject(parent), app(app_in), pages(pages_in) {}
 
-QWidget* StockBundleScreen::create_generic_stock_tab(InterfaceBuilder& builder, const QString& stock_type) {
+QWidget* StockBundleScreen::create_generic_stock_tab(PageBuilder& builder, const QString& stock_type) {
   auto* bundle = new QTabWidget;
   pages[stock_type].insert(QStringLiteral("tab_widget"), AppContext::registry_value(bundle));
 

@@ -10,7 +10,7 @@
 #include <QVariantMap>
 
 class AppContext;
-class InterfaceBuilder;
+class PageBuilder;
 class QWidget;
 
 class StockBundleScreen : public QObject {
@@ -24,7 +24,7 @@ class StockBundleScreen : public QObject {
   QHash<QString, QVariantMap>& pages;
 
   // The six pages of one stock type; the pages of other screens come from the interface builder.
-  QWidget* create_generic_stock_tab(InterfaceBuilder& builder, const QString& stock_type);
+  QWidget* create_generic_stock_tab(PageBuilder& builder, const QString& stock_type);
   QWidget* create_stock_transfer_subtab(const QString& stock_type);
   QWidget* create_stock_report_subtab(const QString& stock_type);
   // Replaces the report page's text; nothing is caught.

@@ -19,6 +19,8 @@
 #include "ui/taxes/taxes_widgets.h"
 #include "ui/themes/themes_widgets.h"
 #include "ui/tools/tools_widgets.h"
+#include "ui/window/runtime_services.h"
+#include "ui/window/shell_widgets.h"
 
 #include "core/config.h"
 #include "core/constants.h"
@@ -101,11 +103,6 @@ namespace reports {
 class ReportManager;
 }  // namespace reports
 
-// Widget tests switch the window's runtime services off (sync worker, automatic backup, network
-// probes, pop-ups on start); the program leaves them on.
-void set_window_runtime_services_enabled(bool enabled);
-bool window_runtime_services_enabled();
-
 class ZivazezEdovaRaz : public QMainWindow,
                         public AppContext,
                         public AdminWidgets,
@@ -122,7 +119,8 @@ class ZivazezEdovaRaz : public QMainWindow,
                         public TaxesWidgets,
                         public ThemesWidgets,
                         public ToolsWidgets,
-                        public TransferWidgets {
+                        public TransferWidgets,
+                        public ShellWidgets {
   Q_OBJECT
 
  public:
@@ -161,31 +159,8 @@ class ZivazezEdovaRaz : public QMainWindow,
 
   // ---- interface ----
   std::unique_ptr<InterfaceBuilder> ui_builder;
-  QBoxLayout* main_layout = nullptr;
-  QWidget* sidebar_container = nullptr;
-  QVBoxLayout* sidebar_layout = nullptr;
-  QTabWidget* tabs = nullptr;
-  // Main tab pages, each under both of its names.
-  QPointer<QWidget> dashboard_tab_widget;
-  QPointer<QWidget> shopping_tab_widget, trading_tab_widget;
-  QPointer<QWidget> finance_tab_widget, cash_tab_widget;
-  QPointer<QWidget> stocks_tab_widget;
-  QPointer<QWidget> contacts_tab_widget, customers_tab_widget;
-  QPointer<QWidget> services_tab_widget, repair_tab_widget;
-  QPointer<QWidget> tools_tab_widget;
-  QPointer<QTabWidget> settings_tabs_widget;
-  // The menu bar of the "Üst 2"/"Alt 2" layouts with its label and main-tab buttons.
-  QPointer<QWidget> mac_menu_bar_widget;
-  QPointer<QLabel> mac_current_screen_label;
-  QList<QPointer<QPushButton>> mac_menu_buttons;
-  // ---- navigation and dashboard (filled by the interface builder) ----
-  QString mac_btn_style;
-  // The settings category page while the window holds one; the sidebar's settings button opens it.
-  QPointer<QWidget> settings_category_widget;
   // The builder that draws the dashboard; the dashboard refresh renders through it.
   InterfaceBuilder* dashboard_ui_helper = nullptr;
-  QPointer<QLabel> dashboard_date_label;
-  QPointer<QLabel> dashboard_logo_label;
 
   // ---- run-time flags ----
   QPointer<QWidget> _loading_dialog;

@@ -8,6 +8,7 @@
 #include "ui/counter/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/widgets/empty_combo_guard.h"
 #include "ui/window/ui_builder.h"
 
 void ZivazezEdovaRaz::_create_counter_screen() {
@@ -32,7 +33,13 @@ void ZivazezEdovaRaz::_create_counter_screen() {
 }
 
 QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const QString& transaction_type) {
-  return main_app.counter_screen->build_page(*this, stock_type, transaction_type);
+  return main_app.counter_screen->build_page(stock_type, transaction_type);
+}
+
+bool InterfaceBuilder::_combo_has_real_items(const QComboBox* combo) { return ui_widgets::combo_has_real_items(combo); }
+
+void InterfaceBuilder::_install_empty_combo_guard(QComboBox* combo, std::function<void()> on_empty) {
+  ui_widgets::install_empty_combo_guard(combo, std::move(on_empty));
 }
 
 void InterfaceBuilder::_maybe_prompt_empty_pos_setup(QWidget* widget) {

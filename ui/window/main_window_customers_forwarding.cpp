@@ -10,6 +10,10 @@
 
 QWidget* InterfaceBuilder::create_accounts_tab() { return accounts_page::build_accounts_page(main_app, main_app); }
 
+QString InterfaceBuilder::_format_shortcut_tooltip(const QString& shortcut) {
+  return accounts_page::format_shortcut_tooltip(shortcut);
+}
+
 QList<InterfaceBuilder::AccountActionDefinition> InterfaceBuilder::_account_action_definitions() {
   return accounts_page::account_action_definitions(main_app);
 }

@@ -1,6 +1,6 @@
 // The main window for the start-up's profile loop.
 
-#include "ui/window/main_window_factory.h"
+#include "ui/startup/main_window_factory.h"
 
 #include "ui/startup/app_startup.h"
 #include "ui/themes/app_theme_manager.h"

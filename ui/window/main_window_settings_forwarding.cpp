@@ -13,10 +13,6 @@
 void ZivazezEdovaRaz::_create_settings_screen() {
   settings_screen =
       new SettingsScreen(*this, *this, *this, *this, *admin_manager, *admin_screen, *devices_screen, this);
-  connect(settings_screen, &SettingsScreen::page_made, this, [this](QWidget* category, QTabWidget* sub_tabs) {
-    settings_category_widget = category;
-    settings_tabs_widget = sub_tabs;
-  });
   connect(settings_screen, &SettingsScreen::sub_tab_changed, this, &ZivazezEdovaRaz::_on_settings_tabs_changed);
   connect(settings_screen, &SettingsScreen::theme_row_made, this, &ZivazezEdovaRaz::_populate_theme_combo);
   connect(settings_screen, &SettingsScreen::theme_text_changed, this, &ZivazezEdovaRaz::_update_theme_buttons_state);
@@ -35,9 +31,19 @@ void ZivazezEdovaRaz::_create_settings_screen() {
           &ZivazezEdovaRaz::rebuild_shopping_category_tab);
 }
 
+QWidget* InterfaceBuilder::build_settings_category() { return create_settings_tab(); }
+
 QWidget* InterfaceBuilder::create_settings_tab() { return main_app.settings_screen->build_page(*this); }
 
 QWidget* InterfaceBuilder::create_data_transfer_tab() { return main_app.settings_screen->build_data_transfer_page(); }
+
+std::function<void()> InterfaceBuilder::_make_download(const QString& fp) {
+  return [this, fp] { _download(fp); };
+}
+
+std::function<void()> InterfaceBuilder::_make_restore(const QString& fp) {
+  return [this, fp] { _restore(fp); };
+}
 
 void InterfaceBuilder::_download(const QString& fp) { main_app.settings_screen->_download(fp); }
 
@@ -51,5 +57,5 @@ void InterfaceBuilder::_on_has_calc_toggled(bool checked) { main_app.settings_sc
 
 QTableWidget* settings_tab::build_backup_history_table(InterfaceBuilder& builder, const QList<QVariantMap>& records,
                                                        qint64 restore_used, int restore_limit) {
-  return build_backup_history_table(*builder.main_app.settings_screen, builder, records, restore_used, restore_limit);
+  return build_backup_history_table(*builder.main_app.settings_screen, records, restore_used, restore_limit);
 }

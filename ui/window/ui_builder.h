@@ -16,6 +16,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "ui/context/page_builder.h"
+#include "ui/customers/customers_pages.h"
+
 #include <functional>
 #include <memory>
 
@@ -57,7 +60,7 @@ class MacStyleMenu : public QMenu {
   void mouseMoveEvent(QMouseEvent* event) override;
 };
 
-class InterfaceBuilder {
+class InterfaceBuilder final : public PageBuilder {
  public:
   // (position in the main tab widget, label)
   using MainTabsConfig = QList<QPair<int, QString>>;
@@ -72,7 +75,7 @@ class InterfaceBuilder {
   // without one (a category rebuilt later) they are built at once.
   std::unique_ptr<PageBuildQueue> page_queue;
   // Builds a page of `category` (or a step of it) now or, while the window opens, later.
-  void build_page(QObject* category, std::function<void()> build);
+  void build_page(QObject* category, std::function<void()> build) override;
 
   // ---- main tabs ----
   MainTabsConfig get_main_tabs_config();
@@ -92,10 +95,10 @@ class InterfaceBuilder {
   QWidget* build_settings_category();
 
   // ---- stock definitions pages (ui/definitions) ----
-  QWidget* create_product_definitions_subtab(const QString& stock_type);
+  QWidget* create_product_definitions_subtab(const QString& stock_type) override;
   QWidget* create_category_manage_tab();
   // ---- stock status page (ui/stock_status) ----
-  QWidget* create_stock_status_subtab(const QString& stock_type);
+  QWidget* create_stock_status_subtab(const QString& stock_type) override;
   // ---- depots page (ui/depots) ----
   QWidget* create_depots_tab();
   // ---- money pages (ui/money/ui_builder_finance.cpp) ----
@@ -107,10 +110,10 @@ class InterfaceBuilder {
   QWidget* create_account_transfer_subtab();
   QWidget* create_currency_exchange_tab();
   // The settings category's taxes page; its caller decides who may open it.
-  QWidget* create_taxes_tab();
+  QWidget* create_taxes_tab() override;
   // The data transfer page (ui/settings); nullptr and no window attribute for a user whose role
   // is not "admin".
-  QWidget* create_data_transfer_tab();
+  QWidget* create_data_transfer_tab() override;
   // ---- settings tab: backup rows, quota bars, has-rate switch (ui/settings) ----
   // The settings category page: ten sub-tabs and one save button; every field lands on the window.
   QWidget* create_settings_tab();
@@ -126,7 +129,7 @@ class InterfaceBuilder {
   // ---- reports (ui/reports/ui_builder_reports.cpp) ----
   QWidget* create_report_tab();
   // A summary card: "-" over "0.00", the figure in the theme's primary colour (else "#000000").
-  QFrame* create_summary_card();
+  QFrame* create_summary_card() override;
   // ---- tools: the calculator (ui/tools/ui_builder_calculator.cpp) ----
   QWidget* create_calculator_tab();
   // ---- tools: the agenda and the search pages (ui/tools/ui_builder_agenda.cpp, ui_builder_search.cpp) ----
@@ -139,19 +142,8 @@ class InterfaceBuilder {
   // person steps and the quick actions reach its widgets through the window.
   QWidget* create_accounts_tab();
   // ---- its quick actions, balance strip and person dialog (ui/customers/account_actions.cpp) ----
-  struct AccountActionDefinition {
-    QString button_label;
-    QString menu_label;
-    std::function<void()> callback;
-    QString icon_name;
-    QString shortcut;
-    QString description;
-  };
-  struct AccountActionShortcut {
-    std::function<void()> callback;
-    QString shortcut;
-    QString description;
-  };
+  using AccountActionDefinition = accounts_page::AccountActionDefinition;
+  using AccountActionShortcut = accounts_page::AccountActionShortcut;
   // The six quick actions in button order, texts looked up now.
   QList<AccountActionDefinition> _account_action_definitions();
   QList<AccountActionShortcut> _account_action_shortcuts();
@@ -173,7 +165,7 @@ class InterfaceBuilder {
   // ---- counter pages (ui/counter) ----
   // One counter page of a stock type and direction; registers its record in the window's
   // stock_widgets once every widget exists. Nothing is caught.
-  QWidget* create_pos_style_tab(const QString& stock_type, const QString& transaction_type);
+  QWidget* create_pos_style_tab(const QString& stock_type, const QString& transaction_type) override;
   // True when an item's text is not blank; the edit text does not count.
   static bool _combo_has_real_items(const QComboBox* combo);
   // A press on the combo box while it has no real item runs `on_empty` instead of opening it.

@@ -7,7 +7,7 @@
 #include "core/records/settings_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/context/app_context.h"
-#include "ui/window/ui_builder.h"
+#include "ui/context/page_builder.h"
 #include "ui/zakat/zakat_form_colour.h"
 #include "ui/widgets/header_fit.h"
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-ZakatScreen::ZakatScreen(AppContext& app, InterfaceBuilder& builder)
+ZakatScreen::ZakatScreen(AppContext& app, PageBuilder& builder)
     : QObject(app.dialog_parent()), main_app(app), builder_(builder) {
   setObjectName(QStringLiteral("zakat_screen"));
   // The widgets of an earlier build of the tab went with it; only the newest screen answers.

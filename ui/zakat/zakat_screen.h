@@ -11,7 +11,7 @@
 #include <QVariantMap>
 
 class AppContext;
-class InterfaceBuilder;
+class PageBuilder;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -43,7 +43,7 @@ class ZakatScreen : public QObject {
     QPointer<QPushButton> remove_btn;
   };
 
-  ZakatScreen(AppContext& app, InterfaceBuilder& builder);
+  ZakatScreen(AppContext& app, PageBuilder& builder);
 
   // The window's screen; nullptr when the user may see no zakat page.
   static ZakatScreen* of(AppContext& app);
@@ -93,5 +93,5 @@ class ZakatScreen : public QObject {
   void _show_guest_zakat();
   cash::RatesRefresh* guest_rates_ = nullptr;
   // The builder that lays the tab out; used only while it does.
-  InterfaceBuilder& builder_;
+  PageBuilder& builder_;
 };

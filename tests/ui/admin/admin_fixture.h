@@ -8,8 +8,12 @@
 #include "core/database/db_adapters.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 #include "ui/admin/admin_manager.h"
-#include "ui/window/main_window.h"
+#include "ui/admin/admin_widgets.h"
+#include "ui/context/app_context.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,31 +40,31 @@ class AdminTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
   }
 
   // The staff section and the security page, as sub-tabs of a settings page in the main tabs.
   void add_settings_widgets() {
     auto* page = new QTabWidget;
-    win->settings_category_widget = page;
-    win->settings_tabs_widget = page;
-    win->tabs->addTab(page, QStringLiteral("Ayarlar"));
+    testsupport::part<SettingsWidgets>(*win).settings_category_widget = page;
+    testsupport::part<SettingsWidgets>(*win).settings_tabs_widget = page;
+    testsupport::part<ShellWidgets>(*win).tabs->addTab(page, QStringLiteral("Ayarlar"));
     auto* staff = new QWidget;
-    win->staff_settings_tab = staff;
+    testsupport::part<SettingsWidgets>(*win).staff_settings_tab = staff;
     auto* list = new QListWidget(staff);
-    win->emp_list = list;
-    win->staff_list = list;
-    win->add_staff_btn = new QPushButton(QStringLiteral("Ekle"), staff);
-    win->edit_staff_btn = new QPushButton(QStringLiteral("Düzenle"), staff);
-    win->del_staff_btn = new QPushButton(QStringLiteral("Sil"), staff);
+    testsupport::part<AdminWidgets>(*win).emp_list = list;
+    testsupport::part<AdminWidgets>(*win).staff_list = list;
+    testsupport::part<AdminWidgets>(*win).add_staff_btn = new QPushButton(QStringLiteral("Ekle"), staff);
+    testsupport::part<AdminWidgets>(*win).edit_staff_btn = new QPushButton(QStringLiteral("Düzenle"), staff);
+    testsupport::part<AdminWidgets>(*win).del_staff_btn = new QPushButton(QStringLiteral("Sil"), staff);
     page->addTab(staff, QStringLiteral("Personel"));
     auto* security = new QWidget;
-    win->security_settings_tab = security;
-    win->password_edit = new QLineEdit(security);
+    testsupport::part<AdminWidgets>(*win).security_settings_tab = security;
+    testsupport::part<AdminWidgets>(*win).password_edit = new QLineEdit(security);
     page->addTab(security, QStringLiteral("Güvenlik"));
   }
 
-  core::auth::AuthRepository& auth() { return *win->admin_manager->auth_repo; }
+  core::auth::AuthRepository& auth() { return *testsupport::part<AdminManager>(*win).auth_repo; }
   void set_password() { auth().set_profile_password(QStringLiteral("gizli")); }
 
   qint64 count(const QString& sql, const core::Params& params = {}) {
@@ -68,7 +72,7 @@ class AdminTest : public testsupport::WindowTest {
   }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 }  // namespace admintest

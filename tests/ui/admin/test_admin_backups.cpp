@@ -7,6 +7,10 @@
 #include "core/clock.h"
 #include "core/records/record.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
+#include "ui/admin/admin_manager.h"
+#include "ui/admin/admin_screen.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/profiles/backup_profile_picker_dialog.h"
 #include "ui/window/ui_builder.h"
 
@@ -17,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -94,8 +99,8 @@ class AdminBackupTest : public AdminTest {
 TEST_F(AdminBackupTest, BothBackupsRefuseAtTheDailyLimitBeforeAnyDialog) {
   open();
   use_up_manual_backups();
-  win->admin_manager->_export_current_profile();
-  win->admin_manager->_backup_manual_download();
+  testsupport::part<AdminManager>(*win)._export_current_profile();
+  testsupport::part<AdminManager>(*win)._backup_manual_download();
   ASSERT_EQ(prompts->calls().size(), 2);
   EXPECT_EQ(prompts->calls()[0].title, "Uyari");
   EXPECT_EQ(prompts->calls()[0].text, "Gunluk yedek limitine ulasildi.\nKullanilan: 3 / 3");
@@ -106,7 +111,7 @@ TEST_F(AdminBackupTest, TheOpenProfileIsSavedWhereTheUserSaysAndRestoredAsANewPr
   open();
   const QString target = out.filePath("merkez-yedek");
   prompts->answer(target);
-  win->admin_manager->_export_current_profile();
+  testsupport::part<AdminManager>(*win)._export_current_profile();
   ASSERT_EQ(prompts->calls().size(), 2);
   const testsupport::PromptCall& save = prompts->calls()[0];
   EXPECT_EQ(save.kind, testsupport::PromptCall::Kind::SaveFile);
@@ -121,7 +126,7 @@ TEST_F(AdminBackupTest, TheOpenProfileIsSavedWhereTheUserSaysAndRestoredAsANewPr
 
   const qint64 profiles = count("SELECT COUNT(*) FROM profiles");
   prompts->answer(target + ".ridoda");
-  win->admin_manager->_restore_backup_from_file();
+  testsupport::part<AdminManager>(*win)._restore_backup_from_file();
   EXPECT_EQ(prompts->calls()[2].kind, testsupport::PromptCall::Kind::OpenFile);
   EXPECT_EQ(prompts->calls()[2].title, "Yedek Dosyasi Sec");
   EXPECT_EQ(prompts->calls()[2].proposed, QDir::homePath());
@@ -130,15 +135,15 @@ TEST_F(AdminBackupTest, TheOpenProfileIsSavedWhereTheUserSaysAndRestoredAsANewPr
 
   // A file gone meanwhile: the service's own reason behind the prefix.
   prompts->answer(out.filePath("yok.ridoda"));
-  win->admin_manager->_restore_backup_from_file();
+  testsupport::part<AdminManager>(*win)._restore_backup_from_file();
   EXPECT_EQ(prompts->calls().last().title, "Hata");
   EXPECT_TRUE(prompts->calls().last().text.startsWith("Yedek geri yuklenemedi: ")) << prompts->calls().last().text.toStdString();
   // Cancelled dialogs end quietly.
   const auto calls = prompts->calls().size();
   prompts->answer(QVariant());
-  win->admin_manager->_restore_backup_from_file();
+  testsupport::part<AdminManager>(*win)._restore_backup_from_file();
   prompts->answer(QVariant());
-  win->admin_manager->_export_current_profile();
+  testsupport::part<AdminManager>(*win)._export_current_profile();
   EXPECT_EQ(prompts->calls().size(), calls + 2);
 }
 
@@ -153,7 +158,7 @@ TEST_F(AdminBackupTest, SeveralProfilesPickedGoIntoOneBundleInThePickersOrder) {
     picker->_on_accept();
   });
   prompts->answer(out.filePath("ikisi.ridoda"));
-  win->admin_manager->_backup_manual_download();
+  testsupport::part<AdminManager>(*win)._backup_manual_download();
   ASSERT_EQ(prompts->calls().size(), 2);
   EXPECT_TRUE(QFileInfo(prompts->calls()[0].proposed).fileName().contains("_multi_manual")) << prompts->calls()[0].proposed.toStdString();
   EXPECT_EQ(prompts->calls()[1].text, "Yedek alindi:\n" + out.filePath("ikisi.ridoda"));
@@ -192,8 +197,8 @@ TEST_F(AdminBackupTest, ThePickerListsLiveProfilesByNameAndNeedsOneTicked) {
 
 TEST_F(AdminBackupTest, ALogoIsStoredByteForByteWithOneLevelOfHistory) {
   open();
-  auto* preview = new QLabel(win.get());
-  win->logo_preview_label = preview;
+  auto* preview = new QLabel(&testsupport::part<QMainWindow>(*win));
+  testsupport::part<AdminWidgets>(*win).logo_preview_label = preview;
   const QString jpeg = out.filePath("logo.jpg");
   const QByteArray jpeg_bytes = image_bytes(Qt::red, "JPG");
   write_all(jpeg, jpeg_bytes);
@@ -202,35 +207,35 @@ TEST_F(AdminBackupTest, ALogoIsStoredByteForByteWithOneLevelOfHistory) {
   write_all(png, png_bytes);
 
   // No backup yet: nothing to restore.
-  win->admin_manager->_restore_backup_logo();
+  testsupport::part<AdminManager>(*win)._restore_backup_logo();
   EXPECT_EQ(prompts->calls().last().text, "Yedek logo bulunamadi.");
 
   prompts->answer(jpeg);
-  win->admin_manager->_select_and_update_logo();
+  testsupport::part<AdminManager>(*win)._select_and_update_logo();
   EXPECT_EQ(prompts->calls().last().text, "Logo guncellendi.");
   EXPECT_EQ(read_all(logo()), jpeg_bytes);
   EXPECT_FALSE(QFileInfo::exists(logo_backup()));
   EXPECT_EQ(preview->pixmap().toImage().pixelColor(0, 0).red() > 200, true);
 
   prompts->answer(png);
-  win->admin_manager->_select_and_update_logo();
+  testsupport::part<AdminManager>(*win)._select_and_update_logo();
   EXPECT_EQ(read_all(logo()), png_bytes);
   EXPECT_EQ(read_all(logo_backup()), jpeg_bytes);
 
   // The current logo chosen again changes nothing.
   prompts->answer(logo());
-  win->admin_manager->_select_and_update_logo();
+  testsupport::part<AdminManager>(*win)._select_and_update_logo();
   EXPECT_EQ(read_all(logo()), png_bytes);
   EXPECT_EQ(read_all(logo_backup()), jpeg_bytes);
 
-  win->admin_manager->_restore_backup_logo();
+  testsupport::part<AdminManager>(*win)._restore_backup_logo();
   EXPECT_EQ(prompts->calls().last().text, "Onceki logo geri yuklendi.");
   EXPECT_EQ(read_all(logo()), jpeg_bytes);
   EXPECT_TRUE(QFileInfo::exists(logo_backup()));
 
   // The data folder's own logo wins over the resources one.
   write_all(core::LOGO_PATH(), image_bytes(Qt::green, "PNG"));
-  win->_update_app_logo();
+  testsupport::part<AdminScreen>(*win)._update_app_logo();
   EXPECT_GT(preview->pixmap().toImage().pixelColor(0, 0).green(), 200);
 }
 
@@ -248,7 +253,7 @@ TEST_F(AdminBackupTest, ADownloadCopiesBytesModeAndTimesAndNeverOverwritesItsSou
 
   const QString target = out.filePath("kopya");
   prompts->answer(target);
-  win->ui_builder->_make_download(source)();
+  testsupport::part<InterfaceBuilder>(*win)._make_download(source)();
   ASSERT_EQ(prompts->calls().size(), 2);
   EXPECT_EQ(prompts->calls()[0].title, "Yedeği Kaydet");
   EXPECT_EQ(prompts->calls()[0].proposed, QDir::home().filePath("kaynak.ridoda"));
@@ -258,14 +263,14 @@ TEST_F(AdminBackupTest, ADownloadCopiesBytesModeAndTimesAndNeverOverwritesItsSou
   EXPECT_EQ(QFileInfo(target).lastModified(), old_time);
 
   prompts->answer(source);
-  win->ui_builder->_make_download(source)();
+  testsupport::part<InterfaceBuilder>(*win)._make_download(source)();
   EXPECT_EQ(prompts->calls().last().title, "Hata");
   EXPECT_TRUE(prompts->calls().last().text.startsWith("Dosya kopyalanamadı: ")) << prompts->calls().last().text.toStdString();
   EXPECT_EQ(read_all(source), "yedek-icerigi");
 
   const auto calls = prompts->calls().size();
   prompts->answer(QVariant());
-  win->ui_builder->_make_download(source)();
+  testsupport::part<InterfaceBuilder>(*win)._make_download(source)();
   EXPECT_EQ(prompts->calls().size(), calls + 1);
 }
 
@@ -276,21 +281,21 @@ TEST_F(AdminBackupTest, ARestoreFromTheListAsksThenNamesTheAddedProfiles) {
   const qint64 profiles = count("SELECT COUNT(*) FROM profiles");
 
   prompts->answer(1);
-  win->ui_builder->_make_restore(file)();
+  testsupport::part<InterfaceBuilder>(*win)._make_restore(file)();
   EXPECT_EQ(prompts->calls().size(), 1);
   EXPECT_EQ(prompts->calls()[0].title, "Onay");
   EXPECT_EQ(prompts->calls()[0].text, "Seçili yedek yeni profil(ler) olarak geri yüklensin mi?\nMevcut profiller etkilenmez.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM profiles"), profiles);
 
   prompts->answer(0);
-  win->ui_builder->_make_restore(file)();
+  testsupport::part<InterfaceBuilder>(*win)._make_restore(file)();
   const QString added = db().fetch_one("SELECT name FROM profiles ORDER BY created_at DESC, name DESC LIMIT 1")->value("name").toString();
   EXPECT_EQ(prompts->calls().last().title, "Başarılı");
   EXPECT_EQ(prompts->calls().last().text, "Yedek geri yükleme tamamlandı.\n\nEklenen Profiller:\n" + added +
                                                "\n\nYeni profiller için uygulamayı yeniden başlatmanız gerekebilir.");
 
   prompts->answer(0);
-  win->ui_builder->_make_restore(out.filePath("yok.ridoda"))();
+  testsupport::part<InterfaceBuilder>(*win)._make_restore(out.filePath("yok.ridoda"))();
   EXPECT_EQ(prompts->calls().last().title, "Hata");
   EXPECT_TRUE(prompts->calls().last().text.startsWith("Yedek geri yüklenemedi: "));
 
@@ -298,7 +303,7 @@ TEST_F(AdminBackupTest, ARestoreFromTheListAsksThenNamesTheAddedProfiles) {
   for (int i = 0; i < 3; ++i) bs::_increment_local_restore_count();
   testsupport::window_cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", 0}, {"restore_used", 3}});
   prompts->answer(0);
-  win->ui_builder->_make_restore(file)();
+  testsupport::part<InterfaceBuilder>(*win)._make_restore(file)();
   EXPECT_EQ(prompts->calls().last().icon, prompts::Icon::Warning);
   EXPECT_EQ(prompts->calls().last().title, "Uyari");
 }
@@ -328,7 +333,7 @@ TEST_F(AdminBackupTest, ABackupOfAHundredThousandRowsLeavesTheWindowPainting) {
   since_tick.start();
   QElapsedTimer whole;
   whole.start();
-  win->admin_manager->_export_current_profile();
+  testsupport::part<AdminManager>(*win)._export_current_profile();
   const qint64 took = whole.elapsed();
   clock.stop();
 

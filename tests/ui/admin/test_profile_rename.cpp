@@ -6,6 +6,11 @@
 #include "core/records/data_manager.h"
 #include "core/records/record.h"
 #include "support/standin_session.h"
+#include "support/window_parts.h"
+#include "ui/admin/admin_screen.h"
+#include "ui/admin/admin_widgets.h"
+#include "ui/context/app_context.h"
+#include <QMainWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -31,11 +36,11 @@ class ProfileRenameTest : public AdminTest {
 
 TEST_F(ProfileRenameTest, ARenameWritesTheNameWithOneChangeEventAndShowsItEverywhere) {
   open();
-  auto* display = new QLineEdit(win.get());
-  win->profile_name_display = display;
+  auto* display = new QLineEdit(&testsupport::part<QMainWindow>(*win));
+  testsupport::part<AdminWidgets>(*win).profile_name_display = display;
   const qint64 events_before = profile_events();
   prompts->answer(QStringLiteral("  Ana Şube  "));
-  win->_change_profile_name();
+  testsupport::part<AdminScreen>(*win)._change_profile_name();
 
   ASSERT_EQ(prompts->calls().size(), 2);
   EXPECT_EQ(prompts->calls()[0].title, "Profil Adı Değiştir");
@@ -44,10 +49,10 @@ TEST_F(ProfileRenameTest, ARenameWritesTheNameWithOneChangeEventAndShowsItEveryw
   EXPECT_EQ(prompts->calls()[1].title, "Başarılı");
   EXPECT_EQ(prompts->calls()[1].text, "Profil adı 'Merkez' -> 'Ana Şube' olarak değiştirildi.");
   EXPECT_EQ(stored_name(), "Ana Şube");
-  EXPECT_EQ(win->profile_name, "Ana Şube");
-  EXPECT_EQ(win->data_manager->profile_name, "Ana Şube");
+  EXPECT_EQ(testsupport::part<AppContext>(*win).profile_name, "Ana Şube");
+  EXPECT_EQ(testsupport::part<AppContext>(*win).data_manager->profile_name, "Ana Şube");
   EXPECT_EQ(display->text(), "Ana Şube");
-  EXPECT_EQ(win->windowTitle(), QStringLiteral("Ridoda Test - [Ana Şube] - Admin"));
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).windowTitle(), QStringLiteral("Ridoda Test - [Ana Şube] - Admin"));
 
   ASSERT_EQ(profile_events(), events_before + 1);
   const auto event = db().fetch_one(
@@ -72,7 +77,7 @@ TEST_F(ProfileRenameTest, RenamesThatChangeNothing) {
   // Cancelled, blank, and the same name with blanks around it: no box, no write.
   for (const QVariant& answer : {QVariant(), QVariant(QStringLiteral("   ")), QVariant(QStringLiteral(" Merkez "))}) {
     prompts->answer(answer);
-    win->_change_profile_name();
+    testsupport::part<AdminScreen>(*win)._change_profile_name();
   }
   EXPECT_EQ(prompts->calls().size(), 3);
   EXPECT_EQ(stored_name(), "Merkez");
@@ -87,13 +92,13 @@ TEST_F(ProfileRenameTest, ANameClashIsRefusedAndADeletedHolderOfTheNameFailsAtTh
   const qint64 events_before = profile_events();
 
   prompts->answer(QStringLiteral("Şube"));
-  win->_change_profile_name();
+  testsupport::part<AdminScreen>(*win)._change_profile_name();
   EXPECT_EQ(prompts->calls().last().title, "Uyarı");
   EXPECT_EQ(prompts->calls().last().text, "Bu isimde bir profil zaten mevcut.");
 
   testsupport::LogLines log;
   prompts->answer(QStringLiteral("Eski"));
-  win->_change_profile_name();
+  testsupport::part<AdminScreen>(*win)._change_profile_name();
   EXPECT_EQ(prompts->calls().last().icon, prompts::Icon::Critical);
   EXPECT_EQ(prompts->calls().last().title, "Hata");
   EXPECT_TRUE(prompts->calls().last().text.startsWith("Profil adı değiştirilemedi: Veritabanı hatası: "))
@@ -101,7 +106,7 @@ TEST_F(ProfileRenameTest, ANameClashIsRefusedAndADeletedHolderOfTheNameFailsAtTh
   EXPECT_EQ(log.count_containing("Profil adı değiştirme hatası: "), 1);
 
   EXPECT_EQ(stored_name(), "Merkez");
-  EXPECT_EQ(win->profile_name, "Merkez");
+  EXPECT_EQ(testsupport::part<AppContext>(*win).profile_name, "Merkez");
   EXPECT_EQ(profile_events(), events_before);
 }
 
@@ -109,11 +114,11 @@ TEST_F(ProfileRenameTest, TheBossViewRenamesNothing) {
   const QString other = add_profile("Şube");
   open();
   core::db::AggregateDataManager boss({profile_id, other}, {{profile_id, "Merkez"}, {other, "Şube"}});
-  core::db::DataManager* own = win->data_manager;
-  win->data_manager = &boss;
+  core::db::DataManager* own = testsupport::part<AppContext>(*win).data_manager;
+  testsupport::part<AppContext>(*win).data_manager = &boss;
   prompts->answer(QStringLiteral("Yeni Ad"));
-  win->_change_profile_name();
-  win->data_manager = own;
+  testsupport::part<AdminScreen>(*win)._change_profile_name();
+  testsupport::part<AppContext>(*win).data_manager = own;
   EXPECT_EQ(prompts->calls().last().title, "Hata");
   EXPECT_EQ(prompts->calls().last().text, "Profil adı değiştirilemedi: Aktif profil kimligi bulunamadi.");
   EXPECT_EQ(stored_name(), "Merkez");
@@ -128,15 +133,16 @@ TEST_F(ProfileRenameTest, WithASessionTheNewNameReachesTheCloudCatalogueAndAnUnr
   open();
 
   prompts->answer(QStringLiteral("Ana Şube"));
-  win->_change_profile_name();
-  const Json catalogue = core::ProfileSyncService(db(), win->tenant_manager).fetch_vps_profiles();
+  testsupport::part<AdminScreen>(*win)._change_profile_name();
+  const Json catalogue =
+      core::ProfileSyncService(db(), testsupport::part<AppContext>(*win).tenant_manager).fetch_vps_profiles();
   ASSERT_TRUE(catalogue.contains(profile_id.toStdString()));
   EXPECT_EQ(catalogue[profile_id.toStdString()]["name"], "Ana Şube");
 
   standin.stop();
   testsupport::LogLines log;
   prompts->answer(QStringLiteral("Merkez 2"));
-  win->_change_profile_name();
+  testsupport::part<AdminScreen>(*win)._change_profile_name();
   EXPECT_EQ(stored_name(), "Merkez 2");
   EXPECT_EQ(prompts->calls().last().title, "Başarılı");
   EXPECT_EQ(log.count_containing("Profil adı buluta gönderilemedi: "), 1);

@@ -2,10 +2,15 @@
 
 #include "core/records/settings_manager.h"
 #include "modules/sales/pos_cart.h"
+#include "support/window_parts.h"
+#include "ui/admin/admin_widgets.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -34,7 +39,8 @@ TEST_F(AdminTest, QuotaBarsShowTheCountTheBarAndTheColourOfTheirFill) {
                              {2, 3, "2 / 3 used", 2, "#fb8c00"}, {3, 3, "3 / 3 used", 3, "#e53935"},
                              {4, 3, "4 / 3 used", 3, "#e53935"}, {2, 0, "2 / 0 used", 0, "#43a047"}};
   for (const Case& c : cases) {
-    std::unique_ptr<QWidget> widget(win->ui_builder->_make_quota_widget("Backup Quota", c.used, c.limit));
+    std::unique_ptr<QWidget> widget(
+        testsupport::part<InterfaceBuilder>(*win)._make_quota_widget("Backup Quota", c.used, c.limit));
     auto* layout = qobject_cast<QVBoxLayout*>(widget->layout());
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->contentsMargins(), QMargins(0, 4, 0, 4));
@@ -67,10 +73,12 @@ class HasRateSwitchTest : public AdminTest {
     return out;
   }
   QCheckBox* make_box() {
-    auto* box = new QCheckBox(win.get());
-    box->setChecked(win->settings_manager->get_setting("use_has_calculation", false).toBool());
-    win->use_has_calc_checkbox = box;
-    QObject::connect(box, &QCheckBox::toggled, win.get(), [this](bool on) { win->ui_builder->_on_has_calc_toggled(on); });
+    auto* box = new QCheckBox(&testsupport::part<QMainWindow>(*win));
+    box->setChecked(
+        testsupport::part<AppContext>(*win).settings_manager->get_setting("use_has_calculation", false).toBool());
+    testsupport::part<AdminWidgets>(*win).use_has_calc_checkbox = box;
+    QObject::connect(box, &QCheckBox::toggled, &testsupport::part<QMainWindow>(*win),
+                     [this](bool on) { testsupport::part<InterfaceBuilder>(*win)._on_has_calc_toggled(on); });
     return box;
   }
 };
@@ -80,7 +88,9 @@ TEST_F(HasRateSwitchTest, TheFirstTickAddsTheSettingAndAnUnfinishedCartKeepsItsL
   db().execute("DELETE FROM app_settings WHERE profile_id = %s AND setting_key = 'use_has_calculation'", {profile_id});
   QCheckBox* box = make_box();
   EXPECT_FALSE(stored());
-  (*win->pos_carts)[win->pos_carts->keys().first()].push_back(sales::CartLine{{"product_name", "Bilezik"}});
+  (*testsupport::part<CounterWidgets>(*win)
+        .pos_carts)[testsupport::part<CounterWidgets>(*win).pos_carts->keys().first()]
+      .push_back(sales::CartLine{{"product_name", "Bilezik"}});
 
   box->setChecked(true);
   auto row = stored();
@@ -88,8 +98,11 @@ TEST_F(HasRateSwitchTest, TheFirstTickAddsTheSettingAndAnUnfinishedCartKeepsItsL
   EXPECT_EQ(row->value("setting_value").toString(), "true");
   EXPECT_EQ(row->value("setting_type").toString(), "bool");
   EXPECT_EQ(events(), QStringList{"ADD"});
-  EXPECT_TRUE(win->settings_manager->get_setting("use_has_calculation").toBool());
-  ASSERT_EQ((*win->pos_carts)[win->pos_carts->keys().first()].size(), 1u);
+  EXPECT_TRUE(testsupport::part<AppContext>(*win).settings_manager->get_setting("use_has_calculation").toBool());
+  ASSERT_EQ((*testsupport::part<CounterWidgets>(*win)
+                  .pos_carts)[testsupport::part<CounterWidgets>(*win).pos_carts->keys().first()]
+                .size(),
+            1u);
 
   box->setChecked(false);
   EXPECT_EQ(stored()->value("setting_value").toString(), "false");
@@ -101,7 +114,7 @@ TEST_F(HasRateSwitchTest, AStoredZeroIsUpdatedAndAFailedWritePutsTheBoxBack) {
   open();
   db().execute("REPLACE INTO app_settings (profile_id, setting_key, setting_value, setting_type) VALUES (%s, 'use_has_calculation', '0', 'bool')",
                {profile_id});
-  win->settings_manager->settings.insert("use_has_calculation", false);
+  testsupport::part<AppContext>(*win).settings_manager->settings.insert("use_has_calculation", false);
   QCheckBox* box = make_box();
   EXPECT_FALSE(box->isChecked());
   EXPECT_TRUE(events().isEmpty());
@@ -118,5 +131,5 @@ TEST_F(HasRateSwitchTest, AStoredZeroIsUpdatedAndAFailedWritePutsTheBoxBack) {
   EXPECT_TRUE(prompts->calls()[0].text.startsWith("Ayar kaydedilemedi: ")) << prompts->calls()[0].text.toStdString();
   EXPECT_TRUE(box->isChecked());
   EXPECT_EQ(stored()->value("setting_value").toString(), "true");
-  EXPECT_TRUE(win->settings_manager->get_setting("use_has_calculation").toBool());
+  EXPECT_TRUE(testsupport::part<AppContext>(*win).settings_manager->get_setting("use_has_calculation").toBool());
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -24,8 +25,10 @@
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_widgets.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
-#include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 
 namespace countertest {
@@ -52,29 +55,32 @@ class CounterTest : public testsupport::WindowTest {
     qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(rates_->base_url() + "/fallback.json"));
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-    win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
-    win->product_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Bilezik"),
-                                                               .barcode = QStringLiteral("BLZ"),
-                                                               .karat_purity = QStringLiteral("22"),
-                                                               .default_purchase_price = 1500,
-                                                               .default_sale_price = 1234.5,
-                                                               .purchase_currency = QStringLiteral("TRY"),
-                                                               .sale_currency = QStringLiteral("USD"),
-                                                               .purchase_milyem = 0.916,
-                                                               .sale_milyem = 0.916});
-    win->scrap_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("22 Ayar Hurda"),
-                                                             .barcode = QStringLiteral("HRD"),
-                                                             .default_purchase_price = 2000,
-                                                             .purchase_milyem = 0.916,
-                                                             .sale_milyem = 0.916,
-                                                             .stock_type = QStringLiteral("Scrap")});
-    win->ziynet_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Çeyrek"),
-                                                              .default_purchase_price = 4000,
-                                                              .purchase_milyem = 0.916,
-                                                              .sale_milyem = 0.916,
-                                                              .default_weight_gr = 7.2,
-                                                              .stock_type = QStringLiteral("Ziynet")});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
+    testsupport::part<AppContext>(*win).product_manager->add_item(
+        core::db::ProductDefinition{.product_name = QStringLiteral("Bilezik"),
+                                    .barcode = QStringLiteral("BLZ"),
+                                    .karat_purity = QStringLiteral("22"),
+                                    .default_purchase_price = 1500,
+                                    .default_sale_price = 1234.5,
+                                    .purchase_currency = QStringLiteral("TRY"),
+                                    .sale_currency = QStringLiteral("USD"),
+                                    .purchase_milyem = 0.916,
+                                    .sale_milyem = 0.916});
+    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+        core::db::ProductDefinition{.product_name = QStringLiteral("22 Ayar Hurda"),
+                                    .barcode = QStringLiteral("HRD"),
+                                    .default_purchase_price = 2000,
+                                    .purchase_milyem = 0.916,
+                                    .sale_milyem = 0.916,
+                                    .stock_type = QStringLiteral("Scrap")});
+    testsupport::part<AppContext>(*win).ziynet_manager->add_item(
+        core::db::ProductDefinition{.product_name = QStringLiteral("Çeyrek"),
+                                    .default_purchase_price = 4000,
+                                    .purchase_milyem = 0.916,
+                                    .sale_milyem = 0.916,
+                                    .default_weight_gr = 7.2,
+                                    .stock_type = QStringLiteral("Ziynet")});
   }
   void TearDown() override {
     win.reset();
@@ -87,14 +93,16 @@ class CounterTest : public testsupport::WindowTest {
   virtual nlohmann::ordered_json rates_document() const { return counter_rates_document(); }
 
   QVariantMap record(const QString& type, const QString& dir) const {
-    return win->stock_widgets.value(type).value(dir).toMap();
+    return testsupport::stock_widgets(*win).value(type).value(dir).toMap();
   }
   template <class W>
   W* widget(const QString& type, const QString& dir, const char* key) const {
-    return ZivazezEdovaRaz::registry_widget<W>(record(type, dir), QString::fromLatin1(key));
+    return AppContext::registry_widget<W>(record(type, dir), QString::fromLatin1(key));
   }
-  sales::Cart& cart(const QString& type, const QString& dir) { return (*win->pos_carts)[sales::pos_key(type, dir)]; }
-  QString status_text() const { return win->statusBar()->currentMessage(); }
+  sales::Cart& cart(const QString& type, const QString& dir) {
+    return (*testsupport::part<CounterWidgets>(*win).pos_carts)[sales::pos_key(type, dir)];
+  }
+  QString status_text() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
   testsupport::ScriptedPrompts& prompts() { return *prompts_; }
   QString last_prompt_text() const { return prompts_->calls().isEmpty() ? QString() : prompts_->calls().last().text; }
   QString last_prompt_title() const { return prompts_->calls().isEmpty() ? QString() : prompts_->calls().last().title; }
@@ -120,7 +128,7 @@ class CounterTest : public testsupport::WindowTest {
     s.purchase_price_base = cost;
     s.unique_barcode = barcode;
     s.stock_type = type;
-    win->_get_stock_manager(type)->add_item(s);
+    testsupport::part<AppContext>(*win)._get_stock_manager(type)->add_item(s);
   }
 
   static QStringList row_texts(const QTableWidget* table, int row) {
@@ -129,7 +137,7 @@ class CounterTest : public testsupport::WindowTest {
     return out;
   }
 
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 
  private:
   std::unique_ptr<cloud_standin::LoopbackServer> rates_;

@@ -9,6 +9,10 @@
 
 #include "core/errors.h"
 #include "counter_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/window/ui_builder.h"
 
 namespace {
 
@@ -28,26 +32,27 @@ std::vector<std::string> keys_of(const Json& object) {
 class CounterCart : public CounterTest {
  protected:
   std::optional<core::db::ProductDefinition> definition(const QString& type, const QString& name) {
-    return win->_get_definition_manager(type)->find_by_attribute(QStringLiteral("product_name"), name);
+    return testsupport::part<AppContext>(*win)._get_definition_manager(type)->find_by_attribute(
+        QStringLiteral("product_name"), name);
   }
-  void add(const QString& type, const QString& dir) { win->_add_to_cart(type, dir); }
+  void add(const QString& type, const QString& dir) { testsupport::part<CounterScreen>(*win)._add_to_cart(type, dir); }
 };
 
 TEST_F(CounterCart, CartCurrencyAndConversion) {
   sales::Cart cart;
-  EXPECT_EQ(win->_get_cart_currency(&cart), QStringLiteral("TRY"));
-  EXPECT_EQ(win->_get_cart_currency(nullptr), QStringLiteral("TRY"));
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._get_cart_currency(&cart), QStringLiteral("TRY"));
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._get_cart_currency(nullptr), QStringLiteral("TRY"));
   cart.push_back(coin_line("A", 1, 1, ""));
   cart.push_back(coin_line("B", 1, 1, " USD "));
-  EXPECT_EQ(win->_get_cart_currency(&cart), QStringLiteral("USD"));
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._get_cart_currency(&cart), QStringLiteral("USD"));
 
-  EXPECT_EQ(win->_convert_amount_between_currencies(5.5, "USD", "USD"), 5.5);
-  EXPECT_EQ(win->_convert_amount_between_currencies(5.5, "", " "), 5.5);
-  EXPECT_DOUBLE_EQ(win->_convert_amount_between_currencies(10, "EUR", "TRY"), 355.0);
-  EXPECT_DOUBLE_EQ(win->_convert_amount_between_currencies(64, "TRY", "USD"), 2.0);
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._convert_amount_between_currencies(5.5, "USD", "USD"), 5.5);
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._convert_amount_between_currencies(5.5, "", " "), 5.5);
+  EXPECT_DOUBLE_EQ(testsupport::part<CounterScreen>(*win)._convert_amount_between_currencies(10, "EUR", "TRY"), 355.0);
+  EXPECT_DOUBLE_EQ(testsupport::part<CounterScreen>(*win)._convert_amount_between_currencies(64, "TRY", "USD"), 2.0);
   for (const char* code : {"GBP", "CHF"}) {
     try {
-      win->_convert_amount_between_currencies(1, QString::fromLatin1(code), "TRY");
+      testsupport::part<CounterScreen>(*win)._convert_amount_between_currencies(1, QString::fromLatin1(code), "TRY");
       ADD_FAILURE() << code << " converted without a rate";
     } catch (const core::ValidationError& e) {
       EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Kur bulunamadı: ") + code + QStringLiteral(" -> TRY"));
@@ -57,7 +62,7 @@ TEST_F(CounterCart, CartCurrencyAndConversion) {
 
 TEST_F(CounterCart, NormalisingRewritesEveryLineAndStopsAtTheFirstFailure) {
   sales::Cart empty;
-  EXPECT_EQ(win->_normalize_cart_to_display_currency(&empty), QStringLiteral("TRY"));
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._normalize_cart_to_display_currency(&empty), QStringLiteral("TRY"));
 
   sales::Cart& cart = this->cart("Ziynet", "Sale");
   cart.push_back(coin_line("Çeyrek", 3, 100.0, "EUR"));
@@ -68,7 +73,8 @@ TEST_F(CounterCart, NormalisingRewritesEveryLineAndStopsAtTheFirstFailure) {
   cart.push_back(coin_line("Sterlin", 1, 5.0, "GBP"));
   cart.push_back(coin_line("Yarım", 2, 1.0, "EUR"));
   const Json untouched = cart[3];
-  EXPECT_THROW(win->_normalize_cart_to_display_currency(&cart), core::ValidationError);
+  EXPECT_THROW(testsupport::part<CounterScreen>(*win)._normalize_cart_to_display_currency(&cart),
+               core::ValidationError);
   EXPECT_EQ(cart[0]["unit_price"].get<double>(), 3550.0);
   EXPECT_EQ(cart[0]["subtotal"].get<double>(), 10650.0);
   EXPECT_EQ(cart[0]["currency"], "TRY");
@@ -84,8 +90,9 @@ TEST_F(CounterCart, NormalisingRewritesEveryLineAndStopsAtTheFirstFailure) {
   many.push_back(coin_line("U", 1, 1, "USD"));
   many.push_back(coin_line("U", 1, 1, "USD"));
   many.push_back(coin_line("T", 1, 1, "TRY"));
-  sales::RateBook rates(*win->currency_manager);
-  EXPECT_EQ(sales::normalize_cart(many, win->display_currency, rates), QStringLiteral("TRY"));
+  sales::RateBook rates(*testsupport::part<AppContext>(*win).currency_manager);
+  EXPECT_EQ(sales::normalize_cart(many, testsupport::part<AppContext>(*win).display_currency, rates),
+            QStringLiteral("TRY"));
   EXPECT_EQ(rates.lookups(), 2);
 }
 
@@ -93,7 +100,7 @@ TEST_F(CounterCart, CostBaseOfASoldLine) {
   add_stock("Product", "Bilezik", 1, 5, 1800, kVitrin, "B1");
   add_stock("Product", "Bilezik", 0, 0, 999, kVitrin, "B2");
   add_stock("Product", "Bilezik", 1, 4, 0, kVitrin, "B3");
-  stock::StockManager* stock = win->stock_manager;
+  stock::StockManager* stock = testsupport::part<AppContext>(*win).stock_manager;
   const auto def = definition("Product", "Bilezik");
   struct Case {
     const char* barcode;
@@ -104,13 +111,15 @@ TEST_F(CounterCart, CostBaseOfASoldLine) {
   const Case cases[] = {{"B1", "Vitrin", 1800}, {" B1 ", "Vitrin", 1800}, {"B2", "Vitrin", 1000},
                         {"B3", "Vitrin", 1500}, {"", "Vitrin", 1000},     {"B1", "Yok", 1500}};
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(win->_resolve_pos_line_cost_base(stock, def, "Bilezik", QString::fromLatin1(c.depot),
-                                                      QString::fromLatin1(c.barcode)),
+    EXPECT_DOUBLE_EQ(testsupport::part<CounterScreen>(*win)._resolve_pos_line_cost_base(
+                         stock, def, "Bilezik", QString::fromLatin1(c.depot), QString::fromLatin1(c.barcode)),
                      c.expected)
         << c.barcode << " in " << c.depot;
-  EXPECT_EQ(win->_resolve_pos_line_cost_base(nullptr, def, "Bilezik", kVitrin, "B1"), 1500.0);
-  EXPECT_EQ(win->_resolve_pos_line_cost_base(stock, std::nullopt, "Yok", kVitrin), 0.0);
-  EXPECT_EQ(win->_get_default_purchase_price_base(std::nullopt), 0.0);
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._resolve_pos_line_cost_base(nullptr, def, "Bilezik", kVitrin, "B1"),
+            1500.0);
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._resolve_pos_line_cost_base(stock, std::nullopt, "Yok", kVitrin),
+            0.0);
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._get_default_purchase_price_base(std::nullopt), 0.0);
 }
 
 TEST_F(CounterCart, TaxSnapshotOfACart) {
@@ -125,25 +134,28 @@ TEST_F(CounterCart, TaxSnapshotOfACart) {
   const QVariantList kdv = {QVariantMap{{"id", "t1"}, {"name", "KDV"}, {"rate", 20}, {"type", "percent"}}};
 
   sales::Cart& cart = this->cart("Ziynet", "Sale");
-  Json empty = win->_build_pos_tax_snapshot("Ziynet", "Sale", &cart, widgets);
+  Json empty = testsupport::part<CounterScreen>(*win)._build_pos_tax_snapshot("Ziynet", "Sale", &cart, widgets);
   EXPECT_EQ(empty["version"], 2);
   EXPECT_EQ(empty["grand_total"].get<double>(), 0.0);
 
   cart.push_back(coin_line("Çeyrek", 2, 617.28, "TRY"));
   cart.push_back(coin_line("Gram", 1, 10.01, "TRY"));
   box->setChecked(false);
-  Json unticked = win->_build_pos_tax_snapshot("Ziynet", "Sale", &cart, with_taxes(kdv));
+  Json unticked =
+      testsupport::part<CounterScreen>(*win)._build_pos_tax_snapshot("Ziynet", "Sale", &cart, with_taxes(kdv));
   EXPECT_EQ(unticked["tax_total"].get<double>(), 0.0);
   EXPECT_EQ(unticked["note"], "Ziynet Satış");
   EXPECT_EQ(unticked["customer_name"], "Ayşe");
   box->setChecked(true);
-  Json ticked = win->_build_pos_tax_snapshot("Ziynet", "Purchase", &cart, with_taxes(kdv));
+  Json ticked =
+      testsupport::part<CounterScreen>(*win)._build_pos_tax_snapshot("Ziynet", "Purchase", &cart, with_taxes(kdv));
   EXPECT_NEAR(ticked["grand_total"].get<double>(), 1493.48, 1e-9) << "20% of 1234.56 and of 10.01";
   EXPECT_EQ(ticked["note"], "Ziynet Alış");
 
   testsupport::LogLines log;
   const QVariantList broken = {QVariantMap{{"id", "t2"}, {"name", "Harç"}, {"rate", "1,5"}, {"type", "percent"}}};
-  Json reduced = win->_build_pos_tax_snapshot("Ziynet", "Sale", &cart, with_taxes(broken));
+  Json reduced =
+      testsupport::part<CounterScreen>(*win)._build_pos_tax_snapshot("Ziynet", "Sale", &cart, with_taxes(broken));
   EXPECT_EQ(keys_of(reduced), (std::vector<std::string>{"version", "apply_taxes", "currency", "customer_name", "note",
                                                         "subtotal", "tax_total", "grand_total",
                                                         "applied_taxes_summary", "taxes", "fixed_items", "lines"}));
@@ -157,7 +169,7 @@ TEST_F(CounterCart, TaxSnapshotOfACart) {
   // A line without a rate is logged and left as it is; the snapshot still comes.
   cart.push_back(coin_line("Sterlin", 1, 5.0, "GBP"));
   box->setChecked(false);
-  Json partial = win->_build_pos_tax_snapshot("Ziynet", "Sale", &cart, widgets);
+  Json partial = testsupport::part<CounterScreen>(*win)._build_pos_tax_snapshot("Ziynet", "Sale", &cart, widgets);
   EXPECT_EQ(partial["version"], 2);
   EXPECT_EQ(log.count_containing(
                 "core.config - ERROR - Sepet para birimi normalize edilemedi: Kur bulunamadı: GBP -> TRY"),
@@ -295,8 +307,8 @@ TEST_F(CounterCart, ProductSaleTakesTheCostOfEachPiece) {
 }
 
 TEST_F(CounterCart, PiecePricedInTheDialogKeepsItsCurrencyUntilTheRedraw) {
-  win->settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
-  std::unique_ptr<QWidget> page(win->ui_builder->create_pos_style_tab("Product", "Purchase"));
+  testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
+  std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_pos_style_tab("Product", "Purchase"));
   fill("Product", "Purchase", "Bilezik", kVitrin, "2", "0");
   widget<QLineEdit>("Product", "Purchase", "live_rate_entry")->setText("2400");
   fill_gold_dialog({"R1", "R2"}, {"5", "6"}, 1);
@@ -310,7 +322,7 @@ TEST_F(CounterCart, PiecePricedInTheDialogKeepsItsCurrencyUntilTheRedraw) {
   // The total already counted it in TRY, so the line is converted now.
   EXPECT_EQ(lines[1]["currency"], "TRY");
   EXPECT_NEAR(lines[1]["subtotal"].get<double>(), has_price * 32, 0.2) << "the dialog shows its price rounded";
-  win->_update_cart_display("Product", "Purchase");
+  testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Purchase");
   EXPECT_EQ(table->item(1, 4)->text(), QStringLiteral("TRY"));
 }
 
@@ -325,7 +337,7 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
   piece["subtotal"] = 2500.0;
   piece["is_product_mode"] = true;
   cart("Product", "Sale").push_back(piece);
-  win->_update_cart_display("Product", "Sale");
+  testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Sale");
   auto* product_table = widget<QTableWidget>("Product", "Sale", "cart_table");
   EXPECT_EQ(row_texts(product_table, 0),
             (QStringList{"[SYS-1A2B3C4D] Bilezik", "1", "12.500", "200", "TRY", "2,500 TRY"}));
@@ -340,7 +352,7 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
     line["is_product_mode"] = true;
     scrap.push_back(line);
   }
-  win->_update_cart_display("Scrap", "Sale");
+  testsupport::part<CounterScreen>(*win)._update_cart_display("Scrap", "Sale");
   auto* table = widget<QTableWidget>("Scrap", "Sale", "cart_table");
   ASSERT_EQ(table->rowCount(), 3);
   EXPECT_EQ(row_texts(table, 0), (QStringList{"Bir", "1", "12.500", "2,500.50", "TRY", "31,256.25 TRY"}));
@@ -348,13 +360,13 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
   sales::CartLine coins = coin_line("Çeyrek", 3, 2500, "TRY");
   coins["subtotal"] = 7500.0;
   cart("Ziynet", "Sale").push_back(coins);
-  win->_update_cart_display("Ziynet", "Sale");
+  testsupport::part<CounterScreen>(*win)._update_cart_display("Ziynet", "Sale");
   EXPECT_EQ(row_texts(widget<QTableWidget>("Ziynet", "Sale", "cart_table"), 0),
             (QStringList{"Çeyrek", "3", "2,500", "TRY", "7,500 TRY"}));
 
   // Nothing selected: nothing happens.
-  win->_show_status_message(QStringLiteral("-"));
-  win->_remove_from_cart("Scrap_Sale");
+  testsupport::part<AppContext>(*win)._show_status_message(QStringLiteral("-"));
+  testsupport::part<CounterScreen>(*win)._remove_from_cart("Scrap_Sale");
   EXPECT_EQ(scrap.size(), 3u);
   EXPECT_EQ(status_text(), QStringLiteral("-"));
 
@@ -366,7 +378,7 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
   select(2, 1);
   select(2, 5);
   testsupport::LogLines log;
-  win->_remove_from_cart("Scrap_Sale");
+  testsupport::part<CounterScreen>(*win)._remove_from_cart("Scrap_Sale");
   ASSERT_EQ(scrap.size(), 1u);
   EXPECT_EQ(scrap[0]["type"], "İki");
   EXPECT_EQ(&scrap, &cart("Scrap", "Sale"));

@@ -5,9 +5,13 @@
 #include "counter_fixture.h"
 #include "support/screenshot.h"
 #include "support/text_fit.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_screen.h"
 #include "ui/counter/payment_dialog.h"
 
 #include <QAbstractButton>
+#include <QMainWindow>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -35,10 +39,10 @@ class CounterCellsWhole : public CounterTest {
     win.reset();
     ASSERT_TRUE(testsupport::use_shipped_language(QStringLiteral(RIDODA_SOURCE_DIR)));
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-    win->resize(1024, 740);
-    win->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    testsupport::part<QMainWindow>(*win).resize(1024, 740);
+    testsupport::part<QMainWindow>(*win).show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
   }
 };
 
@@ -53,7 +57,7 @@ TEST_F(CounterCellsWhole, ACartLineCutShortShowsWholeOnHover) {
   line["subtotal"] = 48250.75;
   cart("Product", "Sale").push_back(line);
   cart("Product", "Sale").push_back(countertest::coin_line(QStringLiteral("Yüzük"), 1, 1500, QStringLiteral("TRY")));
-  win->_update_cart_display("Product", "Sale");
+  testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Sale");
   QTest::qWait(30);
   ASSERT_TRUE(table->isVisible());
   ASSERT_EQ(table->rowCount(), 2);
@@ -67,14 +71,19 @@ TEST_F(CounterCellsWhole, ACartLineCutShortShowsWholeOnHover) {
   // The short name of the second line is shown whole: no tip repeats it.
   ASSERT_FALSE(testsupport::cell_wider_than_text_room(table, 1, 0));
   EXPECT_EQ(testsupport::hover_tip(table, 1, 0), QString());
-  testsupport::save_screenshot(win.get(), QStringLiteral("counter-cart-1024.png"));
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("counter-cart-1024.png"));
 }
 
 TEST_F(CounterCellsWhole, PaymentRowButtonsFitTheirText) {
-  counter::PaymentDialog dialog(23000, QStringLiteral("TRY"), QStringLiteral("Ayşe Kaya"), win->_get_accessible_cash_accounts(),
-                                win->_get_accessible_card_accounts(), win->depot_manager, win->product_manager,
-                                win->stock_manager, win->lang, win->currency_manager, win->_get_accessible_depots(),
-                                QStringLiteral("in"), true, true, true, win.get());
+  counter::PaymentDialog dialog(
+      23000, QStringLiteral("TRY"), QStringLiteral("Ayşe Kaya"),
+      testsupport::part<AppContext>(*win)._get_accessible_cash_accounts(),
+      testsupport::part<AppContext>(*win)._get_accessible_card_accounts(),
+      testsupport::part<AppContext>(*win).depot_manager, testsupport::part<AppContext>(*win).product_manager,
+      testsupport::part<AppContext>(*win).stock_manager, testsupport::part<AppContext>(*win).lang,
+      testsupport::part<AppContext>(*win).currency_manager,
+      testsupport::part<AppContext>(*win)._get_accessible_depots(), QStringLiteral("in"), true, true, true,
+      &testsupport::part<QMainWindow>(*win));
   QCoreApplication::processEvents();  // the zero-delay fill
   // A gold bracelet of two bracelets taken in trade, then the rest in cash.
   dialog.payment_mode_combo->setCurrentIndex(1);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QPointer>
 #include <QThread>
@@ -31,11 +32,17 @@
 #include "modules/tax/tax_managers.h"
 #include "support/screenshot.h"
 #include "support/test_database.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/counter_page.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/counter/counter_widgets.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
 #include "ui/window/main_window_workers.h"
+#include "ui/window/shell_widgets.h"
+#include "ui/window/ui_builder.h"
 
 namespace {
 
@@ -83,13 +90,16 @@ class CounterComplete : public CounterTest {
  protected:
   void SetUp() override {
     CounterTest::SetUp();
-    win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
+    testsupport::part<AppContext>(*win).person_manager->add_item(
+        core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
   }
 
-  void complete(const QString& type, const QString& dir) { win->_complete_transaction(type, dir); }
+  void complete(const QString& type, const QString& dir) {
+    testsupport::part<CounterScreen>(*win)._complete_transaction(type, dir);
+  }
   // Waits for the posting to be reported and its worker released.
   bool posted() {
-    return QTest::qWaitFor([this] { return !win->_tx_worker; }, 30000);
+    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 30000);
   }
   void set_party(const QString& type, const QString& dir, const QString& text) {
     widget<QComboBox>(type, dir, "person_combo")->setEditText(text);
@@ -142,11 +152,13 @@ class CounterComplete : public CounterTest {
 TEST_F(CounterComplete, ProductSaleOfTwoPiecesPaidInCash) {
   add_stock("Product", "Bilezik", 1, 5.5, 1800, kVitrin, "B1");
   add_stock("Product", "Bilezik", 1, 6, 1900, kVitrin, "B2");
-  win->barcode_history_manager->register_buy("B1", "Bilezik", 5.5, "22", "Toptancı", 1800, "Alis Fisi");
-  win->barcode_history_manager->register_buy("B2", "Bilezik", 6, "22", "Toptancı", 1900, "Alis Fisi");
+  testsupport::part<AppContext>(*win).barcode_history_manager->register_buy("B1", "Bilezik", 5.5, "22", "Toptancı",
+                                                                            1800, "Alis Fisi");
+  testsupport::part<AppContext>(*win).barcode_history_manager->register_buy("B2", "Bilezik", 6, "22", "Toptancı", 1900,
+                                                                            "Alis Fisi");
   fill("Product", "Sale", "Bilezik", kVitrin, "2", "2000");
   fill_gold_dialog({"B1", "B2"}, {});
-  win->_add_to_cart("Product", "Sale");
+  testsupport::part<CounterScreen>(*win)._add_to_cart("Product", "Sale");
   sales::Cart& lines = cart("Product", "Sale");
   ASSERT_EQ(lines.size(), 2u) << last_prompt_text().toStdString();
   const sales::Cart* const cart_address = &lines;
@@ -166,8 +178,9 @@ TEST_F(CounterComplete, ProductSaleOfTwoPiecesPaidInCash) {
   EXPECT_EQ(&cart("Product", "Sale"), cart_address);
   EXPECT_TRUE(cart("Product", "Sale").empty());
   EXPECT_EQ(status_text(), QStringLiteral("İşlem tamamlandı: Bilezik, Bilezik..."));
-  win->tabs->setCurrentWidget(win->shopping_tab_widget);
-  testsupport::save_screenshot(win.get(), QStringLiteral("counter_completion_done.png"));
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
+      testsupport::part<ShellWidgets>(*win).shopping_tab_widget);
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("counter_completion_done.png"));
 
   // Both pieces leave the depot and their cards; the money, the ledger line with the detail rows,
   // the sale and its tax record are written once each, and every write is queued for the cloud.
@@ -211,10 +224,11 @@ TEST_F(CounterComplete, ProductSaleOfTwoPiecesPaidInCash) {
 }
 
 TEST_F(CounterComplete, ScrapPurchaseByCardWithTheRestOnCredit) {
-  win->card_account_manager->add_item(core::db::CardAccount{.name = QStringLiteral("Ziraat")});
-  win->container->refresh_financial_managers();
+  testsupport::part<AppContext>(*win).card_account_manager->add_item(
+      core::db::CardAccount{.name = QStringLiteral("Ziraat")});
+  testsupport::part<AppContext>(*win).container->refresh_financial_managers();
   fill("Scrap", "Purchase", "22 Ayar Hurda", kVitrin, "10", "2000");
-  win->_add_to_cart("Scrap", "Purchase");
+  testsupport::part<CounterScreen>(*win)._add_to_cart("Scrap", "Purchase");
   ASSERT_EQ(cart("Scrap", "Purchase").size(), 1u) << last_prompt_text().toStdString();
   set_party("Scrap", "Purchase", "Ayşe Kaya - 0532 111 22 33");
   modals.pay = paying("card - Ziraat", "15000", true);
@@ -255,7 +269,7 @@ TEST_F(CounterComplete, ScrapPurchaseByCardWithTheRestOnCredit) {
 TEST_F(CounterComplete, ProductPurchaseListsItsBarcodesOnceTheCartIsEmpty) {
   fill("Product", "Purchase", "Bilezik", kVitrin, "2", "2000");
   fill_gold_dialog({"P1", "P2"}, {"5", "6"});
-  win->_add_to_cart("Product", "Purchase");
+  testsupport::part<CounterScreen>(*win)._add_to_cart("Product", "Purchase");
   ASSERT_EQ(cart("Product", "Purchase").size(), 2u) << last_prompt_text().toStdString();
   std::optional<std::size_t> cart_size_then;
   QString status_then;
@@ -277,7 +291,7 @@ TEST_F(CounterComplete, ProductPurchaseListsItsBarcodesOnceTheCartIsEmpty) {
 }
 
 TEST_F(CounterComplete, BarcodeCheckOfAProductSale) {
-  win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Arka")});
+  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Arka")});
   add_stock("Product", "Bilezik", 1, 5, 1000, kVitrin, "B1");
   add_stock("Product", "Bilezik", 1, 6, 1000, kVitrin, "B2");
   add_stock("Product", "Bilezik", 0, 7, 1000, "Arka", "Z0");
@@ -356,7 +370,7 @@ TEST_F(CounterComplete, BarcodeCheckOfAProductSale) {
       EXPECT_EQ(sales::entered_barcodes(lines[0]), expected_barcodes);
     }
     EXPECT_EQ(lines.size(), 1u);
-    EXPECT_FALSE(win->_tx_worker);
+    EXPECT_FALSE(testsupport::part<CounterWidgets>(*win)._tx_worker);
   }
   EXPECT_EQ(db().fetch_one("SELECT COUNT(*) AS n FROM sales")->value("n").toInt(), 0);
 }
@@ -405,7 +419,7 @@ TEST_F(CounterComplete, PartyOfTheCompletion) {
       {"Ayşe", 1, ""},
   };
   cart("Ziynet", "Sale").push_back(coin_line("Çeyrek", 1, 1000, "TRY"));
-  win->_update_cart_display("Ziynet", "Sale");
+  testsupport::part<CounterScreen>(*win)._update_cart_display("Ziynet", "Sale");
   const Json cart_before = Json(cart("Ziynet", "Sale"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -421,7 +435,7 @@ TEST_F(CounterComplete, PartyOfTheCompletion) {
       ASSERT_EQ(prompts().calls().size(), prompts_before + 1);
       EXPECT_EQ(prompts().calls().last().text,
                 QStringLiteral("Kişi '") + QString::fromUtf8(c.typed).trimmed() + QStringLiteral("' bulunamadı. Eklensin mi?"));
-      EXPECT_EQ(prompts().calls().last().title, win->lang[QStringLiteral("info")]);
+      EXPECT_EQ(prompts().calls().last().title, testsupport::part<AppContext>(*win).lang[QStringLiteral("info")]);
     }
     EXPECT_EQ(modals.payment_parties, c.party.isEmpty() ? QStringList() : QStringList{c.party});
     EXPECT_EQ(Json(cart("Ziynet", "Sale")), cart_before);
@@ -448,7 +462,8 @@ TEST_F(CounterComplete, ChosenTaxesTheEngineCannotComputeStopTheCompletion) {
 
 TEST_F(CounterComplete, ChosenTaxesStayOnTheTabForTheNextCart) {
   add_stock("Ziynet", "Çeyrek", 5, 5, 900, kVitrin);
-  win->tax_definition_manager->add_item(core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
+  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(
+      core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
   testsupport::on_next_modal([](QWidget* modal) {
     auto* list = modal->findChild<QListWidget*>();
     if (list && list->count() > 0) list->item(0)->setCheckState(Qt::Checked);
@@ -474,7 +489,8 @@ TEST_F(CounterComplete, ChosenTaxesStayOnTheTabForTheNextCart) {
 
   sales::Cart& next = cart("Ziynet", "Sale");
   next.push_back(coin_line("Çeyrek", 2, 500, "TRY"));
-  const Json snapshot = win->_build_pos_tax_snapshot("Ziynet", "Sale", &next, record("Ziynet", "Sale"));
+  const Json snapshot =
+      testsupport::part<CounterScreen>(*win)._build_pos_tax_snapshot("Ziynet", "Sale", &next, record("Ziynet", "Sale"));
   EXPECT_EQ(snapshot["tax_total"].get<double>(), 200.0);
   EXPECT_EQ(snapshot["grand_total"].get<double>(), 1200.0);
 }
@@ -488,9 +504,10 @@ TEST_F(CounterComplete, OnePostingAtATime) {
     OtherSession other(database_name());
     other.run(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Çeyrek' FOR UPDATE"));
     complete("Ziynet", "Sale");
-    ASSERT_TRUE(win->_tx_worker);
+    ASSERT_TRUE(testsupport::part<CounterWidgets>(*win)._tx_worker);
     ASSERT_TRUE(some_session_waits_for_a_lock());
-    ASSERT_TRUE(win->_tx_worker && win->_tx_worker->isRunning());
+    ASSERT_TRUE(testsupport::part<CounterWidgets>(*win)._tx_worker &&
+                testsupport::part<CounterWidgets>(*win)._tx_worker->isRunning());
     complete("Scrap", "Sale");
     ASSERT_EQ(prompts().calls().size(), 1);
     EXPECT_EQ(prompts().calls()[0].icon, prompts::Icon::Information);
@@ -505,16 +522,17 @@ TEST_F(CounterComplete, OnePostingAtATime) {
 }
 
 TEST_F(CounterComplete, AFailedPostingChangesNothing) {
-  win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Arka")});
+  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Arka")});
   fill("Scrap", "Purchase", "22 Ayar Hurda", "Arka", "10", "2000");
-  win->_add_to_cart("Scrap", "Purchase");
+  testsupport::part<CounterScreen>(*win)._add_to_cart("Scrap", "Purchase");
   ASSERT_EQ(cart("Scrap", "Purchase").size(), 1u);
   QMap<QString, qint64> before;
   Json cart_before;
   modals.pay = [&](counter::PaymentDialog& d) {
     // The depot goes while the cashier takes the money.
-    const QString depot_id = win->depot_manager->get_id_by_name("Arka").value_or(QString());
-    ASSERT_TRUE(win->depot_manager->delete_item(depot_id));
+    const QString depot_id =
+        testsupport::part<AppContext>(*win).depot_manager->get_id_by_name("Arka").value_or(QString());
+    ASSERT_TRUE(testsupport::part<AppContext>(*win).depot_manager->delete_item(depot_id));
     before = counts();
     cart_before = Json(cart("Scrap", "Purchase"));
     paying("cash - Ana Kasa", "20000")(d);
@@ -532,14 +550,15 @@ TEST_F(CounterComplete, AFailedPostingChangesNothing) {
   EXPECT_EQ(log.count_containing("Transaction worker error: " + error), 1);
   EXPECT_EQ(counts(), before);
   EXPECT_EQ(Json(cart("Scrap", "Purchase")), cart_before);
-  EXPECT_FALSE(win->_tx_worker);
+  EXPECT_FALSE(testsupport::part<CounterWidgets>(*win)._tx_worker);
 }
 
 TEST_F(CounterComplete, AFailingStepShowsTheErrorBoxAndKeepsTheCart) {
   add_piece_line("B1", 5, 1000);
   const Json cart_before = Json(cart("Product", "Sale"));
   QPushButton* complete_button = nullptr;
-  for (QPushButton* button : win->findChildren<QPushButton*>(QStringLiteral("primaryButton"))) {
+  for (QPushButton* button :
+       testsupport::part<QMainWindow>(*win).findChildren<QPushButton*>(QStringLiteral("primaryButton"))) {
     QWidget* page = button->parentWidget();
     while (page && !page->property("pos_stock_type").isValid()) page = page->parentWidget();
     if (page && page->property("pos_stock_type").toString() == "Product" &&
@@ -569,12 +588,12 @@ class CounterCompleteWithoutUsd : public CounterComplete {
 
 TEST_F(CounterCompleteWithoutUsd, ALineLeftInAnotherCurrencyStopsTheCompletion) {
   // A piece priced in the dialog keeps the dialog's currency until a normalisation converts it.
-  win->settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
-  std::unique_ptr<QWidget> page(win->ui_builder->create_pos_style_tab("Product", "Purchase"));
+  testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
+  std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_pos_style_tab("Product", "Purchase"));
   fill("Product", "Purchase", "Bilezik", kVitrin, "2", "0");
   widget<QLineEdit>("Product", "Purchase", "live_rate_entry")->setText("2400");
   fill_gold_dialog({"P1", "P2"}, {"5", "6"}, 1);
-  win->_add_to_cart("Product", "Purchase");
+  testsupport::part<CounterScreen>(*win)._add_to_cart("Product", "Purchase");
   ASSERT_EQ(cart("Product", "Purchase").size(), 2u) << last_prompt_text().toStdString();
   ASSERT_EQ(cart("Product", "Purchase")[1]["currency"], "USD");
   const qsizetype prompts_before = prompts().calls().size();
@@ -597,7 +616,7 @@ class CounterWorker : public CounterComplete {
   };
   Outcome run(const Json& context) {
     Outcome out;
-    TransactionWorker worker(*win->transaction_service, context);
+    TransactionWorker worker(*testsupport::part<AppContext>(*win).transaction_service, context);
     QObject::connect(&worker, &TransactionWorker::finished_success, [&out](const QVariantMap& m) { out.successes << m; });
     QObject::connect(&worker, &TransactionWorker::error_occurred, [&out](const QString& e) { out.errors << e; });
     worker.start();
@@ -606,13 +625,14 @@ class CounterWorker : public CounterComplete {
     return out;
   }
   Json context(const QString& stock_type, const sales::Cart& lines) {
-    Json breakdown = Json::array({Json{{"method_type", "cash"},
-                                       {"account_id", win->cash_managers->firstKey().toStdString()},
-                                       {"account_name", "Ana Kasa"},
-                                       {"amount", 1000.0},
-                                       {"currency", "TRY"},
-                                       {"total_val", 1000.0},
-                                       {"amount_base", 1000.0}}});
+    Json breakdown =
+        Json::array({Json{{"method_type", "cash"},
+                          {"account_id", testsupport::part<AppContext>(*win).cash_managers->firstKey().toStdString()},
+                          {"account_name", "Ana Kasa"},
+                          {"amount", 1000.0},
+                          {"currency", "TRY"},
+                          {"total_val", 1000.0},
+                          {"amount_base", 1000.0}}});
     const Json cart_lines = Json(lines);
     return Json{{"cart", cart_lines},
                 {"person_name", "Ayşe Kaya"},
@@ -644,7 +664,7 @@ TEST_F(CounterWorker, AServiceErrorArrivesAsItsTextOnly) {
 }
 
 TEST_F(CounterComplete, DetailRowsOfTheLines) {
-  win->display_currency = QStringLiteral("TRY");
+  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
   Json piece = Json{{"type", "Bilezik"},      {"quantity", 1},        {"quantity_gr", 5.25},
                     {"unique_barcode", Json::array({"B1", "B9"})},   {"unit_price", 2000.005},
                     {"currency", "TRY"},      {"is_product_mode", true}, {"karat", " 22 "}};
@@ -654,9 +674,9 @@ TEST_F(CounterComplete, DetailRowsOfTheLines) {
                    {"unit_price", 1000}, {"currency", "EUR"},     {"is_product_mode", false},
                    {"unique_barcode", "C1"}, {"karat", ""}};
   Json bare = Json::object();
-  EXPECT_EQ(win->_serialize_cart_details(nullptr), Json::array());
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win)._serialize_cart_details(nullptr), Json::array());
   const std::vector<Json> lines{piece, scrap, coin, bare};
-  const Json details = win->_serialize_cart_details(&lines);
+  const Json details = testsupport::part<CounterScreen>(*win)._serialize_cart_details(&lines);
   const char* expected[] = {
       R"({"urun":"Bilezik","miktar":5.25,"birim_fiyat":2000.005,"para_birimi":"TRY","net":10500.03,"toplam":10500.03,"barkod":"B1","gram":5.25,"saflik":"22"})",
       R"({"urun":"22 Ayar Hurda","miktar":2.5,"birim_fiyat":1999.5,"para_birimi":"TRY","net":4998.75,"toplam":4998.75,"gram":2.5})",

@@ -9,7 +9,9 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/debt_manager.h"
+#include "support/window_parts.h"
 #include "ui/counter/payment_dialog.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

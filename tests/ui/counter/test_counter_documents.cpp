@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@
 #include "support/fixed_clock.h"
 #include "support/recording_opener.h"
 #include "support/report_files.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_screen.h"
 
 namespace {
 
@@ -95,12 +99,14 @@ class CounterDocuments : public CounterTest {
   }
   QString kind_text(int index) const {
     const sales::DocumentKind& kind = sales::document_kinds()[static_cast<std::size_t>(index)];
-    return win->lang.get(QString::fromLatin1(kind.lang_key), QString::fromLatin1(kind.default_text));
+    return testsupport::part<AppContext>(*win).lang.get(QString::fromLatin1(kind.lang_key),
+                                                        QString::fromLatin1(kind.default_text));
   }
   void set_company() {
-    win->settings_manager->set_setting("company_name", QStringLiteral("Altın Saray Kuyumculuk"));
-    win->settings_manager->set_setting("tax_office", QStringLiteral("Beyazıt"));
-    win->settings_manager->set_setting("tax_number", QStringLiteral("1234567890"));
+    testsupport::part<AppContext>(*win).settings_manager->set_setting("company_name",
+                                                                      QStringLiteral("Altın Saray Kuyumculuk"));
+    testsupport::part<AppContext>(*win).settings_manager->set_setting("tax_office", QStringLiteral("Beyazıt"));
+    testsupport::part<AppContext>(*win).settings_manager->set_setting("tax_number", QStringLiteral("1234567890"));
   }
   qint64 documents_numbered() {
     const auto row = db().fetch_one(QStringLiteral("SELECT CAST(COALESCE(SUM(last_no), 0) AS SIGNED) AS n FROM document_counters"));
@@ -116,7 +122,7 @@ class CounterDocuments : public CounterTest {
   QString thermal(const QString& type, const QString& dir, const QString& name) {
     const QString file = folder.filePath(name);
     prompts().answer(file);
-    win->_print_pos_invoice_legacy(type, dir);
+    testsupport::part<CounterScreen>(*win)._print_pos_invoice_legacy(type, dir);
     return file;
   }
   void set_total_label(const QString& type, const QString& dir, const QString& text) {
@@ -165,18 +171,20 @@ TEST_F(CounterDocuments, SourceCustomerAndCurrencyOfTheRecord) {
 }
 
 TEST_F(CounterDocuments, EmptyCartOnlyWarns) {
-  win->_print_pos_invoice("Ziynet", "Sale");
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice("Ziynet", "Sale");
   ASSERT_EQ(prompts().calls().size(), 1);
   const PromptCall& call = prompts().calls().first();
   EXPECT_EQ(call.icon, prompts::Icon::Warning);
-  EXPECT_EQ(call.title, win->lang.get("warning", "Warning"));
-  EXPECT_EQ(call.text, win->lang.get("empty_cart_no_document", "Cart is empty, document cannot be created."));
-  EXPECT_EQ(call.options, QStringList{win->lang.get("ok", "OK")});
-  EXPECT_EQ(call.parent, win.get());
+  EXPECT_EQ(call.title, testsupport::part<AppContext>(*win).lang.get("warning", "Warning"));
+  EXPECT_EQ(call.text, testsupport::part<AppContext>(*win).lang.get("empty_cart_no_document",
+                                                                    "Cart is empty, document cannot be created."));
+  EXPECT_EQ(call.options, QStringList{testsupport::part<AppContext>(*win).lang.get("ok", "OK")});
+  EXPECT_EQ(call.parent, &testsupport::part<QMainWindow>(*win));
 
-  win->_print_pos_invoice_legacy("Scrap", "Purchase");
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice_legacy("Scrap", "Purchase");
   ASSERT_EQ(prompts().calls().size(), 2);
-  EXPECT_EQ(last_prompt_text(), win->lang.get("empty_cart_no_receipt", "Cart is empty, receipt cannot be created."));
+  EXPECT_EQ(last_prompt_text(), testsupport::part<AppContext>(*win).lang.get(
+                                    "empty_cart_no_receipt", "Cart is empty, receipt cannot be created."));
   EXPECT_TRUE(opener.opened.isEmpty());
 }
 
@@ -184,11 +192,12 @@ TEST_F(CounterDocuments, KindChoiceCancelledOrThermalBuildsNoSnapshot) {
   cart("Ziynet", "Sale").push_back(coin_line("Çeyrek", 2, 100.0, "USD"));
   const Json before = cart("Ziynet", "Sale");
   prompts().answer(QVariant());
-  win->_print_pos_invoice("Ziynet", "Sale");
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice("Ziynet", "Sale");
   const QList<PromptCall> choices = calls_of(PromptCall::Kind::ItemChoice);
   ASSERT_EQ(choices.size(), 1);
-  EXPECT_EQ(choices[0].title, win->lang.get("document_type_title", "Document Type"));
-  EXPECT_EQ(choices[0].text, win->lang.get("document_type_prompt", "Select the document type to print:"));
+  EXPECT_EQ(choices[0].title, testsupport::part<AppContext>(*win).lang.get("document_type_title", "Document Type"));
+  EXPECT_EQ(choices[0].text,
+            testsupport::part<AppContext>(*win).lang.get("document_type_prompt", "Select the document type to print:"));
   EXPECT_EQ(choices[0].options, (QStringList{kind_text(0), kind_text(1), kind_text(2)}));
   EXPECT_EQ(prompts().calls().size(), 1) << "a cancelled choice shows nothing else";
   EXPECT_EQ(Json(cart("Ziynet", "Sale")), before);
@@ -196,7 +205,7 @@ TEST_F(CounterDocuments, KindChoiceCancelledOrThermalBuildsNoSnapshot) {
   // The thermal receipt reads the lines as they are: still in USD, and no number is taken.
   prompts().answer(kind_text(2));
   prompts().answer(QVariant());
-  win->_print_pos_invoice("Ziynet", "Sale");
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice("Ziynet", "Sale");
   const QList<PromptCall> saves = calls_of(PromptCall::Kind::SaveFile);
   ASSERT_EQ(saves.size(), 1);
   EXPECT_EQ(saves[0].title, QStringLiteral("Fiş Kaydet"));
@@ -208,19 +217,19 @@ TEST_F(CounterDocuments, WithoutServiceOrLinesNoDocument) {
   set_company();
   cart("Scrap", "Sale").push_back(coin_line("22 Ayar Hurda", 3, 2000.0, "TRY"));
 
-  documents::DocumentService* service = win->document_service;
-  win->document_service = nullptr;
+  documents::DocumentService* service = testsupport::part<AppContext>(*win).document_service;
+  testsupport::part<AppContext>(*win).document_service = nullptr;
   prompts().answer(kind_text(0));
-  win->_print_pos_invoice("Scrap", "Sale");
-  win->document_service = service;
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice("Scrap", "Sale");
+  testsupport::part<AppContext>(*win).document_service = service;
   EXPECT_EQ(last_prompt_title(), QStringLiteral("Hata"));
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Belge servisi başlatılamadı (document_service yok)."));
 
   // Without taxes chosen, a failed engine gives the untaxed snapshot, which has no lines.
-  tax::TaxEngine* engine = win->tax_engine;
-  win->tax_engine = nullptr;
+  tax::TaxEngine* engine = testsupport::part<AppContext>(*win).tax_engine;
+  testsupport::part<AppContext>(*win).tax_engine = nullptr;
   prompts().answer(kind_text(1));
-  win->_print_pos_invoice("Scrap", "Sale");
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice("Scrap", "Sale");
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Belge oluşturmak için en az 1 kalem gereklidir."));
   const qint64 numbered = documents_numbered();
   EXPECT_EQ(numbered, 1) << "the service took its number before it looked at the lines";
@@ -228,8 +237,8 @@ TEST_F(CounterDocuments, WithoutServiceOrLinesNoDocument) {
   // With taxes chosen the document is refused before the service numbers anything.
   widget<QCheckBox>("Scrap", "Sale", "apply_taxes_checkbox")->setChecked(true);
   prompts().answer(kind_text(0));
-  win->_print_pos_invoice("Scrap", "Sale");
-  win->tax_engine = engine;
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice("Scrap", "Sale");
+  testsupport::part<AppContext>(*win).tax_engine = engine;
   EXPECT_EQ(last_prompt_title(), QStringLiteral("Hata"));
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Vergiler hesaplanamadı; belge oluşturulmadı."));
   EXPECT_EQ(documents_numbered(), numbered);
@@ -245,7 +254,7 @@ TEST_F(CounterDocuments, InvoiceOfTheCartIsWrittenAndOpened) {
   const QString file = folder.filePath("fatura.pdf");
   prompts().answer(kind_text(0));
   prompts().answer(file);
-  win->_print_pos_invoice("Ziynet", "Sale");
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice("Ziynet", "Sale");
 
   ASSERT_EQ(opener.opened, QStringList{file}) << last_prompt_text().toStdString();
   const QString text = testsupport::pdf_text(file);
@@ -257,8 +266,9 @@ TEST_F(CounterDocuments, InvoiceOfTheCartIsWrittenAndOpened) {
 }
 
 TEST_F(CounterDocuments, ThermalReceiptPageAndRowsFromTheTop) {
-  win->settings_manager->set_setting("shop_name", QStringLiteral("Altın Işık Kuyumculuk"));
-  win->settings_manager->set_setting("shop_phone", QStringLiteral("0212 555 00 00"));
+  testsupport::part<AppContext>(*win).settings_manager->set_setting("shop_name",
+                                                                    QStringLiteral("Altın Işık Kuyumculuk"));
+  testsupport::part<AppContext>(*win).settings_manager->set_setting("shop_phone", QStringLiteral("0212 555 00 00"));
   sales::Cart& one = cart("Product", "Sale");
   one.push_back(piece_line("Bilezik", 12.5, 2400.0, 30000.0));
   set_total_label("Product", "Sale", QStringLiteral("30,600.00 TRY"));
@@ -267,7 +277,7 @@ TEST_F(CounterDocuments, ThermalReceiptPageAndRowsFromTheTop) {
   ASSERT_EQ(saves.size(), 1);
   EXPECT_EQ(saves[0].proposed, QStringLiteral("Fis_20260115_143005.pdf"));
   EXPECT_EQ(saves[0].filter, QStringLiteral("PDF Files (*.pdf)"));
-  EXPECT_EQ(saves[0].parent, win.get());
+  EXPECT_EQ(saves[0].parent, &testsupport::part<QMainWindow>(*win));
   EXPECT_EQ(opener.opened, QStringList{single});
 
   expect_page_mm(single, 80, 122);
@@ -291,7 +301,7 @@ TEST_F(CounterDocuments, ThermalReceiptPageAndRowsFromTheTop) {
   EXPECT_NEAR(one_rules[2], 59, 0.2);
 
   // Five lines, no phone, a purchase: the first rule stays at 28 mm.
-  win->settings_manager->set_setting("shop_phone", QString());
+  testsupport::part<AppContext>(*win).settings_manager->set_setting("shop_phone", QString());
   sales::Cart& five = cart("Scrap", "Purchase");
   for (int k = 0; k < 5; ++k) five.push_back(coin_line(QStringLiteral("Hurda%1").arg(k + 1), 1, 100.0, "TRY"));
   const QString many = thermal("Scrap", "Purchase", "five.pdf");
@@ -331,7 +341,7 @@ TEST_F(CounterDocuments, ThermalReceiptFoldsAndCutsNames) {
 TEST_F(CounterDocuments, ThermalReceiptCancelledOrFailing) {
   cart("Product", "Purchase").push_back(piece_line("Yüzük", 3.0, 2000.0, 6000.0));
   prompts().answer(QVariant());
-  win->_print_pos_invoice_legacy("Product", "Purchase");
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice_legacy("Product", "Purchase");
   EXPECT_EQ(prompts().calls().size(), 1);
   EXPECT_TRUE(opener.opened.isEmpty());
 
@@ -353,7 +363,7 @@ TEST_F(CounterDocuments, ThermalReceiptCancelledOrFailing) {
   const QString unwritable = folder.filePath("yok/fis.pdf");
   prompts().answer(unwritable);
   cart("Product", "Purchase").front()["subtotal"] = 6000.0;
-  win->_print_pos_invoice_legacy("Product", "Purchase");
+  testsupport::part<CounterScreen>(*win)._print_pos_invoice_legacy("Product", "Purchase");
   EXPECT_TRUE(last_prompt_text().startsWith(QStringLiteral("Fis olusturulamadi: ")));
 }
 

@@ -1,14 +1,19 @@
 // A sale on a database that has no room left: the cashier reads a Turkish full-disk text, never the
 // server's words, and nothing of the sale is written.
 
+#include <QMainWindow>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "core/records/records_people.h"
 #include "counter_fixture.h"
 #include "counter_modals.h"
-#include "core/records/records_people.h"
 #include "modules/crm/person_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/counter/counter_widgets.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/window/main_window_workers.h"
 
@@ -44,7 +49,8 @@ class CounterFullDisk : public CounterTest {
   }
 
   QPushButton* complete_button(const QString& type, const QString& dir) {
-    for (QPushButton* button : win->findChildren<QPushButton*>(QStringLiteral("primaryButton"))) {
+    for (QPushButton* button :
+         testsupport::part<QMainWindow>(*win).findChildren<QPushButton*>(QStringLiteral("primaryButton"))) {
       QWidget* page = button->parentWidget();
       while (page && !page->property("pos_stock_type").isValid()) page = page->parentWidget();
       if (page && page->property("pos_stock_type").toString() == type &&
@@ -72,10 +78,11 @@ TEST_F(CounterFullDisk, ASaleIsRefusedInTurkishAndNothingIsWritten) {
       // A party to be added fails before the payment.
       {"Yeni Müşteri", true, {}, full},
   };
-  win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
+  testsupport::part<AppContext>(*win).person_manager->add_item(
+      core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
   add_stock("Ziynet", "Çeyrek", 5, 5, 900, kVitrin);
   cart("Ziynet", "Sale").push_back(coin_line("Çeyrek", 2, 1000, "TRY"));
-  win->_update_cart_display("Ziynet", "Sale");
+  testsupport::part<CounterScreen>(*win)._update_cart_display("Ziynet", "Sale");
   QPushButton* complete = complete_button("Ziynet", "Sale");
   ASSERT_TRUE(complete);
   fill_the_change_queue();
@@ -89,7 +96,7 @@ TEST_F(CounterFullDisk, ASaleIsRefusedInTurkishAndNothingIsWritten) {
     widget<QComboBox>("Ziynet", "Sale", "person_combo")->setEditText(QString::fromUtf8(c.party));
     if (c.added) prompts().answer(0);
     complete->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_tx_worker; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 30000));
     EXPECT_EQ(modals.seen, c.dialogs);
     ASSERT_EQ(prompts().calls().size(), prompts_before + (c.added ? 2 : 1));
     const testsupport::PromptCall& box = prompts().calls().last();

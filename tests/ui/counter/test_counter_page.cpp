@@ -17,6 +17,10 @@
 
 #include "counter_fixture.h"
 #include "modules/crm/person_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_widgets.h"
+#include "ui/window/ui_builder.h"
 
 namespace {
 
@@ -25,8 +29,8 @@ using countertest::CounterTest;
 class CounterPage : public CounterTest {
  protected:
   std::unique_ptr<QWidget> build(const QString& type, const QString& dir, bool has_calc) {
-    win->settings_manager->set_setting(QStringLiteral("use_has_calculation"), has_calc);
-    return std::unique_ptr<QWidget>(win->ui_builder->create_pos_style_tab(type, dir));
+    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), has_calc);
+    return std::unique_ptr<QWidget>(testsupport::part<InterfaceBuilder>(*win).create_pos_style_tab(type, dir));
   }
   static QStringList labels_of(QWidget* page) {
     QStringList out;
@@ -68,7 +72,7 @@ TEST_F(CounterPage, VariantsByStockTypeDirectionAndHasSetting) {
     EXPECT_EQ(keys, record_keys);
     for (const QString& key : record_keys) {
       if (key == QLatin1String("selected_taxes") || key == QLatin1String("show_manual_price_fields")) continue;
-      EXPECT_NE(ZivazezEdovaRaz::registry_object(rec, key), nullptr) << key.toStdString();
+      EXPECT_NE(AppContext::registry_object(rec, key), nullptr) << key.toStdString();
     }
     EXPECT_EQ(rec.value("selected_taxes").toList(), QVariantList());
     EXPECT_EQ(rec.value("show_manual_price_fields").toBool(), type != QLatin1String("Product"));
@@ -94,7 +98,9 @@ TEST_F(CounterPage, VariantsByStockTypeDirectionAndHasSetting) {
 
     const QStringList labels = labels_of(page.get());
     EXPECT_EQ(labels.contains(QStringLiteral("Has Kur:")), type == QLatin1String("Product") && c.has_calc);
-    EXPECT_TRUE(labels.contains((type == QLatin1String("Scrap") ? win->lang["quantity"] : QStringLiteral("Adet")) + ':'));
+    EXPECT_TRUE(labels.contains((type == QLatin1String("Scrap") ? testsupport::part<AppContext>(*win).lang["quantity"]
+                                                                : QStringLiteral("Adet")) +
+                                ':'));
     const QList<QGroupBox*> groups = page->findChildren<QGroupBox*>();
     ASSERT_FALSE(groups.isEmpty());
     EXPECT_EQ(groups.first()->title(), QString::fromLatin1(c.title));
@@ -111,12 +117,12 @@ TEST_F(CounterPage, RebuildingKeepsOneRecordAndTheCarts) {
   const sales::Cart* before = &cart("Scrap", "Sale");
   auto first = build("Scrap", "Sale", false);
   auto second = build("Scrap", "Sale", false);
-  EXPECT_EQ(ZivazezEdovaRaz::registry_object(record("Scrap", "Sale"), "cart_table"),
-            second->findChild<QTableWidget*>());
+  EXPECT_EQ(AppContext::registry_object(record("Scrap", "Sale"), "cart_table"), second->findChild<QTableWidget*>());
   EXPECT_EQ(&cart("Scrap", "Sale"), before);
   EXPECT_EQ(cart("Scrap", "Sale").size(), 1u);
-  EXPECT_EQ(win->pos_carts->keys(), (QStringList{"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase",
-                                                 "Ziynet_Sale", "Ziynet_Purchase"}));
+  EXPECT_EQ(testsupport::part<CounterWidgets>(*win).pos_carts->keys(),
+            (QStringList{"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale",
+                         "Ziynet_Purchase"}));
 }
 
 TEST_F(CounterPage, ValidatorsOfTheNumberFields) {
@@ -189,11 +195,11 @@ TEST_F(CounterPage, OneTimeSetupPromptAsksOncePerPage) {
   auto page = build("Ziynet", "Sale", false);
   widget<QComboBox>("Ziynet", "Sale", "product_combo")->clear();
   auto seen = testsupport::answer_next_message_box(QStringLiteral("OK"));
-  win->ui_builder->_maybe_prompt_empty_pos_setup(page.get());
+  testsupport::part<InterfaceBuilder>(*win)._maybe_prompt_empty_pos_setup(page.get());
   ASSERT_FALSE(seen->isEmpty());
   EXPECT_TRUE(seen->contains(QStringLiteral("Ziynet Definitions")));
   EXPECT_TRUE(page->property("_empty_pos_setup_prompt_shown").toBool());
-  win->ui_builder->_maybe_prompt_empty_pos_setup(page.get());
+  testsupport::part<InterfaceBuilder>(*win)._maybe_prompt_empty_pos_setup(page.get());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   // Products but no depot at all: the depot prompt.
@@ -201,16 +207,19 @@ TEST_F(CounterPage, OneTimeSetupPromptAsksOncePerPage) {
   widget<QComboBox>("Scrap", "Sale", "product_combo")->addItem(QStringLiteral("22 Ayar Hurda"));
   widget<QComboBox>("Scrap", "Sale", "pos_depot_combo")->clear();
   auto depot_seen = testsupport::answer_next_message_box(QStringLiteral("OK"));
-  win->ui_builder->_maybe_prompt_empty_pos_setup(other.get());
+  testsupport::part<InterfaceBuilder>(*win)._maybe_prompt_empty_pos_setup(other.get());
   ASSERT_FALSE(depot_seen->isEmpty());
   EXPECT_TRUE(depot_seen->contains(QStringLiteral("Manage Depots")));
-  win->ui_builder->_maybe_prompt_empty_pos_setup(nullptr);
+  testsupport::part<InterfaceBuilder>(*win)._maybe_prompt_empty_pos_setup(nullptr);
 }
 
 TEST_F(CounterPage, PersonComboOffersEveryNameContainingTheTypedText) {
-  win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
-  win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Mehmet Kayalı")});
-  win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ali Veli")});
+  testsupport::part<AppContext>(*win).person_manager->add_item(
+      core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
+  testsupport::part<AppContext>(*win).person_manager->add_item(
+      core::db::Person{.full_name = QStringLiteral("Mehmet Kayalı")});
+  testsupport::part<AppContext>(*win).person_manager->add_item(
+      core::db::Person{.full_name = QStringLiteral("Ali Veli")});
   auto page = build("Product", "Sale", false);
   auto* persons = widget<QComboBox>("Product", "Sale", "person_combo");
   ASSERT_EQ(persons->count(), 4);

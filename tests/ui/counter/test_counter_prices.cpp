@@ -8,6 +8,10 @@
 
 #include "counter_fixture.h"
 #include "modules/sales/pos_prices.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/counter/counter_screen.h"
+#include "ui/window/ui_builder.h"
 
 namespace {
 
@@ -17,9 +21,10 @@ class CounterPrices : public CounterTest {
  protected:
   void SetUp() override {
     CounterTest::SetUp();
-    win->settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
+    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
     for (const char* type : {"Product", "Scrap", "Ziynet"})
-      pages_.emplace_back(win->ui_builder->create_pos_style_tab(QString::fromLatin1(type), QStringLiteral("Sale")));
+      pages_.emplace_back(testsupport::part<InterfaceBuilder>(*win).create_pos_style_tab(QString::fromLatin1(type),
+                                                                                         QStringLiteral("Sale")));
   }
   void TearDown() override {
     pages_.clear();
@@ -100,13 +105,15 @@ TEST_F(CounterPrices, EmptyRateChangesNothingAndManualEditsWriteTheirNotes) {
 
   // With quantity 0 the unit keeps its text; the note is still written.
   field("Scrap", "quantity_entry")->setText(QStringLiteral("0"));
-  win->_pos_update_prices(QStringLiteral("Scrap"), QStringLiteral("Sale"), QStringLiteral("unit"));
+  testsupport::part<CounterScreen>(*win)._pos_update_prices(QStringLiteral("Scrap"), QStringLiteral("Sale"),
+                                                            QStringLiteral("unit"));
   type_into("Scrap", "total_price_entry", QStringLiteral("80"));
   EXPECT_EQ(field("Scrap", "price_entry")->text(), QStringLiteral("250.00"));
 
   // A text that is no number leaves every field as it is.
   field("Scrap", "quantity_entry")->setText(QStringLiteral("1.2.3"));
-  win->_pos_update_prices(QStringLiteral("Scrap"), QStringLiteral("Sale"), QStringLiteral("unit"));
+  testsupport::part<CounterScreen>(*win)._pos_update_prices(QStringLiteral("Scrap"), QStringLiteral("Sale"),
+                                                            QStringLiteral("unit"));
   EXPECT_EQ(field("Scrap", "total_price_entry")->text(), QStringLiteral("80"));
 }
 
@@ -131,9 +138,9 @@ TEST_F(CounterPrices, ChoosingAProductFillsTheRowFromItsDefinition) {
 }
 
 TEST_F(CounterPrices, PayableTotalOfEmptyAndUnknownTabs) {
-  EXPECT_EQ(win->fiyat_hesapla(QStringLiteral("Scrap"), QStringLiteral("Sale")), 0.0);
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win).fiyat_hesapla(QStringLiteral("Scrap"), QStringLiteral("Sale")), 0.0);
   EXPECT_EQ(widget<QLabel>("Scrap", "Sale", "total_amount_label")->text(), QStringLiteral("0 TRY"));
-  EXPECT_EQ(win->fiyat_hesapla(QStringLiteral("Gümüş"), QStringLiteral("Sale")), 0.0);
+  EXPECT_EQ(testsupport::part<CounterScreen>(*win).fiyat_hesapla(QStringLiteral("Gümüş"), QStringLiteral("Sale")), 0.0);
 }
 
 TEST(CounterFigures, NoteAndFieldForms) {

@@ -9,6 +9,7 @@
 #include "modules/crm/person_manager.h"
 #include "ui/counter/counter_page.h"
 #include "ui/counter/counter_screen.h"
+#include "ui/window/main_window.h"
 #include "ui/window/main_window_workers.h"
 
 #include <QTableWidget>

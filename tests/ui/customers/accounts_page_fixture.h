@@ -8,10 +8,13 @@
 #include "modules/crm/person_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/customers_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,7 +28,7 @@ class AccountsPageTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
   }
 
   void TearDown() override {
@@ -35,16 +38,17 @@ class AccountsPageTest : public testsupport::WindowTest {
   }
 
   void show_active() {
-    win->resize(1024, 768);
-    win->show();
-    QApplication::setActiveWindow(win.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    testsupport::part<QMainWindow>(*win).resize(1024, 768);
+    testsupport::part<QMainWindow>(*win).show();
+    QApplication::setActiveWindow(&testsupport::part<QMainWindow>(*win));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&testsupport::part<QMainWindow>(*win)));
   }
 
   void add_person(const char* name, const char* phone = "", const char* address = "") {
-    win->person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(name),
-                                                   .phone_number = QString::fromUtf8(phone),
-                                                   .address = QString::fromUtf8(address)});
+    testsupport::part<AppContext>(*win).person_manager->add_item(
+        core::db::Person{.full_name = QString::fromUtf8(name),
+                         .phone_number = QString::fromUtf8(phone),
+                         .address = QString::fromUtf8(address)});
   }
 
   // A plain money line of `person` ("Nakit", "Elden"); its id.
@@ -56,16 +60,17 @@ class AccountsPageTest : public testsupport::WindowTest {
                                          .debt_original = debt,
                                          .credit_original = credit};
     event.currency = QString::fromLatin1(currency);
-    win->customer_history_manager->add_item(event);
+    testsupport::part<AppContext>(*win).customer_history_manager->add_item(event);
     return event.id;
   }
 
   void choose(const char* name) {
-    win->acc_search_combo->setCurrentIndex(win->acc_search_combo->findText(QString::fromUtf8(name)));
+    testsupport::part<CustomersWidgets>(*win).acc_search_combo->setCurrentIndex(
+        testsupport::part<CustomersWidgets>(*win).acc_search_combo->findText(QString::fromUtf8(name)));
   }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 }  // namespace accountstest

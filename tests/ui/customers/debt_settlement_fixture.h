@@ -10,13 +10,16 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/sales/payment_parts.h"
 #include "support/query_lines.h"
+#include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -81,8 +84,8 @@ class DebtSettlement : public quicktest::QuickDialogTest {
 
   DebtRecord add(const DebtFields& fields) {
     const DebtRecord record = make_debt(fields);
-    win->debt_manager->add_item(record);
-    return win->debt_manager->find_by_id(record.id).value();
+    testsupport::part<AppContext>(*win).debt_manager->add_item(record);
+    return testsupport::part<AppContext>(*win).debt_manager->find_by_id(record.id).value();
   }
 
   QStringList lines(const QString& sql, const QStringList& columns) { return testsupport::query_lines(db(), sql, columns); }
@@ -168,8 +171,7 @@ class DebtSettlement : public quicktest::QuickDialogTest {
     return calls.isEmpty() ? QString() : calls.last().title + QStringLiteral(" / ") + calls.last().text;
   }
   qsizetype boxes() { return prompts().calls().size(); }
-  QString status() const { return win->statusBar()->currentMessage(); }
-
+  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
 };
 
 }  // namespace debttest

@@ -9,8 +9,11 @@
 #include "core/records/data_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "support/query_lines.h"
+#include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/customers/customers_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -45,38 +48,40 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
     auto* layout = new QVBoxLayout(page.get());
     auto* filter_row = new QHBoxLayout;
     if (with_person_combo) {
-      win->acc_tab_person_combo = new QComboBox(page.get());
-      win->acc_tab_person_combo->setMinimumWidth(220);
-      filter_row->addWidget(win->acc_tab_person_combo);
+      testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo = new QComboBox(page.get());
+      testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo->setMinimumWidth(220);
+      filter_row->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo);
     }
-    win->acc_tab_start_date = new QDateEdit(QDate(2024, 1, 1), page.get());
-    win->acc_tab_end_date = new QDateEdit(QDate(2024, 12, 31), page.get());
-    for (QDateEdit* edit : {win->acc_tab_start_date.data(), win->acc_tab_end_date.data()})
+    testsupport::part<CustomersWidgets>(*win).acc_tab_start_date = new QDateEdit(QDate(2024, 1, 1), page.get());
+    testsupport::part<CustomersWidgets>(*win).acc_tab_end_date = new QDateEdit(QDate(2024, 12, 31), page.get());
+    for (QDateEdit* edit : {testsupport::part<CustomersWidgets>(*win).acc_tab_start_date.data(),
+                            testsupport::part<CustomersWidgets>(*win).acc_tab_end_date.data()})
       edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    win->acc_tab_filter_btn = new QPushButton(QStringLiteral("Filtrele"), page.get());
-    filter_row->addWidget(win->acc_tab_start_date);
-    filter_row->addWidget(win->acc_tab_end_date);
-    filter_row->addWidget(win->acc_tab_filter_btn);
+    testsupport::part<CustomersWidgets>(*win).acc_tab_filter_btn =
+        new QPushButton(QStringLiteral("Filtrele"), page.get());
+    filter_row->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_start_date);
+    filter_row->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_end_date);
+    filter_row->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_filter_btn);
     filter_row->addStretch();
     layout->addLayout(filter_row);
 
     auto* info = new QGridLayout;
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), page.get()); };
-    win->acc_tab_name_label = label("-----");
-    win->acc_tab_phone_label = label("-----");
-    win->acc_tab_address_label = label("-----");
-    win->acc_tab_borclu_label = label("0.00");
-    win->acc_tab_alacakli_label = label("0.00");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_name_label = label("-----");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_phone_label = label("-----");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_address_label = label("-----");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_borclu_label = label("0.00");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_alacakli_label = label("0.00");
     info->addWidget(label("Ad Soyad:"), 0, 0);
-    info->addWidget(win->acc_tab_name_label, 0, 1);
+    info->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_name_label, 0, 1);
     info->addWidget(label("Telefon:"), 1, 0);
-    info->addWidget(win->acc_tab_phone_label, 1, 1);
+    info->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_phone_label, 1, 1);
     info->addWidget(label("Adres:"), 2, 0);
-    info->addWidget(win->acc_tab_address_label, 2, 1);
+    info->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_address_label, 2, 1);
     info->addWidget(label("Borçlu:"), 0, 2);
-    info->addWidget(win->acc_tab_borclu_label, 0, 3);
+    info->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_borclu_label, 0, 3);
     info->addWidget(label("Alacaklı:"), 1, 2);
-    info->addWidget(win->acc_tab_alacakli_label, 1, 3);
+    info->addWidget(testsupport::part<CustomersWidgets>(*win).acc_tab_alacakli_label, 1, 3);
     info->setColumnStretch(3, 1);
     layout->addLayout(info);
 
@@ -84,7 +89,7 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
     table->setHorizontalHeaderLabels({"İşlem", "Tarih", "Açıklama", "Tür", "Tutar", "Bakiye", "Detay"});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    win->acc_tab_history_table_legacy = table;
+    testsupport::part<CustomersWidgets>(*win).acc_tab_history_table_legacy = table;
     layout->addWidget(table, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -93,25 +98,25 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
       buttons->addWidget(b);
       return b;
     };
-    win->acc_tab_nakit_giris_btn = button("Tahsilat");
-    win->acc_tab_nakit_cikis_btn = button("Ödeme");
-    win->acc_tab_urun_giris_btn = button("Borç Al");
-    win->acc_tab_urun_cikis_btn = button("Borç Ver");
-    win->acc_tab_edit_btn = button("Düzenle");
-    win->acc_tab_delete_btn = button("Sil");
-    win->acc_tab_print_pdf_btn = button("PDF");
-    win->acc_tab_print_excel_btn = button("Excel");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_nakit_giris_btn = button("Tahsilat");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_nakit_cikis_btn = button("Ödeme");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_urun_giris_btn = button("Borç Al");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_urun_cikis_btn = button("Borç Ver");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_edit_btn = button("Düzenle");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_delete_btn = button("Sil");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_print_pdf_btn = button("PDF");
+    testsupport::part<CustomersWidgets>(*win).acc_tab_print_excel_btn = button("Excel");
     layout->addLayout(buttons);
   }
 
   void choose(const QString& person) {
-    QComboBox* combo = win->acc_tab_person_combo;
+    QComboBox* combo = testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo;
     if (combo->findText(person) < 0) combo->addItem(person);
     combo->setCurrentIndex(combo->findText(person));
   }
 
-  crm::CRMManager& crm() { return *win->crm_manager; }
-  QTableWidget& table() { return *win->acc_tab_history_table_legacy; }
+  crm::CRMManager& crm() { return testsupport::part<crm::CRMManager>(*win); }
+  QTableWidget& table() { return *testsupport::part<CustomersWidgets>(*win).acc_tab_history_table_legacy; }
 
   // Column texts of every row of the screen's table.
   QStringList rows(int columns = 6) {
@@ -129,17 +134,22 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
 
   QStringList buttons_enabled() {
     QStringList out;
-    for (QPushButton* b : {win->acc_tab_nakit_giris_btn.data(), win->acc_tab_nakit_cikis_btn.data(),
-                           win->acc_tab_urun_giris_btn.data(), win->acc_tab_urun_cikis_btn.data(),
-                           win->acc_tab_edit_btn.data(), win->acc_tab_delete_btn.data()})
+    for (QPushButton* b : {testsupport::part<CustomersWidgets>(*win).acc_tab_nakit_giris_btn.data(),
+                           testsupport::part<CustomersWidgets>(*win).acc_tab_nakit_cikis_btn.data(),
+                           testsupport::part<CustomersWidgets>(*win).acc_tab_urun_giris_btn.data(),
+                           testsupport::part<CustomersWidgets>(*win).acc_tab_urun_cikis_btn.data(),
+                           testsupport::part<CustomersWidgets>(*win).acc_tab_edit_btn.data(),
+                           testsupport::part<CustomersWidgets>(*win).acc_tab_delete_btn.data()})
       out << (b->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
     return out;
   }
 
   QString labels() {
-    return QStringList{win->acc_tab_name_label->text(), win->acc_tab_phone_label->text(),
-                       win->acc_tab_address_label->text(), win->acc_tab_borclu_label->text(),
-                       win->acc_tab_alacakli_label->text()}
+    return QStringList{testsupport::part<CustomersWidgets>(*win).acc_tab_name_label->text(),
+                       testsupport::part<CustomersWidgets>(*win).acc_tab_phone_label->text(),
+                       testsupport::part<CustomersWidgets>(*win).acc_tab_address_label->text(),
+                       testsupport::part<CustomersWidgets>(*win).acc_tab_borclu_label->text(),
+                       testsupport::part<CustomersWidgets>(*win).acc_tab_alacakli_label->text()}
         .join(QStringLiteral(" / "));
   }
 
@@ -154,7 +164,7 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
     e.debt_original = debt;
     e.credit_original = credit;
     if (*currency) e.currency = QString::fromUtf8(currency);
-    win->customer_history_manager->add_item(e);
+    testsupport::part<AppContext>(*win).customer_history_manager->add_item(e);
     return e;
   }
 

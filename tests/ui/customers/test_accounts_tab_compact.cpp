@@ -9,11 +9,14 @@
 #include "core/config.h"
 #include "core/records/settings_manager.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/compact_account_styles.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/customers/quick_choice_dialogs.h"
-#include "ui/window/main_window.h"
+#include "ui/window/shell_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QAction>
@@ -28,6 +31,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -226,22 +230,25 @@ class CompactAccountsTab : public accountstest::AccountsPageTest {
 
   // Stores the layout value as the settings save does and rebuilds the category, then shows the page.
   void build(const QVariant& view) {
-    win->settings_manager->set_setting(QStringLiteral("customer_account_view"), view);
+    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("customer_account_view"), view);
     rebuild();
   }
 
   void rebuild() {
-    win->rebuild_customer_category_tab();
+    testsupport::rebuild_customer_category_tab(*win);
     // A closed dialog may have left no window active; the page's keys need the window active.
-    win->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
-    win->tabs->setCurrentWidget(win->contacts_tab_widget);
+    testsupport::part<QMainWindow>(*win).activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&testsupport::part<QMainWindow>(*win)));
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
+        testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
     customers()->setCurrentWidget(page());
     // The tab change refreshes every display shortly after; let that pass first.
     QTest::qWait(120);
   }
 
-  QTabWidget* customers() const { return qobject_cast<QTabWidget*>(win->contacts_tab_widget.data()); }
+  QTabWidget* customers() const {
+    return qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).contacts_tab_widget.data());
+  }
   QWidget* page() const { return customers() ? customers()->findChild<QWidget*>(QStringLiteral("accounts_tab")) : nullptr; }
   QVBoxLayout* main_layout() const { return qobject_cast<QVBoxLayout*>(page()->layout()); }
   QHBoxLayout* top_bar() const { return qobject_cast<QHBoxLayout*>(main_layout()->itemAt(0)->layout()); }
@@ -267,10 +274,20 @@ class CompactAccountsTab : public accountstest::AccountsPageTest {
   QMenu* actions_menu() const { return button(QStringLiteral("İşlemler ▼"))->menu(); }
 
   QList<QWidget*> published() const {
-    return {win->acc_search_combo,    win->affect_cash_checkbox,  win->lbl_ad_soyad,         win->lbl_telefon,
-            win->lbl_adres,           win->lbl_borclu_val,        win->lbl_alacakli_val,     win->excel_table,
-            win->acc_tab_history_table, win->acc_excel_edit_btn,  win->acc_excel_delete_btn, win->acc_balance_up_btn,
-            win->acc_balance_down_btn, win->acc_balance_position_lbl};
+    return {testsupport::part<CustomersWidgets>(*win).acc_search_combo,
+            testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox,
+            testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad,
+            testsupport::part<CustomersWidgets>(*win).lbl_telefon,
+            testsupport::part<CustomersWidgets>(*win).lbl_adres,
+            testsupport::part<CustomersWidgets>(*win).lbl_borclu_val,
+            testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val,
+            testsupport::part<CustomersWidgets>(*win).excel_table,
+            testsupport::part<CustomersWidgets>(*win).acc_tab_history_table,
+            testsupport::part<CustomersWidgets>(*win).acc_excel_edit_btn,
+            testsupport::part<CustomersWidgets>(*win).acc_excel_delete_btn,
+            testsupport::part<CustomersWidgets>(*win).acc_balance_up_btn,
+            testsupport::part<CustomersWidgets>(*win).acc_balance_down_btn,
+            testsupport::part<CustomersWidgets>(*win).acc_balance_position_lbl};
   }
 };
 
@@ -303,7 +320,9 @@ TEST_F(CompactAccountsTab, TheStoredValueChoosesTheLayout) {
     EXPECT_EQ(layout_name(layout_of_page()), layout_name(c.layout));
     // The short value is read, never rewritten.
     if (c.value.typeId() == QMetaType::QString) {
-      EXPECT_EQ(win->settings_manager->get_setting(QStringLiteral("customer_account_view"), QVariant()), c.value);
+      EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting(
+                    QStringLiteral("customer_account_view"), QVariant()),
+                c.value);
     }
   }
 }
@@ -311,7 +330,8 @@ TEST_F(CompactAccountsTab, TheStoredValueChoosesTheLayout) {
 TEST_F(CompactAccountsTab, CompactToolbarAndBody) {
   build(QStringLiteral("Tip 2 (Kompakt)"));
   ASSERT_EQ(layout_of_page(), Layout::Compact);
-  const CompactStyles styles = compact_styles(win->all_themes.value(QStringLiteral("Green Harmony")));
+  const CompactStyles styles =
+      compact_styles(testsupport::part<AppContext>(*win).all_themes.value(QStringLiteral("Green Harmony")));
   QVBoxLayout* main = main_layout();
   EXPECT_EQ(main->contentsMargins(), QMargins(10, 10, 10, 10));
   ASSERT_EQ(main->count(), 2);
@@ -331,14 +351,14 @@ TEST_F(CompactAccountsTab, CompactToolbarAndBody) {
   ASSERT_NE(search_label, nullptr);
   EXPECT_EQ(search_label->text(), "Kişi Seç:");
   EXPECT_EQ(std::vector<Item>(bar_items.begin() + 1, bar_items.end()),
-            (std::vector<Item>{{win->acc_search_combo, 1},
+            (std::vector<Item>{{testsupport::part<CustomersWidgets>(*win).acc_search_combo, 1},
                                {prev, 0},
                                {next, 0},
                                {info, 0},
                                {actions, 0},
-                               {win->affect_cash_checkbox, 0}}));
-  EXPECT_EQ(win->acc_search_combo->minimumWidth(), 300);
-  EXPECT_EQ(win->acc_search_combo->maximumWidth(), QWIDGETSIZE_MAX);
+                               {testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox, 0}}));
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_search_combo->minimumWidth(), 300);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_search_combo->maximumWidth(), QWIDGETSIZE_MAX);
   for (QPushButton* b : {prev, next, info}) {
     EXPECT_EQ(b->size(), QSize(30, 28));
     EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
@@ -349,7 +369,7 @@ TEST_F(CompactAccountsTab, CompactToolbarAndBody) {
   EXPECT_EQ(actions->styleSheet(), styles.menu_button);
   EXPECT_EQ(actions->menu()->styleSheet(), styles.menu);
   EXPECT_EQ(actions->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_TRUE(win->affect_cash_checkbox->isChecked());
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox->isChecked());
 
   // Body: the table panel, then the balance strip.
   QHBoxLayout* body_row = body();
@@ -362,10 +382,11 @@ TEST_F(CompactAccountsTab, CompactToolbarAndBody) {
   EXPECT_EQ(body_items[1].stretch, 1);
   auto* table_layout = qobject_cast<QVBoxLayout*>(table_panel->layout());
   EXPECT_EQ(table_layout->spacing(), 8);
-  EXPECT_EQ(table_layout->itemAt(0)->widget(), win->excel_table.data());
+  EXPECT_EQ(table_layout->itemAt(0)->widget(), testsupport::part<CustomersWidgets>(*win).excel_table.data());
   EXPECT_EQ(table_layout->stretch(0), 1);
-  EXPECT_TRUE(table_panel->isAncestorOf(win->acc_excel_edit_btn));
-  EXPECT_EQ(win->excel_table.data(), win->acc_tab_history_table.data());
+  EXPECT_TRUE(table_panel->isAncestorOf(testsupport::part<CustomersWidgets>(*win).acc_excel_edit_btn));
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table.data(),
+            testsupport::part<CustomersWidgets>(*win).acc_tab_history_table.data());
 
   QWidget* strip = body_items[1].widget;
   auto* group = strip->findChild<QGroupBox*>();
@@ -378,29 +399,32 @@ TEST_F(CompactAccountsTab, CompactToolbarAndBody) {
   EXPECT_EQ(qobject_cast<QLabel*>(group_layout->itemAt(2)->widget())->text(), "<b>ALACAKLI</b>");
   auto* creditor_scroll = qobject_cast<QScrollArea*>(group_layout->itemAt(3)->widget());
   ASSERT_TRUE(debtor_scroll && creditor_scroll);
-  EXPECT_TRUE(debtor_scroll->isAncestorOf(win->lbl_borclu_val));
-  EXPECT_TRUE(creditor_scroll->isAncestorOf(win->lbl_alacakli_val));
-  const int line = win->lbl_borclu_val->fontMetrics().lineSpacing();
+  EXPECT_TRUE(debtor_scroll->isAncestorOf(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val));
+  EXPECT_TRUE(creditor_scroll->isAncestorOf(testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val));
+  const int line = testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->fontMetrics().lineSpacing();
   for (QScrollArea* scroll : {debtor_scroll, creditor_scroll}) {
     EXPECT_EQ(scroll->minimumHeight(), 5 * line + 8);
     EXPECT_EQ(scroll->maximumHeight(), 5 * line + 8);
     EXPECT_EQ(scroll->height(), 5 * line + 8);
   }
-  EXPECT_TRUE(group_layout->itemAt(4)->widget()->isAncestorOf(win->acc_balance_up_btn));
+  EXPECT_TRUE(
+      group_layout->itemAt(4)->widget()->isAncestorOf(testsupport::part<CustomersWidgets>(*win).acc_balance_up_btn));
   EXPECT_NE(group_layout->itemAt(5)->spacerItem(), nullptr);
-  EXPECT_EQ(win->acc_balance_up_btn->styleSheet(), styles.nav);
-  EXPECT_EQ(win->acc_balance_down_btn->styleSheet(), styles.nav);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_up_btn->styleSheet(), styles.nav);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_down_btn->styleSheet(), styles.nav);
   // The strip lies right of the table.
   EXPECT_GT(strip->mapTo(page(), QPoint()).x(), table_panel->mapTo(page(), QPoint()).x());
 
   // Nothing chosen yet.
-  EXPECT_FALSE(win->acc_excel_edit_btn->isEnabled());
-  EXPECT_FALSE(win->acc_excel_delete_btn->isEnabled());
-  EXPECT_EQ(win->lbl_borclu_val->text(), "0");
-  EXPECT_EQ(win->lbl_alacakli_val->text(), "0");
-  EXPECT_TRUE(win->acc_search_combo->currentText().isEmpty());
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).acc_excel_edit_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).acc_excel_delete_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "0");
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val->text(), "0");
+  EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).acc_search_combo->currentText().isEmpty());
   // The person labels belong to the page but show nowhere on it.
-  for (QLabel* label : {win->lbl_ad_soyad.data(), win->lbl_telefon.data(), win->lbl_adres.data()}) {
+  for (QLabel* label : {testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad.data(),
+                        testsupport::part<CustomersWidgets>(*win).lbl_telefon.data(),
+                        testsupport::part<CustomersWidgets>(*win).lbl_adres.data()}) {
     EXPECT_EQ(label->parentWidget(), page());
     EXPECT_FALSE(label->isVisible());
     EXPECT_EQ(label->text(), "-");
@@ -410,7 +434,8 @@ TEST_F(CompactAccountsTab, CompactToolbarAndBody) {
 TEST_F(CompactAccountsTab, SidePanelToolbarAndBody) {
   build(QStringLiteral("Tip 3 (Yan Panel)"));
   ASSERT_EQ(layout_of_page(), Layout::SidePanel);
-  const CompactStyles styles = compact_styles(win->all_themes.value(QStringLiteral("Green Harmony")));
+  const CompactStyles styles =
+      compact_styles(testsupport::part<AppContext>(*win).all_themes.value(QStringLiteral("Green Harmony")));
   EXPECT_EQ(main_layout()->contentsMargins(), QMargins(10, 10, 10, 10));
   EXPECT_EQ(main_layout()->stretch(1), 1);
 
@@ -432,22 +457,22 @@ TEST_F(CompactAccountsTab, SidePanelToolbarAndBody) {
   ASSERT_EQ(left_items.size(), 7u);
   EXPECT_EQ(qobject_cast<QLabel*>(left_items[0].widget)->text(), "Kişi Seç:");
   EXPECT_EQ(std::vector<Item>(left_items.begin() + 1, left_items.end() - 1),
-            (std::vector<Item>{{win->acc_search_combo, 0},
+            (std::vector<Item>{{testsupport::part<CustomersWidgets>(*win).acc_search_combo, 0},
                                {button(QStringLiteral("←")), 0},
                                {button(QStringLiteral("→")), 0},
                                {button(QStringLiteral("?")), 0},
                                {button(QStringLiteral("İşlemler ▼")), 0}}));
   EXPECT_NE(left_layout->itemAt(6)->spacerItem(), nullptr);
   ASSERT_EQ(right_layout->count(), 2);
-  EXPECT_EQ(right_layout->itemAt(0)->widget(), win->affect_cash_checkbox.data());
+  EXPECT_EQ(right_layout->itemAt(0)->widget(), testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox.data());
   EXPECT_EQ(right_layout->itemAt(0)->alignment(), Qt::Alignment(Qt::AlignLeft));
   EXPECT_NE(right_layout->itemAt(1)->spacerItem(), nullptr);
-  EXPECT_EQ(win->acc_search_combo->minimumWidth(), 160);
-  EXPECT_EQ(win->acc_search_combo->maximumWidth(), 180);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_search_combo->minimumWidth(), 160);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_search_combo->maximumWidth(), 180);
   // At 1024 wide the left block keeps its natural width; the switch stands at the right block's left edge.
   EXPECT_LE(left->width(), left->sizeHint().width());
-  EXPECT_LE(win->acc_search_combo->width(), 180);
-  EXPECT_EQ(win->affect_cash_checkbox->x(), 0);
+  EXPECT_LE(testsupport::part<CustomersWidgets>(*win).acc_search_combo->width(), 180);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox->x(), 0);
   EXPECT_EQ(right->x(), left->x() + left->width() + 4);
   EXPECT_EQ(right->x() + right->width(), bar->geometry().right() + 1);
 
@@ -457,7 +482,7 @@ TEST_F(CompactAccountsTab, SidePanelToolbarAndBody) {
   QWidget* column = body_items[0].widget;
   EXPECT_EQ(body_items[0].stretch, 2);
   EXPECT_EQ(body_items[1].stretch, 4);
-  EXPECT_TRUE(body_items[1].widget->isAncestorOf(win->excel_table));
+  EXPECT_TRUE(body_items[1].widget->isAncestorOf(testsupport::part<CustomersWidgets>(*win).excel_table));
   EXPECT_EQ(column->minimumWidth(), 280);
   EXPECT_GE(column->width(), 280);
   EXPECT_EQ(column->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
@@ -474,12 +499,13 @@ TEST_F(CompactAccountsTab, SidePanelToolbarAndBody) {
   auto* debtor_scroll = qobject_cast<QScrollArea*>(grid->itemAtPosition(1, 0)->widget());
   auto* creditor_scroll = qobject_cast<QScrollArea*>(grid->itemAtPosition(1, 1)->widget());
   ASSERT_TRUE(debtor_scroll && creditor_scroll);
-  EXPECT_TRUE(debtor_scroll->isAncestorOf(win->lbl_borclu_val));
-  EXPECT_TRUE(grid->itemAtPosition(2, 1)->widget()->isAncestorOf(win->acc_balance_down_btn));
+  EXPECT_TRUE(debtor_scroll->isAncestorOf(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val));
+  EXPECT_TRUE(grid->itemAtPosition(2, 1)->widget()->isAncestorOf(
+      testsupport::part<CustomersWidgets>(*win).acc_balance_down_btn));
   EXPECT_EQ(std::vector<int>({grid->columnStretch(0), grid->columnStretch(1), grid->rowStretch(0), grid->rowStretch(1),
                               grid->rowStretch(2)}),
             std::vector<int>({1, 1, 0, 1, 0}));
-  const int line = win->lbl_borclu_val->fontMetrics().lineSpacing();
+  const int line = testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->fontMetrics().lineSpacing();
   const int scroll_height = 5 * line + 8;
   for (QScrollArea* scroll : {debtor_scroll, creditor_scroll}) {
     EXPECT_EQ(scroll->minimumHeight(), std::max(2 * scroll_height, 220));
@@ -487,28 +513,30 @@ TEST_F(CompactAccountsTab, SidePanelToolbarAndBody) {
     EXPECT_EQ(scroll->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
     EXPECT_GE(scroll->height(), std::max(2 * scroll_height, 220));
   }
-  EXPECT_EQ(win->acc_balance_up_btn->styleSheet(), styles.nav);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_up_btn->styleSheet(), styles.nav);
   EXPECT_LT(column->mapTo(page(), QPoint()).x(), body_items[1].widget->mapTo(page(), QPoint()).x());
-  EXPECT_FALSE(win->acc_excel_edit_btn->isEnabled());
-  EXPECT_EQ(win->lbl_borclu_val->text(), "0");
-  EXPECT_EQ(win->lbl_alacakli_val->text(), "0");
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).acc_excel_edit_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "0");
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val->text(), "0");
 }
 
 TEST_F(CompactAccountsTab, ThemeColoursAndTheirFallback) {
   const ColourMap test_theme = theme({{"primary", "#102030"}, {"secondary", "#405060"}, {"text_light", "#F0F0F0"}});
-  win->all_themes.insert(QStringLiteral("Deneme Tema"), test_theme);
+  testsupport::part<AppContext>(*win).all_themes.insert(QStringLiteral("Deneme Tema"), test_theme);
   struct Case {
     const char* theme_name;  // nullptr: never stored
     ColourMap expected_from;
   };
   const Case cases[] = {
-      {nullptr, win->all_themes.value(QStringLiteral("Green Harmony"))},
+      {nullptr, testsupport::part<AppContext>(*win).all_themes.value(QStringLiteral("Green Harmony"))},
       {"Deneme Tema", test_theme},
       {"Böyle Bir Tema Yok", ColourMap()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.theme_name ? c.theme_name : "default");
-    if (c.theme_name) win->settings_manager->set_setting(QStringLiteral("theme_name"), QString::fromUtf8(c.theme_name));
+    if (c.theme_name)
+      testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("theme_name"),
+                                                                        QString::fromUtf8(c.theme_name));
     build(QStringLiteral("Tip 2 (Kompakt)"));
     const CompactStyles expected = compact_styles(c.expected_from);
     EXPECT_EQ(button(QStringLiteral("?"))->styleSheet(), expected.nav);
@@ -523,7 +551,7 @@ TEST_F(CompactAccountsTab, TheMenuOffersTheQuickActionsAndExports) {
     SCOPED_TRACE(view);
     build(QString::fromUtf8(view));
     // The rebuild chose the earlier person again; start from nobody.
-    win->acc_search_combo->setCurrentIndex(-1);
+    testsupport::part<CustomersWidgets>(*win).acc_search_combo->setCurrentIndex(-1);
     QStringList texts;
     const QStringList icons = {"SP_ArrowDown",     "SP_FileDialogNewFolder", "SP_FileDialogBack", "SP_FileDialogBack",
                                "SP_BrowserReload", "SP_DirLinkIcon",         "SP_FilePrint",      "SP_DialogSaveButton"};
@@ -532,7 +560,9 @@ TEST_F(CompactAccountsTab, TheMenuOffersTheQuickActionsAndExports) {
       QAction* action = actions_menu()->actions()[i];
       EXPECT_FALSE(action->isSeparator());
       EXPECT_TRUE(action->shortcut().isEmpty());
-      EXPECT_EQ(action->icon().pixmap(16).toImage(), win->_get_icon(icons[i]).pixmap(16).toImage()) << i;
+      EXPECT_EQ(action->icon().pixmap(16).toImage(),
+                testsupport::part<AppContext>(*win)._get_icon(icons[i]).pixmap(16).toImage())
+          << i;
       texts << action->text();
     }
     EXPECT_EQ(texts, (QStringList{"Nakit", "Altın", "Hurda", "Ziynet", "Çeviri", "Virman", "PDF Aktar", "Excel Aktar"}));
@@ -581,7 +611,7 @@ TEST_F(CompactAccountsTab, StepsRowsAndTheCutoffWorkAsOnTheClassicPage) {
     build(QString::fromUtf8(view));
     QPushButton* prev = button(QStringLiteral("←"));
     QPushButton* next = button(QStringLiteral("→"));
-    QComboBox* combo = win->acc_search_combo;
+    QComboBox* combo = testsupport::part<CustomersWidgets>(*win).acc_search_combo;
     // "→" from the last name wraps to the first entry, "←" from the first to the last.
     choose("Zeynep Kaya");
     QTest::mouseClick(next, Qt::LeftButton);
@@ -595,26 +625,28 @@ TEST_F(CompactAccountsTab, StepsRowsAndTheCutoffWorkAsOnTheClassicPage) {
     EXPECT_EQ(combo->currentText(), "Ali Veli");
     QTest::mouseClick(next, Qt::LeftButton);
     ASSERT_EQ(combo->currentText(), "Ayşe Yılmaz");
-    EXPECT_EQ(win->excel_table->rowCount(), 3);
-    EXPECT_EQ(win->lbl_ad_soyad->text(), "Ayşe Yılmaz");
-    EXPECT_EQ(win->lbl_borclu_val->text(), "700 TRY\n50 USD");
-    EXPECT_EQ(win->acc_balance_position_lbl->text(), "1 / 3");
-    EXPECT_TRUE(win->acc_excel_edit_btn->isEnabled());
-    EXPECT_TRUE(win->acc_excel_delete_btn->isEnabled());
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 3);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->text(), "Ayşe Yılmaz");
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "700 TRY\n50 USD");
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_position_lbl->text(), "1 / 3");
+    EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).acc_excel_edit_btn->isEnabled());
+    EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).acc_excel_delete_btn->isEnabled());
 
-    QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
-    EXPECT_EQ(win->acc_balance_cutoff_row, 1);
-    EXPECT_EQ(win->lbl_alacakli_val->text(), "300 TRY");
-    const QRect cell = win->excel_table->visualItemRect(win->excel_table->item(2, 1));
-    QTest::mouseClick(win->excel_table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    EXPECT_EQ(win->acc_balance_cutoff_row, 2);
-    EXPECT_EQ(win->acc_balance_position_lbl->text(), "3 / 3");
+    QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).acc_balance_down_btn, Qt::LeftButton);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_cutoff_row, 1);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val->text(), "300 TRY");
+    const QRect cell = testsupport::part<CustomersWidgets>(*win).excel_table->visualItemRect(
+        testsupport::part<CustomersWidgets>(*win).excel_table->item(2, 1));
+    QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).excel_table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cell.center());
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_cutoff_row, 2);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_position_lbl->text(), "3 / 3");
 
     // Alt+T from the selector: the top row, the table focused.
-    win->acc_search_combo->setFocus();
-    QTest::keyClick(win->acc_search_combo, Qt::Key_T, Qt::AltModifier);
-    EXPECT_EQ(win->acc_balance_cutoff_row, 0);
-    EXPECT_TRUE(win->excel_table->hasFocus());
+    testsupport::part<CustomersWidgets>(*win).acc_search_combo->setFocus();
+    QTest::keyClick(testsupport::part<CustomersWidgets>(*win).acc_search_combo, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_cutoff_row, 0);
+    EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).excel_table->hasFocus());
 
     // Alt+1 on the page opens the cash choice.
     auto opened = std::make_shared<bool>(false);
@@ -622,14 +654,15 @@ TEST_F(CompactAccountsTab, StepsRowsAndTheCutoffWorkAsOnTheClassicPage) {
       *opened = dynamic_cast<crm::CashTransactionsDialog*>(modal) != nullptr;
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     });
-    QTest::keyClick(win->excel_table, Qt::Key_1, Qt::AltModifier);
+    QTest::keyClick(testsupport::part<CustomersWidgets>(*win).excel_table, Qt::Key_1, Qt::AltModifier);
     QApplication::processEvents();
     EXPECT_TRUE(*opened);
 
     // The switch stores each toggle.
-    const bool was_ticked = win->affect_cash_checkbox->isChecked();
-    QTest::mouseClick(win->affect_cash_checkbox, Qt::LeftButton);
-    EXPECT_EQ(win->settings_manager->get_setting(QStringLiteral("affect_cash_in_accounts"), was_ticked),
+    const bool was_ticked = testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox->isChecked();
+    QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox, Qt::LeftButton);
+    EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting(
+                  QStringLiteral("affect_cash_in_accounts"), was_ticked),
               QVariant(!was_ticked));
   }
 }
@@ -637,9 +670,9 @@ TEST_F(CompactAccountsTab, StepsRowsAndTheCutoffWorkAsOnTheClassicPage) {
 TEST_F(CompactAccountsTab, TheQuestionMarkShowsTheChosenPerson) {
   build(QStringLiteral("Tip 2 (Kompakt)"));
   choose("Ayşe Yılmaz");
-  QPointer<QLabel> name = win->lbl_ad_soyad;
+  QPointer<QLabel> name = testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad;
   QTest::mouseClick(button(QStringLiteral("?")), Qt::LeftButton);
-  QPointer<QDialog> dialog = win->acc_info_dialog;
+  QPointer<QDialog> dialog = testsupport::part<CustomersWidgets>(*win).acc_info_dialog;
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(dialog->isModal());
@@ -648,36 +681,40 @@ TEST_F(CompactAccountsTab, TheQuestionMarkShowsTheChosenPerson) {
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(form->rowCount(), 3);
   EXPECT_EQ(form->itemAt(0, QFormLayout::FieldRole)->widget(), name.data());
-  for (QLabel* label : {win->lbl_ad_soyad.data(), win->lbl_telefon.data(), win->lbl_adres.data()}) {
+  for (QLabel* label : {testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad.data(),
+                        testsupport::part<CustomersWidgets>(*win).lbl_telefon.data(),
+                        testsupport::part<CustomersWidgets>(*win).lbl_adres.data()}) {
     EXPECT_EQ(label->window(), dialog.data());
     EXPECT_TRUE(label->isVisible());
   }
-  EXPECT_EQ(win->lbl_ad_soyad->text(), "Ayşe Yılmaz");
-  EXPECT_EQ(win->lbl_telefon->text(), "0532 111 22 33");
-  EXPECT_EQ(win->lbl_adres->text(), "Kadıköy, Moda Caddesi No: 12");
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->text(), "Ayşe Yılmaz");
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_telefon->text(), "0532 111 22 33");
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_adres->text(), "Kadıköy, Moda Caddesi No: 12");
   QTest::qWait(30);
   testsupport::save_screenshot(dialog, QStringLiteral("accounts-compact-person-dialog.png"));
   // It follows the next choice while open; the second click reuses it.
   QTest::mouseClick(button(QStringLiteral("→")), Qt::LeftButton);
   EXPECT_EQ(name->text(), "Zeynep Kaya");
   QTest::mouseClick(button(QStringLiteral("?")), Qt::LeftButton);
-  EXPECT_EQ(win->acc_info_dialog.data(), dialog.data());
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_info_dialog.data(), dialog.data());
 
   // The next build closes it and takes the old labels with it.
   rebuild();
-  EXPECT_FALSE(win->acc_info_dialog);
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).acc_info_dialog);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(dialog);
   EXPECT_FALSE(name);
-  EXPECT_EQ(win->lbl_ad_soyad->parentWidget(), page());
-  EXPECT_FALSE(win->lbl_ad_soyad->isVisible());
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->parentWidget(), page());
+  EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->isVisible());
 }
 
 TEST_F(CompactAccountsTab, ARebuildLeavesNoPersonLabelBehind) {
   for (const char* view : {"Tip 2 (Kompakt)", "Tip 3 (Yan Panel)"}) {
     SCOPED_TRACE(view);
     build(QString::fromUtf8(view));
-    QPointer<QLabel> labels[] = {win->lbl_ad_soyad, win->lbl_telefon, win->lbl_adres};
+    QPointer<QLabel> labels[] = {testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad,
+                                 testsupport::part<CustomersWidgets>(*win).lbl_telefon,
+                                 testsupport::part<CustomersWidgets>(*win).lbl_adres};
     const qsizetype top_levels = QApplication::topLevelWidgets().size();
     rebuild();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -691,8 +728,8 @@ TEST_F(CompactAccountsTab, AFailedBuildLeavesNothingPublished) {
     SCOPED_TRACE(view);
     build(QString::fromUtf8(view));
     choose("Ayşe Yılmaz");
-    QPointer<QWidget> category = win->contacts_tab_widget.data();
-    const int category_index = win->tabs->indexOf(category);
+    QPointer<QWidget> category = testsupport::part<ShellWidgets>(*win).contacts_tab_widget.data();
+    const int category_index = testsupport::part<ShellWidgets>(*win).tabs->indexOf(category);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const qsizetype top_levels = QApplication::topLevelWidgets().size();
 
@@ -701,10 +738,10 @@ TEST_F(CompactAccountsTab, AFailedBuildLeavesNothingPublished) {
       ++calls;
       throw std::runtime_error("key table full");
     });
-    EXPECT_THROW(win->ui_builder->create_accounts_tab(), std::runtime_error);
+    EXPECT_THROW(testsupport::part<InterfaceBuilder>(*win).create_accounts_tab(), std::runtime_error);
     EXPECT_EQ(calls, 1);
     for (QWidget* widget : published()) EXPECT_EQ(widget, nullptr);
-    EXPECT_FALSE(win->acc_info_dialog);
+    EXPECT_FALSE(testsupport::part<CustomersWidgets>(*win).acc_info_dialog);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), top_levels);
 
     // Through the settings save's rebuild: logged, the old category stays, nothing crashes later.
@@ -712,18 +749,19 @@ TEST_F(CompactAccountsTab, AFailedBuildLeavesNothingPublished) {
     rebuild();
     EXPECT_EQ(log.count_containing("rebuild_customer_category_tab"), 1) << log.lines().join('\n').toStdString();
     EXPECT_EQ(log.count_containing("key table full"), 1);
-    EXPECT_EQ(win->contacts_tab_widget.data(), category.data());
-    EXPECT_EQ(win->tabs->indexOf(category), category_index);
+    EXPECT_EQ(testsupport::part<ShellWidgets>(*win).contacts_tab_widget.data(), category.data());
+    EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->indexOf(category), category_index);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), top_levels);
     for (QWidget* widget : published()) EXPECT_EQ(widget, nullptr);
     auto* old_combo = category->findChild<QComboBox*>();
     ASSERT_NE(old_combo, nullptr);
     old_combo->setCurrentIndex(1);
-    win->refresh_current_account_table();
-    win->crm_manager->_navigate_excel_account_balance(1);
-    win->ui_builder->_show_compact_account_info_dialog();
-    if (win->acc_info_dialog) win->acc_info_dialog->close();
+    testsupport::part<AppContext>(*win).refresh_current_account_table();
+    testsupport::part<crm::CRMManager>(*win)._navigate_excel_account_balance(1);
+    testsupport::part<InterfaceBuilder>(*win)._show_compact_account_info_dialog();
+    if (testsupport::part<CustomersWidgets>(*win).acc_info_dialog)
+      testsupport::part<CustomersWidgets>(*win).acc_info_dialog->close();
 
     accounts_page::set_focus_key_watcher(nullptr);
     rebuild();
@@ -735,14 +773,17 @@ TEST_F(CompactAccountsTab, ALayoutChangeRebuildsInPlaceWithTheSamePerson) {
   rebuild();
   ASSERT_EQ(layout_of_page(), Layout::Classic);
   choose("Ayşe Yılmaz");
-  const int category_index = win->tabs->indexOf(win->contacts_tab_widget);
+  const int category_index =
+      testsupport::part<ShellWidgets>(*win).tabs->indexOf(testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
   for (const char* view : {"Tip 3 (Yan Panel)", "Tip 2 (Kompakt)", "Tip 1 (Klasik)"}) {
     SCOPED_TRACE(view);
     build(QString::fromUtf8(view));
-    EXPECT_EQ(win->tabs->indexOf(win->contacts_tab_widget), category_index);
-    EXPECT_EQ(win->acc_search_combo->currentText(), "Ayşe Yılmaz");
-    EXPECT_EQ(win->excel_table->rowCount(), 3);
-    EXPECT_EQ(win->lbl_ad_soyad->text(), "Ayşe Yılmaz");
+    EXPECT_EQ(
+        testsupport::part<ShellWidgets>(*win).tabs->indexOf(testsupport::part<ShellWidgets>(*win).contacts_tab_widget),
+        category_index);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_search_combo->currentText(), "Ayşe Yılmaz");
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 3);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->text(), "Ayşe Yılmaz");
     for (QWidget* widget : published()) EXPECT_TRUE(page()->isAncestorOf(widget));
   }
 }
@@ -752,9 +793,9 @@ TEST_F(CompactAccountsTab, Screenshots) {
                                    std::pair{"Tip 3 (Yan Panel)", "accounts-side-panel.png"}}) {
     build(QString::fromUtf8(view));
     choose("Ayşe Yılmaz");
-    QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).acc_balance_down_btn, Qt::LeftButton);
     QTest::qWait(50);
-    testsupport::save_screenshot(win.get(), QString::fromLatin1(file));
+    testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QString::fromLatin1(file));
   }
   // The actions menu is a window of its own.
   build(QStringLiteral("Tip 2 (Kompakt)"));

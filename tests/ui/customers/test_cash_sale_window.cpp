@@ -11,13 +11,16 @@
 #include "modules/stock/stock_manager.h"
 #include "support/query_lines.h"
 #include "support/quick_entry_data.h"
+#include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QMainWindow>
 #include <QStatusBar>
 
 #include <memory>
@@ -66,9 +69,10 @@ class CashSaleWindow : public quicktest::QuickDialogTest {
     item.unique_barcode = barcode;
     item.quantity_gr = grams;
     item.purchase_price_base = 1000;
-    win->stock_manager->add_item(item);
-    win->barcode_history_manager->register_buy(barcode, QStringLiteral("Bilezik"), grams, QStringLiteral("22"),
-                                               QStringLiteral("Toptancı"), 1000, QStringLiteral("Alış"));
+    testsupport::part<AppContext>(*win).stock_manager->add_item(item);
+    testsupport::part<AppContext>(*win).barcode_history_manager->register_buy(
+        barcode, QStringLiteral("Bilezik"), grams, QStringLiteral("22"), QStringLiteral("Toptancı"), 1000,
+        QStringLiteral("Alış"));
   }
 
   static QVariantMap piece(const char* barcode, double gram, double line_price) {
@@ -130,7 +134,7 @@ class CashSaleWindow : public quicktest::QuickDialogTest {
   }
 
   void post(const QString& mode, QVariantMap data) {
-    win->crm_manager->_handle_pos_payment_flow(mode, PERSON, data);
+    testsupport::part<crm::CRMManager>(*win)._handle_pos_payment_flow(mode, PERSON, data);
   }
 
   QString event_description() {
@@ -180,7 +184,8 @@ TEST_F(CashSaleWindow, GoldSaleOfTwoPiecesPaidInCash) {
   EXPECT_EQ(rows("debt_records"), 0);
   EXPECT_EQ(rows("stock_movements"), 0);
   EXPECT_EQ(rows("tax_applications"), 0);
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Peşin işlem başarıyla kaydedildi (Tutar: 3,000).");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            "Peşin işlem başarıyla kaydedildi (Tutar: 3,000).");
 }
 
 TEST_F(CashSaleWindow, ScrapPurchaseWithoutPiecesPaidByCard) {
@@ -203,7 +208,8 @@ TEST_F(CashSaleWindow, ScrapPurchaseWithoutPiecesPaidByCard) {
             "Hurda\", \"main_qty\": 10.0, \"main_depot\": \"Merkez\", \"barcodes\": []}");
   EXPECT_EQ(rows("barcode_history"), 0);
   EXPECT_EQ(rows("stock_movements"), 0);
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Peşin işlem başarıyla kaydedildi (Tutar: 2,500).");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            "Peşin işlem başarıyla kaydedildi (Tutar: 2,500).");
 }
 
 TEST_F(CashSaleWindow, PartsArePostedInBreakdownOrderAsEntered) {
@@ -250,7 +256,8 @@ TEST_F(CashSaleWindow, ChosenTaxesSetTheTotalAndAreStoredWithTheLine) {
   EXPECT_EQ(last_prompt(), "Hata / İşlem kaydedilemedi: Stok düşümü yapılamadı: 22 Ayar Hurda / Merkez / 2.0");
   EXPECT_EQ(rows("tax_applications"), 0);
 
-  win->scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 5, 1000, QStringLiteral("Merkez"));
+  testsupport::part<AppContext>(*win).scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 5, 1000,
+                                                                               QStringLiteral("Merkez"));
   const auto again = pay({cash_part(QStringLiteral("cash"), cash_id, 3600, "TRY", 3600)});
   post(QStringLiteral("ScrapOut"), data);
   ASSERT_TRUE(again->opened);
@@ -261,7 +268,8 @@ TEST_F(CashSaleWindow, ChosenTaxesSetTheTotalAndAreStoredWithTheLine) {
   EXPECT_EQ(lines(QStringLiteral("SELECT * FROM tax_applications"),
                   {QStringLiteral("source_table"), QStringLiteral("source_id"), QStringLiteral("grand_total")}),
             QStringList{"customer_history|" + event->value(QStringLiteral("id")).toString() + "|3600"});
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Peşin işlem başarıyla kaydedildi (Tutar: 3,600).");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            "Peşin işlem başarıyla kaydedildi (Tutar: 3,600).");
 }
 
 TEST_F(CashSaleWindow, FailingTaxEngineRefusesBeforeThePaymentDialog) {
@@ -276,19 +284,20 @@ TEST_F(CashSaleWindow, FailingTaxEngineRefusesBeforeThePaymentDialog) {
 }
 
 TEST_F(CashSaleWindow, CancelledPaymentStoresNothing) {
-  win->statusBar()->showMessage(QStringLiteral("önceki"));
+  testsupport::part<QMainWindow>(*win).statusBar()->showMessage(QStringLiteral("önceki"));
   const auto before = counts();
   const auto seen = pay({});
   post(QStringLiteral("ScrapIn"), entry("22 Ayar Hurda", 10.0, 250));
   ASSERT_TRUE(seen->opened);
   EXPECT_EQ(counts(), before);
   EXPECT_TRUE(prompts().calls().isEmpty());
-  EXPECT_EQ(win->statusBar()->currentMessage(), "önceki");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "önceki");
 }
 
 TEST_F(CashSaleWindow, RefusalsRollEverythingBack) {
   put_piece(QStringLiteral("B-1"), 10.0);
-  win->scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 3, 1000, QStringLiteral("Merkez"));
+  testsupport::part<AppContext>(*win).scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 3, 1000,
+                                                                               QStringLiteral("Merkez"));
   struct Case {
     const char* name;
     const char* mode;

@@ -6,10 +6,16 @@
 #include "debt_settlement_fixture.h"
 
 #include "modules/crm/debt_settlement.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/crm_manager.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/money/money_widgets.h"
 
 #include <QBrush>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTableWidget>
 
 namespace {
@@ -32,11 +38,11 @@ class DebtTables : public DebtSettlement {
     payables = std::make_unique<QTableWidget>(0, 6);
     receivables_label = std::make_unique<QLabel>();
     payables_label = std::make_unique<QLabel>();
-    win->accounts_person_combo = combo.get();
-    win->receivables_table = receivables.get();
-    win->payables_table = payables.get();
-    win->receivables_summary_label = receivables_label.get();
-    win->payables_summary_label = payables_label.get();
+    testsupport::part<CustomersWidgets>(*win).accounts_person_combo = combo.get();
+    testsupport::part<CustomersWidgets>(*win).receivables_table = receivables.get();
+    testsupport::part<CustomersWidgets>(*win).payables_table = payables.get();
+    testsupport::part<CustomersWidgets>(*win).receivables_summary_label = receivables_label.get();
+    testsupport::part<CustomersWidgets>(*win).payables_summary_label = payables_label.get();
   }
 
   static QStringList row(const QTableWidget& table, int r) {
@@ -58,7 +64,7 @@ class DebtTables : public DebtSettlement {
   void show(const QString& filter) {
     combo->setCurrentText(filter);
     ASSERT_EQ(combo->currentText(), filter);
-    win->crm_manager->update_accounts_tab_display();
+    testsupport::part<crm::CRMManager>(*win).update_accounts_tab_display();
   }
 
   std::unique_ptr<QComboBox> combo;
@@ -67,7 +73,7 @@ class DebtTables : public DebtSettlement {
 };
 
 TEST_F(DebtTables, FilterCellsAndLabels) {
-  win->lang.insert(QStringLiteral("cash"), QStringLiteral("Nakit"));
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("cash"), QStringLiteral("Nakit"));
   const DebtRecord cash = add({.total = 1250, .paid = 250, .description = "Kolye"});
   const DebtRecord product = add({.debt_type = "Product", .date = "06.03.2024", .product = "Bilezik", .quantity = 2.5,
                                   .paid_quantity = 1});
@@ -118,7 +124,7 @@ TEST_F(DebtTables, OrderAndColours) {
   with("06.03.2024", "2024-03-06 09:00:00", QStringLiteral("2024-05-01"), false, "other form");
   with("bozuk", "2024-03-10 09:00:00", {}, false, "unreadable");
 
-  win->crm_manager->_populate_debt_table(receivables.get(), records);
+  testsupport::part<crm::CRMManager>(*win)._populate_debt_table(receivables.get(), records);
   QStringList order;
   for (int r = 0; r < receivables->rowCount(); ++r)
     order << receivables->item(r, 2)->text() + QLatin1Char('=') + colour(*receivables, r);
@@ -137,19 +143,20 @@ TEST_F(DebtTables, SummaryThresholdsAndEscaping) {
       make_debt({.debt_type = "Product", .product = "<b>Bilezik & Co</b>", .quantity = 2}),
       make_debt({.total = 500, .currency = "GBP", .is_paid = true}),
   };
-  win->crm_manager->_update_account_summary_label(receivables_label.get(), QStringLiteral("Alacak"), records);
+  testsupport::part<crm::CRMManager>(*win)._update_account_summary_label(receivables_label.get(),
+                                                                         QStringLiteral("Alacak"), records);
   EXPECT_EQ(receivables_label->text(), "<b>Alacak</b><br>0.02 USD<br>2.000 &lt;b&gt;Bilezik &amp; Co&lt;/b&gt;");
   EXPECT_EQ(receivables_label->textFormat(), Qt::RichText);
 
-  win->crm_manager->_update_account_summary_label(receivables_label.get(), QStringLiteral("Alacak"),
-                                                  {make_debt({.total = 5, .paid = 9, .currency = "EUR"})});
+  testsupport::part<crm::CRMManager>(*win)._update_account_summary_label(
+      receivables_label.get(), QStringLiteral("Alacak"), {make_debt({.total = 5, .paid = 9, .currency = "EUR"})});
   EXPECT_EQ(receivables_label->text(), "<b>Alacak</b><br>0");
 }
 
 TEST_F(DebtTables, LongListArrivesInBatches) {
   std::vector<DebtRecord> records;
   for (int i = 0; i < 250; ++i) records.push_back(make_debt({.total = double(i + 1)}));
-  win->crm_manager->_populate_debt_table(receivables.get(), records);
+  testsupport::part<crm::CRMManager>(*win)._populate_debt_table(receivables.get(), records);
   ASSERT_EQ(receivables->rowCount(), 250);
   EXPECT_NE(receivables->item(99, 0), nullptr);
   EXPECT_EQ(receivables->item(100, 0), nullptr) << "later batches come from the event loop";
@@ -241,15 +248,15 @@ TEST_F(DebtSettlement, CashDebtSettledAsTable) {
     db().execute(QStringLiteral("DELETE FROM debt_records"));
     const DebtRecord debt = add(c.debt);
     db().execute(QStringLiteral("DELETE FROM local_sync_queue"));
-    win->affect_cash_checkbox = c.affect_cash;
+    testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = c.affect_cash;
     // A part without its currency takes the dialog's.
     std::vector<Json> parts = c.parts;
     for (Json& p : parts)
       if (p.value("currency", std::string()).empty()) p.erase("currency");
     const auto seen = pay(parts);
-    win->crm_manager->_open_payment_dialog_for_cash_debt(debt);
+    testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_debt(debt);
 
-    const QString dc = win->display_currency;
+    const QString dc = testsupport::part<AppContext>(*win).display_currency;
     const auto fill = [&](QStringList rows) {
       for (QString& r : rows) r.replace(QStringLiteral("@DC"), dc).replace(QStringLiteral("|@"), "|" + debt.id);
       return rows;
@@ -275,9 +282,9 @@ TEST_F(DebtSettlement, CashDebtSettledAsTable) {
     EXPECT_EQ(debt_row(debt.id), c.debt_after);
     EXPECT_EQ(queued(), c.queued);
     EXPECT_EQ(status(), "Borç/alacak ödemesi işlendi ve kasa/kart kayıtlarına yazıldı.");
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   }
-  win->affect_cash_checkbox = nullptr;
+  testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = nullptr;
 }
 
 TEST_F(DebtSettlement, CashDebtRefusalsWriteNothing) {
@@ -307,12 +314,13 @@ TEST_F(DebtSettlement, CashDebtRefusalsWriteNothing) {
     for (const Json& p : c.parts) parts.push_back(std::make_shared<Json>(p));
     QString error;
     try {
-      win->data_manager->db.transaction_scope([&](core::Cursor& cursor) {
-        win->crm_manager->_post_cash_card_breakdown_for_debt({.debt_record = debt,
-                                                              .payment_breakdown = parts,
-                                                              .default_currency = QStringLiteral("TRY"),
-                                                              .description = QString(),
-                                                              .cursor = cursor});
+      testsupport::part<AppContext>(*win).data_manager->db.transaction_scope([&](core::Cursor& cursor) {
+        testsupport::part<crm::CRMManager>(*win)._post_cash_card_breakdown_for_debt(
+            {.debt_record = debt,
+             .payment_breakdown = parts,
+             .default_currency = QStringLiteral("TRY"),
+             .description = QString(),
+             .cursor = cursor});
       });
     } catch (const std::exception& e) {
       error = QString::fromUtf8(e.what());
@@ -323,7 +331,7 @@ TEST_F(DebtSettlement, CashDebtRefusalsWriteNothing) {
 
   // The whole path: the box names the refusal and nothing stays.
   pay({part("cash", cash_id, 300), part("card", "gone", 300)});
-  win->crm_manager->_open_payment_dialog_for_cash_debt(debt);
+  testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_debt(debt);
   EXPECT_EQ(last_box(), "Hata / Ödeme işlenemedi: Seçilen kasa/kart hesabı bulunamadı.");
   EXPECT_EQ(counts(), before);
   EXPECT_EQ(debt_row(debt.id), "0|0||0");
@@ -332,7 +340,7 @@ TEST_F(DebtSettlement, CashDebtRefusalsWriteNothing) {
   db().execute(QStringLiteral("DELETE FROM debt_records WHERE id = %s"), {debt.id});
   const auto without_debt = counts();
   pay({part("cash", cash_id, 600)});
-  win->crm_manager->_open_payment_dialog_for_cash_debt(debt);
+  testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_debt(debt);
   EXPECT_EQ(last_box(), "Hata / Ödeme işlenemedi: Borç kaydı bulunamadı.");
   EXPECT_EQ(counts(), without_debt);
 
@@ -342,11 +350,11 @@ TEST_F(DebtSettlement, CashDebtRefusalsWriteNothing) {
                                  DebtFields{.total = 0}}) {
     const auto seen = pay({});
     const qsizetype before_boxes = boxes();
-    win->crm_manager->_open_payment_dialog_for_cash_debt(make_debt(closed));
+    testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_debt(make_debt(closed));
     EXPECT_FALSE(seen->opened);
     EXPECT_EQ(boxes(), before_boxes + 1);
     EXPECT_EQ(last_box(), "Bilgi / Bu kayıt zaten kapatılmış görünüyor.");
-    win->crm_manager->_open_payment_dialog_for_cash_debt(add({.total = 50}));
+    testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_debt(add({.total = 50}));
     EXPECT_TRUE(seen->opened);
     EXPECT_EQ(boxes(), before_boxes + 1);
   }
@@ -366,7 +374,7 @@ TEST_F(DebtSettlement, RealDialogFilledAndAccepted) {
     *done = !d->isVisible();
     if (d->isVisible()) d->reject();
   });
-  win->crm_manager->_open_payment_dialog_for_cash_debt(debt);
+  testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_debt(debt);
   EXPECT_TRUE(*done);
   EXPECT_EQ(debt_row(debt.id), QStringLiteral("1000|1|%1|0").arg(iso_today()));
   EXPECT_EQ(movements().size(), 1);
@@ -424,11 +432,11 @@ TEST_F(DebtSettlement, CashEquivalentAsTable) {
     db().execute(QStringLiteral("DELETE FROM customer_history_events"));
     const DebtRecord debt = add(c.debt);
     const auto seen = pay(c.parts);
-    win->crm_manager->_open_payment_dialog_for_cash_equivalent(debt, c.amount);
+    testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_equivalent(debt, c.amount);
     ASSERT_TRUE(seen->opened);
     EXPECT_TRUE(seen->accepted);
     EXPECT_DOUBLE_EQ(seen->total, c.amount);
-    EXPECT_EQ(seen->currency, win->display_currency);
+    EXPECT_EQ(seen->currency, testsupport::part<AppContext>(*win).display_currency);
     EXPECT_EQ(last_box(), QString());
     QStringList got;
     for (const QString& m : movements()) got << m.section(QLatin1Char('|'), 0, 5);
@@ -448,7 +456,7 @@ TEST_F(DebtSettlement, CashEquivalentAsTable) {
   const DebtRecord open_debt = add({.debt_type = "Product", .product = "Bilezik", .quantity = 3});
   const auto before = counts();
   pay({part("cash", QStringLiteral("gone"), 500)});
-  win->crm_manager->_open_payment_dialog_for_cash_equivalent(open_debt, 500);
+  testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_equivalent(open_debt, 500);
   EXPECT_EQ(last_box(), "Hata / Ödeme işlenemedi: Seçilen kasa/kart hesabı bulunamadı.");
   EXPECT_EQ(counts(), before);
   EXPECT_EQ(debt_row(open_debt.id), "0|0||0");
@@ -471,11 +479,11 @@ class QuickPayment : public DebtSettlement {
     account->addItem(QStringLiteral("Nakit - Çekmece"), QStringList{QStringLiteral("cash"), cash_id});
     account->addItem(QStringLiteral("Kart - Ziraat POS"), QStringList{QStringLiteral("card"), card_id});
     account->addItem(QStringLiteral("Kasa - Silinmiş"), QStringList{QStringLiteral("cash"), QStringLiteral("gone")});
-    win->quick_acc_person_combo = person.get();
-    win->quick_acc_payment_amount = amount.get();
-    win->quick_acc_payment_currency = currency.get();
-    win->quick_acc_payment_desc = desc.get();
-    win->quick_acc_account_combo = account.get();
+    testsupport::part<CustomersWidgets>(*win).quick_acc_person_combo = person.get();
+    testsupport::part<CustomersWidgets>(*win).quick_acc_payment_amount = amount.get();
+    testsupport::part<CustomersWidgets>(*win).quick_acc_payment_currency = currency.get();
+    testsupport::part<CustomersWidgets>(*win).quick_acc_payment_desc = desc.get();
+    testsupport::part<MoneyWidgets>(*win).quick_acc_account_combo = account.get();
   }
   // `account_index`: 0 the cash account, 1 the card, 2 one without manager, -1 none chosen. Looked
   // up by data: the window refills the account combo after every posting.
@@ -496,7 +504,7 @@ class QuickPayment : public DebtSettlement {
       if (account->findData(data) < 0) account->addItem(QStringLiteral("Hesap"), data);
       account->setCurrentIndex(account->findData(data));
     }
-    win->crm_manager->_handle_quick_payment(QString::fromLatin1(record_type));
+    testsupport::part<crm::CRMManager>(*win)._handle_quick_payment(QString::fromLatin1(record_type));
   }
   QString paid(const DebtRecord& debt) { return debt_row(debt.id).section(QLatin1Char('|'), 0, 2); }
 
@@ -574,7 +582,7 @@ TEST_F(QuickPayment, AllocationAndWhatIsLeftAlone) {
 TEST_F(QuickPayment, EmptyCurrencyCountsAsDisplayCurrency) {
   const DebtRecord blank = add({.total = 80, .currency = ""});
   const DebtRecord shown = add({.total = 20, .currency = "EUR"});
-  win->display_currency = QStringLiteral("EUR");
+  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("EUR");
   run(AYSE, "100", "Receivable", 0, "EUR");
   EXPECT_EQ(paid(blank).section(QLatin1Char('|'), 0, 1), "80|1")
       << last_box().toStdString();

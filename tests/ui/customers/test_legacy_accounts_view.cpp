@@ -5,6 +5,9 @@
 #include "legacy_accounts_fixture.h"
 
 #include "support/screenshot.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/customers_widgets.h"
 
 #include <QTest>
 
@@ -19,8 +22,8 @@ class LegacyAccountsView : public LegacyAccountsTest {
   // Eight lines of Ayşe (one before the range, one after it, one with an unreadable date), and a
   // line of another person.
   void seed() {
-    win->person_manager->update_item(
-        win->person_manager->find_by_attribute(QStringLiteral("full_name"), AYSE)->id,
+    testsupport::part<AppContext>(*win).person_manager->update_item(
+        testsupport::part<AppContext>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"), AYSE)->id,
         {{QStringLiteral("phone_number"), QStringLiteral("0532 111 22 33")},
          {QStringLiteral("address"), QStringLiteral("Kapalıçarşı <b>No 5</b>")}});
     add_line(AYSE, "2023-12-31T23:59:59", "TRY", 1000, 0, "Devir");
@@ -37,8 +40,8 @@ class LegacyAccountsView : public LegacyAccountsTest {
     add_line(AYSE, "2024-03-31T23:59:59", "TRY", 0, 100, "Son gün");
     add_line(AYSE, "2024-04-01T00:00:00", "TRY", 40, 0, "Aralık dışı");
     add_line(QStringLiteral("Zeynep Kaya"), "2024-03-15T10:00:00", "TRY", 999, 0, "Başkası");
-    win->acc_tab_start_date->setDate(QDate(2024, 3, 1));
-    win->acc_tab_end_date->setDate(QDate(2024, 3, 31));
+    testsupport::part<CustomersWidgets>(*win).acc_tab_start_date->setDate(QDate(2024, 3, 1));
+    testsupport::part<CustomersWidgets>(*win).acc_tab_end_date->setDate(QDate(2024, 3, 31));
   }
 };
 
@@ -61,7 +64,7 @@ TEST_F(LegacyAccountsView, RowsNewestFirstWithWholeHistoryBalances) {
   // Whole history, undated line and lines outside the range included; the keys in code-point order.
   EXPECT_EQ(labels(), "Ayşe Yılmaz / 0532 111 22 33 / Kapalıçarşı <b>No 5</b> / "
                       "2.000 Has (2 gr 22) | 395 TRY | 60 USD | 3.000 XAU / 0.00");
-  EXPECT_EQ(win->acc_tab_address_label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_tab_address_label->textFormat(), Qt::PlainText);
   EXPECT_EQ(buttons_enabled(), (QStringList{"on", "on", "on", "on", "on", "on"}));
   // The row's id for the edit and delete buttons.
   EXPECT_FALSE(table().item(0, 0)->data(Qt::UserRole).toString().isEmpty());
@@ -73,8 +76,8 @@ TEST_F(LegacyAccountsView, RowsNewestFirstWithWholeHistoryBalances) {
 TEST_F(LegacyAccountsView, StartAfterEndShowsNoRowsButTheTotals) {
   build_screen();
   seed();
-  win->acc_tab_start_date->setDate(QDate(2024, 4, 1));
-  win->acc_tab_end_date->setDate(QDate(2024, 3, 1));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_start_date->setDate(QDate(2024, 4, 1));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_end_date->setDate(QDate(2024, 3, 1));
   choose(AYSE);
   crm()._acc_tab_set_buttons_enabled(false);
   crm()._update_new_accounts_tab_view();
@@ -90,14 +93,15 @@ TEST_F(LegacyAccountsView, BlankPersonClearsTheScreen) {
   crm()._update_new_accounts_tab_view();
   table().selectRow(0);
   crm()._acc_tab_update_manage_buttons();
-  win->acc_tab_person_combo->addItem(QStringLiteral("   "));
-  win->acc_tab_person_combo->setCurrentIndex(win->acc_tab_person_combo->findText(QStringLiteral("   ")));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo->addItem(QStringLiteral("   "));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo->setCurrentIndex(
+      testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo->findText(QStringLiteral("   ")));
   crm()._update_new_accounts_tab_view();
   EXPECT_EQ(labels(), "----- / ----- / ----- / 0.00 / 0.00");
   EXPECT_EQ(table().rowCount(), 0);
   // The action buttons go off; edit and delete keep their state until the selection signal.
   EXPECT_EQ(buttons_enabled(), (QStringList{"off", "off", "off", "off", "on", "on"}));
-  EXPECT_EQ(win->acc_tab_start_date->date(), QDate(2024, 3, 1));
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_tab_start_date->date(), QDate(2024, 3, 1));
   crm()._acc_tab_update_manage_buttons();
   EXPECT_EQ(buttons_enabled().mid(4), (QStringList{"off", "off"}));
 }
@@ -105,9 +109,9 @@ TEST_F(LegacyAccountsView, BlankPersonClearsTheScreen) {
 TEST_F(LegacyAccountsView, UnknownPersonKeepsTheDetailLabels) {
   build_screen();
   add_line(QStringLiteral("Eski Müşteri"), "2024-03-05T10:00:00", "EUR", 0, 12.5);
-  win->acc_tab_start_date->setDate(QDate(2024, 3, 1));
-  win->acc_tab_end_date->setDate(QDate(2024, 3, 31));
-  win->acc_tab_name_label->setText(QStringLiteral("önceki"));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_start_date->setDate(QDate(2024, 3, 1));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_end_date->setDate(QDate(2024, 3, 31));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_name_label->setText(QStringLiteral("önceki"));
   choose(QStringLiteral("  Eski Müşteri  "));
   crm()._update_new_accounts_tab_view();
   EXPECT_EQ(labels(), "önceki / ----- / ----- / 0.00 / 12.50 EUR");
@@ -132,7 +136,7 @@ TEST_F(LegacyAccountsView, UnreadableDateFieldsFallBackToTheCurrentMonth) {
   const QString at = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0, 0)).toString(Qt::ISODate);
   add_line(AYSE, at.toLatin1().constData(), "TRY", 10, 0, "Bu ay");
   add_line(AYSE, "2024-03-05T10:00:00", "TRY", 5, 0, "Eski");
-  delete win->acc_tab_start_date.data();
+  delete testsupport::part<CustomersWidgets>(*win).acc_tab_start_date.data();
   choose(AYSE);
   crm()._update_new_accounts_tab_view();
   EXPECT_EQ(rows(3), (QStringList{"Nakit | " + QDate(today.year(), today.month(), 1).toString("dd.MM.yyyy") + " 00:00 | Bu ay"}));

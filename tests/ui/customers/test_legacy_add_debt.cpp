@@ -9,11 +9,15 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/add_debt_dialog.h"
+#include "ui/customers/customers_widgets.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QRadioButton>
 #include <QStatusBar>
 
@@ -29,20 +33,21 @@ class LegacyAddDebt : public LegacyAccountsTest {
  protected:
   std::unique_ptr<AddDebtDialog> dialog(const QString& record_type, const core::SafeLangDict& lang,
                                         QWidget* parent) {
-    const std::vector<core::db::CashAccount> cash = win->cash_account_manager->get_all();
-    const std::vector<core::db::CardAccount> card = win->card_account_manager->get_all();
+    const std::vector<core::db::CashAccount> cash = testsupport::part<AppContext>(*win).cash_account_manager->get_all();
+    const std::vector<core::db::CardAccount> card = testsupport::part<AppContext>(*win).card_account_manager->get_all();
     return std::make_unique<AddDebtDialog>(record_type, AYSE, lang, QStringList{"Bilezik", "Yüzük"},
                                            QStringList{"Vitrin", "Atölye"}, cash, card, parent);
   }
 
   void deposit(const QString& account_id, double amount, const char* currency) {
-    win->cash_managers->value(account_id)->add_item(core::db::FinancialTransaction{
-        .transaction_date = QStringLiteral("01.03.2024"),
-        .transaction_type = QStringLiteral("Income"),
-        .original_amount = amount,
-        .currency = QString::fromLatin1(currency),
-        .base_amount = amount,
-        .description = QStringLiteral("Açılış")});
+    testsupport::part<AppContext>(*win)
+        .cash_managers->value(account_id)
+        ->add_item(core::db::FinancialTransaction{.transaction_date = QStringLiteral("01.03.2024"),
+                                                  .transaction_type = QStringLiteral("Income"),
+                                                  .original_amount = amount,
+                                                  .currency = QString::fromLatin1(currency),
+                                                  .base_amount = amount,
+                                                  .description = QStringLiteral("Açılış")});
   }
 
   static QVariantMap money(double amount, const QString& account, const char* kind = "cash",
@@ -76,8 +81,12 @@ class LegacyAddDebt : public LegacyAccountsTest {
                  {"item_type_name", "quantity", "purchase_price_base", "depot"});
   }
   QString last_debt_id() { return debts().value(debts().size() - 1).section('|', 0, 0); }
-  QString receivable_text() { return win->lang.get(QStringLiteral("receivable"), QStringLiteral("Receivable")); }
-  QString payable_text() { return win->lang.get(QStringLiteral("payable"), QStringLiteral("Payable")); }
+  QString receivable_text() {
+    return testsupport::part<AppContext>(*win).lang.get(QStringLiteral("receivable"), QStringLiteral("Receivable"));
+  }
+  QString payable_text() {
+    return testsupport::part<AppContext>(*win).lang.get(QStringLiteral("payable"), QStringLiteral("Payable"));
+  }
 };
 
 TEST_F(LegacyAddDebt, DialogOpensOnMoneyWithKeysAsTexts) {
@@ -121,7 +130,8 @@ TEST_F(LegacyAddDebt, DialogOpensOnMoneyWithKeysAsTexts) {
 }
 
 TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
-  auto d = dialog(QStringLiteral("Receivable"), win->lang, win.get());
+  auto d = dialog(QStringLiteral("Receivable"), testsupport::part<AppContext>(*win).lang,
+                  &testsupport::part<QMainWindow>(*win));
   d->date_entry->setDate(QDate(2025, 3, 5));
   d->description_entry->setText(QStringLiteral("  not  "));
   struct AmountCase {
@@ -152,7 +162,7 @@ TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
   EXPECT_EQ(data.value("affect_cash"), true);
   // The window's switch, read when the entry is taken.
   auto* box = new QCheckBox(page ? page.get() : nullptr);
-  win->affect_cash_checkbox = box;
+  testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = box;
   box->setChecked(false);
   EXPECT_EQ(d->get_data()->value("affect_cash"), false);
   EXPECT_FALSE(d->_get_main_affect_cash_value());
@@ -162,7 +172,8 @@ TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
 }
 
 TEST_F(LegacyAddDebt, NoAccountsAndNoDepotGiveNothing) {
-  AddDebtDialog d(QStringLiteral("Payable"), AYSE, win->lang, {}, {}, {}, {}, win.get());
+  AddDebtDialog d(QStringLiteral("Payable"), AYSE, testsupport::part<AppContext>(*win).lang, {}, {}, {}, {},
+                  &testsupport::part<QMainWindow>(*win));
   d.cash_amount_entry->setText(QStringLiteral("10"));
   EXPECT_FALSE(d.get_data().has_value());
   EXPECT_EQ(prompts().calls().size(), 0);
@@ -170,7 +181,8 @@ TEST_F(LegacyAddDebt, NoAccountsAndNoDepotGiveNothing) {
   d.product_quantity_entry->setText(QStringLiteral("2"));
   EXPECT_FALSE(d.get_data().has_value());
   ASSERT_EQ(prompts().calls().size(), 1);
-  EXPECT_EQ(last_prompt(), win->lang[QStringLiteral("warning")] + " / " + win->lang[QStringLiteral("no_depot_selected")]);
+  EXPECT_EQ(last_prompt(), testsupport::part<AppContext>(*win).lang[QStringLiteral("warning")] + " / " +
+                               testsupport::part<AppContext>(*win).lang[QStringLiteral("no_depot_selected")]);
   EXPECT_EQ(prompts().calls().last().icon, prompts::Icon::Warning);
 }
 
@@ -189,7 +201,7 @@ TEST_F(LegacyAddDebt, MoneyReceivableUpToTheBalance) {
   EXPECT_EQ(debts(), (QStringList{id + "|Receivable|Ayşe Yılmaz|Cash|500|TRY|500||0||"}));
   EXPECT_EQ(ledger(),
             (QStringList{receivable_text() + "|500|0|TRY|Receivable kaydı oluşturuldu.|" + id + "|2024-03-05"}));
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Kayıt başarıyla eklendi: Ayşe Yılmaz");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "Kayıt başarıyla eklendi: Ayşe Yılmaz");
 }
 
 TEST_F(LegacyAddDebt, MoneyPayableMovesMoneyIn) {
@@ -204,7 +216,7 @@ TEST_F(LegacyAddDebt, MoneyPayableMovesMoneyIn) {
 TEST_F(LegacyAddDebt, MoneyWithoutMovingCash) {
   build_screen();
   auto* box = new QCheckBox(page.get());
-  win->affect_cash_checkbox = box;
+  testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = box;
   box->setChecked(false);
   crm()._add_debt_record_from_data(QStringLiteral("Receivable"), AYSE, money(80, cash_id));
   EXPECT_EQ(movements(), QStringList{});
@@ -225,7 +237,8 @@ TEST_F(LegacyAddDebt, AccountWithoutTransactionManagerWritesNothing) {
 }
 
 TEST_F(LegacyAddDebt, GoodsReceivableNeedsTheStock) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 100, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 100,
+                                                                         QStringLiteral("Vitrin"));
   const auto before = counts();
   crm()._add_debt_record_from_data(QStringLiteral("Receivable"), AYSE, goods("Bilezik", 2.5, "Vitrin"));
   EXPECT_EQ(last_prompt(), "Uyarı / Yetersiz Stok! 'Vitrin' deposunda 2.0 var.");
@@ -247,9 +260,10 @@ TEST_F(LegacyAddDebt, GoodsReceivableNeedsTheStock) {
 }
 
 TEST_F(LegacyAddDebt, GoodsPayableAtTheDefinitionsCost) {
-  win->product_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Yüzük"),
-                                                             .default_purchase_price = 150,
-                                                             .purchase_currency = QStringLiteral("TRY")});
+  testsupport::part<AppContext>(*win).product_manager->add_item(
+      core::db::ProductDefinition{.product_name = QStringLiteral("Yüzük"),
+                                  .default_purchase_price = 150,
+                                  .purchase_currency = QStringLiteral("TRY")});
   crm()._add_debt_record_from_data(QStringLiteral("Payable"), AYSE, goods("Yüzük", 3, "Atölye"));
   crm()._add_debt_record_from_data(QStringLiteral("Payable"), AYSE, goods("Tanımsız", 2, "Atölye"));
   QStringList rows_in_stock = stock();
@@ -278,8 +292,8 @@ TEST_F(LegacyAddDebt, PersonNamedNAGetsNoLedgerLine) {
 
 TEST_F(LegacyAddDebt, TheDialogPostsAndRefreshesTheScreen) {
   build_screen();
-  win->acc_tab_start_date->setDate(QDate::currentDate().addDays(-1));
-  win->acc_tab_end_date->setDate(QDate::currentDate());
+  testsupport::part<CustomersWidgets>(*win).acc_tab_start_date->setDate(QDate::currentDate().addDays(-1));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_end_date->setDate(QDate::currentDate());
   choose(AYSE);
   auto seen = std::make_shared<QStringList>();
   on_next_modal([seen](QWidget* modal) {
@@ -296,7 +310,7 @@ TEST_F(LegacyAddDebt, TheDialogPostsAndRefreshesTheScreen) {
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].startsWith(payable_text() + " | " + QDate::currentDate().toString("dd.MM.yyyy")));
   EXPECT_TRUE(shown[0].endsWith(" | Payable kaydı oluşturuldu. | TRY | 75")) << shown[0].toStdString();
-  EXPECT_EQ(win->acc_tab_alacakli_label->text(), "75 TRY");
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_tab_alacakli_label->text(), "75 TRY");
 }
 
 TEST_F(LegacyAddDebt, NoPersonChosen) {
@@ -307,7 +321,7 @@ TEST_F(LegacyAddDebt, NoPersonChosen) {
 
 TEST_F(LegacyAddDebt, OnlyTheUsersAccountsAndDepotsAreOffered) {
   QString workshop;
-  for (const auto& depot : win->depot_manager->get_all())
+  for (const auto& depot : testsupport::part<AppContext>(*win).depot_manager->get_all())
     if (depot.name == QStringLiteral("Atölye")) workshop = depot.id;
   open(employee_user(QStringLiteral("Ali"), {}, {workshop}, {cash_id}, {}));
   build_screen();
@@ -320,7 +334,8 @@ TEST_F(LegacyAddDebt, OnlyTheUsersAccountsAndDepotsAreOffered) {
     d->reject();
   });
   crm()._acc_tab_show_add_debt_dialog(QStringLiteral("Receivable"));
-  EXPECT_EQ(*seen, (QStringList{win->lang[QStringLiteral("cash")] + " - Çekmece", "Atölye"}));
+  EXPECT_EQ(*seen,
+            (QStringList{testsupport::part<AppContext>(*win).lang[QStringLiteral("cash")] + " - Çekmece", "Atölye"}));
 }
 
 TEST_F(LegacyAddDebt, AFailingLastWriteLeavesNothing) {

@@ -7,10 +7,14 @@
 #include "core/records/records_money.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/debt_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/customers/edit_history_event_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QStatusBar>
 
 #include <nlohmann/json.hpp>
@@ -28,8 +32,8 @@ class LegacyEntries : public LegacyAccountsTest {
   void SetUp() override {
     LegacyAccountsTest::SetUp();
     build_screen();
-    win->acc_tab_start_date->setDate(QDate(2020, 1, 1));
-    win->acc_tab_end_date->setDate(QDate(2030, 12, 31));
+    testsupport::part<CustomersWidgets>(*win).acc_tab_start_date->setDate(QDate(2020, 1, 1));
+    testsupport::part<CustomersWidgets>(*win).acc_tab_end_date->setDate(QDate(2030, 12, 31));
     choose(AYSE);
   }
 
@@ -45,7 +49,7 @@ class LegacyEntries : public LegacyAccountsTest {
       record.product_type = QStringLiteral("Bilezik");
       record.product_quantity = 2;
     }
-    win->debt_manager->add_item(record);
+    testsupport::part<AppContext>(*win).debt_manager->add_item(record);
     return record.id;
   }
   QString add_movement(double amount) {
@@ -55,7 +59,7 @@ class LegacyEntries : public LegacyAccountsTest {
                                      .currency = QStringLiteral("TRY"),
                                      .base_amount = amount,
                                      .description = QStringLiteral("Tahsilat")};
-    win->cash_managers->value(cash_id)->add_item(t);
+    testsupport::part<AppContext>(*win).cash_managers->value(cash_id)->add_item(t);
     return t.id;
   }
   QString line(const char* currency, double debt, double credit, const QString& related = QString(),
@@ -171,7 +175,7 @@ TEST_F(LegacyEntries, EditRoutesToTheDebt) {
   EXPECT_EQ(first["before"]["description"], "Satır");
   EXPECT_EQ(first["after"]["description"], "Düzeltildi");
   EXPECT_EQ(first["profile_id"], profile_id.toStdString());
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Kayıt başarıyla güncellendi.");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "Kayıt başarıyla güncellendi.");
 }
 
 TEST_F(LegacyEntries, EditRoutesToTheMovementAndSkipsSales) {
@@ -228,7 +232,8 @@ TEST_F(LegacyEntries, DeleteRemovesTheLineAndItsDebt) {
   EXPECT_TRUE(payload(from, 1)["after"].is_null());
   EXPECT_EQ(count("debt_records"), 0);
   EXPECT_EQ(movement(movement_id).isEmpty(), false);
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Kayıt ve ilişkili veriler başarıyla silindi.");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            "Kayıt ve ilişkili veriler başarıyla silindi.");
   EXPECT_EQ(table().rowCount(), 0);
 
   const QString alone = line("TRY", 5, 0);
@@ -262,7 +267,7 @@ TEST_F(LegacyEntries, DeletingAVanishedLine) {
   select(id);
   db().execute_non_query(QStringLiteral("DELETE FROM customer_history_events"));
   crm()._acc_tab_delete_record();
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Kayıt veritabanında bulunamadı.");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "Kayıt veritabanında bulunamadı.");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "support/fixed_clock.h"
 #include "support/report_files.h"
+#include "support/window_parts.h"
+#include "ui/customers/customers_widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +24,8 @@ class LegacyExport : public LegacyAccountsTest {
   void SetUp() override {
     LegacyAccountsTest::SetUp();
     build_screen();
-    win->acc_tab_start_date->setDate(QDate(2024, 3, 1));
-    win->acc_tab_end_date->setDate(QDate(2024, 3, 31));
+    testsupport::part<CustomersWidgets>(*win).acc_tab_start_date->setDate(QDate(2024, 3, 1));
+    testsupport::part<CustomersWidgets>(*win).acc_tab_end_date->setDate(QDate(2024, 3, 31));
     add_line(AYSE, "2024-03-05T10:00:00", "TRY", 1500, 0, "Borç");
     add_line(AYSE, "2024-03-06T10:00:00", "USD", 0, 25.5, "Ödeme");
     choose(AYSE);
@@ -73,7 +75,7 @@ TEST_F(LegacyExport, WorkbookCarriesTheSameAndCancelWritesNothing) {
 }
 
 TEST_F(LegacyExport, NoPersonNoFileDialog) {
-  win->acc_tab_person_combo->setCurrentIndex(-1);
+  testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo->setCurrentIndex(-1);
   crm()._acc_tab_print_pdf();
   ASSERT_EQ(prompts().calls().size(), 1);
   EXPECT_EQ(last_prompt(), "Uyarı / Lütfen bir kişi seçin.");
@@ -84,30 +86,30 @@ TEST_F(LegacyExport, WiringConnectsEveryWidget) {
   EXPECT_EQ(buttons_enabled().mid(0, 4), (QStringList{"off", "off", "off", "off"}));
   EXPECT_EQ(buttons_enabled().mid(4), (QStringList{"off", "off"}));
   add_line(AYSE, "2024-03-07T10:00:00", "TRY", 1, 0, "Yeni");
-  QTest::mouseClick(win->acc_tab_filter_btn, Qt::LeftButton);
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).acc_tab_filter_btn, Qt::LeftButton);
   EXPECT_EQ(table().rowCount(), 3);
   EXPECT_EQ(buttons_enabled().mid(0, 4), (QStringList{"on", "on", "on", "on"}));
   table().selectRow(1);
   EXPECT_EQ(buttons_enabled().mid(4), (QStringList{"on", "on"}));
-  win->acc_tab_end_date->setDate(QDate(2024, 3, 5));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_end_date->setDate(QDate(2024, 3, 5));
   EXPECT_EQ(table().rowCount(), 1);
 }
 
 TEST_F(LegacyExport, WiringStopsAtAMissingWidget) {
-  delete win->acc_tab_print_pdf_btn.data();
+  delete testsupport::part<CustomersWidgets>(*win).acc_tab_print_pdf_btn.data();
   crm()._acc_tab_set_buttons_enabled(true);
   crm()._connect_accounts_tab_actions();
   EXPECT_EQ(last_prompt(), "Hata / Bağlantı hatası: 'acc_tab_print_pdf_btn' bulunamadı");
   // The button states were not set; the first eight connections work, the later ones are absent.
   EXPECT_EQ(buttons_enabled().mid(0, 4), (QStringList{"on", "on", "on", "on"}));
-  win->acc_tab_person_combo->setCurrentIndex(-1);
+  testsupport::part<CustomersWidgets>(*win).acc_tab_person_combo->setCurrentIndex(-1);
   crm()._acc_tab_set_buttons_enabled(true);
   const int calls = static_cast<int>(prompts().calls().size());
-  QTest::mouseClick(win->acc_tab_urun_cikis_btn, Qt::LeftButton);
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).acc_tab_urun_cikis_btn, Qt::LeftButton);
   EXPECT_EQ(prompts().calls().size(), calls + 1);
   EXPECT_EQ(last_prompt(), "Uyarı / Lütfen bir kişi seçin.");
-  QTest::mouseClick(win->acc_tab_print_excel_btn, Qt::LeftButton);
-  QTest::mouseClick(win->acc_tab_delete_btn, Qt::LeftButton);
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).acc_tab_print_excel_btn, Qt::LeftButton);
+  QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).acc_tab_delete_btn, Qt::LeftButton);
   EXPECT_EQ(prompts().calls().size(), calls + 1);
 }
 

@@ -10,11 +10,15 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/fixed_clock.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/payment_dialog.h"
+#include "ui/customers/customers_widgets.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QStatusBar>
 
 namespace {
@@ -48,7 +52,7 @@ class LegacyPayments : public LegacyAccountsTest {
                       .total_amount_base = total};
     record.paid_amount_base = paid;
     if (QLatin1String(debt_type) == QLatin1String("Product")) record.product_type = QStringLiteral("Bilezik");
-    win->debt_manager->add_item(record);
+    testsupport::part<AppContext>(*win).debt_manager->add_item(record);
     return record.id;
   }
   QString debt(const QString& id) {
@@ -106,7 +110,7 @@ TEST_F(LegacyPayments, CollectionSettlesOldestFirst) {
   EXPECT_EQ(ledger(), (QStringList{"Tahsilat|0|100|TRY|Ayşe Yılmaz - Tahsilat (Çekmece)|hareket"}));
   EXPECT_EQ(debt(older), "30|1|2025-06-10");
   EXPECT_EQ(debt(newer), "70|0|");
-  EXPECT_EQ(win->statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
             "İşlem (Nakit/Ürün) başarıyla cariye işlendi ve bakiyeler güncellendi.");
 }
 
@@ -182,9 +186,10 @@ TEST_F(LegacyPayments, PiecesHandedOutByBarcode) {
     core::db::StockItem piece{.item_type = QStringLiteral("Bilezik"), .quantity = 1, .depot_name = QStringLiteral("Vitrin")};
     piece.unique_barcode = QString::fromLatin1(code);
     piece.quantity_gr = 4;
-    win->stock_manager->add_item(piece);
-    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QStringLiteral("Bilezik"), 4, QStringLiteral("22"),
-                                               QStringLiteral("Toptancı"), 1000, QStringLiteral("Alış"));
+    testsupport::part<AppContext>(*win).stock_manager->add_item(piece);
+    testsupport::part<AppContext>(*win).barcode_history_manager->register_buy(
+        QString::fromLatin1(code), QStringLiteral("Bilezik"), 4, QStringLiteral("22"), QStringLiteral("Toptancı"), 1000,
+        QStringLiteral("Alış"));
   }
   const QString payable = add_debt("01.01.2024", 3000, "Payable");
   pay("Payable", {goods(2, 3000, "out",
@@ -199,7 +204,8 @@ TEST_F(LegacyPayments, PiecesHandedOutByBarcode) {
 }
 
 TEST_F(LegacyPayments, StockThatIsNotThereFailsTheWholePosting) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 100, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 100,
+                                                                         QStringLiteral("Vitrin"));
   add_debt("01.01.2024", 100, "Payable");
   const auto before = counts();
   pay("Payable", {money(50, cash_id), goods(5, 500, "out")});
@@ -218,7 +224,7 @@ TEST_F(LegacyPayments, AccountWithoutTransactionManagerFailsBeforeWriting) {
 TEST_F(LegacyPayments, AffectCashOffStillSettles) {
   build_screen();
   auto* box = new QCheckBox(page.get());
-  win->affect_cash_checkbox = box;
+  testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = box;
   box->setChecked(false);
   const QString id = add_debt("01.01.2024", 100);
   pay("Receivable", {money(40, cash_id), money(10, QStringLiteral("gone"))});
@@ -259,7 +265,7 @@ TEST_F(LegacyPayments, ButtonEntryAsksTheTotalThenTheDialog) {
     }
   }
 
-  win->acc_tab_end_date->setDate(QDate(2025, 12, 31));
+  testsupport::part<CustomersWidgets>(*win).acc_tab_end_date->setDate(QDate(2025, 12, 31));
   const QString id = add_debt("01.01.2024", 300);
   auto seen = std::make_shared<QStringList>();
   on_next_modal([seen](QWidget* modal) {
@@ -292,12 +298,14 @@ TEST_F(LegacyGenericPayment, Refusals) {
   add_debt("01.01.2024", 100, "Receivable", "Product");
   const auto before = counts();
   EXPECT_FALSE(generic(10));
-  EXPECT_EQ(last_prompt(), "Uyarı / " + win->lang.get("no_receivable_found", "Kapatılacak kayıt bulunamadı."));
+  EXPECT_EQ(last_prompt(), "Uyarı / " + testsupport::part<AppContext>(*win).lang.get("no_receivable_found",
+                                                                                     "Kapatılacak kayıt bulunamadı."));
   add_debt("01.01.2024", 60);
   add_debt("02.01.2024", 40);
   const auto with_debts = counts();
   EXPECT_FALSE(generic(100.02));
-  EXPECT_EQ(last_prompt(), "Uyarı / " + win->lang.get("collection_exceeds_receivable", "Tutar toplam borcu aşıyor."));
+  EXPECT_EQ(last_prompt(), "Uyarı / " + testsupport::part<AppContext>(*win).lang.get("collection_exceeds_receivable",
+                                                                                     "Tutar toplam borcu aşıyor."));
   EXPECT_EQ(counts(), with_debts);
   EXPECT_NE(before, with_debts);
 }
@@ -310,12 +318,13 @@ TEST_F(LegacyGenericPayment, PostsAndSettlesMoneyDebtsOnly) {
   EXPECT_EQ(debt(first), "60|1|2025-06-10");
   EXPECT_EQ(debt(second), "40|1|2025-06-10");
   EXPECT_EQ(debt(goods_debt), "0|0|");
-  EXPECT_EQ(movements(), (QStringList{"Income|100.01|TRY|100.01|Ayşe Yılmaz - " +
-                                      win->lang.get("receivable", "Receivable") + "|2025-06-10"}));
-  QString event_type = win->lang[QStringLiteral("payment_for_debt_desc")];
+  EXPECT_EQ(movements(),
+            (QStringList{"Income|100.01|TRY|100.01|Ayşe Yılmaz - " +
+                         testsupport::part<AppContext>(*win).lang.get("receivable", "Receivable") + "|2025-06-10"}));
+  QString event_type = testsupport::part<AppContext>(*win).lang[QStringLiteral("payment_for_debt_desc")];
   event_type.replace("{person_name}", "");
   EXPECT_EQ(ledger(), (QStringList{event_type.trimmed() + "|0|100.01|TRY||hareket"}));
-  EXPECT_EQ(win->statusBar()->currentMessage(), "İşlem başarıyla kaydedildi.");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "İşlem başarıyla kaydedildi.");
 }
 
 TEST_F(LegacyGenericPayment, AFailingWriteRollsEverythingBack) {

@@ -8,6 +8,7 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
+#include "ui/window/main_window.h"
 
 #include <QTableWidget>
 #include <QTimer>

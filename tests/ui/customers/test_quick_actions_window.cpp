@@ -5,13 +5,17 @@
 #include "quick_dialog_fixture.h"
 
 #include "core/records/data_manager.h"
+#include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/customers/quick_choice_dialogs.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 
 #include <memory>
@@ -26,10 +30,10 @@ class QuickActionsWindow : public quicktest::QuickDialogTest {
     QuickDialogTest::SetUp();
     // The window builds one transaction manager per account when it opens.
     open(std::nullopt);
-    combo = new QComboBox(win.get());
+    combo = new QComboBox(&testsupport::part<QMainWindow>(*win));
     combo->setEditable(true);
-    win->acc_search_combo = combo;
-    for (const auto& account : win->cash_account_manager->get_all())
+    testsupport::part<CustomersWidgets>(*win).acc_search_combo = combo;
+    for (const auto& account : testsupport::part<AppContext>(*win).cash_account_manager->get_all())
       if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
   }
 
@@ -90,29 +94,29 @@ TEST_F(QuickActionsWindow, PersonCheck) {
     SCOPED_TRACE(c.typed);
     const qsizetype before = prompts().calls().size();
     combo->setEditText(QString::fromUtf8(c.typed));
-    EXPECT_EQ(win->crm_manager->_get_current_person(), c.stored);
+    EXPECT_EQ(testsupport::part<crm::CRMManager>(*win)._get_current_person(), c.stored);
     EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.shown));
     if (c.warning) {
       ASSERT_EQ(prompts().calls().size(), before + 1);
       EXPECT_EQ(last_prompt(), QString::fromUtf8(c.warning));
-      EXPECT_EQ(prompts().calls().last().parent, win.get());
+      EXPECT_EQ(prompts().calls().last().parent, &testsupport::part<QMainWindow>(*win));
     } else {
       EXPECT_EQ(prompts().calls().size(), before);
     }
   }
   // Without the screen's combo there is nobody to take.
-  win->acc_search_combo = nullptr;
-  EXPECT_EQ(win->crm_manager->_get_current_person(), std::nullopt);
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo = nullptr;
+  EXPECT_EQ(testsupport::part<crm::CRMManager>(*win)._get_current_person(), std::nullopt);
   EXPECT_EQ(last_prompt(), "Uyarı / Lütfen önce listeden bir kişi seçin.");
 }
 
 TEST_F(QuickActionsWindow, NoPersonOpensNothing) {
   combo->setEditText(QStringLiteral("Hiç Kimse"));
   // Returning at all shows that no choice dialog waited for an answer.
-  win->crm_manager->_open_cash_transactions_dialog();
-  win->crm_manager->_open_product_transactions_dialog();
-  win->crm_manager->_excel_action_virman();
-  win->crm_manager->_excel_action_prod_out();
+  testsupport::part<crm::CRMManager>(*win)._open_cash_transactions_dialog();
+  testsupport::part<crm::CRMManager>(*win)._open_product_transactions_dialog();
+  testsupport::part<crm::CRMManager>(*win)._excel_action_virman();
+  testsupport::part<crm::CRMManager>(*win)._excel_action_prod_out();
   EXPECT_EQ(prompts().calls().size(), 4);
   EXPECT_EQ(rows("customer_history_events"), 0);
 }
@@ -127,11 +131,11 @@ TEST_F(QuickActionsWindow, CashEntryFollowsTheAffectCashBox) {
   qint64 events = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    delete win->affect_cash_checkbox.data();
+    delete testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox.data();
     if (c.box) {
-      auto* box = new QCheckBox(win.get());
+      auto* box = new QCheckBox(&testsupport::part<QMainWindow>(*win));
       box->setChecked(*c.box);
-      win->affect_cash_checkbox = box;
+      testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = box;
     }
     const qint64 transactions_before = rows("financial_transactions");
     combo->setEditText(QStringLiteral("ayşe yılmaz"));
@@ -141,7 +145,7 @@ TEST_F(QuickActionsWindow, CashEntryFollowsTheAffectCashBox) {
       save_cash_entry();
       d.choice_buttons[0]->click();
     });
-    win->crm_manager->_open_cash_transactions_dialog();
+    testsupport::part<crm::CRMManager>(*win)._open_cash_transactions_dialog();
     EXPECT_EQ(*wrong_modal, QString());
     EXPECT_EQ(*seen, "Kişi: Ayşe Yılmaz") << "the stored name, written back before the dialog";
     EXPECT_EQ(rows("customer_history_events"), ++events);
@@ -155,16 +159,16 @@ TEST_F(QuickActionsWindow, CashEntryFollowsTheAffectCashBox) {
 }
 
 TEST_F(QuickActionsWindow, SavedAsFineGoldMovesNoMoneyWhateverTheBoxShows) {
-  auto* box = new QCheckBox(win.get());
+  auto* box = new QCheckBox(&testsupport::part<QMainWindow>(*win));
   box->setChecked(true);
-  win->affect_cash_checkbox = box;
+  testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = box;
   combo->setEditText(QStringLiteral("Ayşe Yılmaz"));
   prompts().answer(QStringLiteral("2500"));
   next<cash::ExcelStyleTransactionDialog>([](cash::ExcelStyleTransactionDialog& d) {
     d.amount_edit->setText(QStringLiteral("5000"));
     d.accept_save_as_has();
   });
-  win->crm_manager->_excel_action_cash_in();
+  testsupport::part<crm::CRMManager>(*win)._excel_action_cash_in();
   EXPECT_EQ(*wrong_modal, QString());
   EXPECT_EQ(rows("financial_transactions"), 0);
   const auto line = db().fetch_one(QStringLiteral("SELECT event_type, currency FROM customer_history_events"));
@@ -197,12 +201,12 @@ TEST_F(QuickActionsWindow, ChoicesOpenTheQuickWindowInTheirMode) {
       d.choice_buttons[button]->click();
     });
     const QString action = QString::fromLatin1(c.action);
-    if (action == "gold") win->crm_manager->_open_product_transactions_dialog();
-    if (action == "scrap") win->crm_manager->_open_scrap_transactions_dialog();
-    if (action == "coins") win->crm_manager->_open_ziynet_transactions_dialog();
-    if (action == "exchange") win->crm_manager->_excel_action_exchange();
-    if (action == "transfer") win->crm_manager->_excel_action_virman();
-    if (action == "cash") win->crm_manager->_open_cash_transactions_dialog();
+    if (action == "gold") testsupport::part<crm::CRMManager>(*win)._open_product_transactions_dialog();
+    if (action == "scrap") testsupport::part<crm::CRMManager>(*win)._open_scrap_transactions_dialog();
+    if (action == "coins") testsupport::part<crm::CRMManager>(*win)._open_ziynet_transactions_dialog();
+    if (action == "exchange") testsupport::part<crm::CRMManager>(*win)._excel_action_exchange();
+    if (action == "transfer") testsupport::part<crm::CRMManager>(*win)._excel_action_virman();
+    if (action == "cash") testsupport::part<crm::CRMManager>(*win)._open_cash_transactions_dialog();
     EXPECT_EQ(*wrong_modal, QString());
     EXPECT_EQ(*mode, QString::fromLatin1(c.mode));
     EXPECT_EQ(*person, "Zeynep Kaya");
@@ -221,7 +225,7 @@ TEST_F(QuickActionsWindow, CancelledChoiceEndsTheAction) {
         d.reject();
     });
     // Returning shows that no quick window opened after the cancelled choice.
-    win->crm_manager->_excel_action_exchange();
+    testsupport::part<crm::CRMManager>(*win)._excel_action_exchange();
     EXPECT_EQ(*wrong_modal, QString());
   }
   EXPECT_TRUE(prompts().calls().isEmpty());
@@ -229,9 +233,9 @@ TEST_F(QuickActionsWindow, CancelledChoiceEndsTheAction) {
 
 TEST_F(QuickActionsWindow, PaymentButtonPostsACashPurchase) {
   // The box is cleared, yet the purchase paid on the spot still moves the money it was paid with.
-  auto* box = new QCheckBox(win.get());
+  auto* box = new QCheckBox(&testsupport::part<QMainWindow>(*win));
   box->setChecked(false);
-  win->affect_cash_checkbox = box;
+  testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = box;
   combo->setEditText(QStringLiteral("Ayşe Yılmaz"));
   const QString account = cash_id;
   auto total = std::make_shared<double>(0.0);
@@ -252,7 +256,7 @@ TEST_F(QuickActionsWindow, PaymentButtonPostsACashPurchase) {
     });
     d.choice_buttons[0]->click();
   });
-  win->crm_manager->_open_scrap_transactions_dialog();
+  testsupport::part<crm::CRMManager>(*win)._open_scrap_transactions_dialog();
   EXPECT_EQ(*wrong_modal, QString());
   EXPECT_EQ(*total, 3000.0);
   const auto line = db().fetch_one(QStringLiteral(

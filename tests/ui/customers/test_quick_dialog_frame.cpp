@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "support/screenshot.h"
+#include "support/window_parts.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
+#include "ui/customers/customers_widgets.h"
 
 namespace {
 
@@ -157,8 +160,8 @@ TEST_F(QuickDialogTest, TabInTheLastRowsTypeCellGoesToTheAddButton) {
 TEST_F(QuickDialogTest, AffectCashFollowsTheCustomerScreensSwitch) {
   EXPECT_TRUE(dialog(QStringLiteral("CashIn"), false)->_get_main_affect_cash_value()) << "no window";
   EXPECT_TRUE(dialog(QStringLiteral("CashIn"))->_get_main_affect_cash_value()) << "a window without the switch";
-  auto* box = new QCheckBox(win.get());
-  win->affect_cash_checkbox = box;
+  auto* box = new QCheckBox(&testsupport::part<QMainWindow>(*win));
+  testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = box;
   EXPECT_FALSE(dialog(QStringLiteral("ProductIn"))->_get_main_affect_cash_value());
   box->setChecked(true);
   EXPECT_TRUE(dialog(QStringLiteral("ProductIn"))->_get_main_affect_cash_value());

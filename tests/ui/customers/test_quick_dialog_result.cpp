@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@
 #include <cmath>
 
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 
 namespace {
@@ -74,8 +78,9 @@ class QuickDialogResult : public quicktest::QuickDialogTest {
     return out;
   }
   QString account_id(const QString& text) const {
-    return text == QLatin1String("cash") ? win->cash_account_manager->get_all().front().id
-                                         : win->card_account_manager->get_all().front().id;
+    return text == QLatin1String("cash")
+               ? testsupport::part<AppContext>(*win).cash_account_manager->get_all().front().id
+               : testsupport::part<AppContext>(*win).card_account_manager->get_all().front().id;
   }
 };
 
@@ -185,8 +190,8 @@ TEST_F(QuickDialogResult, StockEntries) {
                            {"apply_taxes", false},
                            {"selected_taxes", QVariantList()}});
 
-  auto* affect = new QCheckBox(win.get());
-  win->affect_cash_checkbox = affect;
+  auto* affect = new QCheckBox(&testsupport::part<QMainWindow>(*win));
+  testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = affect;
   auto plain = entry(QStringLiteral("ZiynetOut"));
   fill_line(*plain, QStringLiteral("Çeyrek"), QStringLiteral("2"));
   plain->price_edit->setText(QStringLiteral("4.027,64"));  // grouping is not read: 0
@@ -216,10 +221,11 @@ TEST_F(QuickDialogResult, StockEntries) {
 }
 
 TEST_F(QuickDialogResult, ScrapEntriesCarryTheirFineGrams) {
-  win->scrap_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
-                                                           .purchase_milyem = 0.585,
-                                                           .sale_milyem = 0.585,
-                                                           .stock_type = QStringLiteral("Scrap")});
+  testsupport::part<AppContext>(*win).scrap_manager->add_item(
+      core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
+                                  .purchase_milyem = 0.585,
+                                  .sale_milyem = 0.585,
+                                  .stock_type = QStringLiteral("Scrap")});
   auto d = entry(QStringLiteral("ScrapIn"));
   fill_line(*d, QStringLiteral("14 Ayar Hurda"), QStringLiteral("10"));
   d->price_edit->setText(QStringLiteral("1.234,5"));

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "support/screenshot.h"
+#include "support/window_parts.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
+#include "ui/context/app_context.h"
 
 namespace {
 
@@ -28,16 +30,18 @@ class QuickDialogRows : public quicktest::QuickDialogTest {
  protected:
   void SetUp() override {
     QuickDialogTest::SetUp();
-    win->product_manager->add_item(core::db::ProductDefinition{
+    testsupport::part<AppContext>(*win).product_manager->add_item(core::db::ProductDefinition{
         .product_name = QStringLiteral("Kolye"), .purchase_milyem = 916, .sale_milyem = 916});
-    win->scrap_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
-                                                             .purchase_milyem = 585,
-                                                             .sale_milyem = 585,
-                                                             .stock_type = QStringLiteral("Scrap")});
-    win->scrap_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Gümüş Hurda"),
-                                                             .purchase_milyem = 0,
-                                                             .sale_milyem = 0,
-                                                             .stock_type = QStringLiteral("Scrap")});
+    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+        core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
+                                    .purchase_milyem = 585,
+                                    .sale_milyem = 585,
+                                    .stock_type = QStringLiteral("Scrap")});
+    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+        core::db::ProductDefinition{.product_name = QStringLiteral("Gümüş Hurda"),
+                                    .purchase_milyem = 0,
+                                    .sale_milyem = 0,
+                                    .stock_type = QStringLiteral("Scrap")});
   }
 
   static QLineEdit* amount_at(const ExcelStyleTransactionDialog& d, int row) {
@@ -285,9 +289,11 @@ TEST_F(QuickDialogRows, GoldProductsAreTheActiveProductDefinitions) {
   EXPECT_FALSE(d->_is_gold_product_type(QStringLiteral("bilezik")));
   EXPECT_FALSE(d->_is_gold_product_type(QStringLiteral("Çeyrek")));
   EXPECT_FALSE(d->_is_gold_product_type(QString()));
-  auto kolye = win->product_manager->find_by_attribute(QStringLiteral("product_name"), QStringLiteral("Kolye"));
+  auto kolye = testsupport::part<AppContext>(*win).product_manager->find_by_attribute(QStringLiteral("product_name"),
+                                                                                      QStringLiteral("Kolye"));
   ASSERT_TRUE(kolye);
-  win->product_manager->update_item(kolye->id, core::db::ColumnMap{{QStringLiteral("is_active"), false}});
+  testsupport::part<AppContext>(*win).product_manager->update_item(
+      kolye->id, core::db::ColumnMap{{QStringLiteral("is_active"), false}});
   EXPECT_FALSE(d->_is_gold_product_type(QStringLiteral("Kolye"))) << "read afresh: an inactive one is none";
 }
 
@@ -370,8 +376,11 @@ TEST_F(QuickDialogRows, ConvertingRowsToFineGold) {
 }
 
 TEST_F(QuickDialogRows, AHasEntryAlreadyListedIsNotAddedTwice) {
-  win->scrap_manager->add_item(core::db::ProductDefinition{
-      .product_name = QStringLiteral("Has"), .purchase_milyem = 995, .sale_milyem = 995, .stock_type = QStringLiteral("Scrap")});
+  testsupport::part<AppContext>(*win).scrap_manager->add_item(
+      core::db::ProductDefinition{.product_name = QStringLiteral("Has"),
+                                  .purchase_milyem = 995,
+                                  .sale_milyem = 995,
+                                  .stock_type = QStringLiteral("Scrap")});
   auto d = dialog(QStringLiteral("ScrapPaidIn"));
   d->exchange_table->setRowCount(0);
   add_row(*d, QStringLiteral("8,5"), QStringLiteral("14 Ayar Hurda"));
@@ -537,7 +546,7 @@ TEST_F(QuickDialogRows, AnExchangeSideListsAccountsForMoneyAndDepotsForGoods) {
   EXPECT_TRUE(combo_items(&target).contains("Banka/Kart: Ziraat POS"));
   d->ex_out_type->setCurrentText(QStringLiteral("Çeyrek"));
   d->_update_exchange_depot_combo(d->ex_out_type, &target);
-  EXPECT_EQ(combo_items(&target), win->_get_accessible_depots());
+  EXPECT_EQ(combo_items(&target), testsupport::part<AppContext>(*win)._get_accessible_depots());
   EXPECT_TRUE(combo_items(&target).contains("Atölye"));
   const int depots = target.count();
   d->_update_exchange_depot_combo(nullptr, &target);

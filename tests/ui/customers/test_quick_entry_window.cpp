@@ -8,10 +8,13 @@
 #include "core/records/data_manager.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/money/finance_manager.h"
 
+#include <QMainWindow>
 #include <QStatusBar>
 
 namespace {
@@ -22,8 +25,8 @@ class QuickEntryWindow : public quicktest::QuickDialogTest {
     QuickDialogTest::SetUp();
     // The window builds one transaction manager per account when it opens.
     open(std::nullopt);
-    cash_id = win->cash_account_manager->get_all().front().id;
-    card_id = win->card_account_manager->get_all().front().id;
+    cash_id = testsupport::part<AppContext>(*win).cash_account_manager->get_all().front().id;
+    card_id = testsupport::part<AppContext>(*win).card_account_manager->get_all().front().id;
   }
 
   QVariantMap cash_entry(double amount) const {
@@ -45,7 +48,8 @@ class QuickEntryWindow : public quicktest::QuickDialogTest {
 
 TEST_F(QuickEntryWindow, UnknownPersonIsWarnedAndNothingIsWritten) {
   QVariantMap data = cash_entry(500);
-  win->crm_manager->_process_excel_data(QStringLiteral("CashIn"), QStringLiteral("Hiç Kimse"), data);
+  testsupport::part<crm::CRMManager>(*win)._process_excel_data(QStringLiteral("CashIn"), QStringLiteral("Hiç Kimse"),
+                                                               data);
   EXPECT_EQ(last_prompt(), QStringLiteral("Uyarı / Lütfen geçerli bir müşteri seçiniz."));
   EXPECT_EQ(rows("customer_history_events"), 0);
   EXPECT_EQ(rows("financial_transactions"), 0);
@@ -53,16 +57,19 @@ TEST_F(QuickEntryWindow, UnknownPersonIsWarnedAndNothingIsWritten) {
 
 TEST_F(QuickEntryWindow, RefusedEntryShowsTheReasonAndStoresNothing) {
   QVariantMap data = cash_entry(0);
-  win->crm_manager->_process_excel_data(QStringLiteral("CashIn"), QStringLiteral("Ayşe Yılmaz"), data);
+  testsupport::part<crm::CRMManager>(*win)._process_excel_data(QStringLiteral("CashIn"), QStringLiteral("Ayşe Yılmaz"),
+                                                               data);
   EXPECT_EQ(last_prompt(), QStringLiteral("Hata / İşlem kaydedilemedi: Nakit işlem tutarı 0'dan büyük olmalıdır."));
   EXPECT_EQ(rows("customer_history_events"), 0);
 }
 
 TEST_F(QuickEntryWindow, StoredEntryIsReportedInTheStatusBar) {
   QVariantMap data = cash_entry(500);
-  win->crm_manager->_process_excel_data(QStringLiteral("CashIn"), QStringLiteral("Ayşe Yılmaz"), data);
+  testsupport::part<crm::CRMManager>(*win)._process_excel_data(QStringLiteral("CashIn"), QStringLiteral("Ayşe Yılmaz"),
+                                                               data);
   EXPECT_TRUE(prompts().calls().isEmpty()) << last_prompt().toStdString();
-  EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("İşlem başarıyla kaydedildi."));
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+            QStringLiteral("İşlem başarıyla kaydedildi."));
   EXPECT_EQ(rows("financial_transactions"), 1);
   const auto event = db().fetch_one(QStringLiteral("SELECT person_full_name, credit_original FROM customer_history_events"));
   ASSERT_TRUE(event);
@@ -70,7 +77,8 @@ TEST_F(QuickEntryWindow, StoredEntryIsReportedInTheStatusBar) {
 }
 
 TEST_F(QuickEntryWindow, PieceInAnotherCurrencyCountsAtTheLiveRate) {
-  const std::optional<double> rate = win->currency_manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY"));
+  const std::optional<double> rate = testsupport::part<AppContext>(*win).currency_manager->get_exchange_rate(
+      QStringLiteral("USD"), QStringLiteral("TRY"));
   ASSERT_TRUE(rate && *rate > 0);
   QVariantMap data{{QStringLiteral("quantity"), 1.0},
                    {QStringLiteral("price"), 0.0},
@@ -80,7 +88,7 @@ TEST_F(QuickEntryWindow, PieceInAnotherCurrencyCountsAtTheLiveRate) {
                                              {QStringLiteral("gram"), 5.0},
                                              {QStringLiteral("line_price"), 100.0},
                                              {QStringLiteral("line_currency"), QStringLiteral("USD")}}}}};
-  const auto [total, unit] = win->crm_manager->_compute_cari_stock_totals(data);
+  const auto [total, unit] = testsupport::part<crm::CRMManager>(*win)._compute_cari_stock_totals(data);
   EXPECT_DOUBLE_EQ(total, 100.0 * *rate);
   EXPECT_DOUBLE_EQ(unit, 100.0 * *rate);
 }
@@ -95,15 +103,15 @@ TEST_F(QuickEntryWindow, FinanceControllerPostsTheExchangeLegs) {
                          {QStringLiteral("date"), QStringLiteral("05.03.2024")}};
   // On the caller's cursor: a rollback of the caller takes the legs with it.
   try {
-    win->data_manager->db.transaction_scope([&](core::Cursor& cursor) {
-      win->finance_manager->_execute_exchange_transaction_from_crm(data, &cursor);
+    testsupport::part<AppContext>(*win).data_manager->db.transaction_scope([&](core::Cursor& cursor) {
+      testsupport::part<cash::FinanceManager>(*win)._execute_exchange_transaction_from_crm(data, &cursor);
       throw core::RidodaError(QStringLiteral("vazgeçildi"));
     });
   } catch (const core::RidodaError&) {
   }
   EXPECT_EQ(rows("financial_transactions"), 0);
 
-  win->finance_manager->_execute_exchange_transaction_from_crm(data);
+  testsupport::part<cash::FinanceManager>(*win)._execute_exchange_transaction_from_crm(data);
   const core::Rows legs = db().fetch_all(QStringLiteral(
       "SELECT account_id, transaction_type, description, related_record_id FROM financial_transactions "
       "ORDER BY transaction_type"));

@@ -4,7 +4,12 @@
 #include "accounts_page_fixture.h"
 #include "support/screenshot.h"
 #include "support/text_fit.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/customers_widgets.h"
+#include "ui/window/shell_widgets.h"
 
+#include <QMainWindow>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -23,10 +28,11 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
     win.reset();
     ASSERT_TRUE(testsupport::use_shipped_language(QStringLiteral(RIDODA_SOURCE_DIR)));
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
     show_active();
-    win->tabs->setCurrentWidget(win->contacts_tab_widget);
-    auto* customers = qobject_cast<QTabWidget*>(win->contacts_tab_widget.data());
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
+        testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
+    auto* customers = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).contacts_tab_widget.data());
     customers->setCurrentWidget(customers->findChild<QWidget*>(QStringLiteral("accounts_tab")));
     QTest::qWait(50);
     choose("Ayşe Yılmaz");
@@ -41,14 +47,16 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
                                          .debt_original = debt,
                                          .credit_original = credit};
     event.currency = QStringLiteral("TRY");
-    win->customer_history_manager->add_item(event);
+    testsupport::part<AppContext>(*win).customer_history_manager->add_item(event);
   }
 
   // The row and column showing `text`, or (-1, -1).
   std::pair<int, int> cell_of(const QString& text) const {
-    for (int row = 0; row < win->excel_table->rowCount(); ++row)
-      for (int column = 0; column < win->excel_table->columnCount(); ++column)
-        if (win->excel_table->item(row, column) && win->excel_table->item(row, column)->text() == text) return {row, column};
+    for (int row = 0; row < testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(); ++row)
+      for (int column = 0; column < testsupport::part<CustomersWidgets>(*win).excel_table->columnCount(); ++column)
+        if (testsupport::part<CustomersWidgets>(*win).excel_table->item(row, column) &&
+            testsupport::part<CustomersWidgets>(*win).excel_table->item(row, column)->text() == text)
+          return {row, column};
     return {-1, -1};
   }
 
@@ -57,7 +65,7 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
 };
 
 TEST_F(StatementCellsWhole, ALineCutShortShowsWholeOnHover) {
-  QTableWidget* table = win->excel_table;
+  QTableWidget* table = testsupport::part<CustomersWidgets>(*win).excel_table;
   ASSERT_TRUE(table->isVisible());
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_FALSE(table->wordWrap()) << "a figure never wraps inside itself";
@@ -73,7 +81,7 @@ TEST_F(StatementCellsWhole, ALineCutShortShowsWholeOnHover) {
   ASSERT_GE(short_row, 0);
   ASSERT_FALSE(testsupport::cell_wider_than_text_room(table, short_row, short_column));
   EXPECT_EQ(testsupport::hover_tip(table, short_row, short_column), QString());
-  testsupport::save_screenshot(win.get(), QStringLiteral("statement-1024.png"));
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("statement-1024.png"));
 }
 
 }  // namespace

@@ -20,15 +20,19 @@
 #include "support/fixed_clock.h"
 #include "support/quick_entry_data.h"
 #include "support/report_files.h"
+#include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
+#include "ui/context/app_context.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/customers/customers_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -54,12 +58,14 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
  protected:
   void SetUp() override {
     QuickDialogTest::SetUp();
-    if (!win->depot_manager->get_id_by_name(QStringLiteral("Merkez")))
-      win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
+    if (!testsupport::part<AppContext>(*win).depot_manager->get_id_by_name(QStringLiteral("Merkez")))
+      testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
     // Reopened: the window builds one transaction manager per account and lists the persons.
     open(std::nullopt);
-    ASSERT_TRUE(win->excel_table && win->acc_search_combo && win->affect_cash_checkbox);
-    for (const auto& account : win->cash_account_manager->get_all())
+    ASSERT_TRUE(testsupport::part<CustomersWidgets>(*win).excel_table &&
+                testsupport::part<CustomersWidgets>(*win).acc_search_combo &&
+                testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox);
+    for (const auto& account : testsupport::part<AppContext>(*win).cash_account_manager->get_all())
       if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
     ASSERT_FALSE(cash_id.isEmpty());
   }
@@ -68,7 +74,8 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   QString post(const char* mode, QVariantMap data, const char* person = kAyse) {
     const std::set<QString> before = event_ids();
     try {
-      crm::post_quick_entry(crm::quick_entry_services(*win), QString::fromLatin1(mode), QString::fromUtf8(person), data);
+      crm::post_quick_entry(crm::quick_entry_services(testsupport::part<AppContext>(*win)), QString::fromLatin1(mode),
+                            QString::fromUtf8(person), data);
     } catch (const std::exception& e) {
       ADD_FAILURE() << mode << ": " << e.what();
       return {};
@@ -88,7 +95,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   }
 
   QString add_event(CustomerHistoryEvent event) {
-    win->customer_history_manager->add_item(event);
+    testsupport::part<AppContext>(*win).customer_history_manager->add_item(event);
     return event.id;
   }
 
@@ -104,10 +111,10 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
     item.unique_barcode = QString::fromLatin1(code);
     item.quantity_gr = grams;
     item.purchase_price_base = cost;
-    win->stock_manager->add_item(item);
-    win->barcode_history_manager->register_buy(QString::fromLatin1(code), QString::fromUtf8(product), grams,
-                                               QStringLiteral("22"), QStringLiteral("Toptancı"), cost,
-                                               QStringLiteral("Alış"));
+    testsupport::part<AppContext>(*win).stock_manager->add_item(item);
+    testsupport::part<AppContext>(*win).barcode_history_manager->register_buy(
+        QString::fromLatin1(code), QString::fromUtf8(product), grams, QStringLiteral("22"), QStringLiteral("Toptancı"),
+        cost, QStringLiteral("Alış"));
   }
 
   // A counter cart line as the counter adds it: a barcoded piece priced per gram, or coins.
@@ -136,7 +143,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
          sales::Json{{"method_type", "On Credit"}, {"amount_base", total - 1000}}});
     const sales::Json lines(cart);
     const std::set<QString> before = event_ids();
-    win->transaction_service->process_pos_transaction(
+    testsupport::part<AppContext>(*win).transaction_service->process_pos_transaction(
         sales::Json{{"cart", lines},
                     {"person_name", kAyse},
                     {"stock_type", stock_type},
@@ -183,9 +190,9 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
 
   // The person's statement on the page, the line with `id` selected.
   void select(const QString& id, const char* person = kAyse) {
-    win->acc_search_combo->setEditText(QString::fromUtf8(person));
-    win->crm_manager->_update_excel_account_view();
-    QTableWidget* table = win->excel_table;
+    testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(person));
+    testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+    QTableWidget* table = testsupport::part<CustomersWidgets>(*win).excel_table;
     for (int row = 0; row < table->rowCount(); ++row) {
       if (table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == id) {
         table->clearSelection();
@@ -198,11 +205,11 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   }
 
   // The switch is stored when it changes, so it is set before the queue is marked.
-  void set_switch(bool on) { win->affect_cash_checkbox->setChecked(on); }
+  void set_switch(bool on) { testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox->setChecked(on); }
 
   void delete_selected(bool yes = true) {
     prompts().answer(yes ? 0 : 1);
-    win->crm_manager->_acc_excel_delete_transaction();
+    testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
   }
 
   // Opens the editor on the selected line, lets `fill` set it, then saves or cancels.
@@ -218,7 +225,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
       fill(*dialog);
       QTest::mouseClick(save ? dialog->btn_save : dialog->btn_cancel, Qt::LeftButton);
     });
-    win->crm_manager->_acc_excel_edit_transaction();
+    testsupport::part<crm::CRMManager>(*win)._acc_excel_edit_transaction();
     EXPECT_TRUE(wrong->isEmpty()) << wrong->toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
@@ -327,7 +334,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
     return row ? row->value(QStringLiteral("n")).toLongLong() : -1;
   }
 
-  QString status() const { return win->statusBar()->currentMessage(); }
+  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
 
   QList<PromptCall> boxes() {
     QList<PromptCall> out;
@@ -350,22 +357,25 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
 // ---------------------------------------------------------------- deleting
 
 TEST_F(StatementEntryActions, NothingSelectedOrAnsweredNoChangesNothing) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
+                                                                         QStringLiteral("Vitrin"));
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
-  win->acc_search_combo->setEditText(QString::fromUtf8(kAyse));
-  win->crm_manager->_update_excel_account_view();
-  win->excel_table->clearSelection();
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(kAyse));
+  testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  testsupport::part<CustomersWidgets>(*win).excel_table->clearSelection();
   const QStringList before = everything();
-  win->crm_manager->_acc_excel_delete_transaction();
-  win->crm_manager->_acc_excel_edit_transaction();
+  testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
+  testsupport::part<crm::CRMManager>(*win)._acc_excel_edit_transaction();
   EXPECT_TRUE(prompts().calls().isEmpty());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(everything(), before);
 
   // A first cell without an id.
   select(id);
-  win->excel_table->item(win->excel_table->selectedItems().first()->row(), 0)->setData(Qt::UserRole, QString());
-  win->crm_manager->_acc_excel_delete_transaction();
+  testsupport::part<CustomersWidgets>(*win)
+      .excel_table->item(testsupport::part<CustomersWidgets>(*win).excel_table->selectedItems().first()->row(), 0)
+      ->setData(Qt::UserRole, QString());
+  testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
   EXPECT_TRUE(prompts().calls().isEmpty());
 
   set_switch(true);
@@ -386,7 +396,7 @@ TEST_F(StatementEntryActions, DeletingNeedsTheRightToDelete) {
   open(employee_user(QStringLiteral("Can"), {QStringLiteral("perm_accounts")}));
   const QStringList before = everything();
   select(id);
-  win->crm_manager->_acc_excel_delete_transaction();
+  testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
   ASSERT_EQ(prompts().calls().size(), 1);
   EXPECT_EQ(prompts().calls().first().title, "Yetki Hatası");
   EXPECT_EQ(everything(), before);
@@ -437,7 +447,8 @@ TEST_F(StatementEntryActions, TheQuestionCarriesExactlyOneNote) {
 }
 
 TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
+                                                                         QStringLiteral("Vitrin"));
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(false);
   const QStringList stock_before = stock_rows();
@@ -450,13 +461,16 @@ TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
   EXPECT_EQ(rows("debt_records", "is_deleted = 0"), 1);
   EXPECT_EQ(queue_after(mark), QStringList{"customer_history_events DELETE " + kRecord});
   // The statement was refilled without the line.
-  EXPECT_EQ(win->excel_table->rowCount(), 0);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 0);
 }
 
 TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDebtGoes) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000, QStringLiteral("Vitrin"));
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1600, QStringLiteral("Vitrin"));
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900, QStringLiteral("Atölye"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000,
+                                                                         QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1600,
+                                                                         QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900,
+                                                                         QStringLiteral("Atölye"));
   // Rows made in the same second would be taken in id order.
   db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00' WHERE "
                                         "purchase_price_base = 1000"));
@@ -465,7 +479,7 @@ TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDe
   ASSERT_EQ(stock_rows(), (QStringList{"Bilezik|Atölye|4|900|", "Bilezik|Vitrin|1|1600|"}));
   const auto debt = db().fetch_one(QStringLiteral("SELECT id FROM debt_records"));
   ASSERT_TRUE(debt);
-  const auto event = win->customer_history_manager->find_by_id(id);
+  const auto event = testsupport::part<AppContext>(*win).customer_history_manager->find_by_id(id);
   ASSERT_TRUE(event && event->related_id == debt->value(QStringLiteral("id")).toString());
 
   set_switch(true);
@@ -521,7 +535,8 @@ TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackOnePerWholeUnit) 
   EXPECT_EQ(p1->value(QStringLiteral("sell_to")).toString(), QString::fromUtf8(kAyse));
 
   // A line without pieces rolls back none, whatever others sold.
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
+                                                                         QStringLiteral("Vitrin"));
   const QString plain = post("ProductOut", stock("Bilezik", 2, 2000, "Vitrin"));
   select(plain);
   delete_selected();
@@ -546,8 +561,10 @@ TEST_F(StatementEntryActions, ACounterSaleComesBackAsThePiecesAndCoinsItSold) {
   };
   buy_piece("D-1");
   buy_piece("D-2", "Yüzük", 4.0, 2000);
-  win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 5, 4000, QStringLiteral("Vitrin"));
-  win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Ata Lira"), 3, 28000, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 5, 4000,
+                                                                                QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Ata Lira"), 3, 28000,
+                                                                                QStringLiteral("Vitrin"));
   set_switch(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -570,8 +587,8 @@ TEST_F(StatementEntryActions, ACounterSaleComesBackAsThePiecesAndCoinsItSold) {
     EXPECT_EQ(rows("financial_transactions"), 0);
     EXPECT_EQ(rows("sales"), 0);
     EXPECT_EQ(rows("customer_history_events"), 0);
-    EXPECT_EQ(win->lbl_borclu_val->text(), "0");
-    EXPECT_EQ(win->lbl_alacakli_val->text(), "0");
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "0");
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val->text(), "0");
     const QStringList queued = queue_after(mark);
     EXPECT_EQ(queued.filter(QStringLiteral("financial_transactions DELETE ")).size(), 1) << queued.join('\n').toStdString();
     EXPECT_EQ(queued.filter(QStringLiteral("sales DELETE ")).size(), 1) << queued.join('\n').toStdString();
@@ -623,13 +640,14 @@ TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString id = post(c.mode, stock(c.product, 5, 1000, c.depot));
-    stock::StockManager& manager =
-        QString::fromLatin1(c.kind) == "Scrap" ? *win->scrap_stock_manager : *win->ziynet_stock_manager;
+    stock::StockManager& manager = QString::fromLatin1(c.kind) == "Scrap"
+                                       ? *testsupport::part<AppContext>(*win).scrap_stock_manager
+                                       : *testsupport::part<AppContext>(*win).ziynet_stock_manager;
     ASSERT_TRUE(manager.remove_stock(QString::fromUtf8(c.product), 5, QString::fromUtf8(c.depot)));
     const QStringList before = everything();
     prompts().answer(0);
     select(id);
-    win->crm_manager->_acc_excel_delete_transaction();
+    testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
     ASSERT_FALSE(boxes().isEmpty());
     EXPECT_EQ(boxes().last().title, "Hata");
     EXPECT_EQ(boxes().last().text, QStringLiteral("Silme işlemi geri alındı:\n") + QString::fromUtf8(c.error));
@@ -638,15 +656,17 @@ TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
   // Unticked, the same line goes from the list alone.
   set_switch(false);
   const QString id = post("ScrapIn", stock("22 Ayar Hurda", 1, 1000, "Vitrin"));
-  ASSERT_TRUE(win->scrap_stock_manager->remove_stock(QStringLiteral("22 Ayar Hurda"), 1, QStringLiteral("Vitrin")));
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).scrap_stock_manager->remove_stock(QStringLiteral("22 Ayar Hurda"), 1,
+                                                                                    QStringLiteral("Vitrin")));
   select(id);
   delete_selected();
   EXPECT_EQ(status(), "İşlem kaydı silindi.");
-  EXPECT_FALSE(win->customer_history_manager->find_by_id(id));
+  EXPECT_FALSE(testsupport::part<AppContext>(*win).customer_history_manager->find_by_id(id));
 }
 
 TEST_F(StatementEntryActions, BoughtCoinsLeaveTheirDepotAgain) {
-  win->ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 2, 4000, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 2, 4000,
+                                                                                QStringLiteral("Vitrin"));
   const QString id = post("ZiynetIn", stock("Çeyrek", 3, 4200, "Atölye"));
   ASSERT_EQ(stock_rows("Ziynet"), (QStringList{"Çeyrek|Atölye|3|4200|", "Çeyrek|Vitrin|2|4000|"}));
   set_switch(true);
@@ -773,8 +793,10 @@ TEST_F(StatementEntryActions, AFailureAtTheLastWriteOfADeleteLeavesEverythingAsI
 // ---------------------------------------------------------------- editing
 
 TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneOut) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900, QStringLiteral("Atölye"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
+                                                                         QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900,
+                                                                         QStringLiteral("Atölye"));
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(true);
   const qint64 mark = queue_mark();
@@ -796,7 +818,8 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
 }
 
 TEST_F(StatementEntryActions, ASaleWhoseDepotIsGoneComesBackWhereTheProductIs) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 1000, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 1000,
+                                                                         QStringLiteral("Vitrin"));
   const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
                                 .event_date = QStringLiteral("2024-03-01T10:00:00"),
                                 .event_type = QStringLiteral("Altın Satış"),
@@ -831,8 +854,10 @@ TEST_F(StatementEntryActions, OlderProductLinesUndoFromTheDepotInTheirDescriptio
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     db().execute_non_query(QStringLiteral("DELETE FROM stock_items"));
-    win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000, QStringLiteral("Vitrin"));
-    win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000, QStringLiteral("Merkez"));
+    testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000,
+                                                                           QStringLiteral("Vitrin"));
+    testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000,
+                                                                           QStringLiteral("Merkez"));
     const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
                                   .event_date = QStringLiteral("2024-03-01T10:00:00"),
                                   .event_type = QString::fromUtf8(c.type),
@@ -902,7 +927,8 @@ TEST_F(StatementEntryActions, MoneyLineEditSwapsItsMoneyRow) {
 }
 
 TEST_F(StatementEntryActions, EditedLinesAndRecordsWithoutAProductReverseNothing) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000,
+                                                                         QStringLiteral("Vitrin"));
   set_switch(true);
   struct Case {
     const char* name;
@@ -952,7 +978,8 @@ TEST_F(StatementEntryActions, CancellingTheEditorChangesNothing) {
 }
 
 TEST_F(StatementEntryActions, AFailingEditIsRolledBackWhole) {
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000, QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
+                                                                         QStringLiteral("Vitrin"));
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(true);
 
@@ -993,8 +1020,8 @@ class StatementExport : public StatementEntryActions {
  protected:
   void SetUp() override {
     StatementEntryActions::SetUp();
-    win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Ali Veli"),
-                                                   .phone_number = QStringLiteral("0532 111 22 33")});
+    testsupport::part<AppContext>(*win).person_manager->add_item(
+        core::db::Person{.full_name = QStringLiteral("Ali Veli"), .phone_number = QStringLiteral("0532 111 22 33")});
     add_event({.person_full_name = QStringLiteral("Ali Veli"),
                .event_date = QStringLiteral("2025-03-01T10:00:00"),
                .event_type = QStringLiteral("Nakit"),
@@ -1009,24 +1036,26 @@ class StatementExport : public StatementEntryActions {
                                              R"("exchange_items": [{"type": "USD", "amount": 2}]})"),
                .debt_original = 2,
                .currency = QStringLiteral("USD")});
-    win->acc_search_combo->setEditText(QStringLiteral("Ali Veli"));
-    win->crm_manager->_update_excel_account_view();
-    ASSERT_EQ(win->excel_table->rowCount(), 2);
-    ASSERT_TRUE(win->lbl_borclu_val->text().contains(QLatin1Char('\n'))) << win->lbl_borclu_val->text().toStdString();
+    testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ali Veli"));
+    testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+    ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 2);
+    ASSERT_TRUE(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text().contains(QLatin1Char('\n')))
+        << testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text().toStdString();
     clock = std::make_unique<testsupport::FixedClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 30)));
   }
 
   QString export_to(bool pdf, const QString& file) {
     const QString path = folder.filePath(file);
     prompts().answer(path);
-    pdf ? win->crm_manager->_export_account_pdf() : win->crm_manager->_export_account_excel();
+    pdf ? testsupport::part<crm::CRMManager>(*win)._export_account_pdf()
+        : testsupport::part<crm::CRMManager>(*win)._export_account_excel();
     return path;
   }
 
   QStringList shown_row(int row) const {
     QStringList cells;
-    for (int column = 0; column < win->excel_table->columnCount(); ++column) {
-      const QTableWidgetItem* item = win->excel_table->item(row, column);
+    for (int column = 0; column < testsupport::part<CustomersWidgets>(*win).excel_table->columnCount(); ++column) {
+      const QTableWidgetItem* item = testsupport::part<CustomersWidgets>(*win).excel_table->item(row, column);
       cells << (item ? item->text() : QString());
     }
     return cells;
@@ -1058,18 +1087,18 @@ TEST_F(StatementExport, FileNamesTitleAndSummary) {
 }
 
 TEST_F(StatementExport, NoPersonIsWarnedAndACancelledSaveWritesNothing) {
-  win->acc_search_combo->setEditText(QStringLiteral("  "));
-  win->crm_manager->_export_account_pdf();
-  win->crm_manager->_export_account_excel();
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("  "));
+  testsupport::part<crm::CRMManager>(*win)._export_account_pdf();
+  testsupport::part<crm::CRMManager>(*win)._export_account_excel();
   ASSERT_EQ(prompts().calls().size(), 2);
   for (const PromptCall& call : prompts().calls()) {
     EXPECT_EQ(call.kind, PromptCall::Kind::Message);
     EXPECT_EQ(call.title, "Uyarı");
     EXPECT_EQ(call.text, "Lütfen önce bir kişi seçin.");
   }
-  win->acc_search_combo->setEditText(QStringLiteral("Ali Veli"));
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ali Veli"));
   prompts().answer(QVariant());
-  win->crm_manager->_export_account_excel();
+  testsupport::part<crm::CRMManager>(*win)._export_account_excel();
   ASSERT_EQ(prompts().calls().size(), 3);
   EXPECT_EQ(prompts().calls().last().kind, PromptCall::Kind::SaveFile);
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
@@ -1082,15 +1111,19 @@ TEST_F(StatementExport, PdfHoldsTheStatementAsShownAndTheSummary) {
   EXPECT_EQ(save.title, "PDF Kaydet");
   EXPECT_EQ(save.proposed, "Ekstre_Ali_Veli_20250305.pdf");
   EXPECT_EQ(save.filter, "PDF Files (*.pdf)");
-  EXPECT_EQ(save.parent, win.get());
+  EXPECT_EQ(save.parent, &testsupport::part<QMainWindow>(*win));
   ASSERT_TRUE(QFileInfo(path).size() > 0);
 
   const QString text = testsupport::pdf_text(path);
   QStringList expected{"Müşteri Ekstresi - Ali Veli", "İŞLEM", "TARİH", "AÇIKLAMA", "TÜR", "TUTAR"};
   // Both rows' own cells, newest first; the detail button's cell is empty, "-" is written.
   expected << shown_row(0).mid(0, 5) << shown_row(1).mid(0, 5);
-  expected << "Müşteri: Ali Veli" << "Telefon: 0532 111 22 33" << "Borçlu Bakiye: " + crm::one_line_balance(win->lbl_borclu_val->text())
-           << "Alacaklı Bakiye: 0" << "Oluşturma Tarihi: 05.03.2025 14:30";
+  expected << "Müşteri: Ali Veli"
+           << "Telefon: 0532 111 22 33"
+           << "Borçlu Bakiye: " +
+                  crm::one_line_balance(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text())
+           << "Alacaklı Bakiye: 0"
+           << "Oluşturma Tarihi: 05.03.2025 14:30";
   qsizetype at = 0;
   for (const QString& piece : expected) {
     const qsizetype found = text.indexOf(piece, at);
@@ -1103,13 +1136,14 @@ TEST_F(StatementExport, PdfHoldsTheStatementAsShownAndTheSummary) {
 
 TEST_F(StatementExport, GoodsSoldOnAccountAreOwedOnTheStatementAndInItsPdf) {
   // A line with counter-values counts by them alone, its own columns aside: 2 USD, not 4.
-  EXPECT_EQ(win->lbl_borclu_val->text(), "2 USD\n100 TRY");
-  win->stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000, QStringLiteral("Vitrin"));
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "2 USD\n100 TRY");
+  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000,
+                                                                         QStringLiteral("Vitrin"));
   ASSERT_FALSE(post("ProductOut", stock("Bilezik", 2, 2800, "Vitrin"), kZeynep).isEmpty());
-  win->acc_search_combo->setEditText(QString::fromUtf8(kZeynep));
-  win->crm_manager->_update_excel_account_view();
-  EXPECT_EQ(win->lbl_borclu_val->text(), "5,600 TRY");
-  EXPECT_EQ(win->lbl_alacakli_val->text(), "0");
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(kZeynep));
+  testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "5,600 TRY");
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val->text(), "0");
   const QString text = testsupport::pdf_text(export_to(true, QStringLiteral("zeynep.pdf")));
   EXPECT_TRUE(text.contains(QStringLiteral("Borçlu Bakiye: 5,600 TRY"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Alacaklı Bakiye: 0"))) << text.toStdString();
@@ -1131,7 +1165,9 @@ TEST_F(StatementExport, SpreadsheetHoldsHeadersRowsAndFourSummaryLines) {
   EXPECT_EQ(sheet[3], QStringList(6, QString()));
   EXPECT_EQ(sheet[4].mid(0, 2), (QStringList{"Müşteri", "Ali Veli"}));
   EXPECT_EQ(sheet[5].mid(0, 2), (QStringList{"Telefon", "0532 111 22 33"}));
-  EXPECT_EQ(sheet[6].mid(0, 2), (QStringList{"Borçlu Bakiye", crm::one_line_balance(win->lbl_borclu_val->text())}));
+  EXPECT_EQ(sheet[6].mid(0, 2),
+            (QStringList{"Borçlu Bakiye",
+                         crm::one_line_balance(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text())}));
   EXPECT_TRUE(sheet[6][1].contains(QStringLiteral(" | ")));
   EXPECT_EQ(sheet[7].mid(0, 2), (QStringList{"Alacaklı Bakiye", "0"}));
   EXPECT_EQ(sheet[8], QStringList(6, QString()));
@@ -1141,10 +1177,10 @@ TEST_F(StatementExport, SpreadsheetHoldsHeadersRowsAndFourSummaryLines) {
 
 TEST_F(StatementExport, LongNamesAndEmptyStatements) {
   const QString long_name = QStringLiteral("Abdurrahman Şerafettin Karaosmanoğlu");
-  win->person_manager->add_item(core::db::Person{.full_name = long_name});
-  win->acc_search_combo->setEditText(long_name);
-  win->crm_manager->_update_excel_account_view();
-  ASSERT_EQ(win->excel_table->rowCount(), 0);
+  testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = long_name});
+  testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(long_name);
+  testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 0);
 
   const QString xlsx = export_to(false, QStringLiteral("uzun.xlsx"));
   EXPECT_EQ(prompts().calls().first().proposed, "Ekstre_Abdurrahman_Şerafettin_Karaosmanoğlu_20250305.xlsx");
@@ -1160,7 +1196,8 @@ TEST_F(StatementExport, LongNamesAndEmptyStatements) {
 
   const QString pdf = export_to(true, QStringLiteral("uzun.pdf"));
   const QString text = testsupport::pdf_text(pdf);
-  EXPECT_TRUE(text.contains(win->lang[QStringLiteral("pdf_no_data")])) << text.toStdString();
+  EXPECT_TRUE(text.contains(testsupport::part<AppContext>(*win).lang[QStringLiteral("pdf_no_data")]))
+      << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("TARİH")));
   EXPECT_TRUE(text.contains(QStringLiteral("Oluşturma Tarihi: 05.03.2025 14:30")));
 }

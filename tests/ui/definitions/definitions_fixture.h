@@ -14,7 +14,8 @@
 #include "core/database/db_adapters.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 
 namespace definitionstest {
 
@@ -56,7 +57,7 @@ class DefinitionsTest : public testsupport::WindowTest {
   // The fixture's language file has few texts; the messages under test read these.
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
     const std::pair<const char*, const char*> texts[] = {
         {"existing_item", "Zaten Kayıtlı"},
         {"product_name_type", "Ürün Adı"},
@@ -65,16 +66,17 @@ class DefinitionsTest : public testsupport::WindowTest {
         {"delete", "Sil"},
         {"confirm_delete_prompt", "Bu kaydı silmek istediğinizden emin misiniz?"},
     };
-    for (const auto& [key, text] : texts) win->lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+    for (const auto& [key, text] : texts)
+      testsupport::part<AppContext>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
   }
 
   Form form(const QString& type) const {
-    const QVariantMap f = win->stock_widgets.value(type).value(QStringLiteral("def_form")).toMap();
+    const QVariantMap f = testsupport::stock_widgets(*win).value(type).value(QStringLiteral("def_form")).toMap();
     const auto edit = [&f](const char* key) {
-      return ZivazezEdovaRaz::registry_widget<QLineEdit>(f, QString::fromLatin1(key));
+      return AppContext::registry_widget<QLineEdit>(f, QString::fromLatin1(key));
     };
     const auto box = [&f](const char* key) {
-      return ZivazezEdovaRaz::registry_widget<QComboBox>(f, QString::fromLatin1(key));
+      return AppContext::registry_widget<QComboBox>(f, QString::fromLatin1(key));
     };
     Form out;
     out.name = edit("product_name");
@@ -87,9 +89,9 @@ class DefinitionsTest : public testsupport::WindowTest {
     out.purchase_curr = box("purchase_curr");
     out.sale = edit("sale");
     out.sale_curr = box("sale_curr");
-    out.table = ZivazezEdovaRaz::registry_widget<QTableWidget>(f, QStringLiteral("table"));
-    out.update_btn = ZivazezEdovaRaz::registry_widget<QPushButton>(f, QStringLiteral("update_btn"));
-    out.delete_btn = ZivazezEdovaRaz::registry_widget<QPushButton>(f, QStringLiteral("delete_btn"));
+    out.table = AppContext::registry_widget<QTableWidget>(f, QStringLiteral("table"));
+    out.update_btn = AppContext::registry_widget<QPushButton>(f, QStringLiteral("update_btn"));
+    out.delete_btn = AppContext::registry_widget<QPushButton>(f, QStringLiteral("delete_btn"));
     return out;
   }
 
@@ -131,7 +133,7 @@ class DefinitionsTest : public testsupport::WindowTest {
   }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts_;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 }  // namespace definitionstest

@@ -8,11 +8,17 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QTabWidget>
 #include <QValidator>
 
 #include "definitions_fixture.h"
 #include "modules/stock/product_definition_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/definitions/definitions_screen.h"
+#include "ui/definitions/definitions_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 namespace {
 
@@ -29,7 +35,7 @@ class DefinitionPages : public DefinitionsTest {
   }
 
   QWidget* page(const QString& type) const {
-    auto* stocks = qobject_cast<QTabWidget*>(win->stocks_tab_widget.data());
+    auto* stocks = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).stocks_tab_widget.data());
     for (int i = 0; i < stocks->count(); ++i)
       if (stocks->widget(i)->objectName() == QStringLiteral("product_definitions_") + type) return stocks->widget(i);
     return nullptr;
@@ -44,17 +50,17 @@ class DefinitionPages : public DefinitionsTest {
     d.default_purchase_price = price;
     d.default_sale_price = price;
     d.sale_currency = QStringLiteral("USD");
-    win->_get_definition_manager(type)->add_item(d);
+    testsupport::part<AppContext>(*win)._get_definition_manager(type)->add_item(d);
     return d.id;
   }
 
   // Shows the window on the page of `type`, active, with the focus in its name field.
   void focus_page(const QString& type) {
-    win->show();
-    QApplication::setActiveWindow(win.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
-    auto* stocks = qobject_cast<QTabWidget*>(win->stocks_tab_widget.data());
-    win->tabs->setCurrentWidget(stocks);
+    testsupport::part<QMainWindow>(*win).show();
+    QApplication::setActiveWindow(&testsupport::part<QMainWindow>(*win));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&testsupport::part<QMainWindow>(*win)));
+    auto* stocks = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).stocks_tab_widget.data());
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(stocks);
     stocks->setCurrentWidget(page(type));
     form(type).name->setFocus();
   }
@@ -73,7 +79,7 @@ TEST_F(DefinitionPages, AdministratorGetsThreePagesAndTheCategoriesPage) {
     SCOPED_TRACE(e.type.toStdString());
     QWidget* p = page(e.type);
     ASSERT_TRUE(p);
-    const QVariantMap record = win->stock_widgets.value(e.type).value("def_form").toMap();
+    const QVariantMap record = testsupport::stock_widgets(*win).value(e.type).value("def_form").toMap();
     EXPECT_EQ(record.size(), 15);
     EXPECT_FALSE(record.value("workmanship").isValid());
     EXPECT_FALSE(record.value("workmanship_curr").isValid());
@@ -101,13 +107,16 @@ TEST_F(DefinitionPages, AdministratorGetsThreePagesAndTheCategoriesPage) {
   }
   EXPECT_EQ(form("Product").table->horizontalHeaderItem(1)->text(), "Milyemler");
 
-  ASSERT_TRUE(win->cat_name_entry);
-  ASSERT_TRUE(win->category_list_widget);
+  ASSERT_TRUE(testsupport::part<DefinitionsWidgets>(*win).cat_name_entry);
+  ASSERT_TRUE(testsupport::part<DefinitionsWidgets>(*win).category_list_widget);
   QStringList names;
-  for (int i = 0; i < win->category_list_widget->count(); ++i) names << win->category_list_widget->item(i)->text();
+  for (int i = 0; i < testsupport::part<DefinitionsWidgets>(*win).category_list_widget->count(); ++i)
+    names << testsupport::part<DefinitionsWidgets>(*win).category_list_widget->item(i)->text();
   EXPECT_EQ(names, (QStringList{"Altın", "Gümüş"}));
   QWidget* categories =
-      win->cat_name_entry->window() == win.get() ? win->cat_name_entry->parentWidget()->parentWidget() : nullptr;
+      testsupport::part<DefinitionsWidgets>(*win).cat_name_entry->window() == &testsupport::part<QMainWindow>(*win)
+          ? testsupport::part<DefinitionsWidgets>(*win).cat_name_entry->parentWidget()->parentWidget()
+          : nullptr;
   ASSERT_TRUE(categories);
   QStringList category_keys;
   for (QAction* action : categories->actions()) category_keys << action->shortcut().toString() + " " + action->text();
@@ -145,7 +154,7 @@ TEST_F(DefinitionPages, EnterInKaratAddsEnterInAMilyemDoesNothing) {
   f.sale_milyem->setText("0,760");
   f.purchase->setText("100");
   f.sale->setText("110");
-  QSignalSpy spy(win.get(), &ZivazezEdovaRaz::data_changed);
+  QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
   QTest::keyClick(f.sale_milyem, Qt::Key_Return);
   QTest::keyClick(f.purchase_milyem, Qt::Key_Enter);
   EXPECT_EQ(spy.count(), 0);
@@ -178,8 +187,8 @@ TEST_F(DefinitionPages, TableListsActiveDefinitionsInLowerCaseCodePointOrder) {
   add("Product", "İnci");  // lower-cases to i + U+0307, after plain "i"
   add("Product", "ince");
   const QString hidden = add("Product", "Eski");
-  win->product_manager->update_item(hidden, {{"is_active", false}});
-  win->_update_generic_product_definition_list("Product");
+  testsupport::part<AppContext>(*win).product_manager->update_item(hidden, {{"is_active", false}});
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Product");
 
   EXPECT_EQ(column0("Product"), (QStringList{"bilezik", "ince", "İnci", "Zincir", "Çeyrek Künye"}));
   QTableWidget* table = form("Product").table;
@@ -189,15 +198,15 @@ TEST_F(DefinitionPages, TableListsActiveDefinitionsInLowerCaseCodePointOrder) {
   EXPECT_EQ(table->item(3, 4)->text(), "1,250 TRY");
   EXPECT_EQ(table->item(3, 5)->text(), "1,250 USD");
   const QString id = table->item(3, 0)->data(Qt::UserRole).toString();
-  EXPECT_EQ(win->product_manager->find_by_id(id)->product_name, "Zincir");
+  EXPECT_EQ(testsupport::part<AppContext>(*win).product_manager->find_by_id(id)->product_name, "Zincir");
 }
 
 TEST_F(DefinitionPages, SelectingARowLoadsTheFormAndDeselectingClearsIt) {
   add("Ziynet", "Çeyrek", 0.916, 0.916, 1.75, 1250.5);
   add("Ziynet", "Yarım", 0.916, 0.916, 0.0);
   add("Product", "Zincir", 0.0, 0.925, 0.0, 1250.0);
-  win->_update_generic_product_definition_list("Ziynet");
-  win->_update_generic_product_definition_list("Product");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Ziynet");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Product");
 
   struct Case {
     QString type, name, gram, purchase_milyem, price;
@@ -230,13 +239,14 @@ TEST_F(DefinitionPages, SelectingARowLoadsTheFormAndDeselectingClearsIt) {
 
 TEST_F(DefinitionPages, ChangesReachOnlyTheirOwnTable) {
   const QString id = add("Scrap", "Hurda 22");
-  win->_update_generic_product_definition_list("Scrap");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Scrap");
   add("Ziynet", "Reşat");
-  QSignalSpy spy(win.get(), &ZivazezEdovaRaz::data_changed);
-  win->_emit_data_changed("product_definitions", {{"action", "after_insert"}, {"stock_type", "Scrap"}});
+  QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
+  testsupport::part<AppContext>(*win)._emit_data_changed("product_definitions",
+                                                         {{"action", "after_insert"}, {"stock_type", "Scrap"}});
   EXPECT_TRUE(column0("Ziynet").isEmpty());
-  win->scrap_manager->update_item(id, {{"product_name", "Hurda 22 Ayar"}});
-  win->_emit_data_changed("product_definitions", {{"action", "after_update"}});
+  testsupport::part<AppContext>(*win).scrap_manager->update_item(id, {{"product_name", "Hurda 22 Ayar"}});
+  testsupport::part<AppContext>(*win)._emit_data_changed("product_definitions", {{"action", "after_update"}});
   EXPECT_EQ(column0("Scrap"), QStringList{"Hurda 22 Ayar"});
   EXPECT_EQ(column0("Ziynet"), QStringList{"Reşat"});
   EXPECT_EQ(spy.count(), 2);

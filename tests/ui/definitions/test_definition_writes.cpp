@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <functional>
 
@@ -14,6 +15,10 @@
 #include "modules/stock/category_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/definitions/definitions_screen.h"
+#include "ui/definitions/definitions_widgets.h"
 
 namespace {
 
@@ -36,7 +41,7 @@ class DefinitionWrites : public DefinitionsTest {
     d.is_active = active;
     d.default_weight_gr = weight;
     d.category = category;
-    win->_get_definition_manager(type)->add_item(d);
+    testsupport::part<AppContext>(*win)._get_definition_manager(type)->add_item(d);
     return d.id;
   }
 
@@ -64,7 +69,8 @@ class DefinitionWrites : public DefinitionsTest {
   }
 
   void add_stock_row(const QString& type, const QString& name, double quantity) {
-    const QString depot = *win->depot_manager->get_id_by_name(core::get_default_depot_name());
+    const QString depot =
+        *testsupport::part<AppContext>(*win).depot_manager->get_id_by_name(core::get_default_depot_name());
     db().execute(QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, "
                                 "quantity, purchase_price_base) VALUES (UUID(), %s, %s, %s, %s, %s, 0)"),
                  {profile_id, depot, type, name, quantity});
@@ -78,7 +84,7 @@ class DefinitionWrites : public DefinitionsTest {
         .total_amount = 100.0,
         .currency = QStringLiteral("TRY"),
         .payment_method = QStringLiteral("Nakit")};
-    win->sale_manager->add_item(sale);
+    testsupport::part<AppContext>(*win).sale_manager->add_item(sale);
     return sale.id;
   }
 };
@@ -132,9 +138,9 @@ TEST_F(DefinitionWrites, AddCases) {
     c.adjust(f);
     const qint64 rows_before = count(QStringLiteral("product_definitions"));
     const qint64 events_before = events(QStringLiteral("product_definitions"), QStringLiteral("ADD"));
-    QSignalSpy spy(win.get(), &ZivazezEdovaRaz::data_changed);
+    QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
 
-    win->_add_product_definition(c.type);
+    testsupport::part<DefinitionsScreen>(*win)._add_product_definition(c.type);
 
     EXPECT_EQ(message_texts(), c.messages);
     if (c.stored_name.isEmpty()) {
@@ -160,7 +166,7 @@ TEST_F(DefinitionWrites, AddCases) {
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("product_definitions"));
     EXPECT_EQ(spy.at(0).at(1).toMap(), (QVariantMap{{"action", "after_insert"}, {"stock_type", c.type}}));
-    EXPECT_EQ(win->statusBar()->currentMessage(),
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
               QStringLiteral("Tanım '") + c.stored_name + QStringLiteral("' eklendi."));
     EXPECT_TRUE(f.name->text().isEmpty());
     EXPECT_TRUE(column0(c.type).contains(c.stored_name));
@@ -174,7 +180,7 @@ TEST_F(DefinitionWrites, AddWithACategoryNotYetInTheTableCreatesIt) {
   const Form f = form("Product");
   f.category->addItem(QStringLiteral("Pırlanta"));
   f.category->setCurrentText(QStringLiteral("Pırlanta"));
-  win->_add_product_definition("Product");
+  testsupport::part<DefinitionsScreen>(*win)._add_product_definition("Product");
   const auto category = db().fetch_one(QStringLiteral("SELECT id FROM categories WHERE name = 'Pırlanta'"));
   ASSERT_TRUE(category);
   const auto row =
@@ -193,9 +199,9 @@ TEST_F(DefinitionWrites, UpdateCases) {
   define("Product", "Eski Kolye", false);
   const QString hurda = define("Scrap", "Hurda 14", true, QString(), 2.5);
   const QString ceyrek = define("Ziynet", "Çeyrek", true, QString(), 1.75);
-  win->_update_generic_product_definition_list("Product");
-  win->_update_generic_product_definition_list("Scrap");
-  win->_update_generic_product_definition_list("Ziynet");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Product");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Scrap");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Ziynet");
 
   struct Case {
     const char* label;
@@ -241,7 +247,9 @@ TEST_F(DefinitionWrites, UpdateCases) {
        true,
        {},
        [this](const QVariantMap& row) {
-         EXPECT_EQ(win->product_manager->find_by_id(row.value("id").toString())->category, "Gümüş");
+         EXPECT_EQ(
+             testsupport::part<AppContext>(*win).product_manager->find_by_id(row.value("id").toString())->category,
+             "Gümüş");
        }},
       {"onto an inactive one",
        "Product",
@@ -253,7 +261,9 @@ TEST_F(DefinitionWrites, UpdateCases) {
        [this](const QVariantMap& row) {
          EXPECT_EQ(row.value("name").toString(), "Eski Kolye");
          EXPECT_EQ(row.value("is_active").toInt(), 1);
-         EXPECT_EQ(win->product_manager->find_by_id(row.value("id").toString())->category, "Gümüş");
+         EXPECT_EQ(
+             testsupport::part<AppContext>(*win).product_manager->find_by_id(row.value("id").toString())->category,
+             "Gümüş");
        }},
       {"weight kept off the Ziynet page",
        "Scrap",
@@ -281,9 +291,9 @@ TEST_F(DefinitionWrites, UpdateCases) {
     c.edit(f);
     const QString typed = f.name->text();
     const qint64 updates_before = events(QStringLiteral("product_definitions"), QStringLiteral("UPDATE"));
-    QSignalSpy spy(win.get(), &ZivazezEdovaRaz::data_changed);
+    QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
 
-    win->_update_product_definition(c.type);
+    testsupport::part<DefinitionsScreen>(*win)._update_product_definition(c.type);
 
     EXPECT_EQ(message_texts(), c.messages);
     EXPECT_EQ(events(QStringLiteral("product_definitions"), QStringLiteral("UPDATE")),
@@ -291,23 +301,24 @@ TEST_F(DefinitionWrites, UpdateCases) {
     EXPECT_EQ(spy.count(), c.written ? 1 : 0);
     if (c.written) {
       EXPECT_EQ(spy.at(0).at(1).toMap(), (QVariantMap{{"action", "after_update"}, {"stock_type", c.type}}));
-      EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("Tanım güncellendi."));
+      EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+                QStringLiteral("Tanım güncellendi."));
     } else {
       EXPECT_EQ(f.name->text(), typed);
     }
     c.check(definition_row(c.id));
     // Put the name back for the next case.
-    win->product_manager->update_item(kolye, {{"product_name", "Kolye"}});
-    win->_update_generic_product_definition_list(c.type);
+    testsupport::part<AppContext>(*win).product_manager->update_item(kolye, {{"product_name", "Kolye"}});
+    testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list(c.type);
   }
   EXPECT_EQ(definitions_named("Product", "Eski Kolye"), 1);
 }
 
 TEST_F(DefinitionWrites, UpdateWithNothingSelectedDoesNothing) {
   define("Scrap", "Hurda 22");
-  win->_update_generic_product_definition_list("Scrap");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Scrap");
   fill("Scrap", "Başka");
-  win->_update_product_definition("Scrap");
+  testsupport::part<DefinitionsScreen>(*win)._update_product_definition("Scrap");
   EXPECT_TRUE(prompts_->calls().isEmpty());
   EXPECT_EQ(events(QStringLiteral("product_definitions"), QStringLiteral("UPDATE")), 0);
 }
@@ -320,12 +331,13 @@ TEST_F(DefinitionWrites, DeleteCases) {
   const QString sold = define("Product", "Satılmış");
   add_sale("Satılmış");
   const QString old_sale_only = define("Product", "Eski Satış");
-  win->sale_manager->delete_item(add_sale("Eski Satış"));
+  testsupport::part<AppContext>(*win).sale_manager->delete_item(add_sale("Eski Satış"));
   const QString unused = define("Ziynet", "Yarım");
   const QString kept = define("Ziynet", "Tam");
   // Stock of the same name in another type does not make a Product definition used.
   add_stock_row("Scrap", "Tam", 1);
-  for (const char* type : {"Product", "Scrap", "Ziynet"}) win->_update_generic_product_definition_list(type);
+  for (const char* type : {"Product", "Scrap", "Ziynet"})
+    testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list(type);
 
   struct Case {
     const char* label;
@@ -405,13 +417,13 @@ TEST_F(DefinitionWrites, DeleteCases) {
     SCOPED_TRACE(c.label);
     fresh_prompts();
     prompts_->answer(c.answer);
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     ASSERT_TRUE(select(c.type, c.name));
     const qint64 updates = events(QStringLiteral("product_definitions"), QStringLiteral("UPDATE"));
     const qint64 deletes = events(QStringLiteral("product_definitions"), QStringLiteral("DELETE"));
-    QSignalSpy spy(win.get(), &ZivazezEdovaRaz::data_changed);
+    QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
 
-    win->_delete_product_definition(c.type);
+    testsupport::part<DefinitionsScreen>(*win)._delete_product_definition(c.type);
 
     EXPECT_EQ(message_texts(), c.messages);
     const QVariantMap row = definition_row(c.id);
@@ -421,7 +433,7 @@ TEST_F(DefinitionWrites, DeleteCases) {
               updates + (c.event == QLatin1String("UPDATE") ? 1 : 0));
     EXPECT_EQ(events(QStringLiteral("product_definitions"), QStringLiteral("DELETE")),
               deletes + (c.event == QLatin1String("DELETE") ? 1 : 0));
-    EXPECT_EQ(win->statusBar()->currentMessage(), c.status);
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), c.status);
     if (c.event.isEmpty()) {
       EXPECT_EQ(spy.count(), 0);
       EXPECT_TRUE(column0(c.type).contains(c.name));
@@ -440,9 +452,9 @@ TEST_F(DefinitionWrites, HasIsNeverDeletedNorDeactivatedInAnyType) {
     SCOPED_TRACE(type.toStdString());
     fresh_prompts();
     const QString id = define(type, name);
-    win->_update_generic_product_definition_list(type);
+    testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list(type);
     ASSERT_TRUE(select(type, name));
-    win->_delete_product_definition(type);
+    testsupport::part<DefinitionsScreen>(*win)._delete_product_definition(type);
     EXPECT_EQ(
         message_texts(),
         QStringList{"Kritik Uyarı | Sistemin temel yapıtaşı olan 'Has' tanımı silinemez ve devre dışı bırakılamaz!"});
@@ -464,7 +476,7 @@ TEST_F(DefinitionWrites, EmployeeWithoutDeleteAllIsRefusedBeforeTheSelectionIsRe
     if (selected) {
       ASSERT_TRUE(select("Scrap", "Hurda 8"));
     }
-    win->_delete_product_definition("Scrap");
+    testsupport::part<DefinitionsScreen>(*win)._delete_product_definition("Scrap");
     EXPECT_EQ(message_texts(), QStringList{refusal});
     EXPECT_EQ(prompts_->calls().first().icon, prompts::Icon::Critical);
   }
@@ -472,8 +484,8 @@ TEST_F(DefinitionWrites, EmployeeWithoutDeleteAllIsRefusedBeforeTheSelectionIsRe
 
   // The same right guards the categories.
   fresh_prompts();
-  win->category_list_widget->setCurrentRow(0);
-  win->_delete_category();
+  testsupport::part<DefinitionsWidgets>(*win).category_list_widget->setCurrentRow(0);
+  testsupport::part<DefinitionsScreen>(*win)._delete_category();
   EXPECT_EQ(message_texts(), QStringList{refusal});
   EXPECT_EQ(count(QStringLiteral("categories")), 2);
 }
@@ -483,7 +495,7 @@ TEST_F(DefinitionWrites, EmployeeWithoutDeleteAllIsRefusedBeforeTheSelectionIsRe
 TEST_F(DefinitionWrites, AFailedUpdateOrDeactivationShowsTheErrorAndKeepsTheForm) {
   define("Scrap", "Kilitli");
   add_stock_row("Scrap", "Kilitli", 1);
-  win->_update_generic_product_definition_list("Scrap");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Scrap");
   db().execute(
       QStringLiteral("CREATE TRIGGER no_definition_update BEFORE UPDATE ON product_definitions FOR EACH ROW "
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tanımlar kilitli'"));
@@ -492,20 +504,20 @@ TEST_F(DefinitionWrites, AFailedUpdateOrDeactivationShowsTheErrorAndKeepsTheForm
     std::function<void()> act;
   };
   const std::vector<Case> cases{
-      {"update", [this] { win->_update_product_definition("Scrap"); }},
+      {"update", [this] { testsupport::part<DefinitionsScreen>(*win)._update_product_definition("Scrap"); }},
       {"deactivation",
        [this] {
          prompts_->answer("Evet");
-         win->_delete_product_definition("Scrap");
+         testsupport::part<DefinitionsScreen>(*win)._delete_product_definition("Scrap");
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     fresh_prompts();
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     ASSERT_TRUE(select("Scrap", "Kilitli"));
     form("Scrap").karat->setText("18");
-    QSignalSpy spy(win.get(), &ZivazezEdovaRaz::data_changed);
+    QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
     testsupport::LogLines log;
 
     c.act();
@@ -516,7 +528,7 @@ TEST_F(DefinitionWrites, AFailedUpdateOrDeactivationShowsTheErrorAndKeepsTheForm
     EXPECT_EQ(box.title, QStringLiteral("Hata"));
     EXPECT_EQ(box.text, QStringLiteral("Kayıt yazılamadı."));
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_TRUE(win->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage().isEmpty());
     EXPECT_EQ(form("Scrap").name->text(), QStringLiteral("Kilitli"));
     EXPECT_EQ(form("Scrap").karat->text(), QStringLiteral("18"));
     EXPECT_GE(log.count_containing("tanımlar kilitli"), 1);
@@ -533,9 +545,9 @@ TEST_F(DefinitionWrites, AFailedAddSaysSoAndLogsTheServersWords) {
       QStringLiteral("CREATE TRIGGER no_definition_insert BEFORE INSERT ON product_definitions FOR EACH ROW "
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'ekleme kapalı'"));
   fill("Scrap", "Yeni Hurda");
-  QSignalSpy spy(win.get(), &ZivazezEdovaRaz::data_changed);
+  QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
   testsupport::LogLines log;
-  win->_add_product_definition("Scrap");
+  testsupport::part<DefinitionsScreen>(*win)._add_product_definition("Scrap");
   ASSERT_EQ(prompts_->calls().size(), 1);
   EXPECT_EQ(prompts_->calls().first().title, QStringLiteral("Hata"));
   EXPECT_EQ(prompts_->calls().first().text, QStringLiteral("Kayıt yazılamadı."));
@@ -563,22 +575,24 @@ TEST_F(DefinitionWrites, CategoryAddCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     fresh_prompts();
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     const qint64 rows = count(QStringLiteral("categories"));
     const qint64 adds = events(QStringLiteral("categories"), QStringLiteral("ADD"));
-    win->cat_name_entry->setText(QString::fromUtf8(c.typed));
-    win->_add_category();
+    testsupport::part<DefinitionsWidgets>(*win).cat_name_entry->setText(QString::fromUtf8(c.typed));
+    testsupport::part<DefinitionsScreen>(*win)._add_category();
     EXPECT_EQ(message_texts(), c.messages);
-    EXPECT_EQ(win->statusBar()->currentMessage(), c.status);
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), c.status);
     const bool written = !c.status.isEmpty();
     EXPECT_EQ(count(QStringLiteral("categories")), rows + (written ? 1 : 0));
     EXPECT_EQ(events(QStringLiteral("categories"), QStringLiteral("ADD")), adds + (written ? 1 : 0));
-    EXPECT_EQ(win->cat_name_entry->text(), written ? QString() : QString::fromUtf8(c.typed));
+    EXPECT_EQ(testsupport::part<DefinitionsWidgets>(*win).cat_name_entry->text(),
+              written ? QString() : QString::fromUtf8(c.typed));
   }
   QStringList listed;
-  for (int i = 0; i < win->category_list_widget->count(); ++i) listed << win->category_list_widget->item(i)->text();
+  for (int i = 0; i < testsupport::part<DefinitionsWidgets>(*win).category_list_widget->count(); ++i)
+    listed << testsupport::part<DefinitionsWidgets>(*win).category_list_widget->item(i)->text();
   QStringList stored;
-  for (const auto& category : win->category_manager->get_all()) stored << category.name;
+  for (const auto& category : testsupport::part<AppContext>(*win).category_manager->get_all()) stored << category.name;
   EXPECT_EQ(listed, stored);  // the manager's order, not sorted
   EXPECT_EQ(stored.size(), 4);
   EXPECT_EQ(count(QStringLiteral("categories WHERE name = 'Pırlanta'")), 1);
@@ -586,36 +600,41 @@ TEST_F(DefinitionWrites, CategoryAddCases) {
 
 TEST_F(DefinitionWrites, DeletingACategoryInUseNeedsNoQuestionAndDefinitionsFallBackToGold) {
   define("Product", "Kol Saati", true, QString(), 0.0, QStringLiteral("Saat"));
-  win->_refresh_category_list();
+  testsupport::part<DefinitionsScreen>(*win)._refresh_category_list();
   QStringList before;
-  for (int i = 0; i < win->category_list_widget->count(); ++i) before << win->category_list_widget->item(i)->text();
+  for (int i = 0; i < testsupport::part<DefinitionsWidgets>(*win).category_list_widget->count(); ++i)
+    before << testsupport::part<DefinitionsWidgets>(*win).category_list_widget->item(i)->text();
   const int row = static_cast<int>(before.indexOf(QStringLiteral("Saat")));
   ASSERT_GE(row, 0);
-  win->category_list_widget->setCurrentRow(row);
+  testsupport::part<DefinitionsWidgets>(*win).category_list_widget->setCurrentRow(row);
 
-  win->_delete_category();
+  testsupport::part<DefinitionsScreen>(*win)._delete_category();
 
   EXPECT_TRUE(prompts_->calls().isEmpty());
   EXPECT_EQ(count(QStringLiteral("categories WHERE name = 'Saat'")), 0);
   EXPECT_EQ(events(QStringLiteral("categories"), QStringLiteral("DELETE")), 1);
   before.removeAt(row);
   QStringList after;
-  for (int i = 0; i < win->category_list_widget->count(); ++i) after << win->category_list_widget->item(i)->text();
+  for (int i = 0; i < testsupport::part<DefinitionsWidgets>(*win).category_list_widget->count(); ++i)
+    after << testsupport::part<DefinitionsWidgets>(*win).category_list_widget->item(i)->text();
   EXPECT_EQ(after, before);
-  EXPECT_EQ(win->product_manager->find_by_attribute("product_name", "Kol Saati")->category, QStringLiteral("Altın"));
+  EXPECT_EQ(
+      testsupport::part<AppContext>(*win).product_manager->find_by_attribute("product_name", "Kol Saati")->category,
+      QStringLiteral("Altın"));
 
   // Nothing current: nothing happens.
-  win->category_list_widget->setCurrentItem(nullptr);
-  win->_delete_category();
+  testsupport::part<DefinitionsWidgets>(*win).category_list_widget->setCurrentItem(nullptr);
+  testsupport::part<DefinitionsScreen>(*win)._delete_category();
   EXPECT_EQ(count(QStringLiteral("categories")), 2);
 }
 
 TEST_F(DefinitionWrites, ANewCategoryManagerBringsADeletedDefaultBack) {
-  const auto silver = win->category_manager->find_by_attribute("name", QStringLiteral("Gümüş"));
+  const auto silver =
+      testsupport::part<AppContext>(*win).category_manager->find_by_attribute("name", QStringLiteral("Gümüş"));
   ASSERT_TRUE(silver);
-  ASSERT_TRUE(win->category_manager->delete_item(silver->id));
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).category_manager->delete_item(silver->id));
   EXPECT_EQ(count(QStringLiteral("categories WHERE name = 'Gümüş'")), 0);
-  stock::CategoryManager again(*win->data_manager);
+  stock::CategoryManager again(*testsupport::part<AppContext>(*win).data_manager);
   EXPECT_EQ(count(QStringLiteral("categories WHERE name = 'Gümüş'")), 1);
   EXPECT_EQ(again.get_category_names(), (QStringList{"Altın", "Gümüş"}));
 }

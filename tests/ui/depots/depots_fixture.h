@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -24,8 +25,10 @@
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/depots/depot_content_model.h"
-#include "ui/window/main_window.h"
+#include "ui/depots/depots_widgets.h"
 
 namespace depotstest {
 
@@ -65,16 +68,18 @@ class DepotsPageTest : public testsupport::WindowTest {
   // The window, through its start-up load, on its depots page (a hidden page is not filled).
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-    win->_open_depots_tab();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    testsupport::open_depots_tab(*win);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->held(); }, 5000));
   }
   QString add_depot(const QString& name) {
     core::db::Depot depot{.name = name};
-    win->depot_manager->add_item(depot);
+    testsupport::part<AppContext>(*win).depot_manager->add_item(depot);
     return depot.id;
   }
-  QString depot_id(const QString& name) { return win->depot_manager->get_id_by_name(name).value_or(QString()); }
+  QString depot_id(const QString& name) {
+    return testsupport::part<AppContext>(*win).depot_manager->get_id_by_name(name).value_or(QString());
+  }
   // A stock row written as the stock manager writes it.
   QString add_stock(const QString& type, const QString& item, double qty, double price, const QString& depot,
                     const QString& barcode = QString(), double grams = 0) {
@@ -82,12 +87,14 @@ class DepotsPageTest : public testsupport::WindowTest {
     s.purchase_price_base = price;
     s.unique_barcode = barcode;
     s.quantity_gr = grams;
-    win->_get_stock_manager(type)->add_item(s);
+    testsupport::part<AppContext>(*win)._get_stock_manager(type)->add_item(s);
     return s.id;
   }
 
-  QComboBox* selector() const { return win->depot_selector_combo.data(); }
-  DepotContentModel* model() const { return qobject_cast<DepotContentModel*>(win->depot_content_table->model()); }
+  QComboBox* selector() const { return testsupport::part<DepotsWidgets>(*win).depot_selector_combo.data(); }
+  DepotContentModel* model() const {
+    return qobject_cast<DepotContentModel*>(testsupport::part<DepotsWidgets>(*win).depot_content_table->model());
+  }
   // Each selector entry as "text|id".
   QStringList selector_entries() const {
     QStringList out;
@@ -96,7 +103,7 @@ class DepotsPageTest : public testsupport::WindowTest {
     return out;
   }
   static QStringList items(const QComboBox* combo) { return testsupport::combo_items(combo); }
-  QString status() const { return win->statusBar()->currentMessage(); }
+  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
   qint64 count(const QString& sql, const core::Params& params = {}) {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
   }
@@ -107,7 +114,7 @@ class DepotsPageTest : public testsupport::WindowTest {
   }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 }  // namespace depotstest

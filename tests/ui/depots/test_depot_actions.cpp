@@ -3,10 +3,15 @@
 // through the real piece picker.
 
 #include "depots_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/depots/depots_screen.h"
+#include "ui/depots/depots_widgets.h"
 #include "ui/gold_batch/modal_driver.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -19,7 +24,7 @@ class DepotActions : public depotstest::DepotsPageTest {
   void SetUp() override {
     DepotsPageTest::SetUp();
     open();
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   }
   void choose(const QString& id) { selector()->setCurrentIndex(selector()->findData(id)); }
   // Ticks the first `n` pieces of the picker when it opens, or the pieces `tick` names, and confirms.
@@ -36,10 +41,10 @@ class DepotActions : public depotstest::DepotsPageTest {
     });
   }
   void fill(const QString& target, int type, const QString& product, const QString& qty) {
-    win->depot_trans_dest_combo->setCurrentText(target);
-    win->depot_trans_type_combo->setCurrentIndex(type);
-    win->depot_trans_product_combo->setCurrentText(product);
-    win->depot_trans_qty_entry->setText(qty);
+    testsupport::part<DepotsWidgets>(*win).depot_trans_dest_combo->setCurrentText(target);
+    testsupport::part<DepotsWidgets>(*win).depot_trans_type_combo->setCurrentIndex(type);
+    testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo->setCurrentText(product);
+    testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->setText(qty);
   }
   qint64 logs() { return count("stock_movements WHERE operation_type = 'Transfer'"); }
   QString depot_of(const QString& barcode) {
@@ -69,10 +74,10 @@ TEST_F(DepotActions, AddRefusalsAndFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     const qsizetype calls = prompts->calls().size();
     prompts->answer(c.typed);
-    win->_add_depot();
+    testsupport::part<DepotsScreen>(*win)._add_depot();
     ASSERT_GT(prompts->calls().size(), calls);
     const PromptCall& ask = prompts->calls()[calls];
     EXPECT_EQ(ask.kind, PromptCall::Kind::TextInput);
@@ -93,9 +98,9 @@ TEST_F(DepotActions, AddRefusalsAndFailures) {
 
   // A deleted name may come back as a new depot.
   const QString old_id = depot_id("Şube");
-  win->depot_manager->delete_item(old_id);
+  testsupport::part<AppContext>(*win).depot_manager->delete_item(old_id);
   prompts->answer("Şube");
-  win->_add_depot();
+  testsupport::part<DepotsScreen>(*win)._add_depot();
   const QString new_id = depot_id("Şube");
   EXPECT_FALSE(new_id.isEmpty());
   EXPECT_NE(new_id, old_id);
@@ -106,22 +111,22 @@ TEST_F(DepotActions, AddRefusalsAndFailures) {
 
 TEST_F(DepotActions, RenameKeepsTheDepotChosenAndReportsAFailedWrite) {
   const QString id = add_depot("Vitrin");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   choose(id);
 
   prompts->answer(" Vitrin 2 ");
-  win->_edit_depot();
+  testsupport::part<DepotsScreen>(*win)._edit_depot();
   EXPECT_EQ(prompts->calls().last().proposed, "Vitrin");
-  EXPECT_EQ(win->depot_manager->find_by_id(id)->name, "Vitrin 2");
+  EXPECT_EQ(testsupport::part<AppContext>(*win).depot_manager->find_by_id(id)->name, "Vitrin 2");
   EXPECT_EQ(selector()->currentData().toString(), id);
   EXPECT_EQ(selector()->currentText(), "Vitrin 2");
   EXPECT_EQ(status(), "Kaydedildi: Vitrin 2");
 
   // The same name again: nothing written, the saved text all the same.
-  win->statusBar()->clearMessage();
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   const QString stamp = db().fetch_one("SELECT updated_at FROM depots WHERE id = %s", {id})->value("updated_at").toString();
   prompts->answer("Vitrin 2");
-  win->_edit_depot();
+  testsupport::part<DepotsScreen>(*win)._edit_depot();
   EXPECT_EQ(db().fetch_one("SELECT updated_at FROM depots WHERE id = %s", {id})->value("updated_at").toString(), stamp);
   EXPECT_EQ(status(), "Kaydedildi: Vitrin 2");
 
@@ -135,13 +140,13 @@ TEST_F(DepotActions, RenameKeepsTheDepotChosenAndReportsAFailedWrite) {
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.text.toStdString());
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     prompts->answer(f.typed);
     if (f.drop_row)
       prompts->on_call = [this, id](const PromptCall& call) {
         if (call.kind == PromptCall::Kind::TextInput) db().execute_non_query("DELETE FROM depots WHERE id = %s", {id});
       };
-    win->_edit_depot();
+    testsupport::part<DepotsScreen>(*win)._edit_depot();
     prompts->on_call = nullptr;
     const PromptCall* box = last_box();
     ASSERT_TRUE(box);
@@ -161,7 +166,7 @@ TEST_F(DepotActions, DeleteNeedsTheRightAndAnEmptyDepot) {
   add_depot("Ortak");
   add_stock("Scrap", "Hurda", 0, 10, "Sıfır");  // emptied row: still ties the depot
   add_stock("Ziynet", "Çeyrek", 1, 10, "Ortak");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
 
   struct Case {
     QString id;
@@ -176,7 +181,7 @@ TEST_F(DepotActions, DeleteNeedsTheRightAndAnEmptyDepot) {
     SCOPED_TRACE(c.box_text.toStdString());
     choose(c.id);
     prompts->answer("Evet");
-    win->_delete_depot();
+    testsupport::part<DepotsScreen>(*win)._delete_depot();
     const PromptCall* box = last_box();
     ASSERT_TRUE(box);
     if (c.deleted) {
@@ -195,7 +200,7 @@ TEST_F(DepotActions, DeleteNeedsTheRightAndAnEmptyDepot) {
   win.reset();
   open(employee_user("Ali", {"perm_depots", "delete_stock"}));
   prompts->answer(0);
-  win->_delete_depot();
+  testsupport::part<DepotsScreen>(*win)._delete_depot();
   const PromptCall* box = last_box();
   ASSERT_TRUE(box);
   EXPECT_EQ(box->title, "Yetki Hatası");
@@ -205,7 +210,7 @@ TEST_F(DepotActions, DeleteNeedsTheRightAndAnEmptyDepot) {
 TEST_F(DepotActions, BulkTransferThroughThePage) {
   add_depot("Şube");
   add_stock("Scrap", "Hurda 22", 5, 100, "Merkez");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   choose(depot_id("Merkez"));
 
   struct Case {
@@ -220,12 +225,12 @@ TEST_F(DepotActions, BulkTransferThroughThePage) {
   for (const Case& c : refusals) {
     SCOPED_TRACE(c.text.toStdString());
     fill(c.target, 1, c.product, c.qty);
-    win->_execute_general_depot_transfer();
+    testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
     const PromptCall* box = last_box();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->title, c.title);
     EXPECT_EQ(box->text, c.text);
-    EXPECT_EQ(win->depot_trans_qty_entry->text(), c.qty);
+    EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->text(), c.qty);
     EXPECT_EQ(logs(), 0);
   }
 
@@ -234,7 +239,7 @@ TEST_F(DepotActions, BulkTransferThroughThePage) {
       "CREATE TRIGGER refuse_log BEFORE INSERT ON stock_movements FOR EACH ROW "
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'log refused'");
   fill("Şube", 1, "Hurda 22", "2,5");
-  win->_execute_general_depot_transfer();
+  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
   db().execute_non_query("DROP TRIGGER refuse_log");
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->title, "Hata");
@@ -243,10 +248,10 @@ TEST_F(DepotActions, BulkTransferThroughThePage) {
   EXPECT_EQ(count("stock_items WHERE depot_id = %s", {depot_id("Şube")}), 0);
 
   const qsizetype calls = prompts->calls().size();
-  win->_execute_general_depot_transfer();
+  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
   EXPECT_EQ(prompts->calls().size(), calls);
   EXPECT_EQ(status(), "Transfer Başarılı.");
-  EXPECT_TRUE(win->depot_trans_qty_entry->text().isEmpty());
+  EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->text().isEmpty());
   EXPECT_EQ(logs(), 1);
   EXPECT_EQ(model()->cell_text(0, 3), "2.500 gr");
 }
@@ -254,22 +259,22 @@ TEST_F(DepotActions, BulkTransferThroughThePage) {
 TEST_F(DepotActions, GoldMovesPieceByPieceThroughThePicker) {
   add_depot("Şube");
   for (int i = 1; i <= 4; ++i) add_stock("Product", "Bilezik", 1, 100, "Merkez", QStringLiteral("B%1").arg(i), 5);
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   choose(depot_id("Merkez"));
 
   fill("Şube", 0, "Bilezik", "1,5");
-  win->_execute_general_depot_transfer();
+  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
   EXPECT_EQ(last_box()->text, "Altın transferi tam sayı (Adet) olmalıdır.");
   fill("Şube", 0, "Bilezik", "5");
-  win->_execute_general_depot_transfer();
+  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
   EXPECT_EQ(last_box()->title, "Yetersiz Stok");
   EXPECT_EQ(last_box()->text, "'Merkez' deposunda yeterli 'Bilezik' yok.\nMevcut: 4 Adet");
 
   // Cancelling the picker writes nothing and keeps the form.
   driver.expect<stock::BarcodeSaleSelectionDialog>([](stock::BarcodeSaleSelectionDialog* picker) { picker->reject(); });
   fill("Şube", 0, "Bilezik", "3");
-  win->_execute_general_depot_transfer();
-  EXPECT_EQ(win->depot_trans_qty_entry->text(), "3");
+  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->text(), "3");
   EXPECT_EQ(logs(), 0);
 
   // One piece's row refuses its write midway: nothing moves, the form keeps its values.
@@ -278,22 +283,22 @@ TEST_F(DepotActions, GoldMovesPieceByPieceThroughThePicker) {
       "BEGIN IF NEW.unique_barcode = 'B2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
   QStringList listed;
   expect_picker(3, &listed, {"B1", "B2", "B3"});
-  win->_execute_general_depot_transfer();
+  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
   db().execute_non_query("DROP TRIGGER stop_second");
   listed.sort();
   EXPECT_EQ(listed, (QStringList{"B1", "B2", "B3", "B4"}));
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_TRUE(last_box()->text.startsWith("Transfer başarısız:\n"));
-  EXPECT_EQ(win->depot_trans_qty_entry->text(), "3");
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->text(), "3");
   for (const char* code : {"B1", "B2", "B3", "B4"}) EXPECT_EQ(depot_of(code), "Merkez") << code;
   EXPECT_EQ(logs(), 0);
 
   expect_picker(3);
-  win->_execute_general_depot_transfer();
+  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
   EXPECT_EQ(driver.handled(), 3);
   EXPECT_EQ(status(), "Transfer Başarılı: 3 adet altın taşındı.");
-  EXPECT_TRUE(win->depot_trans_qty_entry->text().isEmpty());
+  EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->text().isEmpty());
   int moved = 0;
   for (const char* code : {"B1", "B2", "B3", "B4"}) moved += depot_of(code) == "Şube" ? 1 : 0;
   EXPECT_EQ(moved, 3);

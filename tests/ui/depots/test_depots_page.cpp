@@ -4,9 +4,13 @@
 
 #include "depots_fixture.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/depots/depots_widgets.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -20,14 +24,14 @@ TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
   const QString piece = add_stock("Product", "Bilezik", 1, 100, "Merkez", "B-1", 12.5);
   add_stock("Ziynet", "Çeyrek", 2, 1500, "Merkez");
   add_stock("Scrap", "Hurda 22", 0, 10, "Merkez");  // emptied: not listed
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
 
-  QWidget* page = win->findChild<QWidget*>("depots_tab");
+  QWidget* page = testsupport::part<QMainWindow>(*win).findChild<QWidget*>("depots_tab");
   ASSERT_TRUE(page);
   EXPECT_EQ(selector_entries(), QStringList{"Merkez|" + merkez});
-  EXPECT_TRUE(win->edit_depot_btn->isEnabled());
-  EXPECT_TRUE(win->delete_depot_btn->isEnabled());
-  EXPECT_EQ(win->delete_depot_btn->objectName(), "dangerButton");
+  EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).edit_depot_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).delete_depot_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).delete_depot_btn->objectName(), "dangerButton");
   ASSERT_EQ(model()->rowCount(), 2);
   EXPECT_EQ(model()->cell_text(0, 0), "Altın");
   EXPECT_EQ(model()->cell_text(0, 2), "B-1");
@@ -38,102 +42,105 @@ TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
   const QVariantMap record = model()->index(0, 0).data(Qt::UserRole).toMap();
   EXPECT_EQ(record.value("id").toString(), piece);
   EXPECT_EQ(record.value("manager").toString(), "product");
-  EXPECT_EQ(win->depot_total_value_label->text(), "Total Value: 4,250 TRY");
-  EXPECT_EQ(items(win->depot_trans_dest_combo), QStringList{"Merkez"});
-  EXPECT_EQ(items(win->depot_trans_type_combo), (QStringList{"Altın", "Hurda", "Ziynet"}));
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_total_value_label->text(), "Total Value: 4,250 TRY");
+  EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_dest_combo), QStringList{"Merkez"});
+  EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_type_combo),
+            (QStringList{"Altın", "Hurda", "Ziynet"}));
   // The product list is filled with the content once the page is shown.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return win->depot_trans_product_combo->count() == 1; }, 10000));
-  EXPECT_EQ(win->depot_trans_product_combo->itemText(0), "Bilezik");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo->count() == 1; }, 10000));
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo->itemText(0), "Bilezik");
   // Keys missing from the language file show as the keys.
   EXPECT_EQ(page->findChild<QGroupBox*>()->title(), "manage_depots");
 }
 
 TEST_F(DepotsPageTest, AHiddenPageIsFilledWhenShown) {
   win = open_window();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
   // The window opened on its dashboard: the depot was not read, nor is it on a refresh.
   EXPECT_TRUE(model()->held());
   add_stock("Product", "Bilezik", 1, 100, "Merkez", "B-1", 5);
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   EXPECT_TRUE(model()->held());
   EXPECT_EQ(model()->rowCount(), 0);
-  EXPECT_EQ(win->depot_trans_product_combo->count(), 0);
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo->count(), 0);
   EXPECT_EQ(selector()->currentText(), "Merkez");
 
-  win->_open_depots_tab();
+  testsupport::open_depots_tab(*win);
   ASSERT_TRUE(QTest::qWaitFor([this] { return model()->rowCount() == 1; }, 5000));
   EXPECT_FALSE(model()->held());
   EXPECT_EQ(model()->cell_text(0, 2), "B-1");
-  EXPECT_EQ(items(win->depot_trans_product_combo), QStringList{"Bilezik"});
-  EXPECT_EQ(win->depot_total_value_label->text(), "Total Value: 500 TRY");
+  EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo), QStringList{"Bilezik"});
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_total_value_label->text(), "Total Value: 500 TRY");
 }
 
 TEST_F(DepotsPageTest, StaffWithoutDepotsSeesAnEmptyPage) {
   open(employee_user("Ali", {"perm_depots"}));
   EXPECT_EQ(selector()->count(), 0);
   EXPECT_EQ(selector()->currentIndex(), -1);
-  EXPECT_FALSE(win->edit_depot_btn->isEnabled());
-  EXPECT_FALSE(win->delete_depot_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<DepotsWidgets>(*win).edit_depot_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<DepotsWidgets>(*win).delete_depot_btn->isEnabled());
   EXPECT_EQ(model()->rowCount(), 0);
-  EXPECT_EQ(win->depot_total_value_label->text(), "Total Value: 0.00");
-  EXPECT_EQ(win->depot_trans_dest_combo->count(), 0);
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_total_value_label->text(), "Total Value: 0.00");
+  EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_dest_combo->count(), 0);
 }
 
 TEST_F(DepotsPageTest, TwinNamesKeepTheirIdsAndStaffSeesOnlyItsOwn) {
   open();
   const QString a = add_depot("Şube");
   const QString b = add_depot("Şube");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   QStringList entries = selector_entries();
   entries.sort();
   QStringList expected{"Merkez|" + depot_id("Merkez"), "Şube|" + a, "Şube|" + b};
   expected.sort();
   EXPECT_EQ(entries, expected);
-  EXPECT_EQ(items(win->depot_trans_dest_combo), (QStringList{"Merkez", "Şube", "Şube"}));
+  EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_dest_combo),
+            (QStringList{"Merkez", "Şube", "Şube"}));
 
   win.reset();
   open(employee_user("Ali", {"perm_depots"}, {b}));
   EXPECT_EQ(selector_entries(), QStringList{"Şube|" + b});
-  EXPECT_EQ(items(win->depot_trans_dest_combo), QStringList{"Şube"});
-  EXPECT_TRUE(win->edit_depot_btn->isEnabled());
+  EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_dest_combo), QStringList{"Şube"});
+  EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).edit_depot_btn->isEnabled());
 }
 
 TEST_F(DepotsPageTest, RefreshKeepsTheSelectionByIdAndFiresNoFilter) {
   open();
   add_depot("Depo 1");
   const QString second = add_depot("Depo 2");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   selector()->setCurrentIndex(selector()->findData(second));
   QComboBox* filter =
-      ZivazezEdovaRaz::registry_widget<QComboBox>(win->stock_widgets.value("Product"), "depot_filter_combo");
+      AppContext::registry_widget<QComboBox>(testsupport::stock_widgets(*win).value("Product"), "depot_filter_combo");
   ASSERT_TRUE(filter);
   filter->setCurrentIndex(filter->findText("Depo 2"));
   // A counter page's depot choice, registered as the counter pages register it.
   QComboBox counter_depot;
-  QVariantMap ziynet = win->stock_widgets.value("Ziynet");
-  ziynet.insert("Sale", QVariantMap{{"pos_depot_combo", ZivazezEdovaRaz::registry_value(&counter_depot)}});
-  win->stock_widgets.insert("Ziynet", ziynet);
+  QVariantMap ziynet = testsupport::stock_widgets(*win).value("Ziynet");
+  ziynet.insert("Sale", QVariantMap{{"pos_depot_combo", AppContext::registry_value(&counter_depot)}});
+  testsupport::stock_widgets(*win).insert("Ziynet", ziynet);
 
   int selector_calls = 0, filter_calls = 0, counter_calls = 0;
   QObject::connect(selector(), &QComboBox::currentIndexChanged, [&] { ++selector_calls; });
   QObject::connect(filter, &QComboBox::currentIndexChanged, [&] { ++filter_calls; });
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   EXPECT_EQ(items(&counter_depot), (QStringList{"Depo 1", "Depo 2", "Merkez"}));
   counter_depot.setCurrentIndex(1);
   QObject::connect(&counter_depot, &QComboBox::currentIndexChanged, [&] { ++counter_calls; });
 
-  win->depot_manager->update_item(second, {{"name", "Depo İki"}});
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).depot_manager->update_item(second, {{"name", "Depo İki"}});
+  testsupport::part<AppContext>(*win).update_depot_displays();
   EXPECT_EQ(selector()->currentData().toString(), second);
   EXPECT_EQ(selector()->currentText(), "Depo İki");
   EXPECT_EQ(filter->currentIndex(), 0);  // its depot is no longer offered: show all
   EXPECT_EQ(filter->itemData(filter->findText("Depo İki")).toString(), "Depo İki");
   EXPECT_EQ(counter_depot.currentText(), "Depo 1");
 
-  win->depot_manager->delete_item(second);
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).depot_manager->delete_item(second);
+  testsupport::part<AppContext>(*win).update_depot_displays();
   EXPECT_EQ(selector()->currentIndex(), 0);
-  EXPECT_TRUE(win->delete_depot_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).delete_depot_btn->isEnabled());
   EXPECT_EQ(selector_calls, 0);
   EXPECT_EQ(filter_calls, 0);
   EXPECT_GE(counter_calls, 1);  // the counter page's own handlers run
@@ -146,17 +153,19 @@ TEST_F(DepotsPageTest, TypeSelectorGoesByPositionUnderAnotherLanguage) {
   add_stock("Scrap", "Hurda 22", 3, 100, "Merkez");
   add_stock("Ziynet", "Çeyrek", 2, 100, "Merkez");
   add_stock("Ziynet", "Ata", 1, 100, "Merkez");
-  win->update_depot_displays();
-  EXPECT_EQ(items(win->depot_trans_type_combo), (QStringList{"Or", "Ferraille", "Pièce"}));
+  testsupport::part<AppContext>(*win).update_depot_displays();
+  EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_type_combo),
+            (QStringList{"Or", "Ferraille", "Pièce"}));
   int product_calls = 0;
-  QObject::connect(win->depot_trans_product_combo, &QComboBox::currentIndexChanged, [&] { ++product_calls; });
+  QObject::connect(testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo, &QComboBox::currentIndexChanged,
+                   [&] { ++product_calls; });
   const struct {
     int index;
     QStringList products;
   } cases[] = {{1, {"Hurda 22"}}, {2, {"Ata", "Çeyrek"}}, {0, {"Bilezik"}}};
   for (const auto& c : cases) {
-    win->depot_trans_type_combo->setCurrentIndex(c.index);
-    EXPECT_EQ(items(win->depot_trans_product_combo), c.products) << c.index;
+    testsupport::part<DepotsWidgets>(*win).depot_trans_type_combo->setCurrentIndex(c.index);
+    EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo), c.products) << c.index;
   }
   EXPECT_EQ(product_calls, 0);
   // A scrap row shows grams whatever the language calls scrap.
@@ -165,7 +174,7 @@ TEST_F(DepotsPageTest, TypeSelectorGoesByPositionUnderAnotherLanguage) {
 
 TEST_F(DepotsPageTest, QuantityFieldTakesThreeDecimals) {
   open();
-  QLineEdit* qty = win->depot_trans_qty_entry;
+  QLineEdit* qty = testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry;
   for (const char* good : {"12,5", "12.125", ""}) {
     qty->clear();
     QTest::keyClicks(qty, good);
@@ -193,15 +202,15 @@ TEST_F(DepotsPageTest, SeededPageFitsTheSmallestScreen) {
   add_stock("Scrap", "Hurda 14 Ayar", 36.75, 1900, "Merkez");
   add_stock("Ziynet", "Çeyrek", 12, 4100, "Merkez");
   add_stock("Ziynet", "Yarım", 3, 8200, "Merkez");
-  win->update_depot_displays();
-  win->resize(1024, 768);
-  win->show();
-  win->_open_depots_tab();
+  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<QMainWindow>(*win).resize(1024, 768);
+  testsupport::part<QMainWindow>(*win).show();
+  testsupport::open_depots_tab(*win);
   QApplication::processEvents();
-  EXPECT_LE(win->minimumSizeHint().width(), 1024);
-  EXPECT_LE(win->minimumSizeHint().height(), 740);
+  EXPECT_LE(testsupport::part<QMainWindow>(*win).minimumSizeHint().width(), 1024);
+  EXPECT_LE(testsupport::part<QMainWindow>(*win).minimumSizeHint().height(), 740);
   EXPECT_EQ(model()->rowCount(), 10);
-  testsupport::save_screenshot(win.get(), QStringLiteral("depots_page.png"));
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("depots_page.png"));
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 #include "support/scripted_prompts.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ class DeviceTest : public testsupport::WindowTest {
   // Waits until no devices request of `owner` (default: the window and its dialogs) is running,
   // so every answer has been handled.
   bool settle(const QObject* owner = nullptr) const {
-    const QObject* root = owner ? owner : window.get();
+    const QObject* root = owner ? owner : &testsupport::part<QMainWindow>(*window);
     return QTest::qWaitFor(
         [root] {
           for (const devices::CloudCall* call : root->findChildren<devices::CloudCall*>())
@@ -68,7 +69,7 @@ class DeviceTest : public testsupport::WindowTest {
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
   core::TenantManager tenant;
   testsupport::ScriptedPrompts prompts;
-  std::unique_ptr<ZivazezEdovaRaz> window;
+  testsupport::OwnedWindow window;
 };
 
 }  // namespace devicetest

@@ -5,6 +5,7 @@
 #include "modules/devices/devices_api.h"
 #include "modules/devices_discovery_support.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
 #include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
 #include "ui/devices/remote_barcode_scanner_dialog.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,7 +42,7 @@ QString zbar_read(const QPixmap& pixmap) {
 using PairingDialogTest = DeviceTest;
 
 TEST_F(PairingDialogTest, ShowsTheTokenAsQrCodeAndThePinThenWaits) {
-  DevicePairingDialog dialog(&tenant, window.get());
+  DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   EXPECT_EQ(dialog.qr_label->text(), QStringLiteral("Yükleniyor..."));
   ASSERT_TRUE(settle());
   const std::string token = standin.pending_pairing_token();
@@ -82,7 +84,7 @@ TEST_F(PairingDialogTest, FailedCreationRejectsWithoutShowing) {
   for (const Case& c : cases) {
     standin.queue_reply("/api/devices/generate_qr.php", canned(c.status, c.body));
     const qsizetype before = prompts.calls().size();
-    DevicePairingDialog dialog(&tenant, window.get());
+    DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
     ASSERT_TRUE(settle());
     QElapsedTimer clock;
     clock.start();
@@ -101,7 +103,7 @@ TEST_F(PairingDialogTest, FailureArrivingWhileShownEndsTheDialog) {
   standin.queue_reply("/api/devices/generate_qr.php",
                       cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}}, R"({"status": "busy"})",
                                                  std::chrono::milliseconds(600)});
-  DevicePairingDialog dialog(&tenant, window.get());
+  DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   bool shown_while_asking = false;
   QTimer::singleShot(200, &dialog, [&] { shown_while_asking = dialog.isVisible(); });
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
@@ -114,7 +116,7 @@ TEST_F(PairingDialogTest, ClosedWhileAskingTakesNoLateAnswer) {
   standin.queue_reply("/api/devices/generate_qr.php",
                       cloud_standin::CannedReply{500, {}, "", std::chrono::milliseconds(800)});
   {
-    DevicePairingDialog dialog(&tenant, window.get());
+    DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
     QTimer::singleShot(100, dialog.cancel_btn, &QPushButton::click);
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   }
@@ -124,7 +126,7 @@ TEST_F(PairingDialogTest, ClosedWhileAskingTakesNoLateAnswer) {
 }
 
 TEST_F(PairingDialogTest, PollsNeverOverlapOnASlowService) {
-  DevicePairingDialog dialog(&tenant, window.get());
+  DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   ASSERT_TRUE(settle());
   dialog.poll_timer->stop();
   standin.queue_reply("/api/devices/check_qr_status.php",
@@ -140,7 +142,7 @@ TEST_F(PairingDialogTest, PollsNeverOverlapOnASlowService) {
 }
 
 TEST_F(PairingDialogTest, OnlyAnOkPollIsReadThenPairedAccepts) {
-  DevicePairingDialog dialog(&tenant, window.get());
+  DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   ASSERT_TRUE(settle());
   dialog.poll_timer->stop();  // polled by hand below
   standin.queue_reply("/api/devices/check_qr_status.php", canned(201, R"({"pairing_status": "paired"})"));
@@ -166,7 +168,7 @@ TEST_F(PairingDialogTest, OnlyAnOkPollIsReadThenPairedAccepts) {
 }
 
 TEST_F(PairingDialogTest, ExpiredCodeWarnsAndRejects) {
-  DevicePairingDialog dialog(&tenant, window.get());
+  DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   ASSERT_TRUE(settle());
   ASSERT_TRUE(standin.expire_pairing(dialog.pairing_token.toStdString()));
   dialog.check_status();
@@ -178,7 +180,7 @@ TEST_F(PairingDialogTest, ExpiredCodeWarnsAndRejects) {
 }
 
 TEST_F(PairingDialogTest, CancelEndsThePolling) {
-  DevicePairingDialog dialog(&tenant, window.get());
+  DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   QTimer::singleShot(2300, dialog.cancel_btn, &QPushButton::click);  // after one poll
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   const int polls = requests("/api/devices/check_qr_status.php");
@@ -190,7 +192,7 @@ TEST_F(PairingDialogTest, CancelEndsThePolling) {
 
 TEST_F(PairingDialogTest, WithoutTokenNoRequestIsSent) {
   tenant.clear_account_record();
-  DevicePairingDialog dialog(&tenant, window.get());
+  DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   EXPECT_EQ(message_texts(),
             QStringList{QStringLiteral("Bağlantı Hatası / Sunucuya ulaşılamadı:\n") + devices::kMissingTokenText});
@@ -212,7 +214,7 @@ TEST_F(ManagementDialogTest, ListsEveryDeviceAndRemovesAfterTheQuestion) {
                                      "last_active_at": "bugün", "last_login": "dün"})"));
   standin.add_device(Json::parse(R"({"id": 0, "device_type": "desktop"})"));
   standin.add_device(Json::parse(R"({"id": 33, "is_blocked": true})"));
-  DeviceManagementDialog dialog(&tenant, window.get());
+  DeviceManagementDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   ASSERT_TRUE(settle());
   EXPECT_EQ(rows_of(dialog.list_widget),
             (QStringList{QStringLiteral("Ofis | Tip: web | Aktif Web Oturum: 1 | Son Aktivite: bugün | Durum: Aktif"),
@@ -249,7 +251,7 @@ TEST_F(ManagementDialogTest, ListsEveryDeviceAndRemovesAfterTheQuestion) {
 }
 
 TEST_F(ManagementDialogTest, EmptyAndFailedLoadsDisableTheList) {
-  DeviceManagementDialog dialog(&tenant, window.get());
+  DeviceManagementDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   ASSERT_TRUE(settle());
   EXPECT_EQ(rows_of(dialog.list_widget), QStringList{QStringLiteral("Kayıtlı web cihazı bulunamadı.")});
   EXPECT_FALSE(dialog.list_widget->isEnabled());
@@ -278,7 +280,7 @@ TEST_F(ManagementDialogTest, EmptyAndFailedLoadsDisableTheList) {
 
 TEST_F(ManagementDialogTest, WithoutTokenNoRequestIsSent) {
   tenant.clear_account_record();
-  DeviceManagementDialog dialog(&tenant, window.get());
+  DeviceManagementDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Hata / Cihaz listesi alınamadı:\n") + devices::kMissingTokenText});
   dialog.list_widget->clear();
   dialog.list_widget->addItem(QStringLiteral("elle"));
@@ -304,7 +306,7 @@ class ScannerDialogTest : public DeviceTest {
 };
 
 TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
-  RemoteBarcodeScannerDialog dialog(window.get());
+  RemoteBarcodeScannerDialog dialog(&testsupport::part<QMainWindow>(*window));
   EXPECT_FALSE(dialog.send_btn->isEnabled());
   ASSERT_TRUE(settle());
   EXPECT_TRUE(dialog.send_btn->isEnabled());
@@ -347,7 +349,7 @@ TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
 }
 
 TEST_F(ScannerDialogTest, CompletedWithoutBarcodeAndCancelledScans) {
-  RemoteBarcodeScannerDialog completed(window.get());
+  RemoteBarcodeScannerDialog completed(&testsupport::part<QMainWindow>(*window));
   ASSERT_TRUE(settle());
   completed.send_btn->click();
   ASSERT_TRUE(settle());
@@ -357,7 +359,7 @@ TEST_F(ScannerDialogTest, CompletedWithoutBarcodeAndCancelledScans) {
   EXPECT_EQ(completed.result(), QDialog::Accepted);
   EXPECT_TRUE(completed.scanned_barcode.isNull());
 
-  RemoteBarcodeScannerDialog cancelled(window.get());
+  RemoteBarcodeScannerDialog cancelled(&testsupport::part<QMainWindow>(*window));
   ASSERT_TRUE(settle());
   cancelled.send_btn->click();
   ASSERT_TRUE(settle());
@@ -371,7 +373,7 @@ TEST_F(ScannerDialogTest, CompletedWithoutBarcodeAndCancelledScans) {
 }
 
 TEST_F(ScannerDialogTest, ClosingStopsThePolling) {
-  RemoteBarcodeScannerDialog dialog(window.get());
+  RemoteBarcodeScannerDialog dialog(&testsupport::part<QMainWindow>(*window));
   dialog.show();
   ASSERT_TRUE(settle());
   dialog.send_btn->click();
@@ -386,7 +388,7 @@ TEST_F(ScannerDialogTest, ClosingStopsThePolling) {
 
 TEST_F(ScannerDialogTest, ClosedWhileAPollRunsTakesNoLateAnswer) {
   {
-    RemoteBarcodeScannerDialog dialog(window.get());
+    RemoteBarcodeScannerDialog dialog(&testsupport::part<QMainWindow>(*window));
     dialog.show();
     ASSERT_TRUE(settle());
     dialog.send_btn->click();
@@ -423,7 +425,7 @@ TEST_F(ScannerDialogTest, ListStatesWithoutADevice) {
   };
   for (const Case& c : cases) {
     standin.queue_reply("/api/devices/list.php", canned(c.status, c.body));
-    RemoteBarcodeScannerDialog dialog(window.get());
+    RemoteBarcodeScannerDialog dialog(&testsupport::part<QMainWindow>(*window));
     ASSERT_TRUE(settle());
     EXPECT_EQ(dialog.info_label->text(), c.text);
     EXPECT_FALSE(dialog.send_btn->isEnabled());
@@ -433,7 +435,7 @@ TEST_F(ScannerDialogTest, ListStatesWithoutADevice) {
 
 TEST_F(ScannerDialogTest, WithoutTokenNoRequestIsSent) {
   tenant.clear_account_record();
-  RemoteBarcodeScannerDialog dialog(window.get());
+  RemoteBarcodeScannerDialog dialog(&testsupport::part<QMainWindow>(*window));
   EXPECT_EQ(dialog.info_label->text(), devices::kMissingTokenText);
   EXPECT_FALSE(dialog.send_btn->isEnabled());
   EXPECT_EQ(requests(), 0);
@@ -454,10 +456,11 @@ TEST_F(DiscoveryDialogTest, ListsPrintersInNumericOrderAndDoubleClickAccepts) {
   const devicetest::LoopbackPrinters printers({QStringLiteral("127.0.0.20"), QStringLiteral("127.0.0.3")});
   ASSERT_TRUE(printers.listening());
   ThermalPrinterDiscoveryDialog dialog(
-      window.get(), devicetest::loopback_network({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")},
-                                                 devicetest::loopback_candidates(40) << QStringLiteral("127.0.0.20")
-                                                                                     << QStringLiteral("127.0.0.3"),
-                                                 printers.port(), {{QStringLiteral("127.0.0.20"), QStringLiteral("etiket")}}));
+      &testsupport::part<QMainWindow>(*window),
+      devicetest::loopback_network({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")},
+                                   devicetest::loopback_candidates(40)
+                                       << QStringLiteral("127.0.0.20") << QStringLiteral("127.0.0.3"),
+                                   printers.port(), {{QStringLiteral("127.0.0.20"), QStringLiteral("etiket")}}));
   dialog.show();
   wait_done(dialog);
   EXPECT_EQ(items(dialog), (QStringList{QStringLiteral("127.0.0.3 - Port 9100 acik"), QStringLiteral("etiket (127.0.0.20)")}));
@@ -484,7 +487,7 @@ TEST_F(DiscoveryDialogTest, NoLocalAddressIsNotAnError) {
     ADD_FAILURE() << "no probe without candidates";
     return std::nullopt;
   };
-  ThermalPrinterDiscoveryDialog dialog(window.get(), network);
+  ThermalPrinterDiscoveryDialog dialog(&testsupport::part<QMainWindow>(*window), network);
   wait_done(dialog);
   EXPECT_EQ(dialog.local_ip_label->text(), QStringLiteral("Tarama cikis IP'leri: Yerel IPv4 algilanamadi"));
   EXPECT_EQ(dialog.info_label->text(), QStringLiteral("Agda otomatik bulunan bir termal yazici yok.\nIP'yi elle girebilir "
@@ -510,7 +513,7 @@ TEST_F(DiscoveryDialogTest, FailureIsShownAndRescanClears) {
     if (*fail) throw core::RidodaError(QStringLiteral("Ağ arabirimleri okunamadı."));
     return {};
   };
-  ThermalPrinterDiscoveryDialog dialog(window.get(), network);
+  ThermalPrinterDiscoveryDialog dialog(&testsupport::part<QMainWindow>(*window), network);
   wait_done(dialog);
   EXPECT_EQ(dialog.info_label->text(), QStringLiteral("Ag taramasi sirasinda hata olustu."));
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Ag Taramasi / Termal yazici aranamadi:\nAğ arabirimleri okunamadı.")});
@@ -530,7 +533,7 @@ TEST_F(DiscoveryDialogTest, FailureIsShownAndRescanClears) {
 
 TEST_F(DiscoveryDialogTest, CancelDuringAScanReturnsWithinFourSecondsAndNothingArrivesLater) {
   auto probes = std::make_shared<std::atomic<int>>(0);
-  ThermalPrinterDiscoveryDialog dialog(window.get(),
+  ThermalPrinterDiscoveryDialog dialog(&testsupport::part<QMainWindow>(*window),
                                        devicetest::slow_network(3000, std::chrono::milliseconds(250), probes));
   dialog.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 5000));

@@ -4,14 +4,19 @@
 #include "device_fixture.h"
 #include "modules/devices/devices_api.h"
 #include "modules/devices_discovery_support.h"
+#include "support/window_parts.h"
 #include "support/window_settled.h"
+#include "ui/context/app_context.h"
 #include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
+#include "ui/devices/devices_screen.h"
+#include "ui/devices/devices_widgets.h"
 #include "ui/devices/thermal_printer_discovery_dialog.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -23,13 +28,13 @@ class DeviceListTest : public devicetest::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    list = new QListWidget(window.get());
-    delete_btn = new QPushButton(window.get());
+    list = new QListWidget(&testsupport::part<QMainWindow>(*window));
+    delete_btn = new QPushButton(&testsupport::part<QMainWindow>(*window));
     delete_btn->setEnabled(false);
-    window->device_list_widget = list;
-    window->device_delete_btn = delete_btn;
-    QObject::connect(list, &QListWidget::currentRowChanged, window.get(),
-                     &ZivazezEdovaRaz::_on_device_list_selection_changed);
+    testsupport::part<DevicesWidgets>(*window).device_list_widget = list;
+    testsupport::part<DevicesWidgets>(*window).device_delete_btn = delete_btn;
+    QObject::connect(list, &QListWidget::currentRowChanged, &testsupport::part<DevicesScreen>(*window),
+                     &DevicesScreen::_on_device_list_selection_changed);
   }
   QStringList rows() const {
     QStringList out;
@@ -53,7 +58,7 @@ TEST_F(DeviceListTest, RefreshListsTheWebDevicesInReplyOrder) {
   standin.add_device(Json::parse(R"({"id": 13, "device_type": "web ", "device_name": "Boşluklu"})"));
   standin.add_device(Json::parse(R"({"id": "14", "device_name": "Tipsiz"})"));
   standin.add_device(Json::parse(R"({"id": 15, "device_type": "desktop", "device_name": "Kasa"})"));
-  window->_refresh_device_management_view();
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   ASSERT_TRUE(settle());
   EXPECT_EQ(rows(), (QStringList{
                         QStringLiteral("[web] iPhone | Son Görülme: 2026-12-01 09:30 | Oturum: 2 | IP: 10.0.0.7 | Durum: Aktif"),
@@ -68,14 +73,15 @@ TEST_F(DeviceListTest, RefreshListsTheWebDevicesInReplyOrder) {
   const auto seen = standin.received("/api/devices/list.php");
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "GET");
-  EXPECT_EQ(seen[0].header("Authorization"), "Bearer " + window->tenant_manager->get_api_token()->toStdString());
+  EXPECT_EQ(seen[0].header("Authorization"),
+            "Bearer " + testsupport::part<AppContext>(*window).tenant_manager->get_api_token()->toStdString());
 }
 
 TEST_F(DeviceListTest, NoWebDeviceGivesTheEmptyState) {
   for (const bool other_type : {false, true}) {
     if (other_type) standin.add_device(Json::parse(R"({"id": 3, "device_type": "desktop"})"));
     delete_btn->setEnabled(true);
-    window->_refresh_device_management_view();
+    testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
     ASSERT_TRUE(settle());
     EXPECT_EQ(rows(), QStringList{QStringLiteral("Aktif bağlı cihaz bulunamadı.")});
     EXPECT_FALSE(list->item(0)->data(Qt::UserRole).isValid());
@@ -84,7 +90,7 @@ TEST_F(DeviceListTest, NoWebDeviceGivesTheEmptyState) {
   }
   // The text row is never deleted: no question, no request.
   list->setCurrentRow(0);
-  window->_delete_selected_linked_device();
+  testsupport::part<DevicesScreen>(*window)._delete_selected_linked_device();
   ASSERT_TRUE(settle());
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(requests("/api/devices/remove.php"), 0);
@@ -93,7 +99,7 @@ TEST_F(DeviceListTest, NoWebDeviceGivesTheEmptyState) {
 TEST_F(DeviceListTest, FailuresAreShownAndEarlierRowsStay) {
   standin.add_device(Json::parse(R"({"id": 1, "device_type": "web", "device_name": "Birinci"})"));
   standin.add_device(Json::parse(R"({"id": 2, "device_type": "web", "active_sessions": "iki"})"));
-  window->_refresh_device_management_view();
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   ASSERT_TRUE(settle());
   EXPECT_EQ(rows().size(), 1);
   EXPECT_FALSE(list->isEnabled());
@@ -113,7 +119,7 @@ TEST_F(DeviceListTest, FailuresAreShownAndEarlierRowsStay) {
   };
   for (const Case& c : cases) standin.queue_reply("/api/devices/list.php", canned(c.status, c.body));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    window->_refresh_device_management_view();
+    testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(list->isEnabled());
   }
@@ -126,17 +132,17 @@ TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
   standin.add_device(Json::parse(R"({"id": 0, "device_type": "web", "device_name": "Kimliksiz"})"));
   standin.add_device(Json::parse(R"({"id": 21, "device_type": "web", "device_name": "Telefon A"})"));
   standin.add_device(Json::parse(R"({"id": 22, "device_type": "web", "device_name": "Telefon B"})"));
-  window->_refresh_device_management_view();
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   ASSERT_TRUE(settle());
   ASSERT_EQ(ids(), (QList<qint64>{0, 21, 22}));
 
-  window->_delete_selected_linked_device();  // id 0: nothing
+  testsupport::part<DevicesScreen>(*window)._delete_selected_linked_device();  // id 0: nothing
   ASSERT_TRUE(settle());
   EXPECT_TRUE(prompts.calls().isEmpty());
 
   list->setCurrentRow(1);
   prompts.answer(QStringLiteral("Hayır"));
-  window->_delete_selected_linked_device();
+  testsupport::part<DevicesScreen>(*window)._delete_selected_linked_device();
   ASSERT_TRUE(settle());
   EXPECT_EQ(requests("/api/devices/remove.php"), 0);
   ASSERT_EQ(prompts.calls().size(), 1);
@@ -144,7 +150,7 @@ TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
   EXPECT_EQ(prompts.calls()[0].text, QStringLiteral("Seçili bağlı telefonu silmek istiyor musunuz?"));
 
   prompts.answer(QStringLiteral("Evet"));
-  window->_delete_selected_linked_device();
+  testsupport::part<DevicesScreen>(*window)._delete_selected_linked_device();
   ASSERT_TRUE(settle());
   const auto removal = standin.received("/api/devices/remove.php");
   ASSERT_EQ(removal.size(), 1u);
@@ -158,7 +164,7 @@ TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
   standin.queue_reply("/api/devices/remove.php", canned(200, R"({"status": "error"})"));
   list->setCurrentRow(1);
   prompts.answer(QStringLiteral("Evet"));
-  window->_delete_selected_linked_device();
+  testsupport::part<DevicesScreen>(*window)._delete_selected_linked_device();
   ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihaz silinemedi:\nCihaz silinemedi."));
   EXPECT_EQ(ids(), (QList<qint64>{0, 22}));
@@ -167,12 +173,12 @@ TEST_F(DeviceListTest, DeleteAsksThenRemovesAndReloads) {
 
 TEST_F(DeviceListTest, WithoutTokenNothingIsSent) {
   standin.add_device(Json::parse(R"({"id": 5, "device_type": "web"})"));
-  window->_refresh_device_management_view();
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   ASSERT_TRUE(settle());
   tenant.clear_account_record();
-  EXPECT_THROW(window->_device_api_context(), devices::DeviceApiError);
+  EXPECT_THROW(testsupport::part<DevicesScreen>(*window)._device_api_context(), devices::DeviceApiError);
   const int before = requests();
-  window->_refresh_device_management_view();
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihazlar alınamadı:\n") + devices::kMissingTokenText);
 
@@ -180,20 +186,20 @@ TEST_F(DeviceListTest, WithoutTokenNothingIsSent) {
   list->item(0)->setData(Qt::UserRole, 5);
   list->setCurrentRow(0);
   prompts.answer(QStringLiteral("Evet"));
-  window->_delete_selected_linked_device();
+  testsupport::part<DevicesScreen>(*window)._delete_selected_linked_device();
   ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts().last(), QStringLiteral("Cihaz Yönetimi / Cihaz silinemedi:\n") + devices::kMissingTokenText);
   EXPECT_EQ(requests(), before);
 }
 
 TEST_F(DeviceListTest, MissingWidgetsAreSkipped) {
-  window->device_list_widget = nullptr;
-  window->_refresh_device_management_view();
+  testsupport::part<DevicesWidgets>(*window).device_list_widget = nullptr;
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   ASSERT_TRUE(settle());
-  window->_delete_selected_linked_device();
+  testsupport::part<DevicesScreen>(*window)._delete_selected_linked_device();
   ASSERT_TRUE(settle());
-  window->device_delete_btn = nullptr;
-  window->_on_device_list_selection_changed(0);
+  testsupport::part<DevicesWidgets>(*window).device_delete_btn = nullptr;
+  testsupport::part<DevicesScreen>(*window)._on_device_list_selection_changed(0);
   EXPECT_EQ(requests(), 0);
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
@@ -201,7 +207,7 @@ TEST_F(DeviceListTest, MissingWidgetsAreSkipped) {
 TEST_F(DeviceListTest, PairingOpenerShowsTheMessageThenRefreshes) {
   // The phone redeems the code once the dialog is waiting.
   QTimer::singleShot(300, [this] { standin.pair_device(standin.pending_pairing_token(), "Yeni Telefon"); });
-  window->_open_device_pairing_dialog();
+  testsupport::part<DevicesScreen>(*window)._open_device_pairing_dialog();
   ASSERT_TRUE(settle());
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral(
                                  "Başarılı / Telefon başarıyla sisteme bağlandı!\nWeb tarayıcınızda otomatik giriş yapıldı.")});
@@ -213,7 +219,7 @@ TEST_F(DeviceListTest, CancelledPairingShowsNothingAndKeepsTheList) {
   testsupport::on_next_modal([](QWidget* modal) {
     if (auto* dialog = qobject_cast<DevicePairingDialog*>(modal)) dialog->cancel_btn->click();
   });
-  window->_open_device_pairing_dialog();
+  testsupport::part<DevicesScreen>(*window)._open_device_pairing_dialog();
   ASSERT_TRUE(settle());
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(requests("/api/devices/list.php"), 0);
@@ -230,7 +236,7 @@ TEST_F(DeviceListTest, ManagementDialogOpensOverTheWindow) {
       first_row = dialog->list_widget->item(0)->text();
     dialog->close();
   });
-  window->_open_device_management_dialog();
+  testsupport::part<DevicesScreen>(*window)._open_device_management_dialog();
   EXPECT_EQ(first_row, QStringLiteral("Kasa Telefonu | Tip: web | Aktif Web Oturum: 0 | Son Aktivite: - | Durum: Aktif"));
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
@@ -242,8 +248,8 @@ TEST_F(DeviceListTest, SlowServiceKeepsTheWindowFreeAndARefreshAskedMeanwhileFol
                                                  R"({"status": "ok", "devices": []})", std::chrono::milliseconds(1500)});
   QElapsedTimer clock;
   clock.start();
-  window->_refresh_device_management_view();
-  window->_refresh_device_management_view();
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   // Under the reply's 1.5 s: neither refresh waited for it, however loaded the machine.
   EXPECT_LT(clock.elapsed(), 1400);
   ASSERT_TRUE(settle());
@@ -256,12 +262,12 @@ TEST_F(DeviceListTest, SlowServiceKeepsTheWindowFreeAndARefreshAskedMeanwhileFol
 TEST_F(DeviceListTest, AListGoneWhileAskingTakesNoLateAnswer) {
   standin.queue_reply("/api/devices/list.php",
                       cloud_standin::CannedReply{500, {}, "", std::chrono::milliseconds(800)});
-  window->_refresh_device_management_view();
+  testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   (void)QTest::qWaitFor([&] { return requests("/api/devices/list.php") == 1; }, 5000);
   EXPECT_EQ(requests("/api/devices/list.php"), 1);
   delete list;
   list = nullptr;
-  window->device_list_widget = nullptr;
+  testsupport::part<DevicesWidgets>(*window).device_list_widget = nullptr;
   QTest::qWait(1500);
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
@@ -286,8 +292,8 @@ TEST_F(OfflineStartTest, DeviceListFailureStaysInThePage) {
   for (const Case& c : cases) {
     if (!c.signed_in) core::TenantManager().clear_account_record();
     const qsizetype before = prompts.calls().size();
-    std::unique_ptr<ZivazezEdovaRaz> win = open_window();
-    QListWidget* list = win->device_list_widget;
+    testsupport::OwnedWindow win = open_window();
+    QListWidget* list = testsupport::part<DevicesWidgets>(*win).device_list_widget;
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
     QTest::qWait(300);
@@ -295,10 +301,10 @@ TEST_F(OfflineStartTest, DeviceListFailureStaysInThePage) {
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Cihazlar alınamadı: ") + c.shown);
     EXPECT_FALSE(list->isEnabled());
-    EXPECT_TRUE(win->device_refresh_btn->isEnabled());
+    EXPECT_TRUE(testsupport::part<DevicesWidgets>(*win).device_refresh_btn->isEnabled());
 
     // The user's own refresh on that page still says so in a box.
-    win->device_refresh_btn->click();
+    testsupport::part<DevicesWidgets>(*win).device_refresh_btn->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.calls().size() > before; }, 10000));
     EXPECT_EQ(prompts.calls().last().title, QStringLiteral("Cihaz Yönetimi"));
     EXPECT_EQ(prompts.calls().last().text, QStringLiteral("Cihazlar alınamadı:\n") + c.shown);
@@ -310,14 +316,15 @@ class PrinterOpenerTest : public devicetest::DeviceTest {};
 TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
   const devicetest::LoopbackPrinters printers({QStringLiteral("127.0.0.3")});
   ASSERT_TRUE(printers.listening());
-  window->printer_discovery_network = std::make_shared<devices::DiscoveryNetwork>(devicetest::loopback_network(
-      {QStringLiteral("127.0.0.1")}, {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}, printers.port()));
-  auto* field = new QLineEdit(QStringLiteral("Zebra_GK420"), window.get());
-  window->printer_name_entry = field;
+  testsupport::part<DevicesWidgets>(*window).printer_discovery_network =
+      std::make_shared<devices::DiscoveryNetwork>(devicetest::loopback_network(
+          {QStringLiteral("127.0.0.1")}, {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}, printers.port()));
+  auto* field = new QLineEdit(QStringLiteral("Zebra_GK420"), &testsupport::part<QMainWindow>(*window));
+  testsupport::part<DevicesWidgets>(*window).printer_name_entry = field;
 
   // Cancelled: nothing written, nothing shown.
   testsupport::on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-  window->_open_thermal_printer_discovery_dialog();
+  testsupport::part<DevicesScreen>(*window)._open_thermal_printer_discovery_dialog();
   EXPECT_EQ(field->text(), QStringLiteral("Zebra_GK420"));
   EXPECT_TRUE(prompts.calls().isEmpty());
 
@@ -333,16 +340,17 @@ TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
       dialog->reject();
   };
   testsupport::on_next_modal(use_found);
-  window->_open_thermal_printer_discovery_dialog();
+  testsupport::part<DevicesScreen>(*window)._open_thermal_printer_discovery_dialog();
   EXPECT_EQ(field->text(), QStringLiteral("127.0.0.3"));
   EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Yazici Secildi / Bulunan termal yazici IP'si alana yazildi:\n127.0.0.3")});
 
   // An address with blanks around it is written and shown trimmed.
-  window->printer_discovery_network->probe = [](const QString& ip, double) -> std::optional<hardware::FoundPrinter> {
+  testsupport::part<DevicesWidgets>(*window).printer_discovery_network->probe =
+      [](const QString& ip, double) -> std::optional<hardware::FoundPrinter> {
     return hardware::FoundPrinter{QStringLiteral("  ") + ip + QStringLiteral(" "), QString(), ip};
   };
   testsupport::on_next_modal(use_found);
-  window->_open_thermal_printer_discovery_dialog();
+  testsupport::part<DevicesScreen>(*window)._open_thermal_printer_discovery_dialog();
   EXPECT_EQ(field->text(), QStringLiteral("127.0.0.2"));
   EXPECT_EQ(message_texts().last(), QStringLiteral("Yazici Secildi / Bulunan termal yazici IP'si alana yazildi:\n127.0.0.2"));
 }

@@ -7,10 +7,14 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/gold_batch_posting.h"
 #include "modules/stock/product_definition_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/customers/customers_widgets.h"
 #include "ui/gold_batch/gold_batch_dialog.h"
 #include "ui/gold_batch/modal_driver.h"
 #include "ui/labels/barcode_created_dialog.h"
 #include "ui/stock_status/stock_status_fixture.h"
+#include "ui/stock_status/stock_status_screen.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -26,10 +30,11 @@ class GoldBatchPosting : public stockstatustest::StockStatusTest {
  protected:
   void SetUp() override {
     StockStatusTest::SetUp();
-    win->product_manager->add_item(core::db::ProductDefinition{.product_name = QStringLiteral("Kolye"),
-                                                               .karat_purity = QStringLiteral("14"),
-                                                               .default_purchase_price = 1250,
-                                                               .default_sale_price = 1400});
+    testsupport::part<AppContext>(*win).product_manager->add_item(
+        core::db::ProductDefinition{.product_name = QStringLiteral("Kolye"),
+                                    .karat_purity = QStringLiteral("14"),
+                                    .default_purchase_price = 1250,
+                                    .default_sale_price = 1400});
   }
 
   qint64 count(const QString& sql, const core::Params& params = {}) {
@@ -42,7 +47,8 @@ class GoldBatchPosting : public stockstatustest::StockStatusTest {
   }
   void seed_piece(const QString& barcode, double grams) {
     add_stock("Product", "Kolye", 1, grams, 1000, depot, barcode);
-    win->barcode_history_manager->register_buy(barcode, "Kolye", grams, "14", "Toptancı", 1000, "Nakit");
+    testsupport::part<AppContext>(*win).barcode_history_manager->register_buy(barcode, "Kolye", grams, "14", "Toptancı",
+                                                                              1000, "Nakit");
   }
   // Prepares `rows` rows of Kolye and, with barcodes, types one per row with its grams.
   static void fill(GoldBatchDialog* dialog, int rows, const QStringList& barcodes = {},
@@ -79,7 +85,7 @@ TEST_F(GoldBatchPosting, PurchaseStoresTheDefinitionPrice) {
     counts_when_shown = table_counts();
     dialog->reject();
   });
-  win->_manual_stock_action("Product", "In");
+  testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Product", "In");
   EXPECT_EQ(driver.handled(), 2);
   EXPECT_EQ(shown, (QStringList{"P1", "P2", "P3"}));
   // The commit came before the label list.
@@ -124,13 +130,13 @@ TEST_F(GoldBatchPosting, SaleWithAndWithoutTheBarcodeSystem) {
     db().execute_non_query("DELETE FROM stock_items");
     db().execute_non_query("DELETE FROM barcode_history");
     db().execute_non_query("DELETE FROM customer_history_events");
-    win->settings_manager->set_setting("use_barcode_system", barcodes);
+    testsupport::part<AppContext>(*win).settings_manager->set_setting("use_barcode_system", barcodes);
     seed_piece("S1", 4);
     seed_piece("S2", 5.5);
     auto combo = std::make_unique<QComboBox>();
     combo->setEditable(true);
     combo->setCurrentText("Ayşe Yılmaz");
-    win->acc_search_combo = combo.get();
+    testsupport::part<CustomersWidgets>(*win).acc_search_combo = combo.get();
     driver.expect<GoldBatchDialog>([&](GoldBatchDialog* dialog) {
       EXPECT_EQ(dialog->mode, "Sale");
       if (barcodes)
@@ -139,7 +145,7 @@ TEST_F(GoldBatchPosting, SaleWithAndWithoutTheBarcodeSystem) {
         fill(dialog, 2);
       dialog->btn_save->click();
     });
-    win->_manual_stock_action("Product", "Out");
+    testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Product", "Out");
     EXPECT_EQ(count("stock_items"), 0);
     EXPECT_EQ(count("barcode_history WHERE is_sold = 1 AND sell_to = 'Manuel çıkış' AND sell_price = 0 "
                     "AND sell_method = 'Hızlı Barkodlu çıkış'"),
@@ -151,7 +157,7 @@ TEST_F(GoldBatchPosting, SaleWithAndWithoutTheBarcodeSystem) {
     EXPECT_EQ(event->value("event_type").toString(), "Altın Satış (Barkodlu)");
     EXPECT_TRUE(event->value("description").toString().startsWith("Hızlı Altın Satış (2 Adet, 9.50gr) - Depo: "));
     EXPECT_EQ(last_call()->title, "Başarılı");
-    win->acc_search_combo = nullptr;
+    testsupport::part<CustomersWidgets>(*win).acc_search_combo = nullptr;
   }
 }
 
@@ -164,7 +170,7 @@ TEST_F(GoldBatchPosting, PieceGoneBeforeConfirmingWritesNothing) {
     db().execute_non_query("DELETE FROM stock_items WHERE unique_barcode = 'S2'");
     dialog->btn_save->click();
   });
-  win->_manual_stock_action("Product", "Out");
+  testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Product", "Out");
   EXPECT_EQ(table_counts(), (QList<qint64>{before[0] - 1, before[1], before[2], before[3], before[4]}));
   EXPECT_EQ(count("barcode_history WHERE is_sold = 1"), 0);
   ASSERT_TRUE(last_call());
@@ -181,8 +187,10 @@ TEST_F(GoldBatchPosting, RepeatedBarcodeWritesNothing) {
                             .action = "Sale",
                             .depot = depot};
   EXPECT_THROW(stock::post_gold_batch("Sale", data, "Peşin Müşteri",
-                                      {*win->stock_manager, *win->product_manager, *win->barcode_history_manager,
-                                       *win->customer_history_manager}),
+                                      {*testsupport::part<AppContext>(*win).stock_manager,
+                                       *testsupport::part<AppContext>(*win).product_manager,
+                                       *testsupport::part<AppContext>(*win).barcode_history_manager,
+                                       *testsupport::part<AppContext>(*win).customer_history_manager}),
                core::ValidationError);
   EXPECT_EQ(table_counts(), before);
 }
@@ -197,7 +205,7 @@ TEST_F(GoldBatchPosting, FailingEventLeavesEveryTableAsItWas) {
       fill(dialog, 1, {mode == "In" ? "NEW1" : "S1"}, mode == "In" ? QStringList{"3"} : QStringList{});
       dialog->btn_save->click();
     });
-    win->_manual_stock_action("Product", mode);
+    testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Product", mode);
     EXPECT_EQ(table_counts(), before);
     EXPECT_EQ(count("barcode_history WHERE is_sold = 1"), 0);
     ASSERT_TRUE(last_call());
@@ -210,8 +218,8 @@ TEST_F(GoldBatchPosting, FailingEventLeavesEveryTableAsItWas) {
 TEST_F(GoldBatchPosting, NoAccessibleDepotShowsNoDialog) {
   win.reset();
   win = open_window(employee_user("Ali", {"delete_all"}));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-  win->_manual_stock_action("Product", "In");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+  testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Product", "In");
   ASSERT_TRUE(last_call());
   EXPECT_EQ(last_call()->icon, prompts::Icon::Warning);
   EXPECT_EQ(last_call()->title, "Hata");

@@ -5,14 +5,16 @@
 #include "modules/labels/thermal_labels.h"
 #include "support/report_files.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 #include "tests/core/scoped_env.h"
 #include "tests/modules/test_thermal_printer_support.h"
 #include "tests/ui/labels/label_dialog_fixture.h"
 #include "tests/ui/labels/label_files.h"
+#include "ui/context/app_context.h"
 #include "ui/labels/barcode_created_dialog.h"
-#include "ui/window/main_window.h"
 
 #include <QDir>
+#include <QMainWindow>
 
 #include <QFile>
 #include <QLabel>
@@ -216,13 +218,17 @@ class CreatedDialogWindowTest : public testsupport::WindowTest {};
 
 TEST_F(CreatedDialogWindowTest, TakesTheWindowsLanguageAndSettings) {
   const auto window = open_window();
-  window->lang.insert(QStringLiteral("generated_barcodes_title"), QStringLiteral("Oluşturulan Barkodlar"));
-  window->lang.insert(QStringLiteral("generated_barcodes_info"), QStringLiteral("{count} barkod oluşturuldu:"));
-  const BarcodeCreatedDialog dialog(QStringList{QStringLiteral("SYS-1"), QStringLiteral("SYS-2")}, window.get());
-  EXPECT_EQ(dialog.settings_manager, window->settings_manager);
+  testsupport::part<AppContext>(*window).lang.insert(QStringLiteral("generated_barcodes_title"),
+                                                     QStringLiteral("Oluşturulan Barkodlar"));
+  testsupport::part<AppContext>(*window).lang.insert(QStringLiteral("generated_barcodes_info"),
+                                                     QStringLiteral("{count} barkod oluşturuldu:"));
+  const BarcodeCreatedDialog dialog(QStringList{QStringLiteral("SYS-1"), QStringLiteral("SYS-2")},
+                                    &testsupport::part<QMainWindow>(*window));
+  EXPECT_EQ(dialog.settings_manager, testsupport::part<AppContext>(*window).settings_manager);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Oluşturulan Barkodlar"));
   EXPECT_EQ(dialog.findChild<QLabel*>()->text(), QStringLiteral("<b>2 barkod oluşturuldu:</b>"));
-  EXPECT_EQ(dialog.pdf_button->text(), window->lang.get(QStringLiteral("print_pdf"), QStringLiteral("Print (PDF)")));
+  EXPECT_EQ(dialog.pdf_button->text(), testsupport::part<AppContext>(*window).lang.get(QStringLiteral("print_pdf"),
+                                                                                       QStringLiteral("Print (PDF)")));
   EXPECT_TRUE(dialog.isModal());
 }
 

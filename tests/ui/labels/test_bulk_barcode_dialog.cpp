@@ -4,11 +4,12 @@
 #include "modules/labels/keyboard_automation.h"
 #include "support/report_files.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 #include "tests/core/scoped_env.h"
 #include "tests/ui/labels/label_dialog_fixture.h"
 #include "tests/ui/labels/label_files.h"
 #include "ui/labels/bulk_barcode_dialog.h"
-#include "ui/window/main_window.h"
+#include "ui/labels/labels_screen.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -320,10 +322,12 @@ TEST_F(BulkOpenerTest, WindowOpensTheDialogModallyOverItself) {
   QString parent_ok;
   const auto seen = testsupport::on_next_modal([&](QWidget* modal) {
     auto* dialog = qobject_cast<BulkBarcodeDialog*>(modal);
-    parent_ok = dialog && dialog->parentWidget() == static_cast<QWidget*>(window.get()) ? QStringLiteral("yes") : QStringLiteral("no");
+    parent_ok = dialog && dialog->parentWidget() == static_cast<QWidget*>(&testsupport::part<QMainWindow>(*window))
+                    ? QStringLiteral("yes")
+                    : QStringLiteral("no");
     modal->close();
   });
-  window->_open_bulk_barcode_dialog();
+  testsupport::part<LabelsScreen>(*window)._open_bulk_barcode_dialog();
   EXPECT_EQ(*seen, QStringLiteral("Toplu Barkod Basımı"));
   EXPECT_EQ(parent_ok, QStringLiteral("yes"));
 }

@@ -2,20 +2,24 @@
 // their places, the fitted symbol decoded from a rendering, the built code under a fixed clock,
 // the refusals and the cancelled save; and the barcode list opener.
 
-#include "label_files.h"
 #include "core/records/settings_manager.h"
+#include "label_files.h"
 #include "modules/labels/code128.h"
 #include "modules/labels/product_label.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/fixed_clock.h"
 #include "support/recording_opener.h"
+#include "support/window_parts.h"
 #include "tests/ui/depots/depots_fixture.h"
 #include "ui/barcodes/barcode_query_dialog.h"
 #include "ui/barcodes/stock_barcode_list_dialog.h"
-#include "ui/labels/barcode_tools.h"
+#include "ui/context/app_context.h"
+#include "ui/definitions/definitions_screen.h"
 #include "ui/gold_batch/modal_driver.h"
+#include "ui/labels/barcode_tools.h"
 
 #include <QListWidget>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -40,15 +44,15 @@ class ProductLabelTest : public depotstest::DepotsPageTest {
     d.default_sale_price = price;
     d.sale_currency = QStringLiteral("TRY");
     d.default_weight_gr = grams;
-    win->product_manager->add_item(d);
+    testsupport::part<AppContext>(*win).product_manager->add_item(d);
     return d.id;
   }
   QTableWidget* table() const {
-    const QVariantMap form = win->stock_widgets.value("Product").value("def_form").toMap();
-    return ZivazezEdovaRaz::registry_widget<QTableWidget>(form, "table");
+    const QVariantMap form = testsupport::stock_widgets(*win).value("Product").value("def_form").toMap();
+    return AppContext::registry_widget<QTableWidget>(form, "table");
   }
   void select(const QString& id) {
-    win->_update_generic_product_definition_list("Product");
+    testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Product");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           for (int r = 0; r < table()->rowCount(); ++r)
@@ -79,7 +83,7 @@ class ProductLabelTest : public depotstest::DepotsPageTest {
 };
 
 TEST_F(ProductLabelTest, LabelTextsAndPlaces) {
-  win->settings_manager->set_setting("shop_name", "Işık Kuyumculuk");
+  testsupport::part<AppContext>(*win).settings_manager->set_setting("shop_name", "Işık Kuyumculuk");
   const QString id = define("Burma Bilezik 22 Ayar Özel", "BRM-0042", "22 Ayar Gümüş Ğ", 1234.5, 12.5);
   select(id);
   const QString file = print("burma.pdf");
@@ -144,12 +148,12 @@ TEST_F(ProductLabelTest, BuiltCodeUnderTheClockIsNeverStored) {
   clock.set(QDateTime(QDate(2026, 1, 15), QTime(14, 8, 45)));
   ASSERT_FALSE(print("b.pdf").isEmpty());
   EXPECT_EQ(last_save()->proposed, "etiket_bilezik_ince_BIL0845.pdf");
-  EXPECT_TRUE(win->product_manager->find_by_id(id)->barcode.isEmpty());
+  EXPECT_TRUE(testsupport::part<AppContext>(*win).product_manager->find_by_id(id)->barcode.isEmpty());
 }
 
 TEST_F(ProductLabelTest, RefusalsAndCancelWriteNothing) {
   const QString id = define("Yüzük", "YZK-1", "14", 100, 1);
-  win->_update_generic_product_definition_list("Product");
+  testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Product");
   table()->clearSelection();
 
   // Other stock types: nothing at all.
@@ -218,7 +222,7 @@ TEST_F(ProductLabelTest, BarcodeListOfADepot) {
 
   for (const char* none : {"Yüzük|Şube", "Yüzük|Merkez"}) {
     const QStringList parts = QString::fromUtf8(none).split('|');
-    labels::_open_stock_barcode_list(*win, parts[0], parts[1]);
+    labels::_open_stock_barcode_list(testsupport::part<AppContext>(*win), parts[0], parts[1]);
     EXPECT_EQ(prompts->calls().last().title, "Bilgi");
     EXPECT_EQ(prompts->calls().last().text, "Bu kayıt için listelenecek barkod bulunamadı.");
   }
@@ -230,7 +234,7 @@ TEST_F(ProductLabelTest, BarcodeListOfADepot) {
     dialog->accept();
   });
   const qsizetype calls = prompts->calls().size();
-  labels::_open_stock_barcode_list(*win, "Bilezik", "Merkez");
+  labels::_open_stock_barcode_list(testsupport::part<AppContext>(*win), "Bilezik", "Merkez");
   EXPECT_EQ(prompts->calls().size(), calls);
   EXPECT_EQ(listed, (QStringList{"ALT-001", "ALT-002", "ALT-010"}));
 
@@ -239,8 +243,8 @@ TEST_F(ProductLabelTest, BarcodeListOfADepot) {
     parent = dialog->parentWidget();
     dialog->reject();
   });
-  labels::_open_barcode_query_dialog(*win);
-  EXPECT_EQ(parent, win.get());
+  labels::_open_barcode_query_dialog(testsupport::part<AppContext>(*win));
+  EXPECT_EQ(parent, &testsupport::part<QMainWindow>(*win));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -26,9 +27,11 @@
 #include "modules/container.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/money/finance_manager.h"
+#include "ui/money/money_widgets.h"
 #include "ui/money/transaction_list_model.h"
-#include "ui/window/main_window.h"
 
 namespace financetest {
 
@@ -80,27 +83,33 @@ class FinanceTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
   }
-  cash::FinanceManager& finance() { return *win->finance_manager; }
+  cash::FinanceManager& finance() { return testsupport::part<cash::FinanceManager>(*win); }
 
   QString add_cash(const QString& name) {
     core::db::CashAccount account;
     account.name = name;
-    win->cash_account_manager->add_item(account);
-    win->cash_managers->insert(account.id, win->container->make_financial_manager("cash_transactions_" + account.id));
+    testsupport::part<AppContext>(*win).cash_account_manager->add_item(account);
+    testsupport::part<AppContext>(*win).cash_managers->insert(
+        account.id,
+        testsupport::part<AppContext>(*win).container->make_financial_manager("cash_transactions_" + account.id));
     return account.id;
   }
   QString add_card(const QString& name) {
     core::db::CardAccount account;
     account.name = name;
-    win->card_account_manager->add_item(account);
-    win->card_managers->insert(account.id, win->container->make_financial_manager("card_transactions_" + account.id));
+    testsupport::part<AppContext>(*win).card_account_manager->add_item(account);
+    testsupport::part<AppContext>(*win).card_managers->insert(
+        account.id,
+        testsupport::part<AppContext>(*win).container->make_financial_manager("card_transactions_" + account.id));
     return account.id;
   }
   // The window's first cash account: the profile's "Ana Kasa".
-  QString main_cash() const { return win->cash_managers->firstKey(); }
-  cash::FinancialTransactionManager* cash_manager(const QString& id) const { return win->cash_managers->value(id); }
+  QString main_cash() const { return testsupport::part<AppContext>(*win).cash_managers->firstKey(); }
+  cash::FinancialTransactionManager* cash_manager(const QString& id) const {
+    return testsupport::part<AppContext>(*win).cash_managers->value(id);
+  }
 
   QString add_movement(cash::FinancialTransactionManager* manager, const QString& type, double amount,
                        const QString& currency = "TRY", const QString& date = "10.03.2026",
@@ -114,15 +123,15 @@ class FinanceTest : public testsupport::WindowTest {
 
   // Picks the account in the cash selector (the list and summary follow the change).
   void pick_cash(const QString& id) {
-    win->finance_manager->update_all_account_combos();
-    QComboBox* selector = win->cash_account_selector_combo;
+    testsupport::part<cash::FinanceManager>(*win).update_all_account_combos();
+    QComboBox* selector = testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo;
     const int index = selector->findData(id);
     ASSERT_GE(index, 0);
     selector->setCurrentIndex(index);
-    win->finance_manager->update_cash_transaction_display();
+    testsupport::part<cash::FinanceManager>(*win).update_cash_transaction_display();
   }
   TransactionListModel* cash_model() const {
-    return qobject_cast<TransactionListModel*>(win->cash_transaction_table->model());
+    return qobject_cast<TransactionListModel*>(testsupport::part<MoneyWidgets>(*win).cash_transaction_table->model());
   }
   int row_of(const QString& id) const {
     for (int r = 0; r < cash_model()->rowCount(); ++r)
@@ -143,7 +152,7 @@ class FinanceTest : public testsupport::WindowTest {
     return out;
   }
   static QStringList items(const QComboBox* combo) { return testsupport::combo_items(combo); }
-  QString status() const { return win->statusBar()->currentMessage(); }
+  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
   qint64 count(const QString& sql, const core::Params& params = {}) {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
   }
@@ -160,7 +169,7 @@ class FinanceTest : public testsupport::WindowTest {
   }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 }  // namespace financetest

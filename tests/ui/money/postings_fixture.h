@@ -8,6 +8,8 @@
 
 #include "cloud_standin/loopback_server.h"
 #include "modules/cash/currency_manager.h"
+#include "support/window_parts.h"
+#include "ui/money/finance_manager.h"
 
 #include <QDateTime>
 #include <QTableWidget>
@@ -119,7 +121,7 @@ class PostingsTest : public FinanceTest {
 
   // Chooses the account whose data names `id` in an account combo (refilled first).
   void choose(QComboBox* combo, const QString& id) {
-    win->finance_manager->update_all_account_combos();
+    testsupport::part<cash::FinanceManager>(*win).update_all_account_combos();
     for (int i = 0; i < combo->count(); ++i)
       if (combo->itemData(i).toStringList().value(1) == id) {
         combo->setCurrentIndex(i);

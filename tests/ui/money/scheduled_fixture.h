@@ -6,7 +6,11 @@
 #include "tests/ui/money/finance_fixture.h"
 
 #include "core/records/records_money.h"
+#include "support/window_parts.h"
 #include "support/window_settled.h"
+#include "ui/context/app_context.h"
+#include "ui/money/money_screen.h"
+#include "ui/money/money_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QTableWidget>
@@ -51,7 +55,7 @@ class ScheduledTest : public financetest::FinanceTest {
   void open_page(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
     ASSERT_TRUE(testsupport::wait_for_start_up_texts(*win));
-    page.reset(win->ui_builder->create_scheduled_transactions_subtab());
+    page.reset(testsupport::part<InterfaceBuilder>(*win).create_scheduled_transactions_subtab());
     page->resize(1024, 700);
     finance().update_all_account_combos();
   }
@@ -66,12 +70,12 @@ class ScheduledTest : public financetest::FinanceTest {
                                      .description = description,
                                      .target = target,
                                      .status = status};
-    win->scheduled_transaction_manager->add_item(t);
+    testsupport::part<AppContext>(*win).scheduled_transaction_manager->add_item(t);
     return t;
   }
   static QString days_from_today(int days) { return QDate::currentDate().addDays(days).toString("dd.MM.yyyy"); }
 
-  QTableWidget* table() const { return win->scheduled_transactions_table; }
+  QTableWidget* table() const { return testsupport::part<MoneyWidgets>(*win).scheduled_transactions_table; }
   QStringList column(int c) const {
     QStringList out;
     for (int r = 0; r < table()->rowCount(); ++r) out << (table()->item(r, c) ? table()->item(r, c)->text() : "?");
@@ -83,7 +87,7 @@ class ScheduledTest : public financetest::FinanceTest {
     return -1;
   }
   void select(const QString& id) {
-    win->update_scheduled_transactions_display();
+    testsupport::part<MoneyScreen>(*win).update_scheduled_transactions_display();
     const int r = row_of(id);
     ASSERT_GE(r, 0);
     table()->setCurrentCell(r, 4);

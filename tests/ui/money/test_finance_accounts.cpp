@@ -2,8 +2,12 @@
 // server: names as typed or trimmed, duplicates by the server's comparison, the registries kept
 // in step, the delete rules, writes that fail under the dialog, and the refill of every combo.
 
+#include "support/window_parts.h"
 #include "tests/ui/money/finance_fixture.h"
+#include "ui/context/app_context.h"
+#include "ui/money/money_widgets.h"
 
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -16,7 +20,7 @@ TEST_F(FinanceAccounts, AddingTrimsCashNamesKeepsCardNamesAndRefusesDuplicatesOf
   open();
   add_cash("Şube Kasa");
   const QString old_id = add_cash("Eski Kasa");
-  ASSERT_TRUE(win->cash_account_manager->delete_item(old_id));
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).cash_account_manager->delete_item(old_id));
   struct Case {
     const char* name;
     bool cash;
@@ -39,7 +43,9 @@ TEST_F(FinanceAccounts, AddingTrimsCashNamesKeepsCardNamesAndRefusesDuplicatesOf
     const qint64 accounts_before = count("financial_accounts");
     const qint64 events_before = count("local_sync_queue WHERE table_name = 'financial_accounts'");
     const int boxes_before = boxes().size();
-    const int registry_before = (c.cash ? win->cash_managers : win->card_managers)->size();
+    const int registry_before =
+        (c.cash ? testsupport::part<AppContext>(*win).cash_managers : testsupport::part<AppContext>(*win).card_managers)
+            ->size();
     prompts->answer(c.typed);
     c.cash ? finance()._add_cash_account() : finance()._add_card_account();
     if (c.stored.isEmpty()) {
@@ -59,7 +65,8 @@ TEST_F(FinanceAccounts, AddingTrimsCashNamesKeepsCardNamesAndRefusesDuplicatesOf
                            {c.stored, type})
                            .value("id")
                            .toString();
-    ZivazezEdovaRaz::TransactionManagers* registry = c.cash ? win->cash_managers : win->card_managers;
+    AppContext::TransactionManagers* registry =
+        c.cash ? testsupport::part<AppContext>(*win).cash_managers : testsupport::part<AppContext>(*win).card_managers;
     EXPECT_EQ(registry->size(), registry_before + 1);
     ASSERT_TRUE(registry->contains(id));
     EXPECT_EQ(*registry->value(id)->account_id, id);
@@ -68,7 +75,8 @@ TEST_F(FinanceAccounts, AddingTrimsCashNamesKeepsCardNamesAndRefusesDuplicatesOf
     EXPECT_EQ(status(), (c.cash ? "Cash account '" : "Card account '") + c.stored + "' added.");
     EXPECT_EQ(boxes().size(), boxes_before);
     // The selectors list it after the refresh.
-    QComboBox* selector = c.cash ? win->cash_account_selector_combo : win->card_account_selector_combo;
+    QComboBox* selector = c.cash ? testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo
+                                 : testsupport::part<MoneyWidgets>(*win).card_account_selector_combo;
     EXPECT_GE(selector->findData(id), 0);
   }
 }
@@ -78,8 +86,10 @@ TEST_F(FinanceAccounts, RenameRulesOfBothKinds) {
   const QString cash_id = add_cash("Vitrin");
   const QString card_id = add_card("Pos 1");
   finance().update_all_account_combos();
-  win->cash_account_selector_combo->setCurrentIndex(win->cash_account_selector_combo->findData(cash_id));
-  win->card_account_selector_combo->setCurrentIndex(win->card_account_selector_combo->findData(card_id));
+  testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->setCurrentIndex(
+      testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->findData(cash_id));
+  testsupport::part<MoneyWidgets>(*win).card_account_selector_combo->setCurrentIndex(
+      testsupport::part<MoneyWidgets>(*win).card_account_selector_combo->findData(card_id));
   struct Case {
     const char* name;
     bool cash;
@@ -97,7 +107,7 @@ TEST_F(FinanceAccounts, RenameRulesOfBothKinds) {
     SCOPED_TRACE(c.name);
     const QString id = c.cash ? cash_id : card_id;
     const qint64 updates_before = count("local_sync_queue WHERE record_id = %s AND action_type = 'UPDATE'", {id});
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     prompts->answer(c.typed);
     c.cash ? finance()._edit_cash_account() : finance()._edit_card_account();
     EXPECT_EQ(row("SELECT name FROM financial_accounts WHERE id = %s", {id}).value("name").toString(), c.expected_name);
@@ -108,8 +118,8 @@ TEST_F(FinanceAccounts, RenameRulesOfBothKinds) {
     EXPECT_EQ(prompts->calls().last().kind, testsupport::PromptCall::Kind::TextInput);
   }
   // The selection follows the renamed account.
-  EXPECT_EQ(win->cash_account_selector_combo->currentText(), "Vitrin 2");
-  EXPECT_EQ(win->card_account_selector_combo->currentData().toString(), card_id);
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->currentText(), "Vitrin 2");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).card_account_selector_combo->currentData().toString(), card_id);
 }
 
 TEST_F(FinanceAccounts, ARowGoneUnderTheDialogIsNeverReportedAsDone) {
@@ -117,7 +127,7 @@ TEST_F(FinanceAccounts, ARowGoneUnderTheDialogIsNeverReportedAsDone) {
   const QString cash_id = add_cash("Geçici");
   add_cash("Kalan");
   finance().update_all_account_combos();
-  QComboBox* selector = win->cash_account_selector_combo;
+  QComboBox* selector = testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo;
   selector->setCurrentIndex(selector->findData(cash_id));
   // Another installation removes the row while the dialog is up.
   prompts->on_call = [this, cash_id](const testsupport::PromptCall& call) {
@@ -125,7 +135,7 @@ TEST_F(FinanceAccounts, ARowGoneUnderTheDialogIsNeverReportedAsDone) {
       db().execute_non_query("DELETE FROM financial_accounts WHERE id = %s", {cash_id});
   };
   prompts->answer("Yeni Ad");
-  win->statusBar()->clearMessage();
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   finance()._edit_cash_account();
   ASSERT_NE(last_box(), nullptr);
   EXPECT_EQ(last_box()->title, "Hata");
@@ -140,7 +150,7 @@ TEST_F(FinanceAccounts, ARowGoneUnderTheDialogIsNeverReportedAsDone) {
   finance()._delete_cash_account();
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_EQ(last_box()->text, "Hesap silinemedi.");
-  EXPECT_TRUE(win->cash_managers->contains(cash_id));
+  EXPECT_TRUE(testsupport::part<AppContext>(*win).cash_managers->contains(cash_id));
   EXPECT_EQ(status(), "");
 }
 
@@ -148,11 +158,13 @@ TEST_F(FinanceAccounts, DeleteRules) {
   open();
   const QString only_cash = main_cash();
   const QString card_id = add_card("Tek Kart");
-  cash::FinancialTransactionManager* card_manager = win->card_managers->value(card_id);
+  cash::FinancialTransactionManager* card_manager = testsupport::part<AppContext>(*win).card_managers->value(card_id);
   const QString movement = add_movement(card_manager, "Income", 50);
   finance().update_all_account_combos();
-  win->cash_account_selector_combo->setCurrentIndex(win->cash_account_selector_combo->findData(only_cash));
-  win->card_account_selector_combo->setCurrentIndex(win->card_account_selector_combo->findData(card_id));
+  testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->setCurrentIndex(
+      testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->findData(only_cash));
+  testsupport::part<MoneyWidgets>(*win).card_account_selector_combo->setCurrentIndex(
+      testsupport::part<MoneyWidgets>(*win).card_account_selector_combo->findData(card_id));
 
   // The profile's last cash account stays, with no question asked.
   finance()._delete_cash_account();
@@ -163,15 +175,15 @@ TEST_F(FinanceAccounts, DeleteRules) {
   prompts->answer("Hayır");
   finance()._delete_card_account();
   EXPECT_EQ(prompts->calls().last().text, "'Tek Kart' - emin misiniz?");
-  EXPECT_TRUE(win->card_managers->contains(card_id));
+  EXPECT_TRUE(testsupport::part<AppContext>(*win).card_managers->contains(card_id));
 
   // The only card account can go; its movements stay, its registry entry leaves.
   prompts->answer("Evet");
   finance()._delete_card_account();
   EXPECT_EQ(count("financial_accounts WHERE id = %s AND is_deleted = 1", {card_id}), 1);
   EXPECT_EQ(count("financial_transactions WHERE id = %s AND is_deleted = 0", {movement}), 1);
-  EXPECT_FALSE(win->card_managers->contains(card_id));
-  EXPECT_EQ(win->card_account_selector_combo->count(), 0);
+  EXPECT_FALSE(testsupport::part<AppContext>(*win).card_managers->contains(card_id));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).card_account_selector_combo->count(), 0);
   EXPECT_EQ(status(), "Card account 'Tek Kart' deleted.");
   EXPECT_EQ(count("local_sync_queue WHERE record_id = %s AND action_type = 'DELETE'", {card_id}), 1);
 
@@ -180,7 +192,7 @@ TEST_F(FinanceAccounts, DeleteRules) {
   win.reset();
   const int calls_before = prompts->calls().size();
   open(employee_user("Ayşe", {"perm_cash_view", "delete_all"}, {}, {second}));
-  ASSERT_EQ(win->cash_account_selector_combo->count(), 1);
+  ASSERT_EQ(testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->count(), 1);
   prompts->answer("Evet");
   finance()._delete_cash_account();
   EXPECT_EQ(prompts->calls().at(calls_before).text, "İkinci silinsin mi?");
@@ -237,30 +249,39 @@ TEST_F(FinanceAccounts, AccountChoicesFollowTheUsersScopeInCodePointOrder) {
     // The eight account combos, whether their pages are built or not.
     std::vector<std::unique_ptr<QComboBox>> owned;
     QList<QComboBox*> account_combos;
-    for (QPointer<QComboBox>* slot :
-         {&win->daily_income_dest_account_combo, &win->daily_expense_source_account_combo, &win->st_target_account_combo,
-          &win->exchange_source_account_combo, &win->exchange_dest_account_combo, &win->transfer_source_combo,
-          &win->transfer_dest_combo, &win->quick_acc_account_combo}) {
+    for (QPointer<QComboBox>* slot : {&testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).st_target_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).transfer_source_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).transfer_dest_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).quick_acc_account_combo}) {
       owned.push_back(std::make_unique<QComboBox>());
       *slot = owned.back().get();
       account_combos << owned.back().get();
     }
     std::unique_ptr<QComboBox> own_cash, own_card;
-    if (!win->cash_account_selector_combo) win->cash_account_selector_combo = (own_cash = std::make_unique<QComboBox>()).get();
-    if (!win->card_account_selector_combo) win->card_account_selector_combo = (own_card = std::make_unique<QComboBox>()).get();
+    if (!testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo)
+      testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo =
+          (own_cash = std::make_unique<QComboBox>()).get();
+    if (!testsupport::part<MoneyWidgets>(*win).card_account_selector_combo)
+      testsupport::part<MoneyWidgets>(*win).card_account_selector_combo =
+          (own_card = std::make_unique<QComboBox>()).get();
     QList<QComboBox*> all = account_combos;
-    all << win->cash_account_selector_combo << win->card_account_selector_combo;
+    all << testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo
+        << testsupport::part<MoneyWidgets>(*win).card_account_selector_combo;
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (QComboBox* combo : all) spies.push_back(std::make_unique<QSignalSpy>(combo, &QComboBox::currentIndexChanged));
 
     finance().update_all_account_combos();
 
-    EXPECT_EQ(items(win->cash_account_selector_combo), c.cash_selector);
-    EXPECT_EQ(items(win->card_account_selector_combo), c.card_selector);
+    EXPECT_EQ(items(testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo), c.cash_selector);
+    EXPECT_EQ(items(testsupport::part<MoneyWidgets>(*win).card_account_selector_combo), c.card_selector);
     for (QComboBox* combo : account_combos) EXPECT_EQ(items(combo), c.account_combo);
     for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
     if (!c.cash_selector.isEmpty()) {
-      EXPECT_EQ(win->cash_account_selector_combo->itemData(1).toString(), zeta);
+      EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->itemData(1).toString(), zeta);
     }
     if (c.account_combo.size() == all_accounts.size()) {
       EXPECT_EQ(account_combos[0]->itemData(0).toStringList(), QStringList({"cash", ana}));
@@ -269,13 +290,17 @@ TEST_F(FinanceAccounts, AccountChoicesFollowTheUsersScopeInCodePointOrder) {
     if (c.account_combo.isEmpty()) {
       for (QComboBox* combo : all) EXPECT_FALSE(combo->currentData().isValid());
     }
-    for (QPointer<QComboBox>* slot :
-         {&win->daily_income_dest_account_combo, &win->daily_expense_source_account_combo, &win->st_target_account_combo,
-          &win->exchange_source_account_combo, &win->exchange_dest_account_combo, &win->transfer_source_combo,
-          &win->transfer_dest_combo, &win->quick_acc_account_combo})
+    for (QPointer<QComboBox>* slot : {&testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).st_target_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).transfer_source_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).transfer_dest_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).quick_acc_account_combo})
       *slot = nullptr;
-    if (own_cash) win->cash_account_selector_combo = nullptr;
-    if (own_card) win->card_account_selector_combo = nullptr;
+    if (own_cash) testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo = nullptr;
+    if (own_card) testsupport::part<MoneyWidgets>(*win).card_account_selector_combo = nullptr;
   }
   Q_UNUSED(ali);
   Q_UNUSED(carsi);
@@ -287,15 +312,16 @@ TEST_F(FinanceAccounts, ARefillKeepsEachChoiceByItsData) {
   add_cash("Bakırköy");
   const QString card = add_card("Garanti");
   QComboBox transfer;
-  win->transfer_source_combo = &transfer;
+  testsupport::part<MoneyWidgets>(*win).transfer_source_combo = &transfer;
   finance().update_all_account_combos();
   transfer.setCurrentIndex(transfer.findData(QStringList({"card", card})));
-  QComboBox* selector = win->cash_account_selector_combo;
+  QComboBox* selector = testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo;
   selector->setCurrentIndex(selector->findData(ana));
 
   // A new cash account sorts before the chosen ones; each keeps its choice.
   add_cash("Aaa Kasa");
-  ASSERT_TRUE(win->cash_account_manager->update_item(ana, core::db::ColumnMap{{"name", "Merkez Kasa"}}));
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).cash_account_manager->update_item(
+      ana, core::db::ColumnMap{{"name", "Merkez Kasa"}}));
   finance().update_all_account_combos();
   EXPECT_EQ(transfer.currentData().toStringList(), QStringList({"card", card}));
   EXPECT_EQ(transfer.currentText(), "Kart - Garanti");
@@ -303,14 +329,14 @@ TEST_F(FinanceAccounts, ARefillKeepsEachChoiceByItsData) {
   EXPECT_EQ(selector->currentText(), "Merkez Kasa");
 
   // The chosen card account is gone: the first entry takes its place, without a signal.
-  ASSERT_TRUE(win->card_account_manager->delete_item(card));
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).card_account_manager->delete_item(card));
   QSignalSpy spy(&transfer, &QComboBox::currentIndexChanged);
   finance().update_all_account_combos();
   EXPECT_EQ(transfer.currentIndex(), 0);
   EXPECT_EQ(transfer.currentText(), "Nakit - Aaa Kasa");
   EXPECT_EQ(spy.count(), 0);
   EXPECT_FALSE(transfer.signalsBlocked());
-  win->transfer_source_combo = nullptr;
+  testsupport::part<MoneyWidgets>(*win).transfer_source_combo = nullptr;
 }
 
 }  // namespace

@@ -5,10 +5,15 @@
 #include "tests/ui/money/finance_fixture.h"
 
 #include "core/records/data_manager.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/money/edit_transaction_dialog.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -28,7 +33,7 @@ class FinanceMovements : public FinanceTest {
     return id;
   }
   void select_cells(const QList<QPair<int, int>>& cells) {
-    QItemSelectionModel* selection = win->cash_transaction_table->selectionModel();
+    QItemSelectionModel* selection = testsupport::part<MoneyWidgets>(*win).cash_transaction_table->selectionModel();
     selection->clearSelection();
     for (const auto& [r, c] : cells) selection->select(cash_model()->index(r, c), QItemSelectionModel::Select);
   }
@@ -55,11 +60,13 @@ TEST_F(FinanceMovements, SummaryShowsTheNetOfEachCurrencyInCodeOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     account_with(QStringLiteral("Kasa %1").arg(++n), c.rows);
-    EXPECT_EQ(summary_rows(win->cash_summary_widget), c.expected);
+    EXPECT_EQ(summary_rows(testsupport::part<MoneyWidgets>(*win).cash_summary_widget), c.expected);
     EXPECT_EQ(cash_model()->rowCount(), static_cast<int>(c.rows.size()));
     // The summary sits in its group box's layout, where the page put the placeholder.
-    ASSERT_NE(win->cash_summary_widget->parentWidget(), nullptr);
-    EXPECT_GE(win->cash_summary_widget->parentWidget()->layout()->indexOf(win->cash_summary_widget), 0);
+    ASSERT_NE(testsupport::part<MoneyWidgets>(*win).cash_summary_widget->parentWidget(), nullptr);
+    EXPECT_GE(testsupport::part<MoneyWidgets>(*win).cash_summary_widget->parentWidget()->layout()->indexOf(
+                  testsupport::part<MoneyWidgets>(*win).cash_summary_widget),
+              0);
   }
 }
 
@@ -70,7 +77,7 @@ TEST_F(FinanceMovements, AnUnreadableBalanceShowsADashNeverZero) {
   // A column the server does not have makes the grouped query fail.
   cash_manager(id)->_amount_col = "no_such_column";
   finance().update_cash_transaction_display();
-  EXPECT_EQ(summary_rows(win->cash_summary_widget), QStringList({"<b>Net:</b>|—"}));
+  EXPECT_EQ(summary_rows(testsupport::part<MoneyWidgets>(*win).cash_summary_widget), QStringList({"<b>Net:</b>|—"}));
   EXPECT_EQ(cash_model()->rowCount(), 1);
   EXPECT_EQ(log.count_containing("SQL Bakiye hesaplama hatası"), 1);
   cash_manager(id)->_amount_col = "amount";
@@ -80,11 +87,11 @@ TEST_F(FinanceMovements, NoPickedAccountEmptiesTheListAndZeroesTheSummary) {
   open();
   account_with("Dolu", {{"Income", 10, "TRY"}});
   ASSERT_EQ(cash_model()->rowCount(), 1);
-  const QString picked = win->cash_account_selector_combo->currentData().toString();
-  win->cash_managers->remove(picked);
+  const QString picked = testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->currentData().toString();
+  testsupport::part<AppContext>(*win).cash_managers->remove(picked);
   finance().update_cash_transaction_display();
   EXPECT_EQ(cash_model()->rowCount(), 0);
-  EXPECT_EQ(summary_rows(win->cash_summary_widget), QStringList({"<b>Net:</b>|0.00"}));
+  EXPECT_EQ(summary_rows(testsupport::part<MoneyWidgets>(*win).cash_summary_widget), QStringList({"<b>Net:</b>|0.00"}));
   // The buttons then do nothing at all.
   const int calls = prompts->calls().size();
   finance()._edit_cash_transaction();
@@ -189,8 +196,8 @@ TEST_F(FinanceMovements, TheBossViewsRefusalIsShownAndStopsTheAction) {
   cash::FinancialTransactionManager boss_movements(boss, "cash_transactions_" + account);
   cash::CashAccountManager* own_accounts = finance().cash_account_manager;
   finance().cash_account_manager = &boss_accounts;
-  cash::FinancialTransactionManager* own_movements = win->cash_managers->value(account);
-  win->cash_managers->insert(account, &boss_movements);
+  cash::FinancialTransactionManager* own_movements = testsupport::part<AppContext>(*win).cash_managers->value(account);
+  testsupport::part<AppContext>(*win).cash_managers->insert(account, &boss_movements);
   struct Case {
     const char* name;
     QVariant answer;
@@ -206,7 +213,7 @@ TEST_F(FinanceMovements, TheBossViewsRefusalIsShownAndStopsTheAction) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     select_cells({{row_of(movement), 1}});
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     prompts->answer(c.answer);
     (finance().*c.action)();
     ASSERT_NE(last_box(), nullptr);
@@ -216,7 +223,7 @@ TEST_F(FinanceMovements, TheBossViewsRefusalIsShownAndStopsTheAction) {
   }
   EXPECT_EQ(count("financial_accounts WHERE name = 'Yeni Kasa'"), 0);
   EXPECT_EQ(count("financial_transactions WHERE id = %s AND is_deleted = 0", {movement}), 1);
-  win->cash_managers->insert(account, own_movements);
+  testsupport::part<AppContext>(*win).cash_managers->insert(account, own_movements);
   finance().cash_account_manager = own_accounts;
 }
 
@@ -299,7 +306,7 @@ TEST_F(FinanceMovements, AnEditOfARowGoneUnderTheDialogSaysSo) {
     db().execute_non_query("DELETE FROM financial_transactions WHERE id = %s", {id});
     qobject_cast<QDialog*>(modal)->accept();
   });
-  win->statusBar()->clearMessage();
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   finance()._edit_cash_transaction();
   ASSERT_NE(last_box(), nullptr);
   EXPECT_EQ(last_box()->title, "Hata");
@@ -317,18 +324,20 @@ TEST_F(FinanceMovements, ASearchHitOpensTheAccountAndSelectsTheMovement) {
     if (i == 3) target = id;  // an old one: beyond the first batch the view is handed
   }
   finance().update_all_account_combos();
-  win->navigate_to_item({{"type", "transaction"}, {"id", target}, {"manager_id", account}});
-  EXPECT_EQ(win->tabs->currentWidget(), win->cash_tab_widget.data());
-  EXPECT_EQ(win->cash_account_selector_combo->currentData().toString(), account);
+  testsupport::navigate_to_item(*win, {{"type", "transaction"}, {"id", target}, {"manager_id", account}});
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentWidget(),
+            testsupport::part<ShellWidgets>(*win).cash_tab_widget.data());
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->currentData().toString(), account);
   const auto selected = [this] {
-    const QModelIndexList cells = win->cash_transaction_table->selectionModel()->selectedIndexes();
+    const QModelIndexList cells =
+        testsupport::part<MoneyWidgets>(*win).cash_transaction_table->selectionModel()->selectedIndexes();
     return cells.isEmpty() ? QString() : cash_model()->index(cells.first().row(), 1).data(Qt::UserRole).toString();
   };
   EXPECT_EQ(selected(), target);
   // The tab change's refresh refills the list a moment later; the row is selected again.
   QTest::qWait(300);
   EXPECT_EQ(selected(), target);
-  EXPECT_TRUE(win->cash_edit_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).cash_edit_btn->isEnabled());
 }
 
 }  // namespace

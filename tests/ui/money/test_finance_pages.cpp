@@ -4,16 +4,22 @@
 
 #include "tests/ui/money/finance_fixture.h"
 
-#include "support/screenshot.h"
-#include "ui/money/edit_scheduled_transaction_dialog.h"
-#include "ui/window/ui_builder.h"
 #include "modules/tax/tax_managers.h"
+#include "support/screenshot.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/money/edit_scheduled_transaction_dialog.h"
+#include "ui/money/money_widgets.h"
+#include "ui/taxes/taxes_widgets.h"
+#include "ui/window/shell_widgets.h"
+#include "ui/window/ui_builder.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
@@ -53,48 +59,50 @@ TEST_F(FinancePages, AccountPagesAsBuilt) {
   struct Side {
     const char* name;
     QWidget* (InterfaceBuilder::*build)();
-    QPointer<QComboBox> ZivazezEdovaRaz::*selector;
-    QPointer<QPushButton> ZivazezEdovaRaz::*edit_account;
-    QPointer<QPushButton> ZivazezEdovaRaz::*delete_account;
-    QPointer<QTableView> ZivazezEdovaRaz::*table;
-    QPointer<QPushButton> ZivazezEdovaRaz::*edit;
-    QPointer<QPushButton> ZivazezEdovaRaz::*del;
-    QPointer<QWidget> ZivazezEdovaRaz::*summary;
+    QPointer<QComboBox> MoneyWidgets::*selector;
+    QPointer<QPushButton> MoneyWidgets::*edit_account;
+    QPointer<QPushButton> MoneyWidgets::*delete_account;
+    QPointer<QTableView> MoneyWidgets::*table;
+    QPointer<QPushButton> MoneyWidgets::*edit;
+    QPointer<QPushButton> MoneyWidgets::*del;
+    QPointer<QWidget> MoneyWidgets::*summary;
     QString group_title;
   };
   const Side sides[] = {
-      {"cash", &InterfaceBuilder::_create_cash_content, &ZivazezEdovaRaz::cash_account_selector_combo,
-       &ZivazezEdovaRaz::edit_cash_account_btn, &ZivazezEdovaRaz::delete_cash_account_btn,
-       &ZivazezEdovaRaz::cash_transaction_table, &ZivazezEdovaRaz::cash_edit_btn, &ZivazezEdovaRaz::cash_delete_btn,
-       &ZivazezEdovaRaz::cash_summary_widget, "overall_cash_summary"},
-      {"card", &InterfaceBuilder::_create_cards_content, &ZivazezEdovaRaz::card_account_selector_combo,
-       &ZivazezEdovaRaz::edit_card_account_btn, &ZivazezEdovaRaz::delete_card_account_btn,
-       &ZivazezEdovaRaz::card_transaction_table, &ZivazezEdovaRaz::card_edit_btn, &ZivazezEdovaRaz::card_delete_btn,
-       &ZivazezEdovaRaz::card_summary_widget, "overall_card_summary"},
+      {"cash", &InterfaceBuilder::_create_cash_content, &MoneyWidgets::cash_account_selector_combo,
+       &MoneyWidgets::edit_cash_account_btn, &MoneyWidgets::delete_cash_account_btn,
+       &MoneyWidgets::cash_transaction_table, &MoneyWidgets::cash_edit_btn, &MoneyWidgets::cash_delete_btn,
+       &MoneyWidgets::cash_summary_widget, "overall_cash_summary"},
+      {"card", &InterfaceBuilder::_create_cards_content, &MoneyWidgets::card_account_selector_combo,
+       &MoneyWidgets::edit_card_account_btn, &MoneyWidgets::delete_card_account_btn,
+       &MoneyWidgets::card_transaction_table, &MoneyWidgets::card_edit_btn, &MoneyWidgets::card_delete_btn,
+       &MoneyWidgets::card_summary_widget, "overall_card_summary"},
   };
   add_card("Pos");
   for (const Side& s : sides) {
     SCOPED_TRACE(s.name);
-    std::unique_ptr<QWidget> page(((*win->ui_builder).*s.build)());
+    std::unique_ptr<QWidget> page(((testsupport::part<InterfaceBuilder>(*win)).*s.build)());
     page->resize(1024, 600);
-    QComboBox* selector = win.get()->*s.selector;
-    QTableView* table = win.get()->*s.table;
+    QComboBox* selector = (&testsupport::part<MoneyWidgets>(*win))->*s.selector;
+    QTableView* table = (&testsupport::part<MoneyWidgets>(*win))->*s.table;
     ASSERT_TRUE(selector && table);
     EXPECT_TRUE(page->isAncestorOf(selector));
     EXPECT_EQ(selector->count(), 0);
     EXPECT_FALSE(selector->isEditable());
-    for (QPushButton* button : {(win.get()->*s.edit_account).data(), (win.get()->*s.delete_account).data(),
-                                (win.get()->*s.edit).data(), (win.get()->*s.del).data()})
+    for (QPushButton* button : {((&testsupport::part<MoneyWidgets>(*win))->*s.edit_account).data(),
+                                ((&testsupport::part<MoneyWidgets>(*win))->*s.delete_account).data(),
+                                ((&testsupport::part<MoneyWidgets>(*win))->*s.edit).data(),
+                                ((&testsupport::part<MoneyWidgets>(*win))->*s.del).data()})
       EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-    EXPECT_EQ((win.get()->*s.delete_account)->objectName(), "dangerButton");
-    EXPECT_EQ((win.get()->*s.del)->objectName(), "dangerButton");
+    EXPECT_EQ(((&testsupport::part<MoneyWidgets>(*win))->*s.delete_account)->objectName(), "dangerButton");
+    EXPECT_EQ(((&testsupport::part<MoneyWidgets>(*win))->*s.del)->objectName(), "dangerButton");
     EXPECT_EQ(headers(table), QStringList({"", "Tarih", "Tür", "Tutar", "Açıklama"}));
     EXPECT_EQ(table->model()->rowCount(), 0);
     EXPECT_EQ(table->horizontalHeader()->sectionSize(0), 30);
     EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     for (int c = 1; c < 5; ++c) EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive);
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QWidget* summary = win.get()->*s.summary;
+    QWidget* summary = (&testsupport::part<MoneyWidgets>(*win))->*s.summary;
     ASSERT_NE(summary, nullptr);
     auto* group = qobject_cast<QGroupBox*>(summary->parentWidget());
     ASSERT_NE(group, nullptr);
@@ -105,12 +113,19 @@ TEST_F(FinancePages, AccountPagesAsBuilt) {
     QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
     QPushButton* add = nullptr;
     for (QPushButton* b : buttons)
-      if (b != win.get()->*s.edit_account && b != win.get()->*s.delete_account && b != win.get()->*s.edit &&
-          b != win.get()->*s.del)
+      if (b != (&testsupport::part<MoneyWidgets>(*win))->*s.edit_account &&
+          b != (&testsupport::part<MoneyWidgets>(*win))->*s.delete_account &&
+          b != (&testsupport::part<MoneyWidgets>(*win))->*s.edit &&
+          b != (&testsupport::part<MoneyWidgets>(*win))->*s.del)
         add = b;
     ASSERT_NE(add, nullptr);
-    const QList<QWidget*> chain{selector, add, win.get()->*s.edit_account, win.get()->*s.delete_account, table,
-                                win.get()->*s.edit, win.get()->*s.del};
+    const QList<QWidget*> chain{selector,
+                                add,
+                                (&testsupport::part<MoneyWidgets>(*win))->*s.edit_account,
+                                (&testsupport::part<MoneyWidgets>(*win))->*s.delete_account,
+                                table,
+                                (&testsupport::part<MoneyWidgets>(*win))->*s.edit,
+                                (&testsupport::part<MoneyWidgets>(*win))->*s.del};
     EXPECT_EQ(focus_order(chain), chain);
 
     // Picking an account fills the list and summary, then the account buttons follow.
@@ -118,9 +133,9 @@ TEST_F(FinancePages, AccountPagesAsBuilt) {
     ASSERT_GT(selector->count(), 0);
     selector->setCurrentIndex(-1);
     selector->setCurrentIndex(0);
-    EXPECT_TRUE((win.get()->*s.edit_account)->isEnabled());
-    EXPECT_TRUE((win.get()->*s.delete_account)->isEnabled());
-    EXPECT_EQ(summary_rows(win.get()->*s.summary), QStringList({"<b>Net:</b>|0.00"}));
+    EXPECT_TRUE(((&testsupport::part<MoneyWidgets>(*win))->*s.edit_account)->isEnabled());
+    EXPECT_TRUE(((&testsupport::part<MoneyWidgets>(*win))->*s.delete_account)->isEnabled());
+    EXPECT_EQ(summary_rows((&testsupport::part<MoneyWidgets>(*win))->*s.summary), QStringList({"<b>Net:</b>|0.00"}));
   }
 }
 
@@ -129,16 +144,16 @@ TEST_F(FinancePages, MovementButtonsFollowTheSelection) {
   const QString id = add_cash("Seçim");
   add_movement(cash_manager(id), "Income", 5);
   pick_cash(id);
-  QTableView* table = win->cash_transaction_table;
+  QTableView* table = testsupport::part<MoneyWidgets>(*win).cash_transaction_table;
   table->selectionModel()->select(table->model()->index(0, 2), QItemSelectionModel::Select);
-  EXPECT_TRUE(win->cash_edit_btn->isEnabled());
-  EXPECT_TRUE(win->cash_delete_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).cash_edit_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).cash_delete_btn->isEnabled());
   table->clearSelection();
-  EXPECT_FALSE(win->cash_edit_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<MoneyWidgets>(*win).cash_edit_btn->isEnabled());
   // A refill drops the selection and the buttons with it.
   table->selectionModel()->select(table->model()->index(0, 2), QItemSelectionModel::Select);
   finance().update_cash_transaction_display();
-  EXPECT_FALSE(win->cash_delete_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<MoneyWidgets>(*win).cash_delete_btn->isEnabled());
 }
 
 TEST_F(FinancePages, WhoGetsWhichMoneyPage) {
@@ -163,34 +178,35 @@ TEST_F(FinancePages, WhoGetsWhichMoneyPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    win->current_user = c.user;
-    win->is_boss_mode = c.boss;
-    for (QPointer<QComboBox>* slot : {&win->cash_account_selector_combo, &win->card_account_selector_combo,
-                                      &win->st_target_account_combo})
+    testsupport::part<AppContext>(*win).current_user = c.user;
+    testsupport::part<AppContext>(*win).is_boss_mode = c.boss;
+    for (QPointer<QComboBox>* slot : {&testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).card_account_selector_combo,
+                                      &testsupport::part<MoneyWidgets>(*win).st_target_account_combo})
       *slot = nullptr;
-    std::unique_ptr<QWidget> finance_page(win->ui_builder->build_finance_category());
+    std::unique_ptr<QWidget> finance_page(testsupport::part<InterfaceBuilder>(*win).build_finance_category());
     EXPECT_EQ(tab_names(finance_page.get()), c.pages);
-    EXPECT_EQ(!win->cash_account_selector_combo.isNull(), c.cash);
-    EXPECT_EQ(!win->card_account_selector_combo.isNull(), c.card);
-    EXPECT_EQ(!win->st_target_account_combo.isNull(), c.scheduled);
+    EXPECT_EQ(!testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo.isNull(), c.cash);
+    EXPECT_EQ(!testsupport::part<MoneyWidgets>(*win).card_account_selector_combo.isNull(), c.card);
+    EXPECT_EQ(!testsupport::part<MoneyWidgets>(*win).st_target_account_combo.isNull(), c.scheduled);
   }
-  win->is_boss_mode = false;
+  testsupport::part<AppContext>(*win).is_boss_mode = false;
 }
 
 TEST_F(FinancePages, ScheduledPageAsBuilt) {
   open();
-  win->display_currency = "EUR";
-  std::unique_ptr<QWidget> page(win->ui_builder->create_scheduled_transactions_subtab());
-  EXPECT_EQ(win->st_due_date->date(), QDate::currentDate().addDays(7));
-  EXPECT_EQ(win->st_due_date->displayFormat(), "dd.MM.yyyy");
-  EXPECT_TRUE(win->st_due_date->calendarPopup());
-  EXPECT_EQ(items(win->st_type_combo), QStringList({"Gelir", "Gider"}));
-  EXPECT_EQ(items(win->st_currency_combo), QStringList({"TRY", "USD", "EUR", "GBP"}));
-  EXPECT_EQ(win->st_currency_combo->currentText(), "EUR");
-  EXPECT_TRUE(win->st_person_combo->isEditable());
-  EXPECT_EQ(win->st_target_account_combo->count(), 0);
+  testsupport::part<AppContext>(*win).display_currency = "EUR";
+  std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_scheduled_transactions_subtab());
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_due_date->date(), QDate::currentDate().addDays(7));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_due_date->displayFormat(), "dd.MM.yyyy");
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).st_due_date->calendarPopup());
+  EXPECT_EQ(items(testsupport::part<MoneyWidgets>(*win).st_type_combo), QStringList({"Gelir", "Gider"}));
+  EXPECT_EQ(items(testsupport::part<MoneyWidgets>(*win).st_currency_combo), QStringList({"TRY", "USD", "EUR", "GBP"}));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_currency_combo->currentText(), "EUR");
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).st_person_combo->isEditable());
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_target_account_combo->count(), 0);
   // The amount takes digits with up to two decimals, nothing else.
-  const QValidator* validator = win->st_amount_entry->validator();
+  const QValidator* validator = testsupport::part<MoneyWidgets>(*win).st_amount_entry->validator();
   ASSERT_NE(validator, nullptr);
   for (const auto& [typed, ok] : std::vector<std::pair<QString, bool>>{{"12,50", true}, {"12.5", true}, {"", true},
                                                                       {"-3", false}, {"1.234,5", false}, {"1,234", false}}) {
@@ -198,25 +214,36 @@ TEST_F(FinancePages, ScheduledPageAsBuilt) {
     int pos = 0;
     EXPECT_EQ(validator->validate(text, pos) == QValidator::Acceptable, ok) << typed.toStdString();
   }
-  QTableWidget* table = win->scheduled_transactions_table;
+  QTableWidget* table = testsupport::part<MoneyWidgets>(*win).scheduled_transactions_table;
   EXPECT_EQ(table->columnCount(), 7);
   EXPECT_EQ(table->rowCount(), 0);
   EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
   QStringList head;
   for (int c = 0; c < 7; ++c) head << table->horizontalHeaderItem(c)->text();
   EXPECT_EQ(head, QStringList({"due_date", "Tür", "Tutar", "person", "Açıklama", "source", "status"}));
-  for (QPushButton* b : {win->st_complete_btn.data(), win->st_edit_btn.data(), win->st_delete_btn.data()})
+  for (QPushButton* b : {testsupport::part<MoneyWidgets>(*win).st_complete_btn.data(),
+                         testsupport::part<MoneyWidgets>(*win).st_edit_btn.data(),
+                         testsupport::part<MoneyWidgets>(*win).st_delete_btn.data()})
     EXPECT_FALSE(b->isEnabled());
-  EXPECT_EQ(win->st_complete_btn->objectName(), "primaryButton");
-  EXPECT_EQ(win->st_delete_btn->objectName(), "dangerButton");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_complete_btn->objectName(), "primaryButton");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_delete_btn->objectName(), "dangerButton");
 
   QPushButton* add = nullptr;
   for (QPushButton* b : page->findChildren<QPushButton*>())
-    if (b->objectName() == "primaryButton" && b != win->st_complete_btn) add = b;
+    if (b->objectName() == "primaryButton" && b != testsupport::part<MoneyWidgets>(*win).st_complete_btn) add = b;
   ASSERT_NE(add, nullptr);
-  const QList<QWidget*> chain{win->st_due_date, win->st_type_combo, win->st_amount_entry, win->st_currency_combo,
-                              win->st_description_entry, win->st_target_account_combo, win->st_person_combo, add,
-                              table, win->st_complete_btn, win->st_edit_btn, win->st_delete_btn};
+  const QList<QWidget*> chain{testsupport::part<MoneyWidgets>(*win).st_due_date,
+                              testsupport::part<MoneyWidgets>(*win).st_type_combo,
+                              testsupport::part<MoneyWidgets>(*win).st_amount_entry,
+                              testsupport::part<MoneyWidgets>(*win).st_currency_combo,
+                              testsupport::part<MoneyWidgets>(*win).st_description_entry,
+                              testsupport::part<MoneyWidgets>(*win).st_target_account_combo,
+                              testsupport::part<MoneyWidgets>(*win).st_person_combo,
+                              add,
+                              table,
+                              testsupport::part<MoneyWidgets>(*win).st_complete_btn,
+                              testsupport::part<MoneyWidgets>(*win).st_edit_btn,
+                              testsupport::part<MoneyWidgets>(*win).st_delete_btn};
   EXPECT_EQ(focus_order(chain), chain);
 
   // A pending row enables all three buttons, a completed one edit and delete only.
@@ -226,15 +253,15 @@ TEST_F(FinancePages, ScheduledPageAsBuilt) {
     table->setItem(1, c, new QTableWidgetItem(c == 6 ? "Tamamlandı" : "x"));
   }
   table->setCurrentCell(0, 3);
-  EXPECT_TRUE(win->st_complete_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).st_complete_btn->isEnabled());
   table->setCurrentCell(1, 3);
-  EXPECT_FALSE(win->st_complete_btn->isEnabled());
-  EXPECT_TRUE(win->st_edit_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<MoneyWidgets>(*win).st_complete_btn->isEnabled());
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).st_edit_btn->isEnabled());
   table->clearSelection();
-  EXPECT_FALSE(win->st_delete_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<MoneyWidgets>(*win).st_delete_btn->isEnabled());
   // The buttons are wired to the window's handlers: edit with nothing selected says nothing, add
   // with an empty amount is refused by the amount reader.
-  win->st_edit_btn->click();
+  testsupport::part<MoneyWidgets>(*win).st_edit_btn->click();
   EXPECT_TRUE(prompts->calls().isEmpty());
   add->click();
   ASSERT_EQ(prompts->calls().size(), 1);
@@ -244,10 +271,10 @@ TEST_F(FinancePages, ScheduledPageAsBuilt) {
 TEST_F(FinancePages, TaxesPageWiresItsButtonsAndFillsItselfOnce) {
   open();
   core::db::TaxDefinition tax{.name = "KDV", .rate = 20, .type = "percent"};
-  win->tax_definition_manager->add_item(tax);
-  std::unique_ptr<QWidget> page(win->ui_builder->create_taxes_tab());
-  QTableWidget* definitions = win->tax_definitions_table;
-  QTableWidget* ledger = win->tax_ledger_table;
+  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(tax);
+  std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_taxes_tab());
+  QTableWidget* definitions = testsupport::part<TaxesWidgets>(*win).tax_definitions_table;
+  QTableWidget* ledger = testsupport::part<TaxesWidgets>(*win).tax_ledger_table;
   ASSERT_TRUE(definitions && ledger);
   EXPECT_EQ(definitions->rowCount(), 0);
   QStringList def_head, ledger_head;
@@ -277,7 +304,7 @@ TEST_F(FinancePages, TaxesPageWiresItsButtonsAndFillsItselfOnce) {
   }
   ASSERT_TRUE(refresh && remove);
   core::db::TaxDefinition otv{.name = "ÖTV", .rate = 5, .type = "fixed"};
-  win->tax_definition_manager->add_item(otv);
+  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(otv);
   refresh->click();
   EXPECT_EQ(definitions->rowCount(), listed + 1);
   // Delete reaches its handler: it asks about the selected definition.
@@ -300,20 +327,20 @@ TEST_F(FinancePages, ScreensOfTheCashAndScheduledPages) {
   add_movement(cash_manager(id), "Expense", 250.5, "USD", "11.03.2026");
   add_movement(cash_manager(id), "Income", 75, "EUR", "10.03.2026");
   pick_cash(id);
-  win->resize(1024, 768);
-  win->show();
-  win->tabs->setCurrentWidget(win->cash_tab_widget);
-  auto* money = qobject_cast<QTabWidget*>(win->cash_tab_widget.data());
+  testsupport::part<QMainWindow>(*win).resize(1024, 768);
+  testsupport::part<QMainWindow>(*win).show();
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(testsupport::part<ShellWidgets>(*win).cash_tab_widget);
+  auto* money = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).cash_tab_widget.data());
   ASSERT_NE(money, nullptr);
   for (int i = 0; i < money->count(); ++i)
     if (money->widget(i)->objectName() == "cash_accounts_tab") money->setCurrentIndex(i);
   QTest::qWait(200);
-  testsupport::save_screenshot(win.get(), "cash-accounts.png");
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), "cash-accounts.png");
   for (int i = 0; i < money->count(); ++i)
     if (money->widget(i)->objectName() == "scheduled_transactions_tab") money->setCurrentIndex(i);
   QTest::qWait(200);
-  testsupport::save_screenshot(win.get(), "scheduled.png");
-  EXPECT_EQ(summary_rows(win->cash_summary_widget),
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), "scheduled.png");
+  EXPECT_EQ(summary_rows(testsupport::part<MoneyWidgets>(*win).cash_summary_widget),
             QStringList({"<b>EUR Net:</b>|75", "<b>TRY Net:</b>|1,500", "<b>USD Net:</b>|-250.50"}));
   EXPECT_EQ(cash_model()->index(1, 2).data().toString(), "Gider");
 }

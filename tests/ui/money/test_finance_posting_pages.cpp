@@ -5,6 +5,9 @@
 #include "tests/ui/money/postings_fixture.h"
 
 #include "support/screenshot.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/money/money_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QApplication>
@@ -43,17 +46,19 @@ class PostingPages : public PostingsTest {
 
 TEST_F(PostingPages, AmountFieldsTakeTwoDecimalsAtMost) {
   open();
-  std::unique_ptr<QWidget> income(win->ui_builder->create_income_subtab());
-  std::unique_ptr<QWidget> expense(win->ui_builder->create_expense_subtab());
-  std::unique_ptr<QWidget> transfer(win->ui_builder->create_account_transfer_subtab());
-  std::unique_ptr<QWidget> exchange(win->ui_builder->create_currency_exchange_tab());
+  std::unique_ptr<QWidget> income(testsupport::part<InterfaceBuilder>(*win).create_income_subtab());
+  std::unique_ptr<QWidget> expense(testsupport::part<InterfaceBuilder>(*win).create_expense_subtab());
+  std::unique_ptr<QWidget> transfer(testsupport::part<InterfaceBuilder>(*win).create_account_transfer_subtab());
+  std::unique_ptr<QWidget> exchange(testsupport::part<InterfaceBuilder>(*win).create_currency_exchange_tab());
   const std::pair<const char*, bool> typed[] = {{"12", true},     {"12.5", true},      {"12,50", true},
                                                 {"12.", true},    {"", true},          {"250,75", true},
                                                 {"12.345", false}, {"-5", false},      {",5", false},
                                                 {"1.000,00", false}, {"12a", false},   {"250.755", false}};
-  for (QLineEdit* field : {win->daily_income_amount.data(), win->daily_expense_amount.data(),
-                           win->transfer_amount_entry.data(), win->exchange_sold_amount.data(),
-                           win->exchange_bought_amount.data()}) {
+  for (QLineEdit* field : {testsupport::part<MoneyWidgets>(*win).daily_income_amount.data(),
+                           testsupport::part<MoneyWidgets>(*win).daily_expense_amount.data(),
+                           testsupport::part<MoneyWidgets>(*win).transfer_amount_entry.data(),
+                           testsupport::part<MoneyWidgets>(*win).exchange_sold_amount.data(),
+                           testsupport::part<MoneyWidgets>(*win).exchange_bought_amount.data()}) {
     ASSERT_NE(field, nullptr);
     ASSERT_NE(field->validator(), nullptr);
     for (const auto& [text, ok] : typed) {
@@ -63,31 +68,36 @@ TEST_F(PostingPages, AmountFieldsTakeTwoDecimalsAtMost) {
     }
   }
   // Each field its own validator.
-  EXPECT_NE(win->exchange_sold_amount->validator(), win->exchange_bought_amount->validator());
+  EXPECT_NE(testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->validator(),
+            testsupport::part<MoneyWidgets>(*win).exchange_bought_amount->validator());
 }
 
 TEST_F(PostingPages, DisplayCurrencyPreselected) {
   open();
   for (const char* display : {"USD", "EUR", "TRY", "XAU"}) {
     SCOPED_TRACE(display);
-    win->display_currency = QString::fromLatin1(display);
-    std::unique_ptr<QWidget> income(win->ui_builder->create_income_subtab());
-    std::unique_ptr<QWidget> expense(win->ui_builder->create_expense_subtab());
-    std::unique_ptr<QWidget> transfer(win->ui_builder->create_account_transfer_subtab());
-    std::unique_ptr<QWidget> exchange(win->ui_builder->create_currency_exchange_tab());
+    testsupport::part<AppContext>(*win).display_currency = QString::fromLatin1(display);
+    std::unique_ptr<QWidget> income(testsupport::part<InterfaceBuilder>(*win).create_income_subtab());
+    std::unique_ptr<QWidget> expense(testsupport::part<InterfaceBuilder>(*win).create_expense_subtab());
+    std::unique_ptr<QWidget> transfer(testsupport::part<InterfaceBuilder>(*win).create_account_transfer_subtab());
+    std::unique_ptr<QWidget> exchange(testsupport::part<InterfaceBuilder>(*win).create_currency_exchange_tab());
     const QString expected = QString::fromLatin1(display) == "XAU" ? "TRY" : QString::fromLatin1(display);
-    for (QComboBox* combo : {win->daily_income_currency.data(), win->daily_expense_currency.data(),
-                             win->transfer_currency_combo.data()}) {
+    for (QComboBox* combo : {testsupport::part<MoneyWidgets>(*win).daily_income_currency.data(),
+                             testsupport::part<MoneyWidgets>(*win).daily_expense_currency.data(),
+                             testsupport::part<MoneyWidgets>(*win).transfer_currency_combo.data()}) {
       EXPECT_EQ(items(combo), QStringList({"TRY", "USD", "EUR", "GBP"}));
       EXPECT_EQ(combo->currentText(), expected);
       EXPECT_FALSE(combo->isEditable());
     }
     // The exchange page opens both sides on the first code.
-    EXPECT_EQ(win->exchange_sold_currency->currentText(), "TRY");
-    EXPECT_EQ(win->exchange_bought_currency->currentText(), "TRY");
-    for (QComboBox* combo : {win->daily_income_dest_account_combo.data(), win->daily_expense_source_account_combo.data(),
-                             win->transfer_source_combo.data(), win->transfer_dest_combo.data(),
-                             win->exchange_source_account_combo.data(), win->exchange_dest_account_combo.data()})
+    EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).exchange_sold_currency->currentText(), "TRY");
+    EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).exchange_bought_currency->currentText(), "TRY");
+    for (QComboBox* combo : {testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo.data(),
+                             testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo.data(),
+                             testsupport::part<MoneyWidgets>(*win).transfer_source_combo.data(),
+                             testsupport::part<MoneyWidgets>(*win).transfer_dest_combo.data(),
+                             testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo.data(),
+                             testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo.data()})
       EXPECT_EQ(combo->count(), 0);
   }
 }
@@ -109,97 +119,116 @@ TEST_F(PostingPages, WhoGetsThePostingPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    win->current_user = c.user;
-    win->is_boss_mode = c.boss;
-    win->daily_income_amount = nullptr;
-    win->daily_income_currency = nullptr;
-    win->daily_income_desc = nullptr;
-    win->daily_income_dest_account_combo = nullptr;
-    win->daily_expense_amount = nullptr;
-    win->daily_expense_currency = nullptr;
-    win->daily_expense_desc = nullptr;
-    win->daily_expense_source_account_combo = nullptr;
-    win->transfer_source_combo = nullptr;
-    win->transfer_dest_combo = nullptr;
-    win->transfer_amount_entry = nullptr;
-    win->transfer_currency_combo = nullptr;
-    win->transfer_desc_entry = nullptr;
-    win->exchange_source_account_combo = nullptr;
-    win->exchange_dest_account_combo = nullptr;
-    win->exchange_sold_amount = nullptr;
-    win->exchange_bought_amount = nullptr;
-    win->exchange_sold_currency = nullptr;
-    win->exchange_bought_currency = nullptr;
-    win->rates_table = nullptr;
-    win->rates_last_updated_label = nullptr;
-    std::unique_ptr<QWidget> category(win->ui_builder->build_finance_category());
-    for (QObject* o : {static_cast<QObject*>(win->daily_income_amount), static_cast<QObject*>(win->daily_income_currency),
-                       static_cast<QObject*>(win->daily_income_desc),
-                       static_cast<QObject*>(win->daily_income_dest_account_combo)})
+    testsupport::part<AppContext>(*win).current_user = c.user;
+    testsupport::part<AppContext>(*win).is_boss_mode = c.boss;
+    testsupport::part<MoneyWidgets>(*win).daily_income_amount = nullptr;
+    testsupport::part<MoneyWidgets>(*win).daily_income_currency = nullptr;
+    testsupport::part<MoneyWidgets>(*win).daily_income_desc = nullptr;
+    testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo = nullptr;
+    testsupport::part<MoneyWidgets>(*win).daily_expense_amount = nullptr;
+    testsupport::part<MoneyWidgets>(*win).daily_expense_currency = nullptr;
+    testsupport::part<MoneyWidgets>(*win).daily_expense_desc = nullptr;
+    testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo = nullptr;
+    testsupport::part<MoneyWidgets>(*win).transfer_source_combo = nullptr;
+    testsupport::part<MoneyWidgets>(*win).transfer_dest_combo = nullptr;
+    testsupport::part<MoneyWidgets>(*win).transfer_amount_entry = nullptr;
+    testsupport::part<MoneyWidgets>(*win).transfer_currency_combo = nullptr;
+    testsupport::part<MoneyWidgets>(*win).transfer_desc_entry = nullptr;
+    testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo = nullptr;
+    testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo = nullptr;
+    testsupport::part<MoneyWidgets>(*win).exchange_sold_amount = nullptr;
+    testsupport::part<MoneyWidgets>(*win).exchange_bought_amount = nullptr;
+    testsupport::part<MoneyWidgets>(*win).exchange_sold_currency = nullptr;
+    testsupport::part<MoneyWidgets>(*win).exchange_bought_currency = nullptr;
+    testsupport::part<MoneyWidgets>(*win).rates_table = nullptr;
+    testsupport::part<MoneyWidgets>(*win).rates_last_updated_label = nullptr;
+    std::unique_ptr<QWidget> category(testsupport::part<InterfaceBuilder>(*win).build_finance_category());
+    for (QObject* o : {static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).daily_income_amount),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).daily_income_currency),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).daily_income_desc),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo)})
       EXPECT_EQ(o != nullptr, c.income);
-    for (QObject* o :
-         {static_cast<QObject*>(win->daily_expense_amount), static_cast<QObject*>(win->daily_expense_currency),
-          static_cast<QObject*>(win->daily_expense_desc), static_cast<QObject*>(win->daily_expense_source_account_combo)})
+    for (QObject* o : {static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).daily_expense_amount),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).daily_expense_currency),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).daily_expense_desc),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo)})
       EXPECT_EQ(o != nullptr, c.expense);
-    for (QObject* o : {static_cast<QObject*>(win->transfer_source_combo), static_cast<QObject*>(win->transfer_dest_combo),
-                       static_cast<QObject*>(win->transfer_amount_entry),
-                       static_cast<QObject*>(win->transfer_currency_combo),
-                       static_cast<QObject*>(win->transfer_desc_entry)})
+    for (QObject* o : {static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).transfer_source_combo),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).transfer_dest_combo),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).transfer_amount_entry),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).transfer_currency_combo),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).transfer_desc_entry)})
       EXPECT_EQ(o != nullptr, c.transfer);
-    for (QObject* o : {static_cast<QObject*>(win->exchange_source_account_combo),
-                       static_cast<QObject*>(win->exchange_dest_account_combo),
-                       static_cast<QObject*>(win->exchange_sold_amount),
-                       static_cast<QObject*>(win->exchange_bought_amount),
-                       static_cast<QObject*>(win->exchange_sold_currency),
-                       static_cast<QObject*>(win->exchange_bought_currency), static_cast<QObject*>(win->rates_table),
-                       static_cast<QObject*>(win->rates_last_updated_label)})
+    for (QObject* o : {static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).exchange_sold_amount),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).exchange_bought_amount),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).exchange_sold_currency),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).exchange_bought_currency),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).rates_table),
+                       static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).rates_last_updated_label)})
       EXPECT_EQ(o != nullptr, c.exchange);
   }
-  win->is_boss_mode = false;
+  testsupport::part<AppContext>(*win).is_boss_mode = false;
 }
 
 TEST_F(PostingPages, FormsLabelsAndFocusChains) {
   open();
-  std::unique_ptr<QWidget> income(win->ui_builder->create_income_subtab());
+  std::unique_ptr<QWidget> income(testsupport::part<InterfaceBuilder>(*win).create_income_subtab());
   QPushButton* save = button(income.get(), "Kaydet");
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->objectName(), "primaryButton");
   EXPECT_TRUE(save->autoDefault());
   EXPECT_EQ(labels(income.get()), QStringList({"Tutar:", "Açıklama:", "Hedef Hesap:"}));
   EXPECT_EQ(income->findChild<QGroupBox*>()->title(), "Gelir Ekle");
-  QList<QWidget*> chain{win->daily_income_amount, win->daily_income_currency, win->daily_income_desc,
-                        win->daily_income_dest_account_combo, save};
+  QList<QWidget*> chain{testsupport::part<MoneyWidgets>(*win).daily_income_amount,
+                        testsupport::part<MoneyWidgets>(*win).daily_income_currency,
+                        testsupport::part<MoneyWidgets>(*win).daily_income_desc,
+                        testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo, save};
   EXPECT_EQ(focus_order(chain), chain);
 
-  std::unique_ptr<QWidget> expense(win->ui_builder->create_expense_subtab());
+  std::unique_ptr<QWidget> expense(testsupport::part<InterfaceBuilder>(*win).create_expense_subtab());
   QPushButton* expense_save = button(expense.get(), "Kaydet");
   EXPECT_EQ(labels(expense.get()), QStringList({"Tutar:", "Açıklama:", "Kaynak Hesap:"}));
-  chain = {win->daily_expense_amount, win->daily_expense_currency, win->daily_expense_desc,
-           win->daily_expense_source_account_combo, expense_save};
+  chain = {testsupport::part<MoneyWidgets>(*win).daily_expense_amount,
+           testsupport::part<MoneyWidgets>(*win).daily_expense_currency,
+           testsupport::part<MoneyWidgets>(*win).daily_expense_desc,
+           testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo, expense_save};
   EXPECT_EQ(focus_order(chain), chain);
 
-  std::unique_ptr<QWidget> transfer(win->ui_builder->create_account_transfer_subtab());
+  std::unique_ptr<QWidget> transfer(testsupport::part<InterfaceBuilder>(*win).create_account_transfer_subtab());
   QPushButton* execute = button(transfer.get(), "Transferi Yap");
   ASSERT_NE(execute, nullptr);
   EXPECT_EQ(labels(transfer.get()), QStringList({"Kaynak Hesap:", "Hedef Hesap:", "Tutar:", "Açıklama:"}));
-  chain = {win->transfer_source_combo, win->transfer_dest_combo, win->transfer_amount_entry,
-           win->transfer_currency_combo, win->transfer_desc_entry, execute};
+  chain = {testsupport::part<MoneyWidgets>(*win).transfer_source_combo,
+           testsupport::part<MoneyWidgets>(*win).transfer_dest_combo,
+           testsupport::part<MoneyWidgets>(*win).transfer_amount_entry,
+           testsupport::part<MoneyWidgets>(*win).transfer_currency_combo,
+           testsupport::part<MoneyWidgets>(*win).transfer_desc_entry,
+           execute};
   EXPECT_EQ(focus_order(chain), chain);
 
-  std::unique_ptr<QWidget> exchange(win->ui_builder->create_currency_exchange_tab());
+  std::unique_ptr<QWidget> exchange(testsupport::part<InterfaceBuilder>(*win).create_currency_exchange_tab());
   QPushButton* exchange_btn = button(exchange.get(), "Çevir");
   QPushButton* refresh = button(exchange.get(), "Yenile");
   ASSERT_NE(exchange_btn, nullptr);
   ASSERT_NE(refresh, nullptr);
   EXPECT_TRUE(refresh->objectName().isEmpty());
   EXPECT_EQ(labels(exchange.get()), QStringList({"Kaynak Hesap:", "Hedef Hesap:", "Verilen:", "Alınan:"}));
-  EXPECT_EQ(rows_of(win->rates_table), QStringList());
-  EXPECT_EQ(header_of(win->rates_table), QStringList({"Para Birimi", "Alış", "Satış"}));
-  EXPECT_EQ(win->rates_table->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_TRUE(win->rates_last_updated_label->text().isEmpty());
-  chain = {win->exchange_source_account_combo, win->exchange_dest_account_combo, win->exchange_sold_amount,
-           win->exchange_sold_currency, win->exchange_bought_amount, win->exchange_bought_currency, exchange_btn, refresh,
-           win->rates_table};
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table), QStringList());
+  EXPECT_EQ(header_of(testsupport::part<MoneyWidgets>(*win).rates_table),
+            QStringList({"Para Birimi", "Alış", "Satış"}));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).rates_last_updated_label->text().isEmpty());
+  chain = {testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo,
+           testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo,
+           testsupport::part<MoneyWidgets>(*win).exchange_sold_amount,
+           testsupport::part<MoneyWidgets>(*win).exchange_sold_currency,
+           testsupport::part<MoneyWidgets>(*win).exchange_bought_amount,
+           testsupport::part<MoneyWidgets>(*win).exchange_bought_currency,
+           exchange_btn,
+           refresh,
+           testsupport::part<MoneyWidgets>(*win).rates_table};
   EXPECT_EQ(focus_order(chain), chain);
 }
 
@@ -207,14 +236,14 @@ TEST_F(PostingPages, SaveButtonsHandTheirTypeToThePosting) {
   open();
   const QString kasa = main_cash();
   add_movement(cash_manager(kasa), "Income", 100);
-  std::unique_ptr<QWidget> income(win->ui_builder->create_income_subtab());
-  std::unique_ptr<QWidget> expense(win->ui_builder->create_expense_subtab());
-  choose(win->daily_income_dest_account_combo, kasa);
-  choose(win->daily_expense_source_account_combo, kasa);
-  win->daily_income_amount->setText("40");
+  std::unique_ptr<QWidget> income(testsupport::part<InterfaceBuilder>(*win).create_income_subtab());
+  std::unique_ptr<QWidget> expense(testsupport::part<InterfaceBuilder>(*win).create_expense_subtab());
+  choose(testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo, kasa);
+  choose(testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo, kasa);
+  testsupport::part<MoneyWidgets>(*win).daily_income_amount->setText("40");
   QTest::mouseClick(button(income.get(), "Kaydet"), Qt::LeftButton);
   EXPECT_EQ(status(), "Gelir added: 40 TRY");
-  win->daily_expense_amount->setText("140");
+  testsupport::part<MoneyWidgets>(*win).daily_expense_amount->setText("140");
   button(expense.get(), "Kaydet")->setFocus();
   QTest::keyClick(button(expense.get(), "Kaydet"), Qt::Key_Return);
   EXPECT_EQ(status(), "Gider added: 140 TRY");
@@ -225,7 +254,7 @@ TEST_F(PostingPages, SaveButtonsHandTheirTypeToThePosting) {
 TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
   open(employee_user("Ece", {"perm_cash_view"}));
   // The window's own first refresh finds its cache fresh and leaves the test's feed alone.
-  ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
   RatesFeed feed;
   feed.set({{"USD", RatesFeed::price("34,1250", "34,2010")},
             {"EUR", RatesFeed::price("37,0540", "37,1830")},
@@ -238,20 +267,21 @@ TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
             {"22-ayar-bilezik", RatesFeed::price("2.690,25", "2.790,10")}});
   std::unique_ptr<cash::CurrencyManager> rates = feed.manager();
   finance().currency_manager = rates.get();
-  std::unique_ptr<QWidget> page(win->ui_builder->create_currency_exchange_tab());
+  std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_currency_exchange_tab());
   page->resize(1024, 700);
   page->show();
   QTest::qWait(700);
   EXPECT_EQ(feed.hits.load(), 0);
-  EXPECT_EQ(win->rates_table->rowCount(), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return win->rates_table->rowCount() > 0; }, 10000));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_table->rowCount(), 0);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return testsupport::part<MoneyWidgets>(*win).rates_table->rowCount() > 0; }, 10000));
   EXPECT_EQ(feed.hits.load(), 1);
-  EXPECT_EQ(win->rates_table->rowCount(), 9);
-  EXPECT_TRUE(win->rates_last_updated_label->text().startsWith("Son Güncelleme: "));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_table->rowCount(), 9);
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).rates_last_updated_label->text().startsWith("Son Güncelleme: "));
   QTest::qWait(50);  // the label's new width is laid out
   testsupport::save_screenshot(page.get(), QStringLiteral("exchange_page.png"));
   page.reset();
-  finance().currency_manager = win->currency_manager;
+  finance().currency_manager = testsupport::part<AppContext>(*win).currency_manager;
 }
 
 }  // namespace

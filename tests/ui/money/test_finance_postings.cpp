@@ -4,6 +4,9 @@
 #include "tests/ui/money/postings_fixture.h"
 
 #include "core/errors.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/money/money_widgets.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -16,17 +19,19 @@ using Postings = PostingsTest;
 TEST_F(Postings, IncomeFromTheTypedAmount) {
   open();
   const QString kasa = main_cash();
-  choose(win->daily_income_dest_account_combo, kasa);
-  win->daily_income_currency->setCurrentText("TRY");
-  win->daily_income_amount->setText("1500,5");
-  win->daily_income_desc->setText("   ");
+  choose(testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo, kasa);
+  testsupport::part<MoneyWidgets>(*win).daily_income_currency->setCurrentText("TRY");
+  testsupport::part<MoneyWidgets>(*win).daily_income_amount->setText("1500,5");
+  testsupport::part<MoneyWidgets>(*win).daily_income_desc->setText("   ");
   finance()._add_daily_transaction("Income");
   EXPECT_TRUE(status().endsWith(" added: 1,500.50 TRY")) << status().toStdString();
   EXPECT_EQ(status(), "Gelir added: 1,500.50 TRY");
-  EXPECT_TRUE(win->daily_income_amount->text().isEmpty());
-  EXPECT_TRUE(win->daily_income_desc->text().isEmpty());
-  EXPECT_EQ(win->daily_income_currency->currentText(), "TRY");
-  EXPECT_EQ(win->daily_income_dest_account_combo->currentData().toStringList().value(1), kasa);
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).daily_income_amount->text().isEmpty());
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).daily_income_desc->text().isEmpty());
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).daily_income_currency->currentText(), "TRY");
+  EXPECT_EQ(
+      testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo->currentData().toStringList().value(1),
+      kasa);
   const QVariantMap stored = row("SELECT transaction_type, amount, currency, description, transaction_date "
                                  "FROM financial_transactions WHERE account_id = %s",
                                  {kasa});
@@ -58,14 +63,14 @@ TEST_F(Postings, ExpenseRefusalsKeepTheFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.account.isEmpty()) {
-      win->daily_expense_source_account_combo->clear();
+      testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo->clear();
     } else {
-      choose(win->daily_expense_source_account_combo, c.account);
+      choose(testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo, c.account);
     }
     if (c.account == gone)
       db().execute_non_query("UPDATE financial_accounts SET is_deleted = 1 WHERE id = %s", {gone});
-    win->daily_expense_amount->setText(c.amount);
-    win->daily_expense_desc->setText("kira");
+    testsupport::part<MoneyWidgets>(*win).daily_expense_amount->setText(c.amount);
+    testsupport::part<MoneyWidgets>(*win).daily_expense_desc->setText("kira");
     const qint64 before = count("financial_transactions");
     finance()._add_daily_transaction("Expense");
     ASSERT_TRUE(last_box());
@@ -74,8 +79,8 @@ TEST_F(Postings, ExpenseRefusalsKeepTheFields) {
       EXPECT_EQ(last_box()->text, QString::fromUtf8(c.text));
     }
     EXPECT_EQ(count("financial_transactions"), before);
-    EXPECT_EQ(win->daily_expense_amount->text(), c.amount);
-    EXPECT_EQ(win->daily_expense_desc->text(), "kira");
+    EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).daily_expense_amount->text(), c.amount);
+    EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).daily_expense_desc->text(), "kira");
   }
 }
 
@@ -84,9 +89,9 @@ TEST_F(Postings, TransferBetweenCashAndCard) {
   const QString kasa = main_cash();
   const QString pos = add_card("Pos");
   add_movement(cash_manager(kasa), "Income", 900, "USD");
-  choose(win->transfer_source_combo, kasa);
-  choose(win->transfer_dest_combo, pos);
-  win->transfer_currency_combo->setCurrentText("USD");
+  choose(testsupport::part<MoneyWidgets>(*win).transfer_source_combo, kasa);
+  choose(testsupport::part<MoneyWidgets>(*win).transfer_dest_combo, pos);
+  testsupport::part<MoneyWidgets>(*win).transfer_currency_combo->setCurrentText("USD");
 
   struct Case {
     const char* custom;
@@ -96,12 +101,12 @@ TEST_F(Postings, TransferBetweenCashAndCard) {
   const Case cases[] = {{"", "Pos hesabına (Ana Kasa)", "Ana Kasa hesabından (Pos)"}, {"  elden  ", "elden", "elden"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.custom);
-    win->transfer_amount_entry->setText("300");
-    win->transfer_desc_entry->setText(c.custom);
+    testsupport::part<MoneyWidgets>(*win).transfer_amount_entry->setText("300");
+    testsupport::part<MoneyWidgets>(*win).transfer_desc_entry->setText(c.custom);
     finance()._execute_account_transfer();
     EXPECT_EQ(status(), "'Ana Kasa' hesabından 'Pos' hesabına transfer tamamlandı.");
-    EXPECT_TRUE(win->transfer_amount_entry->text().isEmpty());
-    EXPECT_TRUE(win->transfer_desc_entry->text().isEmpty());
+    EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).transfer_amount_entry->text().isEmpty());
+    EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).transfer_desc_entry->text().isEmpty());
     const core::Rows rows = db().fetch_all(
         "SELECT e.description AS out_text, i.description AS in_text FROM financial_transactions e "
         "JOIN financial_transactions i ON i.related_record_id = e.related_record_id AND i.id <> e.id "
@@ -114,24 +119,24 @@ TEST_F(Postings, TransferBetweenCashAndCard) {
     EXPECT_TRUE(pairs.contains(QString::fromUtf8(c.expense_text) + "|" + QString::fromUtf8(c.income_text)))
         << pairs.join(" ; ").toStdString();
   }
-  EXPECT_EQ(win->card_managers->value(pos)->calculate_balance().value("USD"), 600);
+  EXPECT_EQ(testsupport::part<AppContext>(*win).card_managers->value(pos)->calculate_balance().value("USD"), 600);
   EXPECT_TRUE(boxes().isEmpty());
 
   // Over what is left: refused with the source's name and the currency, nothing written.
-  win->transfer_amount_entry->setText("300,01");
+  testsupport::part<MoneyWidgets>(*win).transfer_amount_entry->setText("300,01");
   finance()._execute_account_transfer();
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->text, "Yetersiz bakiye for 'Ana Kasa' in USD!");
   EXPECT_EQ(legs(kasa), 3);
-  EXPECT_EQ(win->transfer_amount_entry->text(), "300,01");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).transfer_amount_entry->text(), "300,01");
 }
 
 TEST_F(Postings, TransferToTheSameAccountIsRefusedBeforeTheAmount) {
   open();
   const QString kasa = main_cash();
-  choose(win->transfer_source_combo, kasa);
-  choose(win->transfer_dest_combo, kasa);
-  win->transfer_amount_entry->clear();
+  choose(testsupport::part<MoneyWidgets>(*win).transfer_source_combo, kasa);
+  choose(testsupport::part<MoneyWidgets>(*win).transfer_dest_combo, kasa);
+  testsupport::part<MoneyWidgets>(*win).transfer_amount_entry->clear();
   finance()._execute_account_transfer();
   EXPECT_EQ(boxes_text(), QStringList{"Uyarı | Hesaplar farklı olmalı."});
   EXPECT_EQ(legs(kasa), 0);
@@ -150,19 +155,19 @@ class Exchange : public PostingsTest {
     pos = add_card("Pos");
   }
   void TearDown() override {
-    if (win) finance().currency_manager = win->currency_manager;
+    if (win) finance().currency_manager = testsupport::part<AppContext>(*win).currency_manager;
     PostingsTest::TearDown();
     rates.reset();
     feed.reset();
   }
   void exchange(const QString& source, const QString& dest, const QString& sold, const QString& sold_currency,
                 const QString& bought, const QString& bought_currency) {
-    choose(win->exchange_source_account_combo, source);
-    choose(win->exchange_dest_account_combo, dest);
-    win->exchange_sold_amount->setText(sold);
-    win->exchange_sold_currency->setCurrentText(sold_currency);
-    win->exchange_bought_amount->setText(bought);
-    win->exchange_bought_currency->setCurrentText(bought_currency);
+    choose(testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo, source);
+    choose(testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo, dest);
+    testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->setText(sold);
+    testsupport::part<MoneyWidgets>(*win).exchange_sold_currency->setCurrentText(sold_currency);
+    testsupport::part<MoneyWidgets>(*win).exchange_bought_amount->setText(bought);
+    testsupport::part<MoneyWidgets>(*win).exchange_bought_currency->setCurrentText(bought_currency);
     finance()._execute_exchange_transaction();
   }
   QStringList questions() const {
@@ -189,9 +194,9 @@ TEST_F(Exchange, OneAccountTwoCurrencies) {
   EXPECT_EQ(rows[0].value("description").toString(), "Çeviri Çıkışı: 100 USD -> Ana Kasa (3,300 TRY)");
   EXPECT_EQ(rows[1].value("description").toString(), "Çeviri Girişi: 3,300 TRY <- Ana Kasa (100 USD)");
   EXPECT_EQ(rows[0].value("related_record_id"), rows[1].value("related_record_id"));
-  EXPECT_TRUE(win->exchange_sold_amount->text().isEmpty());
-  EXPECT_TRUE(win->exchange_bought_amount->text().isEmpty());
-  EXPECT_EQ(win->exchange_sold_currency->currentText(), "USD");
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->text().isEmpty());
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).exchange_bought_amount->text().isEmpty());
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).exchange_sold_currency->currentText(), "USD");
 }
 
 TEST_F(Exchange, RateWarningTextAndAnswers) {
@@ -205,7 +210,7 @@ TEST_F(Exchange, RateWarningTextAndAnswers) {
             "DİKKAT: Girdiğiniz kur piyasa değerinden %10 farklı!\n\nPiyasa Kuru: 1 USD = 30.0000 TRY\n"
             "Sizin İşleminiz: 1 USD = 33.0100 TRY\n\nİşlemi onaylıyor musunuz?");
   EXPECT_EQ(count("financial_transactions"), before);
-  EXPECT_EQ(win->exchange_sold_amount->text(), "100");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->text(), "100");
 
   prompts->answer("Evet");
   exchange(kasa, pos, "100", "USD", "3301", "TRY");
@@ -245,12 +250,12 @@ TEST_F(Exchange, NoKnownRateAsksNothingAboutTheRate) {
 
 TEST_F(Exchange, DeletedAccountAndGoneManager) {
   add_movement(cash_manager(kasa), "Income", 100, "USD");
-  choose(win->exchange_source_account_combo, kasa);
-  choose(win->exchange_dest_account_combo, pos);
-  win->exchange_sold_amount->setText("10");
-  win->exchange_sold_currency->setCurrentText("USD");
-  win->exchange_bought_amount->setText("300");
-  win->exchange_bought_currency->setCurrentText("TRY");
+  choose(testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo, kasa);
+  choose(testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo, pos);
+  testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->setText("10");
+  testsupport::part<MoneyWidgets>(*win).exchange_sold_currency->setCurrentText("USD");
+  testsupport::part<MoneyWidgets>(*win).exchange_bought_amount->setText("300");
+  testsupport::part<MoneyWidgets>(*win).exchange_bought_currency->setCurrentText("TRY");
   // Deleted elsewhere after the combo was filled.
   db().execute_non_query("UPDATE financial_accounts SET is_deleted = 1 WHERE id = %s", {pos});
   finance()._execute_exchange_transaction();
@@ -258,11 +263,11 @@ TEST_F(Exchange, DeletedAccountAndGoneManager) {
   EXPECT_EQ(last_box()->title, "Uyarı");
   EXPECT_EQ(last_box()->text, "Hesap bulunamadı veya bu profile ait değil.");
   EXPECT_EQ(legs(kasa), 1);
-  EXPECT_EQ(win->exchange_sold_amount->text(), "10");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->text(), "10");
 
   db().execute_non_query("UPDATE financial_accounts SET is_deleted = 0 WHERE id = %s", {pos});
-  choose(win->exchange_dest_account_combo, pos);
-  win->card_managers->remove(pos);
+  choose(testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo, pos);
+  testsupport::part<AppContext>(*win).card_managers->remove(pos);
   finance()._execute_exchange_transaction();
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_EQ(last_box()->text, "Hesap bilgileri alınamadı.");
@@ -278,18 +283,18 @@ class UnreadableBalance : public cash::FinancialTransactionManager {
 };
 
 TEST_F(Exchange, UnreadableBalanceWritesNothing) {
-  UnreadableBalance broken(*win->data_manager, "card_transactions_" + pos);
-  cash::FinancialTransactionManager* real = win->card_managers->value(pos);
-  win->card_managers->insert(pos, &broken);
+  UnreadableBalance broken(*testsupport::part<AppContext>(*win).data_manager, "card_transactions_" + pos);
+  cash::FinancialTransactionManager* real = testsupport::part<AppContext>(*win).card_managers->value(pos);
+  testsupport::part<AppContext>(*win).card_managers->insert(pos, &broken);
   exchange(pos, kasa, "10", "USD", "300", "TRY");
-  win->card_managers->insert(pos, real);
+  testsupport::part<AppContext>(*win).card_managers->insert(pos, real);
   ASSERT_EQ(boxes().size(), 1);
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_TRUE(last_box()->text.startsWith("Döviz çeviri işlemi kaydedilemedi: Veritabanı hatası: "))
       << last_box()->text.toStdString();
   EXPECT_EQ(legs(pos), 0);
   EXPECT_EQ(legs(kasa), 0);
-  EXPECT_EQ(win->exchange_sold_amount->text(), "10");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->text(), "10");
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "tests/ui/money/postings_fixture.h"
 
 #include "modules/cash/rates_refresh.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/money/money_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QPointer>
@@ -37,26 +40,26 @@ class Rates : public PostingsTest {
     // No exchange page of the window's own: the test builds one.
     open(employee_user("Ece", {"perm_cash_view"}));
     // The window's own first refresh then finds its cache fresh and leaves the test's feed alone.
-    ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
+    ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
     feed = std::make_unique<RatesFeed>();
     feed->set(full_feed());
     rates = feed->manager();
     finance().currency_manager = rates.get();
-    page.reset(win->ui_builder->create_currency_exchange_tab());
+    page.reset(testsupport::part<InterfaceBuilder>(*win).create_currency_exchange_tab());
   }
   void TearDown() override {
     page.reset();
-    if (win) finance().currency_manager = win->currency_manager;
+    if (win) finance().currency_manager = testsupport::part<AppContext>(*win).currency_manager;
     PostingsTest::TearDown();
     rates.reset();
     feed.reset();
   }
   // Starts a refresh as the page's button does; the fetch is still out when this returns.
   cash::RatesRefresh* start_refresh(const QString& display = "TRY") {
-    win->display_currency = display;
+    testsupport::part<AppContext>(*win).display_currency = display;
     finance()._update_exchange_rates_display();
     EXPECT_EQ(status(), "Kurlar güncelleniyor...");
-    return win->rates_table->findChild<cash::RatesRefresh*>();
+    return testsupport::part<MoneyWidgets>(*win).rates_table->findChild<cash::RatesRefresh*>();
   }
   void refresh(const QString& display = "TRY") {
     cash::RatesRefresh* running = start_refresh(display);
@@ -72,15 +75,16 @@ class Rates : public PostingsTest {
 
 TEST_F(Rates, InTurkishLira) {
   refresh();
-  EXPECT_EQ(rows_of(win->rates_table),
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table),
             QStringList({"USD | 30 | 31", "EUR | 33 | 34", "GBP | 39 | 40", "Gram Altin | 3,000 | 3,100",
                          "Ceyrek Altin | 4,800 | 4,900", "Yarim Altin | 9,600 | 9,780", "Tam Altin | 19,200 | 19,500",
                          "Cumhuriyet Altini | 19,650 | 19,950", "22 Ayar Bilezik | 2,700 | 2,790"}));
-  EXPECT_EQ(header_of(win->rates_table), QStringList({"Birim (TRY)", "Alış", "Satış"}));
+  EXPECT_EQ(header_of(testsupport::part<MoneyWidgets>(*win).rates_table),
+            QStringList({"Birim (TRY)", "Alış", "Satış"}));
   EXPECT_TRUE(QRegularExpression("^Son Güncelleme: \\d{2}\\.\\d{2}\\.\\d{4} \\d{2}:\\d{2}:\\d{2}$")
-                  .match(win->rates_last_updated_label->text())
+                  .match(testsupport::part<MoneyWidgets>(*win).rates_last_updated_label->text())
                   .hasMatch())
-      << win->rates_last_updated_label->text().toStdString();
+      << testsupport::part<MoneyWidgets>(*win).rates_last_updated_label->text().toStdString();
   EXPECT_EQ(status(), "Kurlar güncellendi.");
 }
 
@@ -102,10 +106,11 @@ TEST_F(Rates, InTheDisplayCurrency) {
     feed->set(doc);
     feed->now = feed->now.addSecs(16 * 60);
     refresh("USD");
-    const QStringList rows = rows_of(win->rates_table);
+    const QStringList rows = rows_of(testsupport::part<MoneyWidgets>(*win).rates_table);
     ASSERT_EQ(rows.size(), 8);  // no row of the display currency itself
     EXPECT_EQ(rows.mid(0, 3), c.first_rows);
-    EXPECT_EQ(header_of(win->rates_table), QStringList({"Birim (USD)", "Alış", "Satış"}));
+    EXPECT_EQ(header_of(testsupport::part<MoneyWidgets>(*win).rates_table),
+              QStringList({"Birim (USD)", "Alış", "Satış"}));
   }
 }
 
@@ -116,30 +121,32 @@ TEST_F(Rates, MissingKeySkippedOthersKeepTheirOrder) {
   feed->set(doc);
   refresh();
   QStringList names;
-  for (const QString& row : rows_of(win->rates_table)) names << row.section(" | ", 0, 0);
+  for (const QString& row : rows_of(testsupport::part<MoneyWidgets>(*win).rates_table))
+    names << row.section(" | ", 0, 0);
   EXPECT_EQ(names, QStringList({"USD", "EUR", "GBP", "Gram Altin", "Ceyrek Altin", "Cumhuriyet Altini",
                                 "22 Ayar Bilezik"}));
 }
 
 TEST_F(Rates, FailedFetchChangesNothing) {
   refresh();
-  const QStringList rows = rows_of(win->rates_table);
-  const QString label = win->rates_last_updated_label->text();
+  const QStringList rows = rows_of(testsupport::part<MoneyWidgets>(*win).rates_table);
+  const QString label = testsupport::part<MoneyWidgets>(*win).rates_last_updated_label->text();
   ASSERT_EQ(rows.size(), 9);
   feed->fail(true);
   feed->now = feed->now.addSecs(16 * 60);
   const int before = feed->hits.load();
   refresh("USD");
   EXPECT_GT(feed->hits.load(), before);
-  EXPECT_EQ(rows_of(win->rates_table), rows);
-  EXPECT_EQ(header_of(win->rates_table), QStringList({"Birim (TRY)", "Alış", "Satış"}));
-  EXPECT_EQ(win->rates_last_updated_label->text(), label);
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table), rows);
+  EXPECT_EQ(header_of(testsupport::part<MoneyWidgets>(*win).rates_table),
+            QStringList({"Birim (TRY)", "Alış", "Satış"}));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_last_updated_label->text(), label);
   EXPECT_EQ(status(), "Kurlar alınamadı.");
 
   // A refresh right after the failure still goes to the feed: no pause for an explicit refresh.
   feed->fail(false);
   refresh("USD");
-  EXPECT_EQ(rows_of(win->rates_table).size(), 8);
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table).size(), 8);
 }
 
 TEST_F(Rates, TwoRefreshesWithinTheCacheLifetime) {
@@ -148,7 +155,7 @@ TEST_F(Rates, TwoRefreshesWithinTheCacheLifetime) {
   feed->set({{"USD", RatesFeed::price("99", "99")}});
   refresh();
   EXPECT_EQ(feed->hits.load(), 1);
-  EXPECT_EQ(rows_of(win->rates_table).first(), "USD | 30 | 31");
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table).first(), "USD | 30 | 31");
   EXPECT_EQ(status(), "Kurlar güncellendi.");
 }
 
@@ -165,7 +172,7 @@ TEST_F(Rates, SlowFeedLeavesTheGuiThreadRunning) {
   // Pressed again while the feed is still thinking: joins the fetch under way.
   ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
   start_refresh();
-  EXPECT_EQ(rows_of(win->rates_table), QStringList());
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table), QStringList());
   EXPECT_EQ(feed->answered.load(), 0);
 
   ASSERT_TRUE(answered.wait(10000));
@@ -174,7 +181,7 @@ TEST_F(Rates, SlowFeedLeavesTheGuiThreadRunning) {
   EXPECT_EQ(feed->hits.load(), 1);
   // Ticks every 20 ms through a 1.5 s wait: far more than a GUI thread stuck in the fetch would get.
   EXPECT_GE(ticks, 20);
-  EXPECT_EQ(rows_of(win->rates_table).size(), 9);
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table).size(), 9);
   EXPECT_EQ(status(), "Kurlar güncellendi.");
 }
 
@@ -183,7 +190,7 @@ TEST_F(Rates, AnswerForAClosedPageIsDropped) {
   const QPointer<cash::RatesRefresh> running = start_refresh();
   ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
   page.reset();
-  ASSERT_TRUE(win->rates_table.isNull());
+  ASSERT_TRUE(testsupport::part<MoneyWidgets>(*win).rates_table.isNull());
   EXPECT_TRUE(running.isNull());
   rates->fetch_in_background().waitForFinished();
   QCoreApplication::processEvents();
@@ -191,10 +198,10 @@ TEST_F(Rates, AnswerForAClosedPageIsDropped) {
   EXPECT_NE(status(), "Kurlar güncellendi.");
 
   // The page built again fills from the cache the dropped answer left behind.
-  page.reset(win->ui_builder->create_currency_exchange_tab());
+  page.reset(testsupport::part<InterfaceBuilder>(*win).create_currency_exchange_tab());
   refresh();
   EXPECT_EQ(feed->hits.load(), 1);
-  EXPECT_EQ(rows_of(win->rates_table).size(), 9);
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table).size(), 9);
 }
 
 TEST_F(Rates, ManagerClosedDuringASlowFetchDoesNotWaitForTheFeed) {
@@ -203,13 +210,13 @@ TEST_F(Rates, ManagerClosedDuringASlowFetchDoesNotWaitForTheFeed) {
   ASSERT_NE(running, nullptr);
   QSignalSpy answered(running, &cash::RatesRefresh::finished);
   ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
-  finance().currency_manager = win->currency_manager;
+  finance().currency_manager = testsupport::part<AppContext>(*win).currency_manager;
   rates.reset();
   // The request was given up rather than waited for: the feed has not answered yet.
   EXPECT_EQ(feed->answered.load(), 0);
   ASSERT_TRUE(answered.wait(5000));
   EXPECT_EQ(answered.first().first().toBool(), false);
-  EXPECT_EQ(rows_of(win->rates_table), QStringList());
+  EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table), QStringList());
   EXPECT_EQ(status(), "Kurlar alınamadı.");
 }
 

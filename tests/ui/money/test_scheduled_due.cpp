@@ -4,8 +4,10 @@
 #include "tests/ui/money/scheduled_fixture.h"
 
 #include "support/screenshot.h"
+#include "support/window_parts.h"
 #include "support/window_settled.h"
 #include "ui/widgets/qt_prompts.h"
+#include "ui/window/main_window.h"
 
 #include <QAbstractButton>
 #include <QMap>

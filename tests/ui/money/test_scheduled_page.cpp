@@ -4,7 +4,11 @@
 #include "tests/ui/money/scheduled_fixture.h"
 
 #include "support/screenshot.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/money/edit_scheduled_transaction_dialog.h"
+#include "ui/money/money_screen.h"
+#include "ui/money/money_widgets.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -35,18 +39,18 @@ TEST_F(ScheduledPage, AddChecksInOrder) {
       {"no account", "50", "Kira", false, "Uyarı", "Lütfen bir hesap seçin."},
       {"largest", "999999999", "Kira", true, "", ""},
   };
-  win->st_person_combo->setEditText("  ");
+  testsupport::part<MoneyWidgets>(*win).st_person_combo->setEditText("  ");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.with_account) {
       finance().update_all_account_combos();
     } else {
-      win->st_target_account_combo->clear();
+      testsupport::part<MoneyWidgets>(*win).st_target_account_combo->clear();
     }
-    win->st_amount_entry->setText(c.amount);
-    win->st_description_entry->setText(c.description);
+    testsupport::part<MoneyWidgets>(*win).st_amount_entry->setText(c.amount);
+    testsupport::part<MoneyWidgets>(*win).st_description_entry->setText(c.description);
     const qsizetype calls = prompts->calls().size();
-    win->_add_scheduled_transaction();
+    testsupport::part<MoneyScreen>(*win)._add_scheduled_transaction();
     const qint64 stored = count("scheduled_transactions");
     if (c.box_title.isEmpty()) {
       EXPECT_EQ(prompts->calls().size(), calls);
@@ -58,7 +62,7 @@ TEST_F(ScheduledPage, AddChecksInOrder) {
         EXPECT_EQ(last_box()->text, c.box_text);
       }
       EXPECT_EQ(stored, 0);
-      EXPECT_EQ(win->st_amount_entry->text(), c.amount);
+      EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_amount_entry->text(), c.amount);
     }
   }
   const QVariantMap item = row("SELECT * FROM scheduled_transactions", {});
@@ -72,23 +76,25 @@ TEST_F(ScheduledPage, AFormAfterAnAddKeepsAllButAmountAndDescription) {
   open_page();
   const QString pos = add_card("Pos");
   finance().update_all_account_combos();
-  win->st_due_date->setDate(QDate(2026, 5, 20));
-  win->st_type_combo->setCurrentText("Gider");
-  win->st_currency_combo->setCurrentText("USD");
-  win->st_target_account_combo->setCurrentIndex(win->st_target_account_combo->findData(QStringList{"card", pos}));
-  win->st_person_combo->setEditText("  Ayşe  ");
-  win->st_amount_entry->setText("1250,50");
-  win->st_description_entry->setText("  Kira ");
-  win->_add_scheduled_transaction();
+  testsupport::part<MoneyWidgets>(*win).st_due_date->setDate(QDate(2026, 5, 20));
+  testsupport::part<MoneyWidgets>(*win).st_type_combo->setCurrentText("Gider");
+  testsupport::part<MoneyWidgets>(*win).st_currency_combo->setCurrentText("USD");
+  testsupport::part<MoneyWidgets>(*win).st_target_account_combo->setCurrentIndex(
+      testsupport::part<MoneyWidgets>(*win).st_target_account_combo->findData(QStringList{"card", pos}));
+  testsupport::part<MoneyWidgets>(*win).st_person_combo->setEditText("  Ayşe  ");
+  testsupport::part<MoneyWidgets>(*win).st_amount_entry->setText("1250,50");
+  testsupport::part<MoneyWidgets>(*win).st_description_entry->setText("  Kira ");
+  testsupport::part<MoneyScreen>(*win)._add_scheduled_transaction();
 
   EXPECT_EQ(status(), "Scheduled transaction added.");
-  EXPECT_TRUE(win->st_amount_entry->text().isEmpty());
-  EXPECT_TRUE(win->st_description_entry->text().isEmpty());
-  EXPECT_EQ(win->st_due_date->date(), QDate(2026, 5, 20));
-  EXPECT_EQ(win->st_type_combo->currentText(), "Gider");
-  EXPECT_EQ(win->st_currency_combo->currentText(), "USD");
-  EXPECT_EQ(win->st_target_account_combo->currentData().toStringList(), QStringList({"card", pos}));
-  EXPECT_EQ(win->st_person_combo->currentText(), "  Ayşe  ");
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).st_amount_entry->text().isEmpty());
+  EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).st_description_entry->text().isEmpty());
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_due_date->date(), QDate(2026, 5, 20));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_type_combo->currentText(), "Gider");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_currency_combo->currentText(), "USD");
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_target_account_combo->currentData().toStringList(),
+            QStringList({"card", pos}));
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_person_combo->currentText(), "  Ayşe  ");
 
   const QVariantMap item = row("SELECT * FROM scheduled_transactions", {});
   EXPECT_EQ(item.value("due_date").toDate(), QDate(2026, 5, 20));
@@ -107,12 +113,12 @@ TEST_F(ScheduledPage, TableOrderTextsAndGreyCompletedStatus) {
   const QString ana = main_cash();
   const QString pos = add_card("Pos");
   const QString old_till = add_cash("Eski Kasa");
-  win->cash_account_manager->delete_item(old_till);
+  testsupport::part<AppContext>(*win).cash_account_manager->delete_item(old_till);
   const auto completed = add_item(ana, "01.01.2026", "tamam", "Completed", 10, "Expense");
   const auto december = add_item(pos, "15.12.2025", "aralık");
   const auto january = add_item("nowhere", "03.01.2026", "ocak", "Pending", 20, "Transfer");
   const auto undated = add_item(old_till, "", "tarihsiz");
-  win->update_scheduled_transactions_display();
+  testsupport::part<MoneyScreen>(*win).update_scheduled_transactions_display();
 
   EXPECT_EQ(column(4), QStringList({"tamam", "tarihsiz", "aralık", "ocak"}));
   EXPECT_EQ(column(0), QStringList({"01.01.2026", "", "15.12.2025", "03.01.2026"}));
@@ -132,25 +138,25 @@ TEST_F(ScheduledPage, TableOrderTextsAndGreyCompletedStatus) {
 TEST_F(ScheduledPage, DeleteNeedsTheRightFirst) {
   open_page(employee_user("Su", {"perm_scheduled"}));
   const auto t = add_item(main_cash(), "01.02.2026", "kira");
-  win->update_scheduled_transactions_display();
-  win->_delete_scheduled_transaction();  // nothing selected, still refused
+  testsupport::part<MoneyScreen>(*win).update_scheduled_transactions_display();
+  testsupport::part<MoneyScreen>(*win)._delete_scheduled_transaction();  // nothing selected, still refused
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->title, "Yetki Hatası");
   EXPECT_EQ(last_box()->text, "Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)");
   select(t.id);
-  win->_delete_scheduled_transaction();
+  testsupport::part<MoneyScreen>(*win)._delete_scheduled_transaction();
   EXPECT_EQ(boxes().size(), 2);
   EXPECT_EQ(count("scheduled_transactions WHERE is_deleted = 0"), 1);
 
-  win->current_user["permissions"] = QStringList{"perm_scheduled", "delete_all"};
+  testsupport::part<AppContext>(*win).current_user["permissions"] = QStringList{"perm_scheduled", "delete_all"};
   select(t.id);
   prompts->answer("Hayır");
-  win->_delete_scheduled_transaction();
+  testsupport::part<MoneyScreen>(*win)._delete_scheduled_transaction();
   EXPECT_EQ(last_box()->title, "Sil");
   EXPECT_EQ(last_box()->text, "emin misiniz?");
   EXPECT_EQ(count("scheduled_transactions WHERE is_deleted = 0"), 1);
   prompts->answer("Evet");
-  win->_delete_scheduled_transaction();
+  testsupport::part<MoneyScreen>(*win)._delete_scheduled_transaction();
   EXPECT_EQ(count("scheduled_transactions WHERE is_deleted = 0"), 0);
   EXPECT_EQ(table()->rowCount(), 0);
   EXPECT_EQ(status(), "Scheduled transaction deleted.");
@@ -175,8 +181,8 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
   const QString alfa = add_cash("Alfa");
   const QString hidden = add_cash("Gizli");
   const QString pos = add_card("Pos");
-  win->current_user["allowed_cash_accounts"] = QStringList{zeta, alfa};
-  win->current_user["allowed_card_accounts"] = QStringList{pos};
+  testsupport::part<AppContext>(*win).current_user["allowed_cash_accounts"] = QStringList{zeta, alfa};
+  testsupport::part<AppContext>(*win).current_user["allowed_card_accounts"] = QStringList{pos};
   const auto t = add_item(hidden, "01.02.2026", "kira");
   const QVariantMap before = stored(t.id);
 
@@ -188,7 +194,7 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
     d.reject();
   });
   select(t.id);
-  win->_edit_scheduled_transaction();
+  testsupport::part<MoneyScreen>(*win)._edit_scheduled_transaction();
   EXPECT_EQ(listed.mid(0, 3), QStringList({"Nakit - Alfa", "Nakit - Zeta", "Kart - Pos"}));
   EXPECT_FALSE(listed.contains("Nakit - Gizli"));
   EXPECT_EQ(stored(t.id), before);
@@ -201,7 +207,7 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
       d.accept();
     });
     select(t.id);
-    win->_edit_scheduled_transaction();
+    testsupport::part<MoneyScreen>(*win)._edit_scheduled_transaction();
     ASSERT_TRUE(last_box());
     EXPECT_EQ(last_box()->title, "Uyarı");
     EXPECT_EQ(last_box()->text, "Eksik bilgi");
@@ -217,7 +223,7 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
     d.accept();
   });
   select(t.id);
-  win->_edit_scheduled_transaction();
+  testsupport::part<MoneyScreen>(*win)._edit_scheduled_transaction();
   const QVariantMap after = stored(t.id);
   EXPECT_EQ(after.value("amount").toDouble(), 999999999.0);
   EXPECT_EQ(after.value("description").toString(), "yeni");
@@ -234,8 +240,8 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
     d.accept();
   });
   select(t.id);
-  win->_show_status_message(QString());
-  win->_edit_scheduled_transaction();
+  testsupport::part<AppContext>(*win)._show_status_message(QString());
+  testsupport::part<MoneyScreen>(*win)._edit_scheduled_transaction();
   ASSERT_EQ(boxes().size(), shown + 1);
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_EQ(last_box()->text, "Scheduled transaction could not be updated.");
@@ -248,12 +254,12 @@ TEST_F(ScheduledPage, CompleteButtonAsksThenPosts) {
   const auto done = add_item(main_cash(), "01.01.2026", "Eski", "Completed");
 
   select(done.id);
-  win->_complete_selected_scheduled_transaction();
+  testsupport::part<MoneyScreen>(*win)._complete_selected_scheduled_transaction();
   EXPECT_TRUE(prompts->calls().isEmpty());
 
   select(pending.id);
   prompts->answer("Hayır");
-  win->_complete_selected_scheduled_transaction();
+  testsupport::part<MoneyScreen>(*win)._complete_selected_scheduled_transaction();
   ASSERT_EQ(boxes().size(), 1);
   EXPECT_EQ(last_box()->title, "Şimdi Tamamla");
   EXPECT_EQ(last_box()->text, "'Kira' - emin misiniz?");
@@ -261,7 +267,7 @@ TEST_F(ScheduledPage, CompleteButtonAsksThenPosts) {
 
   select(pending.id);
   prompts->answer("Evet");
-  win->_complete_selected_scheduled_transaction();
+  testsupport::part<MoneyScreen>(*win)._complete_selected_scheduled_transaction();
   EXPECT_EQ(count("financial_transactions"), 1);
   EXPECT_EQ(stored(pending.id).value("status").toString(), "Completed");
   const QVariantMap posted = row("SELECT * FROM financial_transactions", {});
@@ -278,7 +284,7 @@ TEST_F(ScheduledPage, ScreenOfThePage) {
   add_item(main_cash(), "01.01.2026", "Kira <Ocak>", "Completed", 15000);
   add_item(pos, "15.12.2025", "Elektrik", "Pending", 1250.75, "Expense");
   add_item("nowhere", "03.01.2026", "Bilinmeyen hesap", "Pending", 300);
-  win->update_scheduled_transactions_display();
+  testsupport::part<MoneyScreen>(*win).update_scheduled_transactions_display();
   page->show();
   QTest::qWait(50);
   testsupport::save_screenshot(page.get(), "scheduled-page.png");

@@ -3,7 +3,13 @@
 // the page's readers (ticks, the picked row's id) get from rows read later.
 
 #include "finance_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/money/finance_manager.h"
+#include "ui/money/money_widgets.h"
+#include "ui/window/shell_widgets.h"
 
+#include <QMainWindow>
 #include <QScrollBar>
 
 namespace {
@@ -23,8 +29,8 @@ class TransactionPaging : public FinanceTest {
       for (int i = first; i < std::min(count, first + 500); ++i) {
         rows << "(%s, %s, %s, DATE('2026-06-01') - INTERVAL %s DAY, 'Income', 1, 'TRY', 1, %s, "
                 "TIMESTAMP('2026-06-01 12:00:00') - INTERVAL %s MINUTE)";
-        params << id_of(i) << win->data_manager->profile_id << account << i / per_day << QStringLiteral("satır %1").arg(i)
-               << i / per_stamp;
+        params << id_of(i) << testsupport::part<AppContext>(*win).data_manager->profile_id << account << i / per_day
+               << QStringLiteral("satır %1").arg(i) << i / per_stamp;
       }
       db().execute_non_query("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
                              "transaction_type, amount, currency, base_amount, description, created_at) VALUES " +
@@ -59,7 +65,7 @@ class TransactionPaging : public FinanceTest {
   }
   // Scrolls the page's table to its end until it reads no more.
   void scroll_to_end() {
-    QTableView* table = win->cash_transaction_table;
+    QTableView* table = testsupport::part<MoneyWidgets>(*win).cash_transaction_table;
     for (int turns = 0; turns < 50 && cash_model()->canFetchMore(QModelIndex()); ++turns) {
       table->scrollToBottom();
       QApplication::processEvents();
@@ -74,9 +80,11 @@ TEST_F(TransactionPaging, PagesFollowTheUsersScrollingInTheListsOrder) {
   // stamps mixed in, and a deleted row that never shows.
   seed(account, 1234, 40, 7, [](int i) { return i % 97 == 5; }, [](int i) { return i % 89 == 3; });
   db().execute_non_query("UPDATE financial_transactions SET is_deleted = 1 WHERE id = %s", {id_of(600)});
-  win->tabs->setCurrentWidget(win->finance_tab_widget);
-  qobject_cast<QTabWidget*>(win->finance_tab_widget.data())->setCurrentWidget(win->cash_tab_widget);
-  win->show();
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
+      testsupport::part<ShellWidgets>(*win).finance_tab_widget);
+  qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).finance_tab_widget.data())
+      ->setCurrentWidget(testsupport::part<ShellWidgets>(*win).cash_tab_widget);
+  testsupport::part<QMainWindow>(*win).show();
   pick_cash(account);
 
   const QStringList all = expected_order(account);
@@ -99,7 +107,7 @@ TEST_F(TransactionPaging, TicksAndThePickedRowOfALaterPageReachTheActions) {
   open();
   const QString account = add_cash("Büyük Kasa");
   seed(account, 700, 10, 1);
-  win->show();
+  testsupport::part<QMainWindow>(*win).show();
   pick_cash(account);
   scroll_to_end();
   ASSERT_EQ(cash_model()->rowCount(), 700);
@@ -108,7 +116,7 @@ TEST_F(TransactionPaging, TicksAndThePickedRowOfALaterPageReachTheActions) {
   for (int r : {3, 650}) ASSERT_TRUE(cash_model()->setData(cash_model()->index(r, 0), Qt::Checked, Qt::CheckStateRole));
   EXPECT_EQ(cash_model()->checked_ids(), (QStringList{all[3], all[650]}));
   prompts->answer("Evet");
-  win->finance_manager->_delete_cash_transaction();
+  testsupport::part<cash::FinanceManager>(*win)._delete_cash_transaction();
   EXPECT_EQ(count("financial_transactions WHERE account_id = %s AND is_deleted = 0", {account}), 698);
   // The refill starts again at the newest page, without the two.
   EXPECT_EQ(cash_model()->entry_count(), 500);
@@ -120,7 +128,7 @@ TEST_F(TransactionPaging, AFailedLaterPageEndsTheListAndKeepsWhatIsShown) {
   open();
   const QString account = add_cash("Büyük Kasa");
   seed(account, 600, 10, 1);
-  win->show();
+  testsupport::part<QMainWindow>(*win).show();
   pick_cash(account);
   const QStringList first_page = shown_ids();
   ASSERT_TRUE(cash_model()->canFetchMore(QModelIndex()));

@@ -9,16 +9,20 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/transfer/profile_packages.h"
-#include "support/scripted_prompts.h"
 #include "support/screenshot.h"
+#include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/profiles/transfer_screen.h"
+#include "ui/profiles/transfer_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
@@ -54,9 +58,9 @@ class DataTransferTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-    page.reset(win->ui_builder->create_data_transfer_tab());
-    if (page) win->_populate_transfer_tab_combos();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    page.reset(testsupport::part<InterfaceBuilder>(*win).create_data_transfer_tab());
+    if (page) testsupport::part<TransferScreen>(*win)._populate_transfer_tab_combos();
   }
 
   // Managers of a profile other than the window's own.
@@ -83,39 +87,49 @@ class DataTransferTest : public testsupport::WindowTest {
   }
   // Ticks exactly the named packages.
   void choose(const QStringList& packages, const QString& amount = QStringLiteral("0.00")) {
-    win->transfer_chk_customers->setChecked(packages.contains("customers"));
-    win->transfer_chk_def_product->setChecked(packages.contains("def_product"));
-    win->transfer_chk_def_scrap->setChecked(packages.contains("def_scrap"));
-    win->transfer_chk_def_ziynet->setChecked(packages.contains("def_ziynet"));
-    win->transfer_chk_services->setChecked(packages.contains("services"));
-    win->transfer_finance_amount->setText(amount);
+    testsupport::part<TransferWidgets>(*win).transfer_chk_customers->setChecked(packages.contains("customers"));
+    testsupport::part<TransferWidgets>(*win).transfer_chk_def_product->setChecked(packages.contains("def_product"));
+    testsupport::part<TransferWidgets>(*win).transfer_chk_def_scrap->setChecked(packages.contains("def_scrap"));
+    testsupport::part<TransferWidgets>(*win).transfer_chk_def_ziynet->setChecked(packages.contains("def_ziynet"));
+    testsupport::part<TransferWidgets>(*win).transfer_chk_services->setChecked(packages.contains("services"));
+    testsupport::part<TransferWidgets>(*win).transfer_finance_amount->setText(amount);
   }
   const PromptCall& last_call() const { return prompts->calls().last(); }
 
   QString target_id;
   std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   std::unique_ptr<QWidget> page;
   QMap<QString, std::shared_ptr<core::db::DataManager>> data_managers;
 };
 
 bool all_attributes_absent(const ZivazezEdovaRaz& w) {
-  return !w.transfer_target_profile_combo && !w.transfer_action_combo && !w.transfer_chk_customers &&
-         !w.transfer_chk_def_product && !w.transfer_chk_def_scrap && !w.transfer_chk_def_ziynet &&
-         !w.transfer_chk_single_customer && !w.transfer_customer_select_combo && !w.transfer_chk_stock &&
-         !w.transfer_stock_depot_combo && !w.transfer_chk_services && !w.transfer_grp_finance &&
-         !w.transfer_finance_source_combo && !w.transfer_finance_amount && !w.transfer_finance_currency &&
-         !w.transfer_finance_target_combo;
+  return !testsupport::part<TransferWidgets>(w).transfer_target_profile_combo &&
+         !testsupport::part<TransferWidgets>(w).transfer_action_combo &&
+         !testsupport::part<TransferWidgets>(w).transfer_chk_customers &&
+         !testsupport::part<TransferWidgets>(w).transfer_chk_def_product &&
+         !testsupport::part<TransferWidgets>(w).transfer_chk_def_scrap &&
+         !testsupport::part<TransferWidgets>(w).transfer_chk_def_ziynet &&
+         !testsupport::part<TransferWidgets>(w).transfer_chk_single_customer &&
+         !testsupport::part<TransferWidgets>(w).transfer_customer_select_combo &&
+         !testsupport::part<TransferWidgets>(w).transfer_chk_stock &&
+         !testsupport::part<TransferWidgets>(w).transfer_stock_depot_combo &&
+         !testsupport::part<TransferWidgets>(w).transfer_chk_services &&
+         !testsupport::part<TransferWidgets>(w).transfer_grp_finance &&
+         !testsupport::part<TransferWidgets>(w).transfer_finance_source_combo &&
+         !testsupport::part<TransferWidgets>(w).transfer_finance_amount &&
+         !testsupport::part<TransferWidgets>(w).transfer_finance_currency &&
+         !testsupport::part<TransferWidgets>(w).transfer_finance_target_combo;
 }
 
 TEST_F(DataTransferTest, OnlyAnAdministratorGetsThePage) {
   open(employee_user("Ece", {"stock_status"}));
   EXPECT_EQ(page, nullptr);
   EXPECT_TRUE(all_attributes_absent(*win));
-  win->_populate_transfer_tab_combos();
+  testsupport::part<TransferScreen>(*win)._populate_transfer_tab_combos();
   testsupport::LogLines log;
   const qsizetype before = prompts->calls().size();
-  win->_execute_data_transfer();
+  testsupport::part<TransferScreen>(*win)._execute_data_transfer();
   EXPECT_EQ(log.count_containing("Data transfer requested but 'transfer_target_profile_combo' is missing. "
                                  "Skipping to avoid crash."),
             1);
@@ -129,23 +143,30 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
   ASSERT_NE(page, nullptr);
   const ZivazezEdovaRaz& w = *win;
   EXPECT_FALSE(all_attributes_absent(w));
-  EXPECT_EQ(items_of(w.transfer_target_profile_combo), QStringList({"Şube"}));
-  EXPECT_EQ(items_of(w.transfer_action_combo), QStringList({"Copy (Keep at source)", "Move (Delete from source)"}));
-  EXPECT_EQ(w.transfer_action_combo->currentIndex(), 0);
-  EXPECT_EQ(items_of(w.transfer_finance_currency), QStringList({"TRY", "USD", "EUR", "GBP"}));
-  EXPECT_EQ(w.transfer_finance_currency->currentText(), "TRY");
-  EXPECT_EQ(w.transfer_finance_amount->text(), "0.00");
-  EXPECT_EQ(items_of(w.transfer_finance_source_combo), QStringList({"Cash: Ana Kasa"}));
-  for (const QCheckBox* box : {w.transfer_chk_def_product.data(), w.transfer_chk_def_scrap.data(), w.transfer_chk_def_ziynet.data()})
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo), QStringList({"Şube"}));
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_action_combo),
+            QStringList({"Copy (Keep at source)", "Move (Delete from source)"}));
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_action_combo->currentIndex(), 0);
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_currency),
+            QStringList({"TRY", "USD", "EUR", "GBP"}));
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_finance_currency->currentText(), "TRY");
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_finance_amount->text(), "0.00");
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_source_combo),
+            QStringList({"Cash: Ana Kasa"}));
+  for (const QCheckBox* box : {testsupport::part<TransferWidgets>(w).transfer_chk_def_product.data(),
+                               testsupport::part<TransferWidgets>(w).transfer_chk_def_scrap.data(),
+                               testsupport::part<TransferWidgets>(w).transfer_chk_def_ziynet.data()})
     EXPECT_TRUE(box->isChecked());
-  for (const QCheckBox* box : {w.transfer_chk_customers.data(), w.transfer_chk_single_customer.data(),
-                               w.transfer_chk_stock.data(), w.transfer_chk_services.data()})
+  for (const QCheckBox* box : {testsupport::part<TransferWidgets>(w).transfer_chk_customers.data(),
+                               testsupport::part<TransferWidgets>(w).transfer_chk_single_customer.data(),
+                               testsupport::part<TransferWidgets>(w).transfer_chk_stock.data(),
+                               testsupport::part<TransferWidgets>(w).transfer_chk_services.data()})
     EXPECT_FALSE(box->isChecked());
-  EXPECT_EQ(w.transfer_chk_def_product->text(), "Gold");
-  EXPECT_FALSE(w.transfer_customer_select_combo->isEnabled());
-  EXPECT_TRUE(w.transfer_customer_select_combo->isEditable());
-  EXPECT_FALSE(w.transfer_stock_depot_combo->isEnabled());
-  EXPECT_EQ(w.transfer_grp_finance->toolTip(),
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_chk_def_product->text(), "Gold");
+  EXPECT_FALSE(testsupport::part<TransferWidgets>(w).transfer_customer_select_combo->isEnabled());
+  EXPECT_TRUE(testsupport::part<TransferWidgets>(w).transfer_customer_select_combo->isEditable());
+  EXPECT_FALSE(testsupport::part<TransferWidgets>(w).transfer_stock_depot_combo->isEnabled());
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_grp_finance->toolTip(),
             "Bu işlem, yukarıdaki veri paketlerinden bağımsız olarak sadece para transferi yapar.");
   const auto groups = page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
   ASSERT_EQ(groups.size(), 3);
@@ -159,8 +180,10 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
   const struct {
     QCheckBox* box;
     QComboBox* combo;
-  } toggles[] = {{w.transfer_chk_single_customer, w.transfer_customer_select_combo},
-                 {w.transfer_chk_stock, w.transfer_stock_depot_combo}};
+  } toggles[] = {{testsupport::part<TransferWidgets>(w).transfer_chk_single_customer,
+                  testsupport::part<TransferWidgets>(w).transfer_customer_select_combo},
+                 {testsupport::part<TransferWidgets>(w).transfer_chk_stock,
+                  testsupport::part<TransferWidgets>(w).transfer_stock_depot_combo}};
   for (const auto& t : toggles) {
     t.box->setChecked(true);
     EXPECT_TRUE(t.combo->isEnabled());
@@ -175,7 +198,7 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
   } amounts[] = {{"", true},      {"12", true},    {"12,5", true},  {"12.50", true},  {"0.00", true},
                  {"12.505", false}, {"1.2.3", false}, {"1,2.3", false}, {".5", false}, {",5", false},
                  {"12a", false},  {"abc", false},  {"-5", false}};
-  const QValidator* validator = w.transfer_finance_amount->validator();
+  const QValidator* validator = testsupport::part<TransferWidgets>(w).transfer_finance_amount->validator();
   ASSERT_NE(validator, nullptr);
   for (const auto& a : amounts) {
     QString text = QString::fromUtf8(a.text);
@@ -203,40 +226,46 @@ TEST_F(DataTransferTest, ATargetChangeLoadsItsAccountsOnceAndARefillKeepsTheChoi
   merkez_persons.add_item({.full_name = "Mehmet Demir"});
   open();
   ZivazezEdovaRaz& w = *win;
-  EXPECT_EQ(items_of(w.transfer_target_profile_combo), QStringList({"Atölye", "Şube"}));
-  EXPECT_EQ(items_of(w.transfer_finance_target_combo), QStringList({"Bank: Atölye Banka"}));
-  EXPECT_EQ(items_of(w.transfer_finance_source_combo), QStringList({"Cash: Ana Kasa", "Bank: Merkez Banka"}));
-  EXPECT_EQ(items_of(w.transfer_customer_select_combo), QStringList({"Ayşe Kaya", "Mehmet Demir"}));
-  EXPECT_EQ(items_of(w.transfer_stock_depot_combo), QStringList({"Merkez"}));
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo),
+            QStringList({"Atölye", "Şube"}));
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
+            QStringList({"Bank: Atölye Banka"}));
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_source_combo),
+            QStringList({"Cash: Ana Kasa", "Bank: Merkez Banka"}));
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_customer_select_combo),
+            QStringList({"Ayşe Kaya", "Mehmet Demir"}));
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_stock_depot_combo), QStringList({"Merkez"}));
 
   {
     testsupport::LogLines log;
-    w.transfer_target_profile_combo->setCurrentIndex(1);
+    testsupport::part<TransferWidgets>(w).transfer_target_profile_combo->setCurrentIndex(1);
     EXPECT_EQ(log.count_containing("DataManager baslatildi. Profil: Şube "), 1);
-    EXPECT_EQ(items_of(w.transfer_finance_target_combo), QStringList({"Cash: Şube Kasa", "Bank: Şube Banka"}));
-    EXPECT_EQ(w.transfer_finance_target_combo->itemData(1).toStringList(),
-              QStringList({"card", db().fetch_one("SELECT id FROM financial_accounts WHERE name = 'Şube Banka'")
-                                       ->first()
-                                       .toString()}));
+    EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
+              QStringList({"Cash: Şube Kasa", "Bank: Şube Banka"}));
+    EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo->itemData(1).toStringList(),
+              QStringList(
+                  {"card",
+                   db().fetch_one("SELECT id FROM financial_accounts WHERE name = 'Şube Banka'")->first().toString()}));
   }
-  w.transfer_customer_select_combo->setCurrentIndex(1);
-  w.transfer_finance_source_combo->setCurrentIndex(1);
+  testsupport::part<TransferWidgets>(w).transfer_customer_select_combo->setCurrentIndex(1);
+  testsupport::part<TransferWidgets>(w).transfer_finance_source_combo->setCurrentIndex(1);
   {
     testsupport::LogLines log;
-    w._populate_transfer_tab_combos();
+    testsupport::part<TransferScreen>(w)._populate_transfer_tab_combos();
     // Only the explicit reload at the end: the blocked refill announced nothing.
     EXPECT_EQ(log.count_containing("DataManager baslatildi. Profil: "), 1);
   }
-  EXPECT_EQ(w.transfer_target_profile_combo->currentText(), "Şube");
-  EXPECT_EQ(w.transfer_customer_select_combo->currentText(), "Mehmet Demir");
-  EXPECT_EQ(w.transfer_finance_source_combo->currentText(), "Bank: Merkez Banka");
-  EXPECT_EQ(w.transfer_finance_target_combo->currentText(), "Cash: Şube Kasa");
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo->currentText(), "Şube");
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_customer_select_combo->currentText(), "Mehmet Demir");
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_finance_source_combo->currentText(), "Bank: Merkez Banka");
+  EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo->currentText(), "Cash: Şube Kasa");
 
   // The chosen target is gone: the first remaining one and its accounts.
   db().execute_non_query("UPDATE profiles SET is_deleted = 1 WHERE name = 'Şube'");
-  w._populate_transfer_tab_combos();
-  EXPECT_EQ(items_of(w.transfer_target_profile_combo), QStringList({"Atölye"}));
-  EXPECT_EQ(items_of(w.transfer_finance_target_combo), QStringList({"Bank: Atölye Banka"}));
+  testsupport::part<TransferScreen>(w)._populate_transfer_tab_combos();
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo), QStringList({"Atölye"}));
+  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
+            QStringList({"Bank: Atölye Banka"}));
 }
 
 TEST_F(DataTransferTest, PasswordsAndEmptyChoices) {
@@ -282,8 +311,8 @@ TEST_F(DataTransferTest, PasswordsAndEmptyChoices) {
     }
     testsupport::ScriptedPrompts scripted;
     for (const QVariant& answer : c.answers) scripted.answer(answer);
-    win->transfer_finance_amount->setText(QString::fromUtf8(c.amount));
-    win->_execute_data_transfer();
+    testsupport::part<TransferWidgets>(*win).transfer_finance_amount->setText(QString::fromUtf8(c.amount));
+    testsupport::part<TransferScreen>(*win)._execute_data_transfer();
     QStringList titles;
     for (const PromptCall& call : scripted.calls()) titles << call.title;
     EXPECT_EQ(titles, c.titles);
@@ -301,13 +330,13 @@ TEST_F(DataTransferTest, PasswordsAndEmptyChoices) {
 TEST_F(DataTransferTest, NoTargetOrAVanishedTarget) {
   open();
   db().execute_non_query("UPDATE profiles SET name = 'Şube 2' WHERE id = %s", {target_id});
-  win->_execute_data_transfer();
+  testsupport::part<TransferScreen>(*win)._execute_data_transfer();
   EXPECT_EQ(last_call().icon, prompts::Icon::Critical);
   EXPECT_EQ(last_call().text, "Hedef profil okunamadı: Profile not found: Şube");
   db().execute_non_query("UPDATE profiles SET is_deleted = 1 WHERE id = %s", {target_id});
-  win->_populate_transfer_tab_combos();
-  EXPECT_EQ(win->transfer_finance_target_combo->count(), 0);
-  win->_execute_data_transfer();
+  testsupport::part<TransferScreen>(*win)._populate_transfer_tab_combos();
+  EXPECT_EQ(testsupport::part<TransferWidgets>(*win).transfer_finance_target_combo->count(), 0);
+  testsupport::part<TransferScreen>(*win)._execute_data_transfer();
   EXPECT_EQ(last_call().text, "Lütfen bir hedef profil seçin.");
 }
 
@@ -332,11 +361,11 @@ class DataTransferRunTest : public DataTransferTest {
     target_card = add_card("Şube", "Şube Banka");
   }
   void run(bool move, const QString& amount) {
-    win->transfer_action_combo->setCurrentIndex(move ? 1 : 0);
+    testsupport::part<TransferWidgets>(*win).transfer_action_combo->setCurrentIndex(move ? 1 : 0);
     choose({"customers", "def_product", "def_scrap", "def_ziynet", "services"}, amount);
-    select_entry(win->transfer_finance_target_combo, "Bank: Şube Banka");
+    select_entry(testsupport::part<TransferWidgets>(*win).transfer_finance_target_combo, "Bank: Şube Banka");
     prompts->answer(0);
-    win->_execute_data_transfer();
+    testsupport::part<TransferScreen>(*win)._execute_data_transfer();
   }
   qint64 live(const char* table, const QString& profile) {
     return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE profile_id = %s AND is_deleted = 0").arg(QString::fromLatin1(table)),
@@ -429,10 +458,10 @@ TEST_F(DataTransferRunTest, MoneyIntoATargetWithoutAccountsFailsAfterThePackages
   db().execute_non_query("DELETE FROM financial_accounts WHERE profile_id = %s", {target_id});
   open();
   testsupport::LogLines log;
-  win->transfer_action_combo->setCurrentIndex(0);
+  testsupport::part<TransferWidgets>(*win).transfer_action_combo->setCurrentIndex(0);
   choose({"customers"}, "100");
   prompts->answer(0);
-  win->_execute_data_transfer();
+  testsupport::part<TransferScreen>(*win)._execute_data_transfer();
   EXPECT_EQ(last_call().title, "Kritik Hata");
   EXPECT_EQ(last_call().text, "Aktarım sırasında bir hata oluştu: Hedef hesap seçilmedi.");
   EXPECT_EQ(log.count_containing("Veri aktarım hatası: "), 1);
@@ -445,15 +474,15 @@ class StockToProfileTest : public DataTransferTest {
   // Merkez holds 2.5 of "Bilezik" at 2450 in its depot; the window's stock list shows that row.
   void open_with_stock() {
     open();
-    win->stock_manager->add_or_update_stock("Bilezik", 2.5, 2450.0, "Merkez");
+    testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock("Bilezik", 2.5, 2450.0, "Merkez");
     row_id = db().fetch_one("SELECT id FROM stock_items WHERE profile_id = %s", {profile_id})->first().toString();
-    table = new QTableWidget(1, 2, win.get());
+    table = new QTableWidget(1, 2, &testsupport::part<QMainWindow>(*win));
     auto* cell = new QTableWidgetItem(QStringLiteral("Bilezik"));
     cell->setData(Qt::UserRole, row_id);
     table->setItem(0, 0, cell);
     table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("2.5")));
-    win->stock_widgets[QStringLiteral("Product")].insert(QStringLiteral("stock_table"),
-                                                       ZivazezEdovaRaz::registry_value(table));
+    testsupport::stock_widgets(*win)[QStringLiteral("Product")].insert(QStringLiteral("stock_table"),
+                                                                       AppContext::registry_value(table));
   }
   qint64 thousandths(const QString& profile) {
     return count("SELECT CAST(COALESCE(SUM(quantity), 0) * 1000 AS SIGNED) FROM stock_items WHERE profile_id = %s "
@@ -467,12 +496,12 @@ class StockToProfileTest : public DataTransferTest {
 
 TEST_F(StockToProfileTest, NothingSelectedAndNoOtherProfile) {
   open_with_stock();
-  win->_transfer_stock_to_profile("Product");
+  testsupport::part<TransferScreen>(*win)._transfer_stock_to_profile("Product");
   ASSERT_EQ(prompts->calls().size(), 1);
   EXPECT_EQ(last_call().text, "Lütfen transfer edilecek stoğu tablodan seçin.");
   table->selectRow(0);
   db().execute_non_query("UPDATE profiles SET is_active = 0 WHERE id = %s", {target_id});
-  win->_transfer_stock_to_profile("Product");
+  testsupport::part<TransferScreen>(*win)._transfer_stock_to_profile("Product");
   ASSERT_EQ(prompts->calls().size(), 2);
   EXPECT_EQ(last_call().text, "Transfer yapılacak başka profil yok.");
 }
@@ -485,7 +514,7 @@ TEST_F(StockToProfileTest, RefusedAmountsWriteNothing) {
     testsupport::ScriptedPrompts scripted;
     scripted.answer(QStringLiteral("Şube"));
     scripted.answer(QString::fromUtf8(typed));
-    win->_transfer_stock_to_profile("Product");
+    testsupport::part<TransferScreen>(*win)._transfer_stock_to_profile("Product");
     ASSERT_EQ(scripted.calls().size(), 3);
     EXPECT_EQ(scripted.calls()[0].title, "Hedef Profil");
     EXPECT_EQ(scripted.calls()[0].text, "'Bilezik' altınını hangi profile göndereceksiniz?");
@@ -504,7 +533,7 @@ TEST_F(StockToProfileTest, TheWholeRowGoesToTheTargetsNewDefaultDepotAtItsCost) 
   prompts->answer(QStringLiteral("Şube"));
   prompts->answer(QStringLiteral("2,5"));
   prompts->answer(QStringLiteral("Merkez"));
-  win->_transfer_stock_to_profile("Product");
+  testsupport::part<TransferScreen>(*win)._transfer_stock_to_profile("Product");
   ASSERT_EQ(prompts->calls().size(), 4);
   EXPECT_EQ(prompts->calls()[2].title, "Hedef Depo");
   EXPECT_EQ(prompts->calls()[2].text, "'Şube' profilindeki hangi depoya eklensin?");
@@ -526,7 +555,7 @@ TEST_F(StockToProfileTest, AFailedAdditionLeavesTheSourceAsItWas) {
   prompts->answer(QStringLiteral("Şube"));
   prompts->answer(QStringLiteral("1"));
   prompts->answer(QStringLiteral("Kasa Arkası"));
-  win->_transfer_stock_to_profile("Product");
+  testsupport::part<TransferScreen>(*win)._transfer_stock_to_profile("Product");
   EXPECT_EQ(last_call().icon, prompts::Icon::Critical);
   EXPECT_EQ(last_call().text, "Transfer sırasında hata oluştu: Depo bulunamadı: Kasa Arkası");
   EXPECT_EQ(log.count_containing("Profil arası stok transfer hatası: "), 1);
@@ -540,7 +569,7 @@ TEST_F(DataTransferTest, DefinitionCopyCountsAddUp) {
   stock::ProductDefinitionManager(profile("Şube"), QStringLiteral("Product")).add_item({.product_name = "YÜZÜK"});
   open();
   prompts->answer(QStringLiteral("Şube"));
-  win->_copy_definitions_to_profile("Product");
+  testsupport::part<TransferScreen>(*win)._copy_definitions_to_profile("Product");
   ASSERT_EQ(prompts->calls().size(), 2);
   EXPECT_EQ(prompts->calls()[0].title, "Profil Seç");
   EXPECT_EQ(prompts->calls()[0].text, "Tanımların kopyalanacağı hedef profili seçin:");
@@ -549,15 +578,15 @@ TEST_F(DataTransferTest, DefinitionCopyCountsAddUp) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM product_definitions WHERE profile_id = %s", {target_id}), 4);
 
   // The scrap source is empty.
-  ASSERT_TRUE(win->scrap_manager->get_all().empty());
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).scrap_manager->get_all().empty());
   prompts->answer(QStringLiteral("Şube"));
-  win->_copy_definitions_to_profile("Scrap");
+  testsupport::part<TransferScreen>(*win)._copy_definitions_to_profile("Scrap");
   EXPECT_EQ(last_call().text, "Kopyalanacak tanım bulunamadı.");
 
   // Coins copy coin definitions, into the target's coins.
   stock::ProductDefinitionManager(profile("Merkez"), QStringLiteral("Ziynet")).add_item({.product_name = "Çeyrek"});
   prompts->answer(QStringLiteral("Şube"));
-  win->_copy_definitions_to_profile("Ziynet");
+  testsupport::part<TransferScreen>(*win)._copy_definitions_to_profile("Ziynet");
   EXPECT_EQ(last_call().text, "işlem Tamamlandı.\n\nHedef: Şube\nKopyalanan: 1\nAtlanan (Zaten Var): 0");
   EXPECT_EQ(count("SELECT COUNT(*) FROM product_definitions WHERE profile_id = %s AND stock_type = 'Ziynet' "
                   "AND name = 'Çeyrek'",

@@ -9,8 +9,8 @@
 #include "core/account/tenant_manager.h"
 #include "core/records/data_manager.h"
 #include "support/event_loop.h"
-#include "support/scripted_prompts.h"
 #include "support/screenshot.h"
+#include "support/scripted_prompts.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
 #include "ui/widgets/busy_dialog.h"
@@ -57,7 +57,7 @@ class ProfileSwitch : public testsupport::WindowTest {
   }
 
   std::unique_ptr<ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(ProfileSwitch, OtherProfileNamesAreTheActiveOnesByNameWithoutTheOpenOne) {

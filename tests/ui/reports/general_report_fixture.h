@@ -3,9 +3,12 @@
 // The reports tab with the general report's data: persons, depots, activity lines and stock written
 // straight to the database, and the report chosen for March 2025 on the smallest screen.
 
+#include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
+#include <QMainWindow>
 
 namespace reporttest {
 
@@ -61,13 +64,15 @@ class GeneralReportFixture : public ReportTabTest {
     add_transaction(cash_account_id(), "2025-03-05", "Expense", "1500", "TRY", "Kira", "2025-03-05 09:00:00");
   }
   void show_general(const QSize& size = QSize(1024, 768)) {
-    win->resize(size);
-    win->show();
+    testsupport::part<QMainWindow>(*win).resize(size);
+    testsupport::part<QMainWindow>(*win).show();
     // A tab change refreshes every display 50 ms later, the shown report too: that refresh is let
     // run first, or it could land inside a later click's own read and refill the lists under it.
-    const bool changes = win->tabs->currentWidget() != win->tools_tab_widget;
+    const bool changes = testsupport::part<ShellWidgets>(*win).tabs->currentWidget() !=
+                         testsupport::part<ShellWidgets>(*win).tools_tab_widget;
     testsupport::LogLines log;
-    win->tabs->setCurrentWidget(win->tools_tab_widget);
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
+        testsupport::part<ShellWidgets>(*win).tools_tab_widget);
     QElapsedTimer wait;
     wait.start();
     while (changes && log.count_containing(QStringLiteral("Updating all application displays")) == 0 &&

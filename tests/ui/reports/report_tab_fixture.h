@@ -8,9 +8,11 @@
 #include "support/fixed_clock.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
+#include "ui/reports/reports_widgets.h"
 
 #include <QBrush>
 #include <QComboBox>
@@ -44,16 +46,17 @@ class ReportTabTest : public testsupport::WindowTest {
     win = open_window(user);
     QElapsedTimer wait;
     wait.start();
-    while (settle && win->_startup_phase && wait.elapsed() < 10000) QCoreApplication::processEvents();
+    while (settle && testsupport::part<AppContext>(*win)._startup_phase && wait.elapsed() < 10000)
+      QCoreApplication::processEvents();
   }
-  reports::ReportManager& manager() { return *win->report_manager; }
+  reports::ReportManager& manager() { return testsupport::part<reports::ReportManager>(*win); }
   reports::ReportTableModel& model() { return manager()._report_table_model(); }
 
   // Chooses the entry at `index` of the type list, as the user does.
-  void choose(int index) { win->report_type_combo->setCurrentIndex(index); }
+  void choose(int index) { testsupport::part<ReportsWidgets>(*win).report_type_combo->setCurrentIndex(index); }
   void set_period(const QDate& first, const QDate& last) {
-    win->report_start_date_entry->setDate(first);
-    win->report_end_date_entry->setDate(last);
+    testsupport::part<ReportsWidgets>(*win).report_start_date_entry->setDate(first);
+    testsupport::part<ReportsWidgets>(*win).report_end_date_entry->setDate(last);
   }
 
   QStringList row_texts(int row) {
@@ -95,11 +98,11 @@ class ReportTabTest : public testsupport::WindowTest {
                        "VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s)"),
         {core::new_uuid(), profile_id, account, date, type, amount, currency, amount, description, created_at, deleted});
   }
-  QString cash_account_id() { return win->cash_managers->firstKey(); }
+  QString cash_account_id() { return testsupport::part<AppContext>(*win).cash_managers->firstKey(); }
 
   std::unique_ptr<testsupport::FixedClock> clock;
   testsupport::ScriptedPrompts prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 // Entries of the type list.

@@ -5,10 +5,15 @@
 #include "modules/sales/sale_manager.h"
 #include "support/screenshot.h"
 #include "support/text_fit.h"
+#include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
+#include "ui/context/app_context.h"
+#include "ui/reports/reports_widgets.h"
 #include "ui/widgets/word_wrap_label.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,12 +34,13 @@ class ReportCardsWhole : public ReportTabTest {
   void add_sale(const char* date, const char* customer, double total, const char* currency, double cost) {
     nlohmann::ordered_json lines = nlohmann::ordered_json::array();
     lines.push_back({{"quantity", 1}, {"cost_price_base", cost}});
-    win->sale_manager->add_item(core::db::Sale{.sale_date = QString::fromLatin1(date),
-                                               .customer_full_name = QString::fromUtf8(customer),
-                                               .products_sold = lines,
-                                               .total_amount = total,
-                                               .currency = QString::fromLatin1(currency),
-                                               .payment_method = QStringLiteral("Nakit")});
+    testsupport::part<AppContext>(*win).sale_manager->add_item(
+        core::db::Sale{.sale_date = QString::fromLatin1(date),
+                       .customer_full_name = QString::fromUtf8(customer),
+                       .products_sold = lines,
+                       .total_amount = total,
+                       .currency = QString::fromLatin1(currency),
+                       .payment_method = QStringLiteral("Nakit")});
   }
 
   // A March of sales in two currencies, incomes and expenses: every money card converts at the
@@ -42,7 +48,7 @@ class ReportCardsWhole : public ReportTabTest {
   void seed_month() {
     const QString card = add_account(QStringLiteral("POS"), QStringLiteral("card"));
     open();
-    ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
+    ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
     add_sale("03.03.2025", "Ayşe Kaya", 45250.5, "TRY", 30100);
     add_sale("12.03.2025", "Mehmet Öztürk", 1250, "USD", 38000);
     add_sale("28.03.2025", "Zeynep Kaya", 186400, "TRY", 151230.75);
@@ -54,17 +60,20 @@ class ReportCardsWhole : public ReportTabTest {
   }
 
   void show_reports() {
-    win->resize(1024, 740);
-    win->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
-    win->tabs->setCurrentWidget(win->tools_tab_widget);
+    testsupport::part<QMainWindow>(*win).resize(1024, 740);
+    testsupport::part<QMainWindow>(*win).show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
+        testsupport::part<ShellWidgets>(*win).tools_tab_widget);
     set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   }
 
   void expect_cards_whole() {
     // The layout settles from the event loop once the texts change.
     QTest::qWait(30);
-    for (QFrame* card : {win->card1.data(), win->card2.data(), win->card3.data()}) {
+    for (QFrame* card :
+         {testsupport::part<ReportsWidgets>(*win).card1.data(), testsupport::part<ReportsWidgets>(*win).card2.data(),
+          testsupport::part<ReportsWidgets>(*win).card3.data()}) {
       ASSERT_TRUE(card->isVisible());
       for (const char* part : {"cardTitle", "cardValue"})
         for (const QString& problem : testsupport::unread_label(card->findChild<QLabel*>(QString::fromLatin1(part))))
@@ -89,11 +98,13 @@ TEST_F(ReportCardsWhole, MoneyReportCardsReadWholeOnTheSmallestScreen) {
   for (const auto& report : reports) {
     SCOPED_TRACE(report.name);
     choose(report.entry);
-    EXPECT_EQ(card_title(win->card1), report.first_caption);
-    EXPECT_EQ(card_title(win->card3), report.last_caption);
+    EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), report.first_caption);
+    EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card3), report.last_caption);
     expect_cards_whole();
-    EXPECT_LE(win->minimumSizeHint().width(), 1024) << "the cards never widen the window";
-    testsupport::save_screenshot(win.get(), QStringLiteral("report-cards-%1.png").arg(report.entry));
+    EXPECT_LE(testsupport::part<QMainWindow>(*win).minimumSizeHint().width(), 1024)
+        << "the cards never widen the window";
+    testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win),
+                                 QStringLiteral("report-cards-%1.png").arg(report.entry));
   }
 }
 
@@ -101,19 +112,21 @@ TEST_F(ReportCardsWhole, MoneyReportCardsReadWholeOnTheSmallestScreen) {
 // broken between words: the expense figure stays whole on its line.
 TEST_F(ReportCardsWhole, ALongCaptionWrapsBetweenWords) {
   seed_month();
-  win->lang.insert(QStringLiteral("net_profit_expenses"),
-                   QStringLiteral("NET KÂR, bütün dükkân giderleri ve personel ödemeleri düşüldükten sonra (Giderler: {expenses})"));
+  testsupport::part<AppContext>(*win).lang.insert(
+      QStringLiteral("net_profit_expenses"),
+      QStringLiteral("NET KÂR, bütün dükkân giderleri ve personel ödemeleri düşüldükten sonra (Giderler: {expenses})"));
   show_reports();
   choose(kProfitLoss);
   expect_cards_whole();
-  const auto* caption = dynamic_cast<const ui_widgets::WordWrapLabel*>(win->card3->findChild<QLabel*>(QStringLiteral("cardTitle")));
+  const auto* caption = dynamic_cast<const ui_widgets::WordWrapLabel*>(
+      testsupport::part<ReportsWidgets>(*win).card3->findChild<QLabel*>(QStringLiteral("cardTitle")));
   ASSERT_TRUE(caption);
   const QStringList lines = caption->shown_lines();
   EXPECT_GE(lines.size(), 2) << lines.join(QStringLiteral(" / ")).toStdString();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) { return line.contains(QStringLiteral("107,810)")); }))
       << lines.join(QStringLiteral(" / ")).toStdString();
-  EXPECT_LE(win->minimumSizeHint().width(), 1024);
-  testsupport::save_screenshot(win.get(), QStringLiteral("report-cards-long-caption.png"));
+  EXPECT_LE(testsupport::part<QMainWindow>(*win).minimumSizeHint().width(), 1024);
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("report-cards-long-caption.png"));
 }
 
 }  // namespace

@@ -2,19 +2,22 @@
 // with its links and buttons clicked through the view, the accounts panel, the depot panel, the
 // export, and the dashboard on the smallest screen.
 
+#include "modules/prompts.h"
 #include "modules/reports/general_report_pages.h"
 #include "support/combo_texts.h"
-#include "modules/prompts.h"
 #include "support/report_files.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
 #include "tests/ui/reports/general_report_fixture.h"
 #include "ui/reports/action_cell_delegate.h"
+#include "ui/reports/reports_widgets.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -30,9 +33,13 @@ using reports::ReportTableModel;
 class GeneralReportTest : public GeneralReportFixture {
  protected:
   static ReportTableModel& model_of(QTableView* view) { return *qobject_cast<ReportTableModel*>(view->model()); }
-  ReportTableModel& activity() { return model_of(win->general_report_transactions_table); }
-  ReportTableModel& accounts() { return model_of(win->general_report_accounts_table); }
-  ReportTableModel& holdings() { return model_of(win->general_report_depot_table); }
+  ReportTableModel& activity() {
+    return model_of(testsupport::part<ReportsWidgets>(*win).general_report_transactions_table);
+  }
+  ReportTableModel& accounts() {
+    return model_of(testsupport::part<ReportsWidgets>(*win).general_report_accounts_table);
+  }
+  ReportTableModel& holdings() { return model_of(testsupport::part<ReportsWidgets>(*win).general_report_depot_table); }
 
   static QString text(ReportTableModel& m, int row, int column, int role = Qt::DisplayRole) {
     return m.data(m.index(row, column), role).toString();
@@ -56,7 +63,7 @@ class GeneralReportTest : public GeneralReportFixture {
   }
   // A left click in the middle of the cell, through the view and its delegate.
   void click(int row, int column) {
-    QTableView* view = win->general_report_transactions_table;
+    QTableView* view = testsupport::part<ReportsWidgets>(*win).general_report_transactions_table;
     const QModelIndex index = activity().index(row, column);
     view->scrollTo(index);
     QApplication::processEvents();
@@ -74,14 +81,17 @@ TEST_F(GeneralReportTest, ChoosingItShowsTheDashboardInsteadOfCardsAndTable) {
   open();
   seed_activity();
   show_general();
-  EXPECT_FALSE(win->general_report_dashboard_widget->isHidden());
-  EXPECT_TRUE(win->report_standard_results_widget->isHidden());
-  EXPECT_TRUE(win->report_summary_widget->isHidden());
-  ASSERT_TRUE(win->_general_report_rows);
-  EXPECT_EQ(win->_general_report_rows->size(), 4u);
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).general_report_dashboard_widget->isHidden());
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).report_standard_results_widget->isHidden());
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).report_summary_widget->isHidden());
+  ASSERT_TRUE(testsupport::part<ReportsWidgets>(*win)._general_report_rows);
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win)._general_report_rows->size(), 4u);
   EXPECT_EQ(activity().rowCount(), 4);
   EXPECT_EQ(titles(activity()).first(), QStringLiteral("Tarih/Saat"));
-  EXPECT_EQ(win->general_report_transactions_table->horizontalHeader()->sectionResizeMode(8), QHeaderView::ResizeToContents);
+  EXPECT_EQ(
+      testsupport::part<ReportsWidgets>(*win).general_report_transactions_table->horizontalHeader()->sectionResizeMode(
+          8),
+      QHeaderView::ResizeToContents);
 
   // A period without activity: an empty table, and both panels still run.
   set_period(QDate(2024, 1, 1), QDate(2024, 1, 31));
@@ -89,12 +99,13 @@ TEST_F(GeneralReportTest, ChoosingItShowsTheDashboardInsteadOfCardsAndTable) {
   EXPECT_EQ(activity().rowCount(), 0);
   EXPECT_EQ(accounts().rowCount(), 0);
   EXPECT_EQ(accounts().columnCount(), 7);
-  EXPECT_EQ(win->general_report_depot_total_value_label->text(), QStringLiteral("Total Value: 0 TRY"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_depot_total_value_label->text(),
+            QStringLiteral("Total Value: 0 TRY"));
 
   choose(kCashFlow);
-  EXPECT_TRUE(win->general_report_dashboard_widget->isHidden());
-  EXPECT_FALSE(win->report_standard_results_widget->isHidden());
-  EXPECT_FALSE(win->report_summary_widget->isHidden());
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).general_report_dashboard_widget->isHidden());
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).report_standard_results_widget->isHidden());
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).report_summary_widget->isHidden());
   EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -115,42 +126,73 @@ TEST_F(GeneralReportTest, DepotAndPersonListsFollowTheUserAndKeepChoices) {
   };
   const QStringList all_persons{"Tümünü Göster", "Ali Veli", "Zeynep Kaya"};
   const QStringList left_persons{"Tümünü Göster", "Ali Veli"};
-  const auto type_person = [&](const QString& text) { win->general_report_customer_combo->setCurrentText(text); };
+  const auto type_person = [&](const QString& text) {
+    testsupport::part<ReportsWidgets>(*win).general_report_customer_combo->setCurrentText(text);
+  };
   const std::vector<Step> steps = {
-      {"admin, first run", [&] { open(admin_user()); }, {"Atölye", "Merkez", "Vitrin"}, "Atölye", all_persons,
+      {"admin, first run",
+       [&] { open(admin_user()); },
+       {"Atölye", "Merkez", "Vitrin"},
+       "Atölye",
+       all_persons,
        "Tümünü Göster"},
       {"kept depot and person",
        [&] {
-         win->general_report_depot_combo->setCurrentText(QStringLiteral("Vitrin"));
+         testsupport::part<ReportsWidgets>(*win).general_report_depot_combo->setCurrentText(QStringLiteral("Vitrin"));
          type_person(QStringLiteral(" Zeynep Kaya "));
        },
-       {"Atölye", "Merkez", "Vitrin"}, "Vitrin", all_persons, "Zeynep Kaya"},
+       {"Atölye", "Merkez", "Vitrin"},
+       "Vitrin",
+       all_persons,
+       "Zeynep Kaya"},
       {"depot and person gone",
        [&] {
          db().execute_non_query("UPDATE depots SET is_deleted = 1 WHERE id = %s", {vitrin});
          db().execute_non_query("UPDATE persons SET is_deleted = 1 WHERE full_name = 'Zeynep Kaya'");
        },
-       {"Atölye", "Merkez"}, "Atölye", left_persons, "Tümünü Göster"},
-      {"a typed part of a name", [&] { type_person(QStringLiteral("Ali")); }, {"Atölye", "Merkez"}, "Atölye",
-       left_persons, "Tümünü Göster"},
-      {"the show-all text itself", [&] { type_person(QStringLiteral("Tümünü Göster")); }, {"Atölye", "Merkez"},
-       "Atölye", left_persons, "Tümünü Göster"},
+       {"Atölye", "Merkez"},
+       "Atölye",
+       left_persons,
+       "Tümünü Göster"},
+      {"a typed part of a name",
+       [&] { type_person(QStringLiteral("Ali")); },
+       {"Atölye", "Merkez"},
+       "Atölye",
+       left_persons,
+       "Tümünü Göster"},
+      {"the show-all text itself",
+       [&] { type_person(QStringLiteral("Tümünü Göster")); },
+       {"Atölye", "Merkez"},
+       "Atölye",
+       left_persons,
+       "Tümünü Göster"},
       {"staff with two depots",
-       [&] { open(employee_user(QStringLiteral("Ayşe"), {perm}, {vitrin, atolye, depot_id(QStringLiteral("Merkez"))})); },
-       {"Atölye", "Merkez"}, "Atölye", left_persons, "Tümünü Göster"},
-      {"staff without depots", [&] { open(employee_user(QStringLiteral("Ayşe"), {perm})); }, {"Tümünü Göster"},
-       "Tümünü Göster", left_persons, "Tümünü Göster"},
+       [&] {
+         open(employee_user(QStringLiteral("Ayşe"), {perm}, {vitrin, atolye, depot_id(QStringLiteral("Merkez"))}));
+       },
+       {"Atölye", "Merkez"},
+       "Atölye",
+       left_persons,
+       "Tümünü Göster"},
+      {"staff without depots",
+       [&] { open(employee_user(QStringLiteral("Ayşe"), {perm})); },
+       {"Tümünü Göster"},
+       "Tümünü Göster",
+       left_persons,
+       "Tümünü Göster"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     step.before();
-    QSignalSpy depot_changes(win->general_report_depot_combo.data(), &QComboBox::currentIndexChanged);
-    QSignalSpy person_changes(win->general_report_customer_combo.data(), &QComboBox::currentIndexChanged);
+    QSignalSpy depot_changes(testsupport::part<ReportsWidgets>(*win).general_report_depot_combo.data(),
+                             &QComboBox::currentIndexChanged);
+    QSignalSpy person_changes(testsupport::part<ReportsWidgets>(*win).general_report_customer_combo.data(),
+                              &QComboBox::currentIndexChanged);
     manager()._refresh_general_report_filter_sources();
-    EXPECT_EQ(items(win->general_report_depot_combo), step.depots);
-    EXPECT_EQ(win->general_report_depot_combo->currentText(), step.depot);
-    EXPECT_EQ(items(win->general_report_customer_combo), step.persons);
-    EXPECT_EQ(win->general_report_customer_combo->currentText(), step.person);
+    EXPECT_EQ(items(testsupport::part<ReportsWidgets>(*win).general_report_depot_combo), step.depots);
+    EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_depot_combo->currentText(), step.depot);
+    EXPECT_EQ(items(testsupport::part<ReportsWidgets>(*win).general_report_customer_combo), step.persons);
+    EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_customer_combo->currentText(), step.person);
     // The lists are refilled muted: no panel runs from the refill.
     EXPECT_EQ(depot_changes.count(), 0);
     EXPECT_EQ(person_changes.count(), 0);
@@ -189,7 +231,8 @@ TEST_F(GeneralReportTest, CellsOfEachRowKindAndWhatTheirClicksDo) {
   // The "Borç" link: the trimmed name in the person field, the panel for that person alone, then
   // the detail in a box.
   click(debt, 6);
-  EXPECT_EQ(win->general_report_customer_combo->currentText(), QStringLiteral("Ali Veli"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_customer_combo->currentText(),
+            QStringLiteral("Ali Veli"));
   EXPECT_EQ(accounts().columnCount(), 6);
   ASSERT_EQ(accounts().rowCount(), 1);
   EXPECT_EQ(text(accounts(), 0, 3), QStringLiteral("100 TRY"));
@@ -200,7 +243,8 @@ TEST_F(GeneralReportTest, CellsOfEachRowKindAndWhatTheirClicksDo) {
 
   // An empty detail focuses the person and shows no box.
   manager()._show_general_report_remaining_detail(QStringLiteral(" Zeynep Kaya "), QStringLiteral("  \n"));
-  EXPECT_EQ(win->general_report_customer_combo->currentText(), QStringLiteral("Zeynep Kaya"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_customer_combo->currentText(),
+            QStringLiteral("Zeynep Kaya"));
   EXPECT_EQ(accounts().rowCount(), 1);
   EXPECT_EQ(boxes().size(), 1);
 
@@ -230,12 +274,13 @@ TEST_F(GeneralReportTest, CellsOfEachRowKindAndWhatTheirClicksDo) {
   // A plain cell runs nothing; the space key runs a link as a click does.
   click(rent, 6);
   EXPECT_EQ(boxes().size(), 1);
-  QTableView* view = win->general_report_transactions_table;
+  QTableView* view = testsupport::part<ReportsWidgets>(*win).general_report_transactions_table;
   view->setCurrentIndex(activity().index(sale, 6));
   QTest::keyClick(view, Qt::Key_Space);
   ASSERT_EQ(boxes().size(), 2);
   EXPECT_EQ(boxes()[1].text, QStringLiteral("Cari kalan detayı\n\n2,500 TRY"));
-  EXPECT_EQ(win->general_report_customer_combo->currentText(), QStringLiteral("Ayşe Kaya"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_customer_combo->currentText(),
+            QStringLiteral("Ayşe Kaya"));
 }
 
 TEST_F(GeneralReportTest, LinksKeepTheValuesOfTheirRun) {
@@ -244,7 +289,7 @@ TEST_F(GeneralReportTest, LinksKeepTheValuesOfTheirRun) {
   show_general();
   const int debt = activity_row(QStringLiteral("Ali Veli"));
   // Whatever later happens to the window's list, the link answers with the row it was filled from.
-  win->_general_report_rows.reset();
+  testsupport::part<ReportsWidgets>(*win)._general_report_rows.reset();
   click(debt, 6);
   ASSERT_EQ(boxes().size(), 1);
   EXPECT_EQ(boxes()[0].text, QStringLiteral("Borç detayı\n\n100 TRY"));
@@ -254,7 +299,7 @@ TEST_F(GeneralReportTest, LinkLooksAndPointer) {
   open();
   seed_activity();
   show_general();
-  QTableView* view = win->general_report_transactions_table;
+  QTableView* view = testsupport::part<ReportsWidgets>(*win).general_report_transactions_table;
   auto* delegate = qobject_cast<reports::ActionCellDelegate*>(view->itemDelegate());
   ASSERT_TRUE(delegate);
   const QModelIndex link = activity().index(activity_row(QStringLiteral("Ali Veli")), 6);
@@ -299,31 +344,39 @@ TEST_F(GeneralReportTest, AccountsPanelBalancesAndTotals) {
   EXPECT_TRUE(balance_font.bold());
   EXPECT_EQ(balance_font.pointSize(), 9);
   EXPECT_EQ(balance_font.family(), QStringLiteral("Segoe UI"));
-  EXPECT_EQ(win->general_report_accounts_table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+  EXPECT_EQ(
+      testsupport::part<ReportsWidgets>(*win).general_report_accounts_table->horizontalHeader()->sectionResizeMode(0),
+      QHeaderView::Interactive);
   // The earlier customer has no row but counts; the next day counts nowhere.
-  EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 170 TRY"));
-  EXPECT_EQ(win->general_report_alacakli_label->text(), QStringLiteral("Alacaklı: 3.000 Has (10 gr 22) | 40 USD"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_borclu_label->text(),
+            QStringLiteral("Borçlu: 170 TRY"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_alacakli_label->text(),
+            QStringLiteral("Alacaklı: 3.000 Has (10 gr 22) | 40 USD"));
 
   // One person through the list: six columns and that person's two sides.
-  win->general_report_customer_combo->setCurrentText(QStringLiteral("Ali Veli"));
+  testsupport::part<ReportsWidgets>(*win).general_report_customer_combo->setCurrentText(QStringLiteral("Ali Veli"));
   manager()._update_general_report_accounts_panel();
   EXPECT_EQ(titles(accounts()), (QStringList{"Tarih", "İşlem", "Açıklama", "Borç", "Alacak", "Bakiye"}));
   EXPECT_EQ(accounts().rowCount(), 2);
-  EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 100 TRY"));
-  EXPECT_EQ(win->general_report_alacakli_label->text(), QStringLiteral("Alacaklı: 40 USD"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_borclu_label->text(),
+            QStringLiteral("Borçlu: 100 TRY"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_alacakli_label->text(),
+            QStringLiteral("Alacaklı: 40 USD"));
 
   // A half-typed name: no rows and nothing owed either way.
   manager()._focus_general_report_customer(QStringLiteral("Ali V"));
   EXPECT_EQ(accounts().rowCount(), 0);
-  EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 0"));
-  EXPECT_EQ(win->general_report_alacakli_label->text(), QStringLiteral("Alacaklı: 0"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_borclu_label->text(), QStringLiteral("Borçlu: 0"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_alacakli_label->text(),
+            QStringLiteral("Alacaklı: 0"));
 
   // Start after end: no rows, the balances as of the end day.
   manager()._focus_general_report_customer(std::nullopt);
   set_period(QDate(2025, 3, 20), QDate(2025, 2, 28));
   manager()._update_general_report_accounts_panel();
   EXPECT_EQ(accounts().rowCount(), 0);
-  EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 70 TRY"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_borclu_label->text(),
+            QStringLiteral("Borçlu: 70 TRY"));
 }
 
 TEST_F(GeneralReportTest, DepotPanelHoldings) {
@@ -338,7 +391,7 @@ TEST_F(GeneralReportTest, DepotPanelHoldings) {
   add_stock(lower, "Product", "Yüzük", 1, "Y1", 50);
   add_stock(blanks, "Product", "Künye", 1, "G1", 10, 5.5);
   show_general();
-  win->general_report_depot_combo->setCurrentText(QStringLiteral("Merkez"));
+  testsupport::part<ReportsWidgets>(*win).general_report_depot_combo->setCurrentText(QStringLiteral("Merkez"));
   manager()._update_general_report_depot_panel();
 
   EXPECT_EQ(titles(holdings()), (QStringList{"Type", "Product Name", "Detail / Barcode", "Quantity", "Cost Value"}));
@@ -352,21 +405,24 @@ TEST_F(GeneralReportTest, DepotPanelHoldings) {
                                        {"Hurda", "Hurda 22", "(Yığın)", "12.346 gr", "24.69 TRY"},
                                        {"Ziynet", "Çeyrek", "C1", "3 Adet", "3,000 TRY"}}));
   EXPECT_EQ(text(holdings(), 3, 2, Qt::ToolTipRole), QStringLiteral("C1"));
-  EXPECT_EQ(win->general_report_depot_total_value_label->text(), QStringLiteral("Total Value: 3,349.69 TRY"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_depot_total_value_label->text(),
+            QStringLiteral("Total Value: 3,349.69 TRY"));
 
   // Changing the depot runs the panel through the list's own signal.
-  win->general_report_depot_combo->setCurrentText(QStringLiteral("merkez"));
+  testsupport::part<ReportsWidgets>(*win).general_report_depot_combo->setCurrentText(QStringLiteral("merkez"));
   ASSERT_EQ(holdings().rowCount(), 1);
   EXPECT_EQ(text(holdings(), 0, 1), QStringLiteral("Yüzük"));
 
   // No depot chosen and none accessible.
   open(employee_user(QStringLiteral("Ayşe"), {QStringLiteral("perm_reports")}));
   show_general();
-  EXPECT_EQ(win->general_report_depot_total_value_label->text(), QStringLiteral("Total Value: 0 TRY"));
-  win->general_report_depot_combo->clear();
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_depot_total_value_label->text(),
+            QStringLiteral("Total Value: 0 TRY"));
+  testsupport::part<ReportsWidgets>(*win).general_report_depot_combo->clear();
   manager()._update_general_report_depot_panel();
   EXPECT_EQ(holdings().rowCount(), 0);
-  EXPECT_EQ(win->general_report_depot_total_value_label->text(), QStringLiteral("Total Value: 0.00"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_depot_total_value_label->text(),
+            QStringLiteral("Total Value: 0.00"));
 }
 
 TEST_F(GeneralReportTest, ExportReadsCaptionsOfLinksAndButtons) {
@@ -406,12 +462,13 @@ TEST_F(GeneralReportTest, DashboardFitsTheSmallestScreen) {
   open();
   seed_busy_month();
   show_general();
-  const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+  const QSize minimum = testsupport::part<QMainWindow>(*win).minimumSizeHint().expandedTo(
+      testsupport::part<QMainWindow>(*win).minimumSize());
   EXPECT_LE(minimum.width(), 1024);
   EXPECT_LE(minimum.height(), 768);
   EXPECT_EQ(activity().rowCount(), 32);
   EXPECT_EQ(holdings().rowCount(), 4);
-  testsupport::save_screenshot(win.get(), QStringLiteral("general-report.png"));
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("general-report.png"));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // inside their own column.
 
 #include "support/report_files.h"
+#include "support/window_parts.h"
 #include "tests/ui/reports/general_report_fixture.h"
+#include "ui/reports/reports_widgets.h"
 #include "ui/reports/view_contents.h"
 
 #include <QRegularExpression>
@@ -48,7 +50,8 @@ TEST_F(GeneralReportPdfTest, EveryWordStandsWholeAndApart) {
   open();
   seed_wide_month();
   show_general();
-  const reports::ViewContents shown = reports::view_contents(*win->general_report_transactions_table);
+  const reports::ViewContents shown =
+      reports::view_contents(*testsupport::part<ReportsWidgets>(*win).general_report_transactions_table);
   ASSERT_EQ(shown.headers.size(), 9);
   ASSERT_GE(shown.rows.size(), 34);
   QTemporaryDir folder;

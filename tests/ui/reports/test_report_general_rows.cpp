@@ -2,7 +2,9 @@
 // the sale matching and the order, against a file written by hand.
 
 #include "modules/reports/general_report_pages.h"
+#include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
+#include "ui/context/app_context.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -90,7 +92,8 @@ class GeneralReportRowsTest : public ReportTabTest {
 
 TEST_F(GeneralReportRowsTest, OnePeriodOfEveryKindMatchesTheHandWrittenRows) {
   open();
-  win->lang.insert(QStringLiteral("expense"), QStringLiteral("Gider"));  // as the Turkish language file has it
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("expense"),
+                                                  QStringLiteral("Gider"));  // as the Turkish language file has it
   db().execute_non_query("UPDATE financial_accounts SET name = 'Merkez Kasa' WHERE id = %s", {cash_account_id()});
   add_depot(QStringLiteral("Merkez"));
   add_depot(QStringLiteral("Vitrin"));

@@ -1,8 +1,13 @@
 // The customer statement and the service report over real rows, read from the table model.
 
+#include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
+#include "ui/context/app_context.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -70,10 +75,11 @@ TEST_F(LedgerReportTest, StatementShowsThePeriodNewestFirstWithBalancesOverAllTi
   add_event(QStringLiteral("Ayşe kaya"), "2025-03-12 10:00:00", "Borç Kaydı", "", "999", "0", "TRY");
   add_event(QStringLiteral("Ayşe Kaya "), "2025-03-12 10:00:00", "Borç Kaydı", "", "999", "0", "TRY");
 
-  win->lang.insert(QStringLiteral("filtered_total_receivable_in"), QStringLiteral("Alacak"));
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_total_receivable_in"),
+                                                  QStringLiteral("Alacak"));
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   choose(kStatement);
-  win->report_customer_combo->setEditText(kCustomer);
+  testsupport::part<ReportsWidgets>(*win).report_customer_combo->setEditText(kCustomer);
   manager()._filter_report();
 
   EXPECT_EQ(headers().size(), 6);
@@ -97,27 +103,27 @@ TEST_F(LedgerReportTest, StatementShowsThePeriodNewestFirstWithBalancesOverAllTi
   EXPECT_TRUE(balance_font.bold());
   EXPECT_EQ(balance_font.pointSize(), 9);
 
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("Alacak"));
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("5 EUR | 65 TRY | 10 USD"));
-  EXPECT_EQ(card_colour(win->card1), QStringLiteral("#388E3C"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("30 Karma | 315 TRY"));
-  EXPECT_EQ(card_colour(win->card2), QStringLiteral("#D32F2F"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("-4 EUR | 1,350 TRY | -10 USD"));
-  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#1976D2"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("Alacak"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("5 EUR | 65 TRY | 10 USD"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("#388E3C"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("30 Karma | 315 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("#D32F2F"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("-4 EUR | 1,350 TRY | -10 USD"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#1976D2"));
 
   // A period without events: no rows, zero totals, the balance over all time.
   set_period(QDate(2024, 1, 1), QDate(2024, 1, 31));
   manager()._filter_report();
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("0"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("-4 EUR | 1,350 TRY | -10 USD"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("0"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("-4 EUR | 1,350 TRY | -10 USD"));
 
   // No customer: no rows, no cards.
-  win->report_customer_combo->setEditText(QString());
+  testsupport::part<ReportsWidgets>(*win).report_customer_combo->setEditText(QString());
   manager()._filter_report();
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_TRUE(win->card1->isHidden());
-  EXPECT_TRUE(win->card3->isHidden());
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).card1->isHidden());
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).card3->isHidden());
 }
 
 // The statement on the smallest screen, saved as a picture with RIDODA_SCREENSHOT_DIR set.
@@ -133,27 +139,28 @@ TEST_F(LedgerReportTest, StatementFitsTheSmallestScreen) {
     else
       plain(moment, QString::number(day % 3 ? day * 125.5 : 0), QString::number(day % 3 ? 0 : day * 90), "TRY");
   }
-  win->resize(1024, 740);
-  win->show();
-  win->tabs->setCurrentWidget(win->tools_tab_widget);
+  testsupport::part<QMainWindow>(*win).resize(1024, 740);
+  testsupport::part<QMainWindow>(*win).show();
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(testsupport::part<ShellWidgets>(*win).tools_tab_widget);
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   choose(kStatement);
-  win->report_customer_combo->setEditText(kCustomer);
+  testsupport::part<ReportsWidgets>(*win).report_customer_combo->setEditText(kCustomer);
   manager()._filter_report();
   QApplication::processEvents();
-  const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+  const QSize minimum = testsupport::part<QMainWindow>(*win).minimumSizeHint().expandedTo(
+      testsupport::part<QMainWindow>(*win).minimumSize());
   EXPECT_LE(minimum.width(), 1024);
   EXPECT_LE(minimum.height(), 740);
   EXPECT_EQ(model().rowCount(), 28);
   const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
-    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_statement.png")));
+    EXPECT_TRUE(testsupport::part<QMainWindow>(*win).grab().save(folder + QStringLiteral("/reports_statement.png")));
   }
 }
 
 TEST_F(LedgerReportTest, ServiceReportListsTheJobsStartedInThePeriodNewestFirst) {
   open();
-  win->display_currency = QStringLiteral("TRY");
+  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
   const QString cleaning = add_definition(QStringLiteral("Temizlik"));
   add_job(cleaning, "2025-03-01", "Ali", "Hazır", "100", "TRY");
   add_job(cleaning, "2025-03-31", "Veli", "Hazir", "50", "USD");
@@ -174,25 +181,27 @@ TEST_F(LedgerReportTest, ServiceReportListsTheJobsStartedInThePeriodNewestFirst)
   EXPECT_FALSE(model().data(model().index(0, 5), Qt::ForegroundRole).isValid());
   EXPECT_EQ(foreground(1, 5), QColor(QStringLiteral("gray")));
   EXPECT_EQ(foreground(2, 5), QColor(QStringLiteral("green")));
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("Toplam Hizmet"));
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("3"));
-  EXPECT_EQ(card_title(win->card2), QStringLiteral("Teslim Edilen"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("1"));
-  EXPECT_EQ(card_title(win->card3), QStringLiteral("Toplam Tahmini Tutar"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("Toplam Hizmet"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("3"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("Teslim Edilen"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("1"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("Toplam Tahmini Tutar"));
   // No rate for USD is loaded: its fee is totalled on its own, never added to lira as 50.
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("100 TRY | 50 USD"));
-  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#388E3C"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("100 TRY | 50 USD"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#388E3C"));
 
   // The entry's default English text runs the same report.
   core::SafeLangDict without;
-  for (const QString& key : win->lang.keys())
-    if (key != QLatin1String("rep_gen_service")) without.insert(key, win->lang.value(key));
-  win->lang = without;
-  win->report_type_combo->setItemText(kService, QStringLiteral("General Service Report"));
+  for (const QString& key : testsupport::part<AppContext>(*win).lang.keys())
+    if (key != QLatin1String("rep_gen_service"))
+      without.insert(key, testsupport::part<AppContext>(*win).lang.value(key));
+  testsupport::part<AppContext>(*win).lang = without;
+  testsupport::part<ReportsWidgets>(*win).report_type_combo->setItemText(kService,
+                                                                         QStringLiteral("General Service Report"));
   set_period(QDate(2025, 4, 1), QDate(2025, 4, 30));
   manager()._filter_report();
   EXPECT_EQ(all_rows(), (QList<QStringList>{{"01.04.2025", "Temizlik", "Nisan", "Temizlik", "7 TRY", "Alindi"}}));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("0"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("0"));
 }
 
 }  // namespace

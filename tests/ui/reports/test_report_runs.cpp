@@ -3,11 +3,16 @@
 
 #include "support/report_files.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
+#include "ui/context/app_context.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -60,7 +65,8 @@ TEST_F(ReportRunsTest, TaxReportKeepsTheWholeLastDay) {
   choose(kTax);
 
   EXPECT_EQ(headers(), (QStringList{"Tarih", "İşlem", "Matrah", "Vergi", "Genel Toplam"}));
-  EXPECT_EQ(win->report_transactions_table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_transactions_table->horizontalHeader()->sectionResizeMode(0),
+            QHeaderView::Interactive);
   QList<QStringList> rows = all_rows();
   std::sort(rows.begin(), rows.end());  // the manager's order is the table's
   const QList<QStringList> expected = {
@@ -69,30 +75,31 @@ TEST_F(ReportRunsTest, TaxReportKeepsTheWholeLastDay) {
       {"2025-03-31 23:59", "sales", "500", "90.50", "590.50"},
   };
   EXPECT_EQ(rows, expected);
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("Raporlanan Vergi"));
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("291.50"));
-  EXPECT_EQ(card_colour(win->card1), QStringLiteral("#D32F2F"));
-  EXPECT_EQ(card_title(win->card2), QStringLiteral("İşlem Sayısı"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("3"));
-  EXPECT_EQ(card_colour(win->card2), QStringLiteral("#285430"));  // no colour given: as it was
-  EXPECT_EQ(card_title(win->card3), QStringLiteral("-"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("-"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("Raporlanan Vergi"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("291.50"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("#D32F2F"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("İşlem Sayısı"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("3"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card2),
+            QStringLiteral("#285430"));  // no colour given: as it was
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("-"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("-"));
 
   // A period without applications.
   set_period(QDate(2024, 1, 1), QDate(2024, 1, 31));
   manager()._filter_report();
   EXPECT_EQ(model().rowCount(), 0);
   EXPECT_EQ(headers().size(), 5);
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("0"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("0"));
-  EXPECT_FALSE(win->card3->isHidden());
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("0"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("0"));
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).card3->isHidden());
 }
 
 TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstTotalledInTheDisplayCurrency) {
   open_with_movements();
-  ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
-  win->lang.insert(QStringLiteral("income"), QStringLiteral("Gelir"));
-  win->lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("income"), QStringLiteral("Gelir"));
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   choose(kCashFlow);  // its entry reads "cash_flow_report": the language file has no such text
 
@@ -108,42 +115,43 @@ TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstTotalledInTheDisplayCurr
   EXPECT_FALSE(model().data(model().index(1, 0), Qt::ForegroundRole).isValid());
 
   // The dollars at the served buying price, 34.125.
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("filtered_income_sales (güncel kurla TRY)"));
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("3,412.50 TRY"));
-  EXPECT_EQ(card_colour(win->card1), QStringLiteral("#388E3C"));
-  EXPECT_EQ(card_title(win->card2), QStringLiteral("filtered_expense_cost"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("1,000 TRY"));
-  EXPECT_EQ(card_colour(win->card2), QStringLiteral("#D32F2F"));
-  EXPECT_EQ(card_title(win->card3), QStringLiteral("Net (güncel kurla TRY)"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("2,412.50 TRY"));
-  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#388E3C"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1),
+            QStringLiteral("filtered_income_sales (güncel kurla TRY)"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("3,412.50 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("#388E3C"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("filtered_expense_cost"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("1,000 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("#D32F2F"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("Net (güncel kurla TRY)"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("2,412.50 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#388E3C"));
 
   // The last day alone: a net below zero is red.
   set_period(QDate(2025, 3, 31), QDate(2025, 3, 31));
   manager()._filter_report();
-  EXPECT_EQ(card_title(win->card3), QStringLiteral("Net"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("-1,000 TRY"));
-  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#D32F2F"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("Net"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("-1,000 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#D32F2F"));
 
   // A start after the end: nothing, zero cards, the net green.
   set_period(QDate(2025, 3, 31), QDate(2025, 3, 1));
   manager()._filter_report();
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("0 TRY"));
-  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#388E3C"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("0 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#388E3C"));
 }
 
 TEST_F(ReportRunsTest, ExportCarriesTheCashFlowAsShown) {
   open_with_movements();
-  ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
-  win->lang.insert(QStringLiteral("filtered_income_sales"), QStringLiteral("Gelir"));
-  win->lang.insert(QStringLiteral("filtered_expense_cost"), QStringLiteral("Gider"));
-  win->lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
-  win->show();
-  win->tabs->setCurrentWidget(win->tools_tab_widget);
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_income_sales"), QStringLiteral("Gelir"));
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_expense_cost"), QStringLiteral("Gider"));
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
+  testsupport::part<QMainWindow>(*win).show();
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(testsupport::part<ShellWidgets>(*win).tools_tab_widget);
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   choose(kCashFlow);
-  ASSERT_TRUE(win->card1->isVisible());
+  ASSERT_TRUE(testsupport::part<ReportsWidgets>(*win).card1->isVisible());
 
   QTemporaryDir folder;
   const QString xlsx = folder.filePath(QStringLiteral("nakit.xlsx"));
@@ -180,17 +188,18 @@ TEST_F(ReportRunsTest, CashFlowTabFitsTheSmallestScreen) {
     add_transaction(cash_account_id(), QStringLiteral("2025-03-%1").arg(day, 2, 10, QChar('0')),
                     day % 3 ? "Income" : "Expense", QString::number(day * 125.5), "TRY",
                     QStringLiteral("Satış fişi %1").arg(day), QStringLiteral("2025-03-%1 12:00:00").arg(day, 2, 10, QChar('0')));
-  win->resize(1024, 740);
-  win->show();
-  win->tabs->setCurrentWidget(win->tools_tab_widget);
+  testsupport::part<QMainWindow>(*win).resize(1024, 740);
+  testsupport::part<QMainWindow>(*win).show();
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(testsupport::part<ShellWidgets>(*win).tools_tab_widget);
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   choose(kCashFlow);
   QApplication::processEvents();
-  const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+  const QSize minimum = testsupport::part<QMainWindow>(*win).minimumSizeHint().expandedTo(
+      testsupport::part<QMainWindow>(*win).minimumSize());
   EXPECT_LE(minimum.width(), 1024);
   EXPECT_LE(minimum.height(), 740);
   EXPECT_EQ(model().rowCount(), 32);
-  testsupport::save_screenshot(win.get(), QStringLiteral("reports_cash_flow.png"));
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("reports_cash_flow.png"));
 }
 
 }  // namespace

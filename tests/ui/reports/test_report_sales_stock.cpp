@@ -1,9 +1,14 @@
 // The profit and loss report and the stock reports over real rows, read from the table model.
 
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
+#include "ui/context/app_context.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVariant>
@@ -69,8 +74,9 @@ class ProfitLossStockTest : public ReportTabTest {
 // account movements of the period.
 TEST_F(ProfitLossStockTest, ProfitAndLossCountsEachSaleOnceAndEveryExpense) {
   open();
-  win->display_currency = QStringLiteral("TRY");
-  win->lang.insert(QStringLiteral("net_profit_expenses"), QStringLiteral("NET PROFIT (Expenses: {expenses})"));
+  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("net_profit_expenses"),
+                                                  QStringLiteral("NET PROFIT (Expenses: {expenses})"));
   const QString in_period = add_sale("2025-03-05", "Ali Kaya", "1000",
                                      R"([{"quantity": 1, "cost_price_base": 0, "purchase_price_base": 500}])");
   add_sale("2025-03-31", "Veli Can", "100", R"([{"quantity": 2, "purchase_price_base": 60}])");
@@ -101,43 +107,45 @@ TEST_F(ProfitLossStockTest, ProfitAndLossCountsEachSaleOnceAndEveryExpense) {
   };
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(log.count_containing(QStringLiteral("tarihi okunamayan 1 satış rapora alınmadı")), 1);
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("1,180 TRY"));  // 1,100 of sales + 40 + 25 + 15
-  EXPECT_EQ(card_colour(win->card1), QStringLiteral("#1976D2"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("1,060 TRY"));
-  EXPECT_EQ(card_colour(win->card2), QStringLiteral("#388E3C"));
-  EXPECT_EQ(card_title(win->card3), QStringLiteral("NET PROFIT (Expenses: 2,000)"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("-940 TRY"));
-  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#D32F2F"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1),
+            QStringLiteral("1,180 TRY"));  // 1,100 of sales + 40 + 25 + 15
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("#1976D2"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("1,060 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("#388E3C"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("NET PROFIT (Expenses: 2,000)"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("-940 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#D32F2F"));
 
   // Without a ledger no income is recognised as paying for a sale.
-  crm::CustomerHistoryManager* ledger = win->customer_history_manager;
-  win->customer_history_manager = nullptr;
+  crm::CustomerHistoryManager* ledger = testsupport::part<AppContext>(*win).customer_history_manager;
+  testsupport::part<AppContext>(*win).customer_history_manager = nullptr;
   manager()._filter_report();
-  win->customer_history_manager = ledger;
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("2,480 TRY"));
+  testsupport::part<AppContext>(*win).customer_history_manager = ledger;
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("2,480 TRY"));
 
   // The last day alone: a negative gross profit keeps card 2 green.
   set_period(QDate(2025, 3, 31), QDate(2025, 3, 31));
   manager()._filter_report();
   EXPECT_EQ(all_rows(), (QList<QStringList>{{"31.03.2025", "Veli Can", "100 TRY", "120", "-20", "%-20.0"}}));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("-20 TRY"));
-  EXPECT_EQ(card_colour(win->card2), QStringLiteral("#388E3C"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("-2,020 TRY"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("-20 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("#388E3C"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("-2,020 TRY"));
 
   // An empty period: zero cards, the net one green.
   set_period(QDate(2024, 1, 1), QDate(2024, 1, 31));
   manager()._filter_report();
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("0 TRY"));
-  EXPECT_EQ(card_title(win->card3), QStringLiteral("NET PROFIT (Expenses: 0)"));
-  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#388E3C"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("0 TRY"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("NET PROFIT (Expenses: 0)"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#388E3C"));
 }
 
 TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLowerCase) {
   open();
-  win->display_currency = QStringLiteral("TRY");
-  win->lang.insert(QStringLiteral("all_authorized_depots"), QStringLiteral("Tüm Depolar"));
-  win->lang.insert(QStringLiteral("variety_count"), QStringLiteral("Çeşit"));
+  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("all_authorized_depots"),
+                                                  QStringLiteral("Tüm Depolar"));
+  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("variety_count"), QStringLiteral("Çeşit"));
   const QString vitrin = add_depot(QStringLiteral("Vitrin"));
   const QString atolye = add_depot(QStringLiteral("Atölye"));
   const QString kasa = add_depot(QStringLiteral("Kasa"));
@@ -154,7 +162,7 @@ TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLower
 
   // A staff member who may see Vitrin and Atölye only.
   QStringList allowed{vitrin, atolye};
-  win->current_user = {{"role", "employee"}, {"allowed_depots", allowed}};
+  testsupport::part<AppContext>(*win).current_user = {{"role", "employee"}, {"allowed_depots", allowed}};
   choose(kProductStock);
   const QList<QStringList> expected = {
       {"BILEZIK", "Atölye", "2.000", "8", "36"},
@@ -166,11 +174,11 @@ TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLower
   };
   EXPECT_EQ(all_rows(), expected);
   EXPECT_EQ(headers().size(), 5);
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("Tüm Depolar - Çeşit"));
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("6"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("10.500"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("3,577.75 TRY"));
-  EXPECT_EQ(card_colour(win->card3), QStringLiteral("#D4AF37"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("Tüm Depolar - Çeşit"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("6"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("10.500"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("3,577.75 TRY"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#D4AF37"));
 
   // The window keeps painting while the rows are read, so a queued event may start another run
   // meanwhile: this run's headers, rows and cards then replace that run's table whole.
@@ -183,65 +191,67 @@ TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLower
   EXPECT_TRUE(nested);
   EXPECT_EQ(all_rows(), expected);
   EXPECT_EQ(headers().size(), 5);
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("Tüm Depolar - Çeşit"));
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("6"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("3,577.75 TRY"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("Tüm Depolar - Çeşit"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("6"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("3,577.75 TRY"));
   choose(kProductStock);
   EXPECT_EQ(all_rows(), expected);
 
   // A depot chosen while the tab is off screen counts for nothing.
-  win->report_depot_combo->setCurrentText(QStringLiteral("Vitrin"));
+  testsupport::part<ReportsWidgets>(*win).report_depot_combo->setCurrentText(QStringLiteral("Vitrin"));
   EXPECT_EQ(model().rowCount(), 6);
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("Tüm Depolar - Çeşit"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("Tüm Depolar - Çeşit"));
 
   // On screen the choice narrows the list; a depot the user may not see lists nothing.
-  win->show();
-  win->tabs->setCurrentWidget(win->tools_tab_widget);
+  testsupport::part<QMainWindow>(*win).show();
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(testsupport::part<ShellWidgets>(*win).tools_tab_widget);
   manager()._filter_report();
-  ASSERT_TRUE(win->report_depot_combo->isVisible());
+  ASSERT_TRUE(testsupport::part<ReportsWidgets>(*win).report_depot_combo->isVisible());
   EXPECT_EQ(model().rowCount(), 4);
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("Vitrin - Çeşit"));
-  win->report_depot_combo->setCurrentText(QStringLiteral("Kasa"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("Vitrin - Çeşit"));
+  testsupport::part<ReportsWidgets>(*win).report_depot_combo->setCurrentText(QStringLiteral("Kasa"));
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(card_title(win->card1), QStringLiteral("Kasa - Çeşit"));
-  EXPECT_EQ(card_value(win->card2), QStringLiteral("0.000"));
-  EXPECT_EQ(card_value(win->card3), QStringLiteral("0 TRY"));
+  EXPECT_EQ(card_title(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("Kasa - Çeşit"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("0.000"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("0 TRY"));
 
   // The scrap report lists only scrap.
-  win->report_depot_combo->setCurrentIndex(0);
+  testsupport::part<ReportsWidgets>(*win).report_depot_combo->setCurrentIndex(0);
   choose(kScrapStock);
   EXPECT_EQ(all_rows(), (QList<QStringList>{{"Hurda", "Vitrin", "12.000", "100", "1,200"}}));
 
   // A user without depots sees nothing.
-  win->current_user = {{"role", "employee"}, {"allowed_depots", QStringList()}};
+  testsupport::part<AppContext>(*win).current_user = {{"role", "employee"}, {"allowed_depots", QStringList()}};
   choose(kProductStock);
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(card_value(win->card1), QStringLiteral("0"));
+  EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("0"));
 }
 
 // The product stock report on the smallest screen. With RIDODA_SCREENSHOT_DIR set (under a virtual
 // X screen) it is saved there as a picture.
 TEST_F(ProfitLossStockTest, ProductStockReportFitsTheSmallestScreen) {
   open();
-  win->display_currency = QStringLiteral("TRY");
+  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
   const QString vitrin = add_depot(QStringLiteral("Vitrin"));
   const QString merkez = add_depot(QStringLiteral("Kasa Arkası"));
   const char* items[] = {"22 Ayar Bilezik", "Çeyrek Altın", "14 Ayar Kolye", "Gram Altın", "İnce Zincir", "Yüzük"};
   for (int i = 0; i < 24; ++i)
     add_stock(i % 2 ? vitrin : merkez, "Product", QString::fromUtf8(items[i % 6]) + QStringLiteral(" %1").arg(i / 6 + 1),
               QString::number(1 + i % 5), QString::number(1250.5 + i * 310.25));
-  win->resize(1024, 740);
-  win->show();
-  win->tabs->setCurrentWidget(win->tools_tab_widget);
+  testsupport::part<QMainWindow>(*win).resize(1024, 740);
+  testsupport::part<QMainWindow>(*win).show();
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(testsupport::part<ShellWidgets>(*win).tools_tab_widget);
   choose(kProductStock);
   QApplication::processEvents();
-  const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+  const QSize minimum = testsupport::part<QMainWindow>(*win).minimumSizeHint().expandedTo(
+      testsupport::part<QMainWindow>(*win).minimumSize());
   EXPECT_LE(minimum.width(), 1024);
   EXPECT_LE(minimum.height(), 740);
   EXPECT_EQ(model().rowCount(), 24);
   const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
-    EXPECT_TRUE(win->grab().save(folder + QStringLiteral("/reports_product_stock.png")));
+    EXPECT_TRUE(
+        testsupport::part<QMainWindow>(*win).grab().save(folder + QStringLiteral("/reports_product_stock.png")));
   }
 }
 

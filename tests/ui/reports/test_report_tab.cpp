@@ -5,14 +5,19 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "support/combo_texts.h"
+#include "support/window_parts.h"
 #include "tests/ui/reports/general_report_fixture.h"
 #include "tests/ui/reports/report_tab_fixture.h"
+#include "ui/context/app_context.h"
+#include "ui/reports/reports_widgets.h"
+#include "ui/window/shell_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -50,37 +55,40 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
                          {core::new_uuid(), profile_id, QStringLiteral("Zeynep Kaya"), core::new_uuid(), profile_id,
                           QStringLiteral("Ali Veli")});
   open(std::nullopt, false);
-  auto* tools = qobject_cast<QTabWidget*>(win->tools_tab_widget.data());
+  auto* tools = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).tools_tab_widget.data());
   ASSERT_TRUE(tools);
   EXPECT_EQ(tools->tabText(0), QStringLiteral("Reporting"));
   EXPECT_EQ(tools->widget(0)->objectName(), QStringLiteral("report_tab"));
 
-  QComboBox* types = win->report_type_combo;
+  QComboBox* types = testsupport::part<ReportsWidgets>(*win).report_type_combo;
   ASSERT_EQ(types->count(), 14);
   EXPECT_EQ(types->currentIndex(), 0);
   EXPECT_EQ(types->itemText(0), QStringLiteral("--- FINANCIAL REPORTS ---"));
   EXPECT_EQ(types->itemText(2), QStringLiteral("cash_flow_report"));
   EXPECT_EQ(types->itemText(12), QStringLiteral("--- DİĞER ---"));
 
-  QComboBox* customers = win->report_customer_combo;
+  QComboBox* customers = testsupport::part<ReportsWidgets>(*win).report_customer_combo;
   EXPECT_TRUE(customers->isEditable());
   EXPECT_TRUE(customers->isHidden());
   // The names come with the window's load, not with the build.
   EXPECT_EQ(customers->count(), 0);
   EXPECT_EQ(customers->completer()->caseSensitivity(), Qt::CaseInsensitive);
   EXPECT_EQ(customers->completer()->filterMode(), Qt::MatchContains);
-  EXPECT_TRUE(win->report_depot_combo->isHidden());
-  EXPECT_EQ(win->report_depot_combo->itemText(0), QStringLiteral("Tümünü Göster"));
-  EXPECT_EQ(win->report_depot_combo->itemText(1), QStringLiteral("Merkez"));
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).report_depot_combo->isHidden());
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_depot_combo->itemText(0), QStringLiteral("Tümünü Göster"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_depot_combo->itemText(1), QStringLiteral("Merkez"));
 
-  EXPECT_FALSE(win->report_date_filter_widget->isHidden());
-  EXPECT_EQ(win->report_start_date_entry->date(), QDate(2025, 3, 1));
-  EXPECT_EQ(win->report_end_date_entry->date(), QDate(2025, 3, 31));
-  EXPECT_EQ(win->report_start_date_entry->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-  EXPECT_TRUE(win->report_end_date_entry->calendarPopup());
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).report_date_filter_widget->isHidden());
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_start_date_entry->date(), QDate(2025, 3, 1));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_end_date_entry->date(), QDate(2025, 3, 31));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_start_date_entry->displayFormat(),
+            QStringLiteral("dd.MM.yyyy"));
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).report_end_date_entry->calendarPopup());
 
   // No run: the cards are still on show with their first texts, and the table has no columns.
-  for (QFrame* card : {win->card1.data(), win->card2.data(), win->card3.data()}) {
+  for (QFrame* card :
+       {testsupport::part<ReportsWidgets>(*win).card1.data(), testsupport::part<ReportsWidgets>(*win).card2.data(),
+        testsupport::part<ReportsWidgets>(*win).card3.data()}) {
     EXPECT_FALSE(card->isHidden());
     EXPECT_EQ(card_title(card), QStringLiteral("-"));
     EXPECT_EQ(card_value(card), QStringLiteral("0.00"));
@@ -89,16 +97,18 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   }
   EXPECT_EQ(model().columnCount(), 0);
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(win->report_transactions_table->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_TRUE(win->report_transactions_table->alternatingRowColors());
-  EXPECT_EQ(win->report_transactions_table->selectionBehavior(), QAbstractItemView::SelectRows);
-  EXPECT_FALSE(win->report_standard_results_widget->isHidden());
-  EXPECT_FALSE(win->report_summary_widget->isHidden());
-  EXPECT_TRUE(win->general_report_dashboard_widget->isHidden());
-  EXPECT_EQ(win->report_results_group->title(), QStringLiteral("report_results"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_transactions_table->editTriggers(),
+            QAbstractItemView::NoEditTriggers);
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).report_transactions_table->alternatingRowColors());
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_transactions_table->selectionBehavior(),
+            QAbstractItemView::SelectRows);
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).report_standard_results_widget->isHidden());
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).report_summary_widget->isHidden());
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).general_report_dashboard_widget->isHidden());
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_results_group->title(), QStringLiteral("report_results"));
 
   // The general report's panes as they stand before their first run.
-  QTableView* general = win->general_report_transactions_table;
+  QTableView* general = testsupport::part<ReportsWidgets>(*win).general_report_transactions_table;
   ASSERT_EQ(general->model()->columnCount(), 9);
   EXPECT_EQ(general->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Tarih/Saat"));
   EXPECT_EQ(general->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("Aksiyon"));
@@ -109,13 +119,16 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   EXPECT_EQ(general->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(general->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_TRUE(general->alternatingRowColors());
-  EXPECT_EQ(win->general_report_depot_table->model()->columnCount(), 5);
-  EXPECT_EQ(win->general_report_depot_combo->itemText(0), QStringLiteral("Tümünü Göster"));
-  EXPECT_EQ(win->general_report_customer_combo->count(), 1);
-  EXPECT_EQ(win->general_report_depot_total_value_label->text(), QStringLiteral("Total Value: 0.00"));
-  EXPECT_EQ(win->general_report_borclu_label->text(), QStringLiteral("Borçlu: 0"));
-  EXPECT_EQ(win->general_report_alacakli_label->text(), QStringLiteral("Alacaklı: 0"));
-  EXPECT_EQ(win->general_report_accounts_table->model()->columnCount(), 0);
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_depot_table->model()->columnCount(), 5);
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_depot_combo->itemText(0),
+            QStringLiteral("Tümünü Göster"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_customer_combo->count(), 1);
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_depot_total_value_label->text(),
+            QStringLiteral("Total Value: 0.00"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_borclu_label->text(), QStringLiteral("Borçlu: 0"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_alacakli_label->text(),
+            QStringLiteral("Alacaklı: 0"));
+  EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_accounts_table->model()->columnCount(), 0);
 
   QWidget* page = tools->widget(0);
   QPushButton* filter = button(page, QStringLiteral("filter"));
@@ -129,24 +142,26 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   EXPECT_TRUE(button(page, QStringLiteral("Excel")));
   EXPECT_TRUE(prompts.calls().isEmpty());
 
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
   EXPECT_EQ(testsupport::combo_items(customers), (QStringList{QString(), "Ali Veli", "Zeynep Kaya"}));
   EXPECT_EQ(model().rowCount(), 0);
 }
 
 TEST_F(ReportTabTest, OnlyUsersWithTheReportsCodeGetTheTab) {
   open(employee_user(QStringLiteral("Ayşe"), {QStringLiteral("perm_agenda")}));
-  EXPECT_FALSE(win->report_type_combo);
-  EXPECT_FALSE(win->report_depot_combo);
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).report_type_combo);
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).report_depot_combo);
   // Nothing to run, and no refresh fails for it.
   testsupport::LogLines log;
   manager()._filter_report();
-  win->update_all_displays(false);
+  testsupport::part<AppContext>(*win).update_all_displays(false);
   EXPECT_EQ(log.count_containing(QStringLiteral("_filter_report")), 0);
 
   win = open_window(employee_user(QStringLiteral("Ayşe"), {QStringLiteral("perm_reports")}));
-  ASSERT_TRUE(win->report_type_combo);
-  EXPECT_EQ(qobject_cast<QTabWidget*>(win->tools_tab_widget.data())->widget(0)->objectName(), QStringLiteral("report_tab"));
+  ASSERT_TRUE(testsupport::part<ReportsWidgets>(*win).report_type_combo);
+  EXPECT_EQ(
+      qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).tools_tab_widget.data())->widget(0)->objectName(),
+      QStringLiteral("report_tab"));
 }
 
 TEST_F(ReportTabTest, EachTypeShowsItsFiltersAfterItsRun) {
@@ -166,13 +181,15 @@ TEST_F(ReportTabTest, EachTypeShowsItsFiltersAfterItsRun) {
   };
   for (const Case& c : cases) {
     choose(c.entry);
-    const std::string name = win->report_type_combo->currentText().toStdString();
-    EXPECT_EQ(!win->report_date_filter_widget->isHidden(), c.dates) << name;
-    EXPECT_EQ(!win->report_customer_combo->isHidden(), c.customer) << name;
-    EXPECT_EQ(!win->report_depot_combo->isHidden(), c.depot) << name;
-    for (QFrame* card : {win->card1.data(), win->card2.data(), win->card3.data()})
+    const std::string name = testsupport::part<ReportsWidgets>(*win).report_type_combo->currentText().toStdString();
+    EXPECT_EQ(!testsupport::part<ReportsWidgets>(*win).report_date_filter_widget->isHidden(), c.dates) << name;
+    EXPECT_EQ(!testsupport::part<ReportsWidgets>(*win).report_customer_combo->isHidden(), c.customer) << name;
+    EXPECT_EQ(!testsupport::part<ReportsWidgets>(*win).report_depot_combo->isHidden(), c.depot) << name;
+    for (QFrame* card :
+         {testsupport::part<ReportsWidgets>(*win).card1.data(), testsupport::part<ReportsWidgets>(*win).card2.data(),
+          testsupport::part<ReportsWidgets>(*win).card3.data()})
       EXPECT_EQ(!card->isHidden(), c.cards) << name;
-    EXPECT_FALSE(win->report_standard_results_widget->isHidden()) << name;
+    EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).report_standard_results_widget->isHidden()) << name;
   }
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
@@ -185,14 +202,14 @@ TEST_F(ReportTabTest, HeadingRunsNothingAndKeepsTheLastRows) {
   choose(kStockHeading);
   EXPECT_EQ(model().rowCount(), 1);
   EXPECT_EQ(row_texts(0)[3], QStringLiteral("satış"));
-  EXPECT_TRUE(win->card1->isHidden());
+  EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).card1->isHidden());
 }
 
 TEST_F(ReportTabTest, DepotRefillKeepsAnExistingDepotElseShowsAll) {
   open();
-  win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
-  win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Kasa Arkası")});
-  QComboBox* depots = win->report_depot_combo;
+  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
+  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Kasa Arkası")});
+  QComboBox* depots = testsupport::part<ReportsWidgets>(*win).report_depot_combo;
   const auto items = [depots] {
     QStringList out;
     for (int i = 0; i < depots->count(); ++i) out << depots->itemText(i);
@@ -204,14 +221,15 @@ TEST_F(ReportTabTest, DepotRefillKeepsAnExistingDepotElseShowsAll) {
 
   depots->setCurrentText(QStringLiteral("Vitrin"));  // reruns the report, which refills the list
   EXPECT_EQ(depots->currentText(), QStringLiteral("Vitrin"));
-  win->depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
+  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
   manager()._filter_report();
   EXPECT_EQ(items(), (QStringList{"Tümünü Göster", "Atölye", "Kasa Arkası", "Merkez", "Vitrin"}));
   EXPECT_EQ(depots->currentText(), QStringLiteral("Vitrin"));
 
-  const std::optional<QString> vitrin = win->depot_manager->get_id_by_name(QStringLiteral("Vitrin"));
+  const std::optional<QString> vitrin =
+      testsupport::part<AppContext>(*win).depot_manager->get_id_by_name(QStringLiteral("Vitrin"));
   ASSERT_TRUE(vitrin);
-  ASSERT_TRUE(win->depot_manager->delete_item(*vitrin));
+  ASSERT_TRUE(testsupport::part<AppContext>(*win).depot_manager->delete_item(*vitrin));
   manager()._filter_report();
   EXPECT_EQ(items(), (QStringList{"Tümünü Göster", "Atölye", "Kasa Arkası", "Merkez"}));
   EXPECT_EQ(depots->currentIndex(), 0);
@@ -221,11 +239,12 @@ TEST_F(ReportTabTest, DepotRefillKeepsAnExistingDepotElseShowsAll) {
 TEST_F(ReportTabTest, PresetsSetTheFieldsAndRunTheReportOnce) {
   open();
   const QString cash_id = cash_account_id();
-  CountingTransactions counting(*win->data_manager, QStringLiteral("cash_transactions_") + cash_id);
-  cash::FinancialTransactionManager* real = win->cash_managers->value(cash_id);
-  (*win->cash_managers)[cash_id] = &counting;
+  CountingTransactions counting(*testsupport::part<AppContext>(*win).data_manager,
+                                QStringLiteral("cash_transactions_") + cash_id);
+  cash::FinancialTransactionManager* real = testsupport::part<AppContext>(*win).cash_managers->value(cash_id);
+  (*testsupport::part<AppContext>(*win).cash_managers)[cash_id] = &counting;
   choose(kCashFlow);
-  QWidget* page = qobject_cast<QTabWidget*>(win->tools_tab_widget.data())->widget(0);
+  QWidget* page = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).tools_tab_widget.data())->widget(0);
 
   struct Case {
     QDate today;
@@ -248,8 +267,9 @@ TEST_F(ReportTabTest, PresetsSetTheFieldsAndRunTheReportOnce) {
     set_period(QDate(2020, 6, 15), QDate(2020, 6, 16));
     counting.reads = 0;
     button(page, QString::fromLatin1(c.preset))->click();
-    EXPECT_EQ(win->report_start_date_entry->date(), c.first) << c.preset << " " << c.today.toString().toStdString();
-    EXPECT_EQ(win->report_end_date_entry->date(), c.last) << c.preset;
+    EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_start_date_entry->date(), c.first)
+        << c.preset << " " << c.today.toString().toStdString();
+    EXPECT_EQ(testsupport::part<ReportsWidgets>(*win).report_end_date_entry->date(), c.last) << c.preset;
     EXPECT_EQ(counting.reads, 1) << c.preset;
     EXPECT_EQ(counting.last_start, c.first);
     EXPECT_EQ(counting.last_end, c.last);
@@ -258,7 +278,7 @@ TEST_F(ReportTabTest, PresetsSetTheFieldsAndRunTheReportOnce) {
   counting.reads = 0;
   set_period(QDate(2024, 1, 1), QDate(2024, 12, 31));
   EXPECT_EQ(counting.reads, 0);
-  (*win->cash_managers)[cash_id] = real;
+  (*testsupport::part<AppContext>(*win).cash_managers)[cash_id] = real;
 }
 
 TEST_F(ReportTabTest, FailedReportGivesOneBoxFromTheTabAndOneLogLineFromARefresh) {
@@ -267,24 +287,24 @@ TEST_F(ReportTabTest, FailedReportGivesOneBoxFromTheTabAndOneLogLineFromARefresh
   ASSERT_TRUE(prompts.calls().isEmpty());
   db().execute_non_query(QStringLiteral("RENAME TABLE financial_transactions TO financial_transactions_away"));
   testsupport::LogLines log;
-  QWidget* page = qobject_cast<QTabWidget*>(win->tools_tab_widget.data())->widget(0);
+  QWidget* page = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).tools_tab_widget.data())->widget(0);
   button(page, QStringLiteral("filter"))->click();
   ASSERT_EQ(prompts.calls().size(), 1);
   const PromptCall& box = prompts.calls()[0];
   EXPECT_EQ(box.icon, prompts::Icon::Critical);
   EXPECT_EQ(box.title, QStringLiteral("Hata"));
   EXPECT_EQ(box.text, QStringLiteral("Rapor hazırlanamadı: kayıtlar veritabanından okunamadı."));
-  EXPECT_EQ(box.parent, win.get());
+  EXPECT_EQ(box.parent, &testsupport::part<QMainWindow>(*win));
   EXPECT_EQ(log.count_containing(QStringLiteral("core.config - ERROR - Rapor hatası: ")), 1);
 
-  win->update_all_displays(false);
+  testsupport::part<AppContext>(*win).update_all_displays(false);
   EXPECT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(log.count_containing(QStringLiteral("UI refresh call failed (_filter_report)")), 1);
   db().execute_non_query(QStringLiteral("RENAME TABLE financial_transactions_away TO financial_transactions"));
 
   // Back in order: the next run shows its cards again.
-  win->update_all_displays(false);
-  EXPECT_FALSE(win->card3->isHidden());
+  testsupport::part<AppContext>(*win).update_all_displays(false);
+  EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).card3->isHidden());
   EXPECT_EQ(prompts.calls().size(), 1);
 }
 
@@ -316,12 +336,12 @@ TEST_F(ReportTabTest, GeneralReportWhoseReadFailsGivesOneBoxWhileItsPanelFolds) 
   // Back in order, the panel shows the period's line with the balance the earlier one began.
   choose(kGeneral);
   EXPECT_EQ(prompts.calls().size(), boxes);
-  ASSERT_EQ(win->general_report_accounts_table->model()->rowCount(), 1);
+  ASSERT_EQ(testsupport::part<ReportsWidgets>(*win).general_report_accounts_table->model()->rowCount(), 1);
 }
 
 TEST_F(ReportTabTest, CardsKeepTheirLastColourAndTakeTheThemeWhenMade) {
   open();
-  QFrame* card = win->card1;
+  QFrame* card = testsupport::part<ReportsWidgets>(*win).card1;
   manager()._update_card(card, QStringLiteral("Gider"), QStringLiteral("1,000"), QStringLiteral("#D32F2F"));
   struct Case {
     std::optional<QString> colour;
@@ -338,13 +358,16 @@ TEST_F(ReportTabTest, CardsKeepTheirLastColourAndTakeTheThemeWhenMade) {
     EXPECT_FALSE(card->isHidden());
   }
   manager()._hide_cards();
-  for (QFrame* c : {win->card1.data(), win->card2.data(), win->card3.data()}) EXPECT_TRUE(c->isHidden());
+  for (QFrame* c :
+       {testsupport::part<ReportsWidgets>(*win).card1.data(), testsupport::part<ReportsWidgets>(*win).card2.data(),
+        testsupport::part<ReportsWidgets>(*win).card3.data()})
+    EXPECT_TRUE(c->isHidden());
   EXPECT_EQ(card_value(card), QStringLiteral("12"));
 
   const auto made = [this](const QString& theme) {
-    win->settings_manager->set_setting(QStringLiteral("theme_name"), theme);
+    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("theme_name"), theme);
     std::unique_ptr<QFrame> from_manager(manager().create_summary_card());
-    std::unique_ptr<QFrame> from_builder(win->ui_builder->create_summary_card());
+    std::unique_ptr<QFrame> from_builder(testsupport::part<InterfaceBuilder>(*win).create_summary_card());
     EXPECT_EQ(card_colour(from_builder.get()), card_colour(from_manager.get()));
     EXPECT_EQ(card_title(from_builder.get()), QStringLiteral("-"));
     EXPECT_EQ(card_value(from_builder.get()), QStringLiteral("0.00"));
@@ -353,10 +376,11 @@ TEST_F(ReportTabTest, CardsKeepTheirLastColourAndTakeTheThemeWhenMade) {
   EXPECT_EQ(made(QStringLiteral("Green Harmony")), QStringLiteral("#285430"));
   EXPECT_EQ(made(QStringLiteral("Silinmiş Tema")), QStringLiteral("#000000"));
   // A theme without a primary colour.
-  win->all_themes.insert(QStringLiteral("Yarım"), core::ColourMap{{QStringLiteral("secondary"), QStringLiteral("#123456")}});
+  testsupport::part<AppContext>(*win).all_themes.insert(
+      QStringLiteral("Yarım"), core::ColourMap{{QStringLiteral("secondary"), QStringLiteral("#123456")}});
   EXPECT_EQ(made(QStringLiteral("Yarım")), QStringLiteral("#000000"));
   // A card made earlier keeps its colour.
-  EXPECT_EQ(card_colour(win->card2), QStringLiteral("#285430"));
+  EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card2), QStringLiteral("#285430"));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include "support/scripted_prompts.h"
 #include "support/window_cloud.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/window/ui_builder.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ class SettingsTabTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
   }
 
   // A stored setting as the settings store writes it: `json_text` is the stored JSON text (an
@@ -51,7 +52,9 @@ class SettingsTabTest : public testsupport::WindowTest {
   static cloud_standin::CloudStandin& cloud() { return testsupport::window_cloud(); }
 
   // The tab built once more on the open window, from the settings as they are in memory now.
-  std::unique_ptr<QWidget> rebuild() { return std::unique_ptr<QWidget>(win->ui_builder->create_settings_tab()); }
+  std::unique_ptr<QWidget> rebuild() {
+    return std::unique_ptr<QWidget>(testsupport::part<InterfaceBuilder>(*win).create_settings_tab());
+  }
 
   qint64 count(const QString& sql, const core::Params& params = {}) {
     return db().fetch_one(sql, params)->first().toLongLong();
@@ -79,7 +82,7 @@ class SettingsTabTest : public testsupport::WindowTest {
   }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 }  // namespace settingstest

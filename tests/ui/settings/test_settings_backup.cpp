@@ -2,7 +2,10 @@
 
 #include "cloud_standin/standin_server.h"
 #include "core/backup/backup_service.h"
+#include "support/window_parts.h"
 #include "ui/settings/settings_pages.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/window/ui_builder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +32,7 @@ QPushButton* button_with_text(QWidget* page, const QString& text) {
 
 class BackupPageTest : public SettingsTabTest {
  protected:
-  QWidget* page() const { return win->settings_tabs_widget->widget(5); }
+  QWidget* page() const { return testsupport::part<SettingsWidgets>(*win).settings_tabs_widget->widget(5); }
   QTableWidget* table() const { return page()->findChild<QTableWidget*>(); }
   // The day's counts arrive from a worker; their two bars show they were applied.
   bool counts_shown() const {
@@ -216,7 +219,8 @@ TEST_F(BackupPageTest, MissingKeysShowTheirDefaultsAndAnEmptyListingOneSpannedRo
       {{"profile_names", "Merkez, Şube"}, {"profile_count", 2}, {"file_size_kb", 12.0}, {"backup_type", "auto"}},
       {{"file_size_kb", 153.27}, {"file_name", "x.ridoda"}, {"created_at", "2026-01-01 10:00:00"}},
   };
-  std::unique_ptr<QTableWidget> t(settings_tab::build_backup_history_table(*win->ui_builder, records, 0, 3));
+  std::unique_ptr<QTableWidget> t(
+      settings_tab::build_backup_history_table(testsupport::part<InterfaceBuilder>(*win), records, 0, 3));
   ASSERT_EQ(t->rowCount(), 3);
   const QList<QStringList> expected = {{"-", "- (1 profil)", "-", "0", "-"},
                                        {"-", "Merkez, Şube (2 profil)", "auto", "12.0", "-"},
@@ -227,7 +231,8 @@ TEST_F(BackupPageTest, MissingKeysShowTheirDefaultsAndAnEmptyListingOneSpannedRo
     EXPECT_EQ(t->cellWidget(row, 5)->findChildren<QPushButton*>().size(), 2);
   }
 
-  std::unique_ptr<QTableWidget> empty(settings_tab::build_backup_history_table(*win->ui_builder, {}, 0, 3));
+  std::unique_ptr<QTableWidget> empty(
+      settings_tab::build_backup_history_table(testsupport::part<InterfaceBuilder>(*win), {}, 0, 3));
   ASSERT_EQ(empty->rowCount(), 1);
   EXPECT_EQ(empty->item(0, 0)->text(), QStringLiteral("No backups found yet."));
   EXPECT_EQ(empty->item(0, 0)->textAlignment(), int(Qt::AlignCenter));

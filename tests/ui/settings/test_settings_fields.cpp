@@ -1,6 +1,12 @@
 #include "settings_fixture.h"
 
 #include "core/account/tenant_manager.h"
+#include "support/window_parts.h"
+#include "ui/admin/admin_widgets.h"
+#include "ui/context/app_context.h"
+#include "ui/devices/devices_widgets.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/themes/themes_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +41,7 @@ class FieldsTest : public SettingsTabTest {
     SettingsTabTest::TearDown();
   }
   void put(const QString& key, const Stored& value) {
-    QVariantMap& settings = win->settings_manager->settings;
+    QVariantMap& settings = testsupport::part<AppContext>(*win).settings_manager->settings;
     switch (value.kind) {
       case Stored::Kind::Absent: settings.remove(key); break;
       case Stored::Kind::Null: settings.insert(key, QVariant()); break;
@@ -55,15 +61,17 @@ TEST_F(FieldsTest, StoredShopAndCompanyDetailsFillTheShopInformationFields) {
   seed(QStringLiteral("company_address"), QStringLiteral("\"Çarşı Cad. 5\\nKat 2\\nFatih\""));
   seed(QStringLiteral("tax_number"), QStringLiteral("1234567890"));
   open(admin_user());
-  EXPECT_EQ(win->shop_name_edit->text(), QStringLiteral("Altın Sarayı"));
-  EXPECT_EQ(win->company_name_edit->text(), QStringLiteral("Altın Sarayı"));
-  EXPECT_EQ(win->company_phone_edit->text(), QStringLiteral("0212 555 00 00"));
-  EXPECT_EQ(win->company_address_edit->toPlainText(), QStringLiteral("Çarşı Cad. 5\nKat 2\nFatih"));
-  EXPECT_EQ(win->company_address_edit->height(), 60);
-  EXPECT_EQ(win->tax_number_edit->text(), QStringLiteral("1234567890"));
-  EXPECT_EQ(win->tax_office_edit->text(), QString());
-  EXPECT_EQ(win->tax_office_edit->placeholderText(), QStringLiteral("e.g., Central"));
-  EXPECT_EQ(win->company_email_edit->placeholderText(), QStringLiteral("E-mail"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).shop_name_edit->text(), QStringLiteral("Altın Sarayı"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_name_edit->text(), QStringLiteral("Altın Sarayı"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_phone_edit->text(), QStringLiteral("0212 555 00 00"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_address_edit->toPlainText(),
+            QStringLiteral("Çarşı Cad. 5\nKat 2\nFatih"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_address_edit->height(), 60);
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).tax_number_edit->text(), QStringLiteral("1234567890"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).tax_office_edit->text(), QString());
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).tax_office_edit->placeholderText(),
+            QStringLiteral("e.g., Central"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_email_edit->placeholderText(), QStringLiteral("E-mail"));
 }
 
 TEST_F(FieldsTest, ShopAndCompanyFallbacksFollowAbsentNullAndEmptyValues) {
@@ -93,25 +101,27 @@ TEST_F(FieldsTest, ShopAndCompanyFallbacksFollowAbsentNullAndEmptyValues) {
     put("shop_phone", c.shop_phone);
     put("company_phone", c.company_phone);
     page = rebuild();
-    EXPECT_EQ(win->shop_name_edit->text(), c.shop_text) << c.name;
-    EXPECT_EQ(win->company_name_edit->text(), c.company_text) << c.name;
-    EXPECT_EQ(win->shop_phone_edit->text(), c.phone_text) << c.name;
-    EXPECT_EQ(win->company_phone_edit->text(), c.company_phone_text) << c.name;
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).shop_name_edit->text(), c.shop_text) << c.name;
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_name_edit->text(), c.company_text) << c.name;
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).shop_phone_edit->text(), c.phone_text) << c.name;
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_phone_edit->text(), c.company_phone_text) << c.name;
   }
   put("company_address", Stored::null());
   page = rebuild();
-  EXPECT_EQ(win->company_address_edit->toPlainText(), QString());
-  EXPECT_EQ(win->company_address_edit->placeholderText(), QStringLiteral("Address"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_address_edit->toPlainText(), QString());
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).company_address_edit->placeholderText(),
+            QStringLiteral("Address"));
 }
 
 TEST_F(FieldsTest, TheDocumentPrefixAndTheLogoPreview) {
   open(admin_user());
-  EXPECT_EQ(win->document_prefix_edit->text(), QStringLiteral("DOC"));
-  EXPECT_EQ(win->document_prefix_edit->placeholderText(), QStringLiteral("Örn: INV"));
-  EXPECT_EQ(win->logo_preview_label->text(), QStringLiteral("Logo Yok"));
-  EXPECT_EQ(win->logo_preview_label->alignment(), Qt::AlignCenter);
-  EXPECT_EQ(win->logo_preview_label->size(), QSize(100, 100));
-  EXPECT_TRUE(win->logo_preview_label->hasScaledContents());
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).document_prefix_edit->text(), QStringLiteral("DOC"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).document_prefix_edit->placeholderText(),
+            QStringLiteral("Örn: INV"));
+  EXPECT_EQ(testsupport::part<AdminWidgets>(*win).logo_preview_label->text(), QStringLiteral("Logo Yok"));
+  EXPECT_EQ(testsupport::part<AdminWidgets>(*win).logo_preview_label->alignment(), Qt::AlignCenter);
+  EXPECT_EQ(testsupport::part<AdminWidgets>(*win).logo_preview_label->size(), QSize(100, 100));
+  EXPECT_TRUE(testsupport::part<AdminWidgets>(*win).logo_preview_label->hasScaledContents());
 
   for (const auto& [value, text] : QList<QPair<Stored, QString>>{{Stored::absent(), "DOC"},
                                                                  {Stored::of("INV"), "INV"},
@@ -119,7 +129,7 @@ TEST_F(FieldsTest, TheDocumentPrefixAndTheLogoPreview) {
                                                                  {Stored::null(), ""}}) {
     put("document_prefix", value);
     page = rebuild();
-    EXPECT_EQ(win->document_prefix_edit->text(), text);
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).document_prefix_edit->text(), text);
   }
 
   QDir().mkpath(core::RESOURCES_DIR());
@@ -128,8 +138,8 @@ TEST_F(FieldsTest, TheDocumentPrefixAndTheLogoPreview) {
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(logo));
   page = rebuild();
-  EXPECT_TRUE(win->logo_preview_label->text().isEmpty());
-  EXPECT_EQ(win->logo_preview_label->pixmap().size(), QSize(40, 10));
+  EXPECT_TRUE(testsupport::part<AdminWidgets>(*win).logo_preview_label->text().isEmpty());
+  EXPECT_EQ(testsupport::part<AdminWidgets>(*win).logo_preview_label->pixmap().size(), QSize(40, 10));
   QFile::remove(logo);
 }
 
@@ -147,15 +157,17 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
                                          {Stored::null(), "Üst 1"},
                                          {Stored::of(qint64(3)), "Üst 1"}}) {
     if (c.stored.kind == Stored::Kind::Absent)
-      win->settings_manager->settings.insert("tab_position", core::db::SettingsManager::default_settings().value("tab_position"));
+      testsupport::part<AppContext>(*win).settings_manager->settings.insert(
+          "tab_position", core::db::SettingsManager::default_settings().value("tab_position"));
     else
       put("tab_position", c.stored);
     page = rebuild();
-    EXPECT_EQ(win->tab_position_combo->currentData().toString(), c.current_data);
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).tab_position_combo->currentData().toString(), c.current_data);
   }
-  EXPECT_EQ(win->tab_position_combo->count(), 6);
-  EXPECT_EQ(win->tab_position_combo->itemText(2), QStringLiteral("Sol"));
-  EXPECT_EQ(win->tab_position_combo->itemText(1), QStringLiteral("Üst 2 (Menü Bar)"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).tab_position_combo->count(), 6);
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).tab_position_combo->itemText(2), QStringLiteral("Sol"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).tab_position_combo->itemText(1),
+            QStringLiteral("Üst 2 (Menü Bar)"));
 
   for (const auto& [value, text] : QList<QPair<Stored, QString>>{{Stored::absent(), "Tip 1 (Klasik)"},
                                                                  {Stored::of("Tip 3"), "Tip 3 (Yan Panel)"},
@@ -166,7 +178,8 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
                                                                  {Stored::null(), "Tip 1 (Klasik)"}}) {
     put("customer_account_view", value);
     page = rebuild();
-    EXPECT_EQ(win->customer_account_view_combo->currentText(), text) << value.value.toString().toStdString();
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).customer_account_view_combo->currentText(), text)
+        << value.value.toString().toStdString();
   }
 
   // Languages: the files of the language folder, sorted; an unknown running code keeps the first.
@@ -177,27 +190,27 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
     file.write("{}");
   }
   for (const auto& [running, current] : QList<QPair<QString, QString>>{{"TR", "TR"}, {"EN", "EN"}, {"XX", "DE"}}) {
-    win->current_lang_code = running;
+    testsupport::part<AppContext>(*win).current_lang_code = running;
     page = rebuild();
-    EXPECT_EQ(win->language_combo->count(), 3);
-    EXPECT_EQ(win->language_combo->currentText(), current) << running.toStdString();
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).language_combo->count(), 3);
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).language_combo->currentText(), current) << running.toStdString();
   }
   QFile::remove(lang_dir + "/EN.json");
   QFile::remove(lang_dir + "/DE.json");
 
   for (const auto& [running, current] : QList<QPair<QString, QString>>{{"EUR", "EUR"}, {"GBP", "GBP"}, {"JPY", "TRY"}}) {
-    win->display_currency = running;
+    testsupport::part<AppContext>(*win).display_currency = running;
     page = rebuild();
-    EXPECT_EQ(win->display_currency_combo->currentText(), current);
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).display_currency_combo->currentText(), current);
   }
-  EXPECT_EQ(win->display_currency_combo->count(), 4);
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).display_currency_combo->count(), 4);
 
   // The theme row: built-in theme selected, so its two buttons are off.
-  EXPECT_EQ(win->theme_combo->currentText(), QStringLiteral("Green Harmony"));
-  EXPECT_FALSE(win->edit_theme_btn->isEnabled());
-  EXPECT_FALSE(win->delete_theme_btn->isEnabled());
-  EXPECT_EQ(win->delete_theme_btn->objectName(), QStringLiteral("dangerButton"));
-  EXPECT_GT(win->profile_switch_list->count(), 0);
+  EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), QStringLiteral("Green Harmony"));
+  EXPECT_FALSE(testsupport::part<ThemesWidgets>(*win).edit_theme_btn->isEnabled());
+  EXPECT_FALSE(testsupport::part<ThemesWidgets>(*win).delete_theme_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).delete_theme_btn->objectName(), QStringLiteral("dangerButton"));
+  EXPECT_GT(testsupport::part<SettingsWidgets>(*win).profile_switch_list->count(), 0);
 }
 
 TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
@@ -209,8 +222,8 @@ TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
                                                                  {Stored::of(qint64(1)), "******"}}) {
     put("password_enabled", value);
     page = rebuild();
-    EXPECT_EQ(win->password_edit->text(), mask);
-    EXPECT_EQ(win->password_edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(testsupport::part<AdminWidgets>(*win).password_edit->text(), mask);
+    EXPECT_EQ(testsupport::part<AdminWidgets>(*win).password_edit->echoMode(), QLineEdit::Password);
   }
 
   struct SwitchCase {
@@ -229,8 +242,10 @@ TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
     put("use_has_calculation", c.stored);
     const qint64 events = count("SELECT COUNT(*) FROM local_sync_queue");
     page = rebuild();
-    EXPECT_EQ(win->use_barcode_checkbox->isChecked(), c.barcode) << c.stored.value.toString().toStdString();
-    EXPECT_EQ(win->use_has_calc_checkbox->isChecked(), c.has_calc) << c.stored.value.toString().toStdString();
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).use_barcode_checkbox->isChecked(), c.barcode)
+        << c.stored.value.toString().toStdString();
+    EXPECT_EQ(testsupport::part<AdminWidgets>(*win).use_has_calc_checkbox->isChecked(), c.has_calc)
+        << c.stored.value.toString().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM local_sync_queue"), events);
   }
 
@@ -242,7 +257,7 @@ TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
                                                                  {Stored::null(), "ZPL"}}) {
     put("printer_type", value);
     page = rebuild();
-    EXPECT_EQ(win->printer_type_combo->currentText(), text);
+    EXPECT_EQ(testsupport::part<DevicesWidgets>(*win).printer_type_combo->currentText(), text);
   }
   for (const auto& [value, text] : QList<QPair<Stored, QString>>{{Stored::absent(), ""},
                                                                  {Stored::null(), ""},
@@ -252,18 +267,18 @@ TEST_F(FieldsTest, ThePasswordMaskTheSwitchesAndThePrinterFields) {
                                                                  {Stored::of(" Etiket 1 "), " Etiket 1 "}}) {
     put("printer_name", value);
     page = rebuild();
-    EXPECT_EQ(win->printer_name_entry->text(), text);
+    EXPECT_EQ(testsupport::part<DevicesWidgets>(*win).printer_name_entry->text(), text);
   }
-  EXPECT_FALSE(win->device_delete_btn->isEnabled());
-  EXPECT_EQ(win->device_list_widget->count(), 0);  // filled 50 ms later
-  EXPECT_EQ(win->pair_new_device_btn->objectName(), QStringLiteral("primaryButton"));
+  EXPECT_FALSE(testsupport::part<DevicesWidgets>(*win).device_delete_btn->isEnabled());
+  EXPECT_EQ(testsupport::part<DevicesWidgets>(*win).device_list_widget->count(), 0);  // filled 50 ms later
+  EXPECT_EQ(testsupport::part<DevicesWidgets>(*win).pair_new_device_btn->objectName(), QStringLiteral("primaryButton"));
 }
 
 TEST_F(FieldsTest, TheHasRateSwitchStoresItselfOnlyWhenTheUserTurnsIt) {
   open(admin_user());
-  ASSERT_FALSE(win->use_has_calc_checkbox->isChecked());
+  ASSERT_FALSE(testsupport::part<AdminWidgets>(*win).use_has_calc_checkbox->isChecked());
   EXPECT_FALSE(stored("use_has_calculation").isValid());
-  win->use_has_calc_checkbox->click();
+  testsupport::part<AdminWidgets>(*win).use_has_calc_checkbox->click();
   EXPECT_EQ(stored("use_has_calculation").toString(), QStringLiteral("true"));
   EXPECT_EQ(setting_events().count(QStringLiteral("use_has_calculation")), 1);
 }
@@ -271,8 +286,8 @@ TEST_F(FieldsTest, TheHasRateSwitchStoresItselfOnlyWhenTheUserTurnsIt) {
 TEST_F(FieldsTest, TheUserPageTakesTheAccountRecordThenTheSignedInUser) {
   open(admin_user());
   // The fixture's sign-in: the demo account's own name.
-  EXPECT_EQ(win->current_username_display->text(), QStringLiteral("demo"));
-  EXPECT_TRUE(win->current_username_display->isReadOnly());
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).current_username_display->text(), QStringLiteral("demo"));
+  EXPECT_TRUE(testsupport::part<SettingsWidgets>(*win).current_username_display->isReadOnly());
 
   using json = nlohmann::ordered_json;
   struct Case {
@@ -295,13 +310,13 @@ TEST_F(FieldsTest, TheUserPageTakesTheAccountRecordThenTheSignedInUser) {
     else
       tenant.clear_account_record();
     if (c.user_has_name)
-      win->current_user.insert("username", "admin");
+      testsupport::part<AppContext>(*win).current_user.insert("username", "admin");
     else
-      win->current_user.remove("username");
+      testsupport::part<AppContext>(*win).current_user.remove("username");
     page = rebuild();
-    EXPECT_EQ(win->current_username_display->text(), c.username) << c.name;
-    EXPECT_EQ(win->current_email_display->text(), c.email) << c.name;
-    EXPECT_EQ(win->current_phone_display->text(), c.phone) << c.name;
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).current_username_display->text(), c.username) << c.name;
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).current_email_display->text(), c.email) << c.name;
+    EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).current_phone_display->text(), c.phone) << c.name;
   }
-  EXPECT_EQ(win->logout_user_btn->objectName(), QStringLiteral("dangerButton"));
+  EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).logout_user_btn->objectName(), QStringLiteral("dangerButton"));
 }

@@ -1,8 +1,10 @@
 #include "settings_fixture.h"
 
 #include "core/auth/auth_repository.h"
+#include "support/window_parts.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/widgets/wrapping_tab_row.h"
+#include "ui/window/main_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -157,7 +159,7 @@ TEST_F(SettingsTabTest, TheFocusChainRunsThroughTheThreePagesToTheSaveButton) {
 TEST_F(SettingsTabTest, OnlyTheUsersChoiceOfPersonnelRunsTheStaffGuardWithItsDialog) {
   auto owned = std::make_unique<CountingWindow>(QStringLiteral("Merkez"), QStringLiteral("Merkez"), admin_user());
   CountingWindow& window = *owned;
-  win = std::move(owned);
+  win = testsupport::OwnedWindow(owned.release());
   ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
   // No profile password: the guard of the build left the staff widgets off, without a dialog.
   EXPECT_FALSE(win->add_staff_btn->isEnabled());

@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_repository.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/window/main_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,10 +3,15 @@
 #include "cloud_standin/standin_server.h"
 #include "core/backup/backup_service.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
+#include "ui/devices/devices_widgets.h"
+#include "ui/settings/settings_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -38,27 +43,37 @@ TEST_F(SettingsTabTest, EverySubTabShowsAtTheSmallestScreen) {
     file.setFileTime(now.addDays(i - 3), QFileDevice::FileModificationTime);
   }
   open(admin_user());
-  win->resize(1024, 768);
-  win->show();
-  win->tabs->setCurrentWidget(win->settings_category_widget);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return win->device_list_widget->count() > 0; }, 5000));
-  EXPECT_EQ(win->device_list_widget->count(), 1);
-  EXPECT_TRUE(win->device_delete_btn->isEnabled());
+  testsupport::part<QMainWindow>(*win).resize(1024, 768);
+  testsupport::part<QMainWindow>(*win).show();
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
+      testsupport::part<SettingsWidgets>(*win).settings_category_widget);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return testsupport::part<DevicesWidgets>(*win).device_list_widget->count() > 0; }, 5000));
+  EXPECT_EQ(testsupport::part<DevicesWidgets>(*win).device_list_widget->count(), 1);
+  EXPECT_TRUE(testsupport::part<DevicesWidgets>(*win).device_delete_btn->isEnabled());
   // The backup page's quota bars come with the day's counts.
   ASSERT_TRUE(QTest::qWaitFor(
-      [this] { return win->settings_tabs_widget->widget(5)->findChildren<QProgressBar*>().size() == 2; }, 15000));
+      [this] {
+        return testsupport::part<SettingsWidgets>(*win)
+                   .settings_tabs_widget->widget(5)
+                   ->findChildren<QProgressBar*>()
+                   .size() == 2;
+      },
+      15000));
 
   const char* names[] = {"general", "taxes", "security", "user", "devices",
                          "backup", "data-transfer", "personnel", "shop-information", "about"};
-  QTabWidget& tabs = *win->settings_tabs_widget;
+  QTabWidget& tabs = *testsupport::part<SettingsWidgets>(*win).settings_tabs_widget;
   for (int i = 0; i < tabs.count(); ++i) {
     tabs.setCurrentIndex(i);
     QApplication::processEvents();
     // Nothing on any page pushes the window past the smallest screen (less the task and title bars).
-    const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+    const QSize minimum = testsupport::part<QMainWindow>(*win).minimumSizeHint().expandedTo(
+        testsupport::part<QMainWindow>(*win).minimumSize());
     EXPECT_LE(minimum.width(), 1024) << names[i];
     EXPECT_LE(minimum.height(), 740) << names[i];
-    testsupport::save_screenshot(win.get(), QStringLiteral("settings-%1.png").arg(QString::fromLatin1(names[i])));
+    testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win),
+                                 QStringLiteral("settings-%1.png").arg(QString::fromLatin1(names[i])));
   }
   QDir(bs::backup_storage_dir()).removeRecursively();
 }

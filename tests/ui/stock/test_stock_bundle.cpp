@@ -2,10 +2,12 @@
 // the transfer page over a real server, the text report against a golden file, and the depot
 // content export read back from the written files.
 
-#include "support/report_files.h"
 #include "support/fixed_clock.h"
+#include "support/report_files.h"
 #include "support/screenshot.h"
+#include "support/window_parts.h"
 #include "tests/ui/depots/depots_fixture.h"
+#include "ui/context/app_context.h"
 #include "ui/depots/depot_export.h"
 #include "ui/gold_batch/modal_driver.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
@@ -14,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <QGroupBox>
 #include <QTabWidget>
@@ -45,19 +48,20 @@ class StockBundle : public depotstest::DepotsPageTest {
   }
 
   QTabWidget* build(const QString& type) {
-    auto* bundle = qobject_cast<QTabWidget*>(stock_bundle::create_generic_stock_tab(*win->ui_builder, type));
+    auto* bundle = qobject_cast<QTabWidget*>(
+        stock_bundle::create_generic_stock_tab(testsupport::part<InterfaceBuilder>(*win), type));
     bundles.emplace_back(bundle);
     return bundle;
   }
   QVariantMap transfer(const QString& type) const {
-    return win->stock_widgets.value(type).value("transfer").toMap();
+    return testsupport::stock_widgets(*win).value(type).value("transfer").toMap();
   }
   template <class W>
   W* part(const QString& type, const char* key) const {
-    return ZivazezEdovaRaz::registry_widget<W>(transfer(type), key);
+    return AppContext::registry_widget<W>(transfer(type), key);
   }
   QTextEdit* report(const QString& type) const {
-    return ZivazezEdovaRaz::registry_widget<QTextEdit>(win->stock_widgets.value(type), "report_display");
+    return AppContext::registry_widget<QTextEdit>(testsupport::stock_widgets(*win).value(type), "report_display");
   }
   static QString golden(const QString& name) {
     QFile file(QStringLiteral(RIDODA_SOURCE_DIR "/tests/ui/stock/golden/") + name);
@@ -92,7 +96,8 @@ TEST_F(StockBundle, EachTypeBuildsItsSixPagesAndTransferForm) {
     for (int i = 0; i < bundle->count(); ++i) titles << bundle->tabText(i);
     EXPECT_EQ(titles, (QStringList{"stock_status", c.definitions_title, "sales_pos_tab", "purchase_pos_tab",
                                    "depot_transfer_tab", "stock_value_report"}));
-    EXPECT_EQ(ZivazezEdovaRaz::registry_widget<QTabWidget>(win->stock_widgets.value(c.type), "tab_widget"), bundle);
+    EXPECT_EQ(AppContext::registry_widget<QTabWidget>(testsupport::stock_widgets(*win).value(c.type), "tab_widget"),
+              bundle);
 
     QLineEdit* qty = part<QLineEdit>(c.type, "quantity_entry");
     ASSERT_TRUE(qty && qty->validator());
@@ -132,7 +137,7 @@ TEST_F(StockBundle, ProductListFollowsTheSourceDepot) {
   EXPECT_EQ(source->count(), 0);
   EXPECT_EQ(product->count(), 0);
 
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   EXPECT_EQ(items(source), (QStringList{"Merkez", "Şube"}));
   EXPECT_EQ(items(part<QComboBox>("Scrap", "dest_combo")), (QStringList{"Merkez", "Şube"}));
   EXPECT_EQ(items(product), (QStringList{"Hurda 22"}));
@@ -141,7 +146,7 @@ TEST_F(StockBundle, ProductListFollowsTheSourceDepot) {
 
   // A depot added later reaches the built page; the shown source stays chosen.
   add_depot("Atölye");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   EXPECT_EQ(items(source), (QStringList{"Atölye", "Merkez", "Şube"}));
   EXPECT_EQ(source->currentText(), "Şube");
   EXPECT_EQ(items(product), (QStringList{"Hurda 18"}));
@@ -153,7 +158,7 @@ TEST_F(StockBundle, TransferRefusalsAndBulkMove) {
   add_stock("Scrap", "Hurda 22", 5, 100, "Merkez");
   build("Ziynet");
   build("Scrap");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
 
   struct Case {
     QString type, target, product, qty;
@@ -170,7 +175,7 @@ TEST_F(StockBundle, TransferRefusalsAndBulkMove) {
   qint64 moves = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE((c.type + " " + c.qty).toStdString());
-    win->statusBar()->clearMessage();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     const qsizetype calls = prompts->calls().size();
     part<QComboBox>(c.type, "source_combo")->setCurrentText("Merkez");
     part<QComboBox>(c.type, "dest_combo")->setCurrentText(c.target);
@@ -204,7 +209,7 @@ TEST_F(StockBundle, GoldMovesThePickedPieces) {
   add_depot("Şube");
   for (const char* code : {"G1", "G2", "G3"}) add_stock("Product", "Bilezik", 1, 100, "Merkez", code, 5);
   build("Product");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
   part<QComboBox>("Product", "dest_combo")->setCurrentText("Şube");
   part<QComboBox>("Product", "product_combo")->setCurrentText("Bilezik");
 
@@ -308,7 +313,7 @@ TEST_F(StockBundle, DepotExportWritesBothReports) {
   add_stock("Ziynet", "Çeyrek", 3, 100, depot);                 // coins stay out
   add_stock("Product", "Zincir", 9, 1000, "Merkez");            // another depot
   add_stock("Scrap", "Hurda", 1, 1, "Arka/Oda\\2");
-  win->update_depot_displays();
+  testsupport::part<AppContext>(*win).update_depot_displays();
 
   // No depot, then an empty depot.
   selector()->setCurrentIndex(-1);
@@ -345,7 +350,7 @@ TEST_F(StockBundle, DepotExportWritesBothReports) {
     EXPECT_EQ(save->title, c.caption);
     EXPECT_EQ(save->proposed, c.proposed);
     EXPECT_EQ(save->filter, c.filter);
-    EXPECT_EQ(save->parent, win.get());
+    EXPECT_EQ(save->parent, &testsupport::part<QMainWindow>(*win));
     ASSERT_TRUE(QFile::exists(path));
   }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -18,7 +19,9 @@
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/window/shell_widgets.h"
 
 namespace stockstatustest {
 
@@ -28,8 +31,8 @@ class StockStatusTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-    depot = win->depot_manager->get_depot_names().value(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    depot = testsupport::part<AppContext>(*win).depot_manager->get_depot_names().value(0);
     ASSERT_FALSE(depot.isEmpty());
   }
   void TearDown() override {
@@ -38,10 +41,10 @@ class StockStatusTest : public testsupport::WindowTest {
     WindowTest::TearDown();
   }
 
-  QVariantMap entry(const QString& type) const { return win->stock_widgets.value(type); }
+  QVariantMap entry(const QString& type) const { return testsupport::stock_widgets(*win).value(type); }
   template <class W>
   W* widget(const QString& type, const char* key) const {
-    return ZivazezEdovaRaz::registry_widget<W>(entry(type), QString::fromLatin1(key));
+    return AppContext::registry_widget<W>(entry(type), QString::fromLatin1(key));
   }
   QTableWidget* stock_table(const QString& type) const { return widget<QTableWidget>(type, "stock_table"); }
 
@@ -55,7 +58,7 @@ class StockStatusTest : public testsupport::WindowTest {
     for (int c = 0; c < model->columnCount(); ++c) out << model->index(row, c).data().toString();
     return out;
   }
-  QString status_text() const { return win->statusBar()->currentMessage(); }
+  QString status_text() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
 
   // One stock row written as the stock manager writes it.
   core::db::StockItem add_stock(const QString& type, const QString& item, double qty, double gr, double price,
@@ -64,12 +67,12 @@ class StockStatusTest : public testsupport::WindowTest {
     s.quantity_gr = gr;
     s.purchase_price_base = price;
     s.unique_barcode = barcode;
-    win->_get_stock_manager(type)->add_item(s);
+    testsupport::part<AppContext>(*win)._get_stock_manager(type)->add_item(s);
     return s;
   }
   // `n` plain rows named after `items` items in turn (one item per row when 0).
   void add_many(const QString& type, int n, int items = 0) {
-    const QString depot_id = win->depot_manager->find_by_attribute("name", depot)->id;
+    const QString depot_id = testsupport::part<AppContext>(*win).depot_manager->find_by_attribute("name", depot)->id;
     for (int i = 0; i < n; ++i)
       db().execute_non_query(
           "INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, quantity_gr, "
@@ -80,11 +83,14 @@ class StockStatusTest : public testsupport::WindowTest {
   // Opens the stock status page of `type` as the user does, on a shown window. A change of the
   // main tab refreshes the window 50 ms later; this waits until that refresh has run.
   void bring_to_front(const QString& type) {
-    win->show();
-    const bool main_tab_changes = win->tabs->currentWidget() != win->stocks_tab_widget.data();
+    testsupport::part<QMainWindow>(*win).show();
+    const bool main_tab_changes = testsupport::part<ShellWidgets>(*win).tabs->currentWidget() !=
+                                  testsupport::part<ShellWidgets>(*win).stocks_tab_widget.data();
     testsupport::LogLines log;
-    win->_open_stocks_subtab_by_object_name(QStringLiteral("stock_status_") + type);
-    ASSERT_EQ(qobject_cast<QTabWidget*>(win->stocks_tab_widget.data())->currentWidget()->objectName(),
+    testsupport::open_stocks_subtab(*win, QStringLiteral("stock_status_") + type);
+    ASSERT_EQ(qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).stocks_tab_widget.data())
+                  ->currentWidget()
+                  ->objectName(),
               QStringLiteral("stock_status_") + type);
     if (main_tab_changes) {
       ASSERT_TRUE(QTest::qWaitFor(
@@ -100,7 +106,7 @@ class StockStatusTest : public testsupport::WindowTest {
   }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts_;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   QString depot;
 };
 

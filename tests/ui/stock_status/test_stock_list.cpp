@@ -8,6 +8,10 @@
 #include "core/records/data_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "stock_status_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/stock_status/stock_status_screen.h"
+#include "ui/stock_status/stock_status_widgets.h"
 #include "ui/window/ui_builder.h"
 
 namespace {
@@ -25,19 +29,20 @@ TEST_F(StockList, PagesAndStatusLine) {
   for (const Case& c : {Case{0, 1}, Case{50, 1}, Case{51, 2}, Case{120, 3}}) {
     db().execute_non_query("DELETE FROM stock_items");
     add_many("Product", c.rows);
-    win->_update_generic_stock_list("Product");
+    testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Product");
     EXPECT_EQ(stock_table("Product")->rowCount(), std::min(c.rows, 50)) << c.rows;
-    EXPECT_EQ(win->current_stock_page, 1);
-    EXPECT_EQ(win->total_stock_pages, c.pages) << c.rows;
+    EXPECT_EQ(testsupport::part<StockStatusWidgets>(*win).current_stock_page, 1);
+    EXPECT_EQ(testsupport::part<StockStatusWidgets>(*win).total_stock_pages, c.pages) << c.rows;
     EXPECT_EQ(status_text(), QStringLiteral("Veriler yüklendi. Sayfa: 1/%1 (Toplam: %2)").arg(c.pages).arg(c.rows));
   }
-  win->_update_generic_stock_list("Product", 3);
+  testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Product", 3);
   EXPECT_EQ(stock_table("Product")->rowCount(), 20);
   EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 3/3 (Toplam: 120)");
 }
 
 TEST_F(StockList, EmptyListsShowZeroValue) {
-  for (const QString type : {"Product", "Ziynet", "Scrap"}) win->_update_generic_stock_list(type);
+  for (const QString type : {"Product", "Ziynet", "Scrap"})
+    testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list(type);
   EXPECT_EQ(widget<QLabel>("Product", "total_stock_value_label")->text(), "Sayfa Toplamı: 0 TRY");
   EXPECT_EQ(widget<QLabel>("Ziynet", "total_stock_value_label")->text(), "0 TRY");
   EXPECT_EQ(widget<QLabel>("Scrap", "total_stock_value_label")->text(), "0 TRY");
@@ -46,7 +51,7 @@ TEST_F(StockList, EmptyListsShowZeroValue) {
 TEST_F(StockList, ProductCells) {
   const auto plain = add_stock("Product", "Yüzük", 3, 0, 100, depot);
   const auto gram = add_stock("Product", "Bilezik", 2.9, 2.5, 1000, depot, "BRC-1");
-  win->_update_generic_stock_list("Product");
+  testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Product");
   QTableWidget* table = stock_table("Product");
   ASSERT_EQ(table->rowCount(), 2);
   QMap<QString, QStringList> rows;
@@ -69,10 +74,10 @@ TEST_F(StockList, CoinAndScrapGroups) {
   add_stock("Scrap", "Hurda 22", 10, 0, 2000, depot);
   add_stock("Scrap", "Hurda 22", 5, 0, 2300, depot);
   bring_to_front("Ziynet");
-  win->_update_generic_stock_list("Ziynet");
+  testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Ziynet");
   EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 1/1 (Toplam: 3)");  // stock rows, not the two groups
   bring_to_front("Scrap");
-  win->_update_generic_stock_list("Scrap");
+  testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Scrap");
   EXPECT_EQ(status_text(), "Veriler yüklendi. Sayfa: 1/1 (Toplam: 2)");
   QTableWidget* coins = stock_table("Ziynet");
   ASSERT_EQ(coins->rowCount(), 2);
@@ -88,7 +93,7 @@ TEST_F(StockList, CoinAndScrapGroups) {
 }
 
 TEST_F(StockList, DepotAndTypeConditions) {
-  win->depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
+  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
   add_stock("Product", "Yüzük", 1, 0, 10, depot);
   add_stock("Product", "Kolye", 1, 0, 10, depot);
   add_stock("Product", "Yüzük", 1, 0, 10, "Vitrin");
@@ -107,7 +112,7 @@ TEST_F(StockList, DepotAndTypeConditions) {
   for (const Case& c : cases) {
     depots->setCurrentIndex(c.depot_text ? depots->findText(c.depot_text) : 0);
     types->setCurrentIndex(c.type_text ? types->findText(c.type_text) : 0);
-    win->_update_generic_stock_list("Product");
+    testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Product");
     EXPECT_EQ(stock_table("Product")->rowCount(), c.rows)
         << (c.depot_text ? c.depot_text : "all") << " / " << (c.type_text ? c.type_text : "all");
   }
@@ -121,10 +126,10 @@ TEST_F(StockList, DepotAndTypeConditions) {
 
 TEST_F(StockList, FailedQueryKeepsRowsAndTellsTheUserOnlyFromAFilter) {
   add_stock("Product", "Yüzük", 1, 0, 10, depot);
-  win->_update_generic_stock_list("Product");
+  testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Product");
   ASSERT_EQ(stock_table("Product")->rowCount(), 1);
   db().execute_non_query("RENAME TABLE stock_items TO stock_items_away");
-  EXPECT_ANY_THROW(win->_update_generic_stock_list("Product"));
+  EXPECT_ANY_THROW(testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Product"));
   EXPECT_EQ(stock_table("Product")->rowCount(), 1);
   EXPECT_TRUE(prompts_->calls().isEmpty());
 
@@ -151,11 +156,11 @@ TEST_F(StockList, BossViewBranchCellsAndOrder) {
       {core::db::new_record_id(), branch_id, branch_depot});
   core::db::AggregateDataManager boss(db(), {profile_id, branch_id}, {{profile_id, "Merkez"}, {branch_id, "Akçe Şube"}});
   stock::StockManager boss_coins(boss, "Ziynet");
-  stock::StockManager* own_coins = win->ziynet_stock_manager;
-  win->ziynet_stock_manager = &boss_coins;
-  win->is_boss_mode = true;
-  QWidget* page = win->ui_builder->create_stock_status_subtab("Ziynet");
-  win->_update_generic_stock_list("Ziynet");
+  stock::StockManager* own_coins = testsupport::part<AppContext>(*win).ziynet_stock_manager;
+  testsupport::part<AppContext>(*win).ziynet_stock_manager = &boss_coins;
+  testsupport::part<AppContext>(*win).is_boss_mode = true;
+  QWidget* page = testsupport::part<InterfaceBuilder>(*win).create_stock_status_subtab("Ziynet");
+  testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Ziynet");
   QTableWidget* table = stock_table("Ziynet");
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(row_texts(table, 0), (QStringList{"Akçe Şube", "Çeyrek", depot, "1", "100 TRY", "100"}));
@@ -163,7 +168,7 @@ TEST_F(StockList, BossViewBranchCellsAndOrder) {
   EXPECT_EQ(table->item(0, 0)->background().color(), QColor("#4CAF50"));
   EXPECT_EQ(table->item(0, 0)->foreground().color(), QColor(Qt::white));
   EXPECT_FALSE(table->item(0, 1)->data(Qt::UserRole).toString().isEmpty());
-  win->ziynet_stock_manager = own_coins;
+  testsupport::part<AppContext>(*win).ziynet_stock_manager = own_coins;
   delete page;
 }
 
@@ -171,11 +176,11 @@ TEST_F(StockList, RefreshFillsEveryListAndOnlyLogsAFailure) {
   add_stock("Product", "Yüzük", 1, 0, 10, depot);
   add_stock("Scrap", "Hurda", 5, 0, 10, depot);
   add_stock("Ziynet", "Çeyrek", 1, 0, 10, depot);
-  win->_refresh_stock_status_lists();
+  testsupport::part<StockStatusScreen>(*win)._refresh_stock_status_lists();
   for (const QString type : {"Product", "Scrap", "Ziynet"}) EXPECT_EQ(stock_table(type)->rowCount(), 1);
   db().execute_non_query("RENAME TABLE stock_items TO stock_items_away");
   testsupport::LogLines log;
-  win->_refresh_stock_status_lists();
+  testsupport::part<StockStatusScreen>(*win)._refresh_stock_status_lists();
   db().execute_non_query("RENAME TABLE stock_items_away TO stock_items");
   EXPECT_EQ(log.count_containing("_update_generic_stock_list"), 3);
   EXPECT_TRUE(prompts_->calls().isEmpty());

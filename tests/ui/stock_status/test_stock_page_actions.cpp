@@ -4,12 +4,16 @@
 #include "core/records/data_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "stock_status_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/gold_batch/gold_batch_dialog.h"
 #include "ui/gold_batch/modal_driver.h"
 #include "ui/gold_entry/manual_stock_dialog.h"
+#include "ui/stock_status/stock_status_screen.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -22,7 +26,8 @@ class StockActions : public stockstatustest::StockStatusTest {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
   }
   void define(const QString& type, const QString& name) {
-    win->_get_definition_manager(type)->add_item(core::db::ProductDefinition{.product_name = name, .stock_type = type});
+    testsupport::part<AppContext>(*win)._get_definition_manager(type)->add_item(
+        core::db::ProductDefinition{.product_name = name, .stock_type = type});
   }
   double live_quantity(const QString& type, const QString& item) {
     const auto row = db().fetch_one(
@@ -50,7 +55,7 @@ class StockActions : public stockstatustest::StockStatusTest {
   }
   // Selects the row of `type`'s refreshed stock list whose first cell is `item`.
   int select(const QString& type, const QString& item) {
-    win->_update_generic_stock_list(type);
+    testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list(type);
     QTableWidget* table = stock_table(type);
     for (int r = 0; r < table->rowCount(); ++r) {
       if (table->item(r, 0)->text() == item) {
@@ -82,7 +87,7 @@ TEST_F(StockActions, ManualEntryAndExitWithTheirLogRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE((c.type + " " + c.mode).toStdString());
     expect_form(c.item, c.qty, c.price, c.currency, "Sayım");
-    win->_manual_stock_action(c.type, c.mode);
+    testsupport::part<StockStatusScreen>(*win)._manual_stock_action(c.type, c.mode);
     EXPECT_DOUBLE_EQ(live_quantity(c.type, c.item), c.left);
     const bool in = c.mode == "In";
     const core::Rows logs = db().fetch_all("SELECT * FROM stock_movements WHERE item_type = %s AND operation_type = %s",
@@ -94,7 +99,7 @@ TEST_F(StockActions, ManualEntryAndExitWithTheirLogRows) {
     EXPECT_EQ(log->value("source").toString(), in ? "Dışarı" : depot);
     EXPECT_EQ(log->value("destination").toString(), in ? depot : "Dışarı");
     EXPECT_EQ(log->value("description").toString(), c.log);
-    EXPECT_EQ(win->statusBar()->currentMessage(), "işlem Başarılı: " + c.item);
+    EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "işlem Başarılı: " + c.item);
   }
   EXPECT_EQ(count("stock_movements"), 4);
   // The entry's price is the unit cost as typed, whatever its currency.
@@ -106,7 +111,7 @@ TEST_F(StockActions, RefusedExitAndFailingLogChangeNothing) {
   define("Ziynet", "Çeyrek");
   add_stock("Ziynet", "Çeyrek", 2, 0, 4000, depot);
   expect_form("Çeyrek", "3", "0", "TRY", "");
-  win->_manual_stock_action("Ziynet", "Out");
+  testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", "Out");
   EXPECT_DOUBLE_EQ(live_quantity("Ziynet", "Çeyrek"), 2);
   EXPECT_EQ(count("stock_movements"), 0);
   ASSERT_TRUE(last_call());
@@ -117,7 +122,7 @@ TEST_F(StockActions, RefusedExitAndFailingLogChangeNothing) {
                          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'log yazılamadı'");
   for (const QString mode : {"In", "Out"}) {
     expect_form("Çeyrek", "1", "10", "TRY", "");
-    win->_manual_stock_action("Ziynet", mode);
+    testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", mode);
     EXPECT_DOUBLE_EQ(live_quantity("Ziynet", "Çeyrek"), 2) << mode.toStdString();
     EXPECT_EQ(count("stock_items WHERE stock_type = 'Ziynet'"), 1);
     EXPECT_EQ(last_call()->icon, prompts::Icon::Critical);
@@ -130,21 +135,21 @@ TEST_F(StockActions, RefusedExitAndFailingLogChangeNothing) {
 TEST_F(StockActions, ManualFormNeedsDefinitionsDepotsAndQuantity) {
   win.reset();
   win = open_window(employee_user("Ali", {}));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
-  win->_manual_stock_action("Ziynet", "In");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+  testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", "In");
   EXPECT_EQ(last_call()->title, "Uyarı");
   EXPECT_EQ(last_call()->text, "önce ürün tanımlamalısınız.");
   define("Ziynet", "Çeyrek");
-  win->_manual_stock_action("Ziynet", "In");
+  testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", "In");
   EXPECT_EQ(last_call()->text, "Erişim izniniz olan depo bulunamadı.");
   EXPECT_EQ(driver.handled(), 0);
 
   win.reset();
   win = open_window();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
   const int calls = static_cast<int>(prompts_->calls().size());
   expect_form("Çeyrek", "0", "0", "TRY", "");
-  win->_manual_stock_action("Ziynet", "In");
+  testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", "In");
   EXPECT_EQ(driver.handled(), 1);
   EXPECT_EQ(prompts_->calls().size(), calls);
   EXPECT_EQ(count("stock_items"), 0);
@@ -158,7 +163,7 @@ TEST_F(StockActions, ProductButtonsOpenTheGoldBatch) {
       modes << dialog->mode;
       dialog->reject();
     });
-    win->_manual_stock_action("Product", mode);
+    testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Product", mode);
   }
   EXPECT_EQ(modes, (QStringList{"Purchase", "Sale"}));
   EXPECT_EQ(driver.handled(), 2);
@@ -174,7 +179,7 @@ TEST_F(StockActions, CoinGroupMergesIntoOneRow) {
   const qint64 queued = count("local_sync_queue");
   select("Ziynet", "Çeyrek");
   prompts_->answer("12,5");
-  win->_update_stock_item_price("Ziynet");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
   ASSERT_EQ(prompts_->calls().size(), 1);
   EXPECT_EQ(prompts_->calls()[0].kind, testsupport::PromptCall::Kind::TextInput);
 
@@ -212,7 +217,7 @@ TEST_F(StockActions, CoinGroupMergesIntoOneRow) {
     }
   }
   // The test language file lacks the key: the key itself shows.
-  EXPECT_EQ(win->statusBar()->currentMessage(), "stock_price_updated");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "stock_price_updated");
 }
 
 TEST_F(StockActions, PriceUpdateOfBarcodedGroupAndFallback) {
@@ -221,7 +226,7 @@ TEST_F(StockActions, PriceUpdateOfBarcodedGroupAndFallback) {
   const int row = select("Product", "Bilezik");
   ASSERT_GE(row, 0);
   prompts_->answer("1500");
-  win->_update_stock_item_price("Product");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Product");
   EXPECT_TRUE(prompts_->calls()[0].proposed == "1250.00" || prompts_->calls()[0].proposed == "1300.00");
   EXPECT_EQ(count("stock_items WHERE purchase_price_base = 1500 AND is_deleted = 0 AND unique_barcode IN ('B1', 'B2')"),
             2);
@@ -230,7 +235,7 @@ TEST_F(StockActions, PriceUpdateOfBarcodedGroupAndFallback) {
   select("Product", "Bilezik");
   stock_table("Product")->item(stock_table("Product")->selectedItems().first()->row(), 2)->setText("Yok Depo");
   prompts_->answer("0");
-  win->_update_stock_item_price("Product");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Product");
   const QString chosen = stock_table("Product")->item(stock_table("Product")->selectedItems().first()->row(), 0)
                              ->data(Qt::UserRole)
                              .toString();
@@ -250,7 +255,7 @@ TEST_F(StockActions, PriceInputRefusalsWriteNothing) {
     const int before = static_cast<int>(prompts_->calls().size());
     select("Ziynet", "Çeyrek");
     prompts_->answer(c.answer);
-    win->_update_stock_item_price("Ziynet");
+    testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
     EXPECT_EQ(prompts_->calls()[before].proposed, "4000.00");
     ASSERT_EQ(prompts_->calls().size(), before + (c.box ? 2 : 1));
     if (c.box) {
@@ -266,11 +271,11 @@ TEST_F(StockActions, PriceInputRefusalsWriteNothing) {
   select("Ziynet", "Çeyrek");
   stock_table("Ziynet")->item(stock_table("Ziynet")->selectedItems().first()->row(), 0)->setData(Qt::UserRole, QVariant());
   const int before = static_cast<int>(prompts_->calls().size());
-  win->_update_stock_item_price("Ziynet");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
   EXPECT_EQ(prompts_->calls().size(), before);
 
   stock_table("Ziynet")->clearSelection();
-  win->_update_stock_item_price("Ziynet");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_item_price("Ziynet");
   EXPECT_EQ(prompts_->calls().last().title, "Uyarı");
   EXPECT_EQ(prompts_->calls().last().text, "no_selection");
 }
@@ -283,24 +288,24 @@ TEST_F(StockActions, DeletionPermissionsInOrder) {
   for (const Case& c : {Case{{}, "Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"},
                         Case{{"delete_stock"}, "Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"},
                         Case{{"delete_all"}, "Bu işlemi (Stok Silme) yapmaya yetkiniz yok.\nSadece Yöneticiler silebilir."}}) {
-    win->current_user = employee_user("Ali", c.permissions);
-    win->_delete_stock_item("Scrap");
+    testsupport::part<AppContext>(*win).current_user = employee_user("Ali", c.permissions);
+    testsupport::part<StockStatusScreen>(*win)._delete_stock_item("Scrap");
     ASSERT_TRUE(last_call());
     EXPECT_EQ(last_call()->icon, prompts::Icon::Critical);
     EXPECT_EQ(last_call()->title, "Yetki Hatası");
     EXPECT_EQ(last_call()->text, c.text);
   }
   // Both codes pass; no selection then ends it quietly.
-  win->current_user = employee_user("Ali", {"delete_all", "delete_stock"});
+  testsupport::part<AppContext>(*win).current_user = employee_user("Ali", {"delete_all", "delete_stock"});
   const int calls = static_cast<int>(prompts_->calls().size());
-  win->_delete_stock_item("Scrap");
+  testsupport::part<StockStatusScreen>(*win)._delete_stock_item("Scrap");
   EXPECT_EQ(prompts_->calls().size(), calls);
 }
 
 TEST_F(StockActions, DeletionRefusesBarcodedRowsAndDeletesOneGroupRow) {
   add_stock("Product", "Bilezik", 1, 5, 1250, depot, "B1");
   select("Product", "Bilezik");
-  win->_delete_stock_item("Product");
+  testsupport::part<StockStatusScreen>(*win)._delete_stock_item("Product");
   ASSERT_EQ(prompts_->calls().size(), 1);
   EXPECT_EQ(last_call()->title, "Uyarı");
   EXPECT_EQ(last_call()->text,
@@ -312,17 +317,17 @@ TEST_F(StockActions, DeletionRefusesBarcodedRowsAndDeletesOneGroupRow) {
   const int row = select("Scrap", "Hurda 22");
   const QString id = stock_table("Scrap")->item(row, 0)->data(Qt::UserRole).toString();
   prompts_->answer("Evet");
-  win->_delete_stock_item("Scrap");
+  testsupport::part<StockStatusScreen>(*win)._delete_stock_item("Scrap");
   EXPECT_EQ(prompts_->calls()[1].text, "'Hurda 22' - confirm_delete_prompt");
   EXPECT_EQ(count("stock_items WHERE id = %s AND is_deleted = 1", {id}), 1);
   EXPECT_EQ(count("stock_items WHERE stock_type = 'Scrap' AND is_deleted = 0"), 1);
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Stock item 'Hurda 22' deleted.");
+  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "Stock item 'Hurda 22' deleted.");
 
   // The row went meanwhile: still asked, then the failure box.
   select("Scrap", "Hurda 22");
   db().execute_non_query("DELETE FROM stock_items WHERE stock_type = 'Scrap'");
   prompts_->answer("Evet");
-  win->_delete_stock_item("Scrap");
+  testsupport::part<StockStatusScreen>(*win)._delete_stock_item("Scrap");
   EXPECT_EQ(last_call()->icon, prompts::Icon::Critical);
   EXPECT_EQ(last_call()->text, "Failed to delete Hurda 22 from stock.");
 }

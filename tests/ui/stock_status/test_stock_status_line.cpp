@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QSignalSpy>
 
 #include "stock_status_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/stock_status/stock_status_screen.h"
+#include "ui/window/shell_widgets.h"
 
 namespace {
 
@@ -64,7 +69,7 @@ TEST_F(StockListStatusLine, CountsEveryMatchingStockRow) {
     // The window's refresh refills the type filter from the definitions, which name no such item.
     if (c.product_type && types->findData(c.product_type) < 0) types->addItem(c.product_type, c.product_type);
     types->setCurrentIndex(c.product_type ? types->findData(c.product_type) : 0);
-    win->_update_generic_stock_list(c.type);
+    testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list(c.type);
     EXPECT_EQ(stock_table(c.type)->rowCount(), c.table_rows) << c.type << " " << c.rows;
     EXPECT_EQ(status_text().toStdString(), line(c.pages, c.total).toStdString()) << c.type << " " << c.rows;
   }
@@ -74,13 +79,13 @@ TEST_F(StockListStatusLine, OnlyThePageOnScreenWritesTheBar) {
   seed_three_lists();
   for (const QString& type : kTypes) {
     bring_to_front(type);
-    win->statusBar()->clearMessage();
-    QSignalSpy spy(win->statusBar(), &QStatusBar::messageChanged);
-    win->_refresh_stock_status_lists();
+    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    QSignalSpy spy(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
+    testsupport::part<StockStatusScreen>(*win)._refresh_stock_status_lists();
     EXPECT_EQ(stock_lines(spy).join(" | ").toStdString(), line_of(type).toStdString());
     // A hidden page's own load keeps its line to itself.
     for (const QString& other : kTypes)
-      if (other != type) win->_update_generic_stock_list(other);
+      if (other != type) testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list(other);
     EXPECT_EQ(status_text().toStdString(), line_of(type).toStdString());
   }
 }
@@ -90,17 +95,17 @@ TEST_F(StockListStatusLine, ASwitchOfTabsShowsTheLineOfThePageOnScreen) {
   bring_to_front("Product");  // the main tab's switch refreshes all three lists
   EXPECT_EQ(status_text().toStdString(), line_of("Product").toStdString());
   for (const QString type : {"Scrap", "Ziynet", "Product", "Ziynet"}) {
-    win->statusBar()->showMessage("Başka bir ileti");
-    QSignalSpy spy(win->statusBar(), &QStatusBar::messageChanged);
+    testsupport::part<QMainWindow>(*win).statusBar()->showMessage("Başka bir ileti");
+    QSignalSpy spy(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
     bring_to_front(type);  // the stock tabs alone: no refresh, the page's line from its last load
     EXPECT_EQ(stock_lines(spy).join(" | ").toStdString(), line_of(type).toStdString());
     EXPECT_EQ(status_text().toStdString(), line_of(type).toStdString());
   }
 
   // Away and back on the coins: the page's line at once, then as its refresh counts it anew.
-  win->tabs->setCurrentIndex(0);
+  testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
   add_stock("Ziynet", "Çeyrek", 1, 0, 10, depot);
-  QSignalSpy spy(win->statusBar(), &QStatusBar::messageChanged);
+  QSignalSpy spy(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
   bring_to_front("Ziynet");
   ASSERT_TRUE(QTest::qWaitFor([this] { return status_text() == line(1, 5); }, 10000)) << status_text().toStdString();
   for (const QString& seen : stock_lines(spy))
@@ -112,11 +117,11 @@ TEST_F(StockListStatusLine, TheWindowStartsOnTheLineOfThePageOnScreen) {
   for (const QString& type : kTypes) {
     win.reset();
     win = open_window();
-    ASSERT_TRUE(win->_startup_phase);
-    QSignalSpy spy(win->statusBar(), &QStatusBar::messageChanged);
-    win->show();
-    win->_open_stocks_subtab_by_object_name(QStringLiteral("stock_status_") + type);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
+    ASSERT_TRUE(testsupport::part<AppContext>(*win)._startup_phase);
+    QSignalSpy spy(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
+    testsupport::part<QMainWindow>(*win).show();
+    testsupport::open_stocks_subtab(*win, QStringLiteral("stock_status_") + type);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
     const QStringList seen = stock_lines(spy);
     ASSERT_FALSE(seen.isEmpty()) << type.toStdString();
     for (const QString& text : seen) EXPECT_EQ(text.toStdString(), line_of(type).toStdString());

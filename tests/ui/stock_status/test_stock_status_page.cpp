@@ -8,12 +8,17 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 
 #include "core/json_writer.h"
 #include "stock_status_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/stock_status/stock_status_screen.h"
+#include "ui/stock_status/stock_status_widgets.h"
 #include "ui/window/ui_builder.h"
 
 namespace {
@@ -60,20 +65,20 @@ class StockStatusPage : public StockStatusTest {
 const QStringList kTypes{"Product", "Scrap", "Ziynet"};
 
 TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
-  win->lang.insert("product_type", "Ürün Türü");
-  win->lang.insert("scrap", "Hurda");
-  win->lang.insert("quantity", "Miktar");
-  win->lang.insert("total_value", "Toplam Değer");
-  ASSERT_FALSE(win->lang.contains("average_purchase_short"));
-  win->lang.insert("average_purchase", "Ort. Alış");
-  win->display_currency = "USD";
+  testsupport::part<AppContext>(*win).lang.insert("product_type", "Ürün Türü");
+  testsupport::part<AppContext>(*win).lang.insert("scrap", "Hurda");
+  testsupport::part<AppContext>(*win).lang.insert("quantity", "Miktar");
+  testsupport::part<AppContext>(*win).lang.insert("total_value", "Toplam Değer");
+  ASSERT_FALSE(testsupport::part<AppContext>(*win).lang.contains("average_purchase_short"));
+  testsupport::part<AppContext>(*win).lang.insert("average_purchase", "Ort. Alış");
+  testsupport::part<AppContext>(*win).display_currency = "USD";
   const QStringList common{"depot_filter_combo", "stock_table", "update_price_btn", "delete_stock_btn",
                            "movement_table", "movement_depot_filter", "movement_date_filter",
                            "movement_date_filter_enabled", "total_stock_value_label", "status_line"};
   for (const bool boss : {false, true}) {
-    win->is_boss_mode = boss;
+    testsupport::part<AppContext>(*win).is_boss_mode = boss;
     for (const QString& type : kTypes) {
-      std::unique_ptr<QWidget> page(win->ui_builder->create_stock_status_subtab(type));
+      std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_stock_status_subtab(type));
       const bool product = type == "Product";
       QStringList keys = common;
       if (product) keys << "type_filter_combo" << "sold_barcodes_table" << "sold_depot_filter";
@@ -112,7 +117,7 @@ TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
       int groups = 0;
       for (auto* box : page->findChildren<QGroupBox*>()) groups += box->title() == "Daily Sold Barcodes";
       EXPECT_EQ(groups, product ? 1 : 0);
-      EXPECT_EQ(win->stock_widgets[type].contains("type_filter_combo"), product);
+      EXPECT_EQ(testsupport::stock_widgets(*win)[type].contains("type_filter_combo"), product);
     }
   }
 }
@@ -121,8 +126,8 @@ TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheLogFillsWhenShown) 
   add_stock("Product", "Yüzük", 1, 0, 10, depot);
   add_log("2024-03-05 14:30:00", "Product", "Yüzük", depot, "");
   sell("B1", QDate::currentDate().toString("dd.MM.yyyy") + " 10:00", depot, "Ali", "Nakit");
-  win->statusBar()->clearMessage();
-  std::unique_ptr<QWidget> page(win->ui_builder->create_stock_status_subtab("Product"));
+  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_stock_status_subtab("Product"));
   EXPECT_EQ(stock_table("Product")->rowCount(), 0);
   EXPECT_EQ(widget<QTableWidget>("Product", "sold_barcodes_table")->rowCount(), 0);
   EXPECT_EQ(log_model("Product")->rowCount(), 0);
@@ -147,7 +152,7 @@ TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheLogFillsWhenShown) 
 
 TEST_F(StockStatusPage, ButtonsFollowTheSelection) {
   add_stock("Scrap", "Hurda", 1, 5, 10, depot);
-  win->_update_generic_stock_list("Scrap");
+  testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Scrap");
   QTableWidget* table = stock_table("Scrap");
   auto* price = widget<QPushButton>("Scrap", "update_price_btn");
   auto* remove = widget<QPushButton>("Scrap", "delete_stock_btn");
@@ -167,7 +172,7 @@ TEST_F(StockStatusPage, DateFilterFollowsItsBoxAndReloads) {
   add_log("2024-03-05 14:30:00", "Scrap", "dün", depot, "");
   add_log(QDateTime(QDate::currentDate(), QTime(9, 0)).toString("yyyy-MM-dd HH:mm:ss"), "Scrap", "bugün", "", depot);
   add_log(QVariant(), "Scrap", "tarihsiz", depot, "");
-  win->_update_stock_movement_table("Scrap");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_movement_table("Scrap");
   EXPECT_EQ(log_products("Scrap"), (QStringList{"bugün", "dün", "tarihsiz"}));
   auto* box = widget<QCheckBox>("Scrap", "movement_date_filter_enabled");
   auto* date = widget<QDateEdit>("Scrap", "movement_date_filter");
@@ -183,12 +188,12 @@ TEST_F(StockStatusPage, DateFilterFollowsItsBoxAndReloads) {
 }
 
 TEST_F(StockStatusPage, MovementLogRowsAndDepot) {
-  win->depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
+  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
   add_log("2024-03-05 14:30:00", "Product", "giden", depot, "Vitrin", 1234.5);
   add_log("2024-03-06 09:00:00", "Product", "gelen", "Vitrin", depot, 2);
   add_log("2024-03-07 09:00:00", "Product", "başka", "Vitrin", "Kasa");
   add_log("2024-03-08 09:00:00", "Ziynet", "çeyrek", depot, "");
-  win->_update_stock_movement_table("Product");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_movement_table("Product");
   QAbstractItemModel* model = log_model("Product");
   ASSERT_EQ(model->rowCount(), 3);
   EXPECT_EQ(model_row(model, 2), (QStringList{"05.03.2024 14:30", "giden", "Transfer", "1,234.500", depot, "Vitrin", "Ayşe"}));
@@ -199,13 +204,13 @@ TEST_F(StockStatusPage, MovementLogRowsAndDepot) {
   // The server matches without case and trailing blanks; the log keeps the exact matches only.
   add_log("2024-03-09 09:00:00", "product", "küçük harf", depot, "");
   add_log("2024-03-09 10:00:00", "Product", "boşluklu depo", depot + " ", "");
-  win->_update_stock_movement_table("Product");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_movement_table("Product");
   EXPECT_EQ(log_products("Product"), (QStringList{"gelen", "giden"}));
 }
 
 TEST_F(StockStatusPage, LogNeedsNoLimitAndFillsTheViewInBatches) {
   for (int i = 0; i < 1200; ++i) add_log(QVariant(), "Scrap", QStringLiteral("p%1").arg(i), depot, "");
-  win->_update_stock_movement_table("Scrap");
+  testsupport::part<StockStatusScreen>(*win)._update_stock_movement_table("Scrap");
   QAbstractItemModel* model = log_model("Scrap");
   EXPECT_LT(model->rowCount(), 1200);
   const QStringList all = log_products("Scrap");
@@ -214,21 +219,21 @@ TEST_F(StockStatusPage, LogNeedsNoLimitAndFillsTheViewInBatches) {
 }
 
 TEST_F(StockStatusPage, SoldBarcodesOfADay) {
-  win->depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
+  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
   sell("B1", "05.03.2024 09:15", depot, "Ali", "Nakit");
   sell("B2", "05.03.2024 14:30", "Vitrin", "", "");
   sell("B3", "06.03.2024 10:00", depot, "Veli", "Kart");
   auto* table = widget<QTableWidget>("Product", "sold_barcodes_table");
   QComboBox* depots = widget<QComboBox>("Product", "sold_depot_filter");
   depots->addItem("Vitrin", "Vitrin");
-  win->sold_barcode_date_edit->setDate(QDate(2024, 3, 5));  // reloads by itself
+  testsupport::part<StockStatusWidgets>(*win).sold_barcode_date_edit->setDate(QDate(2024, 3, 5));  // reloads by itself
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(row_texts(table, 0), (QStringList{"14:30", "B2", "Bilezik", "", ""}));
   EXPECT_EQ(row_texts(table, 1), (QStringList{"09:15", "B1", "Bilezik", "Ali", "Nakit"}));
   depots->setCurrentIndex(depots->findData(depot));
   ASSERT_EQ(table->rowCount(), 1);
   EXPECT_EQ(table->item(0, 1)->text(), "B1");
-  win->sold_barcode_date_edit->setDate(QDate(2024, 3, 7));
+  testsupport::part<StockStatusWidgets>(*win).sold_barcode_date_edit->setDate(QDate(2024, 3, 7));
   EXPECT_EQ(table->rowCount(), 0);
   EXPECT_TRUE(prompts_->calls().isEmpty());
 }

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <QTest>
 
@@ -15,7 +16,9 @@
 #include "modules/tax/tax_managers.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/taxes/taxes_widgets.h"
 
 namespace taxtest {
 
@@ -27,19 +30,19 @@ class TaxesPageTest : public testsupport::WindowTest {
     win = open_window();
     QElapsedTimer opened;
     opened.start();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
     // The taxes page fills itself 100 ms after it is built, which may come after the load: that
     // read must be over before a test swaps the tables or takes the table away.
     ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened.elapsed() > 110; }, 1000));
     QCoreApplication::processEvents();
-    definitions = new QTableWidget(0, 3, win.get());
+    definitions = new QTableWidget(0, 3, &testsupport::part<QMainWindow>(*win));
     definitions->setSelectionBehavior(QAbstractItemView::SelectRows);
     definitions->setSelectionMode(QAbstractItemView::SingleSelection);
     definitions->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ledger = new QTableWidget(0, 7, win.get());
+    ledger = new QTableWidget(0, 7, &testsupport::part<QMainWindow>(*win));
     ledger->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    win->tax_definitions_table = definitions;
-    win->tax_ledger_table = ledger;
+    testsupport::part<TaxesWidgets>(*win).tax_definitions_table = definitions;
+    testsupport::part<TaxesWidgets>(*win).tax_ledger_table = ledger;
   }
   void TearDown() override {
     win.reset();
@@ -50,7 +53,7 @@ class TaxesPageTest : public testsupport::WindowTest {
   core::db::TaxDefinition add_tax(const QString& name, double rate, const QString& type, bool active = true,
                                   const std::optional<QString>& country = QStringLiteral("TR")) {
     core::db::TaxDefinition tax{.name = name, .rate = rate, .type = type, .country = country, .active = active};
-    win->tax_definition_manager->add_item(tax);
+    testsupport::part<AppContext>(*win).tax_definition_manager->add_item(tax);
     return tax;
   }
   int count(const QString& from_where) {
@@ -69,7 +72,7 @@ class TaxesPageTest : public testsupport::WindowTest {
   }
   testsupport::ScriptedPrompts& prompts() { return *prompts_; }
 
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
   QTableWidget* definitions = nullptr;
   QTableWidget* ledger = nullptr;
 

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -16,8 +17,11 @@
 
 #include "modules/cash/currency_manager.h"
 #include "modules/tax/tax_managers.h"
+#include "support/window_parts.h"
 #include "tests/ui/counter/counter_fixture.h"
+#include "ui/context/app_context.h"
 #include "ui/counter/counter_page.h"
+#include "ui/counter/counter_screen.h"
 #include "ui/taxes/tax_selection_dialog.h"
 
 namespace {
@@ -117,11 +121,13 @@ class CounterTaxChoice : public CounterTest {
   TabState state(const QString& type, const QString& dir) {
     return {box(type, dir)->isChecked(), info(type, dir)->text(), choice(type, dir)};
   }
-  QString money(double amount) { return win->currency_manager->format_currency(amount, QStringLiteral("TRY")); }
+  QString money(double amount) {
+    return testsupport::part<AppContext>(*win).currency_manager->format_currency(amount, QStringLiteral("TRY"));
+  }
 
   TaxDefinition add_tax(const QString& name, double rate, const QString& type, bool active = true) {
     TaxDefinition tax{.name = name, .rate = rate, .type = type, .active = active};
-    win->tax_definition_manager->add_item(tax);
+    testsupport::part<AppContext>(*win).tax_definition_manager->add_item(tax);
     return tax;
   }
   // Clicks the box while `act` handles the selection dialog; gives back the dialog's entries.
@@ -181,7 +187,7 @@ TEST_F(CounterTaxChoice, WithoutDefinitionsTheRealBoxWarnsAndStaysUnticked) {
   EXPECT_EQ(warning.title, "Uyarı");
   EXPECT_EQ(warning.text, "No tax definition found. Add one from Settings > Taxes.");
   EXPECT_EQ(warning.options, QStringList{"OK"});
-  EXPECT_EQ(warning.parent, win.get());
+  EXPECT_EQ(warning.parent, &testsupport::part<QMainWindow>(*win));
   EXPECT_EQ(state("Product", "Sale"), (TabState{false, "Selected: None", {}}));
   EXPECT_EQ(total("Product", "Sale")->text(), "unchanged") << "the total is not recomputed";
 }
@@ -205,7 +211,7 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
   for (const QString& type : kTypes)
     for (const QString& dir : kDirections) {
       cart(type, dir).push_back(coin_line("Kalem", 1, 1000.0, "TRY"));
-      win->fiyat_hesapla(type, dir);
+      testsupport::part<CounterScreen>(*win).fiyat_hesapla(type, dir);
     }
 
   struct Case {
@@ -229,7 +235,7 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
          EXPECT_EQ(state("Product", "Sale"), (TabState{true, "Selected: " + chosen.join(", "), records}));
          EXPECT_EQ(total("Product", "Sale")->text(), money(1350));
          show_page(box("Product", "Sale"));
-         save_shot(*win, "counter_two_taxes");
+         save_shot(testsupport::part<QMainWindow>(*win), "counter_two_taxes");
        }},
       {"Product", "Purchase", "OK with none ticked",
        [&] {
@@ -273,9 +279,9 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
       {"Ziynet", "Purchase", "rate kept after an edit",
        [&] {
          click_with_dialog("Ziynet", "Purchase", tick_and_ok({"KDV"}));
-         ASSERT_TRUE(win->tax_definition_manager->update_item(kdv.id, {{"rate", 25.0}}));
+         ASSERT_TRUE(testsupport::part<AppContext>(*win).tax_definition_manager->update_item(kdv.id, {{"rate", 25.0}}));
          EXPECT_EQ(choice("Ziynet", "Purchase"), QVariantList{kdv_record});
-         EXPECT_EQ(win->fiyat_hesapla("Ziynet", "Purchase"), 1200.0);
+         EXPECT_EQ(testsupport::part<CounterScreen>(*win).fiyat_hesapla("Ziynet", "Purchase"), 1200.0);
        }},
   };
   for (const Case& c : cases) {

@@ -9,8 +9,11 @@
 #include <functional>
 
 #include "core/records/data_manager.h"
+#include "support/window_parts.h"
 #include "taxes_fixture.h"
+#include "ui/context/app_context.h"
 #include "ui/taxes/tax_definition_editor_dialog.h"
+#include "ui/taxes/taxes_screen.h"
 
 namespace {
 
@@ -46,7 +49,7 @@ TEST_F(TaxesPage, DefinitionsTableShowsTypeAndShortestRate) {
   const auto kdv = add_tax("KDV", 18, "percent");
   add_tax("Damga", 0.5, "fixed");
   const auto odd = add_tax("Özel", 12.75, "kdv-like");
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   ASSERT_EQ(definitions->rowCount(), 3);
   EXPECT_EQ(row_texts(definitions, row_of("KDV")), (QStringList{"KDV", "Yüzde", "18.0"}));
   EXPECT_EQ(row_texts(definitions, row_of("Damga")), (QStringList{"Damga", "Sabit", "0.5"}));
@@ -60,7 +63,7 @@ TEST_F(TaxesPage, DefinitionsTableShowsTypeAndShortestRate) {
     opened_index = e.type_combo->currentIndex();
     e.accept();
   });
-  win->_edit_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._edit_tax_definition();
   EXPECT_EQ(*title, "Edit Tax Definition");
   EXPECT_EQ(opened_index, 0);
   EXPECT_EQ(stored(odd.id).value("type").toString(), "percent");
@@ -68,7 +71,7 @@ TEST_F(TaxesPage, DefinitionsTableShowsTypeAndShortestRate) {
 }
 
 TEST_F(TaxesPage, AddWritesOnlyWhenAccepted) {
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   QString opened_name = "?";
   int opened_index = -1;
   double opened_rate = -1;
@@ -79,7 +82,7 @@ TEST_F(TaxesPage, AddWritesOnlyWhenAccepted) {
     e.name_edit->setText("Vazgeçilen");
     e.reject();
   });
-  win->_add_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._add_tax_definition();
   EXPECT_EQ(*title, "Tax Definition");
   EXPECT_EQ(opened_name, "");
   EXPECT_EQ(opened_index, 0);
@@ -93,7 +96,7 @@ TEST_F(TaxesPage, AddWritesOnlyWhenAccepted) {
     e.rate_spin->setValue(150);
     e.accept();
   });
-  win->_add_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._add_tax_definition();
   EXPECT_EQ(*title, "Tax Definition");
   const auto rows = db().fetch_all("SELECT name, type, rate, country, active FROM taxes WHERE profile_id = %s", {profile_id});
   ASSERT_EQ(rows.size(), 1);
@@ -122,7 +125,7 @@ TEST_F(TaxesPage, NamesAreTrimmedAndCutToTheColumn) {
       e.name_edit->setText(c.typed);
       e.accept();
     });
-    win->_add_tax_definition();
+    testsupport::part<TaxesScreen>(*win)._add_tax_definition();
     const auto rows = db().fetch_all("SELECT name FROM taxes");
     ASSERT_EQ(rows.size(), 1) << c.typed.size();
     EXPECT_EQ(rows[0].value("name").toString(), c.stored) << c.typed.size();
@@ -132,11 +135,11 @@ TEST_F(TaxesPage, NamesAreTrimmedAndCutToTheColumn) {
 
 TEST_F(TaxesPage, EditRewritesTheDefinition) {
   const auto stamp = add_tax("Damga", 50, "fixed");
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   EXPECT_EQ(row_texts(definitions, 0), (QStringList{"Damga", "Sabit", "50.0"}));
 
   // Without a selection nothing opens.
-  win->_edit_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._edit_tax_definition();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   select("Damga");
@@ -151,7 +154,7 @@ TEST_F(TaxesPage, EditRewritesTheDefinition) {
     e.rate_spin->setValue(75.25);
     e.accept();
   });
-  win->_edit_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._edit_tax_definition();
   EXPECT_EQ(*title, "Edit Tax Definition");
   EXPECT_EQ(opened_name, "Damga");
   EXPECT_EQ(opened_index, 1);
@@ -168,13 +171,13 @@ TEST_F(TaxesPage, EditRewritesTheDefinition) {
     e.rate_spin->setValue(1);
     e.reject();
   });
-  win->_edit_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._edit_tax_definition();
   EXPECT_EQ(stored(stamp.id).value("rate").toDouble(), 75.25);
 }
 
 TEST_F(TaxesPage, EditReactivatesAndSetsTheCountry) {
   const auto old = add_tax("Eski", 12.3456, "percent", false, std::nullopt);
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   select("Eski");
   double opened_rate = -1;
   on_editor([&](Editor& e) {
@@ -182,7 +185,7 @@ TEST_F(TaxesPage, EditReactivatesAndSetsTheCountry) {
     e.accept();
   });
   const qint64 last_event = db().fetch_one("SELECT COALESCE(MAX(id), 0) AS n FROM local_sync_queue")->value("n").toLongLong();
-  win->_edit_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._edit_tax_definition();
   EXPECT_EQ(opened_rate, 12.35) << "two decimals in the editor";
   const QVariantMap row = stored(old.id);
   EXPECT_EQ(row.value("active").toInt(), 1);
@@ -202,14 +205,14 @@ TEST_F(TaxesPage, EditReactivatesAndSetsTheCountry) {
 TEST_F(TaxesPage, DeleteAsksAndKeepsADefinitionAProfileNames) {
   const auto kdv = add_tax("KDV", 20, "percent");
   const auto otv = add_tax("ÖTV", 10, "percent");
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
 
-  win->_delete_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._delete_tax_definition();
   EXPECT_TRUE(prompts().calls().isEmpty()) << "no selection, no question";
 
   select("KDV");
   prompts().answer(1);  // No
-  win->_delete_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._delete_tax_definition();
   ASSERT_EQ(prompts().calls().size(), 1);
   EXPECT_EQ(prompts().calls()[0].icon, prompts::Icon::Question);
   EXPECT_EQ(prompts().calls()[0].title, "Sil");
@@ -225,7 +228,7 @@ TEST_F(TaxesPage, DeleteAsksAndKeepsADefinitionAProfileNames) {
       {core::db::new_record_id(), profile_id, tax_profile, kdv.id});
   select("KDV");
   prompts().answer(0);  // Yes
-  win->_delete_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._delete_tax_definition();
   EXPECT_EQ(prompts().calls().size(), 2) << "the refusal shows no box";
   EXPECT_EQ(count("taxes"), 2);
   EXPECT_EQ(definitions->rowCount(), 2);
@@ -233,7 +236,7 @@ TEST_F(TaxesPage, DeleteAsksAndKeepsADefinitionAProfileNames) {
 
   select("ÖTV");
   prompts().answer(0);
-  win->_delete_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._delete_tax_definition();
   EXPECT_EQ(count("taxes"), 1);
   EXPECT_EQ(count("local_sync_queue WHERE table_name = 'taxes' AND action_type = 'DELETE'"), 1);
   EXPECT_EQ(definitions->rowCount(), 1);
@@ -256,7 +259,7 @@ class TaxLedger : public TaxesPageTest {
 TEST_F(TaxLedger, ShowsTheFiftyNewestApplications) {
   const QDateTime first(QDate(2026, 1, 1), QTime(9, 0));
   for (int i = 0; i < 51; ++i) add_application(first.addSecs(i * 3600), QVariant(), i);
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   ASSERT_EQ(ledger->rowCount(), 50);
   EXPECT_EQ(ledger->item(0, 0)->text(), first.addSecs(50 * 3600).toString("dd.MM.yyyy HH:mm"));
   EXPECT_EQ(ledger->item(0, 6)->text(), "50");
@@ -283,7 +286,7 @@ TEST_F(TaxLedger, RowTexts) {
   const QDateTime base(QDate(2026, 3, 5), QTime(14, 7, 33));
   const int n = static_cast<int>(std::size(cases));
   for (int i = 0; i < n; ++i) add_application(base.addSecs(n - 1 - i), cases[i].snapshot, cases[i].grand_total);
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   ASSERT_EQ(ledger->rowCount(), n);
   for (int i = 0; i < n; ++i) {
     const QStringList texts = row_texts(ledger, i);
@@ -298,10 +301,10 @@ TEST_F(TaxLedger, RowTexts) {
 TEST_F(TaxLedger, AnUnreadableLedgerShowsEmptyWithoutABox) {
   add_tax("KDV", 20, "percent");
   add_application(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), QVariant(), 10);
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   ASSERT_EQ(ledger->rowCount(), 1);
   db().execute_non_query("RENAME TABLE tax_applications TO tax_applications_away");
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   db().execute_non_query("RENAME TABLE tax_applications_away TO tax_applications");
   EXPECT_EQ(ledger->rowCount(), 0);
   EXPECT_EQ(definitions->rowCount(), 1);
@@ -318,11 +321,11 @@ TEST_F(TaxLedger, BossViewListsAllDefinitionsAndTheFirstProfilesLedger) {
 
   core::db::AggregateDataManager boss(db(), {profile_id, branch_id}, {{profile_id, "Merkez"}, {branch_id, "Şube"}});
   tax::TaxDefinitionManager boss_taxes(boss);
-  auto* own_taxes = win->tax_definition_manager;
-  auto* own_data = win->data_manager;
-  win->tax_definition_manager = &boss_taxes;
-  win->data_manager = &boss;
-  win->_refresh_taxes_ui();
+  auto* own_taxes = testsupport::part<AppContext>(*win).tax_definition_manager;
+  auto* own_data = testsupport::part<AppContext>(*win).data_manager;
+  testsupport::part<AppContext>(*win).tax_definition_manager = &boss_taxes;
+  testsupport::part<AppContext>(*win).data_manager = &boss;
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   EXPECT_EQ(definitions->rowCount(), 2);
   EXPECT_GE(row_of("Şube Vergisi"), 0);
   ASSERT_EQ(ledger->rowCount(), 1);
@@ -333,27 +336,27 @@ TEST_F(TaxLedger, BossViewListsAllDefinitionsAndTheFirstProfilesLedger) {
     e.name_edit->setText("Yeni");
     e.accept();
   });
-  win->_add_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._add_tax_definition();
   ASSERT_EQ(prompts().calls().size(), 1);
   EXPECT_EQ(prompts().calls()[0].title, "Hata");
   EXPECT_EQ(prompts().calls()[0].text, QString::fromUtf8(core::db::ADD_REFUSAL));
   EXPECT_EQ(count("taxes"), 2);
   EXPECT_EQ(definitions->rowCount(), 2);
 
-  win->tax_definition_manager = own_taxes;
-  win->data_manager = own_data;
+  testsupport::part<AppContext>(*win).tax_definition_manager = own_taxes;
+  testsupport::part<AppContext>(*win).data_manager = own_data;
 }
 
 TEST_F(TaxesPage, FailedInsertAndReadShowTheErrorBoxAndLeaveThePage) {
   add_tax("KDV", 20, "percent");
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   db().execute_non_query("RENAME TABLE taxes TO taxes_away");
   on_editor([](Editor& e) {
     e.name_edit->setText("Yeni");
     e.accept();
   });
-  win->_add_tax_definition();
-  win->_refresh_taxes_ui();
+  testsupport::part<TaxesScreen>(*win)._add_tax_definition();
+  testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   db().execute_non_query("RENAME TABLE taxes_away TO taxes");
   ASSERT_EQ(prompts().calls().size(), 2);
   for (const auto& call : prompts().calls()) {

@@ -5,7 +5,9 @@
 #include "core/records/settings_manager.h"
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
+#include "ui/tools/tools_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCalendarWidget>
@@ -38,10 +40,10 @@ class AgendaTab : public WindowTest {
   void open() {
     win = open_window();
     // The start-up checks are over before a test goes on.
-    for (int i = 0; i < 200 && win->_startup_phase; ++i) QTest::qWait(20);
+    for (int i = 0; i < 200 && testsupport::part<AppContext>(*win)._startup_phase; ++i) QTest::qWait(20);
     QTest::qWait(200);
   }
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(AgendaTab, CalendarSpeaksTheWindowsLanguage) {
@@ -52,14 +54,15 @@ TEST_F(AgendaTab, CalendarSpeaksTheWindowsLanguage) {
   for (const Case& c : {Case{"TR", QLocale::Turkish}, Case{"EN", QLocale::English}}) {
     // The profile's own setting names the window's language.
     open();
-    win->settings_manager->set_setting("language", c.code);
+    testsupport::part<AppContext>(*win).settings_manager->set_setting("language", c.code);
     win.reset();
     open();
-    ASSERT_EQ(win->current_lang_code, QString::fromLatin1(c.code));
-    ASSERT_TRUE(win->calendar) << c.code;
-    win->calendar->setCurrentPage(2024, 5);
-    EXPECT_EQ(win->calendar->locale().language(), c.language) << c.code;
-    auto* month = win->calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_EQ(testsupport::part<AppContext>(*win).current_lang_code, QString::fromLatin1(c.code));
+    ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).calendar) << c.code;
+    testsupport::part<ToolsWidgets>(*win).calendar->setCurrentPage(2024, 5);
+    EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).calendar->locale().language(), c.language) << c.code;
+    auto* month = testsupport::part<ToolsWidgets>(*win).calendar->findChild<QToolButton*>(
+        QStringLiteral("qt_calendar_monthbutton"));
     ASSERT_NE(month, nullptr);
     EXPECT_EQ(month->text(), QLocale(c.language).standaloneMonthName(5)) << c.code;
     win.reset();
@@ -72,44 +75,46 @@ TEST_F(AgendaTab, ChosenDayFillsTheEditor) {
   store_row(record, QStringLiteral(R"({"html": "<p>Kasa sayımı <b>öğlen</b></p>", "is_reminder": true})"));
   store_row(number, QStringLiteral("42"));
   open();
-  ASSERT_TRUE(win->calendar && win->notes_text && win->agenda_reminder_checkbox);
+  ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).calendar && testsupport::part<ToolsWidgets>(*win).notes_text &&
+              testsupport::part<ToolsWidgets>(*win).agenda_reminder_checkbox);
 
-  win->calendar->setSelectedDate(record);
-  EXPECT_EQ(win->notes_text->toPlainText(), QStringLiteral("Kasa sayımı öğlen"));
-  EXPECT_TRUE(win->agenda_reminder_checkbox->isChecked());
+  testsupport::part<ToolsWidgets>(*win).calendar->setSelectedDate(record);
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText(), QStringLiteral("Kasa sayımı öğlen"));
+  EXPECT_TRUE(testsupport::part<ToolsWidgets>(*win).agenda_reminder_checkbox->isChecked());
 
-  win->calendar->setSelectedDate(plain);
-  EXPECT_EQ(win->notes_text->toPlainText(), QStringLiteral("eski düz not"));
-  EXPECT_FALSE(win->agenda_reminder_checkbox->isChecked());
+  testsupport::part<ToolsWidgets>(*win).calendar->setSelectedDate(plain);
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText(), QStringLiteral("eski düz not"));
+  EXPECT_FALSE(testsupport::part<ToolsWidgets>(*win).agenda_reminder_checkbox->isChecked());
 
   // An unreadable value is logged; the editor keeps the day before.
   LogLines log;
-  win->calendar->setSelectedDate(number);
+  testsupport::part<ToolsWidgets>(*win).calendar->setSelectedDate(number);
   EXPECT_EQ(log.count_containing(QStringLiteral("Ajanda notu yüklenirken hata: ")), 1);
-  EXPECT_EQ(win->notes_text->toPlainText(), QStringLiteral("eski düz not"));
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText(), QStringLiteral("eski düz not"));
 
-  win->agenda_reminder_checkbox->setChecked(true);
-  win->calendar->setSelectedDate(none);
-  EXPECT_TRUE(win->notes_text->toPlainText().isEmpty());
-  EXPECT_FALSE(win->agenda_reminder_checkbox->isChecked());
+  testsupport::part<ToolsWidgets>(*win).agenda_reminder_checkbox->setChecked(true);
+  testsupport::part<ToolsWidgets>(*win).calendar->setSelectedDate(none);
+  EXPECT_TRUE(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText().isEmpty());
+  EXPECT_FALSE(testsupport::part<ToolsWidgets>(*win).agenda_reminder_checkbox->isChecked());
 }
 
 TEST_F(AgendaTab, TodaysNoteShowsShortlyAfterBuildingAndTheSizeToolStartsQuietly) {
   store_row(QDate::currentDate(), QStringLiteral(R"({"html": "<p>Bugün altın teslimi</p>", "is_reminder": false})"));
   open();
-  EXPECT_EQ(win->notes_text->toPlainText(), QStringLiteral("Bugün altın teslimi"));
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText(), QStringLiteral("Bugün altın teslimi"));
 
   // Building the page again: a size change while building would reach the editor already there.
-  QPointer<QTextEdit> earlier = win->notes_text;
+  QPointer<QTextEdit> earlier = testsupport::part<ToolsWidgets>(*win).notes_text;
   earlier->setFontPointSize(20);
-  std::unique_ptr<QWidget> page(win->ui_builder->create_agenda_tab());
+  std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_agenda_tab());
   EXPECT_EQ(earlier->fontPointSize(), 20);
-  EXPECT_EQ(win->font_size_combo->currentText(), QStringLiteral("12"));
-  EXPECT_EQ(win->notes_text->fontPointSize(), 12);
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).font_size_combo->currentText(), QStringLiteral("12"));
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).notes_text->fontPointSize(), 12);
   // The day's note comes with the timer, not at once.
-  EXPECT_TRUE(win->notes_text->toPlainText().isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !win->notes_text->toPlainText().isEmpty(); }, 10000));
-  EXPECT_EQ(win->notes_text->toPlainText(), QStringLiteral("Bugün altın teslimi"));
+  EXPECT_TRUE(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText().isEmpty(); }, 10000));
+  EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText(), QStringLiteral("Bugün altın teslimi"));
 
   page->resize(900, 520);
   page->show();

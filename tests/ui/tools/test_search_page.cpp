@@ -8,14 +8,19 @@
 #include "modules/crm/person_manager.h"
 #include "modules/services/repair_manager.h"
 #include "modules/stock/product_definition_manager.h"
-#include "support/scripted_prompts.h"
 #include "support/screenshot.h"
+#include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 #include "tests/ui/tools/search_clicks.h"
+#include "ui/context/app_context.h"
+#include "ui/settings/settings_widgets.h"
 #include "ui/tools/search_results_model.h"
-#include "ui/window/main_window.h"
+#include "ui/tools/tools_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -37,55 +42,57 @@ class SearchPage : public WindowTest {
   }
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    for (int i = 0; i < 200 && win->_startup_phase; ++i) QTest::qWait(20);
-    ASSERT_TRUE(win->search_input);
-    ASSERT_TRUE(win->search_results_table);
+    for (int i = 0; i < 200 && testsupport::part<AppContext>(*win)._startup_phase; ++i) QTest::qWait(20);
+    ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_input);
+    ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_results_table);
   }
   void seed() {
     core::db::Person person;
     person.full_name = QStringLiteral("Ayşe Demir");
     person.phone_number = QStringLiteral("555 12 34");
-    win->person_manager->add_item(person);
+    testsupport::part<AppContext>(*win).person_manager->add_item(person);
     core::db::Person no_phone;
     no_phone.full_name = QStringLiteral("Ayhan Kaya");
-    win->person_manager->add_item(no_phone);
+    testsupport::part<AppContext>(*win).person_manager->add_item(no_phone);
     core::db::ProductDefinition bracelet;
     bracelet.product_name = QStringLiteral("Burma Bilezik");
     bracelet.barcode = QStringLiteral("AB12");
-    win->product_manager->add_item(bracelet);
+    testsupport::part<AppContext>(*win).product_manager->add_item(bracelet);
     core::db::ProductDefinition old_ring;
     old_ring.product_name = QStringLiteral("Eski Yüzük");
     old_ring.is_active = false;
-    win->product_manager->add_item(old_ring);
+    testsupport::part<AppContext>(*win).product_manager->add_item(old_ring);
     core::db::ProductDefinition scrap;
     scrap.product_name = QStringLiteral("Kırık Hurda");
     scrap.stock_type = QStringLiteral("Scrap");
     scrap.karat_purity = QStringLiteral("14");
-    win->scrap_manager->add_item(scrap);
+    testsupport::part<AppContext>(*win).scrap_manager->add_item(scrap);
     core::db::ProductDefinition coin;
     coin.product_name = QStringLiteral("Çeyrek Altın");
     coin.stock_type = QStringLiteral("Ziynet");
     coin.karat_purity = QStringLiteral("22");
-    win->ziynet_manager->add_item(coin);
+    testsupport::part<AppContext>(*win).ziynet_manager->add_item(coin);
     core::db::RepairRecord repair;
     repair.customer_full_name = QStringLiteral("Ayşe Demir");
     repair.product_description = QStringLiteral("Kolye zinciri");
     repair.receipt_date = QStringLiteral("01.05.2024");
-    win->repair_manager->add_item(repair);
+    testsupport::part<AppContext>(*win).repair_manager->add_item(repair);
     core::db::DebtRecord debt;
     debt.record_type = QStringLiteral("Receivable");
     debt.person_full_name = QStringLiteral("Ayşe Demir");
     debt.debt_type = QStringLiteral("Cash");
     debt.transaction_date = QStringLiteral("01.05.2024");
     debt.description = QStringLiteral("Taksit");
-    win->debt_manager->add_item(debt);
+    testsupport::part<AppContext>(*win).debt_manager->add_item(debt);
   }
   // Types the text and presses Enter.
   void search(const QString& text) {
-    win->search_input->setText(text);
-    QTest::keyClick(win->search_input, Qt::Key_Return);
+    testsupport::part<ToolsWidgets>(*win).search_input->setText(text);
+    QTest::keyClick(testsupport::part<ToolsWidgets>(*win).search_input, Qt::Key_Return);
   }
-  utils::SearchResultsModel* model() const { return utils::search_results_model(win->search_results_table); }
+  utils::SearchResultsModel* model() const {
+    return utils::search_results_model(testsupport::part<ToolsWidgets>(*win).search_results_table);
+  }
   // "type text | name | details" of every row.
   QStringList rows() const {
     utils::SearchResultsModel* m = model();
@@ -108,8 +115,8 @@ class SearchPage : public WindowTest {
       if (all[r].section(QStringLiteral(" | "), 1, 1) == label) return r;
     return -1;
   }
-  QString lang(const char* key) const { return win->lang[QString::fromLatin1(key)]; }
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  QString lang(const char* key) const { return testsupport::part<AppContext>(*win).lang[QString::fromLatin1(key)]; }
+  testsupport::OwnedWindow win;
 };
 
 TEST_F(SearchPage, ScreensFoundByTheirNames) {
@@ -174,7 +181,8 @@ TEST_F(SearchPage, RecordsFoundInGroupOrderWithPhonesAndBarcodesAsStored) {
 TEST_F(SearchPage, LettersTheServerComparesOtherwiseAreFound) {
   open();
   const QStringList names{"\u212Aemal Usta", "İpek Kuyum", "STRAẞE Altın", "Işık Döviz", "100%_Saf"};
-  for (const QString& name : names) win->person_manager->add_item(core::db::Person{.full_name = name});
+  for (const QString& name : names)
+    testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = name});
   struct Case {
     const char* text;
     QStringList names;
@@ -197,9 +205,11 @@ TEST_F(SearchPage, LettersTheServerComparesOtherwiseAreFound) {
 TEST_F(SearchPage, AGroupListsAHundredHitsAndSaysThereAreMore) {
   open();
   for (int i = 0; i < 101; ++i) {
-    win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Gökçe %1").arg(i)});
+    testsupport::part<AppContext>(*win).person_manager->add_item(
+        core::db::Person{.full_name = QStringLiteral("Gökçe %1").arg(i)});
     if (i < 100)
-      win->person_manager->add_item(core::db::Person{.full_name = QStringLiteral("Kaya %1").arg(i)});
+      testsupport::part<AppContext>(*win).person_manager->add_item(
+          core::db::Person{.full_name = QStringLiteral("Kaya %1").arg(i)});
   }
   search(QStringLiteral("gök"));
   const QStringList found = rows();
@@ -212,42 +222,46 @@ TEST_F(SearchPage, AGroupListsAHundredHitsAndSaysThereAreMore) {
 
 TEST_F(SearchPage, ScreenButtonsShowTheirScreens) {
   open();
-  win->show();
+  testsupport::part<QMainWindow>(*win).show();
   struct Case {
     const char* label;
     const char* page;
   };
   for (const Case& c : {Case{"Raporlama", "report_tab"}, Case{"Hesap Makinesi", "calculator_tab"}}) {
-    win->tabs->setCurrentIndex(0);
+    testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
     search(QString::fromUtf8(c.label));
     const int row = row_named(QString::fromUtf8(c.label));
     ASSERT_GE(row, 0) << c.label;
-    searchtest::click_go(win->search_results_table, row);
-    auto* tools = qobject_cast<QTabWidget*>(win->tools_tab_widget.data());
+    searchtest::click_go(testsupport::part<ToolsWidgets>(*win).search_results_table, row);
+    auto* tools = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).tools_tab_widget.data());
     ASSERT_NE(tools, nullptr);
-    EXPECT_EQ(win->tabs->currentWidget(), tools) << c.label;
+    EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentWidget(), tools) << c.label;
     EXPECT_EQ(tools->currentWidget()->objectName(), QString::fromLatin1(c.page)) << c.label;
   }
   search(QStringLiteral("Ayarlar"));
-  searchtest::click_go(win->search_results_table, row_named(QStringLiteral("Ayarlar")));
-  EXPECT_EQ(win->tabs->currentWidget(), win->settings_category_widget.data());
+  searchtest::click_go(testsupport::part<ToolsWidgets>(*win).search_results_table,
+                       row_named(QStringLiteral("Ayarlar")));
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentWidget(),
+            testsupport::part<SettingsWidgets>(*win).settings_category_widget.data());
   search(QStringLiteral("Genel Durum"));
-  searchtest::click_go(win->search_results_table, row_named(QStringLiteral("Genel Durum / Özet")));
-  EXPECT_EQ(win->tabs->currentWidget(), win->dashboard_tab_widget.data());
+  searchtest::click_go(testsupport::part<ToolsWidgets>(*win).search_results_table,
+                       row_named(QStringLiteral("Genel Durum / Özet")));
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentWidget(),
+            testsupport::part<ShellWidgets>(*win).dashboard_tab_widget.data());
 }
 
 TEST_F(SearchPage, AScreenTheUserMayNotOpenIsListedButGoesNowhere) {
   open(employee_user(QStringLiteral("Can"), {QStringLiteral("perm_search"), QStringLiteral("perm_calculator")}));
-  win->show();
+  testsupport::part<QMainWindow>(*win).show();
   search(QStringLiteral("Raporlama"));
   ASSERT_EQ(screens(rows()), QStringList{QStringLiteral("Raporlama")});
   EXPECT_EQ(model()->index(0, 0).data(Qt::UserRole).toMap().value("main_idx"), QVariant(-1));
-  searchtest::bring_to_front(win->search_results_table);
-  auto* tools = qobject_cast<QTabWidget*>(win->tools_tab_widget.data());
-  const int main_before = win->tabs->currentIndex();
+  searchtest::bring_to_front(testsupport::part<ToolsWidgets>(*win).search_results_table);
+  auto* tools = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).tools_tab_widget.data());
+  const int main_before = testsupport::part<ShellWidgets>(*win).tabs->currentIndex();
   const int sub_before = tools->currentIndex();
-  searchtest::click_go(win->search_results_table, 0);
-  EXPECT_EQ(win->tabs->currentIndex(), main_before);
+  searchtest::click_go(testsupport::part<ToolsWidgets>(*win).search_results_table, 0);
+  EXPECT_EQ(testsupport::part<ShellWidgets>(*win).tabs->currentIndex(), main_before);
   EXPECT_EQ(tools->currentIndex(), sub_before);
 }
 
@@ -266,22 +280,22 @@ TEST_F(SearchPage, AFailingReadKeepsTheRowsFoundAndSaysSo) {
 
 TEST_F(SearchPage, TabGoesFromTheTermToTheButtonToTheList) {
   open();
-  QWidget* button = win->search_input->nextInFocusChain();
+  QWidget* button = testsupport::part<ToolsWidgets>(*win).search_input->nextInFocusChain();
   auto* search_btn = qobject_cast<QPushButton*>(button);
   ASSERT_NE(search_btn, nullptr);
   EXPECT_EQ(search_btn->text(), lang("search"));
-  EXPECT_EQ(search_btn->nextInFocusChain(), win->search_results_table.data());
+  EXPECT_EQ(search_btn->nextInFocusChain(), testsupport::part<ToolsWidgets>(*win).search_results_table.data());
 }
 
 TEST_F(SearchPage, Screenshot) {
   open();
   seed();
-  win->resize(1024, 768);
-  win->show();
+  testsupport::part<QMainWindow>(*win).resize(1024, 768);
+  testsupport::part<QMainWindow>(*win).show();
   search(QStringLiteral("ay"));
-  searchtest::bring_to_front(win->search_results_table);
+  searchtest::bring_to_front(testsupport::part<ToolsWidgets>(*win).search_results_table);
   QTest::qWait(50);
-  testsupport::save_screenshot(win.get(), QStringLiteral("search-results.png"));
+  testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("search-results.png"));
   EXPECT_GT(rows().size(), 3);
 }
 

@@ -6,6 +6,8 @@
 #include "zakat_fixture.h"
 
 #include "core/config.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -82,9 +84,12 @@ TEST(ZakatRules, ZakatYearOnTheClock) {
 
 TEST_F(ZakatTest, ShopReportValuesStockMoneyAndDebts) {
   open();
-  define(win->product_manager, QStringLiteral("Bilezik"), QStringLiteral("Altın"), QStringLiteral("22 Ayar"));
-  define(win->product_manager, QStringLiteral("Gümüş Kolye"), QStringLiteral("Gümüş"), QStringLiteral("925"));
-  define(win->ziynet_manager, QStringLiteral("Ata Lira"), QStringLiteral("Altın"), QStringLiteral("22"), 7.5);
+  define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Bilezik"), QStringLiteral("Altın"),
+         QStringLiteral("22 Ayar"));
+  define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Gümüş Kolye"), QStringLiteral("Gümüş"),
+         QStringLiteral("925"));
+  define(testsupport::part<AppContext>(*win).ziynet_manager, QStringLiteral("Ata Lira"), QStringLiteral("Altın"),
+         QStringLiteral("22"), 7.5);
   add_stock(QStringLiteral("Product"), QStringLiteral("Bilezik"), 1, 10);
   add_stock(QStringLiteral("Product"), QStringLiteral("Gümüş Kolye"), 1, 100);
   add_stock(QStringLiteral("Product"), QStringLiteral("Tanımsız Yüzük"), 2);  // no weight: 2 counts as grams
@@ -242,7 +247,8 @@ TEST_F(ZakatTest, NoVerdictWithoutPrices) {
     set_rates(c.rates);
     open();
     if (c.silver_stock) {
-      define(win->product_manager, QStringLiteral("Gümüş Kolye"), QStringLiteral("Gümüş"), QStringLiteral("925"));
+      define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Gümüş Kolye"),
+             QStringLiteral("Gümüş"), QStringLiteral("925"));
       add_stock(QStringLiteral("Product"), QStringLiteral("Gümüş Kolye"), 1, 100);
     } else {
       add_debt(QStringLiteral("Payable"), QStringLiteral("Euro Toptan"), QStringLiteral("Cash"), 20, 0,

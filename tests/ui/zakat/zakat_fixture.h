@@ -15,8 +15,9 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
+#include "ui/context/app_context.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/window/main_window.h"
 #include "ui/zakat/zakat_screen.h"
 
 #include <QBrush>
@@ -75,7 +76,8 @@ class ZakatTest : public testsupport::WindowTest {
     win = open_window(user);
     QElapsedTimer wait;
     wait.start();
-    while (win->_startup_phase && wait.elapsed() < 10000) QCoreApplication::processEvents();
+    while (testsupport::part<AppContext>(*win)._startup_phase && wait.elapsed() < 10000)
+      QCoreApplication::processEvents();
   }
 
   QString depot_id() {
@@ -101,7 +103,7 @@ class ZakatTest : public testsupport::WindowTest {
   }
   // Income for a positive amount, Expense for a negative one, on the profile's cash account.
   void add_balance(double amount, const QString& currency) {
-    const QString account = win->cash_managers->firstKey();
+    const QString account = testsupport::part<AppContext>(*win).cash_managers->firstKey();
     db().execute_non_query(
         QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
                        "transaction_type, amount, currency, base_amount, description, created_at) "
@@ -125,11 +127,13 @@ class ZakatTest : public testsupport::WindowTest {
       debt.product_type = QStringLiteral("Bilezik");
       debt.product_quantity = 3;
     }
-    win->debt_manager->add_item(debt);
+    testsupport::part<AppContext>(*win).debt_manager->add_item(debt);
   }
 
-  ZakatScreen& screen() { return *ZakatScreen::of(*win); }
-  zakat::ZakatCalculator& calc() { return *qobject_cast<zakat::ZakatCalculator*>(win->zakat_calculator); }
+  ZakatScreen& screen() { return *ZakatScreen::of(testsupport::part<AppContext>(*win)); }
+  zakat::ZakatCalculator& calc() {
+    return *qobject_cast<zakat::ZakatCalculator*>(&testsupport::part<zakat::ZakatCalculator>(*win));
+  }
   reports::ReportTableModel& table_model() {
     return *qobject_cast<reports::ReportTableModel*>(screen().zakat_table->model());
   }
@@ -152,7 +156,7 @@ class ZakatTest : public testsupport::WindowTest {
   static QString card_style(QFrame* card) { return card->findChild<QLabel*>("cardValue")->styleSheet(); }
 
   testsupport::ScriptedPrompts prompts;
-  std::unique_ptr<ZivazezEdovaRaz> win;
+  testsupport::OwnedWindow win;
 
  private:
   std::unique_ptr<cloud_standin::LoopbackServer> rates_server_;

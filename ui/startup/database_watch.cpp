@@ -1,4 +1,4 @@
-#include "ui/window/database_watch.h"
+#include "ui/startup/database_watch.h"
 
 #include "core/database/db_adapters.h"
 #include "core/database/server_supervisor.h"

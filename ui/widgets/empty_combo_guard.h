@@ -19,3 +19,12 @@ class _Guard : public QObject {
   QComboBox* combo_;
   std::function<void()> on_empty_;
 };
+
+namespace ui_widgets {
+
+// True when an item's text is not blank; the edit text does not count.
+bool combo_has_real_items(const QComboBox* combo);
+// A press on the combo box while it has no real item runs `on_empty` instead of opening it.
+void install_empty_combo_guard(QComboBox* combo, std::function<void()> on_empty);
+
+}  // namespace ui_widgets
