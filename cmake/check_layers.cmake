@@ -1,6 +1,6 @@
 # Keeps the layers looking down: core/ and config/ include nothing from modules/ or ui/; modules/
 # includes nothing from ui/ nor names the main window; no ui folder but ui/window includes a header
-# of the window's folder; ui/context and ui/widgets include no screen. Run at
+# of the window's folder or takes its class; ui/context and ui/widgets include no screen. Run at
 # configure time and as a test: cmake -DRIDODA_ROOT=<source dir> -P check_layers.cmake
 if(NOT RIDODA_ROOT)
   set(RIDODA_ROOT ${CMAKE_SOURCE_DIR})
@@ -24,11 +24,11 @@ ridoda_check_layer(config "^[ \t]*#[ \t]*include[ \t]*[\"<](modules|ui)/")
 ridoda_check_layer(core "^[ \t]*#[ \t]*include[ \t]*[\"<](modules|ui)/")
 ridoda_check_layer(modules "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/|ZivazezEdovaRaz")
 # Screens reach the window through the context (ui/context), its page builder and signals: nothing
-# outside ui/window includes a header of the window's folder.
+# outside ui/window includes a header of the window's folder or takes the window's class.
 file(GLOB ridoda_ui_folders LIST_DIRECTORIES true RELATIVE ${RIDODA_ROOT} ${RIDODA_ROOT}/ui/*)
 foreach(folder ${ridoda_ui_folders})
   if(IS_DIRECTORY ${RIDODA_ROOT}/${folder} AND NOT folder STREQUAL "ui/window")
-    ridoda_check_layer(${folder} "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/window/")
+    ridoda_check_layer(${folder} "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/window/|ZivazezEdovaRaz[ \t]*[&*]|class[ \t]+ZivazezEdovaRaz")
   endif()
 endforeach()
 # The context and the small widgets sit under every screen: they include no screen.
@@ -47,5 +47,5 @@ foreach(folder ui/context ui/widgets)
 endforeach()
 if(ridoda_layer_faults)
   list(JOIN ridoda_layer_faults "\n  " listing)
-  message(FATAL_ERROR "A lower layer reaches up (core/ sees neither modules/ nor ui/, modules/ never sees ui/, no screen includes the window's folder, ui/context and ui/widgets include no screen):\n  ${listing}")
+  message(FATAL_ERROR "A lower layer reaches up (core/ sees neither modules/ nor ui/, modules/ never sees ui/, no screen includes the window's folder or takes its class, ui/context and ui/widgets include no screen):\n  ${listing}")
 endif()

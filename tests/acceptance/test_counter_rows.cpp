@@ -81,7 +81,7 @@ class CounterRows : public countertest::CounterTest {
         core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
     const auto tax = testsupport::part<AppContext>(*win).tax_definition_manager->get_all().front();
     widget<QCheckBox>("Ziynet", "Sale", "apply_taxes_checkbox")->setChecked(true);
-    counter::set_page_value(*win, "Ziynet", "Sale", "selected_taxes",
+    counter::set_page_value(testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes",
                             QVariantList{QVariantMap{{"id", tax.id}, {"name", "KDV"}, {"rate", 20}, {"type", "percent"}}});
     add_line("Ziynet", "Sale", "Çeyrek", "2", "4500");
     party("Ziynet", "Sale", "Ayşe Kaya");

@@ -10,8 +10,6 @@
 
 #include <optional>
 
-class ZivazezEdovaRaz;
-
 namespace counter {
 
 using PageRegistry = QHash<QString, QVariantMap>;
@@ -22,8 +20,4 @@ std::optional<QVariantMap> page_record(const PageRegistry& pages, const QString&
 // Adds or replaces one entry of a built page's record.
 void set_page_value(PageRegistry& pages, const QString& stock_type, const QString& transaction_type,
                     const QString& key, const QVariant& value);
-// The same in the window's registry.
-void set_page_value(ZivazezEdovaRaz& window, const QString& stock_type, const QString& transaction_type,
-                    const QString& key, const QVariant& value);
-
 }  // namespace counter

@@ -24,7 +24,6 @@ namespace core::db {
 struct ProductDefinition;
 }
 namespace stock {
-class ProductDefinitionManager;
 class StockManager;
 }  // namespace stock
 
@@ -40,7 +39,7 @@ class CounterScreen : public QObject {
   counter::PageRegistry& pages;
 
   // The counter page of a stock type and direction, wired to this screen; its record goes into
-  // `pages` once the page is whole. `builder` installs the empty-list guards.
+  // `pages` once the page is whole.
   QWidget* build_page(const QString& stock_type, const QString& transaction_type);
   // Once per page: an empty product or depot list asks the window to offer the page that fills it.
   void _maybe_prompt_empty_pos_setup(QWidget* widget);
@@ -82,13 +81,6 @@ class CounterScreen : public QObject {
   void _on_tax_checkbox_clicked(const QString& stock_type, const QString& transaction_type);
 
  signals:
-  // A posting has committed; the cart is emptied and drawn again already.
-  void posted(const QString& stock_type, const QString& transaction_type);
-  // The completion added the typed party as a new person.
-  void person_added();
-  // The busy overlay around a posting: shown when it starts, hidden when its worker has ended.
-  void posting_started(const QString& message);
-  void posting_ended();
   // A page's list is empty: the window offers to open the page named `page_label` that fills it
   // (the stock type's definitions, the depots, the persons).
   void definitions_missing(const QString& page_label, const QString& stock_type);

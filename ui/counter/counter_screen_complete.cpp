@@ -29,6 +29,7 @@
 #include "ui/widgets/widget_registry.h"
 #include "ui/context/app_context.h"
 #include "ui/counter/transaction_worker.h"
+#include "ui/customers/crm_manager.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
                                 QStringLiteral("Kişi '") + person_name + QStringLiteral("' bulunamadı. Eklensin mi?")))
         return;
       app.person_manager->add_item(core::db::Person{.full_name = person_name});
-      emit person_added();
+      if (crm::CRMManager* crm = app.crm_controller()) crm->update_person_comboboxes();
     }
   }
 
@@ -171,7 +172,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
   if (result != QDialog::Accepted) return;
   const sales::Json payment_breakdown = sales::breakdown_json(owned->get_payment_breakdown());
 
-  emit posting_started(QStringLiteral("İşlem VPS'e kaydediliyor, lütfen bekleyiniz..."));
+  app._show_loading(QStringLiteral("İşlem VPS'e kaydediliyor, lütfen bekleyiniz..."));
   try {
     sales::PosContext context{.cart = cart,
                               .person_name = person_name,
@@ -194,7 +195,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
   } catch (...) {
     if (counter_widgets._tx_worker && !counter_widgets._tx_worker->isRunning()) delete counter_widgets._tx_worker.data();
     counter_widgets._tx_worker = nullptr;
-    emit posting_ended();
+    app._hide_loading();
     throw;
   }
 }
@@ -206,7 +207,7 @@ void CounterScreen::_on_transaction_worker_success(const QVariantMap& result, co
   try {
     if (sales::Cart* cart = counter_widgets.pos_carts->find(sales::pos_key(stock_type, transaction_type))) cart->clear();
     _update_cart_display(stock_type, transaction_type);
-    emit posted(stock_type, transaction_type);
+    app.update_all_displays();
     const QStringList generated = result.value(QStringLiteral("generated_barcodes")).toStringList();
     if (transaction_type != QLatin1String("Sale") && !generated.isEmpty()) {
       const QPointer<labels::BarcodeCreatedDialog> dialog = new labels::BarcodeCreatedDialog(generated, app.dialog_parent());
@@ -231,7 +232,7 @@ void CounterScreen::_on_transaction_worker_error(const QString& error_msg) {
 
 void CounterScreen::_on_transaction_worker_finished() {
   try {
-    emit posting_ended();
+    app._hide_loading();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Loading dialog could not be hidden: ") + QString::fromUtf8(e.what());
   }

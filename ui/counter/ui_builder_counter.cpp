@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
@@ -291,16 +292,20 @@ QWidget* CounterScreen::build_page(const QString& stock_type, const QString& tra
   }
 
   // ---- empty-list guards ----
+  // The guards live as long as their combo boxes, which may outlive the screen.
+  const QPointer<CounterScreen> guarded(screen);
   const QString definitions_label = definitions_page_label(lang, stock_type);
-  ui_widgets::install_empty_combo_guard(product_combo, [screen, definitions_label, stock_type] {
-    emit screen->definitions_missing(definitions_label, stock_type);
+  ui_widgets::install_empty_combo_guard(product_combo, [guarded, definitions_label, stock_type] {
+    if (guarded) emit guarded->definitions_missing(definitions_label, stock_type);
   });
-  ui_widgets::install_empty_combo_guard(pos_depot_combo, [screen] {
-    emit screen->depots_missing(screen->app.lang.get(QStringLiteral("manage_depots"), QStringLiteral("Manage Depots")));
+  ui_widgets::install_empty_combo_guard(pos_depot_combo, [guarded] {
+    if (guarded)
+      emit guarded->depots_missing(guarded->app.lang.get(QStringLiteral("manage_depots"), QStringLiteral("Manage Depots")));
   });
-  ui_widgets::install_empty_combo_guard(person_combo, [screen] {
-    emit screen->persons_missing(
-        screen->app.lang.get(QStringLiteral("customer_management"), QStringLiteral("Customer Management")));
+  ui_widgets::install_empty_combo_guard(person_combo, [guarded] {
+    if (guarded)
+      emit guarded->persons_missing(
+          guarded->app.lang.get(QStringLiteral("customer_management"), QStringLiteral("Customer Management")));
   });
 
   // Stored only now, so a failure above leaves no half-built record behind.

@@ -10,7 +10,6 @@
 #include "modules/prompts.h"
 #include "modules/sales/payment_parts.h"
 #include "ui/counter/payment_dialog.h"
-#include "ui/customers/customers_widgets.h"
 #include "ui/context/app_context.h"
 
 namespace crm {

@@ -4,7 +4,6 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/customers/customers_widgets.h"
 #include "ui/context/app_context.h"
 
 #include "core/errors.h"

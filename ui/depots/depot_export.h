@@ -6,13 +6,9 @@
 #include <QString>
 
 class AppContext;
-class ZivazezEdovaRaz;
 struct DepotsWidgets;
 
 namespace depots {
 
 void _export_depot_content(AppContext& app, const DepotsWidgets& widgets, const QString& export_type);
-// The same for the window's depots page.
-void _export_depot_content(ZivazezEdovaRaz& window, const QString& export_type);
-
 }  // namespace depots

@@ -25,9 +25,6 @@ class Cursor;
 namespace core::db {
 class DataManager;
 }
-namespace crm {
-struct QuickEntryServices;
-}
 
 namespace cash {
 
@@ -103,8 +100,6 @@ class FinanceManager : public QObject {
  signals:
   // The picked account's movements into `table`, by the window's movement list.
   void transaction_list_requested(QTableView* table, FinancialTransactionManager* manager);
-  // The customer module's view of the managers and user: the window answers into `services`.
-  void quick_entry_services_read(crm::QuickEntryServices& services);
 };
 
 }  // namespace cash

@@ -7,12 +7,12 @@
 #include "core/records/data_manager.h"
 #include "modules/crm/quick_entry.h"
 #include "ui/context/app_context.h"
+#include "ui/customers/crm_manager.h"
 
 namespace cash {
 
 void FinanceManager::_execute_exchange_transaction_from_crm(const QVariantMap& data, core::Cursor* cursor) {
-  crm::QuickEntryServices services;
-  emit quick_entry_services_read(services);
+  const crm::QuickEntryServices services = crm::quick_entry_services(main_app);
   if (cursor) {
     crm::execute_exchange_legs(services, data, *cursor);
     return;

@@ -27,8 +27,8 @@ class TransferScreen : public QObject {
   TransferWidgets& transfer_widgets;
   // The window's `stock_widgets`: a stock type's status page holds the selected stock row.
   QHash<QString, QVariantMap>& stock_widgets;
-  // The names of the profiles other than the open one; the window reads them, and a failed read
-  // throws to the caller.
+  // The names of the profiles other than the open one, as the window reads them; a failed read is
+  // logged and gives none.
   std::function<QStringList()> other_profile_names;
 
   void _populate_transfer_tab_combos();

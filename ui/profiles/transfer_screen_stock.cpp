@@ -14,7 +14,6 @@
 #include "modules/transfer/profile_packages.h"
 #include "modules/transfer/stock_transfer.h"
 #include "ui/widgets/error_text.h"
-#include "ui/profiles/transfer_widgets.h"
 #include "ui/context/app_context.h"
 
 #include <QTableWidget>

@@ -88,8 +88,7 @@ void ReportManager::_refresh_general_report_filter_sources() {
   // Every person of the shop: read on a worker, the list may be long.
   QStringList names;
   if (crm::PersonManager* persons = app.person_manager)
-    run_work(kReadingText,
-                    [&](const core::backup_service::BackupProgress&) { names = persons->get_person_names(); });
+    run_work(kReadingText, [&](const core::backup_service::BackupProgress&) { names = persons->get_person_names(); });
   const QSignalBlocker blocker(combo);
   refill_combo(combo, QStringList{show_all} + names);
   const auto kept = !remembered.isEmpty() && remembered != show_all ? names.indexOf(remembered) : -1;

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "modules/prompts.h"
 #include "modules/stock/depot_manager.h"
+#include "ui/admin/backup_work.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/summary_card.h"
 #include "ui/reports/reports_widgets.h"
@@ -35,11 +36,13 @@ QString action_failure_text(const std::exception& error) {
 
 }  // namespace
 
-ReportManager::ReportManager(AppContext& app, ReportsWidgets& reports_widgets_in, WorkRunner run_work_in)
-    : main_app(&app),
-      reports_widgets(reports_widgets_in),
-      currency_manager(app.currency_manager),
-      run_work(std::move(run_work_in)) {}
+ReportManager::ReportManager(AppContext& app, ReportsWidgets& reports_widgets_in)
+    : main_app(&app), reports_widgets(reports_widgets_in), currency_manager(app.currency_manager) {}
+
+void ReportManager::run_work(const QString& message,
+                             const std::function<void(const core::backup_service::BackupProgress&)>& work) {
+  run_backup_work(*main_app, message, work);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Period

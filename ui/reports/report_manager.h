@@ -49,18 +49,15 @@ struct ReportCell;
 
 class ReportManager {
  public:
-  // Runs `work` off the GUI thread behind the window's loading overlay, whose bar follows the
-  // progress it reports; what `work` throws is thrown here.
-  using WorkRunner = std::function<void(const QString& message,
-                                        const std::function<void(const core::backup_service::BackupProgress&)>& work)>;
-
-  ReportManager(AppContext& main_app, ReportsWidgets& reports_widgets, WorkRunner run_work);
+  ReportManager(AppContext& main_app, ReportsWidgets& reports_widgets);
 
   AppContext* main_app = nullptr;
   ReportsWidgets& reports_widgets;
   cash::CurrencyManager* currency_manager = nullptr;
-  // Every read of a report runs through it.
-  const WorkRunner run_work;
+  // Runs `work` off the GUI thread behind the window's loading overlay, whose bar follows the
+  // progress it reports; what `work` throws is thrown here. Every read of a report runs through it.
+  void run_work(const QString& message,
+                const std::function<void(const core::backup_service::BackupProgress&)>& work);
 
   // ---- the tab ----
   // Builds the reports tab, hands each widget a report reads to `reports_widgets` and binds the

@@ -53,9 +53,9 @@ void ReportManager::_generate_customer_statement_report() {
   shown->titles.reserve(static_cast<qsizetype>(shown->report.rows.size()));
   for (const StatementReportRow& row : shown->report.rows) {
     QString title = row.event.event_type;
-    if (app.crm_controller()) {
+    if (crm::CRMManager* crm = app.crm_controller()) {
       try {
-        title = app.crm_controller()->_get_display_event_type(row.event);
+        title = crm->_get_display_event_type(row.event);
       } catch (const std::exception& e) {
         qCWarning(lc_config).noquote() << QStringLiteral("Ekstre işlem türü okunamadı: ") + QString::fromUtf8(e.what());
       }

@@ -115,7 +115,6 @@ void ServiceTabWidget::_refresh_after_delivery(bool paid) {
                                              QStringLiteral("): ") + QString::fromUtf8(e.what());
     }
   };
-  // The money screens are the window's own.
   if (paid) {
     refresh("refresh_cash_table", [this] { main_app.refresh_cash_table(); });
     refresh("refresh_current_account_table", [this] { main_app.refresh_current_account_table(); });

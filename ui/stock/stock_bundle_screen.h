@@ -1,8 +1,10 @@
 #pragma once
 
-// The stock bundle's pages and the value report's handler. The object is a child of the window and
-// registers the pages' widgets in the window's `stock_widgets`; the transfer page's handlers are
-// the depots' (stock_bundle.h), which the window runs when the page asks by signal.
+// The stock bundle of one stock type: its six pages in one tab widget (stock status, definitions,
+// both counters, depot transfer, stock value report), and the value report's handler. No
+// navigation entry builds it. The object is a child of the window and registers the pages' widgets
+// in the window's `stock_widgets`; the transfer page's handlers are the depots screen's, which the
+// window runs when the page asks by signal.
 
 #include <QHash>
 #include <QObject>
@@ -23,7 +25,7 @@ class StockBundleScreen : public QObject {
   // The window's `stock_widgets`: per stock type, its pages' records.
   QHash<QString, QVariantMap>& pages;
 
-  // The six pages of one stock type; the pages of other screens come from the interface builder.
+  // The six pages of one stock type; the pages of other screens come from `builder`.
   QWidget* create_generic_stock_tab(PageBuilder& builder, const QString& stock_type);
   QWidget* create_stock_transfer_subtab(const QString& stock_type);
   QWidget* create_stock_report_subtab(const QString& stock_type);

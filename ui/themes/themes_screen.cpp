@@ -1,3 +1,5 @@
+// The themes screen's handlers: applying a theme, the custom themes and the settings tab's theme row.
+
 #include "ui/themes/themes_screen.h"
 
 #include "core/logging.h"

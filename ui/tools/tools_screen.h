@@ -41,6 +41,4 @@ class ToolsScreen : public QObject {
  signals:
   // A search hit's go button: the window shows the record.
   void item_navigation_requested(const QVariantMap& data);
-  // The search page's barcode query button.
-  void barcode_query_requested();
 };

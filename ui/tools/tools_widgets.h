@@ -30,7 +30,7 @@ struct ToolsWidgets {
   QPointer<QFontComboBox> font_combo;
   QPointer<QComboBox> font_size_combo;
   QPointer<QPushButton> bold_btn;
-  // ---- search hits (main_window_navigation.cpp) ----
+  // ---- search hits (ui_builder_search.cpp, utility_search.cpp) ----
   QPointer<QTableView> search_results_table;
   QPointer<QLineEdit> search_input;
 };

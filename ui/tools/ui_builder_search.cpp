@@ -4,6 +4,7 @@
 
 #include "ui/tools/tools_screen.h"
 
+#include "ui/labels/barcode_tools.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/tools/tools_widgets.h"
 #include "ui/context/app_context.h"
@@ -34,7 +35,7 @@ QWidget* ToolsScreen::build_search_page() {
   search_btn->setAutoDefault(true);
   QObject::connect(search_btn, &QPushButton::clicked, this, [utility] { utility->_perform_search(); });
   auto* barcode_btn = new QPushButton(app._get_icon(QStringLiteral("SP_FileDialogInfoView")), QStringLiteral("Barkod Sorgula"));
-  QObject::connect(barcode_btn, &QPushButton::clicked, this, &ToolsScreen::barcode_query_requested);
+  QObject::connect(barcode_btn, &QPushButton::clicked, this, [this] { labels::_open_barcode_query_dialog(app); });
   search_layout->addWidget(widgets.search_input);
   search_layout->addWidget(search_btn);
   search_layout->addWidget(barcode_btn);

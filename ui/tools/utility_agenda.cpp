@@ -28,8 +28,8 @@ void UtilityManager::_load_calendar_note() {
     tools_widgets.notes_text->setHtml(note_data.value(QStringLiteral("html")).toString());
     if (tools_widgets.agenda_reminder_checkbox)
       tools_widgets.agenda_reminder_checkbox->setChecked(note_data.value(QStringLiteral("is_reminder")).toBool());
-    // Changing the tools raises their signals, so the window applies the same family and size to
-    // the editor's current format.
+    // Changing the tools raises their signals, so the tools screen applies the same family and size
+    // to the editor's current format.
     if (tools_widgets.font_combo) tools_widgets.font_combo->setCurrentFont(tools_widgets.notes_text->currentFont());
     if (tools_widgets.font_size_combo)
       tools_widgets.font_size_combo->setCurrentText(

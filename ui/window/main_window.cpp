@@ -25,7 +25,6 @@
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/admin/admin_manager.h"
-#include "ui/admin/backup_work.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/window/close_requests.h"
 #include "ui/context/refresh_bus.h"
@@ -143,8 +142,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _initialize_managers();
   admin_manager = new AdminManager(*this, *this, *this, *this, *this, this);
 
-  report_manager = std::make_unique<reports::ReportManager>(
-      *this, *this, [this](const QString& message, const auto& work) { run_backup_work(*this, message, work); });
+  report_manager = std::make_unique<reports::ReportManager>(*this, *this);
   crm_manager = std::make_unique<crm::CRMManager>(*this);
   connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
   finance_manager = std::make_unique<cash::FinanceManager>(*this, *this);

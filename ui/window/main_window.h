@@ -1,7 +1,8 @@
 #pragma once
 
-// The main window. Code without widgets of its own reaches it as its AppContext; the member
-// functions of each screen live in that screen's folder of ui/.
+// The main window. Code without widgets of its own reaches it as its AppContext; each screen's
+// handlers live on a screen object in that screen's folder of ui/, and the window's members of that
+// screen hand on to it from main_window_<screen>_forwarding.cpp.
 
 #include "ui/context/app_context.h"
 #include "ui/admin/admin_widgets.h"
@@ -26,7 +27,6 @@
 #include "core/constants.h"
 #include "core/records/records_money.h"
 #include "core/records/records_people.h"
-#include "core/errors.h"
 
 #include <QHash>
 #include <QIcon>
@@ -49,17 +49,13 @@
 class QAbstractItemView;
 class QBoxLayout;
 class QCloseEvent;
-class QComboBox;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QListWidgetItem;
 class QPushButton;
-class QRegularExpressionValidator;
 class QResizeEvent;
 class QTabWidget;
 class QTableView;
-class QTableWidget;
 class QThread;
 class QTimer;
 class QVBoxLayout;
@@ -228,8 +224,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   // The calculator button text of a key, when the key is in the calculator's map.
   static std::optional<QString> calculator_button_for_key(int key);
 
-  // ---- entry parsing and small dialogs ----
-
   // ---- refresh contract and runtime services (filled by their own screens) ----
   void _watch_screens();
   void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap()) override;
@@ -289,7 +283,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   // Stops the four timers, asks every worker to stop and waits for each; never kills a thread.
   void _shutdown_runtime_services();
 
-  // ---- refresh layer: guarded calls, loading overlay, area refreshes, fillers, button states ----
+  // ---- refresh layer: loading overlay, area refreshes, fillers, button states ----
   void _show_loading(const QString& message = QStringLiteral("Veriler okunuyor...")) override;
   void _hide_loading() override;
   LoadingDialog* _find_visible_loading_dialog() override;
@@ -312,7 +306,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   void rebuild_customer_category_tab();
 
   void update_product_comboboxes(bool force = false) override;
-  
+
   // The movements of the account's manager, newest first, into the view's movement model (made
   // on the view when it has none); the model holds every row at once and paints them lazily.
   void update_transaction_list_display(QTableView* table, cash::FinancialTransactionManager* manager);
@@ -322,8 +316,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _update_product_def_button_states(const QString& stock_type);
   void _update_repair_button_states();
   void _update_scheduled_transaction_button_states();
-
-
 
   // ---- product definitions and categories (ui/definitions) ----
   void _update_generic_product_definition_list(const QString& stock_type);
@@ -467,8 +459,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _complete_scheduled_transaction(const core::db::ScheduledTransaction& item);
   // ---- gold batch (ui/gold_batch) ----
   void _open_gold_batch_dialog(const QString& mode);
-  // ---- persons: the management sub-tab and the pickers of the screens that have one ----
-
   // ---- repair records (ui/repairs); the widgets are set by the repair tab's builder ----
   void _add_repair_record();
   void _clear_repair_form();
@@ -500,8 +490,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _edit_selected_theme();
   void _delete_selected_theme();
   void _update_theme_buttons_state();
-
-  // ---- reports tab (set by its builder) ----
 
   // ---- linked devices, phone pairing and label printer discovery (ui/devices) ----
   // Raises devices::DeviceApiError when the account has no usable API token.

@@ -1,24 +1,17 @@
-// The window's side of the counter screen: it is made with the window, its requests are answered
-// by the window's overlay, entry rules and refreshes, and the window's counter members hand on to
-// it, so every caller of the window finds them where they were.
+// The window's side of the counter screen: it is made with the window, its requests for the pages
+// that fill an empty list are answered by the window's navigation, and the window's counter members
+// hand on to it, so every caller of the window finds them where they were.
 
 #include "ui/window/main_window.h"
 
 #include "modules/sales/pos_cart.h"
 #include "ui/counter/counter_page.h"
 #include "ui/counter/counter_screen.h"
-#include "ui/customers/crm_manager.h"
 #include "ui/widgets/empty_combo_guard.h"
 #include "ui/window/ui_builder.h"
 
 void ZivazezEdovaRaz::_create_counter_screen() {
   counter_screen = new CounterScreen(*this, *this, stock_widgets, this);
-  connect(counter_screen, &CounterScreen::posted, this, [this] { update_all_displays(); });
-  connect(counter_screen, &CounterScreen::person_added, this, [this] {
-    if (crm_manager) crm_manager->update_person_comboboxes();
-  });
-  connect(counter_screen, &CounterScreen::posting_started, this, [this](const QString& message) { _show_loading(message); });
-  connect(counter_screen, &CounterScreen::posting_ended, this, [this] { _hide_loading(); });
   connect(counter_screen, &CounterScreen::definitions_missing, this,
           [this](const QString& page_label, const QString& stock_type) {
             _show_empty_combo_prompt(page_label, [this, stock_type] { _open_stock_definitions(stock_type); });
@@ -44,11 +37,6 @@ void InterfaceBuilder::_install_empty_combo_guard(QComboBox* combo, std::functio
 
 void InterfaceBuilder::_maybe_prompt_empty_pos_setup(QWidget* widget) {
   main_app.counter_screen->_maybe_prompt_empty_pos_setup(widget);
-}
-
-void counter::set_page_value(ZivazezEdovaRaz& window, const QString& stock_type, const QString& transaction_type,
-                             const QString& key, const QVariant& value) {
-  set_page_value(window.stock_widgets, stock_type, transaction_type, key, value);
 }
 
 QString ZivazezEdovaRaz::_get_cart_currency(const sales::Cart* cart) const {

@@ -4,9 +4,7 @@
 
 #include "ui/window/main_window.h"
 
-#include "ui/depots/depot_export.h"
 #include "ui/depots/depots_screen.h"
-#include "ui/stock/stock_bundle.h"
 #include "ui/window/ui_builder.h"
 
 void ZivazezEdovaRaz::_create_depots_screen() {
@@ -35,15 +33,3 @@ void ZivazezEdovaRaz::update_depot_content_display() { depots_screen->update_dep
 void ZivazezEdovaRaz::_update_depot_transfer_products_list() { depots_screen->_update_depot_transfer_products_list(); }
 
 void ZivazezEdovaRaz::_execute_general_depot_transfer() { depots_screen->_execute_general_depot_transfer(); }
-
-void stock_bundle::_update_transfer_product_combo(ZivazezEdovaRaz& window, const QString& stock_type) {
-  window.depots_screen->_update_transfer_product_combo(stock_type);
-}
-
-void stock_bundle::_execute_stock_transfer(ZivazezEdovaRaz& window, const QString& stock_type) {
-  window.depots_screen->_execute_stock_transfer(stock_type);
-}
-
-void depots::_export_depot_content(ZivazezEdovaRaz& window, const QString& export_type) {
-  _export_depot_content(window, window, export_type);
-}

@@ -3,13 +3,8 @@
 
 #include "ui/window/main_window.h"
 
-#include "ui/labels/barcode_tools.h"
 #include "ui/labels/labels_screen.h"
 
 void ZivazezEdovaRaz::_create_labels_screen() { labels_screen = new LabelsScreen(*this, stock_widgets, this); }
 
 void ZivazezEdovaRaz::_open_bulk_barcode_dialog() { labels_screen->_open_bulk_barcode_dialog(); }
-
-void labels::_print_selected_barcode_label(ZivazezEdovaRaz& window, const QString& stock_type) {
-  window.labels_screen->_print_selected_barcode_label(stock_type);
-}

@@ -6,8 +6,6 @@
 #include "ui/window/main_window.h"
 
 #include "modules/cash/financial_transaction_manager.h"
-#include "modules/crm/quick_entry.h"
-#include "ui/customers/crm_manager.h"
 #include "ui/money/finance_manager.h"
 #include "ui/money/money_screen.h"
 #include "ui/window/ui_builder.h"
@@ -21,8 +19,6 @@ void ZivazezEdovaRaz::_create_money_screen() {
   if (!finance_manager) return;
   connect(finance_manager.get(), &cash::FinanceManager::transaction_list_requested, this,
           &ZivazezEdovaRaz::update_transaction_list_display);
-  connect(finance_manager.get(), &cash::FinanceManager::quick_entry_services_read, this,
-          [this](crm::QuickEntryServices& services) { services = crm::quick_entry_services(*this); });
 }
 
 QWidget* InterfaceBuilder::_create_cash_content() { return main_app.money_screen->build_cash_page(); }

@@ -172,8 +172,6 @@ void ZivazezEdovaRaz::_on_tab_changed(int index) {
   QTimer::singleShot(50, this, [this] { update_all_displays(false); });
 }
 
-
-
 void ZivazezEdovaRaz::_show_empty_combo_prompt(const QString& page_label, std::function<void()> open_callback) {
   const QString template_text = lang.get(
       QStringLiteral("empty_combo_prompt"),

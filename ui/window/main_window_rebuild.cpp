@@ -22,10 +22,6 @@ bool is_menu_bar_layout(const QString& position) {
   return position == QStringLiteral("Üst 2") || position == QLatin1String("Alt 2");
 }
 
-}  // namespace
-
-namespace {
-
 struct CategoryRebuild {
   QPointer<QWidget>* page_attribute;
   QWidget* (InterfaceBuilder::*build)();

@@ -1,4 +1,4 @@
-// The window's refresh layer: change signals, guarded UI calls, the nesting loading overlay, the
+// The window's refresh layer: change signals, the nesting loading overlay, the
 // start-up load, the screens' watches on the refresh bus and the area refreshes every writer
 // calls, the full refresh, the combo box and transaction list fillers and the selection-driven
 // button states.
@@ -23,27 +23,18 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/services/services_refresh.h"
 #include "ui/context/refresh_bus.h"
-#include "ui/tools/utility_manager.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/widgets/widget_registry.h"
-#include "ui/window/ui_builder.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QColor>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 
-#include <algorithm>
 #include <exception>
-#include <limits>
 
 namespace {
 
@@ -68,7 +59,7 @@ void refresh_statement(ZivazezEdovaRaz& w) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Change signals and guarded calls
+// Change signals
 
 void ZivazezEdovaRaz::_emit_data_changed(const QString& key, const QVariantMap& payload) {
   try {
@@ -115,14 +106,8 @@ void ZivazezEdovaRaz::_on_transaction_complete(const QString& source, const QVar
   }
 }
 
-
-
-
 // ---------------------------------------------------------------------------------------------
 // Loading overlay and start-up splash
-
-
-
 
 LoadingDialog* ZivazezEdovaRaz::_find_visible_loading_dialog() {
   try {
@@ -664,13 +649,10 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
 // ---------------------------------------------------------------------------------------------
 // Fillers
 
-
-
 void ZivazezEdovaRaz::update_product_comboboxes(bool force) {
   if (!force && !product_combos_shown(*this)) return;
   fill_product_combos(*this, product_choice_reader(*this)());
 }
-
 
 void ZivazezEdovaRaz::update_transaction_list_display(QTableView* table, cash::FinancialTransactionManager* manager) {
   if (!table || !manager) return;

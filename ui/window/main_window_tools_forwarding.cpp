@@ -4,7 +4,6 @@
 
 #include "ui/window/main_window.h"
 
-#include "ui/labels/barcode_tools.h"
 #include "ui/tools/tools_screen.h"
 #include "ui/window/ui_builder.h"
 #include "ui/tools/utility_manager.h"
@@ -15,8 +14,6 @@ void ZivazezEdovaRaz::_create_tools_screen() {
   tools_screen = new ToolsScreen(*this, *this, this);
   connect(tools_screen, &ToolsScreen::item_navigation_requested, this,
           [this](const QVariantMap& data) { navigate_to_item(data); });
-  connect(tools_screen, &ToolsScreen::barcode_query_requested, this,
-          [this] { labels::_open_barcode_query_dialog(*this); });
   if (!utility_manager) return;
   utility_manager->locate_screen = [this](const QString& page) -> std::pair<int, QVariant> {
     if (!tabs) return {-1, QVariant()};

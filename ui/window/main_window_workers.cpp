@@ -1,7 +1,6 @@
 #include "ui/window/main_window_workers.h"
 
 #include "core/database/db_adapters.h"
-#include "core/errors.h"
 #include "modules/cash/account_managers.h"
 
 #include <exception>

@@ -17,6 +17,7 @@
 #include "ui/definitions/definitions_screen.h"
 #include "ui/gold_batch/modal_driver.h"
 #include "ui/labels/barcode_tools.h"
+#include "ui/labels/labels_screen.h"
 
 #include <QListWidget>
 #include <QMainWindow>
@@ -68,7 +69,7 @@ class ProductLabelTest : public depotstest::DepotsPageTest {
   QString print(const QString& file) {
     const QString path = folder.filePath(file);
     prompts->answer(path);
-    labels::_print_selected_barcode_label(*win, "Product");
+    testsupport::part<LabelsScreen>(*win)._print_selected_barcode_label("Product");
     return QFile::exists(path) ? path : QString();
   }
   const PromptCall* last_save() const {
@@ -158,17 +159,17 @@ TEST_F(ProductLabelTest, RefusalsAndCancelWriteNothing) {
 
   // Other stock types: nothing at all.
   const qsizetype before = prompts->calls().size();
-  for (const char* type : {"Scrap", "Ziynet"}) labels::_print_selected_barcode_label(*win, type);
+  for (const char* type : {"Scrap", "Ziynet"}) testsupport::part<LabelsScreen>(*win)._print_selected_barcode_label(type);
   EXPECT_EQ(prompts->calls().size(), before);
 
-  labels::_print_selected_barcode_label(*win, "Product");
+  testsupport::part<LabelsScreen>(*win)._print_selected_barcode_label("Product");
   ASSERT_EQ(prompts->calls().size(), before + 1);
   EXPECT_EQ(prompts->calls().last().title, "Uyarı");
   EXPECT_EQ(prompts->calls().last().text, "Lütfen bir Ürün seçin.");
 
   select(id);
   prompts->answer(QVariant());
-  labels::_print_selected_barcode_label(*win, "Product");
+  testsupport::part<LabelsScreen>(*win)._print_selected_barcode_label("Product");
   EXPECT_EQ(prompts->calls().last().kind, PromptCall::Kind::SaveFile);
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(opener.opened.isEmpty());

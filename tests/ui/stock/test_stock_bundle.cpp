@@ -9,9 +9,11 @@
 #include "tests/ui/depots/depots_fixture.h"
 #include "ui/context/app_context.h"
 #include "ui/depots/depot_export.h"
+#include "ui/depots/depots_screen.h"
+#include "ui/depots/depots_widgets.h"
 #include "ui/gold_batch/modal_driver.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
-#include "ui/stock/stock_bundle.h"
+#include "ui/stock/stock_bundle_screen.h"
 #include "ui/window/ui_builder.h"
 
 #include <QCheckBox>
@@ -49,7 +51,7 @@ class StockBundle : public depotstest::DepotsPageTest {
 
   QTabWidget* build(const QString& type) {
     auto* bundle = qobject_cast<QTabWidget*>(
-        stock_bundle::create_generic_stock_tab(testsupport::part<InterfaceBuilder>(*win), type));
+        testsupport::part<StockBundleScreen>(*win).create_generic_stock_tab(testsupport::part<InterfaceBuilder>(*win), type));
     bundles.emplace_back(bundle);
     return bundle;
   }
@@ -182,7 +184,7 @@ TEST_F(StockBundle, TransferRefusalsAndBulkMove) {
     part<QComboBox>(c.type, "product_combo")->setCurrentText(c.product);
     // setText passes by the validator, as a pasted text would not: the handler checks again.
     part<QLineEdit>(c.type, "quantity_entry")->setText(c.qty);
-    stock_bundle::_execute_stock_transfer(*win, c.type);
+    testsupport::part<DepotsScreen>(*win)._execute_stock_transfer(c.type);
     if (c.title.isEmpty()) {
       EXPECT_EQ(prompts->calls().size(), calls);
       EXPECT_EQ(status(), "Transfer Başarılı.");
@@ -214,7 +216,7 @@ TEST_F(StockBundle, GoldMovesThePickedPieces) {
   part<QComboBox>("Product", "product_combo")->setCurrentText("Bilezik");
 
   part<QLineEdit>("Product", "quantity_entry")->setText("4");
-  stock_bundle::_execute_stock_transfer(*win, "Product");
+  testsupport::part<DepotsScreen>(*win)._execute_stock_transfer("Product");
   EXPECT_EQ(last_box()->title, "Yetersiz Stok");
 
   batchtest::ModalDriver driver;
@@ -225,7 +227,7 @@ TEST_F(StockBundle, GoldMovesThePickedPieces) {
     picker->verify_selection();
   });
   part<QLineEdit>("Product", "quantity_entry")->setText("2");
-  stock_bundle::_execute_stock_transfer(*win, "Product");
+  testsupport::part<DepotsScreen>(*win)._execute_stock_transfer("Product");
   EXPECT_EQ(status(), "Transfer Başarılı.");
   EXPECT_EQ(count("stock_items WHERE depot_id = %s AND unique_barcode IN ('G1', 'G3')", {depot_id("Şube")}), 2);
   EXPECT_EQ(count("stock_items WHERE depot_id = %s AND unique_barcode = 'G2'", {depot_id("Merkez")}), 1);
@@ -256,8 +258,8 @@ TEST_F(StockBundle, ReportTextMatchesTheGoldenFile) {
 
   build("Product");
   build("Scrap");
-  stock_bundle::_generate_stock_report_text(*win, "Product");
-  stock_bundle::_generate_stock_report_text(*win, "Product");  // replaced, not appended
+  testsupport::part<StockBundleScreen>(*win)._generate_stock_report_text("Product");
+  testsupport::part<StockBundleScreen>(*win)._generate_stock_report_text("Product");  // replaced, not appended
   const QString text = report("Product")->toPlainText();
   EXPECT_EQ(text, golden("stock_report_product.txt"));
   const QStringList lines = text.split('\n');
@@ -267,14 +269,14 @@ TEST_F(StockBundle, ReportTextMatchesTheGoldenFile) {
   EXPECT_EQ(status(), "Product stock report generated.");
 
   // A number wider than its column widens it instead of being cut.
-  stock_bundle::_generate_stock_report_text(*win, "Scrap");
+  testsupport::part<StockBundleScreen>(*win)._generate_stock_report_text("Scrap");
   EXPECT_TRUE(report("Scrap")->toPlainText().contains(
       "Hurda 22                  | 1,000,000.000 |                    2 |              2,000,000\n"))
       << report("Scrap")->toPlainText().toStdString();
 
   // Nothing in stock: header, both rules and a zero total.
   build("Ziynet");
-  stock_bundle::_generate_stock_report_text(*win, "Ziynet");
+  testsupport::part<StockBundleScreen>(*win)._generate_stock_report_text("Ziynet");
   EXPECT_EQ(status(), "Ziynet stock report generated.");
   const QStringList empty = report("Ziynet")->toPlainText().split('\n');
   ASSERT_EQ(empty.size(), 4);
@@ -317,11 +319,11 @@ TEST_F(StockBundle, DepotExportWritesBothReports) {
 
   // No depot, then an empty depot.
   selector()->setCurrentIndex(-1);
-  depots::_export_depot_content(*win, "pdf");
+  depots::_export_depot_content(testsupport::part<AppContext>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->text, "Depo seçin.");
   selector()->setCurrentIndex(selector()->findText("Boş"));
-  depots::_export_depot_content(*win, "pdf");
+  depots::_export_depot_content(testsupport::part<AppContext>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
   EXPECT_EQ(last_box()->title, "Bilgi");
   EXPECT_EQ(last_box()->text, "Veri yok.");
 
@@ -342,7 +344,7 @@ TEST_F(StockBundle, DepotExportWritesBothReports) {
     SCOPED_TRACE(c.kind.toStdString());
     const QString path = folder.filePath(c.file);
     prompts->answer(path);
-    depots::_export_depot_content(*win, c.kind);
+    depots::_export_depot_content(testsupport::part<AppContext>(*win), testsupport::part<DepotsWidgets>(*win), c.kind);
     const PromptCall* save = nullptr;
     for (const PromptCall& call : prompts->calls())
       if (call.kind == PromptCall::Kind::SaveFile) save = &call;
@@ -382,7 +384,7 @@ TEST_F(StockBundle, DepotExportWritesBothReports) {
   // Slashes in a depot name never point the dialog into another folder; cancelling writes nothing.
   selector()->setCurrentIndex(selector()->findText("Arka/Oda\\2"));
   prompts->answer(QVariant());
-  depots::_export_depot_content(*win, "pdf");
+  depots::_export_depot_content(testsupport::part<AppContext>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
   ASSERT_EQ(prompts->calls().last().kind, PromptCall::Kind::SaveFile);
   EXPECT_EQ(prompts->calls().last().proposed, "Depo_Arka_Oda_2_20250305.pdf");
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);

@@ -266,7 +266,7 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
        [&] {
          // A choice the box does not show yet (the quick dialog's way in): its entries open ticked,
          // and Cancel keeps it.
-         counter::set_page_value(*win, "Ziynet", "Sale", "selected_taxes", QVariantList{stamp_record});
+         counter::set_page_value(testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes", QVariantList{stamp_record});
          QList<bool> opened, expected;
          click_with_dialog("Ziynet", "Sale", [&](TaxSelectionDialog& d) {
            opened = ticks(d.list_widget);
@@ -308,7 +308,7 @@ TEST_F(CounterTaxChoice, AnUnreadableListShowsTheErrorBox) {
   const Case cases[] = {{"Product", "Sale", {}, false}, {"Scrap", "Sale", kept, true}};
   db().execute_non_query("RENAME TABLE taxes TO taxes_away");
   for (const Case& c : cases) {
-    counter::set_page_value(*win, c.type, c.dir, "selected_taxes", c.choice);
+    counter::set_page_value(testsupport::stock_widgets(*win), c.type, c.dir, "selected_taxes", c.choice);
     box(c.type, c.dir)->click();
     EXPECT_EQ(box(c.type, c.dir)->isChecked(), c.ticked_after) << c.type.toStdString();
     EXPECT_EQ(choice(c.type, c.dir), c.choice);

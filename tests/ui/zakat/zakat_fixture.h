@@ -131,9 +131,7 @@ class ZakatTest : public testsupport::WindowTest {
   }
 
   ZakatScreen& screen() { return *ZakatScreen::of(testsupport::part<AppContext>(*win)); }
-  zakat::ZakatCalculator& calc() {
-    return *qobject_cast<zakat::ZakatCalculator*>(&testsupport::part<zakat::ZakatCalculator>(*win));
-  }
+  zakat::ZakatCalculator& calc() { return testsupport::part<zakat::ZakatCalculator>(*win); }
   reports::ReportTableModel& table_model() {
     return *qobject_cast<reports::ReportTableModel*>(screen().zakat_table->model());
   }
