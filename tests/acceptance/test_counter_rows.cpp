@@ -81,8 +81,9 @@ class CounterRows : public countertest::CounterTest {
         core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
     const auto tax = testsupport::part<AppContext>(*win).tax_definition_manager->get_all().front();
     widget<QCheckBox>("Ziynet", "Sale", "apply_taxes_checkbox")->setChecked(true);
-    counter::set_page_value(testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes",
-                            QVariantList{QVariantMap{{"id", tax.id}, {"name", "KDV"}, {"rate", 20}, {"type", "percent"}}});
+    counter::set_page_value(
+        testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes",
+        QVariantList{QVariantMap{{"id", tax.id}, {"name", "KDV"}, {"rate", 20}, {"type", "percent"}}});
     add_line("Ziynet", "Sale", "Çeyrek", "2", "4500");
     party("Ziynet", "Sale", "Ayşe Kaya");
     ASSERT_TRUE(complete("Ziynet", "Sale", countertest::paying("cash - Ana Kasa", "10800")));

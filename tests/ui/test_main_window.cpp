@@ -309,7 +309,9 @@ TEST_F(MainWindow, CustomerControllerNeedsEveryManagerItReads) {
   EXPECT_EQ(crm.card_account_manager, win->card_account_manager);
   auto* debts = win->debt_manager;
   win->debt_manager = nullptr;
-  EXPECT_THROW(crm::CRMManager{*win}, core::RidodaError);
+  EXPECT_THROW(
+      (crm::CRMManager{*win, *win, crm::CRMOtherScreens{*win, *win, *win, *win, win->stock_widgets, win->tabs}}),
+      core::RidodaError);
   win->debt_manager = debts;
 }
 

@@ -86,11 +86,6 @@ class CRMManager : public QObject {
   // Takes the window's managers as they are now and keeps them. Throws when the window lacks
   // one of them.
   CRMManager(AppContext& main_app, CustomersWidgets& customers_widgets, const CRMOtherScreens& other_screens);
-  // The same from a host that is the context and every widget struct at once: the window.
-  template <class Window>
-  explicit CRMManager(Window& window)
-      : CRMManager(window, window,
-                   CRMOtherScreens{window, window, window, window, window.stock_widgets, window.tabs}) {}
 
   AppContext* main_app = nullptr;
   CustomersWidgets& customers_widgets;

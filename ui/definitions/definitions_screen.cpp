@@ -19,6 +19,7 @@
 #include "modules/stock/stock_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 #include "ui/widgets/header_fit.h"
 
 namespace {
@@ -164,7 +165,7 @@ void DefinitionsScreen::_update_generic_product_definition_list(const QString& s
 }
 
 void DefinitionsScreen::_product_definition_selected(const QString& stock_type) {
-  emit definition_selection_changed(stock_type);
+  _update_product_def_button_states(stock_type);
   const QVariantMap form = def_form_of(pages, stock_type);
   auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"));
   if (!table || table->selectedItems().isEmpty()) {
@@ -366,4 +367,12 @@ void DefinitionsScreen::_delete_product_definition(const QString& stock_type) {
         }
         _clear_product_form(stock_type);
       });
+}
+
+void DefinitionsScreen::_update_product_def_button_states(const QString& stock_type) {
+  const QVariantMap form = def_form_of(pages, stock_type);
+  const bool selected =
+      ui_widgets::has_selection(AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table")));
+  ui_widgets::set_enabled(AppContext::registry_widget<QPushButton>(form, QStringLiteral("update_btn")), selected);
+  ui_widgets::set_enabled(AppContext::registry_widget<QPushButton>(form, QStringLiteral("delete_btn")), selected);
 }

@@ -41,9 +41,6 @@ class DefinitionsScreen : public QObject {
   void _add_category();
   void _refresh_category_list();
   void _delete_category();
-
- signals:
-  // The selection of a definitions table has changed: the window brings the form's update and
-  // delete buttons into line.
-  void definition_selection_changed(const QString& stock_type);
+  // The form's update and delete buttons follow the definitions table's selection.
+  void _update_product_def_button_states(const QString& stock_type);
 };

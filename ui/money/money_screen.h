@@ -56,10 +56,8 @@ class MoneyScreen : public QObject {
   void _handle_due_transaction(const core::db::ScheduledTransaction& item);
   // Posts the item and marks it completed in one transaction; reports its own outcome.
   void _complete_scheduled_transaction(const core::db::ScheduledTransaction& item);
-
- signals:
-  // An account page's movement selection changed: its edit and delete buttons follow it.
-  void transaction_selection_changed(QPushButton* edit_btn, QPushButton* delete_btn, QAbstractItemView* table);
-  // The scheduled table's selection changed: its three buttons follow it.
-  void scheduled_selection_changed();
+  // An account page's edit and delete buttons follow its movement selection.
+  void _update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn, QAbstractItemView* table);
+  // The scheduled table's three buttons follow its selection; complete only for a pending item.
+  void _update_scheduled_transaction_button_states();
 };

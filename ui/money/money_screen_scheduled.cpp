@@ -11,6 +11,7 @@
 #include "ui/money/edit_scheduled_transaction_dialog.h"
 #include "ui/money/money_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -181,4 +182,17 @@ void MoneyScreen::update_scheduled_transactions_display() {
     ++row;
   }
   table->setUpdatesEnabled(true);
+}
+
+void MoneyScreen::_update_scheduled_transaction_button_states() {
+  QTableWidget* table = money_widgets.scheduled_transactions_table;
+  const bool selected = ui_widgets::has_selection(table);
+  ui_widgets::set_enabled(money_widgets.st_edit_btn, selected);
+  ui_widgets::set_enabled(money_widgets.st_delete_btn, selected);
+  bool pending = false;
+  if (selected) {
+    const QTableWidgetItem* status = table->item(table->currentRow(), 6);
+    pending = status && status->text() == app.lang[QStringLiteral("status_pending")];
+  }
+  ui_widgets::set_enabled(money_widgets.st_complete_btn, selected && pending);
 }

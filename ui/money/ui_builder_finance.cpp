@@ -10,6 +10,7 @@
 #include "ui/money/transaction_list_model.h"
 #include "ui/widgets/header_fit.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -153,7 +154,7 @@ QWidget* build_account_page(MoneyScreen& screen, const AccountPage& p) {
   table->horizontalHeader()->resizeSection(0, 30);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   const auto selection_rule = [&screen, &m, &p] {
-    emit screen.transaction_selection_changed(m.*p.edit_btn, m.*p.delete_btn, m.*p.table);
+    screen._update_transaction_button_states(m.*p.edit_btn, m.*p.delete_btn, m.*p.table);
   };
   QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &screen, selection_rule);
   // A refill drops the selection without telling the selection model's listeners.
@@ -245,7 +246,8 @@ QWidget* MoneyScreen::build_scheduled_transactions_page() {
   ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m.scheduled_transactions_table = table;
-  QObject::connect(table, &QTableWidget::itemSelectionChanged, this, &MoneyScreen::scheduled_selection_changed);
+  QObject::connect(table, &QTableWidget::itemSelectionChanged, this,
+                   &MoneyScreen::_update_scheduled_transaction_button_states);
 
   auto* complete_btn = new QPushButton(text(w, "complete_now"));
   complete_btn->setObjectName(QStringLiteral("primaryButton"));
@@ -267,7 +269,7 @@ QWidget* MoneyScreen::build_scheduled_transactions_page() {
   list_layout->addLayout(buttons_row);
   layout->addWidget(list_group);
 
-  emit scheduled_selection_changed();
+  _update_scheduled_transaction_button_states();
   chain_focus({due_date, type_combo, amount, currency, description, account, person, add_btn, table, complete_btn,
                edit_btn, delete_btn});
   return page;
@@ -443,4 +445,11 @@ QWidget* MoneyScreen::build_currency_exchange_page() {
   QTimer::singleShot(1000, page, [finance] { finance->_update_exchange_rates_display(); });
   chain_focus({source, dest, sold, sold_currency, bought, bought_currency, execute, refresh, table});
   return page;
+}
+
+void MoneyScreen::_update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn,
+                                                    QAbstractItemView* table) {
+  const bool selected = ui_widgets::has_selection(table);
+  ui_widgets::set_enabled(edit_btn, selected);
+  ui_widgets::set_enabled(delete_btn, selected);
 }

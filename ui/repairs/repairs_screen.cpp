@@ -25,6 +25,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 
 using core::db::RepairRecord;
 
@@ -37,12 +38,6 @@ void warn_missing(AppContext& app, const QString& field_key) {
   const QString missing = app.lang[QStringLiteral("missing_info")];
   prompts::warning(app.dialog_parent(), missing,
                    app.lang[field_key] + QLatin1Char(' ') + core::unicode_lower(missing) + QLatin1Char('.'));
-}
-
-bool has_selection(const QTableWidget* table) { return table && !table->selectedItems().isEmpty(); }
-
-void set_enabled(QWidget* widget, bool enabled) {
-  if (widget) widget->setEnabled(enabled);
 }
 
 }  // namespace
@@ -112,7 +107,7 @@ void RepairsScreen::_clear_repair_form() {
 void RepairsScreen::_repair_record_selected() {
   definitions::run_action(
       app.dialog_parent(), QStringLiteral("_repair_record_selected"), definitions::kReadFailed, [this] {
-        if (!has_selection(repairs_widgets.repair_table)) {
+        if (!ui_widgets::has_selection(repairs_widgets.repair_table)) {
           _clear_repair_form();
           return;
         }
@@ -141,7 +136,8 @@ void RepairsScreen::_repair_record_selected() {
 void RepairsScreen::_update_repair_status() {
   definitions::run_action(
       app.dialog_parent(), QStringLiteral("_update_repair_status"), definitions::kWriteFailed, [this] {
-        if (!has_selection(repairs_widgets.repair_table) || !app.repair_manager || !repairs_widgets.repair_status_combo)
+        if (!ui_widgets::has_selection(repairs_widgets.repair_table) || !app.repair_manager ||
+            !repairs_widgets.repair_status_combo)
           return;
         const QString repair_id = app._get_selected_row_id(repairs_widgets.repair_table);
         const std::optional<RepairRecord> record = app.repair_manager->find_by_id(repair_id);
@@ -166,7 +162,7 @@ void RepairsScreen::_delete_repair_record() {
   definitions::run_action(app.dialog_parent(), QStringLiteral("_delete_repair_record"), definitions::kWriteFailed,
                           [this] {
                             if (!app._ensure_delete_permission()) return;
-                            if (!has_selection(repairs_widgets.repair_table) || !app.repair_manager) return;
+                            if (!ui_widgets::has_selection(repairs_widgets.repair_table) || !app.repair_manager) return;
                             const QString repair_id = app._get_selected_row_id(repairs_widgets.repair_table);
                             if (!app._show_confirm_dialog(app.lang[QStringLiteral("delete")],
                                                           app.lang[QStringLiteral("confirm_delete_prompt")]))
@@ -225,9 +221,9 @@ void RepairsScreen::update_repair_list_display() {
 }
 
 void RepairsScreen::_update_repair_button_states() {
-  const bool selected = has_selection(repairs_widgets.repair_table);
-  set_enabled(repairs_widgets.repair_change_status_btn, selected);
-  set_enabled(repairs_widgets.repair_deliver_collect_btn, selected);
-  set_enabled(repairs_widgets.repair_delete_btn, selected);
+  const bool selected = ui_widgets::has_selection(repairs_widgets.repair_table);
+  ui_widgets::set_enabled(repairs_widgets.repair_change_status_btn, selected);
+  ui_widgets::set_enabled(repairs_widgets.repair_deliver_collect_btn, selected);
+  ui_widgets::set_enabled(repairs_widgets.repair_delete_btn, selected);
   _repair_record_selected();
 }

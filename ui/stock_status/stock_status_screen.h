@@ -38,11 +38,10 @@ class StockStatusScreen : public QObject {
   void _update_stock_item_price(const QString& stock_type);
   void _delete_stock_item(const QString& stock_type);
   void _manual_stock_action(const QString& stock_type, const QString& mode);
+  // The row buttons follow the stock list's selection.
+  void _update_stock_button_states(const QString& stock_type);
 
  signals:
-  // The stock list's selection has changed, or its page was just built: the window brings the
-  // row buttons into line.
-  void stock_selection_changed(const QString& stock_type);
   // Gold comes in and goes out through the gold batch dialog ("Purchase" or "Sale").
   void gold_batch_requested(const QString& mode);
 };

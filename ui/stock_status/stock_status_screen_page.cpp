@@ -29,6 +29,7 @@
 #include "ui/stock_status/stock_status_line.h"
 #include "ui/stock_status/stock_status_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 #include "ui/widgets/first_show.h"
 #include "ui/widgets/header_fit.h"
 
@@ -130,7 +131,7 @@ QWidget* StockStatusScreen::build_page(const QString& stock_type) {
   QTableWidget* stock_table = read_only_table(headers);
   list_layout->addWidget(stock_table);
   QObject::connect(stock_table, &QTableWidget::itemSelectionChanged, this,
-                   [screen, stock_type] { emit screen->stock_selection_changed(stock_type); });
+                   [screen, stock_type] { screen->_update_stock_button_states(stock_type); });
 
   auto* btn_layout = new QHBoxLayout;
   auto* manual_in_btn = new QPushButton(app._get_icon(QStringLiteral("SP_ArrowDown")),
@@ -245,6 +246,16 @@ QWidget* StockStatusScreen::build_page(const QString& stock_type) {
   keep("stock_table", stock_table);
   keep("delete_stock_btn", delete_stock_btn);
   keep("update_price_btn", update_price_btn);
-  emit stock_selection_changed(stock_type);
+  _update_stock_button_states(stock_type);
   return widget;
+}
+
+void StockStatusScreen::_update_stock_button_states(const QString& stock_type) {
+  const QVariantMap entry = pages.value(stock_type);
+  const bool selected =
+      ui_widgets::has_selection(AppContext::registry_widget<QTableWidget>(entry, QStringLiteral("stock_table")));
+  ui_widgets::set_enabled(AppContext::registry_widget<QPushButton>(entry, QStringLiteral("delete_stock_btn")),
+                          selected);
+  ui_widgets::set_enabled(AppContext::registry_widget<QPushButton>(entry, QStringLiteral("update_price_btn")),
+                          selected);
 }

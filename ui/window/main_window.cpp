@@ -143,7 +143,8 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   admin_manager = new AdminManager(*this, *this, *this, *this, *this, this);
 
   report_manager = std::make_unique<reports::ReportManager>(*this, *this);
-  crm_manager = std::make_unique<crm::CRMManager>(*this);
+  crm_manager = std::make_unique<crm::CRMManager>(
+      *this, *this, crm::CRMOtherScreens{*this, *this, *this, *this, stock_widgets, tabs});
   connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
   finance_manager = std::make_unique<cash::FinanceManager>(*this, *this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this, *this);

@@ -1,6 +1,5 @@
-// The window's side of the definitions screen: it is made with the window, its table selections
-// set the form buttons through the window, and the window's definition members and the pages'
-// builders hand on to it, so every caller of the window finds them where they were.
+// The window's side of the definitions screen: it is made with the window, and the window's
+// definition members and the pages' builders hand on to it, so every caller of the window finds them where they were.
 
 #include "ui/window/main_window.h"
 
@@ -9,8 +8,6 @@
 
 void ZivazezEdovaRaz::_create_definitions_screen() {
   definitions_screen = new DefinitionsScreen(*this, *this, stock_widgets, this);
-  connect(definitions_screen, &DefinitionsScreen::definition_selection_changed, this,
-          &ZivazezEdovaRaz::_update_product_def_button_states);
 }
 
 QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stock_type) {
@@ -48,3 +45,7 @@ void ZivazezEdovaRaz::_add_category() { definitions_screen->_add_category(); }
 void ZivazezEdovaRaz::_refresh_category_list() { definitions_screen->_refresh_category_list(); }
 
 void ZivazezEdovaRaz::_delete_category() { definitions_screen->_delete_category(); }
+
+void ZivazezEdovaRaz::_update_product_def_button_states(const QString& stock_type) {
+  definitions_screen->_update_product_def_button_states(stock_type);
+}

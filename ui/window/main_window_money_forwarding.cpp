@@ -12,10 +12,6 @@
 
 void ZivazezEdovaRaz::_create_money_screen() {
   money_screen = new MoneyScreen(*this, *this, finance_manager, this);
-  connect(money_screen, &MoneyScreen::transaction_selection_changed, this,
-          &ZivazezEdovaRaz::_update_transaction_button_states);
-  connect(money_screen, &MoneyScreen::scheduled_selection_changed, this,
-          &ZivazezEdovaRaz::_update_scheduled_transaction_button_states);
   if (!finance_manager) return;
   connect(finance_manager.get(), &cash::FinanceManager::transaction_list_requested, this,
           &ZivazezEdovaRaz::update_transaction_list_display);
@@ -61,4 +57,13 @@ void ZivazezEdovaRaz::_handle_due_transaction(const core::db::ScheduledTransacti
 
 void ZivazezEdovaRaz::_complete_scheduled_transaction(const core::db::ScheduledTransaction& item) {
   money_screen->_complete_scheduled_transaction(item);
+}
+
+void ZivazezEdovaRaz::_update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn,
+                                                        QAbstractItemView* table) {
+  money_screen->_update_transaction_button_states(edit_btn, delete_btn, table);
+}
+
+void ZivazezEdovaRaz::_update_scheduled_transaction_button_states() {
+  money_screen->_update_scheduled_transaction_button_states();
 }

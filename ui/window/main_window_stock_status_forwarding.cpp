@@ -1,5 +1,5 @@
-// The window's side of the stock status screen: it is made with the window, its list selections
-// set the row buttons through the window, gold goes to the window's gold batch dialog, and the
+// The window's side of the stock status screen: it is made with the window, gold goes to the
+// window's gold batch dialog, and the
 // window's stock status members and the page's builder hand on to it, so every caller of the
 // window finds them where they were.
 
@@ -10,8 +10,6 @@
 
 void ZivazezEdovaRaz::_create_stock_status_screen() {
   stock_status_screen = new StockStatusScreen(*this, *this, stock_widgets, this);
-  connect(stock_status_screen, &StockStatusScreen::stock_selection_changed, this,
-          &ZivazezEdovaRaz::_update_stock_button_states);
   connect(stock_status_screen, &StockStatusScreen::gold_batch_requested, this,
           &ZivazezEdovaRaz::_open_gold_batch_dialog);
 }
@@ -42,4 +40,8 @@ void ZivazezEdovaRaz::_delete_stock_item(const QString& stock_type) {
 
 void ZivazezEdovaRaz::_manual_stock_action(const QString& stock_type, const QString& mode) {
   stock_status_screen->_manual_stock_action(stock_type, mode);
+}
+
+void ZivazezEdovaRaz::_update_stock_button_states(const QString& stock_type) {
+  stock_status_screen->_update_stock_button_states(stock_type);
 }

@@ -447,8 +447,9 @@ TEST_F(CounterComplete, PartyOfTheCompletion) {
 TEST_F(CounterComplete, ChosenTaxesTheEngineCannotComputeStopTheCompletion) {
   cart("Ziynet", "Sale").push_back(coin_line("Çeyrek", 1, 1000, "TRY"));
   widget<QCheckBox>("Ziynet", "Sale", "apply_taxes_checkbox")->setChecked(true);
-  counter::set_page_value(testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes",
-                          QVariantList{QVariantMap{{"id", "t2"}, {"name", "Harç"}, {"rate", "1,5"}, {"type", "percent"}}});
+  counter::set_page_value(
+      testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes",
+      QVariantList{QVariantMap{{"id", "t2"}, {"name", "Harç"}, {"rate", "1,5"}, {"type", "percent"}}});
   const QMap<QString, qint64> before = counts();
   complete("Ziynet", "Sale");
   EXPECT_TRUE(modals.seen.isEmpty());

@@ -159,7 +159,8 @@ TEST_F(ProductLabelTest, RefusalsAndCancelWriteNothing) {
 
   // Other stock types: nothing at all.
   const qsizetype before = prompts->calls().size();
-  for (const char* type : {"Scrap", "Ziynet"}) testsupport::part<LabelsScreen>(*win)._print_selected_barcode_label(type);
+  for (const char* type : {"Scrap", "Ziynet"})
+    testsupport::part<LabelsScreen>(*win)._print_selected_barcode_label(type);
   EXPECT_EQ(prompts->calls().size(), before);
 
   testsupport::part<LabelsScreen>(*win)._print_selected_barcode_label("Product");

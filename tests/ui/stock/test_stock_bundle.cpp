@@ -50,8 +50,8 @@ class StockBundle : public depotstest::DepotsPageTest {
   }
 
   QTabWidget* build(const QString& type) {
-    auto* bundle = qobject_cast<QTabWidget*>(
-        testsupport::part<StockBundleScreen>(*win).create_generic_stock_tab(testsupport::part<InterfaceBuilder>(*win), type));
+    auto* bundle = qobject_cast<QTabWidget*>(testsupport::part<StockBundleScreen>(*win).create_generic_stock_tab(
+        testsupport::part<InterfaceBuilder>(*win), type));
     bundles.emplace_back(bundle);
     return bundle;
   }

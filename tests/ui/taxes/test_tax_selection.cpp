@@ -266,7 +266,8 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
        [&] {
          // A choice the box does not show yet (the quick dialog's way in): its entries open ticked,
          // and Cancel keeps it.
-         counter::set_page_value(testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes", QVariantList{stamp_record});
+         counter::set_page_value(testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes",
+                                 QVariantList{stamp_record});
          QList<bool> opened, expected;
          click_with_dialog("Ziynet", "Sale", [&](TaxSelectionDialog& d) {
            opened = ticks(d.list_widget);
