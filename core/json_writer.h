@@ -40,9 +40,8 @@ std::string quote(const std::string& utf8, bool ensure_ascii = false);
 // Shortest round-trip text of a double as JSON writes it; NaN and infinities as NaN/Infinity.
 std::string format_double(double value);
 
-// QVariant conversions: maps, lists, texts, integers, doubles, booleans and null; a Decimal
-// becomes its text, QDate "YYYY-MM-DD", QDateTime "YYYY-MM-DDTHH:MM:SS[.ffffff]".
-// Other types raise EncodingError.
+// QVariant conversions. from_variant is the general form of the one QVariant writer
+// (core/records/variant_json.h, VariantForm::General).
 ordered_json from_variant(const QVariant& value);
 // Objects become QVariantMap, arrays QVariantList, integers qint64 (quint64 above its range), a big
 // integer (bounded_json::big_integer) the text of its digits, so a column takes the exact number.

@@ -316,7 +316,6 @@ void DefinitionsScreen::_update_product_definition(const QString& stock_type) {
       });
 }
 
-
 void DefinitionsScreen::_delete_product_definition(const QString& stock_type) {
   QWidget* parent = app.dialog_parent();
   definitions::run_action(

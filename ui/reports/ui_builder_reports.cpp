@@ -1,5 +1,5 @@
 // The reports tab: filters, the summary cards, the standard results table and the panes of the
-// general report. Every widget a report reads is handed to the window; every combo is filled
+// general report. Every widget a report reads is handed to `reports_widgets`; every combo is filled
 // before its signal is connected, so building the page runs no report.
 
 #include "core/clock.h"

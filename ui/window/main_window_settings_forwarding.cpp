@@ -5,7 +5,9 @@
 #include "ui/window/main_window.h"
 
 #include "ui/settings/settings_pages.h"
+#include "ui/profiles/transfer_screen.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/themes/themes_screen.h"
 #include "ui/window/ui_builder.h"
 
 #include <QTabWidget>
@@ -14,19 +16,20 @@ void ZivazezEdovaRaz::_create_settings_screen() {
   settings_screen =
       new SettingsScreen(*this, *this, *this, *this, *admin_manager, *admin_screen, *devices_screen, this);
   connect(settings_screen, &SettingsScreen::sub_tab_changed, this, &ZivazezEdovaRaz::_on_settings_tabs_changed);
-  connect(settings_screen, &SettingsScreen::theme_row_made, this, &ZivazezEdovaRaz::_populate_theme_combo);
-  connect(settings_screen, &SettingsScreen::theme_text_changed, this, &ZivazezEdovaRaz::_update_theme_buttons_state);
-  connect(settings_screen, &SettingsScreen::theme_chosen, this, &ZivazezEdovaRaz::_on_theme_selected);
-  connect(settings_screen, &SettingsScreen::theme_edit_clicked, this, &ZivazezEdovaRaz::_edit_selected_theme);
-  connect(settings_screen, &SettingsScreen::theme_delete_clicked, this, &ZivazezEdovaRaz::_delete_selected_theme);
+  connect(settings_screen, &SettingsScreen::theme_row_made, themes_screen, &ThemesScreen::_populate_theme_combo);
+  connect(settings_screen, &SettingsScreen::theme_text_changed, themes_screen,
+          &ThemesScreen::_update_theme_buttons_state);
+  connect(settings_screen, &SettingsScreen::theme_chosen, themes_screen, &ThemesScreen::_on_theme_selected);
+  connect(settings_screen, &SettingsScreen::theme_edit_clicked, themes_screen, &ThemesScreen::_edit_selected_theme);
+  connect(settings_screen, &SettingsScreen::theme_delete_clicked, themes_screen, &ThemesScreen::_delete_selected_theme);
   connect(settings_screen, &SettingsScreen::profile_switch_list_made, this,
           &ZivazezEdovaRaz::_populate_profile_switch_list);
   connect(settings_screen, &SettingsScreen::profile_switch_clicked, this,
           &ZivazezEdovaRaz::_on_profile_switch_item_clicked);
   connect(settings_screen, &SettingsScreen::logout_clicked, this, &ZivazezEdovaRaz::_logout_current_user);
-  connect(settings_screen, &SettingsScreen::transfer_started, this, &ZivazezEdovaRaz::_execute_data_transfer);
-  connect(settings_screen, &SettingsScreen::transfer_target_changed, this,
-          &ZivazezEdovaRaz::_on_transfer_target_profile_changed);
+  connect(settings_screen, &SettingsScreen::transfer_started, transfer_screen, &TransferScreen::_execute_data_transfer);
+  connect(settings_screen, &SettingsScreen::transfer_target_changed, transfer_screen,
+          &TransferScreen::_on_transfer_target_profile_changed);
   connect(settings_screen, &SettingsScreen::counter_pages_outdated, this,
           &ZivazezEdovaRaz::rebuild_shopping_category_tab);
 }
