@@ -246,42 +246,35 @@ TEST_F(FinanceAccounts, AccountChoicesFollowTheUsersScopeInCodePointOrder) {
     SCOPED_TRACE(c.name);
     win.reset();
     open(c.user);
+    MoneyWidgets& m = testsupport::part<MoneyWidgets>(*win);
     // The eight account combos, whether their pages are built or not.
+    const QList<QPointer<QComboBox>*> account_slots{
+        &m.daily_income_dest_account_combo, &m.daily_expense_source_account_combo, &m.st_target_account_combo,
+        &m.exchange_source_account_combo,   &m.exchange_dest_account_combo,        &m.transfer_source_combo,
+        &m.transfer_dest_combo,             &m.quick_acc_account_combo};
     std::vector<std::unique_ptr<QComboBox>> owned;
     QList<QComboBox*> account_combos;
-    for (QPointer<QComboBox>* slot : {&testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).st_target_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).transfer_source_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).transfer_dest_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).quick_acc_account_combo}) {
+    for (QPointer<QComboBox>* slot : account_slots) {
       owned.push_back(std::make_unique<QComboBox>());
       *slot = owned.back().get();
       account_combos << owned.back().get();
     }
     std::unique_ptr<QComboBox> own_cash, own_card;
-    if (!testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo)
-      testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo =
-          (own_cash = std::make_unique<QComboBox>()).get();
-    if (!testsupport::part<MoneyWidgets>(*win).card_account_selector_combo)
-      testsupport::part<MoneyWidgets>(*win).card_account_selector_combo =
-          (own_card = std::make_unique<QComboBox>()).get();
+    if (!m.cash_account_selector_combo) m.cash_account_selector_combo = (own_cash = std::make_unique<QComboBox>()).get();
+    if (!m.card_account_selector_combo) m.card_account_selector_combo = (own_card = std::make_unique<QComboBox>()).get();
     QList<QComboBox*> all = account_combos;
-    all << testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo
-        << testsupport::part<MoneyWidgets>(*win).card_account_selector_combo;
+    all << m.cash_account_selector_combo << m.card_account_selector_combo;
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (QComboBox* combo : all) spies.push_back(std::make_unique<QSignalSpy>(combo, &QComboBox::currentIndexChanged));
 
     finance().update_all_account_combos();
 
-    EXPECT_EQ(items(testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo), c.cash_selector);
-    EXPECT_EQ(items(testsupport::part<MoneyWidgets>(*win).card_account_selector_combo), c.card_selector);
+    EXPECT_EQ(items(m.cash_account_selector_combo), c.cash_selector);
+    EXPECT_EQ(items(m.card_account_selector_combo), c.card_selector);
     for (QComboBox* combo : account_combos) EXPECT_EQ(items(combo), c.account_combo);
     for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
     if (!c.cash_selector.isEmpty()) {
-      EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->itemData(1).toString(), zeta);
+      EXPECT_EQ(m.cash_account_selector_combo->itemData(1).toString(), zeta);
     }
     if (c.account_combo.size() == all_accounts.size()) {
       EXPECT_EQ(account_combos[0]->itemData(0).toStringList(), QStringList({"cash", ana}));
@@ -290,17 +283,9 @@ TEST_F(FinanceAccounts, AccountChoicesFollowTheUsersScopeInCodePointOrder) {
     if (c.account_combo.isEmpty()) {
       for (QComboBox* combo : all) EXPECT_FALSE(combo->currentData().isValid());
     }
-    for (QPointer<QComboBox>* slot : {&testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).daily_expense_source_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).st_target_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).exchange_source_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).transfer_source_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).transfer_dest_combo,
-                                      &testsupport::part<MoneyWidgets>(*win).quick_acc_account_combo})
-      *slot = nullptr;
-    if (own_cash) testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo = nullptr;
-    if (own_card) testsupport::part<MoneyWidgets>(*win).card_account_selector_combo = nullptr;
+    for (QPointer<QComboBox>* slot : account_slots) *slot = nullptr;
+    if (own_cash) m.cash_account_selector_combo = nullptr;
+    if (own_card) m.card_account_selector_combo = nullptr;
   }
   Q_UNUSED(ali);
   Q_UNUSED(carsi);
