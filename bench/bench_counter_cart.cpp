@@ -53,22 +53,18 @@ void add_pieces(ZivazezEdovaRaz& window, const std::optional<core::db::ProductDe
     const double cost = testsupport::part<CounterScreen>(window)._resolve_pos_line_cost_base(
         testsupport::part<AppContext>(window).stock_manager, definition, QStringLiteral("Ürün 0"), shop->depot_name,
         barcode);
-    sales::CartLine line = sales::CartLine::object();
-    line["product_id"] = definition->id.toStdString();
-    line["type"] = "Ürün 0";
-    line["quantity"] = 1.0;
-    line["quantity_gr"] = 2.5;
-    line["unique_barcode"] = sales::Json::array({barcode.toStdString()});
-    line["unit_price"] = 3000.0;
-    line["currency"] = "TRY";
-    line["subtotal"] = 7500.0;
-    line["depot_name"] = shop->depot_name.toStdString();
-    line["is_product_mode"] = true;
-    line["karat"] = "22";
-    line["milyem"] = 0.916;
-    line["has_gram"] = 2.3;
-    line["cost_price_base"] = cost;
-    cart.push_back(std::move(line));
+    cart.push_back(sales::CartLine::piece({.product_id = definition->id,
+                                           .type = QStringLiteral("Ürün 0"),
+                                           .grams = 2.5,
+                                           .barcode = barcode,
+                                           .unit_price = 3000.0,
+                                           .currency = QStringLiteral("TRY"),
+                                           .subtotal = 7500.0,
+                                           .depot_name = shop->depot_name,
+                                           .karat = QStringLiteral("22"),
+                                           .milyem = 0.916,
+                                           .has_gram = 2.3,
+                                           .cost_price_base = cost}));
   }
   testsupport::part<CounterScreen>(window)._update_cart_display(QStringLiteral("Product"), QStringLiteral("Sale"));
 }

@@ -45,7 +45,7 @@ sales::Cart three_piece_cart() {
   sales::Cart cart;
   for (const QString& barcode : kPieces) {
     const int i = barcode.mid(1).toInt();
-    sales::CartLine line = sales::CartLine::object();
+    sales::Json line = sales::Json::object();
     line["type"] = QStringLiteral("Ürün %1").arg(i % 200).toStdString();
     line["quantity"] = 1.0;
     line["quantity_gr"] = 1 + (i % 5) * 0.5;
@@ -56,7 +56,7 @@ sales::Cart three_piece_cart() {
     line["depot_name"] = shop->depot_name.toStdString();
     line["is_product_mode"] = true;
     line["karat"] = "22";
-    cart.push_back(std::move(line));
+    cart.emplace_back(std::move(line));
   }
   return cart;
 }
@@ -68,9 +68,7 @@ bool check_and_describe(ZivazezEdovaRaz& window, sales::Cart& cart) {
   for (sales::CartLine& line : cart) {
     const sales::LineBarcodeCheck check = sales::check_line_barcodes(line, available);
     if (check.outcome != sales::LineBarcodeCheck::Outcome::Verified) return false;
-    sales::Json list = sales::Json::array();
-    for (const QString& code : check.barcodes) list.push_back(code.toStdString());
-    line["unique_barcode"] = std::move(list);
+    line.set_barcodes(check.barcodes);
   }
   const QVariantMap widgets =
       testsupport::stock_widgets(window).value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();

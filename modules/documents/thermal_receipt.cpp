@@ -34,10 +34,11 @@ constexpr double kRuleWidthPt = 0.5;
 constexpr int kCustomerChars = 20;
 constexpr int kProductChars = 18;
 
-const char* const kLineMembers[] = {"type", "quantity", "unit_price", "subtotal"};
+using Member = sales::CartLine::Member;
+const Member kLineMembers[] = {Member::type, Member::quantity, Member::unit_price, Member::subtotal};
 
-QVariant member_value(const sales::CartLine& line, const char* key) {
-  return core::json::to_variant(line.at(key));
+QVariant member_value(const sales::CartLine& line, Member member) {
+  return core::json::to_variant(*line.member(member));
 }
 
 }  // namespace
@@ -81,12 +82,12 @@ std::vector<ThermalReceiptLine> receipt_lines(const sales::Cart& cart) {
   std::vector<ThermalReceiptLine> out;
   out.reserve(cart.size());
   for (const sales::CartLine& line : cart) {
-    for (const char* key : kLineMembers)
-      if (!line.is_object() || !line.contains(key))
-        throw core::RidodaError(QStringLiteral("Sepet satırında '") + QString::fromLatin1(key) +
-                                QStringLiteral("' alanı yok."));
-    out.push_back({sales::line_text(line, "type"), member_value(line, "quantity"), member_value(line, "unit_price"),
-                   member_value(line, "subtotal")});
+    for (const Member member : kLineMembers)
+      if (!line.has(member))
+        throw core::RidodaError(QStringLiteral("Sepet satırında '") +
+                                QString::fromLatin1(sales::CartLine::name(member)) + QStringLiteral("' alanı yok."));
+    out.push_back({line.type(), member_value(line, Member::quantity), member_value(line, Member::unit_price),
+                   member_value(line, Member::subtotal)});
   }
   return out;
 }

@@ -1,11 +1,9 @@
 #include "modules/sales/pos_cart.h"
 
 #include "core/errors.h"
-#include "core/json_writer.h"
 #include "core/records/records_stock.h"
 #include "modules/calculations.h"
 #include "modules/cash/currency_manager.h"
-#include "modules/sales/payment_parts.h"
 #include "modules/stock/stock_manager.h"
 
 #include <exception>
@@ -16,12 +14,6 @@ namespace {
 
 const char* const CART_KEYS[] = {"Product_Sale", "Product_Purchase", "Scrap_Sale",
                                  "Scrap_Purchase", "Ziynet_Sale", "Ziynet_Purchase"};
-
-const Json* member(const CartLine& line, const char* key) {
-  if (!line.is_object()) return nullptr;
-  const auto it = line.find(key);
-  return it == line.end() ? nullptr : &*it;
-}
 
 }  // namespace
 
@@ -56,32 +48,6 @@ Cart& PosCarts::operator[](const QString& key) {
   throw core::RidodaError(QStringLiteral("Bilinmeyen sepet: ") + key);
 }
 
-double line_number(const CartLine& line, const char* key, double default_value) {
-  const Json* value = member(line, key);
-  return value ? payment_number(value) : default_value;
-}
-
-QString line_text(const CartLine& line, const char* key) {
-  const Json* value = member(line, key);
-  if (!value || value->is_null()) return QString();
-  if (value->is_string()) return QString::fromStdString(value->get<std::string>());
-  if (value->is_number_float()) return QString::fromStdString(core::json::format_double(value->get<double>()));
-  return QString::fromStdString(value->dump());
-}
-
-bool line_flag(const CartLine& line, const char* key) {
-  const Json* value = member(line, key);
-  if (!value || value->is_null()) return false;
-  if (value->is_boolean()) return value->get<bool>();
-  if (value->is_number()) return value->get<double>() != 0.0;
-  if (value->is_string()) return !value->get<std::string>().empty();
-  return !value->empty();
-}
-
-double quantity_basis(const CartLine& line) {
-  return line_flag(line, "is_product_mode") ? line_number(line, "quantity_gr") : line_number(line, "quantity");
-}
-
 RateBook::RateBook(Lookup lookup) : lookup_(std::move(lookup)) {}
 
 RateBook::RateBook(cash::CurrencyManager& currency_manager)
@@ -113,7 +79,7 @@ QString counter_currency(const QString& code, const QString& display_currency) {
 QString cart_currency(const Cart* cart, const QString& display_currency) {
   if (cart)
     for (const CartLine& line : *cart) {
-      const QString code = line_text(line, "currency").trimmed();
+      const QString code = line.currency().trimmed();
       if (!code.isEmpty()) return code;
     }
   return display_currency;
@@ -130,12 +96,9 @@ double convert_amount(double amount, const QString& from_currency, const QString
 QString normalize_cart(Cart& cart, const QString& display_currency, RateBook& rates) {
   const QString target = counter_currency(display_currency, QString());
   for (CartLine& line : cart) {
-    const QString source = counter_currency(line_text(line, "currency"), target);
-    const double unit = convert_amount(line_number(line, "unit_price"), source, target, target, rates);
-    const double subtotal = calculations::hesapla(quantity_basis(line), unit).toplam;
-    line["unit_price"] = unit;
-    line["subtotal"] = subtotal;
-    line["currency"] = target.toStdString();
+    const QString source = counter_currency(line.currency(), target);
+    const double unit = convert_amount(line.unit_price(), source, target, target, rates);
+    line.set_prices(unit, calculations::hesapla(line.quantity_basis(), unit).toplam, target);
   }
   return target;
 }
@@ -176,9 +139,9 @@ Json tax_items(const Cart& cart) {
   Json items = Json::array();
   for (const CartLine& line : cart) {
     Json item = Json::object();
-    item["name"] = line_text(line, "type").toStdString();
-    item["qty"] = quantity_basis(line);
-    item["unit_price"] = line_number(line, "unit_price");
+    item["name"] = line.type().toStdString();
+    item["qty"] = line.quantity_basis();
+    item["unit_price"] = line.unit_price();
     items.push_back(std::move(item));
   }
   return items;

@@ -1,15 +1,16 @@
 #pragma once
 
-// The six counter carts and their lines, and the cart arithmetic that needs no widget: the cart's
-// currency, conversion of a cart into the display currency, the cost basis of a sold line and the
-// input of the tax engine. The window's counter members call these; tests call them directly.
+// The six counter carts (their lines are modules/sales/cart_line.h), and the cart arithmetic that
+// needs no widget: the cart's currency, conversion of a cart into the display currency, the cost
+// basis of a sold line and the input of the tax engine. The counter screen calls these; tests call
+// them directly.
 
 #include <QHash>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include "modules/sales/cart_line.h"
 
 #include <functional>
 #include <optional>
@@ -30,12 +31,6 @@ class StockManager;
 
 namespace sales {
 
-using Json = nlohmann::ordered_json;
-// One cart line: a JSON object whose members keep the order they were set in, and where an absent
-// member stays absent (readers apply their own default), unlike a member holding 0 or "".
-using CartLine = Json;
-using Cart = std::vector<CartLine>;
-
 // "<stock type>_<direction>", e.g. "Scrap_Sale".
 QString pos_key(const QString& stock_type, const QString& transaction_type);
 
@@ -55,15 +50,6 @@ class PosCarts {
  private:
   std::vector<std::pair<QString, Cart>> carts_;
 };
-
-// A line member as a number: absent, null, false, 0, "" and unreadable text give `default_value`
-// when it is absent, else 0 (texts are read as plain numbers).
-double line_number(const CartLine& line, const char* key, double default_value = 0.0);
-// A line member as text: strings as they are, numbers in their shortest form, absent or null "".
-QString line_text(const CartLine& line, const char* key);
-bool line_flag(const CartLine& line, const char* key);
-// The quantity a line is priced on: grams when it is priced per gram, else its quantity.
-double quantity_basis(const CartLine& line);
 
 // Exchange rates asked for once per currency pair while it lives: one normalisation of a cart
 // waits on the rates source at most once per pair, however many lines share it.

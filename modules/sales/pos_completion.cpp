@@ -13,19 +13,13 @@ namespace {
 
 // The line's unit price as the line holds it, 0 when it has none.
 QVariant unit_price_of(const CartLine& line) {
-  const auto it = line.is_object() ? line.find("unit_price") : line.end();
-  if (it == line.end() || it->is_null()) return 0;
-  return core::json::to_variant(*it);
-}
-
-QString element_text(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_number_float()) return QString::fromStdString(core::json::format_double(value.get<double>()));
-  return QString::fromStdString(value.dump());
+  const Json* price = line.member(CartLine::Member::unit_price);
+  if (!price || price->is_null()) return 0;
+  return core::json::to_variant(*price);
 }
 
 int required_count(const CartLine& line) {
-  const double quantity = line_number(line, "quantity");
+  const double quantity = line.quantity();
   return std::isfinite(quantity) ? static_cast<int>(std::trunc(quantity)) : 0;
 }
 
@@ -34,7 +28,7 @@ int required_count(const CartLine& line) {
 std::vector<core::db::StockItem> cart_product_rows(stock::StockManager& stock_manager, const Cart& cart) {
   QStringList products;
   for (const CartLine& line : cart)
-    if (const QString name = line_text(line, "type"); !products.contains(name)) products << name;
+    if (const QString name = line.type(); !products.contains(name)) products << name;
   std::vector<core::db::StockItem> rows;
   for (const QString& name : products)
     for (core::db::StockItem& row : stock_manager.get_by_item_type(name)) rows.push_back(std::move(row));
@@ -51,29 +45,11 @@ BarcodesByKey available_barcodes_by_key(const std::vector<core::db::StockItem>& 
   return out;
 }
 
-QStringList entered_barcodes(const CartLine& line) {
-  QStringList out;
-  const auto it = line.is_object() ? line.find("unique_barcode") : line.end();
-  if (it == line.end()) return out;
-  if (it->is_array()) {
-    for (const Json& element : *it) {
-      if (element.is_null()) continue;
-      const QString text = element_text(element).trimmed();
-      if (!text.isEmpty()) out << text;
-    }
-  } else if (it->is_string()) {
-    const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
-    if (!text.isEmpty()) out << text;
-  }
-  return out;
-}
-
 LineBarcodeCheck check_line_barcodes(const CartLine& line, const BarcodesByKey& available) {
   LineBarcodeCheck check;
   check.required = required_count(line);
-  const QStringList entered = entered_barcodes(line);
-  const QSet<QString> valid =
-      available.value(BarcodeKey(line_text(line, "type"), line_text(line, "depot_name")));
+  const QStringList entered = line.entered_barcodes();
+  const QSet<QString> valid = available.value(BarcodeKey(line.type(), line.depot_name()));
   check.available = static_cast<int>(valid.size());
   QStringList on_hand;
   bool unknown = false;
@@ -101,14 +77,14 @@ LineBarcodeCheck check_line_barcodes(const CartLine& line, const BarcodesByKey& 
 
 double line_sum_total(const Cart& cart) {
   double total = 0.0;
-  for (const CartLine& line : cart) total += calculations::hesapla(quantity_basis(line), unit_price_of(line)).toplam;
+  for (const CartLine& line : cart) total += calculations::hesapla(line.quantity_basis(), unit_price_of(line)).toplam;
   return total;
 }
 
 std::optional<QString> unconverted_currency(const Cart& cart, const QString& currency,
                                             const QString& display_currency) {
   for (const CartLine& line : cart) {
-    const QString code = counter_currency(line_text(line, "currency"), display_currency);
+    const QString code = counter_currency(line.currency(), display_currency);
     if (code != currency) return code;
   }
   return std::nullopt;
@@ -117,21 +93,19 @@ std::optional<QString> unconverted_currency(const Cart& cart, const QString& cur
 Json serialize_cart_details(const Cart& lines, const QString& display_currency) {
   Json rows = Json::array();
   for (const CartLine& line : lines) {
-    const double quantity = quantity_basis(line);
+    const double quantity = line.quantity_basis();
     const calculations::LineResult amounts = calculations::hesapla(quantity, unit_price_of(line));
     Json row = Json::object();
-    row["urun"] = line_text(line, "type").toStdString();
+    row["urun"] = line.type().toStdString();
     row["miktar"] = quantity;
-    row["birim_fiyat"] = line_number(line, "unit_price");
-    const QString currency = line_text(line, "currency");
+    row["birim_fiyat"] = line.unit_price();
+    const QString currency = line.currency();
     row["para_birimi"] = (currency.isEmpty() ? display_currency : currency).toStdString();
     row["net"] = amounts.net;
     row["toplam"] = amounts.toplam;
-    if (const auto barcodes = line.find("unique_barcode");
-        barcodes != line.end() && barcodes->is_array() && !barcodes->empty())
-      row["barkod"] = element_text(barcodes->front()).toStdString();
-    if (const double grams = line_number(line, "quantity_gr"); grams > 0) row["gram"] = grams;
-    if (const QString karat = line_text(line, "karat").trimmed(); !karat.isEmpty()) row["saflik"] = karat.toStdString();
+    if (const auto barcode = line.first_barcode()) row["barkod"] = barcode->toStdString();
+    if (const double grams = line.quantity_gr(); grams > 0) row["gram"] = grams;
+    if (const QString karat = line.karat().trimmed(); !karat.isEmpty()) row["saflik"] = karat.toStdString();
     rows.push_back(std::move(row));
   }
   return calculations::grid_to_json(rows);
@@ -139,7 +113,7 @@ Json serialize_cart_details(const Cart& lines, const QString& display_currency) 
 
 QString completion_status(const Cart& lines) {
   QStringList names;
-  for (const CartLine& line : lines) names << line_text(line, "type");
+  for (const CartLine& line : lines) names << line.type();
   const QList<uint> code_points = names.join(QStringLiteral(", ")).toUcs4();
   const QList<uint> head = code_points.mid(0, 30);
   return QStringLiteral("İşlem tamamlandı: ") +

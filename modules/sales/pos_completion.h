@@ -37,10 +37,6 @@ std::vector<core::db::StockItem> cart_product_rows(stock::StockManager& stock_ma
 // Rows with a non-blank barcode and a quantity above 0, under their product and depot.
 BarcodesByKey available_barcodes_by_key(const std::vector<core::db::StockItem>& rows);
 
-// The barcodes typed for a line: a list's texts trimmed, blanks dropped, order and repeats kept; a
-// single non-blank text; otherwise none.
-QStringList entered_barcodes(const CartLine& line);
-
 struct LineBarcodeCheck {
   enum class Outcome {
     Verified,        // `barcodes` are exactly the required pieces, all on hand

@@ -36,6 +36,16 @@ QString text_of(const Json& object, const char* key) {
   return v ? value_text(*v) : QString();
 }
 
+const Json* get(const CartLine& line, CartLine::Member member) {
+  const Json* value = line.member(member);
+  return value && !value->is_null() ? value : nullptr;
+}
+
+QString text_of(const CartLine& line, CartLine::Member member) {
+  const Json* v = get(line, member);
+  return v ? value_text(*v) : QString();
+}
+
 bool truthy(const Json& value) {
   if (value.is_null()) return false;
   if (value.is_boolean()) return value.get<bool>();
@@ -52,9 +62,11 @@ void missing_key(const char* key) {
 
 namespace {
 
+using Member = CartLine::Member;
+
 QString product_summary(const Cart& cart) {
   QStringList names;
-  for (const Json& line : cart) names << text_of(line, "type");
+  for (const CartLine& line : cart) names << text_of(line, Member::type);
   QString joined = names.join(QStringLiteral(", "));
   if (joined.size() > 50) joined = joined.left(47) + QStringLiteral("...");
   return joined;
@@ -274,13 +286,13 @@ void TransactionService::_prepare(Posting& p, const PosContext& context) {
   }
 
   double main_qty = 0.0;
-  for (const Json& line : p.cart) {
-    const Json* q = get(line, "quantity");
+  for (const CartLine& line : p.cart) {
+    const Json* q = get(line, Member::quantity);
     main_qty += q ? _to_float(*q) : 0.0;
   }
   // The language lookup behind the default name reads the settings file, so only when needed.
-  const QString main_depot = !p.cart.empty() && get(p.cart.front(), "depot_name")
-                                 ? text_of(p.cart.front(), "depot_name")
+  const QString main_depot = !p.cart.empty() && get(p.cart.front(), Member::depot_name)
+                                 ? text_of(p.cart.front(), Member::depot_name)
                                  : core::get_default_depot_name();
 
   p.json_desc = Json::object();
@@ -311,10 +323,10 @@ void TransactionService::_prepare(Posting& p, const PosContext& context) {
   }
   p.json_data = QString::fromStdString(core::json::dumps_compact(p.json_desc));
 
-  for (const Json& line : p.cart) {
-    const Json* sub = get(line, "subtotal");
+  for (const CartLine& line : p.cart) {
+    const Json* sub = get(line, Member::subtotal);
     const double subtotal = sub ? _to_float(*sub) : 0.0;
-    const QString line_currency = get(line, "currency") ? text_of(line, "currency") : p.display_currency;
+    const QString line_currency = get(line, Member::currency) ? text_of(line, Member::currency) : p.display_currency;
     const double counted = _counted_in(subtotal, line_currency, p.display_currency);
     p.subtotal_display += _to_display(_to_base(counted, p.display_currency), p.display_currency);
   }
@@ -360,14 +372,14 @@ void TransactionService::_write(Posting& p, core::Cursor& cursor) {
     }
   }
 
-  for (const Json& line : p.products_sold_data) _line_step(p, line, cursor);
+  for (const CartLine& line : p.products_sold_data) _line_step(p, line, cursor);
 
   if (!p.is_sale) return;
 
   core::db::Sale sale{
       .sale_date = p.transaction_date,
       .customer_full_name = p.person_name,
-      .products_sold = Json(p.products_sold_data),
+      .products_sold = cart_json(p.products_sold_data),
       .total_amount = p.grand_total_display,
       .currency = p.display_currency,
       .payment_method = QString(),

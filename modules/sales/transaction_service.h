@@ -102,7 +102,7 @@ class TransactionService {
   void _write(Posting& p, core::Cursor& cursor);
   void _write_money_transaction(Posting& p, const Json& part, core::Cursor& cursor);
   void _trade_step(Posting& p, const Json& part, core::Cursor& cursor);
-  void _line_step(Posting& p, const Json& line, core::Cursor& cursor);
+  void _line_step(Posting& p, const CartLine& line, core::Cursor& cursor);
   void _remove_stock_or_raise(stock::StockManager& stock_mgr, const QString& product_name, double qty,
                               const QString& depot, core::Cursor& cursor);
   void _remove_barcodes_or_raise(stock::StockManager& stock_mgr, const QStringList& barcodes, const QString& depot,

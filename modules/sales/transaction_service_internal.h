@@ -46,6 +46,8 @@ namespace posting {
 const Json* get(const Json& object, const char* key);
 using core::json::value_text;
 QString text_of(const Json& object, const char* key);
+const Json* get(const CartLine& line, CartLine::Member member);
+QString text_of(const CartLine& line, CartLine::Member member);
 bool truthy(const Json& value);
 // Names the missing manager key in single quotes, as every missing key fails.
 [[noreturn]] void missing_key(const char* key);

@@ -126,19 +126,19 @@ void TransactionService::_trade_step(Posting& p, const Json& part, core::Cursor&
   }
 }
 
-void TransactionService::_line_step(Posting& p, const Json& line, core::Cursor& cursor) {
+void TransactionService::_line_step(Posting& p, const CartLine& line, core::Cursor& cursor) {
+  using Member = CartLine::Member;
   if (!line.is_object()) throw core::ValidationError(QStringLiteral("Satılan ürün satırı okunamadı."));
   // A present but empty depot name stays empty; only a missing one takes the default.
-  const QString depot = line.contains("depot_name") && !line.at("depot_name").is_null()
-                            ? value_text(line.at("depot_name"))
-                            : core::get_default_depot_name();
-  const QString product = text_of(line, "type");
-  const Json* qty_raw = get(line, "quantity");
+  const Json* depot_raw = get(line, Member::depot_name);
+  const QString depot = depot_raw ? value_text(*depot_raw) : core::get_default_depot_name();
+  const QString product = text_of(line, Member::type);
+  const Json* qty_raw = get(line, Member::quantity);
   const double qty = qty_raw ? _to_float(*qty_raw) : 0.0;
-  const QString currency = get(line, "currency") ? text_of(line, "currency") : p.display_currency;
-  const Json* price_raw = get(line, "unit_price");
+  const QString currency = get(line, Member::currency) ? text_of(line, Member::currency) : p.display_currency;
+  const Json* price_raw = get(line, Member::unit_price);
   const double unit_price = price_raw ? _to_float(*price_raw) : 0.0;
-  const Json* grams_raw = get(line, "quantity_gr");
+  const Json* grams_raw = get(line, Member::quantity_gr);
   const bool scrap = p.stock_type == QLatin1String("Scrap");
   const double moved = scrap && grams_raw ? _to_float(*grams_raw, qty) : qty;
   stock::StockManager& stock_mgr = *p.current_stock_mgr;
@@ -150,9 +150,9 @@ void TransactionService::_line_step(Posting& p, const Json& line, core::Cursor& 
   };
 
   if (p.is_sale) {
-    const QStringList barcodes = p.stock_type == QLatin1String("Product") && line.contains("unique_barcode")
-                                     ? _to_barcode_list(line.at("unique_barcode"))
-                                     : QStringList();
+    const Json* given = line.member(Member::unique_barcode);
+    const QStringList barcodes =
+        p.stock_type == QLatin1String("Product") && given ? _to_barcode_list(*given) : QStringList();
     if (!barcodes.isEmpty()) {
       _remove_barcodes_or_raise(stock_mgr, barcodes, depot, cursor);
       stock::BarcodeHistoryManager& history = need(managers.barcode_history_manager, "barcode_history_manager");
@@ -171,9 +171,8 @@ void TransactionService::_line_step(Posting& p, const Json& line, core::Cursor& 
   }
 
   const bool barcoded_kind = p.stock_type == QLatin1String("Product") || scrap;
-  const QStringList barcodes = barcoded_kind && line.contains("unique_barcode")
-                                   ? _to_barcode_list(line.at("unique_barcode"))
-                                   : QStringList();
+  const Json* given = line.member(Member::unique_barcode);
+  const QStringList barcodes = barcoded_kind && given ? _to_barcode_list(*given) : QStringList();
   for (const QString& barcode : barcodes) {
     const Json& row = detail(barcode);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -182,12 +181,12 @@ void TransactionService::_line_step(Posting& p, const Json& line, core::Cursor& 
     if (std::isnan(grams)) grams = grams_raw ? _to_float(*grams_raw, nan) : nan;
     if (std::isnan(grams)) grams = 0.0;
     QString karat = text_of(row, "saflik");
-    if (karat.isEmpty()) karat = text_of(line, "karat");
+    if (karat.isEmpty()) karat = text_of(line, Member::karat);
     karat = karat.trimmed();
     const Json* row_price = get(row, "birim_fiyat");
     const double piece_price = row_price ? _to_float(*row_price, unit_price) : unit_price;
     QString piece_currency = text_of(row, "para_birimi");
-    if (piece_currency.isEmpty()) piece_currency = text_of(line, "currency");
+    if (piece_currency.isEmpty()) piece_currency = text_of(line, Member::currency);
     if (piece_currency.isEmpty()) piece_currency = p.display_currency;
     const double unit_cost = _to_base(piece_price, piece_currency);
 

@@ -17,7 +17,7 @@ TEST(PosCarts, SixCartsInTheirOrderEmptiedInPlace) {
   sales::Cart* scrap = carts.find(sales::pos_key("Scrap", "Sale"));
   ASSERT_NE(scrap, nullptr);
   EXPECT_TRUE(scrap->empty());
-  scrap->push_back(Json::object({{"type", "Hurda"}}));
+  scrap->emplace_back(Json::object({{"type", "Hurda"}}));
   scrap->clear();
   EXPECT_EQ(&carts["Scrap_Sale"], scrap);
   EXPECT_EQ(carts.find("Gümüş_Sale"), nullptr);
@@ -35,6 +35,72 @@ TEST(PosCartLines, AbsentMembersTakeTheReadersDefault) {
   EXPECT_EQ(sales::quantity_basis(Json{{"quantity", 3}, {"quantity_gr", 2.5}}), 3.0);
 }
 
+TEST(PosCartLines, MadeLinesKeepTheirStoredShapeAndChangesKeepMemberOrder) {
+  const sales::CartLine coins = sales::CartLine::goods({.product_id = "d1",
+                                                        .type = "Çeyrek",
+                                                        .quantity = 3,
+                                                        .unit_price = 4500,
+                                                        .currency = "TRY",
+                                                        .subtotal = 13500,
+                                                        .depot_name = "Vitrin",
+                                                        .cost_price_base = 4000});
+  EXPECT_EQ(coins.json().dump(),
+            R"({"product_id":"d1","type":"Çeyrek","quantity":3,"quantity_gr":3.0,"unit_price":4500.0,)"
+            R"("currency":"TRY","subtotal":13500.0,"depot_name":"Vitrin","is_product_mode":false,"line_count":3,)"
+            R"("cost_price_base":4000.0})");
+  const sales::CartLine scrap = sales::CartLine::goods({.product_id = "d2",
+                                                        .type = "Hurda",
+                                                        .by_weight = true,
+                                                        .quantity = 2.5,
+                                                        .unit_price = 0,
+                                                        .currency = "TRY",
+                                                        .subtotal = 0,
+                                                        .depot_name = "Vitrin",
+                                                        .cost_price_base = 0});
+  EXPECT_EQ(scrap.json()["quantity"], 2.5);
+  EXPECT_EQ(scrap.json()["line_count"], 1);
+  EXPECT_EQ(scrap.quantity_basis(), 2.5);
+
+  sales::CartLine piece = sales::CartLine::piece({.product_id = "d3",
+                                                  .type = "Bilezik",
+                                                  .grams = 5.5,
+                                                  .barcode = "B1",
+                                                  .unit_price = 0,
+                                                  .currency = "TRY",
+                                                  .subtotal = 0,
+                                                  .depot_name = "Vitrin",
+                                                  .karat = "22",
+                                                  .milyem = 0.916,
+                                                  .has_gram = 5.0,
+                                                  .cost_price_base = 0});
+  EXPECT_EQ(piece.first_barcode(), QStringLiteral("B1"));
+  piece.set_barcodes({"B2", "B3"});
+  piece.set_prices(10, 55, "USD");
+  EXPECT_EQ(piece.json().dump(),
+            R"({"product_id":"d3","type":"Bilezik","quantity":1.0,"quantity_gr":5.5,"unique_barcode":["B2","B3"],)"
+            R"("unit_price":10.0,"currency":"USD","subtotal":55.0,"depot_name":"Vitrin","is_product_mode":true,)"
+            R"("karat":"22","milyem":0.916,"has_gram":5.0,"cost_price_base":0.0})")
+      << "members that are there are set in place";
+
+  sales::CartLine bare;
+  bare.set_prices(1, 2, "TRY");
+  bare.set_barcodes({});
+  EXPECT_EQ(bare.json().dump(), R"({"unit_price":1.0,"subtotal":2.0,"currency":"TRY","unique_barcode":[]})");
+  EXPECT_EQ(bare.first_barcode(), std::nullopt);
+
+  struct Given {
+    Json barcodes;
+    QStringList entered;
+  };
+  for (const Given& g : {Given{Json::array({" A ", nullptr, "", 7}), {"A", "7"}}, Given{" B ", {"B"}}, Given{7, {}},
+                         Given{Json(), {}}}) {
+    EXPECT_EQ(sales::CartLine(Json{{"unique_barcode", g.barcodes}}).entered_barcodes(), g.entered) << g.barcodes.dump();
+  }
+  const sales::CartLine not_an_object(Json::array({1}));
+  EXPECT_FALSE(not_an_object.has(sales::CartLine::Member::type));
+  EXPECT_EQ(sales::cart_json({not_an_object}).dump(), "[[1]]") << "a line is stored as it was given";
+}
+
 TEST(PosCartRates, EachPairIsAskedOnceAndNoRateFails) {
   int asked = 0;
   sales::RateBook rates([&asked](const QString& from, const QString&) -> std::optional<double> {
@@ -44,13 +110,13 @@ TEST(PosCartRates, EachPairIsAskedOnceAndNoRateFails) {
     return std::nullopt;
   });
   sales::Cart cart;
-  for (int i = 0; i < 4; ++i) cart.push_back(Json{{"quantity", 3}, {"unit_price", 100.0}, {"currency", "EUR"}});
-  cart.push_back(Json{{"quantity", 1}, {"unit_price", 7.0}});
+  for (int i = 0; i < 4; ++i) cart.emplace_back(Json{{"quantity", 3}, {"unit_price", 100.0}, {"currency", "EUR"}});
+  cart.emplace_back(Json{{"quantity", 1}, {"unit_price", 7.0}});
   EXPECT_EQ(sales::normalize_cart(cart, " ", rates), QStringLiteral("TRY"));
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(cart[3]["subtotal"].get<double>(), 10650.0);
-  EXPECT_EQ(cart[4]["currency"], "TRY");
-  EXPECT_EQ(cart[4]["subtotal"].get<double>(), 7.0);
+  EXPECT_EQ(cart[3].json()["subtotal"].get<double>(), 10650.0);
+  EXPECT_EQ(cart[4].json()["currency"], "TRY");
+  EXPECT_EQ(cart[4].json()["subtotal"].get<double>(), 7.0);
 
   for (const char* code : {"GBP", "CHF"}) {
     try {
@@ -64,11 +130,11 @@ TEST(PosCartRates, EachPairIsAskedOnceAndNoRateFails) {
 }
 
 TEST(PosCartTaxes, ItemsAndUntaxedSubtotal) {
-  sales::Cart cart = {Json{{"type", "Çeyrek"}, {"quantity", 2}, {"unit_price", 617.28}},
-                      Json{{"type", "Hurda"}, {"is_product_mode", true}, {"quantity", 9}, {"quantity_gr", 1.0},
-                           {"unit_price", 10.01}},
-                      Json{{"quantity", 1}}};
-  const Json items = sales::tax_items(cart);
+  const Json lines = {
+      Json{{"type", "Çeyrek"}, {"quantity", 2}, {"unit_price", 617.28}},
+      Json{{"type", "Hurda"}, {"is_product_mode", true}, {"quantity", 9}, {"quantity_gr", 1.0}, {"unit_price", 10.01}},
+      Json{{"quantity", 1}}};
+  const Json items = sales::tax_items(sales::cart_from_json(lines));
   EXPECT_EQ(items[0], (Json{{"name", "Çeyrek"}, {"qty", 2.0}, {"unit_price", 617.28}}));
   EXPECT_EQ(items[1]["qty"].get<double>(), 1.0);
   EXPECT_EQ(items[2], (Json{{"name", ""}, {"qty", 1.0}, {"unit_price", 0.0}}));

@@ -37,13 +37,13 @@ std::optional<QString> refusal(const Json& context) {
 TEST(PosContextJson, EveryKeyLandsInItsValueWithLinesKeptAsGiven) {
   const Json given = full_context();
   const sales::PosContext c = sales::pos_context_from_json(given);
-  EXPECT_EQ(Json(c.cart), given["cart"]);
-  EXPECT_EQ(Json(c.cart).dump(), given["cart"].dump()) << "member order and absent members stay";
+  EXPECT_EQ(sales::cart_json(c.cart), given["cart"]);
+  EXPECT_EQ(sales::cart_json(c.cart).dump(), given["cart"].dump()) << "member order and absent members stay";
   EXPECT_EQ(c.person_name, QStringLiteral("Ayşe Kaya"));
   EXPECT_EQ(c.stock_type, QStringLiteral("Ziynet"));
   EXPECT_TRUE(c.is_sale);
   EXPECT_EQ(c.payment_breakdown, given["payment_breakdown"]);
-  EXPECT_EQ(Json(c.products_sold_data).dump(), given["products_sold_data"].dump());
+  EXPECT_EQ(sales::cart_json(c.products_sold_data).dump(), given["products_sold_data"].dump());
   EXPECT_EQ(c.display_currency, QStringLiteral("TRY"));
   EXPECT_EQ(c.tax_snapshot, given["tax_snapshot"]);
   EXPECT_EQ(c.details_json, given["details_json"]);

@@ -49,15 +49,15 @@ class RefreshByTable : public quicktest::QuickDialogTest {
 
   // Two coins sold at the counter to Ayşe: 1000 in cash, the rest on her account.
   void sell_coins() {
-    const sales::Cart cart{sales::CartLine{{"type", "Çeyrek"},     {"quantity", 2},        {"quantity_gr", 2},
-                                           {"unit_price", 4500},   {"currency", "TRY"},    {"subtotal", 9000},
-                                           {"depot_name", "Vitrin"}, {"is_product_mode", false}, {"line_count", 2},
-                                           {"cost_price_base", 4000}}};
+    const sales::Json line{
+        {"type", "Çeyrek"},  {"quantity", 2},          {"quantity_gr", 2},       {"unit_price", 4500},
+        {"currency", "TRY"}, {"subtotal", 9000},       {"depot_name", "Vitrin"}, {"is_product_mode", false},
+        {"line_count", 2},   {"cost_price_base", 4000}};
     const sales::Json parts = sales::Json::array(
         {sales::Json{{"method_type", "cash"}, {"account_id", cash_id.toStdString()}, {"account_name", "Çekmece"},
                      {"amount", 1000.0}, {"currency", "TRY"}, {"total_val", 1000.0}, {"amount_base", 1000.0}},
          sales::Json{{"method_type", "On Credit"}, {"amount_base", 8000.0}}});
-    const sales::Json lines(cart);
+    const sales::Json lines = sales::Json::array({line});
     testsupport::part<AppContext>(*win).transaction_service->process_pos_transaction(
         sales::Json{{"cart", lines},
                     {"person_name", "Ayşe Yılmaz"},

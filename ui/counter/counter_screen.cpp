@@ -292,39 +292,32 @@ void CounterScreen::_update_cart_display(const QString& stock_type, const QStrin
         item->setToolTip(text);
         table->setItem(row, column, item);
       };
-      QString name = sales::line_text(line, "type");
-      if (const auto barcodes = line.find("unique_barcode");
-          barcodes != line.end() && barcodes->is_array() && !barcodes->empty()) {
-        const sales::Json& first = barcodes->front();
-        name = QLatin1Char('[') +
-               (first.is_string() ? QString::fromStdString(first.get<std::string>())
-                                  : QString::fromStdString(first.dump())) +
-               QStringLiteral("] ") + name;
-      }
+      using Member = sales::CartLine::Member;
+      QString name = line.type();
+      if (const auto barcode = line.first_barcode()) name = QLatin1Char('[') + *barcode + QStringLiteral("] ") + name;
       put(0, name);
-      const QString currency = sales::line_text(line, "currency");
-      const QString total_text = cell_number(sales::line_number(line, "subtotal")) + QLatin1Char(' ') + currency;
+      const QString currency = line.currency();
+      const QString total_text = cell_number(line.subtotal()) + QLatin1Char(' ') + currency;
       if (ziynet) {
-        const auto quantity = line.find("quantity");
-        const bool whole = quantity == line.end() || quantity->is_null() || quantity->is_number() ||
-                           quantity->is_boolean() || sales::read_price_field(sales::line_text(line, "quantity"));
-        put(1, whole ? QString::number(static_cast<long long>(std::trunc(sales::line_number(line, "quantity"))))
-                     : sales::line_text(line, "quantity"));
-        put(2, cell_number(sales::line_number(line, "unit_price")));
+        const sales::Json* quantity = line.member(Member::quantity);
+        const bool whole = !quantity || quantity->is_null() || quantity->is_number() || quantity->is_boolean() ||
+                           sales::read_price_field(line.text(Member::quantity));
+        put(1,
+            whole ? QString::number(static_cast<long long>(std::trunc(line.quantity()))) : line.text(Member::quantity));
+        put(2, cell_number(line.unit_price()));
         put(3, currency);
         put(4, total_text);
         continue;
       }
       if (scrap) {
-        const double count = sales::line_number(line, "line_count");
+        const double count = line.number(Member::line_count);
         put(1, QString::number(count == 0.0 ? 1LL : static_cast<long long>(std::trunc(count))));
-        const char* grams = line.contains("quantity_gr") ? "quantity_gr" : "quantity";
-        put(2, cell_number(sales::line_number(line, grams), 3));
+        put(2, cell_number(line.has(Member::quantity_gr) ? line.quantity_gr() : line.quantity(), 3));
       } else {
-        put(1, QString::number(static_cast<long long>(std::trunc(sales::line_number(line, "quantity")))));
-        put(2, cell_number(sales::line_number(line, "quantity_gr"), 3));
+        put(1, QString::number(static_cast<long long>(std::trunc(line.quantity()))));
+        put(2, cell_number(line.quantity_gr(), 3));
       }
-      put(3, cell_number(sales::line_number(line, "unit_price")));
+      put(3, cell_number(line.unit_price()));
       put(4, currency);
       put(5, total_text);
     }
@@ -349,7 +342,7 @@ void CounterScreen::_remove_from_cart(const QString& pos_key) {
   // Highest row first, so a removal does not shift the rows still to go.
   for (const int row : rows) {
     if (row < 0 || row >= static_cast<int>(cart->size())) continue;
-    const QString type = sales::line_text((*cart)[static_cast<std::size_t>(row)], "type");
+    const QString type = (*cart)[static_cast<std::size_t>(row)].type();
     cart->erase(cart->begin() + row);
     app._show_status_message(QStringLiteral("Removed ") + type + QStringLiteral(" from list."));
   }

@@ -29,8 +29,6 @@ W* widget_of(const QVariantMap& record, const char* key) {
   return ui_widgets::registry_widget<W>(record, QString::fromLatin1(key));
 }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 // The has rate the gold entry dialog starts from: only a field the user can see counts; what
 // does not read as a number is 0.
 double visible_has_rate(const QLineEdit* live_rate_entry) {
@@ -126,22 +124,18 @@ void CounterScreen::_add_to_cart(const QString& stock_type, const QString& trans
         line_unit = single_gram > 0.0 ? popup_price / single_gram : popup_price;
         currency = popup_currency;
       }
-      sales::CartLine line = sales::CartLine::object();
-      line["product_id"] = utf8(definition->id);
-      line["type"] = utf8(product_name);
-      line["quantity"] = 1.0;
-      line["quantity_gr"] = single_gram;
-      line["unique_barcode"] = sales::Json::array({utf8(piece.barcode)});
-      line["unit_price"] = line_unit;
-      line["currency"] = utf8(currency);
-      line["subtotal"] = subtotal;
-      line["depot_name"] = utf8(depot_name);
-      line["is_product_mode"] = true;
-      line["karat"] = utf8(piece.karat);
-      line["milyem"] = piece.milyem;
-      line["has_gram"] = piece.has_gram;
-      line["cost_price_base"] = cost;
-      cart.push_back(std::move(line));
+      cart.push_back(sales::CartLine::piece({.product_id = definition->id,
+                                             .type = product_name,
+                                             .grams = single_gram,
+                                             .barcode = piece.barcode,
+                                             .unit_price = line_unit,
+                                             .currency = currency,
+                                             .subtotal = subtotal,
+                                             .depot_name = depot_name,
+                                             .karat = piece.karat,
+                                             .milyem = piece.milyem,
+                                             .has_gram = piece.has_gram,
+                                             .cost_price_base = cost}));
     }
     _update_cart_display(stock_type, transaction_type);
     app._show_status_message(QString::number(qty_int) + QStringLiteral(" adet ") + product_name +
@@ -177,25 +171,15 @@ void CounterScreen::_add_to_cart(const QString& stock_type, const QString& trans
     }
   }
 
-  sales::CartLine line = sales::CartLine::object();
-  line["product_id"] = utf8(definition->id);
-  line["type"] = utf8(product_name);
-  if (is_scrap)
-    line["quantity"] = weight_to_deduct;
-  else
-    line["quantity"] = pieces;
-  line["quantity_gr"] = weight_to_deduct;
-  line["unit_price"] = *unit_price;
-  line["currency"] = utf8(cart_currency);
-  line["subtotal"] = subtotal;
-  line["depot_name"] = utf8(depot_name);
-  line["is_product_mode"] = is_scrap;
-  if (is_scrap)
-    line["line_count"] = 1;
-  else
-    line["line_count"] = pieces;
-  line["cost_price_base"] = cost;
-  cart.push_back(std::move(line));
+  cart.push_back(sales::CartLine::goods({.product_id = definition->id,
+                                         .type = product_name,
+                                         .by_weight = is_scrap,
+                                         .quantity = *quantity,
+                                         .unit_price = *unit_price,
+                                         .currency = cart_currency,
+                                         .subtotal = subtotal,
+                                         .depot_name = depot_name,
+                                         .cost_price_base = cost}));
 
   _update_cart_display(stock_type, transaction_type);
   app._show_status_message(is_scrap ? QStringLiteral("Eklendi: ") + core::format_number(weight_to_deduct, 3) +

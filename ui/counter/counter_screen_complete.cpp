@@ -108,9 +108,9 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
                                     QStringLiteral(", Mevcut: ") + QString::number(check.available));
           return;
         case Outcome::NeedsSelection: {
-          const QPointer<stock::BarcodeSaleSelectionDialog> dialog = new stock::BarcodeSaleSelectionDialog(
-              sales::line_text(line, "type"), check.required, app.stock_manager, sales::line_text(line, "depot_name"), app.lang,
-              app.product_manager, app.dialog_parent());
+          const QPointer<stock::BarcodeSaleSelectionDialog> dialog =
+              new stock::BarcodeSaleSelectionDialog(line.type(), check.required, app.stock_manager, line.depot_name(),
+                                                    app.lang, app.product_manager, app.dialog_parent());
           const int result = dialog->exec();
           if (!dialog) return;
           const std::unique_ptr<stock::BarcodeSaleSelectionDialog> owned(dialog.data());
@@ -123,9 +123,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
           break;
         }
       }
-      sales::Json list = sales::Json::array();
-      for (const QString& code : barcodes) list.push_back(code.toStdString());
-      line["unique_barcode"] = std::move(list);
+      line.set_barcodes(barcodes);
     }
   }
 

@@ -98,6 +98,9 @@ struct DeviceApiContext;
 namespace reports {
 class ReportManager;
 }  // namespace reports
+namespace sales {
+class CartLine;
+}  // namespace sales
 
 class ZivazezEdovaRaz : public QMainWindow,
                         public AppContext,
@@ -387,17 +390,17 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _create_admin_screen();
   void _create_devices_screen();
   // ---- counter pages (ui/counter) ----
-  // A cart is a list of JSON line objects (modules/sales/pos_cart.h); nullptr counts as empty.
-  QString _get_cart_currency(const std::vector<nlohmann::ordered_json>* cart) const;
+  // A cart is a list of lines (modules/sales/cart_line.h); nullptr counts as empty.
+  QString _get_cart_currency(const std::vector<sales::CartLine>* cart) const;
   double _convert_amount_between_currencies(double amount, const QString& from_currency, const QString& to_currency);
-  QString _normalize_cart_to_display_currency(std::vector<nlohmann::ordered_json>* cart);
+  QString _normalize_cart_to_display_currency(std::vector<sales::CartLine>* cart);
   double _get_default_purchase_price_base(const std::optional<core::db::ProductDefinition>& product_def) const;
   double _resolve_pos_line_cost_base(stock::StockManager* stock_manager,
                                      const std::optional<core::db::ProductDefinition>& product_def,
                                      const QString& product_name, const QString& depot_name,
                                      const QString& barcode = QString());
   nlohmann::ordered_json _build_pos_tax_snapshot(const QString& stock_type, const QString& transaction_type,
-                                                 std::vector<nlohmann::ordered_json>* cart, const QVariantMap& widgets);
+                                                 std::vector<sales::CartLine>* cart, const QVariantMap& widgets);
   void _pos_product_selected(const QString& stock_type, const QString& transaction_type,
                              const QString& text = QString());
   void _pos_update_prices(const QString& stock_type, const QString& transaction_type, const QString& source);
@@ -412,11 +415,11 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _complete_transaction(const QString& stock_type, const QString& transaction_type);
   void _on_transaction_worker_success(const QVariantMap& result, const QString& stock_type,
                                       const QString& transaction_type,
-                                      const std::vector<nlohmann::ordered_json>& products_sold_data);
+                                      const std::vector<sales::CartLine>& products_sold_data);
   void _on_transaction_worker_error(const QString& error_msg);
   void _on_transaction_worker_finished();
   // The detail rows that travel with a posting, one per line.
-  nlohmann::ordered_json _serialize_cart_details(const std::vector<nlohmann::ordered_json>* cart) const;
+  nlohmann::ordered_json _serialize_cart_details(const std::vector<sales::CartLine>* cart) const;
   // The print button: A4 invoice or receipt through the document service, or the thermal receipt.
   void _print_pos_invoice(const QString& stock_type, const QString& transaction_type);
   void _print_pos_invoice_legacy(const QString& stock_type, const QString& transaction_type);

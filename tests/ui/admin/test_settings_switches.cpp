@@ -90,7 +90,7 @@ TEST_F(HasRateSwitchTest, TheFirstTickAddsTheSettingAndAnUnfinishedCartKeepsItsL
   EXPECT_FALSE(stored());
   (*testsupport::part<CounterWidgets>(*win)
         .pos_carts)[testsupport::part<CounterWidgets>(*win).pos_carts->keys().first()]
-      .push_back(sales::CartLine{{"product_name", "Bilezik"}});
+      .push_back(sales::CartLine(sales::Json{{"product_name", "Bilezik"}}));
 
   box->setChecked(true);
   auto row = stored();

@@ -146,7 +146,7 @@ class CounterTest : public testsupport::WindowTest {
 
 // A cart line built the way the add button builds one.
 inline sales::CartLine coin_line(const QString& name, long long pieces, double unit, const QString& currency) {
-  sales::CartLine line = sales::CartLine::object();
+  sales::Json line = sales::Json::object();
   line["product_id"] = "def";
   line["type"] = name.toStdString();
   line["quantity"] = pieces;
@@ -158,7 +158,7 @@ inline sales::CartLine coin_line(const QString& name, long long pieces, double u
   line["is_product_mode"] = false;
   line["line_count"] = pieces;
   line["cost_price_base"] = 0.0;
-  return line;
+  return sales::CartLine(std::move(line));
 }
 
 // Fills the gold entry dialog the counter opens: one barcode and weight per row, the currency of

@@ -66,23 +66,23 @@ TEST_F(CounterCart, NormalisingRewritesEveryLineAndStopsAtTheFirstFailure) {
 
   sales::Cart& cart = this->cart("Ziynet", "Sale");
   cart.push_back(coin_line("Çeyrek", 3, 100.0, "EUR"));
-  sales::CartLine grams = coin_line("Hurda", 99, 10.0, "USD");
+  sales::Json grams = coin_line("Hurda", 99, 10.0, "USD").json();
   grams["is_product_mode"] = true;
   grams["quantity_gr"] = 2.5;
-  cart.push_back(grams);
+  cart.emplace_back(grams);
   cart.push_back(coin_line("Sterlin", 1, 5.0, "GBP"));
   cart.push_back(coin_line("Yarım", 2, 1.0, "EUR"));
-  const Json untouched = cart[3];
+  const Json untouched = cart[3].json();
   EXPECT_THROW(testsupport::part<CounterScreen>(*win)._normalize_cart_to_display_currency(&cart),
                core::ValidationError);
-  EXPECT_EQ(cart[0]["unit_price"].get<double>(), 3550.0);
-  EXPECT_EQ(cart[0]["subtotal"].get<double>(), 10650.0);
-  EXPECT_EQ(cart[0]["currency"], "TRY");
-  EXPECT_EQ(cart[1]["unit_price"].get<double>(), 320.0);
-  EXPECT_EQ(cart[1]["subtotal"].get<double>(), 800.0) << "priced on its grams";
-  EXPECT_EQ(cart[2]["currency"], "GBP");
-  EXPECT_EQ(cart[3], untouched);
-  EXPECT_EQ(keys_of(cart[0])[5], "currency") << "members keep their places";
+  EXPECT_EQ(cart[0].json()["unit_price"].get<double>(), 3550.0);
+  EXPECT_EQ(cart[0].json()["subtotal"].get<double>(), 10650.0);
+  EXPECT_EQ(cart[0].json()["currency"], "TRY");
+  EXPECT_EQ(cart[1].json()["unit_price"].get<double>(), 320.0);
+  EXPECT_EQ(cart[1].json()["subtotal"].get<double>(), 800.0) << "priced on its grams";
+  EXPECT_EQ(cart[2].json()["currency"], "GBP");
+  EXPECT_EQ(cart[3].json(), untouched);
+  EXPECT_EQ(keys_of(cart[0].json())[5], "currency") << "members keep their places";
 
   // One normalisation asks for each pair once.
   sales::Cart many;
@@ -227,7 +227,7 @@ TEST_F(CounterCart, ScrapAndCoinLines) {
   widget<QLineEdit>("Ziynet", "Sale", "total_price_entry")->setText("300");
   add("Ziynet", "Sale");
   ASSERT_EQ(cart("Ziynet", "Sale").size(), 1u);
-  const Json& coin = cart("Ziynet", "Sale")[0];
+  const Json& coin = cart("Ziynet", "Sale")[0].json();
   EXPECT_EQ(keys_of(coin), (std::vector<std::string>{"product_id", "type", "quantity", "quantity_gr", "unit_price",
                                                      "currency", "subtotal", "depot_name", "is_product_mode",
                                                      "line_count", "cost_price_base"}));
@@ -252,7 +252,7 @@ TEST_F(CounterCart, ScrapAndCoinLines) {
   fill("Scrap", "Purchase", "22 Ayar Hurda", kVitrin, "2,5", "0");
   add("Scrap", "Purchase");
   ASSERT_EQ(cart("Scrap", "Purchase").size(), 2u) << "lines are never merged";
-  const Json& scrap = cart("Scrap", "Purchase")[0];
+  const Json& scrap = cart("Scrap", "Purchase")[0].json();
   EXPECT_EQ(scrap["quantity"].get<double>(), 2.5);
   EXPECT_EQ(scrap["is_product_mode"], true);
   EXPECT_EQ(scrap["line_count"], 1);
@@ -268,20 +268,20 @@ TEST_F(CounterCart, ProductAddMakesOneLinePerPiece) {
   add("Product", "Purchase");
   const sales::Cart& lines = cart("Product", "Purchase");
   ASSERT_EQ(lines.size(), 3u) << last_prompt_text().toStdString();
-  EXPECT_EQ(keys_of(lines[0]), (std::vector<std::string>{"product_id", "type", "quantity", "quantity_gr",
-                                                         "unique_barcode", "unit_price", "currency", "subtotal",
-                                                         "depot_name", "is_product_mode", "karat", "milyem",
-                                                         "has_gram", "cost_price_base"}));
-  EXPECT_EQ(lines[0]["quantity"].get<double>(), 1.0);
-  EXPECT_EQ(lines[0]["unique_barcode"], Json::array({"P1"}));
-  EXPECT_EQ(lines[1]["unique_barcode"], Json::array({"P2"}));
-  EXPECT_EQ(lines[0]["quantity_gr"].get<double>(), 5.5);
-  EXPECT_EQ(lines[0]["unit_price"].get<double>(), 2000.0);
-  EXPECT_EQ(lines[0]["subtotal"].get<double>(), 11000.0);
-  EXPECT_EQ(lines[0]["currency"], "TRY");
-  EXPECT_EQ(lines[0]["karat"], "22");
-  EXPECT_EQ(lines[0]["cost_price_base"].get<double>(), 0.0);
-  EXPECT_EQ(lines[0]["product_id"], definition("Product", "Bilezik")->id.toStdString());
+  EXPECT_EQ(keys_of(lines[0].json()),
+            (std::vector<std::string>{"product_id", "type", "quantity", "quantity_gr", "unique_barcode", "unit_price",
+                                      "currency", "subtotal", "depot_name", "is_product_mode", "karat", "milyem",
+                                      "has_gram", "cost_price_base"}));
+  EXPECT_EQ(lines[0].json()["quantity"].get<double>(), 1.0);
+  EXPECT_EQ(lines[0].json()["unique_barcode"], Json::array({"P1"}));
+  EXPECT_EQ(lines[1].json()["unique_barcode"], Json::array({"P2"}));
+  EXPECT_EQ(lines[0].json()["quantity_gr"].get<double>(), 5.5);
+  EXPECT_EQ(lines[0].json()["unit_price"].get<double>(), 2000.0);
+  EXPECT_EQ(lines[0].json()["subtotal"].get<double>(), 11000.0);
+  EXPECT_EQ(lines[0].json()["currency"], "TRY");
+  EXPECT_EQ(lines[0].json()["karat"], "22");
+  EXPECT_EQ(lines[0].json()["cost_price_base"].get<double>(), 0.0);
+  EXPECT_EQ(lines[0].json()["product_id"], definition("Product", "Bilezik")->id.toStdString());
   EXPECT_EQ(status_text(), QStringLiteral("3 adet Bilezik detaylarıyla eklendi."));
   EXPECT_EQ(widget<QLineEdit>("Product", "Purchase", "total_price_entry")->text(), QString());
   EXPECT_EQ(widget<QLineEdit>("Product", "Purchase", "price_entry")->text(), QString());
@@ -302,8 +302,8 @@ TEST_F(CounterCart, ProductSaleTakesTheCostOfEachPiece) {
   add("Product", "Sale");
   const sales::Cart& lines = cart("Product", "Sale");
   ASSERT_EQ(lines.size(), 2u) << last_prompt_text().toStdString();
-  EXPECT_EQ(lines[0]["cost_price_base"].get<double>(), 1800.0);
-  EXPECT_EQ(lines[1]["cost_price_base"].get<double>(), 1500.0) << "a piece without cost takes the definition's";
+  EXPECT_EQ(lines[0].json()["cost_price_base"].get<double>(), 1800.0);
+  EXPECT_EQ(lines[1].json()["cost_price_base"].get<double>(), 1500.0) << "a piece without cost takes the definition's";
 }
 
 TEST_F(CounterCart, PiecePricedInTheDialogKeepsItsCurrencyUntilTheRedraw) {
@@ -320,14 +320,14 @@ TEST_F(CounterCart, PiecePricedInTheDialogKeepsItsCurrencyUntilTheRedraw) {
   EXPECT_EQ(table->item(1, 4)->text(), QStringLiteral("USD"));
   EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("TRY"));
   // The total already counted it in TRY, so the line is converted now.
-  EXPECT_EQ(lines[1]["currency"], "TRY");
-  EXPECT_NEAR(lines[1]["subtotal"].get<double>(), has_price * 32, 0.2) << "the dialog shows its price rounded";
+  EXPECT_EQ(lines[1].json()["currency"], "TRY");
+  EXPECT_NEAR(lines[1].json()["subtotal"].get<double>(), has_price * 32, 0.2) << "the dialog shows its price rounded";
   testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Purchase");
   EXPECT_EQ(table->item(1, 4)->text(), QStringLiteral("TRY"));
 }
 
 TEST_F(CounterCart, CartTableTextsAndRemoval) {
-  sales::CartLine piece = sales::CartLine::object();
+  sales::Json piece = sales::Json::object();
   piece["type"] = "Bilezik";
   piece["quantity"] = 1.0;
   piece["quantity_gr"] = 12.5;
@@ -336,7 +336,7 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
   piece["currency"] = "TRY";
   piece["subtotal"] = 2500.0;
   piece["is_product_mode"] = true;
-  cart("Product", "Sale").push_back(piece);
+  cart("Product", "Sale").emplace_back(piece);
   testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Sale");
   auto* product_table = widget<QTableWidget>("Product", "Sale", "cart_table");
   EXPECT_EQ(row_texts(product_table, 0),
@@ -344,22 +344,22 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
 
   sales::Cart& scrap = cart("Scrap", "Sale");
   for (const char* name : {"Bir", "İki", "Üç"}) {
-    sales::CartLine line = coin_line(name, 1, 2500.5, "TRY");
+    sales::Json line = coin_line(name, 1, 2500.5, "TRY").json();
     line.erase("line_count");
     line["quantity"] = 12.5;
     line["quantity_gr"] = 12.5;
     line["subtotal"] = 31256.25;
     line["is_product_mode"] = true;
-    scrap.push_back(line);
+    scrap.emplace_back(line);
   }
   testsupport::part<CounterScreen>(*win)._update_cart_display("Scrap", "Sale");
   auto* table = widget<QTableWidget>("Scrap", "Sale", "cart_table");
   ASSERT_EQ(table->rowCount(), 3);
   EXPECT_EQ(row_texts(table, 0), (QStringList{"Bir", "1", "12.500", "2,500.50", "TRY", "31,256.25 TRY"}));
 
-  sales::CartLine coins = coin_line("Çeyrek", 3, 2500, "TRY");
+  sales::Json coins = coin_line("Çeyrek", 3, 2500, "TRY").json();
   coins["subtotal"] = 7500.0;
-  cart("Ziynet", "Sale").push_back(coins);
+  cart("Ziynet", "Sale").emplace_back(coins);
   testsupport::part<CounterScreen>(*win)._update_cart_display("Ziynet", "Sale");
   EXPECT_EQ(row_texts(widget<QTableWidget>("Ziynet", "Sale", "cart_table"), 0),
             (QStringList{"Çeyrek", "3", "2,500", "TRY", "7,500 TRY"}));
@@ -380,7 +380,7 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
   testsupport::LogLines log;
   testsupport::part<CounterScreen>(*win)._remove_from_cart("Scrap_Sale");
   ASSERT_EQ(scrap.size(), 1u);
-  EXPECT_EQ(scrap[0]["type"], "İki");
+  EXPECT_EQ(scrap[0].json()["type"], "İki");
   EXPECT_EQ(&scrap, &cart("Scrap", "Sale"));
   EXPECT_EQ(status_text(), QStringLiteral("Removed Bir from list."));
   const QStringList lines = log.lines().filter(QStringLiteral("Status message: Removed"));

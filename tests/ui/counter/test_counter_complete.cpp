@@ -132,7 +132,7 @@ class CounterComplete : public CounterTest {
     return out;
   }
   void add_piece_line(const QString& barcode, double grams, double unit, long long quantity = 1) {
-    sales::CartLine line = sales::CartLine::object();
+    sales::Json line = sales::Json::object();
     line["type"] = "Bilezik";
     line["quantity"] = quantity;
     line["quantity_gr"] = grams;
@@ -143,7 +143,7 @@ class CounterComplete : public CounterTest {
     line["depot_name"] = kVitrin.toStdString();
     line["is_product_mode"] = true;
     line["karat"] = "22";
-    cart("Product", "Sale").push_back(line);
+    cart("Product", "Sale").emplace_back(line);
   }
 
   ModalDriver modals;
@@ -328,13 +328,15 @@ TEST_F(CounterComplete, BarcodeCheckOfAProductSale) {
     sales::Cart& lines = cart("Product", "Sale");
     lines.clear();
     add_piece_line(QString(), 5, 1000, c.quantity);
-    lines[0]["type"] = c.type.toStdString();
-    lines[0]["depot_name"] = c.depot.toStdString();
+    Json line = lines[0].json();
+    line["type"] = c.type.toStdString();
+    line["depot_name"] = c.depot.toStdString();
     if (!c.entered.isEmpty()) {
       Json entered = Json::array();
       for (const QString& code : c.entered) entered.push_back(code.toStdString());
-      lines[0]["unique_barcode"] = entered;
+      line["unique_barcode"] = entered;
     }
+    lines[0] = sales::CartLine(line);
     modals.seen.clear();
     QString picked;
     modals.select = [&c, &picked](stock::BarcodeSaleSelectionDialog& d) {
@@ -365,9 +367,9 @@ TEST_F(CounterComplete, BarcodeCheckOfAProductSale) {
     QStringList expected_barcodes = c.barcodes_after;
     if (expected_barcodes == QStringList{"<picked>"}) expected_barcodes = QStringList{picked};
     if (c.barcodes_after.isEmpty()) {
-      EXPECT_FALSE(lines[0].contains("unique_barcode"));
+      EXPECT_FALSE(lines[0].has(sales::CartLine::Member::unique_barcode));
     } else {
-      EXPECT_EQ(sales::entered_barcodes(lines[0]), expected_barcodes);
+      EXPECT_EQ(lines[0].entered_barcodes(), expected_barcodes);
     }
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_FALSE(testsupport::part<CounterWidgets>(*win)._tx_worker);
@@ -391,14 +393,14 @@ TEST_F(CounterComplete, ASecondAttemptDoesNotAskAgainForAPickedLine) {
   complete("Product", "Sale");
   EXPECT_EQ(modals.seen, (QStringList{"BarcodeSaleSelectionDialog", "BarcodeSaleSelectionDialog"}));
   const sales::Cart& lines = cart("Product", "Sale");
-  EXPECT_EQ(sales::entered_barcodes(lines[0]), QStringList{picked});
-  EXPECT_FALSE(lines[1].contains("unique_barcode"));
+  EXPECT_EQ(lines[0].entered_barcodes(), QStringList{picked});
+  EXPECT_FALSE(lines[1].has(sales::CartLine::Member::unique_barcode));
   EXPECT_TRUE(prompts().calls().isEmpty()) << "a cancelled pick stops without a word";
 
   modals.seen.clear();
   complete("Product", "Sale");
   EXPECT_EQ(modals.seen, QStringList{"BarcodeSaleSelectionDialog"}) << "only the second line is asked for";
-  EXPECT_EQ(sales::entered_barcodes(lines[0]), QStringList{picked});
+  EXPECT_EQ(lines[0].entered_barcodes(), QStringList{picked});
 }
 
 TEST_F(CounterComplete, PartyOfTheCompletion) {
@@ -420,7 +422,7 @@ TEST_F(CounterComplete, PartyOfTheCompletion) {
   };
   cart("Ziynet", "Sale").push_back(coin_line("Çeyrek", 1, 1000, "TRY"));
   testsupport::part<CounterScreen>(*win)._update_cart_display("Ziynet", "Sale");
-  const Json cart_before = Json(cart("Ziynet", "Sale"));
+  const Json cart_before = sales::cart_json(cart("Ziynet", "Sale"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     set_party("Ziynet", "Sale", QString::fromUtf8(c.typed));
@@ -438,7 +440,7 @@ TEST_F(CounterComplete, PartyOfTheCompletion) {
       EXPECT_EQ(prompts().calls().last().title, testsupport::part<AppContext>(*win).lang[QStringLiteral("info")]);
     }
     EXPECT_EQ(modals.payment_parties, c.party.isEmpty() ? QStringList() : QStringList{c.party});
-    EXPECT_EQ(Json(cart("Ziynet", "Sale")), cart_before);
+    EXPECT_EQ(sales::cart_json(cart("Ziynet", "Sale")), cart_before);
   }
   EXPECT_EQ(rows("SELECT full_name FROM persons WHERE full_name <> 'Ayşe Kaya' ORDER BY full_name"),
             "full_name=Yeni Müşteri");
@@ -535,7 +537,7 @@ TEST_F(CounterComplete, AFailedPostingChangesNothing) {
         testsupport::part<AppContext>(*win).depot_manager->get_id_by_name("Arka").value_or(QString());
     ASSERT_TRUE(testsupport::part<AppContext>(*win).depot_manager->delete_item(depot_id));
     before = counts();
-    cart_before = Json(cart("Scrap", "Purchase"));
+    cart_before = sales::cart_json(cart("Scrap", "Purchase"));
     paying("cash - Ana Kasa", "20000")(d);
   };
   testsupport::LogLines log;
@@ -550,13 +552,13 @@ TEST_F(CounterComplete, AFailedPostingChangesNothing) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(log.count_containing("Transaction worker error: " + error), 1);
   EXPECT_EQ(counts(), before);
-  EXPECT_EQ(Json(cart("Scrap", "Purchase")), cart_before);
+  EXPECT_EQ(sales::cart_json(cart("Scrap", "Purchase")), cart_before);
   EXPECT_FALSE(testsupport::part<CounterWidgets>(*win)._tx_worker);
 }
 
 TEST_F(CounterComplete, AFailingStepShowsTheErrorBoxAndKeepsTheCart) {
   add_piece_line("B1", 5, 1000);
-  const Json cart_before = Json(cart("Product", "Sale"));
+  const Json cart_before = sales::cart_json(cart("Product", "Sale"));
   QPushButton* complete_button = nullptr;
   for (QPushButton* button :
        testsupport::part<QMainWindow>(*win).findChildren<QPushButton*>(QStringLiteral("primaryButton"))) {
@@ -573,7 +575,7 @@ TEST_F(CounterComplete, AFailingStepShowsTheErrorBoxAndKeepsTheCart) {
   ASSERT_EQ(prompts().calls().size(), 1);
   EXPECT_EQ(prompts().calls()[0].title, QStringLiteral("Hata"));
   EXPECT_EQ(prompts().calls()[0].text, QStringLiteral("Kayıtlar okunamadı."));
-  EXPECT_EQ(Json(cart("Product", "Sale")), cart_before);
+  EXPECT_EQ(sales::cart_json(cart("Product", "Sale")), cart_before);
   EXPECT_TRUE(modals.seen.isEmpty());
 }
 
@@ -596,7 +598,7 @@ TEST_F(CounterCompleteWithoutUsd, ALineLeftInAnotherCurrencyStopsTheCompletion) 
   fill_gold_dialog({"P1", "P2"}, {"5", "6"}, 1);
   testsupport::part<CounterScreen>(*win)._add_to_cart("Product", "Purchase");
   ASSERT_EQ(cart("Product", "Purchase").size(), 2u) << last_prompt_text().toStdString();
-  ASSERT_EQ(cart("Product", "Purchase")[1]["currency"], "USD");
+  ASSERT_EQ(cart("Product", "Purchase")[1].json()["currency"], "USD");
   const qsizetype prompts_before = prompts().calls().size();
   const QMap<QString, qint64> before = counts();
   complete("Product", "Purchase");
@@ -634,7 +636,7 @@ class CounterWorker : public CounterComplete {
                           {"currency", "TRY"},
                           {"total_val", 1000.0},
                           {"amount_base", 1000.0}}});
-    const Json cart_lines = Json(lines);
+    const Json cart_lines = sales::cart_json(lines);
     return Json{{"cart", cart_lines},
                 {"person_name", "Ayşe Kaya"},
                 {"stock_type", stock_type.toStdString()},
@@ -676,7 +678,7 @@ TEST_F(CounterComplete, DetailRowsOfTheLines) {
                    {"unique_barcode", "C1"}, {"karat", ""}};
   Json bare = Json::object();
   EXPECT_EQ(testsupport::part<CounterScreen>(*win)._serialize_cart_details(nullptr), Json::array());
-  const std::vector<Json> lines{piece, scrap, coin, bare};
+  const sales::Cart lines = sales::cart_from_json(Json::array({piece, scrap, coin, bare}));
   const Json details = testsupport::part<CounterScreen>(*win)._serialize_cart_details(&lines);
   const char* expected[] = {
       R"({"urun":"Bilezik","miktar":5.25,"birim_fiyat":2000.005,"para_birimi":"TRY","net":10500.03,"toplam":10500.03,"barkod":"B1","gram":5.25,"saflik":"22"})",
@@ -690,15 +692,16 @@ TEST_F(CounterComplete, DetailRowsOfTheLines) {
 }
 
 TEST(CounterCompletionStatus, CutsTheNamesAtThirtyCharacters) {
-  const auto line = [](const char* name) { return Json{{"type", name}}; };
+  const auto line = [](const char* name) { return sales::CartLine(Json{{"type", name}}); };
   struct Case {
-    std::vector<Json> lines;
+    sales::Cart lines;
     QString status;
   };
   const Case cases[] = {
       {{line("Bilezik")}, "İşlem tamamlandı: Bilezik..."},
-      {{line("Çeyrek Altın"), line("Yarım Altın"), line("Tam Altın")}, "İşlem tamamlandı: Çeyrek Altın, Yarım Altın, Tam..."},
-      {{Json::object(), line("Künye")}, "İşlem tamamlandı: , Künye..."},
+      {{line("Çeyrek Altın"), line("Yarım Altın"), line("Tam Altın")},
+       "İşlem tamamlandı: Çeyrek Altın, Yarım Altın, Tam..."},
+      {{sales::CartLine(), line("Künye")}, "İşlem tamamlandı: , Künye..."},
       {{}, "İşlem tamamlandı: ..."},
   };
   for (const Case& c : cases) EXPECT_EQ(sales::completion_status(c.lines), c.status);

@@ -39,7 +39,7 @@ std::vector<std::string> keys_of(const Json& object) {
 
 // A Product line of one piece as the add button makes it.
 sales::CartLine piece_line(const QString& name, double grams, double unit, double subtotal) {
-  sales::CartLine line = sales::CartLine::object();
+  sales::Json line = sales::Json::object();
   line["product_id"] = "def";
   line["type"] = name.toStdString();
   line["quantity"] = 1.0;
@@ -50,7 +50,7 @@ sales::CartLine piece_line(const QString& name, double grams, double unit, doubl
   line["subtotal"] = subtotal;
   line["depot_name"] = "Vitrin";
   line["is_product_mode"] = true;
-  return line;
+  return sales::CartLine(std::move(line));
 }
 
 // Centres, in millimetres from the top, of the rows of the page that are dark across the receipt's
@@ -190,7 +190,7 @@ TEST_F(CounterDocuments, EmptyCartOnlyWarns) {
 
 TEST_F(CounterDocuments, KindChoiceCancelledOrThermalBuildsNoSnapshot) {
   cart("Ziynet", "Sale").push_back(coin_line("Çeyrek", 2, 100.0, "USD"));
-  const Json before = cart("Ziynet", "Sale");
+  const Json before = sales::cart_json(cart("Ziynet", "Sale"));
   prompts().answer(QVariant());
   testsupport::part<CounterScreen>(*win)._print_pos_invoice("Ziynet", "Sale");
   const QList<PromptCall> choices = calls_of(PromptCall::Kind::ItemChoice);
@@ -200,7 +200,7 @@ TEST_F(CounterDocuments, KindChoiceCancelledOrThermalBuildsNoSnapshot) {
             testsupport::part<AppContext>(*win).lang.get("document_type_prompt", "Select the document type to print:"));
   EXPECT_EQ(choices[0].options, (QStringList{kind_text(0), kind_text(1), kind_text(2)}));
   EXPECT_EQ(prompts().calls().size(), 1) << "a cancelled choice shows nothing else";
-  EXPECT_EQ(Json(cart("Ziynet", "Sale")), before);
+  EXPECT_EQ(sales::cart_json(cart("Ziynet", "Sale")), before);
 
   // The thermal receipt reads the lines as they are: still in USD, and no number is taken.
   prompts().answer(kind_text(2));
@@ -209,7 +209,7 @@ TEST_F(CounterDocuments, KindChoiceCancelledOrThermalBuildsNoSnapshot) {
   const QList<PromptCall> saves = calls_of(PromptCall::Kind::SaveFile);
   ASSERT_EQ(saves.size(), 1);
   EXPECT_EQ(saves[0].title, QStringLiteral("Fiş Kaydet"));
-  EXPECT_EQ(Json(cart("Ziynet", "Sale")), before);
+  EXPECT_EQ(sales::cart_json(cart("Ziynet", "Sale")), before);
   EXPECT_EQ(documents_numbered(), 0);
 }
 
@@ -261,7 +261,7 @@ TEST_F(CounterDocuments, InvoiceOfTheCartIsWrittenAndOpened) {
   for (const char* expected : {"Çeyrek", "Yarım", "Customer: Ayşe Yılmaz", "Note: Ziynet Satış", "1234,56",
                                "38400,00", "Grand Total 39634,56 TRY"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-  EXPECT_EQ(lines[1]["currency"], "TRY") << "the snapshot converted the lines in place";
+  EXPECT_EQ(lines[1].json()["currency"], "TRY") << "the snapshot converted the lines in place";
   EXPECT_EQ(documents_numbered(), 1);
 }
 
@@ -354,7 +354,9 @@ TEST_F(CounterDocuments, ThermalReceiptCancelledOrFailing) {
                                     QStringLiteral(". Açacak bir program bulunamadı."));
   opener.result = true;
 
-  cart("Product", "Purchase").front().erase("subtotal");
+  Json line = cart("Product", "Purchase").front().json();
+  line.erase("subtotal");
+  cart("Product", "Purchase").front() = sales::CartLine(line);
   const QString broken = thermal("Product", "Purchase", "broken.pdf");
   EXPECT_FALSE(QFile::exists(broken));
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Fis olusturulamadi: Sepet satırında 'subtotal' alanı yok."));
@@ -362,7 +364,8 @@ TEST_F(CounterDocuments, ThermalReceiptCancelledOrFailing) {
 
   const QString unwritable = folder.filePath("yok/fis.pdf");
   prompts().answer(unwritable);
-  cart("Product", "Purchase").front()["subtotal"] = 6000.0;
+  line["subtotal"] = 6000.0;
+  cart("Product", "Purchase").front() = sales::CartLine(line);
   testsupport::part<CounterScreen>(*win)._print_pos_invoice_legacy("Product", "Purchase");
   EXPECT_TRUE(last_prompt_text().startsWith(QStringLiteral("Fis olusturulamadi: ")));
 }

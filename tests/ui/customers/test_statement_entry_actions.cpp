@@ -120,28 +120,41 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   // A counter cart line as the counter adds it: a barcoded piece priced per gram, or coins.
   static sales::CartLine counter_piece(const char* code, const char* product, double grams, double per_gram,
                                        double cost) {
-    return sales::CartLine{{"type", product},         {"quantity", 1.0},         {"quantity_gr", grams},
-                           {"unique_barcode", sales::Json::array({code})},       {"unit_price", per_gram},
-                           {"currency", "TRY"},       {"subtotal", grams * per_gram}, {"depot_name", "Vitrin"},
-                           {"is_product_mode", true}, {"karat", "22"},           {"cost_price_base", cost}};
+    return sales::CartLine(sales::Json{{"type", product},
+                                       {"quantity", 1.0},
+                                       {"quantity_gr", grams},
+                                       {"unique_barcode", sales::Json::array({code})},
+                                       {"unit_price", per_gram},
+                                       {"currency", "TRY"},
+                                       {"subtotal", grams * per_gram},
+                                       {"depot_name", "Vitrin"},
+                                       {"is_product_mode", true},
+                                       {"karat", "22"},
+                                       {"cost_price_base", cost}});
   }
   static sales::CartLine counter_coins(const char* product, int count, double price, double cost) {
-    return sales::CartLine{{"type", product},          {"quantity", count},     {"quantity_gr", count},
-                           {"unit_price", price},      {"currency", "TRY"},     {"subtotal", count * price},
-                           {"depot_name", "Vitrin"},   {"is_product_mode", false}, {"line_count", count},
-                           {"cost_price_base", cost}};
+    return sales::CartLine(sales::Json{{"type", product},
+                                       {"quantity", count},
+                                       {"quantity_gr", count},
+                                       {"unit_price", price},
+                                       {"currency", "TRY"},
+                                       {"subtotal", count * price},
+                                       {"depot_name", "Vitrin"},
+                                       {"is_product_mode", false},
+                                       {"line_count", count},
+                                       {"cost_price_base", cost}});
   }
 
   // Sells the cart at the counter to Ayşe, 1000 in cash and the rest on her account; the id of
   // the counter's statement line.
   QString sell_at_counter(const char* stock_type, const sales::Cart& cart) {
     double total = 0;
-    for (const sales::CartLine& line : cart) total += line.at("subtotal").get<double>();
+    for (const sales::CartLine& line : cart) total += line.subtotal();
     const sales::Json parts = sales::Json::array(
         {sales::Json{{"method_type", "cash"}, {"account_id", cash_id.toStdString()}, {"account_name", "Çekmece"},
                      {"amount", 1000.0}, {"currency", "TRY"}, {"total_val", 1000.0}, {"amount_base", 1000.0}},
          sales::Json{{"method_type", "On Credit"}, {"amount_base", total - 1000}}});
-    const sales::Json lines(cart);
+    const sales::Json lines = sales::cart_json(cart);
     const std::set<QString> before = event_ids();
     testsupport::part<AppContext>(*win).transaction_service->process_pos_transaction(
         sales::Json{{"cart", lines},
