@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <chrono>

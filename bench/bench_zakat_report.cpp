@@ -81,11 +81,11 @@ void BM_RawStockAndDefinitions(benchmark::State& state) {
 }
 
 void BM_CalculateReport(benchmark::State& state) {
-  auto* calculator = qobject_cast<zakat::ZakatCalculator*>(&testsupport::part<zakat::ZakatCalculator>(*shop->window));
+  zakat::ZakatCalculator& calculator = testsupport::part<zakat::ZakatCalculator>(*shop->window);
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    const zakat::ZakatReport report = calculator->calculate_report(QStringLiteral("01.01.2025"));
+    const zakat::ZakatReport report = calculator.calculate_report(QStringLiteral("01.01.2025"));
     state.SetIterationTime(clock.nsecsElapsed() / 1e9);
     if (report.details.size() != static_cast<std::size_t>(kStockRows)) state.SkipWithError("rows missing");
   }

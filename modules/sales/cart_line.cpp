@@ -15,6 +15,7 @@ const Json* find(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
+// A string as it is, a float in its shortest form, anything else as compact JSON.
 QString element_text(const Json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   if (value.is_number_float()) return QString::fromStdString(core::json::format_double(value.get<double>()));
@@ -32,10 +33,7 @@ double line_number(const Json& object, const char* key, double default_value) {
 
 QString line_text(const Json& object, const char* key) {
   const Json* value = find(object, key);
-  if (!value || value->is_null()) return QString();
-  if (value->is_string()) return QString::fromStdString(value->get<std::string>());
-  if (value->is_number_float()) return QString::fromStdString(core::json::format_double(value->get<double>()));
-  return QString::fromStdString(value->dump());
+  return value && !value->is_null() ? element_text(*value) : QString();
 }
 
 bool line_flag(const Json& object, const char* key) {

@@ -57,8 +57,8 @@ TEST(PosCartLines, MadeLinesKeepTheirStoredShapeAndChangesKeepMemberOrder) {
                                                         .subtotal = 0,
                                                         .depot_name = "Vitrin",
                                                         .cost_price_base = 0});
-  EXPECT_EQ(scrap.json()["quantity"], 2.5);
-  EXPECT_EQ(scrap.json()["line_count"], 1);
+  EXPECT_EQ(scrap.json().at("quantity"), 2.5);
+  EXPECT_EQ(scrap.json().at("line_count"), 1);
   EXPECT_EQ(scrap.quantity_basis(), 2.5);
 
   sales::CartLine piece = sales::CartLine::piece({.product_id = "d3",
@@ -98,6 +98,7 @@ TEST(PosCartLines, MadeLinesKeepTheirStoredShapeAndChangesKeepMemberOrder) {
   }
   const sales::CartLine not_an_object(Json::array({1}));
   EXPECT_FALSE(not_an_object.has(sales::CartLine::Member::type));
+  EXPECT_TRUE(sales::CartLine(Json{{"type", nullptr}}).has(sales::CartLine::Member::type)) << "a null member is there";
   EXPECT_EQ(sales::cart_json({not_an_object}).dump(), "[[1]]") << "a line is stored as it was given";
 }
 
@@ -114,9 +115,9 @@ TEST(PosCartRates, EachPairIsAskedOnceAndNoRateFails) {
   cart.emplace_back(Json{{"quantity", 1}, {"unit_price", 7.0}});
   EXPECT_EQ(sales::normalize_cart(cart, " ", rates), QStringLiteral("TRY"));
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(cart[3].json()["subtotal"].get<double>(), 10650.0);
-  EXPECT_EQ(cart[4].json()["currency"], "TRY");
-  EXPECT_EQ(cart[4].json()["subtotal"].get<double>(), 7.0);
+  EXPECT_EQ(cart[3].json().at("subtotal").get<double>(), 10650.0);
+  EXPECT_EQ(cart[4].json().at("currency"), "TRY");
+  EXPECT_EQ(cart[4].json().at("subtotal").get<double>(), 7.0);
 
   for (const char* code : {"GBP", "CHF"}) {
     try {

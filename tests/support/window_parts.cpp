@@ -28,6 +28,8 @@
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -57,6 +59,10 @@ void rebuild_customer_category_tab(ZivazezEdovaRaz& window) { window.rebuild_cus
 
 QPointer<DashboardWorker>& dashboard_worker(ZivazezEdovaRaz& window) { return window._dashboard_worker; }
 QTimer* dashboard_data_timer(ZivazezEdovaRaz& window) { return window.dashboard_data_timer; }
+
+std::unique_ptr<QSignalSpy> data_changed_spy(ZivazezEdovaRaz& window) {
+  return std::make_unique<QSignalSpy>(&window, &ZivazezEdovaRaz::data_changed);
+}
 
 namespace {
 

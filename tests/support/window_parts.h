@@ -14,6 +14,7 @@
 #include <optional>
 
 class DashboardWorker;
+class QSignalSpy;
 class QTimer;
 class ZivazezEdovaRaz;
 
@@ -52,5 +53,8 @@ void rebuild_customer_category_tab(ZivazezEdovaRaz& window);
 // The dashboard's background read while one runs, and the timer that starts the next.
 QPointer<DashboardWorker>& dashboard_worker(ZivazezEdovaRaz& window);
 QTimer* dashboard_data_timer(ZivazezEdovaRaz& window);
+
+// A spy on the window's data_changed(key, payload) signal.
+std::unique_ptr<QSignalSpy> data_changed_spy(ZivazezEdovaRaz& window);
 
 }  // namespace testsupport

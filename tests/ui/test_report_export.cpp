@@ -117,7 +117,7 @@ class ReportExportTest : public testsupport::WindowTest {
 TEST_F(ReportExportTest, WindowBuildsTheWritersAndTheController) {
   ASSERT_NE(testsupport::part<AppContext>(*win).pdf_report_generator, nullptr);
   ASSERT_NE(testsupport::part<AppContext>(*win).excel_report_generator, nullptr);
-  ASSERT_NE(&testsupport::part<reports::ReportManager>(*win), nullptr);
+  // part<> fails the test when the window has made no controller.
   EXPECT_EQ(testsupport::part<reports::ReportManager>(*win).main_app, &testsupport::part<AppContext>(*win));
   EXPECT_EQ(testsupport::part<reports::ReportManager>(*win).currency_manager,
             testsupport::part<AppContext>(*win).currency_manager);

@@ -71,23 +71,21 @@ class Themes : public WindowTest {
   }
   // The settings tab's theme row, wired as its builder wires it.
   void add_theme_row() {
-    testsupport::part<ThemesWidgets>(*win).theme_combo = new QComboBox(&testsupport::part<QMainWindow>(*win));
-    testsupport::part<ThemesWidgets>(*win).edit_theme_btn = new QPushButton(&testsupport::part<QMainWindow>(*win));
-    testsupport::part<ThemesWidgets>(*win).delete_theme_btn = new QPushButton(&testsupport::part<QMainWindow>(*win));
-    ZivazezEdovaRaz* w = win.get();
-    QObject::connect(testsupport::part<ThemesWidgets>(*w).theme_combo, &QComboBox::currentTextChanged,
-                     &testsupport::part<QMainWindow>(*w),
-                     [w] { testsupport::part<ThemesScreen>(*w)._update_theme_buttons_state(); });
-    QObject::connect(testsupport::part<ThemesWidgets>(*w).theme_combo, &QComboBox::activated,
-                     &testsupport::part<QMainWindow>(*w),
-                     [w](int i) { testsupport::part<ThemesScreen>(*w)._on_theme_selected(i); });
-    QObject::connect(testsupport::part<ThemesWidgets>(*w).edit_theme_btn, &QPushButton::clicked,
-                     &testsupport::part<QMainWindow>(*w),
-                     [w] { testsupport::part<ThemesScreen>(*w)._edit_selected_theme(); });
-    QObject::connect(testsupport::part<ThemesWidgets>(*w).delete_theme_btn, &QPushButton::clicked,
-                     &testsupport::part<QMainWindow>(*w),
-                     [w] { testsupport::part<ThemesScreen>(*w)._delete_selected_theme(); });
-    testsupport::part<ThemesScreen>(*w)._populate_theme_combo();
+    ThemesWidgets& widgets = testsupport::part<ThemesWidgets>(*win);
+    QMainWindow& window = testsupport::part<QMainWindow>(*win);
+    ThemesScreen* screen = &testsupport::part<ThemesScreen>(*win);
+    widgets.theme_combo = new QComboBox(&window);
+    widgets.edit_theme_btn = new QPushButton(&window);
+    widgets.delete_theme_btn = new QPushButton(&window);
+    QObject::connect(widgets.theme_combo, &QComboBox::currentTextChanged, &window,
+                     [screen] { screen->_update_theme_buttons_state(); });
+    QObject::connect(widgets.theme_combo, &QComboBox::activated, &window,
+                     [screen](int i) { screen->_on_theme_selected(i); });
+    QObject::connect(widgets.edit_theme_btn, &QPushButton::clicked, &window,
+                     [screen] { screen->_edit_selected_theme(); });
+    QObject::connect(widgets.delete_theme_btn, &QPushButton::clicked, &window,
+                     [screen] { screen->_delete_selected_theme(); });
+    screen->_populate_theme_combo();
   }
   QStringList combo_items() const {
     QStringList out;

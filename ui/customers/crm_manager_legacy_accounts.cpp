@@ -12,6 +12,7 @@
 #include "modules/crm/person_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,10 +34,6 @@ void set_plain_text(QLabel* label, const QString& text) {
   label->setText(text);
 }
 
-void set_enabled(QPushButton* button, bool enabled) {
-  if (button) button->setEnabled(enabled);
-}
-
 // The range of the date fields, both bounds inclusive; the current month so far when they do not read.
 std::pair<QDateTime, QDateTime> date_range(const CustomersWidgets& app) {
   try {
@@ -54,17 +51,16 @@ std::pair<QDateTime, QDateTime> date_range(const CustomersWidgets& app) {
 }  // namespace
 
 void CRMManager::_acc_tab_update_manage_buttons() {
-  const QTableWidget* table = customers_widgets.acc_tab_history_table_legacy;
-  const bool has_selection = table && !table->selectedItems().isEmpty();
-  set_enabled(customers_widgets.acc_tab_edit_btn, has_selection);
-  set_enabled(customers_widgets.acc_tab_delete_btn, has_selection);
+  const bool selected = ui_widgets::has_selection(customers_widgets.acc_tab_history_table_legacy);
+  ui_widgets::set_enabled(customers_widgets.acc_tab_edit_btn, selected);
+  ui_widgets::set_enabled(customers_widgets.acc_tab_delete_btn, selected);
 }
 
 void CRMManager::_acc_tab_set_buttons_enabled(bool enabled) {
   for (QPushButton* button :
        {customers_widgets.acc_tab_nakit_giris_btn.data(), customers_widgets.acc_tab_nakit_cikis_btn.data(),
         customers_widgets.acc_tab_urun_giris_btn.data(), customers_widgets.acc_tab_urun_cikis_btn.data()})
-    set_enabled(button, enabled);
+    ui_widgets::set_enabled(button, enabled);
 }
 
 void CRMManager::_acc_tab_clear_view() {

@@ -6,6 +6,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/profiles/transfer_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -133,9 +134,9 @@ void CRMManager::_person_selected() {
 
 void CRMManager::_update_person_button_states() {
   CustomersWidgets& w = customers_widgets;
-  const bool selected = w.person_table && !w.person_table->selectedItems().isEmpty();
-  if (w.update_person_btn) w.update_person_btn->setEnabled(selected);
-  if (w.delete_person_btn) w.delete_person_btn->setEnabled(selected);
+  const bool selected = ui_widgets::has_selection(w.person_table);
+  ui_widgets::set_enabled(w.update_person_btn, selected);
+  ui_widgets::set_enabled(w.delete_person_btn, selected);
 }
 
 // ---- save ----

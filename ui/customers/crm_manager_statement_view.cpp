@@ -9,6 +9,7 @@
 #include "modules/crm/person_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -264,7 +265,7 @@ void CRMManager::_focus_account_history_table_top() {
 void CRMManager::_acc_excel_update_buttons() {
   CustomersWidgets& w = customers_widgets;
   if (!w.excel_table || !w.acc_excel_edit_btn || !w.acc_excel_delete_btn) return;
-  const bool selected = !w.excel_table->selectedItems().isEmpty();
+  const bool selected = ui_widgets::has_selection(w.excel_table);
   w.acc_excel_edit_btn->setEnabled(selected);
   w.acc_excel_delete_btn->setEnabled(selected);
 }

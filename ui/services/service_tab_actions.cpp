@@ -6,6 +6,7 @@
 #include "modules/prompts.h"
 #include "modules/services/service_manager.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/selection_buttons.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -122,7 +123,7 @@ void ServiceTabWidget::_clear_form() {
 }
 
 void ServiceTabWidget::_update_button_states() {
-  const bool selected = !table->selectedItems().isEmpty();
+  const bool selected = ui_widgets::has_selection(table);
   change_status_btn->setEnabled(selected);
   deliver_btn->setEnabled(selected);
   delete_btn->setEnabled(selected);

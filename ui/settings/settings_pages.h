@@ -12,7 +12,6 @@
 #include <QVariantMap>
 
 class AppContext;
-class InterfaceBuilder;
 class QTableWidget;
 class QVBoxLayout;
 class QWidget;
@@ -57,9 +56,7 @@ QVariantMap backup_record(const core::backup_service::BackupListEntry& entry);
 QString cell_text(const QVariant& value);
 // The history table: one row per record in the given order, each with its Download and Restore
 // buttons; one spanned "no backups" row when there are none.
-QTableWidget* build_backup_history_table(SettingsScreen& screen, const QList<QVariantMap>& records, qint64 restore_used, int restore_limit);
-// The same with the window's settings screen (ui/window answers it).
-QTableWidget* build_backup_history_table(InterfaceBuilder& builder, const QList<QVariantMap>& records,
-                                         qint64 restore_used, int restore_limit);
+QTableWidget* build_backup_history_table(SettingsScreen& screen, const QList<QVariantMap>& records, qint64 restore_used,
+                                         int restore_limit);
 
 }  // namespace settings_tab

@@ -2,9 +2,23 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QObject>
 #include <QVariant>
 
 #include <exception>
+
+namespace {
+
+class _Guard : public QObject {
+ public:
+  // Lives as the combo box's child, as long as the combo box.
+  _Guard(QComboBox* combo, std::function<void()> on_empty);
+  bool eventFilter(QObject* obj, QEvent* event) override;
+
+ private:
+  QComboBox* combo_;
+  std::function<void()> on_empty_;
+};
 
 _Guard::_Guard(QComboBox* combo, std::function<void()> on_empty)
     : QObject(combo), combo_(combo), on_empty_(std::move(on_empty)) {}
@@ -20,6 +34,8 @@ bool _Guard::eventFilter(QObject* obj, QEvent* event) {
   }
   return QObject::eventFilter(obj, event);
 }
+
+}  // namespace
 
 namespace ui_widgets {
 

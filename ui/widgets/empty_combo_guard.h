@@ -1,24 +1,11 @@
 #pragma once
 
-// The event filter of a counter page's combo boxes: a mouse press on a combo box that lists no real
-// item leads to the page where its items are defined instead of dropping down an empty list.
-
-#include <QObject>
+// A guard for combo boxes whose items are defined on another page: a mouse press on a combo box
+// that lists no real item leads there instead of dropping down an empty list.
 
 #include <functional>
 
 class QComboBox;
-
-class _Guard : public QObject {
- public:
-  // Lives as the combo box's child, as long as the combo box.
-  _Guard(QComboBox* combo, std::function<void()> on_empty);
-  bool eventFilter(QObject* obj, QEvent* event) override;
-
- private:
-  QComboBox* combo_;
-  std::function<void()> on_empty_;
-};
 
 namespace ui_widgets {
 

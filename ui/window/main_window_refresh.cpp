@@ -1,7 +1,6 @@
 // The window's refresh layer: change signals, the nesting loading overlay, the
 // start-up load, the screens' watches on the refresh bus and the area refreshes every writer
-// calls, the full refresh, the combo box and transaction list fillers and the selection-driven
-// button states.
+// calls, the full refresh, and the combo box and transaction list fillers.
 //
 // A refresh calls the screens this window has. Screens of later versions watch their own tables
 // on the bus; until then nothing refreshes them.

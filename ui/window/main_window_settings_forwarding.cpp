@@ -57,8 +57,3 @@ QWidget* InterfaceBuilder::_make_quota_widget(const QString& label_text, int use
 }
 
 void InterfaceBuilder::_on_has_calc_toggled(bool checked) { main_app.settings_screen->_on_has_calc_toggled(checked); }
-
-QTableWidget* settings_tab::build_backup_history_table(InterfaceBuilder& builder, const QList<QVariantMap>& records,
-                                                       qint64 restore_used, int restore_limit) {
-  return build_backup_history_table(*builder.main_app.settings_screen, records, restore_used, restore_limit);
-}

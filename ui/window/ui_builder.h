@@ -117,7 +117,7 @@ class InterfaceBuilder final : public PageBuilder {
   // ---- settings tab: backup rows, quota bars, has-rate switch (ui/settings) ----
   // The settings category page: ten sub-tabs and one save button; every field lands on the window.
   QWidget* create_settings_tab();
-  // Handlers bound to one backup file; the window is looked up when they run.
+  // Handlers bound to one backup file; the settings screen answers them when they run.
   std::function<void()> _make_download(const QString& fp);
   std::function<void()> _make_restore(const QString& fp);
   void _download(const QString& fp);

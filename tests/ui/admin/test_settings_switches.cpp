@@ -77,8 +77,9 @@ class HasRateSwitchTest : public AdminTest {
     box->setChecked(
         testsupport::part<AppContext>(*win).settings_manager->get_setting("use_has_calculation", false).toBool());
     testsupport::part<AdminWidgets>(*win).use_has_calc_checkbox = box;
+    InterfaceBuilder* builder = &testsupport::part<InterfaceBuilder>(*win);
     QObject::connect(box, &QCheckBox::toggled, &testsupport::part<QMainWindow>(*win),
-                     [this](bool on) { testsupport::part<InterfaceBuilder>(*win)._on_has_calc_toggled(on); });
+                     [builder](bool on) { builder->_on_has_calc_toggled(on); });
     return box;
   }
 };

@@ -144,21 +144,25 @@ class CounterTest : public testsupport::WindowTest {
   std::unique_ptr<testsupport::ScriptedPrompts> prompts_;
 };
 
-// A cart line built the way the add button builds one.
+// A coin line, made by the add button's own builder.
 inline sales::CartLine coin_line(const QString& name, long long pieces, double unit, const QString& currency) {
-  sales::Json line = sales::Json::object();
-  line["product_id"] = "def";
-  line["type"] = name.toStdString();
-  line["quantity"] = pieces;
-  line["quantity_gr"] = static_cast<double>(pieces);
-  line["unit_price"] = unit;
-  line["currency"] = currency.toStdString();
-  line["subtotal"] = 0.0;
-  line["depot_name"] = "Vitrin";
-  line["is_product_mode"] = false;
-  line["line_count"] = pieces;
-  line["cost_price_base"] = 0.0;
-  return sales::CartLine(std::move(line));
+  return sales::CartLine::goods({.product_id = QStringLiteral("def"),
+                                 .type = name,
+                                 .by_weight = false,
+                                 .quantity = static_cast<double>(pieces),
+                                 .unit_price = unit,
+                                 .currency = currency,
+                                 .subtotal = 0.0,
+                                 .depot_name = QStringLiteral("Vitrin"),
+                                 .cost_price_base = 0.0});
+}
+
+// The line with `patch` merged in: members it has are set in place, new ones added at the end, and
+// a null removes one.
+inline sales::CartLine edited(const sales::CartLine& line, const sales::Json& patch) {
+  sales::Json members = line.json();
+  members.merge_patch(patch);
+  return sales::CartLine(std::move(members));
 }
 
 // Fills the gold entry dialog the counter opens: one barcode and weight per row, the currency of

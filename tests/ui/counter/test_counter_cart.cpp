@@ -18,6 +18,7 @@ namespace {
 
 using countertest::coin_line;
 using countertest::CounterTest;
+using countertest::edited;
 using countertest::fill_gold_dialog;
 using Json = sales::Json;
 
@@ -66,21 +67,18 @@ TEST_F(CounterCart, NormalisingRewritesEveryLineAndStopsAtTheFirstFailure) {
 
   sales::Cart& cart = this->cart("Ziynet", "Sale");
   cart.push_back(coin_line("Çeyrek", 3, 100.0, "EUR"));
-  sales::Json grams = coin_line("Hurda", 99, 10.0, "USD").json();
-  grams["is_product_mode"] = true;
-  grams["quantity_gr"] = 2.5;
-  cart.emplace_back(grams);
+  cart.push_back(edited(coin_line("Hurda", 99, 10.0, "USD"), {{"is_product_mode", true}, {"quantity_gr", 2.5}}));
   cart.push_back(coin_line("Sterlin", 1, 5.0, "GBP"));
   cart.push_back(coin_line("Yarım", 2, 1.0, "EUR"));
   const Json untouched = cart[3].json();
   EXPECT_THROW(testsupport::part<CounterScreen>(*win)._normalize_cart_to_display_currency(&cart),
                core::ValidationError);
-  EXPECT_EQ(cart[0].json()["unit_price"].get<double>(), 3550.0);
-  EXPECT_EQ(cart[0].json()["subtotal"].get<double>(), 10650.0);
-  EXPECT_EQ(cart[0].json()["currency"], "TRY");
-  EXPECT_EQ(cart[1].json()["unit_price"].get<double>(), 320.0);
-  EXPECT_EQ(cart[1].json()["subtotal"].get<double>(), 800.0) << "priced on its grams";
-  EXPECT_EQ(cart[2].json()["currency"], "GBP");
+  EXPECT_EQ(cart[0].json().at("unit_price").get<double>(), 3550.0);
+  EXPECT_EQ(cart[0].json().at("subtotal").get<double>(), 10650.0);
+  EXPECT_EQ(cart[0].json().at("currency"), "TRY");
+  EXPECT_EQ(cart[1].json().at("unit_price").get<double>(), 320.0);
+  EXPECT_EQ(cart[1].json().at("subtotal").get<double>(), 800.0) << "priced on its grams";
+  EXPECT_EQ(cart[2].json().at("currency"), "GBP");
   EXPECT_EQ(cart[3].json(), untouched);
   EXPECT_EQ(keys_of(cart[0].json())[5], "currency") << "members keep their places";
 
@@ -231,14 +229,14 @@ TEST_F(CounterCart, ScrapAndCoinLines) {
   EXPECT_EQ(keys_of(coin), (std::vector<std::string>{"product_id", "type", "quantity", "quantity_gr", "unit_price",
                                                      "currency", "subtotal", "depot_name", "is_product_mode",
                                                      "line_count", "cost_price_base"}));
-  EXPECT_EQ(coin["quantity"], 3);
-  EXPECT_TRUE(coin["quantity"].is_number_integer());
-  EXPECT_EQ(coin["unit_price"].get<double>(), 3550.0);
-  EXPECT_EQ(coin["subtotal"].get<double>(), 10650.0);
-  EXPECT_EQ(coin["currency"], "TRY");
-  EXPECT_EQ(coin["is_product_mode"], false);
-  EXPECT_EQ(coin["line_count"], 3);
-  EXPECT_EQ(coin["cost_price_base"].get<double>(), 4000.0);
+  EXPECT_EQ(coin.at("quantity"), 3);
+  EXPECT_TRUE(coin.at("quantity").is_number_integer());
+  EXPECT_EQ(coin.at("unit_price").get<double>(), 3550.0);
+  EXPECT_EQ(coin.at("subtotal").get<double>(), 10650.0);
+  EXPECT_EQ(coin.at("currency"), "TRY");
+  EXPECT_EQ(coin.at("is_product_mode"), false);
+  EXPECT_EQ(coin.at("line_count"), 3);
+  EXPECT_EQ(coin.at("cost_price_base").get<double>(), 4000.0);
   EXPECT_FALSE(coin.contains("unique_barcode"));
   EXPECT_EQ(status_text(), QStringLiteral("Eklendi: 3 adet Çeyrek"));
   EXPECT_EQ(widget<QComboBox>("Ziynet", "Sale", "product_combo")->currentText(), QString());
@@ -253,11 +251,11 @@ TEST_F(CounterCart, ScrapAndCoinLines) {
   add("Scrap", "Purchase");
   ASSERT_EQ(cart("Scrap", "Purchase").size(), 2u) << "lines are never merged";
   const Json& scrap = cart("Scrap", "Purchase")[0].json();
-  EXPECT_EQ(scrap["quantity"].get<double>(), 2.5);
-  EXPECT_EQ(scrap["is_product_mode"], true);
-  EXPECT_EQ(scrap["line_count"], 1);
-  EXPECT_EQ(scrap["subtotal"].get<double>(), 0.0);
-  EXPECT_EQ(scrap["cost_price_base"].get<double>(), 0.0);
+  EXPECT_EQ(scrap.at("quantity").get<double>(), 2.5);
+  EXPECT_EQ(scrap.at("is_product_mode"), true);
+  EXPECT_EQ(scrap.at("line_count"), 1);
+  EXPECT_EQ(scrap.at("subtotal").get<double>(), 0.0);
+  EXPECT_EQ(scrap.at("cost_price_base").get<double>(), 0.0);
   EXPECT_EQ(status_text(), QStringLiteral("Eklendi: 2.500 gr 22 Ayar Hurda"));
 }
 
@@ -272,16 +270,16 @@ TEST_F(CounterCart, ProductAddMakesOneLinePerPiece) {
             (std::vector<std::string>{"product_id", "type", "quantity", "quantity_gr", "unique_barcode", "unit_price",
                                       "currency", "subtotal", "depot_name", "is_product_mode", "karat", "milyem",
                                       "has_gram", "cost_price_base"}));
-  EXPECT_EQ(lines[0].json()["quantity"].get<double>(), 1.0);
-  EXPECT_EQ(lines[0].json()["unique_barcode"], Json::array({"P1"}));
-  EXPECT_EQ(lines[1].json()["unique_barcode"], Json::array({"P2"}));
-  EXPECT_EQ(lines[0].json()["quantity_gr"].get<double>(), 5.5);
-  EXPECT_EQ(lines[0].json()["unit_price"].get<double>(), 2000.0);
-  EXPECT_EQ(lines[0].json()["subtotal"].get<double>(), 11000.0);
-  EXPECT_EQ(lines[0].json()["currency"], "TRY");
-  EXPECT_EQ(lines[0].json()["karat"], "22");
-  EXPECT_EQ(lines[0].json()["cost_price_base"].get<double>(), 0.0);
-  EXPECT_EQ(lines[0].json()["product_id"], definition("Product", "Bilezik")->id.toStdString());
+  EXPECT_EQ(lines[0].json().at("quantity").get<double>(), 1.0);
+  EXPECT_EQ(lines[0].json().at("unique_barcode"), Json::array({"P1"}));
+  EXPECT_EQ(lines[1].json().at("unique_barcode"), Json::array({"P2"}));
+  EXPECT_EQ(lines[0].json().at("quantity_gr").get<double>(), 5.5);
+  EXPECT_EQ(lines[0].json().at("unit_price").get<double>(), 2000.0);
+  EXPECT_EQ(lines[0].json().at("subtotal").get<double>(), 11000.0);
+  EXPECT_EQ(lines[0].json().at("currency"), "TRY");
+  EXPECT_EQ(lines[0].json().at("karat"), "22");
+  EXPECT_EQ(lines[0].json().at("cost_price_base").get<double>(), 0.0);
+  EXPECT_EQ(lines[0].json().at("product_id"), definition("Product", "Bilezik")->id.toStdString());
   EXPECT_EQ(status_text(), QStringLiteral("3 adet Bilezik detaylarıyla eklendi."));
   EXPECT_EQ(widget<QLineEdit>("Product", "Purchase", "total_price_entry")->text(), QString());
   EXPECT_EQ(widget<QLineEdit>("Product", "Purchase", "price_entry")->text(), QString());
@@ -302,8 +300,9 @@ TEST_F(CounterCart, ProductSaleTakesTheCostOfEachPiece) {
   add("Product", "Sale");
   const sales::Cart& lines = cart("Product", "Sale");
   ASSERT_EQ(lines.size(), 2u) << last_prompt_text().toStdString();
-  EXPECT_EQ(lines[0].json()["cost_price_base"].get<double>(), 1800.0);
-  EXPECT_EQ(lines[1].json()["cost_price_base"].get<double>(), 1500.0) << "a piece without cost takes the definition's";
+  EXPECT_EQ(lines[0].json().at("cost_price_base").get<double>(), 1800.0);
+  EXPECT_EQ(lines[1].json().at("cost_price_base").get<double>(), 1500.0)
+      << "a piece without cost takes the definition's";
 }
 
 TEST_F(CounterCart, PiecePricedInTheDialogKeepsItsCurrencyUntilTheRedraw) {
@@ -320,8 +319,9 @@ TEST_F(CounterCart, PiecePricedInTheDialogKeepsItsCurrencyUntilTheRedraw) {
   EXPECT_EQ(table->item(1, 4)->text(), QStringLiteral("USD"));
   EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("TRY"));
   // The total already counted it in TRY, so the line is converted now.
-  EXPECT_EQ(lines[1].json()["currency"], "TRY");
-  EXPECT_NEAR(lines[1].json()["subtotal"].get<double>(), has_price * 32, 0.2) << "the dialog shows its price rounded";
+  EXPECT_EQ(lines[1].json().at("currency"), "TRY");
+  EXPECT_NEAR(lines[1].json().at("subtotal").get<double>(), has_price * 32, 0.2)
+      << "the dialog shows its price rounded";
   testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Purchase");
   EXPECT_EQ(table->item(1, 4)->text(), QStringLiteral("TRY"));
 }
@@ -344,22 +344,18 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
 
   sales::Cart& scrap = cart("Scrap", "Sale");
   for (const char* name : {"Bir", "İki", "Üç"}) {
-    sales::Json line = coin_line(name, 1, 2500.5, "TRY").json();
-    line.erase("line_count");
-    line["quantity"] = 12.5;
-    line["quantity_gr"] = 12.5;
-    line["subtotal"] = 31256.25;
-    line["is_product_mode"] = true;
-    scrap.emplace_back(line);
+    scrap.push_back(edited(coin_line(name, 1, 2500.5, "TRY"), {{"line_count", nullptr},
+                                                               {"quantity", 12.5},
+                                                               {"quantity_gr", 12.5},
+                                                               {"subtotal", 31256.25},
+                                                               {"is_product_mode", true}}));
   }
   testsupport::part<CounterScreen>(*win)._update_cart_display("Scrap", "Sale");
   auto* table = widget<QTableWidget>("Scrap", "Sale", "cart_table");
   ASSERT_EQ(table->rowCount(), 3);
   EXPECT_EQ(row_texts(table, 0), (QStringList{"Bir", "1", "12.500", "2,500.50", "TRY", "31,256.25 TRY"}));
 
-  sales::Json coins = coin_line("Çeyrek", 3, 2500, "TRY").json();
-  coins["subtotal"] = 7500.0;
-  cart("Ziynet", "Sale").emplace_back(coins);
+  cart("Ziynet", "Sale").push_back(edited(coin_line("Çeyrek", 3, 2500, "TRY"), {{"subtotal", 7500.0}}));
   testsupport::part<CounterScreen>(*win)._update_cart_display("Ziynet", "Sale");
   EXPECT_EQ(row_texts(widget<QTableWidget>("Ziynet", "Sale", "cart_table"), 0),
             (QStringList{"Çeyrek", "3", "2,500", "TRY", "7,500 TRY"}));
@@ -380,7 +376,7 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
   testsupport::LogLines log;
   testsupport::part<CounterScreen>(*win)._remove_from_cart("Scrap_Sale");
   ASSERT_EQ(scrap.size(), 1u);
-  EXPECT_EQ(scrap[0].json()["type"], "İki");
+  EXPECT_EQ(scrap[0].json().at("type"), "İki");
   EXPECT_EQ(&scrap, &cart("Scrap", "Sale"));
   EXPECT_EQ(status_text(), QStringLiteral("Removed Bir from list."));
   const QStringList lines = log.lines().filter(QStringLiteral("Status message: Removed"));

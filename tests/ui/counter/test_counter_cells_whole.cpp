@@ -51,11 +51,11 @@ TEST_F(CounterCellsWhole, ACartLineCutShortShowsWholeOnHover) {
   ASSERT_TRUE(table);
   bring_forward(table);
   const QString name = QStringLiteral("Burma Bilezik 22 Ayar El İşçiliği Kalın Model Taşlı");
-  sales::Json line = countertest::coin_line(name, 1, 48250.75, QStringLiteral("TRY")).json();
-  line["unique_barcode"] = sales::Json::array({"SYS-20250331-000123"});
-  line["quantity_gr"] = 21.375;
-  line["subtotal"] = 48250.75;
-  cart("Product", "Sale").emplace_back(line);
+  cart("Product", "Sale")
+      .push_back(countertest::edited(countertest::coin_line(name, 1, 48250.75, QStringLiteral("TRY")),
+                                     {{"unique_barcode", sales::Json::array({"SYS-20250331-000123"})},
+                                      {"quantity_gr", 21.375},
+                                      {"subtotal", 48250.75}}));
   cart("Product", "Sale").push_back(countertest::coin_line(QStringLiteral("Yüzük"), 1, 1500, QStringLiteral("TRY")));
   testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Sale");
   QTest::qWait(30);

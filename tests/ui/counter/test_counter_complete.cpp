@@ -48,6 +48,7 @@ namespace {
 
 using countertest::coin_line;
 using countertest::CounterTest;
+using countertest::edited;
 using countertest::fill_gold_dialog;
 using countertest::ModalDriver;
 using countertest::paying;
@@ -328,15 +329,13 @@ TEST_F(CounterComplete, BarcodeCheckOfAProductSale) {
     sales::Cart& lines = cart("Product", "Sale");
     lines.clear();
     add_piece_line(QString(), 5, 1000, c.quantity);
-    Json line = lines[0].json();
-    line["type"] = c.type.toStdString();
-    line["depot_name"] = c.depot.toStdString();
+    Json patch{{"type", c.type.toStdString()}, {"depot_name", c.depot.toStdString()}};
     if (!c.entered.isEmpty()) {
       Json entered = Json::array();
       for (const QString& code : c.entered) entered.push_back(code.toStdString());
-      line["unique_barcode"] = entered;
+      patch["unique_barcode"] = entered;
     }
-    lines[0] = sales::CartLine(line);
+    lines[0] = edited(lines[0], patch);
     modals.seen.clear();
     QString picked;
     modals.select = [&c, &picked](stock::BarcodeSaleSelectionDialog& d) {
@@ -598,7 +597,7 @@ TEST_F(CounterCompleteWithoutUsd, ALineLeftInAnotherCurrencyStopsTheCompletion) 
   fill_gold_dialog({"P1", "P2"}, {"5", "6"}, 1);
   testsupport::part<CounterScreen>(*win)._add_to_cart("Product", "Purchase");
   ASSERT_EQ(cart("Product", "Purchase").size(), 2u) << last_prompt_text().toStdString();
-  ASSERT_EQ(cart("Product", "Purchase")[1].json()["currency"], "USD");
+  ASSERT_EQ(cart("Product", "Purchase")[1].json().at("currency"), "USD");
   const qsizetype prompts_before = prompts().calls().size();
   const QMap<QString, qint64> before = counts();
   complete("Product", "Purchase");

@@ -261,7 +261,7 @@ TEST_F(CounterDocuments, InvoiceOfTheCartIsWrittenAndOpened) {
   for (const char* expected : {"Çeyrek", "Yarım", "Customer: Ayşe Yılmaz", "Note: Ziynet Satış", "1234,56",
                                "38400,00", "Grand Total 39634,56 TRY"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-  EXPECT_EQ(lines[1].json()["currency"], "TRY") << "the snapshot converted the lines in place";
+  EXPECT_EQ(lines[1].json().at("currency"), "TRY") << "the snapshot converted the lines in place";
   EXPECT_EQ(documents_numbered(), 1);
 }
 
@@ -354,9 +354,8 @@ TEST_F(CounterDocuments, ThermalReceiptCancelledOrFailing) {
                                     QStringLiteral(". Açacak bir program bulunamadı."));
   opener.result = true;
 
-  Json line = cart("Product", "Purchase").front().json();
-  line.erase("subtotal");
-  cart("Product", "Purchase").front() = sales::CartLine(line);
+  sales::CartLine& line = cart("Product", "Purchase").front();
+  line = countertest::edited(line, {{"subtotal", nullptr}});
   const QString broken = thermal("Product", "Purchase", "broken.pdf");
   EXPECT_FALSE(QFile::exists(broken));
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Fis olusturulamadi: Sepet satırında 'subtotal' alanı yok."));
@@ -364,8 +363,7 @@ TEST_F(CounterDocuments, ThermalReceiptCancelledOrFailing) {
 
   const QString unwritable = folder.filePath("yok/fis.pdf");
   prompts().answer(unwritable);
-  line["subtotal"] = 6000.0;
-  cart("Product", "Purchase").front() = sales::CartLine(line);
+  line = countertest::edited(line, {{"subtotal", 6000.0}});
   testsupport::part<CounterScreen>(*win)._print_pos_invoice_legacy("Product", "Purchase");
   EXPECT_TRUE(last_prompt_text().startsWith(QStringLiteral("Fis olusturulamadi: ")));
 }

@@ -149,7 +149,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   // the counter's statement line.
   QString sell_at_counter(const char* stock_type, const sales::Cart& cart) {
     double total = 0;
-    for (const sales::CartLine& line : cart) total += line.subtotal();
+    for (const sales::CartLine& line : cart) total += line.json().at("subtotal").get<double>();
     const sales::Json parts = sales::Json::array(
         {sales::Json{{"method_type", "cash"}, {"account_id", cash_id.toStdString()}, {"account_name", "Çekmece"},
                      {"amount", 1000.0}, {"currency", "TRY"}, {"total_val", 1000.0}, {"amount_base", 1000.0}},

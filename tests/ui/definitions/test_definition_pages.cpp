@@ -154,13 +154,13 @@ TEST_F(DefinitionPages, EnterInKaratAddsEnterInAMilyemDoesNothing) {
   f.sale_milyem->setText("0,760");
   f.purchase->setText("100");
   f.sale->setText("110");
-  QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
+  const auto spy = testsupport::data_changed_spy(*win);
   QTest::keyClick(f.sale_milyem, Qt::Key_Return);
   QTest::keyClick(f.purchase_milyem, Qt::Key_Enter);
-  EXPECT_EQ(spy.count(), 0);
+  EXPECT_EQ(spy->count(), 0);
   EXPECT_EQ(count("product_definitions WHERE name = 'Hurda 18'"), 0);
   QTest::keyClick(f.karat, Qt::Key_Return);
-  EXPECT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy->count(), 1);
   EXPECT_EQ(count("product_definitions WHERE name = 'Hurda 18' AND stock_type = 'Scrap'"), 1);
   EXPECT_TRUE(prompts_->calls().isEmpty());
   EXPECT_EQ(column0("Scrap"), QStringList{"Hurda 18"});
@@ -241,7 +241,7 @@ TEST_F(DefinitionPages, ChangesReachOnlyTheirOwnTable) {
   const QString id = add("Scrap", "Hurda 22");
   testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Scrap");
   add("Ziynet", "Reşat");
-  QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
+  const auto spy = testsupport::data_changed_spy(*win);
   testsupport::part<AppContext>(*win)._emit_data_changed("product_definitions",
                                                          {{"action", "after_insert"}, {"stock_type", "Scrap"}});
   EXPECT_TRUE(column0("Ziynet").isEmpty());
@@ -249,7 +249,7 @@ TEST_F(DefinitionPages, ChangesReachOnlyTheirOwnTable) {
   testsupport::part<AppContext>(*win)._emit_data_changed("product_definitions", {{"action", "after_update"}});
   EXPECT_EQ(column0("Scrap"), QStringList{"Hurda 22 Ayar"});
   EXPECT_EQ(column0("Ziynet"), QStringList{"Reşat"});
-  EXPECT_EQ(spy.count(), 2);
+  EXPECT_EQ(spy->count(), 2);
 }
 
 }  // namespace

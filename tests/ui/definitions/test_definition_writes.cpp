@@ -138,7 +138,7 @@ TEST_F(DefinitionWrites, AddCases) {
     c.adjust(f);
     const qint64 rows_before = count(QStringLiteral("product_definitions"));
     const qint64 events_before = events(QStringLiteral("product_definitions"), QStringLiteral("ADD"));
-    QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
+    const auto spy = testsupport::data_changed_spy(*win);
 
     testsupport::part<DefinitionsScreen>(*win)._add_product_definition(c.type);
 
@@ -146,7 +146,7 @@ TEST_F(DefinitionWrites, AddCases) {
     if (c.stored_name.isEmpty()) {
       EXPECT_EQ(count(QStringLiteral("product_definitions")), rows_before);
       EXPECT_EQ(events(QStringLiteral("product_definitions"), QStringLiteral("ADD")), events_before);
-      EXPECT_EQ(spy.count(), 0);
+      EXPECT_EQ(spy->count(), 0);
       EXPECT_EQ(f.name->text(), c.typed_name);  // a refusal keeps the form
       continue;
     }
@@ -163,9 +163,9 @@ TEST_F(DefinitionWrites, AddCases) {
     const double price = c.type == QLatin1String("Product") ? 0.0 : 12.5;
     EXPECT_DOUBLE_EQ(row->value("default_sale_price").toDouble(), price);
     EXPECT_EQ(row->value("workmanship_currency").toString(), QStringLiteral("TRY"));
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("product_definitions"));
-    EXPECT_EQ(spy.at(0).at(1).toMap(), (QVariantMap{{"action", "after_insert"}, {"stock_type", c.type}}));
+    ASSERT_EQ(spy->count(), 1);
+    EXPECT_EQ(spy->at(0).at(0).toString(), QStringLiteral("product_definitions"));
+    EXPECT_EQ(spy->at(0).at(1).toMap(), (QVariantMap{{"action", "after_insert"}, {"stock_type", c.type}}));
     EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
               QStringLiteral("Tanım '") + c.stored_name + QStringLiteral("' eklendi."));
     EXPECT_TRUE(f.name->text().isEmpty());
@@ -291,16 +291,16 @@ TEST_F(DefinitionWrites, UpdateCases) {
     c.edit(f);
     const QString typed = f.name->text();
     const qint64 updates_before = events(QStringLiteral("product_definitions"), QStringLiteral("UPDATE"));
-    QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
+    const auto spy = testsupport::data_changed_spy(*win);
 
     testsupport::part<DefinitionsScreen>(*win)._update_product_definition(c.type);
 
     EXPECT_EQ(message_texts(), c.messages);
     EXPECT_EQ(events(QStringLiteral("product_definitions"), QStringLiteral("UPDATE")),
               updates_before + (c.written ? 1 : 0));
-    EXPECT_EQ(spy.count(), c.written ? 1 : 0);
+    EXPECT_EQ(spy->count(), c.written ? 1 : 0);
     if (c.written) {
-      EXPECT_EQ(spy.at(0).at(1).toMap(), (QVariantMap{{"action", "after_update"}, {"stock_type", c.type}}));
+      EXPECT_EQ(spy->at(0).at(1).toMap(), (QVariantMap{{"action", "after_update"}, {"stock_type", c.type}}));
       EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
                 QStringLiteral("Tanım güncellendi."));
     } else {
@@ -421,7 +421,7 @@ TEST_F(DefinitionWrites, DeleteCases) {
     ASSERT_TRUE(select(c.type, c.name));
     const qint64 updates = events(QStringLiteral("product_definitions"), QStringLiteral("UPDATE"));
     const qint64 deletes = events(QStringLiteral("product_definitions"), QStringLiteral("DELETE"));
-    QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
+    const auto spy = testsupport::data_changed_spy(*win);
 
     testsupport::part<DefinitionsScreen>(*win)._delete_product_definition(c.type);
 
@@ -435,11 +435,11 @@ TEST_F(DefinitionWrites, DeleteCases) {
               deletes + (c.event == QLatin1String("DELETE") ? 1 : 0));
     EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), c.status);
     if (c.event.isEmpty()) {
-      EXPECT_EQ(spy.count(), 0);
+      EXPECT_EQ(spy->count(), 0);
       EXPECT_TRUE(column0(c.type).contains(c.name));
     } else {
-      ASSERT_EQ(spy.count(), 1);
-      EXPECT_EQ(spy.at(0).at(1).toMap(), (QVariantMap{{"action", "after_delete"}, {"stock_type", c.type}}));
+      ASSERT_EQ(spy->count(), 1);
+      EXPECT_EQ(spy->at(0).at(1).toMap(), (QVariantMap{{"action", "after_delete"}, {"stock_type", c.type}}));
       EXPECT_FALSE(column0(c.type).contains(c.name));
       EXPECT_TRUE(form(c.type).name->text().isEmpty());
     }
@@ -517,7 +517,7 @@ TEST_F(DefinitionWrites, AFailedUpdateOrDeactivationShowsTheErrorAndKeepsTheForm
     testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     ASSERT_TRUE(select("Scrap", "Kilitli"));
     form("Scrap").karat->setText("18");
-    QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
+    const auto spy = testsupport::data_changed_spy(*win);
     testsupport::LogLines log;
 
     c.act();
@@ -527,7 +527,7 @@ TEST_F(DefinitionWrites, AFailedUpdateOrDeactivationShowsTheErrorAndKeepsTheForm
     EXPECT_EQ(box.icon, prompts::Icon::Critical);
     EXPECT_EQ(box.title, QStringLiteral("Hata"));
     EXPECT_EQ(box.text, QStringLiteral("Kayıt yazılamadı."));
-    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(spy->count(), 0);
     EXPECT_TRUE(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage().isEmpty());
     EXPECT_EQ(form("Scrap").name->text(), QStringLiteral("Kilitli"));
     EXPECT_EQ(form("Scrap").karat->text(), QStringLiteral("18"));
@@ -545,14 +545,14 @@ TEST_F(DefinitionWrites, AFailedAddSaysSoAndLogsTheServersWords) {
       QStringLiteral("CREATE TRIGGER no_definition_insert BEFORE INSERT ON product_definitions FOR EACH ROW "
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'ekleme kapalı'"));
   fill("Scrap", "Yeni Hurda");
-  QSignalSpy spy(&testsupport::part<QMainWindow>(*win), SIGNAL(data_changed(QString, QVariantMap)));
+  const auto spy = testsupport::data_changed_spy(*win);
   testsupport::LogLines log;
   testsupport::part<DefinitionsScreen>(*win)._add_product_definition("Scrap");
   ASSERT_EQ(prompts_->calls().size(), 1);
   EXPECT_EQ(prompts_->calls().first().title, QStringLiteral("Hata"));
   EXPECT_EQ(prompts_->calls().first().text, QStringLiteral("Kayıt yazılamadı."));
   EXPECT_GE(log.count_containing(QStringLiteral("ekleme kapalı")), 1);
-  EXPECT_EQ(spy.count(), 0);
+  EXPECT_EQ(spy->count(), 0);
   EXPECT_EQ(form("Scrap").name->text(), QStringLiteral("Yeni Hurda"));
   EXPECT_EQ(count(QStringLiteral("local_sync_queue WHERE table_name = 'product_definitions'")), 0);
 }

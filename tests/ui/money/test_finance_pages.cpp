@@ -83,26 +83,25 @@ TEST_F(FinancePages, AccountPagesAsBuilt) {
     SCOPED_TRACE(s.name);
     std::unique_ptr<QWidget> page(((testsupport::part<InterfaceBuilder>(*win)).*s.build)());
     page->resize(1024, 600);
-    QComboBox* selector = (&testsupport::part<MoneyWidgets>(*win))->*s.selector;
-    QTableView* table = (&testsupport::part<MoneyWidgets>(*win))->*s.table;
+    MoneyWidgets& money = testsupport::part<MoneyWidgets>(*win);
+    QComboBox* selector = money.*s.selector;
+    QTableView* table = money.*s.table;
     ASSERT_TRUE(selector && table);
     EXPECT_TRUE(page->isAncestorOf(selector));
     EXPECT_EQ(selector->count(), 0);
     EXPECT_FALSE(selector->isEditable());
-    for (QPushButton* button : {((&testsupport::part<MoneyWidgets>(*win))->*s.edit_account).data(),
-                                ((&testsupport::part<MoneyWidgets>(*win))->*s.delete_account).data(),
-                                ((&testsupport::part<MoneyWidgets>(*win))->*s.edit).data(),
-                                ((&testsupport::part<MoneyWidgets>(*win))->*s.del).data()})
+    for (QPushButton* button : {(money.*s.edit_account).data(), (money.*s.delete_account).data(),
+                                (money.*s.edit).data(), (money.*s.del).data()})
       EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-    EXPECT_EQ(((&testsupport::part<MoneyWidgets>(*win))->*s.delete_account)->objectName(), "dangerButton");
-    EXPECT_EQ(((&testsupport::part<MoneyWidgets>(*win))->*s.del)->objectName(), "dangerButton");
+    EXPECT_EQ((money.*s.delete_account)->objectName(), "dangerButton");
+    EXPECT_EQ((money.*s.del)->objectName(), "dangerButton");
     EXPECT_EQ(headers(table), QStringList({"", "Tarih", "Tür", "Tutar", "Açıklama"}));
     EXPECT_EQ(table->model()->rowCount(), 0);
     EXPECT_EQ(table->horizontalHeader()->sectionSize(0), 30);
     EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     for (int c = 1; c < 5; ++c) EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive);
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QWidget* summary = (&testsupport::part<MoneyWidgets>(*win))->*s.summary;
+    QWidget* summary = money.*s.summary;
     ASSERT_NE(summary, nullptr);
     auto* group = qobject_cast<QGroupBox*>(summary->parentWidget());
     ASSERT_NE(group, nullptr);
@@ -113,19 +112,11 @@ TEST_F(FinancePages, AccountPagesAsBuilt) {
     QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
     QPushButton* add = nullptr;
     for (QPushButton* b : buttons)
-      if (b != (&testsupport::part<MoneyWidgets>(*win))->*s.edit_account &&
-          b != (&testsupport::part<MoneyWidgets>(*win))->*s.delete_account &&
-          b != (&testsupport::part<MoneyWidgets>(*win))->*s.edit &&
-          b != (&testsupport::part<MoneyWidgets>(*win))->*s.del)
+      if (b != money.*s.edit_account && b != money.*s.delete_account && b != money.*s.edit && b != money.*s.del)
         add = b;
     ASSERT_NE(add, nullptr);
-    const QList<QWidget*> chain{selector,
-                                add,
-                                (&testsupport::part<MoneyWidgets>(*win))->*s.edit_account,
-                                (&testsupport::part<MoneyWidgets>(*win))->*s.delete_account,
-                                table,
-                                (&testsupport::part<MoneyWidgets>(*win))->*s.edit,
-                                (&testsupport::part<MoneyWidgets>(*win))->*s.del};
+    const QList<QWidget*> chain{selector, add,           money.*s.edit_account, money.*s.delete_account,
+                                table,    money.*s.edit, money.*s.del};
     EXPECT_EQ(focus_order(chain), chain);
 
     // Picking an account fills the list and summary, then the account buttons follow.
@@ -133,9 +124,9 @@ TEST_F(FinancePages, AccountPagesAsBuilt) {
     ASSERT_GT(selector->count(), 0);
     selector->setCurrentIndex(-1);
     selector->setCurrentIndex(0);
-    EXPECT_TRUE(((&testsupport::part<MoneyWidgets>(*win))->*s.edit_account)->isEnabled());
-    EXPECT_TRUE(((&testsupport::part<MoneyWidgets>(*win))->*s.delete_account)->isEnabled());
-    EXPECT_EQ(summary_rows((&testsupport::part<MoneyWidgets>(*win))->*s.summary), QStringList({"<b>Net:</b>|0.00"}));
+    EXPECT_TRUE((money.*s.edit_account)->isEnabled());
+    EXPECT_TRUE((money.*s.delete_account)->isEnabled());
+    EXPECT_EQ(summary_rows(money.*s.summary), QStringList({"<b>Net:</b>|0.00"}));
   }
 }
 

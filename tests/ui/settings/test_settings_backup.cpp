@@ -5,7 +5,6 @@
 #include "support/window_parts.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_widgets.h"
-#include "ui/window/ui_builder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -220,7 +219,7 @@ TEST_F(BackupPageTest, MissingKeysShowTheirDefaultsAndAnEmptyListingOneSpannedRo
       {{"file_size_kb", 153.27}, {"file_name", "x.ridoda"}, {"created_at", "2026-01-01 10:00:00"}},
   };
   std::unique_ptr<QTableWidget> t(
-      settings_tab::build_backup_history_table(testsupport::part<InterfaceBuilder>(*win), records, 0, 3));
+      settings_tab::build_backup_history_table(testsupport::part<SettingsScreen>(*win), records, 0, 3));
   ASSERT_EQ(t->rowCount(), 3);
   const QList<QStringList> expected = {{"-", "- (1 profil)", "-", "0", "-"},
                                        {"-", "Merkez, Şube (2 profil)", "auto", "12.0", "-"},
@@ -232,7 +231,7 @@ TEST_F(BackupPageTest, MissingKeysShowTheirDefaultsAndAnEmptyListingOneSpannedRo
   }
 
   std::unique_ptr<QTableWidget> empty(
-      settings_tab::build_backup_history_table(testsupport::part<InterfaceBuilder>(*win), {}, 0, 3));
+      settings_tab::build_backup_history_table(testsupport::part<SettingsScreen>(*win), {}, 0, 3));
   ASSERT_EQ(empty->rowCount(), 1);
   EXPECT_EQ(empty->item(0, 0)->text(), QStringLiteral("No backups found yet."));
   EXPECT_EQ(empty->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
