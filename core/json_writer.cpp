@@ -18,7 +18,7 @@
 namespace core::json {
 namespace {
 
-enum class Form { Compact, Indented, Canonical };
+enum class Form { Compact, Indented, Canonical, Tight };
 
 void append_hex4(std::string& out, unsigned value) {
   std::array<char, 8> buf{};
@@ -67,7 +67,7 @@ void write(std::string& out, const ordered_json& v, Form form, int depth,
     return;
   }
   const std::string item_sep = form == Form::Compact ? ", " : ",";
-  const std::string key_sep = form == Form::Canonical ? ":" : ": ";
+  const std::string key_sep = form == Form::Canonical || form == Form::Tight ? ":" : ": ";
   const std::string inner_indent =
       form == Form::Indented ? "\n" + std::string(static_cast<std::size_t>(indent_width * (depth + 1)), ' ') : "";
   const std::string outer_indent =
@@ -246,6 +246,12 @@ std::string dumps_indented_by(const ordered_json& value, int indent_width) {
 std::string dumps_canonical(const ordered_json& value) {
   std::string out;
   write(out, value, Form::Canonical, 0);
+  return out;
+}
+
+std::string dumps_tight(const ordered_json& value) {
+  std::string out;
+  write(out, value, Form::Tight, 0);
   return out;
 }
 

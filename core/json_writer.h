@@ -33,6 +33,8 @@ std::string dumps_indented(const ordered_json& value, std::size_t max_bytes);
 std::string dumps_indented_by(const ordered_json& value, int indent_width);
 // Keys sorted by code point at every level, no white space: the form checksums are taken over.
 std::string dumps_canonical(const ordered_json& value);
+// No white space, member order kept.
+std::string dumps_tight(const ordered_json& value);
 
 // JSON text with only '"', '\\', the five named control escapes and \u00XX for other control
 // characters escaped; with `ensure_ascii` every non-ASCII character becomes \uXXXX as well.

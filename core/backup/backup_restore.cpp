@@ -97,14 +97,16 @@ Json walk_text(const std::string& text, const IdLookup& lookup) {
   if (!may_hold_container(text)) return text;
   Json parsed;
   try {
-    parsed = bounded_json::parse(std::string_view(text), text.size(), bounded_json::kMaxNesting);
+    // An integer past 64 bits keeps its digits, as the bundle's own cells do.
+    parsed = bounded_json::parse(std::string_view(text), text.size(), bounded_json::kMaxNesting,
+                                 bounded_json::BigIntegers::AsDigits);
   } catch (const bounded_json::InvalidInput&) {
     return text;
   }
   if (!parsed.is_structured()) return text;
   try {
-    return walk(parsed, lookup).dump();
-  } catch (const Json::exception&) {
+    return json::dumps_tight(walk(parsed, lookup));
+  } catch (const json::EncodingError&) {
     return text;
   }
 }

@@ -136,14 +136,6 @@ class ManifestText {
   std::size_t size_ = 0;
 };
 
-// A row as the profile export writes it: every column of a safe name, its value as the sync
-// encoder gives it.
-Json row_json(const Row& row, const QStringList& columns) {
-  Json out = Json::object();
-  for (const QString& name : columns) out.emplace(name.toStdString(), db::SyncJSONEncoder::encode(row.value(name)));
-  return out;
-}
-
 QStringList safe_columns(const QStringList& names) {
   QStringList columns;
   for (const QString& name : names)
@@ -251,12 +243,14 @@ class ProfileRowsReader {
   }
 
   std::optional<Json> profile_row(const QString& profile_id) {
-    cursor_.execute(QStringLiteral("SELECT * FROM profiles WHERE id = %s AND COALESCE(is_deleted, 0) = 0 LIMIT 1"),
-                    {profile_id});
-    const QStringList columns = safe_columns(cursor_.column_names());
-    const auto row = cursor_.fetchone();
-    if (!row) return std::nullopt;
-    return row_json(*row, columns);
+    // Written as every other row is, from its cells, so its stamps are the server's texts.
+    const Page page = read_cells(cursor_, QStringLiteral("SELECT * FROM profiles WHERE id = %s AND COALESCE(is_deleted, 0) = 0 LIMIT 1"),
+                                 {profile_id});
+    if (page.rows() == 0) return std::nullopt;
+    std::string text;
+    detail::LocalStamps stamps;
+    CellText(page, safe_columns(page.column_names())).append(text, 0, stamps);
+    return Json::parse(text);
   }
 
   QStringList user_ids(const QString& profile_id) {

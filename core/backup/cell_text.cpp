@@ -52,10 +52,23 @@ bool plain_decimal(std::string_view text) {
   return text[integer_start] != '0' || leading_zeros <= 5;
 }
 
-// "YYYY-MM-DD" of a real day from year 1000 on, which the encoder writes back the same.
-bool plain_date(std::string_view text, QDate& date) {
-  if (text.size() < 10 || !detail::fixed_date(text.data(), date) || !date.isValid()) return false;
-  return date.year() >= 1000;
+// "YYYY-MM-DD" of a real day at the start of `text`.
+bool real_date(std::string_view text) {
+  QDate date;
+  return text.size() >= 10 && detail::fixed_date(text.data(), date) && date.isValid();
+}
+
+// "YYYY-MM-DD HH:MM:SS" of a real day and time, with an optional fraction: the server's text of a
+// date-time, which the bundle keeps as it is (with the ISO "T"), whatever the zone of the machine
+// writing or restoring it makes of it.
+bool server_stamp(std::string_view text) {
+  int hour = 0, minute = 0, second = 0;
+  if (text.size() < 19 || !real_date(text) || text[10] != ' ' || !detail::fixed_time(text.data() + 11, hour, minute, second) ||
+      !QTime::isValid(hour, minute, second))
+    return false;
+  if (text.size() == 19) return true;
+  if (text[19] != '.' || text.size() == 20) return false;
+  return std::all_of(text.begin() + 20, text.end(), digit);
 }
 
 // Valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF) that does not start with a
@@ -149,7 +162,7 @@ CellText::CellText(const CellPage& page, const QStringList& names) : page_(page)
   for (Member& member : members_) member.key = json::quote(member.key) + ':';
 }
 
-bool CellText::append_plain(std::string& out, Kind kind, std::string_view cell, detail::LocalStamps& stamps) const {
+bool CellText::append_plain(std::string& out, Kind kind, std::string_view cell) const {
   switch (kind) {
     case Kind::Integer:
       if (!plain_integer(cell)) return false;
@@ -159,27 +172,18 @@ bool CellText::append_plain(std::string& out, Kind kind, std::string_view cell, 
       if (!plain_decimal(cell)) return false;
       append_quoted_bytes(out, cell);
       return true;
-    case Kind::Date: {
-      QDate date;
-      if (cell.size() != 10 || !plain_date(cell, date)) return false;
+    case Kind::Date:
+      if (cell.size() != 10 || !real_date(cell)) return false;
       append_quoted_bytes(out, cell);
       return true;
-    }
-    case Kind::Stamp: {
-      // Whole seconds on a day without a clock change: the local time is the text's own.
-      QDate date;
-      int hour = 0, minute = 0, second = 0;
-      if (cell.size() != 19 || !plain_date(cell, date) || cell[10] != ' ' ||
-          !detail::fixed_time(cell.data() + 11, hour, minute, second) || !QTime::isValid(hour, minute, second) ||
-          !stamps.steady(date))
-        return false;
+    case Kind::Stamp:
+      if (!server_stamp(cell)) return false;
       out += '"';
       out.append(cell.substr(0, 10));
       out += 'T';
       out.append(cell.substr(11));
       out += '"';
       return true;
-    }
     case Kind::Text:
       if (!round_trip_utf8(cell)) return false;
       if (needs_escape(cell)) out += json::quote(std::string(cell));
@@ -203,7 +207,7 @@ void CellText::append(std::string& out, qsizetype row, detail::LocalStamps& stam
       out += "null";
       continue;
     }
-    if (append_plain(out, member.kind, cell, stamps)) continue;
+    if (append_plain(out, member.kind, cell)) continue;
     const QVariant value = detail::read_value(page_.columns()[member.column].field, cell.data(),
                                               static_cast<unsigned long>(cell.size()), stamps);
     const Json encoded = db::SyncJSONEncoder::encode(value);

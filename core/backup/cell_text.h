@@ -2,9 +2,11 @@
 
 // The canonical text of rows read as the connector's cells: for every row the same bytes as
 // canonical_json gives for the sync encoder's values of the adapter's row, written straight from
-// the cells. Cells in the server's usual forms (integers, plain decimals, dates, stamps of days
-// without a clock change, valid UTF-8 text) are copied as they are; any other cell is read as the
-// adapter reads it and encoded as the sync encoder does.
+// the cells. Cells in the server's usual forms (integers, plain decimals, valid UTF-8 text) are
+// copied as they are; any other cell is read as the adapter reads it and encoded as the sync
+// encoder does. Dates and date-times are the one exception to the encoder's values: a real day's
+// text is kept as the server holds it (a stamp with the ISO "T"), since a local date-time's value
+// depends on the zone of the reader and an hour the clocks skipped has no local value of its own.
 
 #include "core/database/cell_page.h"
 #include "core/database/db_cells.h"
@@ -31,7 +33,7 @@ class CellText {
     Kind kind = Kind::Other;
   };
 
-  bool append_plain(std::string& out, Kind kind, std::string_view cell, detail::LocalStamps& stamps) const;
+  bool append_plain(std::string& out, Kind kind, std::string_view cell) const;
 
   const CellPage& page_;
   std::vector<Member> members_;

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
+#include <ctime>
 #include <limits>
 #include <string_view>
 
@@ -44,66 +46,95 @@ QVariant date_value(const char* data, std::size_t length) {
   return date.isValid() ? QVariant(date) : QVariant();
 }
 
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+constexpr qint64 kDaySeconds = 86400;
+constexpr qint64 kDayMs = kDaySeconds * 1000;
+
+constexpr qint64 floor_div(qint64 a, qint64 b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
+
 }  // namespace
 
-const std::optional<int>& LocalStamps::offset(QDate date) {
-  const qint64 day = date.toJulianDay();
+int LocalStamps::offset_at(qint64 instant_seconds) {
+  const auto t = static_cast<std::time_t>(instant_seconds);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return 0;
+  return static_cast<int>(local.tm_gmtoff);
+}
+
+// The one offset of every instant from the day before `day` to two days after it, if there is one:
+// every time of such a day has exactly one instant.
+const std::optional<int>& LocalStamps::day_offset(qint64 day) {
   auto found = offsets_.find(day);
   if (found == offsets_.end()) {
     // Days are few beside cells; a read over more of them than this starts a fresh table.
     if (offsets_.size() >= 8192) offsets_.clear();
-    found = offsets_.emplace(day, steady_offset(date)).first;
+    const qint64 start = day * kDaySeconds;
+    std::optional<int> steady = offset_at(start - kDaySeconds);
+    for (int days = 0; days <= 2 && steady; ++days)
+      if (offset_at(start + days * kDaySeconds) != *steady) steady.reset();
+    found = offsets_.emplace(day, steady).first;
   }
   return found->second;
 }
 
-QDateTime LocalStamps::make(QDate date, QTime time) {
-  if (const std::optional<int>& steady = offset(date)) {
-    constexpr qint64 kUnixEpochJulianDay = 2440588;
-    const qint64 local_ms = (date.toJulianDay() - kUnixEpochJulianDay) * 86400000 + time.msecsSinceStartOfDay();
-    QDateTime dt = QDateTime::fromMSecsSinceEpoch(local_ms - qint64(*steady) * 1000, Qt::LocalTime);
-    if (dt.date() == date && dt.time() == time) return dt;
-  }
-  return QDateTime(date, time);
+// A wall time near a clock change: of the offsets a day before and a day after, the ones that give
+// this wall time back; the earlier instant when both do, the old offset when neither does.
+qint64 LocalStamps::changing_instant(qint64 wall_seconds) {
+  const int before = offset_at(wall_seconds - kDaySeconds);
+  const int after = offset_at(wall_seconds + kDaySeconds);
+  const qint64 in_before = wall_seconds - before;
+  const qint64 in_after = wall_seconds - after;
+  const bool before_fits = offset_at(in_before) == before;
+  const bool after_fits = offset_at(in_after) == after;
+  if (before_fits && after_fits) return std::min(in_before, in_after);
+  if (after_fits) return in_after;
+  return in_before;
 }
 
-// The offset of `date` when midnight of the day before, of the day itself and of the two after
-// all have it.
-std::optional<int> LocalStamps::steady_offset(QDate date) {
-  const int offset = QDateTime(date.addDays(-1), QTime(0, 0)).offsetFromUtc();
-  for (int days = 0; days <= 2; ++days)
-    if (QDateTime(date.addDays(days), QTime(0, 0)).offsetFromUtc() != offset) return std::nullopt;
-  return offset;
+QDateTime LocalStamps::make(qint64 wall_ms) {
+  if (wall_ms < kDayMs) {
+    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(wall_ms, Qt::UTC);
+    return QDateTime(wall.date(), wall.time());
+  }
+  const qint64 wall_seconds = floor_div(wall_ms, 1000);
+  qint64 offset_ms = 0;
+  if (const std::optional<int>& steady = day_offset(floor_div(wall_seconds, kDaySeconds)))
+    offset_ms = qint64(*steady) * 1000;
+  else
+    offset_ms = (wall_seconds - changing_instant(wall_seconds)) * 1000;
+  return QDateTime::fromMSecsSinceEpoch(wall_ms - offset_ms, Qt::LocalTime);
+}
+
+QDateTime LocalStamps::make(QDate date, QTime time) {
+  return make((date.toJulianDay() - kUnixEpochJulianDay) * kDayMs + time.msecsSinceStartOfDay());
 }
 
 namespace {
 
 // The server's own forms, "YYYY-MM-DD HH:MM:SS" with an optional fraction, are read by hand; a
-// fraction is rounded to the millisecond as the slow path below does.
+// fraction is rounded to the millisecond.
 QVariant datetime_value(const char* data, std::size_t length, LocalStamps& stamps) {
   QDate date;
   int hour = 0, minute = 0, second = 0;
+  QTime time;
   if (length >= 19 && fixed_date(data, date) && data[10] == ' ' && fixed_time(data + 11, hour, minute, second)) {
-    if (!date.isValid()) return QVariant();
-    int msec = 0;
-    if (length > 20) msec = qRound(QByteArray::fromRawData(data + 19, static_cast<qsizetype>(length - 19)).toDouble() * 1000.0);
-    const QTime time(hour, minute, second, msec < 1000 ? msec : 0);
-    if (!time.isValid()) return QVariant();
-    QDateTime dt = stamps.make(date, time);
-    if (!dt.isValid()) return QVariant();
-    if (msec >= 1000) dt = dt.addMSecs(msec);
-    return QVariant(dt);
+    time = QTime(hour, minute, second);
+  } else {
+    const QString text = QString::fromLatin1(data, static_cast<qsizetype>(length));
+    date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    time = text.size() >= 19 && text.at(10) == QLatin1Char(' ') ? QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"))
+                                                                : QTime();
   }
-  const QString text = QString::fromLatin1(data, static_cast<qsizetype>(length));
-  QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!dt.isValid()) return QVariant();
-  if (text.size() > 20) dt = dt.addMSecs(qRound(text.mid(19).toDouble() * 1000.0));
-  return QVariant(dt);
+  if (!date.isValid() || !time.isValid()) return QVariant();
+  int msec = 0;
+  if (length > 20) msec = qRound(QByteArray::fromRawData(data + 19, static_cast<qsizetype>(length - 19)).toDouble() * 1000.0);
+  return QVariant(stamps.make((date.toJulianDay() - kUnixEpochJulianDay) * kDayMs + time.msecsSinceStartOfDay() + msec));
 }
 
 // DECIMAL text of up to 38 digits goes straight into the coefficient; longer text takes the
 // general parser.
 QVariant decimal_value(const char* data, std::size_t length) {
+  constexpr int kMostDigits = 38;
   const char* p = data;
   const char* end = data + length;
   const bool negative = p != end && *p == '-';
@@ -113,7 +144,8 @@ QVariant decimal_value(const char* data, std::size_t length) {
   bool point = false, simple = p != end;
   for (; p != end; ++p) {
     if (*p >= '0' && *p <= '9') {
-      coefficient = coefficient * 10 + (*p - '0');
+      // Past 38 digits the coefficient could not hold the text; the general parser takes it.
+      if (digits < kMostDigits) coefficient = coefficient * 10 + (*p - '0');
       ++digits;
       if (point) ++fraction;
     } else if (*p == '.' && !point) {
@@ -123,7 +155,7 @@ QVariant decimal_value(const char* data, std::size_t length) {
       break;
     }
   }
-  if (simple && digits > 0 && digits <= 38)
+  if (simple && digits > 0 && digits <= kMostDigits)
     return QVariant::fromValue(Decimal::from_parts(negative ? -coefficient : coefficient, -fraction));
   const auto d = Decimal::parse(std::string_view(data, length));
   if (!d) return QVariant(QString::fromLatin1(data, static_cast<qsizetype>(length)));

@@ -17,21 +17,29 @@ bool fixed_date(const char* p, QDate& date);
 // "HH:MM:SS" at `p`; false for any other shape.
 bool fixed_time(const char* p, int& hour, int& minute, int& second);
 
-// Local date-times of one read. Qt turns a local date and time into an instant with the C
-// library's mktime, which in a zone with a daylight-saving history (Europe/Istanbul) cost more
-// than the rest of the row. A day whose offset is the same from the day before it to the day after
-// it has no clock change, so each of its times is exactly one instant: the offset is looked up
-// once per day and the instant built from it, and the one conversion left checks it gives back the
-// same date and time. Days with a change, and anything the check refuses, take Qt's own conversion.
+// Local date-times of one read. A stored stamp is a local wall time; its instant depends only on
+// its text and the process's zone: offsets are read instant by instant (localtime_r), never through
+// mktime, whose answer for an hour that comes twice follows its earlier calls on any thread.
+// - A time of a day with no clock change near it has one instant; the day's offset is looked up
+//   once.
+// - A time the clocks passed twice (the hour after summer time ends) is the earlier instant, the
+//   one still in the old offset.
+// - A time the clocks skipped (the hour summer time starts) is read in the offset before the
+//   change, so it shows as the same distance past the change: 03:30 where 03:00 became 04:00 reads
+//   as 04:30 of the new offset. Both rules are those of an IANA zone's first reading of a wall
+//   time (fold 0).
+// Before 1970 Qt keeps a local time at the zone's standard offset with no clock changes; those
+// stamps take Qt's own reading, which has no hidden state either.
 class LocalStamps {
  public:
   QDateTime make(QDate date, QTime time);
-  // Whether every time of `date` is exactly one local instant (no clock change near it).
-  bool steady(QDate date) { return offset(date).has_value(); }
+  // `wall_ms` is the wall time in milliseconds since the epoch as if it were UTC.
+  QDateTime make(qint64 wall_ms);
 
  private:
-  const std::optional<int>& offset(QDate date);
-  static std::optional<int> steady_offset(QDate date);
+  const std::optional<int>& day_offset(qint64 day);
+  static int offset_at(qint64 instant_seconds);
+  static qint64 changing_instant(qint64 wall_seconds);
 
   std::unordered_map<qint64, std::optional<int>> offsets_;
 };

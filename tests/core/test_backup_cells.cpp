@@ -1,6 +1,7 @@
 // The backup's rows written from the connector's cells against the text the adapter's rows give
 // through the sync encoder and the canonical form, cell kind by cell kind: the bytes must agree
-// whether a cell is copied as it came or read and encoded the general way.
+// whether a cell is copied as it came or read and encoded the general way. Dates and date-times
+// are the server's own texts (a date-time with the ISO "T"), whatever the zone makes of them.
 
 #include "core/backup/backup_service.h"
 #include "core/backup/cell_text.h"
@@ -31,8 +32,18 @@ class BackupCellText : public testsupport::DatabaseTest {
     core::detail::LocalStamps stamps;
     for (qsizetype r = 0; r < rows.size(); ++r) {
       bs::Json want = bs::Json::object();
-      for (const QString& name : names)
-        want.emplace(name.toStdString(), core::db::SyncJSONEncoder::encode(rows.at(r).value(name)));
+      for (std::size_t c = 0; c < static_cast<std::size_t>(names.size()); ++c) {
+        const QString& name = names.at(static_cast<qsizetype>(c));
+        const QVariant value = rows.at(r).value(name);
+        const core::detail::CellKind kind = core::detail::cell_kind(page.columns()[c].field);
+        if (!value.isNull() && (kind == core::detail::CellKind::Date || kind == core::detail::CellKind::Stamp)) {
+          std::string server_text(page.cell(r, c));
+          if (kind == core::detail::CellKind::Stamp) server_text[10] = 'T';
+          want.emplace(name.toStdString(), server_text);
+        } else {
+          want.emplace(name.toStdString(), core::db::SyncJSONEncoder::encode(value));
+        }
+      }
       std::string got;
       text.append(got, r, stamps);
       EXPECT_EQ(got, bs::canonical_json(want)) << "row " << r;
@@ -68,7 +79,7 @@ TEST_F(BackupCellText, EveryKindWritesTheAdaptersText) {
 
 // Stamps of the days the clocks moved in Istanbul, the skipped hour and the repeated one among
 // them, and of quiet days in summer and winter time.
-TEST_F(BackupCellText, StampsInIstanbulWriteTheAdaptersText) {
+TEST_F(BackupCellText, StampsInIstanbulWriteTheServersText) {
   const ScopedZone zone("Europe/Istanbul");
   QStringList parts;
   for (const char* day : {"2007-03-25", "2011-03-28", "2015-11-08", "2016-03-27", "2016-09-07", "2016-10-30",

@@ -5,6 +5,7 @@
 #include "core/ids.h"
 #include "core/json_writer.h"
 
+#include "scoped_env.h"
 #include "support/fixed_clock.h"
 #include "scoped_home.h"
 #include "support/test_database.h"
@@ -164,6 +165,47 @@ TEST_F(BackupRestore, SeededProfileRestoresBesideItsSourceWithEveryIdNew) {
             "Merkez (2025-03-01 yedek 2)");
   EXPECT_EQ(restores_logged(), 2);
   EXPECT_EQ(profiletest::profile_content(db(), pid), before);
+}
+
+// Stamps of hours the clocks skipped and repeated, written in one zone and restored in another,
+// and integers past 64 bits inside JSON text: every byte as the server held it.
+TEST_F(BackupRestore, StampsAndLongIntegersRestoreByteForByte) {
+  const QString pid = seed_linked_profile(db(), "Saat");
+  const QStringList stamps = {"2011-03-28 03:30:00", "2011-03-28 03:00:00", "2011-10-30 03:30:00",
+                              "2011-10-30 03:59:59", "2016-03-13 02:30:00", "2015-11-01 01:30:00",
+                              "2026-06-15 12:00:00", "1969-07-20 20:17:40"};
+  for (int i = 0; i < stamps.size(); ++i)
+    db().execute_non_query(
+        "INSERT INTO depots (id, profile_id, name, created_at, updated_at) VALUES (%s, %s, %s, %s, %s)",
+        {core::new_uuid(), pid, QStringLiteral("Depo %1").arg(i), stamps.at(i), stamps.at((i + 1) % stamps.size())});
+  db().execute_non_query("UPDATE profiles SET created_at = '2011-03-28 03:15:00' WHERE id = %s", {pid});
+  const QString numbers = R"({"big": 98765432109876543210, "bigger": [-1234567890123456789012345678901234567890, 1]})";
+  db().execute_non_query(
+      "INSERT INTO app_settings (profile_id, setting_key, setting_value, setting_type) VALUES (%s, 'numbers', %s, 'json')",
+      {pid, numbers});
+
+  bs::BackupBundleResult bundle;
+  {
+    const ScopedZone zone("Europe/Istanbul");
+    bundle = bs::create_backup_bundle(db(), {pid});
+  }
+  ASSERT_TRUE(bundle.ok) << bundle.message.toStdString();
+  bs::RestoreResult restored;
+  {
+    const ScopedZone zone("America/New_York");
+    restored = bs::restore_backup_bundle(db(), bundle.file_path);
+  }
+  ASSERT_TRUE(restored.ok);
+  const QString npid = restored.restored_profiles.first().profile_id;
+
+  const QString depots = "SELECT GROUP_CONCAT(name, '|', DATE_FORMAT(created_at, '%Y-%m-%d %H:%i:%s'), '|', "
+                         "DATE_FORMAT(updated_at, '%Y-%m-%d %H:%i:%s') ORDER BY name SEPARATOR ';') FROM depots "
+                         "WHERE profile_id = %s AND name LIKE 'Depo %'";
+  EXPECT_EQ(text(db(), depots, {npid}), text(db(), depots, {pid}));
+  EXPECT_EQ(text(db(), "SELECT DATE_FORMAT(created_at, '%Y-%m-%d %H:%i:%s') FROM profiles WHERE id = %s", {npid}),
+            "2011-03-28 03:15:00");
+  EXPECT_EQ(text(db(), "SELECT setting_value FROM app_settings WHERE profile_id = %s AND setting_key = 'numbers'", {npid}),
+            R"({"big":98765432109876543210,"bigger":[-1234567890123456789012345678901234567890,1]})");
 }
 
 TEST_F(BackupRestore, SchemaDriftRestoresWhatTheDatabaseStillHas) {
@@ -389,6 +431,7 @@ TEST(BackupWalkRemap, ReplacesWholeTextsAtAnyDepth) {
       {R"({"b": 1, "a": [1.5, "ş", {"old": " old "}]})", R"({"b":1,"a":[1.5,"ş",{"old":"NEW"}]})"},
       {R"( [ "{\"x\": \"p-1\"}" ] )", R"(["{\"x\":\"P-2\"}"])"},
       {R"({"plain": "no ids here"})", R"({"plain":"no ids here"})"},
+      {R"({"n": -98765432109876543210, "old": ["old"]})", R"({"n":-98765432109876543210,"old":["NEW"]})"},
       {std::string(100, '[') + std::string(100, ']'), std::string(100, '[') + std::string(100, ']')},
   };
   for (const Case& c : cases) EXPECT_EQ(bs::_backup_walk_remap(c.value, map), c.want) << c.value.dump();

@@ -229,9 +229,9 @@ TEST_F(DbReadPathTest, LongResultsKeepEachStampColumnsValues) {
 }
 
 // A stamp reads as the local date and time Qt makes of its text, on days the clocks went forward
-// or back in Istanbul (a skipped time reads as no value, as before), on the day the zone stopped
-// changing and on days far from any change, in summer and in winter time: the same instant,
-// offset and daylight-saving status.
+// or back in Istanbul, on the day the zone stopped changing and on days far from any change, in
+// summer and in winter time: the same instant, offset and daylight-saving status. A skipped time
+// reads in the offset of the day before; a repeated one as its earlier instant.
 TEST_F(DbReadPathTest, StampsInIstanbulReadAsTheirLocalTimeAcrossClockChanges) {
   const ScopedZone zone("Europe/Istanbul");
   const QStringList days = {QStringLiteral("1985-04-20"), QStringLiteral("2007-03-25"), QStringLiteral("2007-10-28"),
@@ -255,23 +255,25 @@ TEST_F(DbReadPathTest, StampsInIstanbulReadAsTheirLocalTimeAcrossClockChanges) {
     const QDateTime want(QDate::fromString(text.left(10), Qt::ISODate),
                          QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")));
     const QVariant cell = row.value(QStringLiteral("stamp"));
-    if (!want.isValid()) {
-      EXPECT_TRUE(cell.isNull());
-      ++skipped;
-      continue;
-    }
     ASSERT_FALSE(cell.isNull());
     const QDateTime got = cell.toDateTime();
     ASSERT_EQ(got.timeSpec(), Qt::LocalTime);
+    if (!want.isValid()) {
+      const QDateTime wall(want.date(), want.time(), Qt::UTC);
+      const int old_offset = QDateTime(want.date().addDays(-1), want.time()).offsetFromUtc();
+      EXPECT_EQ(got.toMSecsSinceEpoch(), wall.toMSecsSinceEpoch() - old_offset * 1000LL);
+      ++skipped;
+      continue;
+    }
     EXPECT_EQ(got.date(), want.date());
     EXPECT_EQ(got.time(), want.time());
-    // An hour that came twice names two instants; which one the C library picks for it depends on
-    // its earlier calls, so either counts.
+    // An hour that came twice names two instants; the earlier one is read.
     const auto same_local = [&](qint64 shift) {
       const QDateTime other = QDateTime::fromMSecsSinceEpoch(want.toMSecsSinceEpoch() + shift, Qt::LocalTime);
       return other.date() == want.date() && other.time() == want.time();
     };
     if (same_local(3600000) || same_local(-3600000)) {
+      EXPECT_EQ(got.toMSecsSinceEpoch(), want.toMSecsSinceEpoch() - (same_local(-3600000) ? 3600000 : 0));
       ++repeated;
       continue;
     }
