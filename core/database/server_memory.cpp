@@ -1,5 +1,6 @@
 #include "core/database/server_memory.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -53,15 +54,65 @@ qint64 data_folder_bytes(const QString& data_dir) {
   return total;
 }
 
+namespace {
+
+// The number a limit file holds; 0 for "max", an unreadable file or anything else.
+qint64 limit_in(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  bool ok = false;
+  const qint64 value = file.read(32).trimmed().toLongLong(&ok);
+  return ok && value > 0 ? value : 0;
+}
+
+// The lowest limit named `file` in `group` and the folders above it up to `root`.
+qint64 lowest_limit(const QString& root, const QString& group, const QString& file) {
+  qint64 lowest = 0;
+  QString folder = QDir::cleanPath(root + QLatin1Char('/') + group);
+  const QString top = QDir::cleanPath(root);
+  // A group named with ".." never leads above the mount.
+  if (!folder.startsWith(top)) return 0;
+  for (;;) {
+    const qint64 limit = limit_in(folder + QLatin1Char('/') + file);
+    if (limit > 0 && (lowest == 0 || limit < lowest)) lowest = limit;
+    if (folder.size() <= top.size()) break;
+    folder = QFileInfo(folder).path();
+  }
+  return lowest;
+}
+
+}  // namespace
+
+qint64 cgroup_memory_limit(const QByteArray& self_cgroup, const QString& root) {
+  qint64 lowest = 0;
+  const auto take = [&](qint64 limit) {
+    if (limit > 0 && (lowest == 0 || limit < lowest)) lowest = limit;
+  };
+  for (const QByteArray& line : self_cgroup.split('\n')) {
+    // "<id>:<controllers>:<path>"; version 2 has id 0 and no controllers.
+    const qsizetype first = line.indexOf(':');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(':', first + 1);
+    if (second < 0) continue;
+    const QString path = QString::fromUtf8(line.mid(second + 1)).trimmed();
+    if (!path.startsWith(QLatin1Char('/'))) continue;
+    const QByteArray controllers = line.mid(first + 1, second - first - 1);
+    if (line.left(first) == "0" && controllers.isEmpty())
+      take(lowest_limit(root, path, QStringLiteral("memory.max")));
+    else if (controllers.split(',').contains("memory"))
+      take(lowest_limit(root + QStringLiteral("/memory"), path, QStringLiteral("memory.limit_in_bytes")));
+  }
+  return lowest;
+}
+
 qint64 physical_memory_bytes() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page_size = ::sysconf(_SC_PAGE_SIZE);
   qint64 bytes = pages > 0 && page_size > 0 ? static_cast<qint64>(pages) * page_size : 0;
-  QFile limit(QStringLiteral("/sys/fs/cgroup/memory.max"));
-  if (limit.open(QIODevice::ReadOnly)) {
-    bool ok = false;
-    const qint64 cgroup = limit.read(32).trimmed().toLongLong(&ok);  // "max" when unlimited
-    if (ok && cgroup > 0 && (bytes == 0 || cgroup < bytes)) bytes = cgroup;
+  QFile self(QStringLiteral("/proc/self/cgroup"));
+  if (self.open(QIODevice::ReadOnly)) {
+    // The program's own group and those above it; a limit set on any of them holds it.
+    const qint64 cgroup = cgroup_memory_limit(self.read(64 * 1024), QStringLiteral("/sys/fs/cgroup"));
+    if (cgroup > 0 && (bytes == 0 || cgroup < bytes)) bytes = cgroup;
   }
   return bytes;
 }

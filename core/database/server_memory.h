@@ -37,6 +37,11 @@ qint64 data_folder_bytes(const QString& data_dir);
 // Memory this process may use: the machine's, or its control group's limit when lower; 0 unknown.
 qint64 physical_memory_bytes();
 
+// The lowest memory limit of the control group that `self_cgroup` (the text of /proc/self/cgroup)
+// names and of every group above it, under `root` (where the cgroup file system is mounted): a
+// version 2 group's memory.max, or a version 1 memory group's memory.limit_in_bytes. 0 for none.
+qint64 cgroup_memory_limit(const QByteArray& self_cgroup, const QString& root);
+
 // Free bytes on the disk that holds `path`; -1 unknown.
 qint64 free_disk_bytes(const QString& path);
 

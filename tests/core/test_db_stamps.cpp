@@ -129,8 +129,9 @@ class DbStampsTest : public testsupport::DatabaseTest {
     const qint64 want = reference_instant(zone, wall);
     EXPECT_EQ(got.toSecsSinceEpoch(), want);
     // A wall time the clocks did not skip shows as itself.
-    if (wall - zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(want, QTimeZone::utc())) == want)
+    if (wall - zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(want, QTimeZone::utc())) == want) {
       EXPECT_EQ(got.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), text);
+    }
   }
 
   qsizetype rows_ = 0;

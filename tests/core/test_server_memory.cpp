@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,42 @@ TEST(ServerMemory, MachineAndDiskAreRead) {
   EXPECT_GT(core::free_disk_bytes(folder.path()), 0);
   // The data folder before the install made it: the disk of its nearest existing parent.
   EXPECT_GT(core::free_disk_bytes(folder.filePath(QStringLiteral("mariadb/data"))), 0);
+}
+
+// The limit of the program's own control group, and of every group above it, under a cgroup tree
+// of the test's own: version 2 with the limit on the group itself or on a parent, version 1's
+// memory controller, "max" and no limit at all.
+TEST(ServerMemory, ControlGroupLimitIsThatOfTheProgramsOwnGroup) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const auto limit = [&](const QString& folder, const char* file, const QByteArray& value) {
+    ASSERT_TRUE(QDir().mkpath(root.filePath(folder)));
+    QFile out(root.filePath(folder + QLatin1Char('/') + QLatin1String(file)));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(value + '\n');
+  };
+  limit(QStringLiteral("."), "memory.max", "max");
+  limit(QStringLiteral("user.slice/shop.scope"), "memory.max", "2147483648");
+  limit(QStringLiteral("user.slice"), "memory.max", "max");
+  limit(QStringLiteral("kiosk.slice"), "memory.max", "1073741824");
+  limit(QStringLiteral("kiosk.slice/till.scope"), "memory.max", "max");
+  limit(QStringLiteral("memory/legacy"), "memory.limit_in_bytes", "805306368");
+  limit(QStringLiteral("memory"), "memory.limit_in_bytes", "9223372036854771712");
+  struct Case {
+    const char* self;
+    qint64 want;
+  };
+  const std::vector<Case> cases = {
+      {"0::/user.slice/shop.scope\n", 2 * kGiB},
+      {"0::/kiosk.slice/till.scope\n", 1 * kGiB},
+      {"0::/user.slice\n", 0},
+      {"0::/\n", 0},
+      {"12:cpu,cpuacct:/other\n4:memory:/legacy\n1:name=systemd:/x\n", 768 * kMiB},
+      {"0::/../../etc\n", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(core::cgroup_memory_limit(QByteArray(c.self), root.path()), c.want) << c.self;
 }
 
 struct ServerVariables {
