@@ -143,7 +143,7 @@ TEST_F(DbStampsTest, SkippedAndRepeatedHoursReadAsTheDocumentedInstants) {
   const ScopedZone zone("Europe/Istanbul");
   const auto row = db().fetch_one(QStringLiteral(
       "SELECT CAST('2011-03-28 03:30:00' AS DATETIME) AS skipped, CAST('2011-10-30 03:30:00' AS DATETIME) AS repeated, "
-      "CAST('2011-10-30 04:00:00' AS DATETIME) AS after_repeat"));
+      "CAST('2011-10-30 04:00:00' AS DATETIME) AS after_repeat, CAST('1969-07-20 20:17:40' AS DATETIME) AS early"));
   ASSERT_TRUE(row);
   const QDateTime skipped = row->value(QStringLiteral("skipped")).toDateTime();
   EXPECT_EQ(skipped.toUTC(), QDateTime(QDate(2011, 3, 28), QTime(1, 30), QTimeZone::utc()));
@@ -153,6 +153,9 @@ TEST_F(DbStampsTest, SkippedAndRepeatedHoursReadAsTheDocumentedInstants) {
   EXPECT_EQ(repeated.time(), QTime(3, 30));
   EXPECT_EQ(row->value(QStringLiteral("after_repeat")).toDateTime().toUTC(),
             QDateTime(QDate(2011, 10, 30), QTime(2, 0), QTimeZone::utc()));
+  // Before 1970 a stamp shows as its own text.
+  EXPECT_EQ(row->value(QStringLiteral("early")).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            QStringLiteral("1969-07-20 20:17:40"));
 }
 
 // Istanbul 2006-2016 and New York 2006-2026, each read in its own zone and in UTC, several times,
