@@ -90,9 +90,11 @@ const json* foreign_last_after(const json& events, const std::string& device, co
   return nullptr;
 }
 
+// The stamp is no business column: it is each writer's local wall-clock time, and tells nothing
+// of which version a change was made on.
 bool differs_in_shared_column(const json& before, const json& after) {
   for (const auto& [column, value] : before.items())
-    if (after.contains(column) && after[column] != value) return true;
+    if (column != "updated_at" && after.contains(column) && after[column] != value) return true;
   return false;
 }
 

@@ -126,11 +126,11 @@ void SyncWorker::_execute_upsert_sql(const QString& table_name, const Json& safe
     values << bound(value);
     const bool merged = !update_only.empty();
     if (key == "id" || (merged && !update_only.count(key))) continue;
-    // Merged changes of one row arrive in another order at each installation: the later stamp
-    // stays, so every installation ends with the same row.
-    updates << (merged && key == "updated_at"
-                    ? QStringLiteral("%1 = IF(VALUES(%1) IS NULL OR %1 >= VALUES(%1), %1, VALUES(%1))").arg(column)
-                    : QStringLiteral("%1 = VALUES(%1)").arg(column));
+    // The row takes the writer's stamp as it stands. Stamps are local wall-clock time: after a
+    // clock or zone moved back a newer change carries the smaller text, so no order of texts
+    // tells which change came last.
+    updates << (merged && key == kStampColumn ? QStringLiteral("%1 = COALESCE(VALUES(%1), %1)").arg(column)
+                                              : QStringLiteral("%1 = VALUES(%1)").arg(column));
   }
   if (!updates.isEmpty() && keeps_stamp(db, table_name, safe_data)) updates << QLatin1String(kKeepStamp);
   QString sql = QStringLiteral("INSERT INTO ") + db::backquoted(table_name) + QStringLiteral(" (") +

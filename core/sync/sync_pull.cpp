@@ -3,7 +3,8 @@
 // holds the pull at the batch that failed and loses nothing before it. An event the database
 // refuses for its data is tried in a few passes and then set aside with a conflict notice, so one
 // bad event never holds back the events behind it. An entry of the reply that cannot be ordered
-// at all is set aside at once, with one notice however often the service sends it again.
+// at all, or that holds a number no double holds, is set aside at once, with one notice however
+// often the service sends it again.
 
 #include "core/sync/sync_worker.h"
 
@@ -62,11 +63,16 @@ QVariantMap applied_entry(const RemoteEvent& event, const QString& profile) {
 }
 
 QString unordered_notice(const sync_pull::UnorderedEntry& entry) {
-  if (!entry.is_object)
+  using Kind = sync_pull::UnorderedEntry::Kind;
+  if (entry.kind == Kind::NotAnEvent)
     return QStringLiteral("DİKKAT: Merkezden gelen bir kayıt değişiklik olarak okunamadı ve atlandı: %1").arg(entry.value);
-  return QStringLiteral("DİKKAT: Merkezden gelen bir değişikliğin olay numarası tam sayı değil; değişiklik sıraya "
-                        "konamadı ve atlandı (olay=%1, tablo=%2, kayıt=%3).")
-      .arg(entry.value, sync_pull::excerpt(entry.table), sync_pull::excerpt(entry.record_id));
+  const QString text = entry.kind == Kind::NoOrderableId
+                           ? QStringLiteral("DİKKAT: Merkezden gelen bir değişikliğin olay numarası geçerli bir tam "
+                                            "sayı değil; değişiklik sıraya konamadı ve atlandı (olay=%1, tablo=%2, "
+                                            "kayıt=%3).")
+                           : QStringLiteral("DİKKAT: Merkezden gelen bir değişiklikte okunamayacak kadar büyük bir "
+                                            "sayı var; değişiklik atlandı (olay=%1, tablo=%2, kayıt=%3).");
+  return text.arg(entry.value, sync_pull::excerpt(entry.table), sync_pull::excerpt(entry.record_id));
 }
 
 QString skipped_line(const Json& record) {
@@ -228,7 +234,10 @@ void SyncWorker::_set_aside_unordered(const std::vector<sync_pull::UnorderedEntr
                                         "WHERE NOT EXISTS (SELECT 1 FROM conflict_logs WHERE message = %s)"),
                          {notice, notice});
     _noticed_unordered.insert(notice);
-    qCWarning(lc_config).noquote() << QStringLiteral("Sync pull set aside an entry that cannot be ordered: ") + notice;
+    qCWarning(lc_config).noquote() << (entry.kind == sync_pull::UnorderedEntry::Kind::UnreadableNumber
+                                           ? QStringLiteral("Sync pull set aside an event with an unreadable number: ")
+                                           : QStringLiteral("Sync pull set aside an entry that cannot be ordered: ")) +
+                                          notice;
   }
   if (more > 0)
     qCWarning(lc_config).noquote()

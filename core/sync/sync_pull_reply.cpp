@@ -2,6 +2,7 @@
 
 #include "core/bounded_json.h"
 #include "core/bounded_json_builder.h"
+#include "core/bounded_json_overflow.h"
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
 #include "core/text_case.h"
@@ -36,21 +37,25 @@ QString field_text(const Json& object, const char* key) {
 }
 
 // The event's number: whole numbers as they are, other numbers cut toward zero, text only when it
-// holds a whole number. nullopt for anything that cannot be ordered.
+// holds a whole number; each within the cursor's range. nullopt for anything that cannot be
+// ordered, `true` included.
 std::optional<qint64> event_id(const Json& event) {
   const auto it = event.find("id");
   if (it == event.end() || is_blank(*it)) return 0;
   const Json& value = *it;
-  if (value.is_boolean()) return 1;
-  if (value.is_number_integer()) return value.get<qint64>();
+  // The library reads every whole number from 0 up as unsigned, and an unsigned value counts as an
+  // integer too: read as a signed one, an id past the range would wrap below the cursor.
   if (value.is_number_unsigned()) {
     const auto n = value.get<unsigned long long>();
     if (n > static_cast<unsigned long long>(std::numeric_limits<qint64>::max())) return std::nullopt;
     return static_cast<qint64>(n);
   }
+  if (value.is_number_integer()) return value.get<qint64>();
   if (value.is_number_float()) {
+    // 2^63 is a double exactly; every whole double below it and from -2^63 up is a qint64.
+    constexpr double kBound = 9223372036854775808.0;
     const double n = std::trunc(value.get<double>());
-    if (!std::isfinite(n) || std::fabs(n) > 9.0e18) return std::nullopt;
+    if (!(n >= -kBound && n < kBound)) return std::nullopt;
     return static_cast<qint64>(n);
   }
   if (value.is_string()) {
@@ -77,13 +82,23 @@ RemoteEvent remote_event(qint64 id, const Json& entry) {
   return event;
 }
 
+// Numbers past the double range that one entry of the events list held, each read as null.
+struct UnreadableNumbers {
+  std::optional<std::string> id;  // the text of the entry's id, when it is one
+  bool elsewhere = false;
+};
+
 // The reply's events that a pass keeps: the `bound` lowest (id, place in reply) above the cursor.
 class Selection {
  public:
   Selection(qint64 cursor, std::size_t bound) : cursor_(cursor), bound_(bound) {}
 
-  void offer(Json&& entry) {
+  void offer(Json&& entry, const UnreadableNumbers& unreadable = {}) {
     const std::size_t place = seen_++;
+    if (unreadable.id) {
+      set_aside(entry, UnorderedEntry::Kind::NoOrderableId, QString::fromStdString(*unreadable.id));
+      return;
+    }
     if (is_blank(entry)) return;  // an empty entry reads as id 0, never above a cursor
     const std::optional<qint64> id = entry.is_object() ? event_id(entry) : std::nullopt;
     if (!id) {
@@ -91,6 +106,11 @@ class Selection {
       return;
     }
     if (*id <= cursor_) return;
+    if (unreadable.elsewhere) {
+      // Applied without that value, the row would differ from the sender's.
+      set_aside(entry, UnorderedEntry::Kind::UnreadableNumber, QString::number(*id));
+      return;
+    }
     const Key key{*id, place};
     if (kept_.size() >= bound_) {
       ++held_back_;
@@ -98,6 +118,12 @@ class Selection {
       kept_.pop();
     }
     kept_.push(Kept{key, std::move(entry)});
+  }
+
+  // An entry that is a bare number no double holds, as written.
+  void offer_unreadable_number(const std::string& text) {
+    ++seen_;
+    set_aside(Json(), UnorderedEntry::Kind::NotAnEvent, QString::fromStdString(text));
   }
 
   // A repeated "events" member replaces the earlier one, as for every other member.
@@ -135,13 +161,18 @@ class Selection {
   };
 
   void set_aside(const Json& entry) {
+    const bool object = entry.is_object();
+    set_aside(entry, object ? UnorderedEntry::Kind::NoOrderableId : UnorderedEntry::Kind::NotAnEvent,
+              QString::fromStdString(core::json::dumps_compact(object ? entry.at("id") : entry)));
+  }
+  void set_aside(const Json& entry, UnorderedEntry::Kind kind, const QString& value) {
     if (unordered_.size() >= kUnorderedKept) {
       ++unordered_more_;
       return;
     }
     UnorderedEntry kept;
-    kept.is_object = entry.is_object();
-    kept.value = excerpt(QString::fromStdString(core::json::dumps_compact(kept.is_object ? entry.at("id") : entry)));
+    kept.kind = kind;
+    kept.value = excerpt(value);
     kept.table = field_text(entry, "table_name");
     kept.record_id = field_text(entry, "record_id");
     unordered_.push_back(std::move(kept));
@@ -168,8 +199,18 @@ class ReplyReader {
   bool number_integer(Json::number_integer_t v) { return entry_ ? entry_->number_integer(v) : value(v); }
   bool number_unsigned(Json::number_unsigned_t v) { return entry_ ? entry_->number_unsigned(v) : value(v); }
   bool number_float(Json::number_float_t v, const std::string& text) {
-    if (!std::isfinite(v)) return fail("sayı aralık dışında");
-    return entry_ ? entry_->number_float(v, text) : value(v);
+    if (std::isfinite(v)) return entry_ ? entry_->number_float(v, text) : value(v);
+    // A number no double holds costs its own entry only; elsewhere it is a number like any other.
+    if (entry_) {
+      if (depth_ == 3 && entry_key_ == "id") entry_unreadable_.id = text;
+      else entry_unreadable_.elsewhere = true;
+      return entry_->null();
+    }
+    if (in_events_list()) {
+      selection_.offer_unreadable_number(text);
+      return true;
+    }
+    return value(v);
   }
   bool string(std::string& v) { return entry_ ? entry_->string(v) : value(std::move(v)); }
   bool binary(Json::binary_t&) { return fail("binary value"); }
@@ -180,7 +221,14 @@ class ReplyReader {
   bool end_array() { return (!entry_ || entry_->end_array()) && close(); }
 
   bool key(std::string& name) {
-    if (entry_) return entry_->key(name);
+    if (entry_) {
+      if (depth_ == 3) {
+        entry_key_ = name;
+        // A repeated id replaces the earlier one.
+        if (name == "id") entry_unreadable_.id.reset();
+      }
+      return entry_->key(name);
+    }
     if (depth_ == 1) top_key_ = std::move(name);
     return true;  // other keys belong to members the reply does not use
   }
@@ -247,14 +295,18 @@ class ReplyReader {
       }
     } else {
       member_filled_ = true;
-      if (events_list_ && depth_ == 3) entry_.emplace(max_depth_);
+      if (events_list_ && depth_ == 3) {
+        entry_.emplace(max_depth_);
+        entry_key_.clear();
+        entry_unreadable_ = {};
+      }
     }
     return true;
   }
 
   bool close() {
     if (entry_ && depth_ == 3) {
-      selection_.offer(entry_->take());
+      selection_.offer(entry_->take(), entry_unreadable_);
       entry_.reset();
     } else if (depth_ == 2) {
       // A list or object as "status" is no "ok"; as "profile_missing" it counts when not empty.
@@ -276,6 +328,8 @@ class ReplyReader {
   bool member_filled_ = false;  // the open member's list or object holds anything
   std::string top_key_;
   std::optional<bounded_json::Builder> entry_;  // the events entry being read
+  std::string entry_key_;                       // the member of that entry being read
+  UnreadableNumbers entry_unreadable_;
   std::string problem_;
 };
 
@@ -296,8 +350,7 @@ PullReply read_pull_reply(std::string_view body, qint64 cursor, std::size_t max_
   ReplyReader reader(selection, bounded_json::kMaxNesting);
   bool parsed = false;
   try {
-    const char* begin = body.data();
-    parsed = Json::sax_parse(begin, begin + body.size(), &reader, Json::input_format_t::json, true);
+    parsed = bounded_json::sax_parse_past_overflow(body, &reader);
   } catch (const std::exception& error) {
     reply.problem = QString::fromUtf8(error.what());
     return reply;

@@ -32,11 +32,17 @@ struct RemoteEvent {
   Json payload = Json::object();  // always an object
 };
 
-// An entry of the events list that no place in the order can be given: an object whose id is no
-// whole number, or an entry that is neither an object nor empty. The pass sets it aside.
+// An entry of the events list the pass sets aside: one that no place in the order can be given
+// (an object whose id is no whole number in the cursor's range, or an entry that is neither an
+// object nor empty), or an event above the cursor that holds a number no double holds.
 struct UnorderedEntry {
-  bool is_object = false;
-  QString value;  // the object's id, or the whole entry, as compact JSON (an excerpt)
+  enum class Kind {
+    NotAnEvent,        // no object
+    NoOrderableId,     // an object whose id cannot be ordered
+    UnreadableNumber,  // an event with an orderable id and a number past the double range
+  };
+  Kind kind = Kind::NotAnEvent;
+  QString value;  // the object's id, or the whole entry, as compact JSON or as written (an excerpt)
   QString table;  // the object's table_name and record_id as read; empty otherwise
   QString record_id;
 };
@@ -53,8 +59,8 @@ struct PullReply {
   std::vector<RemoteEvent> events;
   // Events above the cursor that did not fit under the bound: they come again next pass.
   std::size_t held_back = 0;
-  // Entries that cannot be ordered, in reply order, at most kUnorderedKept; none of them is among
-  // `events`, and `unordered_more` counts those past the bound.
+  // Entries set aside, in reply order, at most kUnorderedKept; none of them is among `events`, and
+  // `unordered_more` counts those past the bound.
   std::vector<UnorderedEntry> unordered;
   std::size_t unordered_more = 0;
   QString problem;

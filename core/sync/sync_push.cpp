@@ -37,7 +37,9 @@ std::optional<QStringList> conflict_columns(const Json& reply) {
 }
 
 // The image pair of the columns of a rejected change that stay: they go to the cloud again as an
-// UPDATE of their own, so that the other installations get them too.
+// UPDATE of their own, so that the other installations get them too. It carries no stamp: here the
+// row keeps the stamp of the version that won (pulled already, or still to come), and so does
+// every installation that takes these columns.
 Json kept_change(const Json& payload, const QString& record_id, const QStringList& kept) {
   Json before{{"id", record_id.toStdString()}}, after{{"id", record_id.toStdString()}};
   for (const QString& column : kept) {
@@ -45,12 +47,6 @@ Json kept_change(const Json& payload, const QString& record_id, const QStringLis
     before[key] = payload.at("before").at(key);
     after[key] = payload.at("after").at(key);
   }
-  // The stamp goes in the after row only: it makes the other installations' rows end with this
-  // one's, and the cloud, which checks the before row against its own version, must not find a
-  // conflict in it.
-  const Json& changed = payload.at("after");
-  if (changed.is_object() && changed.contains(sync_rows::kStampColumn))
-    after[sync_rows::kStampColumn] = changed[sync_rows::kStampColumn];
   return Json{{"profile_id", payload.value("profile_id", Json())},
               {"before", before},
               {"after", after},

@@ -16,23 +16,28 @@ namespace {
 
 using namespace sync_rows;
 
-// The columns an UPDATE image pair changed, in the after row's order: present in both rows, in
-// the table, and with another value after; the stamp is no such column. nullopt when the after row
-// has no column to compare (an image without its values), so nothing can be told about the row.
-std::optional<QStringList> written_columns(const Json& before, const Json& after, const std::set<QString>& columns) {
-  if (!is_filled_object(after)) return std::nullopt;
+// The business columns of an UPDATE image pair, in the after row's order: present in both rows
+// and in the table; the stamp is none of them. `written` are those with another value after.
+struct ImageColumns {
+  QStringList compared;
   QStringList written;
-  bool comparable = false;
+};
+
+// nullopt when the after row has no column to compare (an image without its values), so nothing
+// can be told about the row.
+std::optional<ImageColumns> image_columns(const Json& before, const Json& after, const std::set<QString>& columns) {
+  if (!is_filled_object(after)) return std::nullopt;
+  ImageColumns image;
   for (const auto& [key, value] : after.items()) {
     const QString name = QString::fromStdString(key);
     if (key == "id" || key == kStampColumn || !db::_is_safe_identifier(name) || !columns.count(name) ||
         !before.contains(key))
       continue;
-    comparable = true;
-    if (before[key] != value) written << name;
+    image.compared << name;
+    if (before[key] != value) image.written << name;
   }
-  if (!comparable) return std::nullopt;
-  return written;
+  if (image.compared.isEmpty()) return std::nullopt;
+  return image;
 }
 
 }  // namespace
@@ -62,9 +67,9 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
   const auto undo_columns = [&](Cursor& cur) {
     const std::set<QString> columns = db.get_table_columns(table_name);
     if (!columns.count(QStringLiteral("id")) || target_id.isEmpty()) return false;
-    const std::optional<QStringList> written = written_columns(before, after, columns);
-    if (!written) return false;
-    for (const QString& column : *written) {
+    const std::optional<ImageColumns> image = image_columns(before, after, columns);
+    if (!image) return false;
+    for (const QString& column : image->written) {
       if (conflict_columns && !conflict_columns->contains(column)) outcome.kept << column;
       else outcome.restored << column;
     }
@@ -97,11 +102,13 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
       sets << db::backquoted(column) + QStringLiteral(" = %s");
       restored << bound(before[column.toStdString()]);
     }
-    // A change undone whole takes its before row's stamp back; one partly kept keeps the row's. The
-    // server's clock never stamps an undo: the row would carry the second the undo ran in, which
-    // no other installation has.
+    // A change undone whole takes its before row's stamp back while the row is still as the
+    // change left it. Once another version has written it (a pulled change of other columns), or
+    // when part of the change stays, the row keeps its stamp; a winner still to be pulled brings
+    // its own. The server's clock never stamps an undo: the row would carry the second the undo
+    // ran in, which no other installation has.
     if (columns.count(QLatin1String(kStampColumn))) {
-      if (undone_whole && before.contains(kStampColumn)) {
+      if (undone_whole && before.contains(kStampColumn) && holds_after(image->compared)) {
         sets << db::backquoted(QLatin1String(kStampColumn)) + QStringLiteral(" = %s");
         restored << bound(before[kStampColumn]);
       } else {

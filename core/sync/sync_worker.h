@@ -85,8 +85,9 @@ class SyncWorker : public QThread {
   // events the pass applies are kept. A failure rolls its batch back and leaves the pass (the
   // events before it in the batch are applied first); an event the database refuses for its data
   // is set aside in the third pass that meets it, with a conflict notice, and the pull goes on. An
-  // entry that cannot be ordered (no whole number as id, or no object) is set aside at once with a
-  // notice, and the others are applied.
+  // entry that cannot be ordered (no whole number in the cursor's range as id, or no object), and
+  // an event that holds a number past the double range, is set aside at once with a notice, and
+  // the others are applied.
   virtual void pull_from_vps();
   // One pulled event of `profiles`: imports a profile new here, upserts the row of a known one,
   // deletes a local profile (then profile_deleted). A tombstoned id is never brought back.
@@ -192,8 +193,8 @@ class SyncWorker : public QThread {
   // Tries of an event the local database refused for its data, by event id; set aside at the
   // bound (sync_pull.cpp).
   std::map<qint64, int> _refused_event_passes;
-  // Writes one conflict notice for each reply entry that cannot be ordered, unless one with the
-  // same text was written before; raises when the notice cannot be stored.
+  // Writes one conflict notice for each reply entry set aside unapplied, unless one with the same
+  // text was written before; raises when the notice cannot be stored.
   void _set_aside_unordered(const std::vector<sync_pull::UnorderedEntry>& entries, std::size_t more);
   std::set<QString> _noticed_unordered;
 

@@ -99,6 +99,8 @@ class PeerInstallation : public testsupport::DatabaseTest {
           win->person_manager->find_by_attribute(QStringLiteral("full_name"), command.value(1));
       answer.insert(QStringLiteral("ok"), person.has_value());
       if (person) win->person_manager->update_item(person->id, {{QStringLiteral("phone_number"), command.value(2)}});
+    } else if (verb == QLatin1String("stamped_rows")) {
+      answer.insert(QStringLiteral("rows"), acceptance::stamped_rows(db(), command.value(1), open_profile));
     } else if (verb == QLatin1String("pause_sync")) {
       if (QThread* worker = win->_sync_worker) {
         worker->requestInterruption();

@@ -5,6 +5,7 @@
 // out where each installation makes its own (stock rows merge by item and depot).
 
 #include "core/database/db_adapters.h"
+#include "core/records/sync_support.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,6 +16,16 @@ namespace acceptance {
 inline QJsonArray rows_of(core::BaseDBAdapter& db, const QString& sql, const QString& profile_id) {
   QJsonArray out;
   for (const core::Row& row : db.fetch_all(sql, {profile_id})) out.append(row.value("v").toString());
+  return out;
+}
+
+// Every row of one profile's table whole, its stamps included, in id order.
+inline QJsonArray stamped_rows(core::BaseDBAdapter& db, const QString& table, const QString& profile_id) {
+  QJsonArray out;
+  for (const core::Row& row : db.fetch_all(QStringLiteral("SELECT * FROM ") + table +
+                                               QStringLiteral(" WHERE profile_id = %s ORDER BY id"),
+                                           {profile_id}))
+    out.append(core::db::SyncJSONEncoder::dumps_q(row));
   return out;
 }
 

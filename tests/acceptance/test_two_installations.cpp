@@ -1,6 +1,7 @@
 // Two installations of one shop through one cloud stand-in: A in this process with its real
-// window, B in a second process of this executable with its own. What one books reaches the
-// other, and a conflicting edit ends with the first push's value on both.
+// window, B in a second process of this executable with its own, each on its own database server.
+// What one books reaches the other, a conflicting edit ends with the first push's value on both,
+// and edits made after a server's zone went back all arrive.
 
 #include "acceptance_window.h"
 #include "peer_protocol.h"
@@ -10,6 +11,7 @@
 #include "core/account/profile_sync_service.h"
 #include "core/records/records_people.h"
 #include "modules/crm/person_manager.h"
+#include "support/server_clock.h"
 #include "support/window_parts.h"
 #include "ui/context/app_context.h"
 
@@ -35,6 +37,20 @@ class TwoInstallations : public acceptance::AcceptanceWindow {
   }
 
   QJsonObject b_state() { return b.ask({QStringLiteral("state")}, kWaitLimitMs); }
+  // B's reconciliation brings "Merkez"; B opens it and its rows become A's.
+  void open_on_b() {
+    ASSERT_TRUE(eventually([&] {
+      return b.ask({QStringLiteral("bootstrap")}, kWaitLimitMs).value("profiles").toArray().contains(QStringLiteral("Merkez"));
+    }));
+    ASSERT_TRUE(b.ask({QStringLiteral("open"), QStringLiteral("Merkez")}, kWaitLimitMs).value("ok").toBool());
+    QJsonObject state;
+    const bool same = eventually([&] {
+      state = b_state();
+      return state.value("rows").toObject() == acceptance::profile_rows(db(), profile_id);
+    });
+    EXPECT_TRUE(same) << "A: " << QJsonDocument(acceptance::profile_rows(db(), profile_id)).toJson().toStdString()
+                      << "\nB: " << QJsonDocument(state.value("rows").toObject()).toJson().toStdString();
+  }
   // Waits (A's window running) until `ready` holds; false after the limit.
   static bool eventually(const std::function<bool()>& ready) { return QTest::qWaitFor(ready, kWaitLimitMs); }
   double scrap_grams(core::BaseDBAdapter& database, const QString& item) {
@@ -53,6 +69,12 @@ class TwoInstallations : public acceptance::AcceptanceWindow {
       if (cells.value(1) == item && cells.value(2) == QLatin1String("Merkez")) grams += cells.value(3).toDouble();
     }
     return grams;
+  }
+  void set_phone(const QString& name, const QString& number) {
+    auto& people = *testsupport::part<AppContext>(*win).person_manager;
+    const auto person = people.find_by_attribute(QStringLiteral("full_name"), name);
+    ASSERT_TRUE(person.has_value()) << name.toStdString();
+    people.update_item(person->id, {{QStringLiteral("phone_number"), number}});
   }
   QString phone(const QString& name) {
     const auto person =
@@ -77,18 +99,8 @@ TEST_F(TwoInstallations, BookingsMeetAndTheFirstPushWinsAConflict) {
   ASSERT_TRUE(sale.complete());
   ASSERT_TRUE(queue_drained());
 
-  // B's reconciliation brings "Merkez"; B opens it and its rows become A's.
-  ASSERT_TRUE(eventually([&] {
-    return b.ask({QStringLiteral("bootstrap")}, kWaitLimitMs).value("profiles").toArray().contains(QStringLiteral("Merkez"));
-  }));
-  ASSERT_TRUE(b.ask({QStringLiteral("open"), QStringLiteral("Merkez")}, kWaitLimitMs).value("ok").toBool());
+  ASSERT_NO_FATAL_FAILURE(open_on_b());
   QJsonObject state;
-  const bool same = eventually([&] {
-    state = b_state();
-    return state.value("rows").toObject() == acceptance::profile_rows(db(), profile_id);
-  });
-  EXPECT_TRUE(same) << "A: " << QJsonDocument(acceptance::profile_rows(db(), profile_id)).toJson().toStdString()
-                    << "\nB: " << QJsonDocument(state.value("rows").toObject()).toJson().toStdString();
 
   // What B books reaches A.
   ASSERT_TRUE(b.ask({QStringLiteral("add_person"), QStringLiteral("Veli Can")}, kWaitLimitMs).value("ok").toBool());
@@ -126,6 +138,50 @@ TEST_F(TwoInstallations, BookingsMeetAndTheFirstPushWinsAConflict) {
   EXPECT_EQ(phone(QStringLiteral("Veli Can")), QStringLiteral("0532 111 22 33"));
   EXPECT_EQ(count(QStringLiteral("conflict_logs")), 0);
   EXPECT_EQ(count(QStringLiteral("local_sync_queue")), 0);
+}
+
+// A's server's zone goes back an hour, then five more, while the two installations change one
+// person in turn and another at the same time: each change stamps its row in a wall-clock time
+// that sorts before the row's stamp elsewhere. Every change still arrives, none is taken for a
+// conflict, and both end with the very same rows, stamps included.
+TEST_F(TwoInstallations, EditsAfterAZoneWentBackAllArriveAndEndByteEqual) {
+  ASSERT_TRUE(b.start(kWaitLimitMs));
+  ASSERT_TRUE(queue_drained());
+  ASSERT_NO_FATAL_FAILURE(open_on_b());
+  const QString ayse = QStringLiteral("Ayşe Kaya"), veli = QStringLiteral("Veli Can");
+  ASSERT_TRUE(b.ask({QStringLiteral("add_person"), veli}, kWaitLimitMs).value("ok").toBool());
+  ASSERT_TRUE(eventually([&] { return phone(veli) != QLatin1String("<none>"); }));
+
+  testsupport::ServerClock clock(db(), -6 * 60);
+  int edit = 0;
+  QString ayse_last, veli_last;
+  for (const int back : {60, 5 * 60}) {
+    SCOPED_TRACE(back);
+    ASSERT_TRUE(clock.move_by(-back));
+    for (int round = 0; round < 2; ++round) {
+      const QString on_a = QStringLiteral("0532 000 00 %1").arg(++edit, 2, 10, QLatin1Char('0'));
+      ASSERT_NO_FATAL_FAILURE(set_phone(ayse, on_a));
+      ASSERT_TRUE(eventually([&] { return b_phone(b_state(), ayse) == on_a; })) << on_a.toStdString();
+
+      ayse_last = QStringLiteral("0544 000 00 %1").arg(++edit, 2, 10, QLatin1Char('0'));
+      veli_last = QStringLiteral("0555 000 00 %1").arg(++edit, 2, 10, QLatin1Char('0'));
+      ASSERT_TRUE(b.ask({QStringLiteral("set_phone"), ayse, ayse_last}, kWaitLimitMs).value("ok").toBool());
+      ASSERT_NO_FATAL_FAILURE(set_phone(veli, veli_last));
+      ASSERT_TRUE(eventually([&] { return phone(ayse) == ayse_last && b_phone(b_state(), veli) == veli_last; }))
+          << ayse_last.toStdString();
+    }
+  }
+
+  QJsonArray on_a, on_b;
+  EXPECT_TRUE(eventually([&] {
+    on_a = acceptance::stamped_rows(db(), QStringLiteral("persons"), profile_id);
+    on_b = b.ask({QStringLiteral("stamped_rows"), QStringLiteral("persons")}, kWaitLimitMs).value("rows").toArray();
+    return count(QStringLiteral("local_sync_queue")) == 0 && b_state().value("queue").toInt() == 0 && on_a == on_b;
+  })) << "A: " << QJsonDocument(on_a).toJson().toStdString() << "\nB: " << QJsonDocument(on_b).toJson().toStdString();
+  EXPECT_EQ(phone(ayse), ayse_last);
+  EXPECT_EQ(phone(veli), veli_last);
+  EXPECT_EQ(count(QStringLiteral("conflict_logs")), 0);
+  EXPECT_EQ(b_state().value("conflicts").toInt(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "test_sync_writers_fixture.h"
 
 #include <algorithm>
+#include <optional>
 
 using synctest::json;
 using synctest::s;
@@ -64,6 +65,34 @@ TEST_F(SyncApply, UpsertsOnlyWhatTheLocalTableHas) {
   apply("persons", "ROLLBACK", core::new_uuid(), payload(json{{"full_name", "R"}}));
   apply("persons", "MERGE", core::new_uuid(), payload(json{{"full_name", "M"}}));
   EXPECT_EQ(count("persons"), 2);
+}
+
+// Stamps are local wall-clock time: after a clock or zone went back, a newer change carries the
+// smaller text. A change takes the stamp it carries as it stands; one that carries none, or null,
+// leaves the row's.
+TEST_F(SyncApply, AChangeTakesTheStampItCarriesWhateverItsText) {
+  const QString id = person("Ayşe");
+  db().execute_non_query("UPDATE persons SET updated_at = '2030-10-27 12:00:00' WHERE id = %s", {id});
+  const json before{{"id", s(id)}, {"full_name", "Ayşe"}, {"phone_number", "555"}, {"updated_at", "2030-10-27 12:00:00"}};
+  const struct {
+    std::optional<json> stamp;  // none: the after row has no stamp
+    const char* kept;
+  } cases[] = {
+      {"2030-10-27 11:05:00", "2030-10-27 11:05:00"},
+      {"2030-10-27 16:00:00", "2030-10-27 16:00:00"},
+      {"2030-10-27 10:30:00", "2030-10-27 10:30:00"},
+      {nullptr, "2030-10-27 10:30:00"},
+      {std::nullopt, "2030-10-27 10:30:00"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string number = "0532 " + std::to_string(++n);
+    json after{{"id", s(id)}, {"full_name", "Ayşe"}, {"phone_number", number}};
+    if (c.stamp) after["updated_at"] = *c.stamp;
+    apply("persons", "UPDATE", id, payload(after, before));
+    EXPECT_EQ(s(cell("persons", id, "phone_number")), number);
+    EXPECT_EQ(s(cell("persons", id, "updated_at")), c.kept) << n;
+  }
 }
 
 TEST_F(SyncApply, DeletesSoftlyHardlyAndByKey) {

@@ -217,6 +217,74 @@ TEST_F(SyncPull, EntriesThatCannotBeOrderedAreSetAsideWithOneNoticeEach) {
   EXPECT_EQ(notices(), first);
 }
 
+// Ids the cursor cannot hold, a number no double holds and `true` stand between good events, as
+// written by the service; so does an event whose row holds such a number, and a member of the
+// reply the pull does not read. Each odd entry is set aside with one notice, the reply stays
+// readable and the good events are applied.
+TEST_F(SyncPull, IdsOutsideTheCursorsRangeAreSetAsideAndTheRestApplied) {
+  const QString p1 = core::new_uuid(), p2 = core::new_uuid(), p3 = core::new_uuid(), p4 = core::new_uuid();
+  const struct {
+    const char* id;
+    const char* notice_part;
+  } odd[] = {
+      {"9223372036854775808", "olay numarası geçerli bir tam sayı değil; değişiklik sıraya konamadı ve atlandı "
+                              "(olay=9223372036854775808, tablo=persons, kayıt="},
+      {"18446744073709551615", "(olay=18446744073709551615, tablo=persons,"},
+      {"1e400", "(olay=1e400, tablo=persons,"},
+      {"-1E+999", "(olay=-1E+999, tablo=persons,"},
+      {"true", "(olay=true, tablo=persons,"},
+  };
+  json events = json::array({person_add(1, p1, "Bir")});
+  QStringList odd_records;
+  for (std::size_t i = 0; i < std::size(odd); ++i) {
+    odd_records << core::new_uuid();
+    events.push_back(person_add("@" + std::to_string(i), odd_records.back(), "Tuhaf"));
+    if (i == 1) events.push_back(person_add(2, p2, "İki"));
+  }
+  json big = person_add(3, p3, "Büyük");
+  big["payload_json"]["after"]["notes"] = "@big";
+  events.push_back(big);
+  events.push_back(person_add(4, p4, "Dört"));
+  std::string body = json{{"status", "ok"}, {"server_load", "@load"}, {"events", events}, {"profile_missing", false}}.dump();
+  const auto write_raw = [&](const std::string& mark, const std::string& text) {
+    const std::string quoted = "\"" + mark + "\"";
+    body.replace(body.find(quoted), quoted.size(), text);
+  };
+  for (std::size_t i = 0; i < std::size(odd); ++i) write_raw("@" + std::to_string(i), odd[i].id);
+  write_raw("@big", "1" + std::string(400, '0'));
+  write_raw("@load", "-1e400");
+  const auto notices = [&] {
+    QStringList out;
+    for (const auto& row : db_a().fetch_all("SELECT message FROM conflict_logs ORDER BY id"))
+      out << row.value("message").toString();
+    return out;
+  };
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    standin.queue_reply(kPull, cloud_standin::CannedReply{200, {}, body, {}});
+    worker->pull_from_vps();
+    EXPECT_EQ(full_name(db_a(), p1), "Bir");
+    EXPECT_EQ(full_name(db_a(), p2), "İki");
+    EXPECT_EQ(full_name(db_a(), p3), "<none>");
+    EXPECT_EQ(full_name(db_a(), p4), "Dört");
+    for (const QString& record : odd_records) EXPECT_EQ(full_name(db_a(), record), "<none>");
+    EXPECT_EQ(cursor_of(db_a(), pa), 4);
+    EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{1, 2, 4}}));
+
+    const QStringList told = notices();
+    ASSERT_EQ(told.size(), static_cast<qsizetype>(std::size(odd)) + 1) << told.join('\n').toStdString();
+    for (std::size_t i = 0; i < std::size(odd); ++i) {
+      const QString& notice = told[static_cast<qsizetype>(i)];
+      EXPECT_TRUE(notice.startsWith("DİKKAT: Merkezden gelen bir değişikliğin olay numarası")) << notice.toStdString();
+      EXPECT_TRUE(notice.contains(QString::fromUtf8(odd[i].notice_part))) << notice.toStdString();
+      EXPECT_TRUE(notice.contains("kayıt=" + odd_records[static_cast<qsizetype>(i)])) << notice.toStdString();
+    }
+    EXPECT_EQ(told.back(), "DİKKAT: Merkezden gelen bir değişiklikte okunamayacak kadar büyük bir sayı var; "
+                           "değişiklik atlandı (olay=3, tablo=persons, kayıt=" + p3 + ").");
+  }
+}
+
 TEST_F(SyncPull, AFloodOfUnorderableEntriesIsNoticedOnlyUpToTheBound) {
   json events = json::array();
   for (std::size_t i = 0; i < core::sync_pull::kUnorderedKept + 50; ++i)

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/records/change_capture.h"
 
 #include "test_db_log_capture.h"
 #include "test_sync_writers_fixture.h"
@@ -111,6 +112,41 @@ TEST_F(SyncRollback, UndoesOnlyTheColumnsItWroteWhileTheRowStillHoldsThem) {
   db().execute_non_query("DELETE FROM persons WHERE id = %s", {id});
   EXPECT_TRUE(worker->rollback_local_transaction("persons", "UPDATE", id, images).row_moved_on);
   EXPECT_EQ(cell("persons", id, "id"), "<none>");
+}
+
+// An undo never leaves the second it ran in on the row. A change undone whole takes its before
+// row's stamp back while the row is as the change left it; once another version has written the
+// row (a pulled change of another column, stamped by a clock that went back), that stamp stays.
+TEST_F(SyncRollback, AnUndoTakesBackTheBeforeStampOnlyOffTheChangesOwnRow) {
+  const QString id = person("Eski Ad");
+  const auto image = [&] { return core::db::row_to_json(*core::db::fetch_row_snapshot_by_id(db(), "persons", id)); };
+  db().execute_non_query("UPDATE persons SET updated_at = '2030-10-27 12:00:00' WHERE id = %s", {id});
+  const json before = image();
+  const auto change = [&] {
+    db().execute_non_query("UPDATE persons SET full_name = 'Yeni', updated_at = '2030-10-27 12:30:00' WHERE id = %s",
+                           {id});
+    return image();
+  };
+  const json images{{"before", before}, {"after", change()}};
+  const struct {
+    const char* meanwhile;  // written after the change, before its undo
+    const char* stamp;
+    const char* notes;
+  } cases[] = {
+      {nullptr, "2030-10-27 12:00:00", "eski"},
+      {"UPDATE persons SET notes = 'merkez', updated_at = '2030-10-27 11:40:00' WHERE id = %s", "2030-10-27 11:40:00",
+       "merkez"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    change();
+    if (c.meanwhile) db().execute_non_query(c.meanwhile, {id});
+    const auto outcome = worker->rollback_local_transaction("persons", "UPDATE", id, images);
+    EXPECT_EQ(outcome.restored, QStringList{"full_name"});
+    EXPECT_EQ(s(cell("persons", id, "full_name")), "Eski Ad");
+    EXPECT_EQ(s(cell("persons", id, "notes")), c.notes);
+    EXPECT_EQ(s(cell("persons", id, "updated_at")), c.stamp);
+  }
 }
 
 TEST_F(SyncRollback, AFailingWriteIsLoggedOnceRaisedAndRolledBack) {

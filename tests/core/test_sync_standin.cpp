@@ -104,6 +104,17 @@ TEST_F(SyncStandinTest, PushIsSettledByTheFirstRuleThatFits) {
   EXPECT_EQ(events[3]["id"], 4);
 }
 
+// Each writer stamps a row in its own wall-clock time: a stamp that differs alone is no conflict.
+TEST_F(SyncStandinTest, AStampIsNoColumnOfAConflict) {
+  const json row_a{{"id", "r-1"}, {"full_name", "Ayşe"}, {"updated_at", "2030-10-27 12:00:00"}};
+  EXPECT_EQ(push("dev-A", 1, "ADD", "r-1", nullptr, row_a), kOk);
+  const json seen_by_b{{"id", "r-1"}, {"full_name", "Ayşe"}, {"updated_at", "2030-10-27 11:00:00"}};
+  const json changed_by_b{{"id", "r-1"}, {"full_name", "Ayşe Kaya"}, {"updated_at", "2030-10-27 11:05:00"}};
+  EXPECT_EQ(push("dev-B", 1, "UPDATE", "r-1", seen_by_b, changed_by_b), kOk);
+  // A business column still counts.
+  EXPECT_EQ(push("dev-A", 2, "UPDATE", "r-1", row_a, {{"id", "r-1"}, {"full_name", "Fatma"}}), kConflict);
+}
+
 TEST_F(SyncStandinTest, PullGivesOtherDevicesEventsAfterTheCursor) {
   const json row{{"id", "r-1"}, {"full_name", "Ayşe"}};
   push("dev-A", 1, "ADD", "r-1", nullptr, row);

@@ -1,9 +1,12 @@
 // Any bytes as a sync pull reply, read with a few cursors and bounds: the streamed reader must
-// agree with the bounded reader on whether the reply is usable, keep only ordered events above
+// agree with the bounded reader on whether the reply is usable (a number past the double range
+// costs only its own entry, so the bounded reader reads the reply with each such number written
+// as 0), keep only ordered events above
 // the cursor within the bound, set aside what cannot be ordered, give each an object payload,
 // take only `profiles` events apart, and nothing else may happen. The whole input is read as an
 // event's payload text as well.
 #include "core/bounded_json.h"
+#include "core/bounded_json_overflow.h"
 #include "core/sync/sync_pull_reply.h"
 
 #include <cstddef>
@@ -46,9 +49,10 @@ void check(std::string_view body, const bj::ordered_json* document, qint64 curso
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
+  const std::optional<bj::OverflowRewrite> rewrite = bj::rewrite_overflowing_numbers(body);
   std::optional<bj::ordered_json> document;
   try {
-    document = bj::parse(body, bj::kPullReplyLimit);
+    document = bj::parse(rewrite ? std::string_view(rewrite->text) : body, bj::kPullReplyLimit);
   } catch (const bj::InvalidInput&) {
   }
   const bj::ordered_json* parsed = document ? &*document : nullptr;

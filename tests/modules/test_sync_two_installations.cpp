@@ -10,57 +10,16 @@
 #include "core/sync/sync_worker.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "support/server_clock.h"
 #include "support/test_database.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 
 using json = profiletest::Json;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The server's clock moved on by whole hours while it lives, for every connection taken meanwhile
-// (a pool resets each connection it hands out again, which reads the server's zone anew): what a
-// write leaves to the server to stamp lands in another second than the edits before it, every
-// time, as an apply that crosses a second does now and then.
-class ServerClock {
- public:
-  // Made before any row is written: a server far east, with too few zones left to move on through,
-  // starts from the westmost one.
-  ServerClock(core::BaseDBAdapter& db, int hours) : db_(db) {
-    const auto row = db.fetch_one(QStringLiteral("SELECT @@global.time_zone AS zone, ") + kUtcMinutes);
-    zone_ = row->value("zone").toString();
-    offset_minutes_ = row->value("utc_minutes").toInt();
-    if (offset_minutes_ + 60 * hours > kEastmost) set(-12 * 60);
-  }
-  ~ServerClock() { testsupport::run_admin_statement(QStringLiteral("SET GLOBAL time_zone = '%1'").arg(zone_)); }
-  ServerClock(const ServerClock&) = delete;
-  ServerClock& operator=(const ServerClock&) = delete;
-
-  // One more hour on; true once a new connection reads it.
-  bool move_on() { return set(offset_minutes_ + 60); }
-
- private:
-  static constexpr int kEastmost = 13 * 60;
-  static inline const QString kUtcMinutes =
-      QStringLiteral("TIMESTAMPDIFF(MINUTE, UTC_TIMESTAMP(), NOW()) AS utc_minutes");
-
-  bool set(int offset_minutes) {
-    offset_minutes_ = offset_minutes;
-    const int minutes = std::abs(offset_minutes);
-    testsupport::run_admin_statement(QStringLiteral("SET GLOBAL time_zone = '%1%2:%3'")
-                                         .arg(QLatin1Char(offset_minutes < 0 ? '-' : '+'))
-                                         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                                         .arg(minutes % 60, 2, 10, QLatin1Char('0')));
-    return db_.fetch_one(QStringLiteral("SELECT ") + kUtcMinutes)->value("utc_minutes").toInt() == offset_minutes;
-  }
-
-  core::BaseDBAdapter& db_;
-  QString zone_;
-  int offset_minutes_ = 0;
-};
 
 class TwoInstallations : public profiletest::ProfileSyncCloud {
  protected:
@@ -211,7 +170,7 @@ TEST_F(TwoInstallations, BookingsMeetAndAConflictingEditIsUndoneOnTheLoser) {
 // names no column (the loser's change is undone whole), then names the phone alone (the loser's
 // address stays and travels on).
 TEST_F(TwoInstallations, AnUndoneEditAndThePulledWinnerEndByteEqualInALaterSecond) {
-  ServerClock clock(db_a(), 4);
+  testsupport::ServerClock clock(db_a(), 4 * 60);
   const core::db::Person ayse = shared_person();
   struct Round {
     const char* winner_phone;
@@ -233,7 +192,7 @@ TEST_F(TwoInstallations, AnUndoneEditAndThePulledWinnerEndByteEqualInALaterSecon
     A.persons->update_item(ayse.id, {{"phone_number", QString::fromLatin1(round.winner_phone)}});
     B.persons->update_item(ayse.id, round.loser_edit);
     A.worker->push_to_vps();
-    ASSERT_TRUE(clock.move_on());
+    ASSERT_TRUE(clock.move_by(60));
     if (round.cloud_names_the_phone)
       standin.queue_reply("/api/sync/push/index.php",
                           cloud_standin::CannedReply{200, {},
@@ -245,7 +204,7 @@ TEST_F(TwoInstallations, AnUndoneEditAndThePulledWinnerEndByteEqualInALaterSecon
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.back().endsWith(QString::fromUtf8(round.notice_end))) << told.back().toStdString();
 
-    ASSERT_TRUE(clock.move_on());
+    ASSERT_TRUE(clock.move_by(60));
     settle();
     EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
     for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
@@ -254,6 +213,55 @@ TEST_F(TwoInstallations, AnUndoneEditAndThePulledWinnerEndByteEqualInALaterSecon
       EXPECT_EQ(count(*db, "local_sync_queue"), 0);
     }
   }
+}
+
+// The server's zone goes back an hour, then five more: every change after it stamps its row in a
+// wall-clock time that sorts before the stamp the row had. Changes made in turn all arrive; of two
+// made at once the first push wins, whole or (when the cloud names the phone) with the loser's
+// address kept; and after each of them both installations hold the very same row.
+TEST_F(TwoInstallations, ChangesAfterTheZoneWentBackAllArriveAndEndByteEqual) {
+  testsupport::ServerClock clock(db_a(), -6 * 60);
+  const core::db::Person ayse = shared_person();
+  int n = 0;
+  const auto next = [&](const char* prefix) { return QString::fromUtf8(prefix) + QString::number(++n); };
+  const auto same_row = [&] {
+    EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
+    for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+  };
+  QString address;
+  for (const int back : {60, 5 * 60}) {
+    SCOPED_TRACE(back);
+    ASSERT_TRUE(clock.move_by(-back));
+    for (Side* writer : {&A, &B, &A, &B}) {
+      const QString number = next("05");
+      writer->persons->update_item(ayse.id, {{"phone_number", number}});
+      settle();
+      EXPECT_EQ(phone(db_a(), ayse.id), number);
+      same_row();
+    }
+    for (const bool cloud_names_the_phone : {false, true}) {
+      SCOPED_TRACE(cloud_names_the_phone);
+      const QString winner = next("05"), loser_address = next("Çarşı ");
+      A.persons->update_item(ayse.id, {{"phone_number", winner}});
+      B.persons->update_item(ayse.id, {{"phone_number", next("05")}, {"address", loser_address}});
+      A.worker->push_to_vps();
+      if (cloud_names_the_phone) {
+        standin.queue_reply("/api/sync/push/index.php",
+                            cloud_standin::CannedReply{200, {},
+                                                       R"({"status": "conflict", "code": "CONFLICT_REJECTED", )"
+                                                       R"("conflict_columns": ["phone_number"]})",
+                                                       {}});
+        address = loser_address;
+      }
+      B.worker->push_to_vps();
+      settle();
+      EXPECT_EQ(phone(db_a(), ayse.id), winner);
+      EXPECT_EQ(column(db_a(), ayse.id, "address"), address);
+      same_row();
+    }
+  }
+  EXPECT_EQ(count(db_a(), "conflict_logs"), 0);
+  EXPECT_EQ(count(db_b(), "conflict_logs"), 4);  // the two lost pushes of each step
 }
 
 TEST_F(TwoInstallations, RunningWorkersEmptyBothQueues) {
@@ -312,12 +320,12 @@ TEST_F(TwoInstallations, ARejectedPushAfterThePullKeepsThePulledRow) {
 // conflict, B's address stays and reaches A; without names the whole change is undone, and the
 // notice says so.
 TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
-  ServerClock clock(db_a(), 2);
+  testsupport::ServerClock clock(db_a(), 2 * 60);
   const core::db::Person ayse = shared_person();
   A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0533")}});
   A.worker->push_to_vps();
   // B's edit stamps the row in a later second than A's.
-  ASSERT_TRUE(clock.move_on());
+  ASSERT_TRUE(clock.move_by(60));
   B.persons->update_item(ayse.id, {{"address", QStringLiteral("Çarşı 5")}});
 
   standin.queue_reply("/api/sync/push/index.php",
@@ -342,7 +350,7 @@ TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
   // The cloud's own rejection names no column: the change is undone whole and recorded so.
   A.persons->update_item(ayse.id, {{"phone_number", QStringLiteral("0544")}});
   A.worker->push_to_vps();
-  ASSERT_TRUE(clock.move_on());
+  ASSERT_TRUE(clock.move_by(60));
   B.persons->update_item(ayse.id, {{"notes", QStringLiteral("altın müşterisi")}});
   B.worker->push_to_vps();
   EXPECT_EQ(column(db_b(), ayse.id, "notes"), "");
