@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/decimal.h"
 #include "core/json_writer.h"
+#include "core/stored_json.h"
 
 #include <QDir>
 #include <QMutex>
@@ -142,13 +143,13 @@ bool _normalize_bool_setting(const QVariant& value) {
   const QString lower = text.toLower();
   if (truthy.contains(lower)) return true;
   if (falsy.contains(lower)) return false;
-  try {
-    const json::ordered_json parsed = json::parse(text.toStdString());
-    if (parsed.is_boolean()) return parsed.get<bool>();
-    if (parsed.is_number_integer()) return parsed.get<long long>() != 0;
-    if (parsed.is_number_unsigned()) return parsed.get<unsigned long long>() != 0;
-    if (parsed.is_number_float()) return parsed.get<double>() != 0.0;
-  } catch (const std::exception&) {
+  if (const std::optional<json::ordered_json> parsed = stored_json::read(text)) {
+    if (parsed->is_boolean()) return parsed->get<bool>();
+    if (parsed->is_number_integer()) return parsed->get<long long>() != 0;
+    if (parsed->is_number_unsigned()) return parsed->get<unsigned long long>() != 0;
+    if (parsed->is_number_float()) return parsed->get<double>() != 0.0;
+    // Digits past 64 bits are never all zeros.
+    if (bounded_json::is_big_integer(*parsed)) return true;
   }
   return false;
 }
@@ -158,11 +159,8 @@ QString _normalize_string_setting(const QVariant& value) {
   const QString text = detail::value_text(value).trimmed();
   if (text.isEmpty()) return QString();
   if (text.size() >= 2 && text.front() == QLatin1Char('"') && text.back() == QLatin1Char('"')) {
-    try {
-      const json::ordered_json parsed = json::parse(text.toStdString());
-      if (parsed.is_string()) return QString::fromStdString(parsed.get<std::string>()).trimmed();
-    } catch (const std::exception&) {
-    }
+    const std::optional<json::ordered_json> parsed = stored_json::read(text);
+    if (parsed && parsed->is_string()) return QString::fromStdString(parsed->get<std::string>()).trimmed();
   }
   return text;
 }

@@ -5,6 +5,7 @@
 #include "core/decimal.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
+#include "core/stored_json.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -457,11 +458,9 @@ QVariant BaseManagerBase::_row_value_for_field(const QString& field_name, FieldK
     case FieldKind::TextList:
     case FieldKind::Json:
       if (is_text(value)) {
-        try {
-          return QVariant::fromValue(core::json::parse(value.toString().toStdString()));
-        } catch (const std::exception&) {
-          return value;
-        }
+        if (std::optional<nlohmann::ordered_json> parsed = core::stored_json::read(value.toString()))
+          return QVariant::fromValue(std::move(*parsed));
+        return value;
       }
       return value;
     case FieldKind::Text:

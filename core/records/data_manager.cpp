@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
+#include "core/stored_json.h"
 
 #include <QHash>
 #include <QMutex>
@@ -22,11 +23,8 @@ const QString AGENDA_KEY = QStringLiteral("agenda_notes");
 QVariant parse_stored_json(const QVariant& stored) {
   if (!stored.isValid() || stored.isNull()) return QVariant();
   const QString text = stored.toString();
-  try {
-    return core::json::to_variant(core::json::parse(text.toStdString()));
-  } catch (const std::exception&) {
-    return text;
-  }
+  const std::optional<nlohmann::ordered_json> parsed = core::stored_json::read(text);
+  return parsed ? core::json::to_variant(*parsed) : QVariant(text);
 }
 
 std::optional<OrderedRow> read_note(Cursor& cur, const QString& profile_id, const QString& note_key) {

@@ -1,8 +1,8 @@
 #include "core/records/record.h"
 
-#include "core/bounded_json.h"
 #include "core/decimal.h"
 #include "core/ids.h"
+#include "core/stored_json.h"
 #include "core/records/variant_json.h"
 
 #include <chrono>
@@ -289,9 +289,8 @@ void variant_to_value(const QVariant& in, nlohmann::ordered_json& out, const cha
   if (is_text_type(type_id(in))) {
     // A text that is no JSON stays text, as the row held it.
     const std::string text = in.toString().toStdString();
-    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-    const bool is_json = !parsed.is_discarded() && !bounded_json::text_after_nul(text);
-    out = is_json ? std::move(parsed) : nlohmann::ordered_json(text);
+    std::optional<nlohmann::ordered_json> parsed = stored_json::read(text);
+    out = parsed ? std::move(*parsed) : nlohmann::ordered_json(text);
     return;
   }
   out = variant_to_json(in);

@@ -6,6 +6,7 @@
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/json_writer.h"
+#include "core/stored_json.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -78,11 +79,8 @@ QVariantMap SettingsManager::_load_settings() {
     QVariant value;
     if (stored.isValid() && !stored.isNull()) {
       const QString text = stored.toString();
-      try {
-        value = core::json::to_variant(core::json::parse(text.toStdString()));
-      } catch (const std::exception&) {
-        value = text;
-      }
+      const std::optional<nlohmann::ordered_json> parsed = core::stored_json::read(text);
+      value = parsed ? core::json::to_variant(*parsed) : QVariant(text);
     }
     loaded.insert(row.value(QStringLiteral("setting_key")).toString(), value);
   }

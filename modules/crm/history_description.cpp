@@ -1,11 +1,16 @@
 #include "modules/crm/history_description.h"
 
+#include "core/bounded_json.h"
 #include "core/config.h"
 #include "core/json_writer.h"
+#include "core/stored_json.h"
 #include "modules/crm/value_readers.h"
 #include "modules/crm/text_rules.h"
 
 #include <QVariant>
+
+#include <optional>
+#include <string>
 
 namespace crm {
 namespace {
@@ -25,8 +30,8 @@ Json list_of(const Json* value) {
   if (!value) return Json::array();
   if (value->is_array()) return *value;
   if (value->is_string()) {
-    const Json parsed = Json::parse(value->get<std::string>(), nullptr, false);
-    if (parsed.is_array()) return parsed;
+    std::optional<Json> parsed = core::stored_json::read(value->get_ref<const std::string&>());
+    if (parsed && parsed->is_array()) return std::move(*parsed);
   }
   return Json::array();
 }
@@ -48,6 +53,8 @@ QString json_text(const Json& value) {
     case Json::value_t::object:
     case Json::value_t::array:
       return value.empty() ? QString() : to_qstring(value.dump());
+    case Json::value_t::binary:
+      return to_qstring(std::string(core::bounded_json::big_integer_digits(value)));
     default:
       return QString();
   }
@@ -63,6 +70,8 @@ double json_number(const Json& value, double default_value) {
       return value.get<double>();
     case Json::value_t::string:
       return _safe_to_float(json_text(value), default_value);
+    case Json::value_t::binary:
+      return core::bounded_json::is_big_integer(value) ? json_text(value).toDouble() : default_value;
     default:
       return default_value;
   }
@@ -99,12 +108,15 @@ QStringList json_text_list(const Json& value) {
 HistoryDescription HistoryDescription::read(const QString& description) {
   HistoryDescription out;
   out.raw_ = description;
-  const QString trimmed = description.trimmed();
-  if (!trimmed.startsWith(QLatin1Char('{'))) return out;
-  Json parsed = Json::parse(trimmed.toStdString(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return out;
+  // The test for "{" looks past leading white space as a trim would; from there on the text must
+  // be the record whole, so a trim never hides what follows it.
+  qsizetype start = 0;
+  while (start < description.size() && description.at(start).isSpace()) ++start;
+  if (start == description.size() || description.at(start) != QLatin1Char('{')) return out;
+  std::optional<Json> parsed = core::stored_json::read(QStringView(description).mid(start).toUtf8());
+  if (!parsed || !parsed->is_object()) return out;
   out.is_json_ = true;
-  out.object_ = std::move(parsed);
+  out.object_ = std::move(*parsed);
   return out;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// The description of a customer ledger line: plain text, or a JSON object (exactly when the
-// trimmed text begins with "{") carrying the goods, the mode and the consideration of the line.
-// Readers never fail on what they find there: broken JSON reads as plain text, and every key is
-// read with a default and a tolerant conversion.
+// The description of a customer ledger line: plain text, or a JSON object carrying the goods, the
+// mode and the consideration of the line. It is a record exactly when the text, past leading white
+// space, begins with "{" and is one whole object by the stored-JSON reader (core/stored_json.h):
+// JSON's white space may follow it, nothing else. Readers never fail on what they find there:
+// anything else reads as plain text, and every key is read with a default and a tolerant
+// conversion.
 
 #include <QList>
 #include <QString>
@@ -42,7 +44,8 @@ class HistoryDescription {
   // Counted only when stored as a list; karats given as numbers read as their text.
   QStringList main_karats() const;
   QStringList barcodes() const;
-  // List of maps; a text holding a JSON list is parsed. Anything else gives an empty list.
+  // List of maps; a text holding a JSON list is read by the same stored-JSON reader. Anything else
+  // gives an empty list.
   QList<nlohmann::ordered_json> details_json() const;
   // The consideration: a non-list counts as none, elements that are not maps are skipped.
   QList<nlohmann::ordered_json> exchange_items() const;
@@ -64,7 +67,7 @@ class HistoryDescription {
 };
 
 // Tolerant reads of one JSON value, as the description reader applies them (also to the members
-// of an exchange item or a detail row).
+// of an exchange item or a detail row). An integer past 64 bits reads as its digits.
 QString json_text(const nlohmann::ordered_json& value);
 double json_number(const nlohmann::ordered_json& value, double default_value = 0.0);
 QString json_member_text(const nlohmann::ordered_json& object, const char* key);

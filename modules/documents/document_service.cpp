@@ -1,14 +1,12 @@
 #include "modules/documents/document_service.h"
 
 #include "core/clock.h"
+#include "core/json_writer.h"
 #include "core/logging.h"
 #include "core/records/data_manager.h"
 #include "core/records/settings_manager.h"
+#include "core/stored_json.h"
 #include "modules/file_opener.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 
 #include <exception>
 
@@ -157,10 +155,9 @@ std::optional<QVariantMap> DocumentService::_load_tax_snapshot(const QString& ta
   const QVariant stored = row->value(QStringLiteral("snapshot_json"));
   if (stored.typeId() == QMetaType::QVariantMap) return stored.toMap();
   if (stored.typeId() != QMetaType::QString && stored.typeId() != QMetaType::QByteArray) return std::nullopt;
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-  return document.object().toVariantMap();
+  const std::optional<nlohmann::ordered_json> document = core::stored_json::read(stored.toString());
+  if (!document || !document->is_object()) return std::nullopt;
+  return core::json::to_variant(*document).toMap();
 }
 
 QString DocumentService::_get_tax_profile_name(const QString& tax_profile_id) {

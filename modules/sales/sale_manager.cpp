@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 #include "core/json_writer.h"
+#include "core/stored_json.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -39,7 +40,7 @@ nlohmann::ordered_json products_from(const QVariant& value) {
     } else if (value.metaType().id() == QMetaType::QVariantList) {
       decoded = core::json::from_variant(value);
     } else {
-      decoded = core::json::parse(value.toString().toUtf8());
+      decoded = core::stored_json::read(value.toString()).value_or(empty);
     }
     if (decoded.is_null() || (decoded.is_structured() && decoded.empty())) return empty;
     return decoded;

@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 #include "core/json_writer.h"
+#include "core/stored_json.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,11 +25,7 @@ std::optional<nlohmann::ordered_json> json_column(const QVariantMap& row, const 
     return value.value<nlohmann::ordered_json>();
   const QByteArray text = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
   if (text.isEmpty()) return std::nullopt;
-  try {
-    return core::json::parse(text);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return core::stored_json::read(text);
 }
 
 QStringList text_list(const std::optional<nlohmann::ordered_json>& value) {

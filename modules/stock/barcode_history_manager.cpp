@@ -5,6 +5,7 @@
 #include "core/records/cursor_reads.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
+#include "core/stored_json.h"
 #include "core/text_case.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_rules.h"
@@ -54,17 +55,15 @@ std::pair<json, bool> read_movements(const QVariant& stored) {
   if (stored.isNull()) return {json::array(), false};
   const QString text = stored.toString();
   if (text.isEmpty()) return {json::array(), false};
-  try {
-    json parsed = core::json::parse(text.toStdString());
-    if (parsed.is_array() || parsed.is_null()) return {parsed.is_null() ? json::array() : parsed, false};
-    // Any other value that is not empty is kept as read; only a list can be appended to.
-    const bool empty = (parsed.is_object() && parsed.empty()) ||
-                       (parsed.is_string() && parsed.get<std::string>().empty()) ||
-                       (parsed.is_boolean() && !parsed.get<bool>()) || (parsed.is_number() && parsed == 0);
-    return {empty ? json::array() : parsed, true};
-  } catch (const std::exception&) {
-    return {json::array(), true};
-  }
+  std::optional<json> read = core::stored_json::read(text);
+  if (!read) return {json::array(), true};
+  json parsed = std::move(*read);
+  if (parsed.is_array() || parsed.is_null()) return {parsed.is_null() ? json::array() : parsed, false};
+  // Any other value that is not empty is kept as read; only a list can be appended to.
+  const bool empty = (parsed.is_object() && parsed.empty()) ||
+                     (parsed.is_string() && parsed.get<std::string>().empty()) ||
+                     (parsed.is_boolean() && !parsed.get<bool>()) || (parsed.is_number() && parsed == 0);
+  return {empty ? json::array() : parsed, true};
 }
 
 BarcodeHistory record_from_row(const core::Row& row, json movements) {

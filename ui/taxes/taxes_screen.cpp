@@ -11,10 +11,10 @@
 #include <exception>
 #include <utility>
 
-#include "core/bounded_json.h"
 #include "core/config.h"
 #include "core/json_writer.h"
 #include "core/records/data_manager.h"
+#include "core/stored_json.h"
 #include "modules/prompts.h"
 #include "modules/tax/tax_managers.h"
 #include "ui/definitions/definition_pages.h"
@@ -30,9 +30,6 @@ const QString kLedgerQuery = QStringLiteral(
     "WHERE profile_id = %s\n"
     "ORDER BY created_at DESC\n"
     "LIMIT 50");
-
-// A snapshot holds one line per cart line; far beyond any real cart, yet bounded.
-constexpr std::size_t kSnapshotLimit = 16 * 1024 * 1024;
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy HH:mm");
 
@@ -67,13 +64,14 @@ std::pair<QString, QString> snapshot_columns(const QVariant& stored) {
   const std::pair<QString, QString> none{QStringLiteral("-"), QStringLiteral("-")};
   if (!stored.isValid() || stored.isNull()) return none;
   nlohmann::ordered_json snapshot;
-  try {
-    if (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::QByteArray)
-      snapshot = core::bounded_json::parse(stored.toString().toUtf8(), kSnapshotLimit);
-    else
+  if (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::QByteArray) {
+    snapshot = core::stored_json::read(stored.toString()).value_or(nlohmann::ordered_json());
+  } else {
+    try {
       snapshot = core::json::from_variant(stored);
-  } catch (const std::exception&) {
-    return none;
+    } catch (const std::exception&) {
+      return none;
+    }
   }
   if (!snapshot.is_object()) return none;
   return {snapshot_member(snapshot, "customer_name"), snapshot_member(snapshot, "applied_taxes_summary")};

@@ -27,12 +27,11 @@ bool looks_like_json(const QString& description) {
   return !description.isEmpty() && description.trimmed().startsWith(QLatin1Char('{'));
 }
 
-// nullopt when the text does not decode (or, impossible after "{", is not an object).
+// nullopt when the text holds no record.
 std::optional<Json> decode(const QString& description) {
-  const QByteArray bytes = description.toUtf8();
-  Json data = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-  if (data.is_discarded() || !data.is_object()) return std::nullopt;
-  return data;
+  HistoryDescription record = HistoryDescription::read(description);
+  if (!record.is_json()) return std::nullopt;
+  return record.object();
 }
 
 QString to_text(const Json& value) {

@@ -6,6 +6,7 @@
 #include "core/records/records_money.h"
 #include "core/records/records_people.h"
 #include "core/records/records_stock.h"
+#include "core/stored_json.h"
 #include "core/text_case.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/crm_logging.h"
@@ -14,12 +15,15 @@
 #include "modules/crm/history_description.h"
 #include "modules/crm/quick_entry_internal.h"
 #include "modules/crm/statement/reverse_depot.h"
+#include "modules/crm/statement/statement_rows.h"
 #include "modules/crm/value_readers.h"
+#include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_posting_steps.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSet>
 
 #include <algorithm>
@@ -87,36 +91,90 @@ core::db::OrderedRow delete_meta() {
   return core::db::OrderedRow{{QStringLiteral("source"), QString::fromLatin1(kDeleteSource)}};
 }
 
-// The line's own pieces that are still sold, at most one per whole unit put back, become unsold.
-void roll_back_barcodes(const QuickEntryServices& services, const QString& profile_id, const QStringList& barcodes,
-                        double quantity, core::Cursor& cursor) {
-  const long long passes = static_cast<long long>(std::trunc(quantity));
+// The sale a line made as its pieces' sale movements name it: the time to the minute (empty when
+// the line's date does not read) and the buyer.
+struct LineSale {
+  QString moment;
+  QString person;
+};
+
+LineSale line_sale(const CustomerHistoryEvent& event) {
+  const std::optional<QDateTime> at = stock::BarcodeHistoryManager::_parse_event_datetime(event.event_date);
+  return {at ? at->toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QString(), event.person_full_name.trimmed()};
+}
+
+// Whether a piece's history row shows it still gone with the line's sale: sold, and that sale its
+// latest movement, so it was neither bought back nor sold again since. The line's sale is the sale
+// movement at its time; of several at that time (a sale, a buy-back and a resale in one minute),
+// the latest to its buyer, else (the person renamed since) the latest at that time. A line whose
+// date does not read leaves the flag to decide alone.
+bool left_with_line(const core::Row& row, const LineSale& sale) {
+  if (_safe_to_float(row.value(QStringLiteral("is_sold")), 0.0) == 0.0) return false;
+  if (sale.moment.isEmpty()) return true;
+  const std::optional<Json> movements = core::stored_json::read(row.value(QStringLiteral("movements_json")).toString());
+  if (movements && movements->is_array() && !movements->empty()) {
+    std::optional<std::size_t> at_moment, to_buyer;
+    for (std::size_t i = 0; i < movements->size(); ++i) {
+      const Json& movement = (*movements)[i];
+      if (!stock::BarcodeHistoryManager::_is_sell_movement(movement) ||
+          json_member_text(movement, "date").trimmed() != sale.moment)
+        continue;
+      at_moment = i;
+      if (json_member_text(movement, "target").trimmed() == sale.person) to_buyer = i;
+    }
+    const std::optional<std::size_t> own = to_buyer ? to_buyer : at_moment;
+    return own && *own + 1 == movements->size();
+  }
+  const std::optional<QDateTime> sold =
+      stock::BarcodeHistoryManager::_parse_event_datetime(row.value(QStringLiteral("sell_date")));
+  return sold && sold->toString(QStringLiteral("dd.MM.yyyy HH:mm")) == sale.moment;
+}
+
+// The barcode history row of a piece, locked on the cursor.
+struct SoldPiece {
+  std::optional<QString> history_id;  // none when the piece has no history
+  bool left_with_line = false;
+};
+
+SoldPiece lock_sold_piece(const QString& profile_id, const QString& barcode, const LineSale& sale,
+                          core::Cursor& cursor) {
+  cursor.execute(QStringLiteral("SELECT id, barcode, is_sold, sell_date, movements_json FROM barcode_history "
+                                "WHERE profile_id = %s AND barcode = %s FOR UPDATE"),
+                 {profile_id, barcode});
+  // The server compares codes blind to case; the piece is the one with exactly this code.
+  for (const core::Row& row : cursor.fetchall()) {
+    if (row.value(QStringLiteral("barcode")).toString() != barcode) continue;
+    return SoldPiece{.history_id = row.value(QStringLiteral("id")).toString(),
+                     .left_with_line = left_with_line(row, sale)};
+  }
+  return {};
+}
+
+void mark_unsold(const QuickEntryServices& services, const QString& profile_id, const QString& id,
+                 core::Cursor& cursor) {
   core::BaseDBAdapter& db = services.data_manager->db;
+  const auto before = core::db::fetch_row_snapshot_by_id(db, QStringLiteral("barcode_history"), id, profile_id, &cursor);
+  cursor.execute(QStringLiteral("UPDATE barcode_history SET is_sold = 0 WHERE id = %s AND profile_id = %s"),
+                 {id, profile_id});
+  const auto after = core::db::fetch_row_snapshot_by_id(db, QStringLiteral("barcode_history"), id, profile_id, &cursor);
+  core::db::queue_row_sync_event(db, QStringLiteral("barcode_history"), profile_id,
+                                 QString::fromLatin1(core::db::SYNC_ACTION_UPDATE), id, before, after, &cursor,
+                                 QString(), delete_meta());
+}
+
+// The line's own pieces that still left with it, at most one per whole unit put back, become unsold.
+void roll_back_barcodes(const QuickEntryServices& services, const QString& profile_id, const QStringList& barcodes,
+                        double quantity, const LineSale& sale, core::Cursor& cursor) {
+  const long long passes = static_cast<long long>(std::trunc(quantity));
   long long marked = 0;
   QSet<QString> seen;
   for (const QString& barcode : barcodes) {
     if (marked >= passes) break;
     if (barcode.isEmpty() || seen.contains(barcode)) continue;
     seen.insert(barcode);
-    // The server compares codes blind to case; the piece is the one with exactly this code.
-    cursor.execute(QStringLiteral("SELECT id, barcode FROM barcode_history WHERE profile_id = %s AND barcode = %s "
-                                  "AND is_sold = 1 ORDER BY sell_date DESC FOR UPDATE"),
-                   {profile_id, barcode});
-    QString id;
-    for (const core::Row& row : cursor.fetchall()) {
-      if (row.value(QStringLiteral("barcode")).toString() == barcode) {
-        id = row.value(QStringLiteral("id")).toString();
-        break;
-      }
-    }
-    if (id.isEmpty()) continue;
-    const auto before = core::db::fetch_row_snapshot_by_id(db, QStringLiteral("barcode_history"), id, profile_id, &cursor);
-    cursor.execute(QStringLiteral("UPDATE barcode_history SET is_sold = 0 WHERE id = %s AND profile_id = %s"),
-                   {id, profile_id});
-    const auto after = core::db::fetch_row_snapshot_by_id(db, QStringLiteral("barcode_history"), id, profile_id, &cursor);
-    core::db::queue_row_sync_event(db, QStringLiteral("barcode_history"), profile_id,
-                                   QString::fromLatin1(core::db::SYNC_ACTION_UPDATE), id, before, after, &cursor,
-                                   QString(), delete_meta());
+    const SoldPiece piece = lock_sold_piece(profile_id, barcode, sale, cursor);
+    if (!piece.history_id || !piece.left_with_line) continue;
+    mark_unsold(services, profile_id, *piece.history_id, cursor);
     ++marked;
   }
 }
@@ -150,7 +208,7 @@ stock::StockManager& delete_stock_manager(const QuickEntryServices& services, co
   return need(services.stock_manager, "stock_manager");
 }
 
-// ---- a counter sale's line ----
+// ---- a counter line ----
 
 // A line of the counter, sold or bought with its cart; its record lists the cart's lines, while its
 // product is only the cart's summary ("Bilezik, Yüzük").
@@ -166,12 +224,24 @@ struct PieceUndo {
   double price = 0.0;
 };
 
-// What a counter sale's deletion puts back: every sold line as itself.
-struct CounterSaleUndo {
+// One bought piece, taken out of the depot it is in.
+struct PieceOut {
+  QString barcode;
+  QString depot;
+};
+
+// What deleting or editing a counter line reverses, whatever its cart. A sale: every sold line back
+// as itself, the sale row and the money taken out. A purchase: every line it took in out again and
+// the money paid back; goods no longer there refuse the whole change.
+struct CounterUndo {
   stock::StockManager* manager = nullptr;
-  std::vector<PieceUndo> pieces;
+  std::vector<PieceUndo> pieces_back;
+  std::vector<PieceOut> pieces_out;
   std::vector<StockUndo> quantities;
-  QStringList barcodes;
+  LineSale sale;
+  QString sale_id;
+  // The counter's money rows point at the line rather than the line at them.
+  QString event_id;
 };
 
 // The sale's cart lines as stored with the sale: where each line left from and at what cost.
@@ -181,26 +251,42 @@ std::vector<Json> sold_cart_lines(const QuickEntryServices& services, const QStr
       QStringLiteral("SELECT products_json FROM sales WHERE id = %s AND profile_id = %s"),
       {sale_id, services.customer_history_manager->profile_id});
   if (!row) return {};
-  const Json lines = Json::parse(row->value(QStringLiteral("products_json")).toString().toStdString(), nullptr, false);
-  if (!lines.is_array()) return {};
-  return {lines.begin(), lines.end()};
+  const std::optional<Json> lines = core::stored_json::read(row->value(QStringLiteral("products_json")).toString());
+  if (!lines || !lines->is_array()) return {};
+  return {lines->begin(), lines->end()};
+}
+
+std::optional<core::db::StockItem> live_piece(stock::StockManager& manager, const QString& barcode) {
+  for (const core::db::StockItem& row : manager.get_by_barcodes({barcode}))
+    if (row.unique_barcode == barcode && row.quantity > 0) return row;
+  return std::nullopt;
 }
 
 // Read before the transaction opens, like the other undo plans. The record's detail rows follow
-// the cart line by line, so the sale's line at the same place gives the depot and the cost.
-CounterSaleUndo plan_counter_sale_undo(const QuickEntryServices& services, stock::DepotManager& depot_manager,
-                                       const HistoryDescription& record, const QString& sale_id,
-                                       const QString& type_text) {
-  CounterSaleUndo undo;
-  undo.manager = &delete_stock_manager(services, record.mode(), type_text);
-  const std::vector<Json> cart = sold_cart_lines(services, sale_id);
+// the cart line by line (a piece, or goods counted or weighed: `miktar` is what moved), so the
+// sale's line at the same place gives the depot and the cost. Only products move as pieces; the
+// posting books barcoded scrap by its grams.
+CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotManager& depot_manager,
+                              const CustomerHistoryEvent& event, const HistoryDescription& record,
+                              const QString& type_text) {
+  const QString mode = record.mode();
+  const bool sale = is_counter_sale(mode);
+  const bool pieces = mode.startsWith(QLatin1String("Product"));
+  const bool weighed = mode.startsWith(QLatin1String("Scrap"));
+  CounterUndo undo;
+  undo.manager = &delete_stock_manager(services, mode, type_text);
+  undo.sale = line_sale(event);
+  undo.sale_id = event.related_id.value_or(QString());
+  undo.event_id = event.id;
+  const std::vector<Json> cart = sale ? sold_cart_lines(services, undo.sale_id) : std::vector<Json>();
   const QList<Json> details = record.details_json();
   for (qsizetype i = 0; i < details.size(); ++i) {
     const Json& detail = details[i];
     const QString product = json_member_text(detail, "urun").trimmed();
     if (product.isEmpty()) continue;
-    const QString barcode = json_member_text(detail, "barkod").trimmed();
-    const double quantity = json_member_number(detail, "miktar");
+    const QString barcode = pieces ? json_member_text(detail, "barkod").trimmed() : QString();
+    double quantity = json_member_number(detail, "miktar");
+    if (weighed && json_member_number(detail, "gram") > 0) quantity = json_member_number(detail, "gram");
     const std::size_t at = static_cast<std::size_t>(i);
     const Json* line = at < cart.size() && cart[at].is_object() && json_member_text(cart[at], "type") == product
                            ? &cart[at]
@@ -208,13 +294,17 @@ CounterSaleUndo plan_counter_sale_undo(const QuickEntryServices& services, stock
     const QString preferred = line ? json_member_text(*line, "depot_name") : record.main_depot();
     if (barcode.isEmpty()) {
       if (!(quantity > 0)) continue;
-      undo.quantities.push_back(plan_stock_undo(*undo.manager, depot_manager, product, quantity, preferred, true));
+      undo.quantities.push_back(plan_stock_undo(*undo.manager, depot_manager, product, quantity, preferred, sale));
       continue;
     }
-    // A piece already back in stock (bought again since) is not stocked twice.
-    if (std::ranges::any_of(undo.manager->get_by_barcodes({barcode}),
-                            [&](const core::db::StockItem& row) { return row.unique_barcode == barcode; }))
+    const std::optional<core::db::StockItem> in_stock = live_piece(*undo.manager, barcode);
+    if (!sale) {
+      // A piece gone since cannot leave again: the removal below refuses it by its code.
+      undo.pieces_out.push_back(PieceOut{.barcode = barcode, .depot = in_stock ? in_stock->depot_name : preferred});
       continue;
+    }
+    // A piece back in stock already is never stocked twice.
+    if (in_stock) continue;
     PieceUndo piece{.product = product,
                     .barcode = barcode,
                     .grams = json_member_number(detail, "gram"),
@@ -223,22 +313,11 @@ CounterSaleUndo plan_counter_sale_undo(const QuickEntryServices& services, stock
     if (!(piece.grams > 0)) piece.grams = quantity;
     piece.price = line && line->contains("cost_price_base") ? json_member_number(*line, "cost_price_base")
                                                              : average_cost(*undo.manager, product, piece.depot);
-    undo.pieces.push_back(piece);
-    undo.barcodes << barcode;
+    undo.pieces_back.push_back(piece);
   }
   return undo;
 }
 
-void apply_counter_sale_undo(const QuickEntryServices& services, const CounterSaleUndo& undo,
-                             const QString& profile_id, core::Cursor& cursor) {
-  for (const PieceUndo& piece : undo.pieces)
-    stock::add_piece_or_raise(*undo.manager, piece.product, piece.grams, piece.barcode, piece.depot, piece.price,
-                              cursor);
-  for (const StockUndo& quantity : undo.quantities) apply_stock_undo(quantity, cursor);
-  roll_back_barcodes(services, profile_id, undo.barcodes, static_cast<double>(undo.barcodes.size()), cursor);
-}
-
-// The counter's money rows point at the line rather than the line at them.
 void delete_counter_money_rows(const QuickEntryServices& services, const QString& profile_id,
                                const QString& event_id, core::Cursor& cursor) {
   core::BaseDBAdapter& db = services.data_manager->db;
@@ -258,11 +337,28 @@ void delete_counter_money_rows(const QuickEntryServices& services, const QString
   }
 }
 
+void apply_counter_undo(const QuickEntryServices& services, const CounterUndo& undo, const QString& profile_id,
+                        core::Cursor& cursor) {
+  for (const PieceUndo& piece : undo.pieces_back) {
+    // Decided under the lock: the piece may have been bought back or sold again since the plan.
+    const SoldPiece sold = lock_sold_piece(profile_id, piece.barcode, undo.sale, cursor);
+    if (sold.history_id && !sold.left_with_line) continue;
+    stock::add_piece_or_raise(*undo.manager, piece.product, piece.grams, piece.barcode, piece.depot, piece.price,
+                              cursor);
+    if (sold.history_id) mark_unsold(services, profile_id, *sold.history_id, cursor);
+  }
+  for (const PieceOut& piece : undo.pieces_out)
+    stock::remove_barcodes_or_raise(*undo.manager, {piece.barcode}, piece.depot, cursor);
+  for (const StockUndo& quantity : undo.quantities) apply_stock_undo(quantity, cursor);
+  if (!undo.sale_id.isEmpty()) delete_related_rows(services, profile_id, undo.sale_id, cursor);
+  delete_counter_money_rows(services, profile_id, undo.event_id, cursor);
+}
+
 struct DeleteReversal {
   std::optional<StockUndo> stock;
   QStringList barcodes;
-  std::optional<CounterSaleUndo> counter_sale;
-  bool counter_money = false;
+  LineSale sale;
+  std::optional<CounterUndo> counter;
   QString related_id;
 };
 
@@ -274,18 +370,20 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
   const double quantity = record.main_qty();
   const QString mode = record.mode();
   DeleteReversal plan;
-  plan.related_id = event.related_id.value_or(QString());
-  plan.counter_money = is_counter_record(mode);
-  if (is_counter_sale(mode)) {
-    plan.counter_sale = plan_counter_sale_undo(services, depot_manager, record, plan.related_id, type_text);
+  if (is_counter_record(mode)) {
+    plan.counter = plan_counter_undo(services, depot_manager, event, record, type_text);
     return plan;
   }
+  plan.related_id = event.related_id.value_or(QString());
   if (!product.isEmpty() && quantity > 0) {
     stock::StockManager& manager = delete_stock_manager(services, mode, type_text);
     const bool took_out = mode.contains(QLatin1String("Out")) || mode.contains(QLatin1String("Sale")) ||
                           type_text.contains(QStringLiteral("ÇIKIŞ")) || type_text.contains(QStringLiteral("SATIŞ"));
     plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
-    if (took_out) plan.barcodes = record.barcodes();
+    if (took_out) {
+      plan.barcodes = record.barcodes();
+      plan.sale = line_sale(event);
+    }
   }
   return plan;
 }
@@ -295,7 +393,8 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
 // What the edit undoes before it writes the new line.
 struct EditReversal {
   std::optional<StockUndo> stock;
-  std::optional<CounterSaleUndo> counter_sale;
+  // A counter line: undone as its delete undoes it.
+  std::optional<CounterUndo> counter;
   // An older money line: its money row and debt record.
   QString money_related_id;
 };
@@ -310,9 +409,8 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
     const QString product = record.main_product();
     const double quantity = record.main_qty();
     const QString mode = record.mode();
-    if (is_counter_sale(mode)) {
-      plan.counter_sale = plan_counter_sale_undo(services, depot_manager, record,
-                                                 old_event.related_id.value_or(QString()), type_text);
+    if (is_counter_record(mode)) {
+      plan.counter = plan_counter_undo(services, depot_manager, old_event, record, type_text);
       return plan;
     }
     const bool took_out = mode.contains(QLatin1String("Out"));
@@ -402,8 +500,12 @@ QString entry_delete_question(const CustomerHistoryEvent& event, bool affect_cas
       note = QStringLiteral("(NOT: Sadece listeden silinecek, bakiyeler etkilenmeyecek.)");
       break;
   }
-  return QStringLiteral("'") + event.description + QStringLiteral("' işlemini silmek istediğinize emin misiniz?\n\n") +
-         note;
+  // The line as the statement shows it: a record is a summary there, and its stored text is for no
+  // cashier to read.
+  QString shown = statement_description_text(event);
+  if (HistoryDescription::read(event.description).is_json() && shown == event.description)
+    shown = _normalize_text(event.event_type);
+  return QStringLiteral("'") + shown + QStringLiteral("' işlemini silmek istediğinize emin misiniz?\n\n") + note;
 }
 
 QString entry_delete_status(const EntryDeleteOutcome& outcome) {
@@ -492,11 +594,11 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
       if (reversal.stock) {
         apply_stock_undo(*reversal.stock, cursor);
         if (reversal.stock->put_back)
-          roll_back_barcodes(services, profile_id, reversal.barcodes, reversal.stock->quantity, cursor);
+          roll_back_barcodes(services, profile_id, reversal.barcodes, reversal.stock->quantity, reversal.sale,
+                             cursor);
       }
-      if (reversal.counter_sale) apply_counter_sale_undo(services, *reversal.counter_sale, profile_id, cursor);
+      if (reversal.counter) apply_counter_undo(services, *reversal.counter, profile_id, cursor);
       if (!reversal.related_id.isEmpty()) delete_related_rows(services, profile_id, reversal.related_id, cursor);
-      if (reversal.counter_money) delete_counter_money_rows(services, profile_id, event.id, cursor);
     }
     if (!history.delete_item(event.id, &cursor))
       qCWarning(lc_crm).noquote() << QStringLiteral("Silinecek kayıt bulunamadı: ") + event.id;
@@ -528,8 +630,7 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
     outcome = {};
     if (reversal.stock) apply_stock_undo(*reversal.stock, cursor);
-    if (reversal.counter_sale)
-      apply_counter_sale_undo(services, *reversal.counter_sale, history.profile_id, cursor);
+    if (reversal.counter) apply_counter_undo(services, *reversal.counter, history.profile_id, cursor);
     if (!reversal.money_related_id.isEmpty()) undo_money_line(services, reversal.money_related_id, cursor);
 
     if (!history.delete_item(old_event.id, &cursor))

@@ -36,7 +36,8 @@ enum class EntryDeletePath {
 };
 
 EntryDeletePath entry_delete_path(const core::db::CustomerHistoryEvent& event, bool affect_cash);
-// The question put before deleting: the description and the note of the path.
+// The question put before deleting: the line's description as the statement shows it (for a
+// record whose summary is empty, its type) and the note of the path.
 QString entry_delete_question(const core::db::CustomerHistoryEvent& event, bool affect_cash);
 
 struct EntryDeleteOutcome {

@@ -34,7 +34,16 @@ QString amount_text(const core::db::CustomerHistoryEvent& event, const HistoryDe
   return core::format_number(QVariant(std::fabs(amount)), is_currency(type_text) ? 2 : 3);
 }
 
+QString description_text(const core::db::CustomerHistoryEvent& event, const HistoryDescription& description) {
+  return is_json_description(event.description) ? _build_bedelli_desc(event, description)
+                                                 : _normalize_text(event.description);
+}
+
 }  // namespace
+
+QString statement_description_text(const core::db::CustomerHistoryEvent& event) {
+  return description_text(event, HistoryDescription::read(event.description));
+}
 
 StatementRowTexts statement_row_texts(const core::SafeLangDict& lang, const core::db::CustomerHistoryEvent& event) {
   const HistoryDescription description = HistoryDescription::read(event.description);
@@ -42,7 +51,7 @@ StatementRowTexts statement_row_texts(const core::SafeLangDict& lang, const core
   row.title = _get_display_event_type(lang, event, description);
   row.date = core::format_date_for_display(event.event_date);
   row.has_details = is_json_description(event.description);
-  row.description = row.has_details ? _build_bedelli_desc(event, description) : _normalize_text(event.description);
+  row.description = description_text(event, description);
   row.type = _normalize_text(event.currency.value_or(QString()));
   const bool paid_stock = is_paid_stock_mode(description.mode());
   if (paid_stock) {

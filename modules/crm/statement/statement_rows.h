@@ -26,6 +26,10 @@ struct StatementRowTexts {
   bool has_details = false;
 };
 
+// The statement row's description (column 2): the record's summary for a description beginning
+// with "{", else the stored text.
+QString statement_description_text(const core::db::CustomerHistoryEvent& event);
+
 // The statement row: the ISO date cut to "DD.MM.YYYY" (any other date text as stored), the
 // product and its quantity or weight for counter-value stock entries, else the event's columns.
 StatementRowTexts statement_row_texts(const core::SafeLangDict& lang, const core::db::CustomerHistoryEvent& event);

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/records/records_people.h"
+#include "core/stored_json.h"
 #include "modules/crm/history_description.h"
 #include "modules/crm/stock_labels.h"
 #include "modules/crm/value_readers.h"
@@ -30,7 +31,7 @@ bool is_currency(const QString& code) { return core::SUPPORTED_CURRENCIES().cont
 Json details_rows(const Json* value) {
   if (!value) return Json::array();
   Json rows = *value;
-  if (rows.is_string()) rows = Json::parse(rows.get_ref<const std::string&>(), nullptr, false);
+  if (rows.is_string()) rows = core::stored_json::read(rows.get_ref<const std::string&>()).value_or(Json());
   if (rows.is_object()) return Json::array({std::move(rows)});
   return rows.is_array() ? rows : Json::array();
 }

@@ -8,6 +8,7 @@
 
 #include "core/database/db_adapters.h"
 #include "core/records/records_money.h"
+#include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/quick_entry.h"
 #include "modules/crm/statement/entry_changes.h"
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -148,19 +150,27 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   // Sells the cart at the counter to Ayşe, 1000 in cash and the rest on her account; the id of
   // the counter's statement line.
   QString sell_at_counter(const char* stock_type, const sales::Cart& cart) {
+    return post_at_counter(stock_type, cart, true, 1000.0);
+  }
+
+  // Posts the cart at the counter, `cash` of it paid from or into "Çekmece" and the rest on the
+  // person's account (the whole of it in cash when none is given); the id of the counter's line.
+  QString post_at_counter(const char* stock_type, const sales::Cart& cart, bool sale,
+                          std::optional<double> cash = std::nullopt, const char* person = kAyse) {
     double total = 0;
     for (const sales::CartLine& line : cart) total += line.json().at("subtotal").get<double>();
-    const sales::Json parts = sales::Json::array(
+    const double paid = cash.value_or(total);
+    sales::Json parts = sales::Json::array(
         {sales::Json{{"method_type", "cash"}, {"account_id", cash_id.toStdString()}, {"account_name", "Çekmece"},
-                     {"amount", 1000.0}, {"currency", "TRY"}, {"total_val", 1000.0}, {"amount_base", 1000.0}},
-         sales::Json{{"method_type", "On Credit"}, {"amount_base", total - 1000}}});
+                     {"amount", paid}, {"currency", "TRY"}, {"total_val", paid}, {"amount_base", paid}}});
+    if (paid < total) parts.push_back(sales::Json{{"method_type", "On Credit"}, {"amount_base", total - paid}});
     const sales::Json lines = sales::cart_json(cart);
     const std::set<QString> before = event_ids();
     testsupport::part<AppContext>(*win).transaction_service->process_pos_transaction(
         sales::Json{{"cart", lines},
-                    {"person_name", kAyse},
+                    {"person_name", person},
                     {"stock_type", stock_type},
-                    {"is_sale", true},
+                    {"is_sale", sale},
                     {"payment_breakdown", parts},
                     {"products_sold_data", lines},
                     {"display_currency", "TRY"},
@@ -169,6 +179,26 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
       if (!before.count(id)) return id;
     ADD_FAILURE() << "no counter line";
     return {};
+  }
+
+  // Scrap weighed at the counter, as the counter adds it.
+  static sales::CartLine counter_scrap(const char* product, double grams, double per_gram) {
+    return sales::CartLine(sales::Json{{"type", product},
+                                       {"quantity", grams},
+                                       {"quantity_gr", grams},
+                                       {"unit_price", per_gram},
+                                       {"currency", "TRY"},
+                                       {"subtotal", grams * per_gram},
+                                       {"depot_name", "Vitrin"},
+                                       {"is_product_mode", true},
+                                       {"line_count", 1},
+                                       {"cost_price_base", per_gram}});
+  }
+
+  // The till's net in TRY.
+  double till() {
+    return testsupport::part<AppContext>(*win).cash_managers->value(cash_id)->calculate_balance().value(
+        QStringLiteral("TRY"));
   }
 
   static QVariantMap piece(const char* barcode, double price) {
@@ -314,6 +344,21 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
                          QString::number(row.value(QStringLiteral("quantity")).toDouble()),
                          QString::number(row.value(QStringLiteral("purchase_price_base")).toDouble()),
                          row.value(QStringLiteral("barcode")).toString()}
+                 .join('|');
+    return out;
+  }
+
+  // "item|depot|quantity" of a kind's live stock, summed over its rows: a purchase taken out again
+  // leaves the oldest rows first, whichever it added.
+  QStringList stock_totals(const char* kind) {
+    QStringList out;
+    for (const core::Row& row : db().fetch_all(
+             QStringLiteral("SELECT s.item_type_name, d.name AS depot, SUM(s.quantity) AS quantity FROM stock_items s "
+                            "LEFT JOIN depots d ON d.id = s.depot_id WHERE s.stock_type = %s AND s.is_deleted = 0 AND "
+                            "s.quantity > 0 GROUP BY s.item_type_name, d.name ORDER BY d.name, s.item_type_name"),
+             {QString::fromLatin1(kind)}))
+      out << QStringList{row.value(QStringLiteral("item_type_name")).toString(), row.value(QStringLiteral("depot")).toString(),
+                         QString::number(row.value(QStringLiteral("quantity")).toDouble())}
                  .join('|');
     return out;
   }
@@ -633,6 +678,159 @@ TEST_F(StatementEntryActions, EditingACounterSalePutsItsPiecesBack) {
   EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Vitrin|1|3000|D-1", "Yüzük|Vitrin|1|2000|D-2"}));
   EXPECT_EQ(sold_barcodes(), QStringList{});
   EXPECT_EQ(ledger(), QStringList{"Ayşe Yılmaz|DÜZENLENDİ (ÇIKIŞ)|0|0|Bilezik|-"});
+  // As its delete would: the cash taken and the sale go too.
+  EXPECT_EQ(rows("financial_transactions"), 0);
+  EXPECT_EQ(rows("sales"), 0);
+}
+
+TEST_F(StatementEntryActions, AnEditedCashSaleLeavesNeitherThePieceSoldNorItsMoneyInTheTill) {
+  buy_piece("D-1");
+  const double till_before = till();
+  const QString id = post_at_counter("Product", {counter_piece("D-1", "Bilezik", 10.0, 3500, 3000)}, true);
+  ASSERT_EQ(till(), till_before + 35000);
+  ASSERT_EQ(sold_barcodes(), QStringList{"D-1"});
+  set_switch(true);
+  const qint64 mark = queue_mark();
+  select(id);
+  edit_selected(as_stock("Bilezik", 0, "Vitrin"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+  EXPECT_EQ(stock_rows(), QStringList{"Bilezik|Vitrin|1|3000|D-1"});
+  EXPECT_EQ(sold_barcodes(), QStringList{});
+  EXPECT_EQ(till(), till_before);
+  EXPECT_EQ(rows("financial_transactions"), 0);
+  EXPECT_EQ(rows("sales"), 0);
+  EXPECT_EQ(ledger(), QStringList{"Ayşe Yılmaz|DÜZENLENDİ (ÇIKIŞ)|0|0|Bilezik|-"});
+  const QStringList queued = queue_after(mark);
+  EXPECT_EQ(queued.filter(QStringLiteral("stock_items ADD ")).size(), 1) << queued.join('\n').toStdString();
+  EXPECT_EQ(queued.filter(QStringLiteral("barcode_history UPDATE ") + kOurs).size(), 1) << queued.join('\n').toStdString();
+  EXPECT_EQ(queued.filter(QStringLiteral("financial_transactions DELETE ") + kOurs).size(), 1)
+      << queued.join('\n').toStdString();
+  EXPECT_EQ(queued.filter(QStringLiteral("sales DELETE ") + kOurs).size(), 1) << queued.join('\n').toStdString();
+}
+
+TEST_F(StatementEntryActions, APieceSoldAgainSinceIsNotStockedByTheFirstSalesDelete) {
+  buy_piece("D-1");
+  const sales::Cart cart{counter_piece("D-1", "Bilezik", 10.0, 3500, 3000)};
+  const QString first = post_at_counter("Product", cart, true);
+  // Bought back from Ayşe, then sold to Zeynep.
+  post("ProductIn", stock("Bilezik", 1, 0, "Vitrin", {piece("D-1", 30000)}));
+  ASSERT_EQ(stock_rows(), QStringList{"Bilezik|Vitrin|1|3000|D-1"});
+  const QString second = post_at_counter("Product", cart, true, std::nullopt, kZeynep);
+  ASSERT_EQ(stock_rows(), QStringList{});
+  ASSERT_EQ(sold_barcodes(), QStringList{"D-1"});
+  ASSERT_EQ(rows("financial_transactions"), 2);
+
+  set_switch(true);
+  select(first);
+  delete_selected();
+  EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+  // Zeynep's piece stays hers; only Ayşe's sale and its money go.
+  EXPECT_EQ(stock_rows(), QStringList{});
+  EXPECT_EQ(sold_barcodes(), QStringList{"D-1"});
+  EXPECT_EQ(rows("financial_transactions"), 1);
+  EXPECT_EQ(rows("sales"), 1);
+
+  select(second, kZeynep);
+  delete_selected();
+  EXPECT_EQ(stock_rows(), QStringList{"Bilezik|Vitrin|1|3000|D-1"});
+  EXPECT_EQ(rows("stock_items", "unique_barcode = 'D-1' AND is_deleted = 0 AND quantity > 0"), 1);
+  EXPECT_EQ(sold_barcodes(), QStringList{});
+  EXPECT_EQ(rows("financial_transactions"), 0);
+}
+
+TEST_F(StatementEntryActions, ACounterPurchaseTakesOutEveryKindItTookInAndItsMoneyComesBack) {
+  struct Case {
+    const char* name;
+    const char* stock_type;
+    sales::Cart cart;
+  };
+  const std::vector<Case> cases = {
+      {"one kind of coins", "Ziynet", {counter_coins("Çeyrek", 3, 4200, 4200)}},
+      {"two kinds of coins", "Ziynet", {counter_coins("Çeyrek", 2, 4200, 4200), counter_coins("Ata Lira", 1, 29000, 29000)}},
+      {"two kinds of scrap", "Scrap", {counter_scrap("22 Ayar Hurda", 5.5, 2800), counter_scrap("14 Ayar Hurda", 3.0, 1700)}},
+      {"two pieces", "Product",
+       {counter_piece("A-1", "Bilezik", 10.0, 3000, 3000), counter_piece("A-2", "Yüzük", 4.0, 3100, 3100)}},
+  };
+  // Stock of the same kinds the shop had before, which stays.
+  testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 5, 4000,
+                                                                                QStringLiteral("Vitrin"));
+  testsupport::part<AppContext>(*win).scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 2, 2500,
+                                                                               QStringLiteral("Vitrin"));
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList stock_before = stock_totals(c.stock_type);
+    const double till_before = till();
+    const QString id = post_at_counter(c.stock_type, c.cart, false);
+    ASSERT_NE(stock_totals(c.stock_type), stock_before);
+    ASSERT_LT(till(), till_before);
+    const qint64 mark = queue_mark();
+    select(id);
+    const qsizetype boxes_before = boxes().size();
+    delete_selected();
+    EXPECT_EQ(boxes().size(), boxes_before + 1) << boxes().last().text.toStdString();
+    EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+    EXPECT_EQ(stock_totals(c.stock_type), stock_before);
+    EXPECT_EQ(till(), till_before);
+    EXPECT_EQ(rows("financial_transactions"), 0);
+    EXPECT_EQ(rows("customer_history_events"), 0);
+    const QStringList queued = queue_after(mark);
+    EXPECT_EQ(queued.filter(QStringLiteral("financial_transactions DELETE ") + kOurs).size(), 1)
+        << queued.join('\n').toStdString();
+    EXPECT_EQ(queued.last(), "customer_history_events DELETE " + kRecord);
+  }
+}
+
+TEST_F(StatementEntryActions, ACounterPurchaseWhoseGoodsHaveGoneIsNotUndone) {
+  struct Case {
+    const char* name;
+    const char* stock_type;
+    sales::Cart cart;
+    std::function<void()> goods_leave;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"coins of one kind sold since", "Ziynet",
+       {counter_coins("Çeyrek", 2, 4200, 4200), counter_coins("Ata Lira", 1, 29000, 29000)},
+       [this] {
+         ASSERT_TRUE(testsupport::part<AppContext>(*win).ziynet_stock_manager->remove_stock(QStringLiteral("Ata Lira"), 1,
+                                                                                            QStringLiteral("Vitrin")));
+       },
+       "Stok düşümü yapılamadı: Ata Lira / Vitrin / 1.0"},
+      {"a piece sold since", "Product", {counter_piece("A-1", "Bilezik", 10.0, 3000, 3000)},
+       [this] { post_at_counter("Product", {counter_piece("A-1", "Bilezik", 10.0, 3500, 3000)}, true, std::nullopt, kZeynep); },
+       "Barkodlu stok düşümü yapılamadı: A-1 / Vitrin"},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = post_at_counter(c.stock_type, c.cart, false);
+    c.goods_leave();
+    const QStringList before = everything();
+    prompts().answer(0);
+    select(id);
+    testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last().title, "Hata");
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Silme işlemi geri alındı:\n") + QString::fromUtf8(c.error));
+    EXPECT_EQ(everything(), before);
+  }
+}
+
+TEST_F(StatementEntryActions, TheQuestionQuotesACounterLineAsTheStatementShowsIt) {
+  buy_piece("D-1");
+  const QString id = sell_at_counter("Product", {counter_piece("D-1", "Bilezik", 10.0, 3500, 3000)});
+  set_switch(true);
+  select(id);
+  QTableWidget* table = testsupport::part<CustomersWidgets>(*win).excel_table;
+  const QString shown = table->item(table->selectedItems().first()->row(), 2)->text();
+  ASSERT_FALSE(shown.contains(QLatin1Char('{')));
+  delete_selected(false);
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(boxes().last().text, QLatin1Char('\'') + shown +
+                                     QStringLiteral("' işlemini silmek istediğinize emin misiniz?\n\n"
+                                                    "(DİKKAT: Stok ve Kasa bakiyeleri de geri alınacak!)"));
+  EXPECT_EQ(shown, QStringLiteral("1 Adet (10 gr) Bilezik | Bedel: 1,000.000 TRY")) << shown.toStdString();
 }
 
 TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
