@@ -1,8 +1,8 @@
 #include "modules/reports/general_report_balances.h"
 
-#include "core/bounded_json.h"
 #include "core/config.h"
 #include "core/records/base_manager.h"
+#include "core/stored_json.h"
 #include "modules/crm/customer_history_manager.h"
 
 #include <QHash>
@@ -47,10 +47,10 @@ Structure structure_of(const QString& description) {
   Structure s;
   if (!description.trimmed().startsWith(QLatin1Char('{'))) return s;
   s.structured = true;
-  Json parsed = core::bounded_json::parse_reply(description.toUtf8(), core::bounded_json::kReplyLimit);
-  if (parsed.is_discarded() || !parsed.is_object()) return s;
-  if (const Json* mode = member(parsed, "mode")) s.mode = plain_text(*mode);
-  if (const auto items = parsed.find("exchange_items"); items != parsed.end() && items->is_array())
+  std::optional<Json> parsed = core::stored_json::read(description);
+  if (!parsed || !parsed->is_object()) return s;
+  if (const Json* mode = member(*parsed, "mode")) s.mode = plain_text(*mode);
+  if (const auto items = parsed->find("exchange_items"); items != parsed->end() && items->is_array())
     s.items = std::move(*items);
   return s;
 }

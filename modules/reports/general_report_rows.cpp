@@ -1,7 +1,7 @@
 #include "modules/reports/general_report_rows.h"
 
-#include "core/bounded_json.h"
 #include "core/config.h"
+#include "core/stored_json.h"
 #include "core/text_case.h"
 
 
@@ -177,8 +177,8 @@ std::optional<GeneralReportRow> build_general_sale_fallback_row(const core::db::
 
 std::optional<Json> event_payload(const core::db::CustomerHistoryEvent& event) {
   if (!event.description.trimmed().startsWith(QLatin1Char('{'))) return std::nullopt;
-  const Json parsed = core::bounded_json::parse_reply(event.description.toUtf8(), core::bounded_json::kReplyLimit);
-  if (parsed.is_discarded() || !parsed.is_object() || parsed.empty()) return std::nullopt;
+  std::optional<Json> parsed = core::stored_json::read(event.description);
+  if (!parsed || !parsed->is_object() || parsed->empty()) return std::nullopt;
   return parsed;
 }
 

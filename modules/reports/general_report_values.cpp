@@ -1,7 +1,7 @@
 #include "modules/reports/general_report_values.h"
 
-#include "core/bounded_json.h"
 #include "core/config.h"
+#include "core/stored_json.h"
 #include "core/text_case.h"
 
 #include <QRegularExpression>
@@ -244,9 +244,7 @@ QStringList extract_barcodes_from_json(const Json& payload) {
   Json details = member_or_null(payload, "details_json");
   if (details.is_string()) {
     const std::string& text = details.get_ref<const std::string&>();
-    details = text.empty() ? Json::array()
-                           : core::bounded_json::parse_reply(QByteArray::fromStdString(text), core::bounded_json::kReplyLimit);
-    if (details.is_discarded()) details = Json::array();
+    details = core::stored_json::read(std::string_view(text)).value_or(Json::array());
   }
   if (details.is_object()) details = Json::array({details});
   QStringList entries;
