@@ -52,10 +52,7 @@ void MariaDBAdapter::connect() {
                                                   : QStringLiteral("Windows"));
       embedded_db_server_->start();
       embedded_started_ = true;
-      // Connect where the server really listens, whatever built it, and as it was set up.
-      state_->db_config.insert(QStringLiteral("port"), embedded_db_server_->port);
-      if (!password_from_environment_)
-        state_->db_config.insert(QStringLiteral("password"), embedded_db_server_->password());
+      sign_in_as_server();
     } catch (const std::exception& error) {
       const QString folder = embedded_db_server_ ? embedded_db_server_->mariadb_dir
                                                  : QDir(program_folder_).filePath(QStringLiteral("mariadb"));
@@ -121,6 +118,8 @@ MariaDBAdapter::ServerCheck MariaDBAdapter::check_server() {
   BaseDBAdapter::close();
   try {
     embedded_db_server_->start();
+    // The start may have replaced the server's built-in password.
+    sign_in_as_server();
     _initialize_backend();
     set_connected(true);
     return ServerCheck::Restarted;
@@ -132,6 +131,12 @@ MariaDBAdapter::ServerCheck MariaDBAdapter::check_server() {
     embedded_db_server_->stop();
     return ServerCheck::RestartFailed;
   }
+}
+
+void MariaDBAdapter::sign_in_as_server() {
+  // Connect where the server really listens, whatever built it, and as it was set up.
+  set_db_config_value(QStringLiteral("port"), embedded_db_server_->port);
+  if (!password_from_environment_) set_db_config_value(QStringLiteral("password"), embedded_db_server_->password());
 }
 
 void MariaDBAdapter::_verify_server(Cursor& cursor) {

@@ -12,7 +12,8 @@
 namespace core {
 
 struct BaseDBAdapter::State {
-  QVariantMap db_config;
+  QVariantMap db_config;  // guarded by config_mutex
+  mutable std::mutex config_mutex;
   QVariantMap runtime_options;
   std::optional<QString> driver_name;
   std::shared_ptr<detail::Pool> pool;  // guarded by pool_mutex

@@ -28,7 +28,14 @@ BaseDBAdapter::BaseDBAdapter(QVariantMap config, QString database_name) : state_
 
 BaseDBAdapter::~BaseDBAdapter() = default;
 
-const QVariantMap& BaseDBAdapter::db_config() const { return state_->db_config; }
+QVariantMap BaseDBAdapter::db_config() const {
+  const std::lock_guard lock(state_->config_mutex);
+  return state_->db_config;
+}
+void BaseDBAdapter::set_db_config_value(const QString& key, const QVariant& value) {
+  const std::lock_guard lock(state_->config_mutex);
+  state_->db_config.insert(key, value);
+}
 const QVariantMap& BaseDBAdapter::runtime_options() const { return state_->runtime_options; }
 std::optional<QString> BaseDBAdapter::driver_name() const { return state_->driver_name; }
 bool BaseDBAdapter::has_pool() const { return state_->current_pool() != nullptr; }
@@ -65,7 +72,7 @@ void BaseDBAdapter::_select_driver(const QStringList& preferred) {
 }
 
 QVariantMap BaseDBAdapter::_driver_connect_options(bool include_database) const {
-  QVariantMap options = state_->db_config;
+  QVariantMap options = db_config();
   if (!include_database) options.remove(QStringLiteral("database"));
   for (const QString& key : options.keys())
     if (key.startsWith(u'_')) options.remove(key);
@@ -103,7 +110,7 @@ QString BaseDBAdapter::_translate_placeholders_to_qmark(const QString& sql) {
 void BaseDBAdapter::_verify_server(Cursor&) {}
 
 void BaseDBAdapter::_ensure_database_exists() {
-  const QString name = state_->db_config.value(QStringLiteral("database")).toString();
+  const QString name = db_config().value(QStringLiteral("database")).toString();
   if (name.isEmpty()) throw RidodaError(QStringLiteral("Config icinde database adi eksik!"));
   QString quoted = name;
   quoted.replace(u'`', QStringLiteral("``"));
@@ -122,9 +129,10 @@ void BaseDBAdapter::_initialize_backend() {
   std::shared_ptr<detail::Pool> pool;
   if (state_->driver_name == kPoolingClient) {
     bool ok = false;
-    int size = state_->db_config.value(QStringLiteral("pool_size"), 10).toInt(&ok);
+    const QVariantMap config = db_config();
+    int size = config.value(QStringLiteral("pool_size"), 10).toInt(&ok);
     if (!ok || size <= 0) size = 10;
-    pool = detail::Pool::create(detail::ConnectOptions::from_map(state_->db_config), size);
+    pool = detail::Pool::create(detail::ConnectOptions::from_map(config), size);
   }
   const std::lock_guard lock(state_->pool_mutex);
   state_->pool = std::move(pool);

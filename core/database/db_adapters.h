@@ -108,7 +108,8 @@ class BaseDBAdapter {
   using CommitProbe = std::function<void(bool committed, unsigned long connection_id)>;
   void set_commit_probe_for_tests(CommitProbe probe);
 
-  const QVariantMap& db_config() const;
+  // A copy: a restart of the adapter's own server may change the password meanwhile.
+  QVariantMap db_config() const;
   // Entries of the given settings whose key begins with "_"; they never reach a connection.
   const QVariantMap& runtime_options() const;
   std::optional<QString> driver_name() const;
@@ -135,6 +136,7 @@ class BaseDBAdapter {
   // started its own server confirms it reached that server.
   virtual void _verify_server(Cursor& cursor);
   void set_connected(bool connected);
+  void set_db_config_value(const QString& key, const QVariant& value);
   // Guards connect and close against each other (a lazy connect may come from any thread).
   std::recursive_mutex& connect_mutex();
 
@@ -239,6 +241,9 @@ class MariaDBAdapter : public BaseDBAdapter {
   void _verify_server(Cursor& cursor) override;
 
  private:
+  // Every connection made from now on goes to the started server with its current password.
+  void sign_in_as_server();
+
   QStringList preferred_drivers_;
   QString program_folder_;
   ServerFactory server_factory_;

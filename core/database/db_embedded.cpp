@@ -21,6 +21,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <mysqld_error.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -98,6 +99,10 @@ bool process_alive(pid_t pid) {
   const QByteArray line = stat.readAll();
   const qsizetype close_paren = line.lastIndexOf(')');
   return close_paren < 0 || close_paren + 2 >= line.size() || line.at(close_paren + 2) != 'Z';
+}
+
+bool is_sign_in_refused(unsigned int server_errno) {
+  return server_errno == ER_ACCESS_DENIED_ERROR || server_errno == ER_ACCESS_DENIED_NO_PASSWORD_ERROR;
 }
 
 QString native(const QString& path, bool windows) {
@@ -519,17 +524,15 @@ void EmbeddedDBManager::start() {
     stop();
     throw DatabaseError(QStringLiteral("MariaDB baslatilamadi. Detay:\n") + output);
   }
+  // The server makes its socket open to all; only its folder kept it private so far.
+  if (linux_layout()) QFile::setPermissions(socket_path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   qCInfo(lc_db_embedded) << "MariaDB basariyla ayaga kalkti ve baglantilari kabul ediyor.";
-  if (linux_layout()) {
-    // The server makes its socket open to all; only its folder kept it private so far.
-    QFile::setPermissions(socket_path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (own_password_ && !QFileInfo::exists(password_file())) {
-      try {
-        replace_builtin_password();
-      } catch (...) {
-        stop();
-        throw;
-      }
+  if (own_password_ && !QFileInfo::exists(password_file())) {
+    try {
+      replace_builtin_password();
+    } catch (...) {
+      stop();
+      throw;
     }
   }
   if (fresh && !linux_layout() && options_.secure_root) {
@@ -580,29 +583,56 @@ void EmbeddedDBManager::replace_builtin_password() {
   // rotation cut short never leaves a password nobody knows.
   const QString pending_file = password_file() + QStringLiteral(".new");
   std::optional<QString> pending = read_server_password(pending_file);
-  std::unique_ptr<detail::DirectConnection> connection;
-  try {
-    connection = socket_connection(options_.password);
-  } catch (const DatabaseError&) {
-    if (!pending) return;  // neither password: the adapter's own sign-in reports it
+  // A server that has only just come up on a busy machine may not answer a sign-in in time: it is
+  // asked again until the bound. One that refuses the password is not.
+  QElapsedTimer timer;
+  timer.start();
+  const qint64 bound_ms = static_cast<qint64>(options_.password_timeout_seconds) * 1000;
+  for (;;) {
     try {
-      socket_connection(*pending);
-    } catch (const DatabaseError&) {
+      replace_builtin_password_once(pending, pending_file);
+      break;
+    } catch (const DatabaseError& error) {
+      const bool refused = is_sign_in_refused(error.server_errno());
+      const bool server_gone = !process_ || !process_->is_running();
+      if (!refused && !server_gone && timer.elapsed() < bound_ms) {
+        QThread::msleep(200);
+        continue;
+      }
+      // The server keeps the password it has; the adapter signs in with that one.
+      const QString reason =
+          refused       ? QStringLiteral("sunucu parolayi kabul etmedi")
+          : server_gone ? QStringLiteral("sunucu kapandi")
+                        : QStringLiteral("sunucu %1 saniyede yanit vermedi").arg(timer.elapsed() / 1000);
+      qCWarning(lc_db_embedded).noquote()
+          << QStringLiteral("Yerel veritabani sunucusunun yerlesik parolasi degistirilemedi (%1): %2. "
+                            "Bir sonraki baslatmada yeniden denenecek.")
+                 .arg(reason, QString::fromUtf8(error.what()));
       return;
     }
-  }
-  if (connection) {
-    if (!pending) {
-      pending = generate_server_password();
-      write_private_file_atomically(pending_file, pending->toLatin1());
-    }
-    set_root_password(*connection, *pending);
   }
   if (::rename(QFile::encodeName(pending_file).constData(), QFile::encodeName(password_file()).constData()) != 0)
     throw RidodaError(QStringLiteral("Yerel veritabani parola dosyasi yazilamadi: ") + password_file());
   options_.password = *pending;
   qCInfo(lc_db_embedded) << "Yerel veritabani sunucusunun yerlesik parolasi bu kuruluma ozel rastgele bir parolayla "
                             "degistirildi.";
+}
+
+void EmbeddedDBManager::replace_builtin_password_once(std::optional<QString>& pending, const QString& pending_file) {
+  std::unique_ptr<detail::DirectConnection> connection;
+  try {
+    connection = socket_connection(options_.password);
+  } catch (const DatabaseError& error) {
+    // Refused: a rotation cut short may already have taught the server the pending one.
+    if (!pending || !is_sign_in_refused(error.server_errno())) throw;
+    socket_connection(*pending);
+    return;
+  }
+  if (!pending) {
+    pending = generate_server_password();
+    write_private_file_atomically(pending_file, pending->toLatin1());
+  }
+  set_root_password(*connection, *pending);
 }
 
 void EmbeddedDBManager::secure_root_accounts() {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -33,6 +34,9 @@ class EmbeddedDBManager {
     QStringList extra_server_arguments;   // appended to the server's command line (tests tune it)
     QStringList extra_install_arguments;  // appended to the install tool's (Linux)
     int ready_timeout_seconds = 30;
+    // Linux: how long a start keeps asking a server that does not answer yet to take its own
+    // password in place of the built-in one (a refusal is not asked again).
+    int password_timeout_seconds = 30;
     std::shared_ptr<ProcessRunner> runner;  // empty: the real ones
     std::shared_ptr<FileProbe> probe;
     std::function<bool(int port)> tcp_probe;  // empty: a real connect to 127.0.0.1:port
@@ -119,6 +123,7 @@ class EmbeddedDBManager {
   void prepare_private_folders();
   void adopt_stored_password();
   void replace_builtin_password();
+  void replace_builtin_password_once(std::optional<QString>& pending, const QString& pending_file);
   static void set_root_password(detail::DirectConnection& connection, const QString& password);
   std::unique_ptr<detail::DirectConnection> socket_connection(const QString& password) const;
   QString read_error_output() const;
