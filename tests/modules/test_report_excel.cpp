@@ -6,8 +6,10 @@
 #include "support/report_files.h"
 #include "support/scripted_prompts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -349,6 +351,29 @@ TEST_F(ReportExcelTest, NumbersTheFormatCannotHoldAreRefused) {
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(prompts.calls().last().text, QStringLiteral("Excel could not be created: Hücre A3 sonlu olmayan bir sayı içeriyor."));
   }
+}
+
+// A sheet far larger than the pieces it is streamed and compressed in reads back whole.
+TEST_F(ReportExcelTest, LargeSheetReadsBackWhole) {
+  const auto text_of = [](int i) {
+    return QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex());
+  };
+  reports::ReportRows rows;
+  for (int i = 0; i < 20000; ++i) rows.append({text_of(i), i + 0.25});
+  const QString file = path(QStringLiteral("buyuk.xlsx"));
+  ASSERT_EQ(generate(QStringLiteral("Rapor"), {QStringLiteral("Kod"), QStringLiteral("Tutar")}, rows, {}, file), file);
+  ASSERT_GT(QFileInfo(file).size(), 1 << 19);  // more than two pieces of compressed output
+  EXPECT_TRUE(testsupport::tool_output(QStringLiteral("unzip"), {QStringLiteral("-t"), file})
+                  .contains(QStringLiteral("No errors detected")));
+  const QString sheet = xlsx_part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+  EXPECT_EQ(sheet.count(QStringLiteral("<row ")), 20001);
+  const auto c = cells(sheet);
+  for (const int i : {0, 9999, 19999}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cell_text(file, c.value(QStringLiteral("A%1").arg(i + 2))), text_of(i));
+    EXPECT_TRUE(c.value(QStringLiteral("B%1").arg(i + 2)).contains(QStringLiteral("<v>%1.25</v>").arg(i)));
+  }
+  EXPECT_TRUE(sheet.endsWith(QStringLiteral("</worksheet>")));
 }
 
 TEST_F(ReportExcelTest, MissingWriterRefusesWithItsMessage) {
