@@ -1,11 +1,12 @@
 // The report writers against the raw floor of their libraries, measured in the same run: a
 // 5,000-row, 6-column PDF report against the same texts drawn raw with QPainter on QPdfWriter, and
-// a 100,000-row, 6-column workbook against the same cells written raw through libxlsxwriter. Each
+// a 100,000-row, 6-column workbook against the same cells written raw through XlsxWriter. Each
 // side also reports how far its peak resident memory rose over the memory in use before it ran.
 
 #include "bench_database.h"
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
+#include "modules/reports/xlsx_writer.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
 
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <xlsxwriter.h>
 
 #include <chrono>
 #include <fstream>
@@ -101,20 +101,22 @@ void raw_pdf(const reports::ReportRows& rows, const QString& path) {
   painter.end();
 }
 
+// The same cells with no checks, no width fitting and no styles.
 void raw_xlsx(const reports::ReportRows& rows, const QString& path) {
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Rapor");
-  for (int c = 0; c < kHeaders.size(); ++c)
-    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), kHeaders[c].toUtf8().constData(), nullptr);
-  lxw_row_t r = 1;
-  for (const reports::ReportRow& row : rows) {
-    lxw_col_t c = 0;
-    for (const QVariant& cell : row) worksheet_write_string(sheet, r, c++, cell.toString().toUtf8().constData(), nullptr);
-    ++r;
-  }
-  workbook_close(workbook);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  reports::XlsxWriter writer(file, QStringLiteral("Rapor"), {});
+  const auto cells_of = [](const QVariantList& values) {
+    QList<reports::XlsxCell> cells;
+    for (const QVariant& value : values) cells.append({value});
+    return cells;
+  };
+  QVariantList header;
+  for (const QString& title : kHeaders) header.append(title);
+  writer.write_row(0, cells_of(header));
+  int r = 1;
+  for (const reports::ReportRow& row : rows) writer.write_row(r++, cells_of(row));
+  writer.finish();
 }
 
 // Runs our writer and the raw floor once per iteration; the iteration's time is ours.

@@ -6,6 +6,7 @@
 #include <QMetaType>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -14,6 +15,15 @@ namespace calculations {
 using core::Decimal;
 
 namespace {
+
+const char* const kTooLarge = "Value is too large.";
+
+// Amounts leave this module as doubles: a value no double holds is refused, never passed on as
+// an infinity.
+const Decimal& within_range(const Decimal& value) {
+  if (!std::isfinite(value.to_double())) throw core::ValidationError(std::string(kTooLarge));
+  return value;
+}
 
 std::optional<Decimal> text_to_decimal(const QString& raw, const std::optional<Decimal>& default_value) {
   QString text = raw.trimmed();
@@ -36,7 +46,7 @@ std::optional<Decimal> text_to_decimal(const QString& raw, const std::optional<D
   // A number longer than the type holds is rounded, never taken for an unreadable text.
   auto parsed = Decimal::parse_rounded(text);
   if (!parsed) return default_value;
-  return parsed;
+  return within_range(*parsed);
 }
 
 // What log_islem writes for one value: doubles in shortest form with ".0" kept, None for no value.
@@ -68,7 +78,7 @@ std::optional<Decimal> _to_decimal(const QVariant& value, const std::optional<De
     if (value.typeId() != QMetaType::QString) return default_value;
   }
   const int type_id = value.typeId();
-  if (value.metaType() == QMetaType::fromType<Decimal>()) return value.value<Decimal>();
+  if (value.metaType() == QMetaType::fromType<Decimal>()) return within_range(value.value<Decimal>());
   if (type_id == QMetaType::Bool || core::db::is_integer_type(type_id) || core::db::is_char_type(type_id)) {
     if (type_id == QMetaType::ULongLong || type_id == QMetaType::ULong)
       return Decimal::from_string(QString::number(value.toULongLong()));
@@ -79,14 +89,16 @@ std::optional<Decimal> _to_decimal(const QVariant& value, const std::optional<De
   if (type_id == QMetaType::QString) return text_to_decimal(value.toString(), default_value);
   if (type_id == QMetaType::QByteArray)
     return text_to_decimal(QString::fromUtf8(value.toByteArray()), default_value);
+  std::optional<Decimal> parsed;
   try {
     const QString text = value.toString();
     if (text.isEmpty()) return default_value;
-    auto parsed = Decimal::parse_rounded(text);
-    return parsed ? parsed : default_value;
+    parsed = Decimal::parse_rounded(text);
   } catch (const std::exception&) {
     return default_value;
   }
+  if (!parsed) return default_value;
+  return within_range(*parsed);
 }
 
 Decimal _to_decimal(const QVariant& value) { return *_to_decimal(value, Decimal(0)); }
@@ -139,12 +151,12 @@ static LineResult line_amounts(const QVariant& miktar, const QVariant& fiyat, co
   const Decimal total_m = _money(total);
 
   LineResult result;
-  result.miktar = qty.to_double();
-  result.fiyat = _money(unit).to_double();
-  result.net = net_m.to_double();
-  result.vergi = tax_m.to_double();
-  result.iskonto = discount_m.to_double();
-  result.toplam = total_m.to_double();
+  result.miktar = within_range(qty).to_double();
+  result.fiyat = within_range(_money(unit)).to_double();
+  result.net = within_range(net_m).to_double();
+  result.vergi = within_range(tax_m).to_double();
+  result.iskonto = within_range(discount_m).to_double();
+  result.toplam = within_range(total_m).to_double();
   return result;
 }
 
@@ -153,8 +165,8 @@ LineResult hesapla(const QVariant& miktar, const QVariant& fiyat, const QVariant
   try {
     return line_amounts(miktar, fiyat, vergi, iskonto);
   } catch (const std::overflow_error&) {
-    // Only amounts far beyond any real price get here; the user sees why nothing was computed.
-    throw core::ValidationError(QStringLiteral("Tutar hesaplanamayacak kadar büyük."));
+    // Only amounts far beyond any real price get here: the decimal's exponent ran out.
+    throw core::ValidationError(std::string(kTooLarge));
   }
 }
 
@@ -172,7 +184,7 @@ double parse_decimal_input(const QString& raw_text, bool allow_zero) {
   const double value = _to_decimal(QVariant(raw_text)).to_double();
   if (!allow_zero && value <= 0) throw core::ValidationError(std::string("Value must be greater than zero."));
   if (value < 0) throw core::ValidationError(std::string("Negative values are not allowed."));
-  if (value > 999999999) throw core::ValidationError(std::string("Value is too large."));
+  if (value > 999999999) throw core::ValidationError(std::string(kTooLarge));
   return value;
 }
 

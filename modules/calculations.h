@@ -16,7 +16,8 @@ namespace calculations {
 // Reads a number of any kind. A text takes "," or "." as its decimal separator (the later of the
 // two when both occur, the other is then grouping); an unreadable value gives `default_value`, and
 // a number with more digits than a Decimal holds is rounded to 38 significant digits.
-// A text with an "e" in it throws core::ValidationError("Scientific notation is not allowed.").
+// A text with an "e" in it throws core::ValidationError("Scientific notation is not allowed."), and
+// a value past the range of a double (a text of 400 digits, say) "Value is too large.".
 std::optional<core::Decimal> _to_decimal(const QVariant& value,
                                          const std::optional<core::Decimal>& default_value);
 core::Decimal _to_decimal(const QVariant& value);  // default 0
@@ -27,7 +28,8 @@ core::Decimal _money(const core::Decimal& value);
 core::Decimal _normalize_rate(const QVariant& rate);
 
 // One cart line. "toplam" is rounded once from the unrounded parts, so it can differ by 0.01 from
-// net + vergi - iskonto.
+// net + vergi - iskonto. An amount past the range of a double throws core::ValidationError
+// "Value is too large.": every entry is finite.
 struct LineResult {
   double miktar = 0.0;
   double fiyat = 0.0;

@@ -10,12 +10,15 @@
 #include "core/text_case.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -69,6 +72,11 @@ struct RatesPool {
 QThreadPool& rates_pool() {
   static RatesPool instance;
   return instance.pool;
+}
+
+bool on_gui_thread() {
+  const auto* app = qobject_cast<const QGuiApplication*>(QCoreApplication::instance());
+  return app && QThread::currentThread() == app->thread();
 }
 
 }  // namespace
@@ -236,17 +244,22 @@ bool CurrencyManager::is_fresh(const QDateTime& current_time) const {
   return age_ms < std::chrono::duration_cast<std::chrono::milliseconds>(cache_duration).count();
 }
 
-std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url) {
+std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url,
+                                                          std::chrono::steady_clock::time_point deadline) {
   namespace http = core::http_client;
   try {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() < 1) throw http::HttpTimeout(QStringLiteral("Kur güncellemesine ayrılan süre doldu."));
     http::Headers headers;
     headers.insert(QStringLiteral("User-Agent"),
                    QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
                                   "(KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36"));
     headers.insert(QStringLiteral("Accept"), QStringLiteral("application/json"));
     headers.insert(QStringLiteral("Connection"), QStringLiteral("keep-alive"));
-    http::RequestOptions options = http::request_options(headers, 10);
+    http::RequestOptions options = http::request_options(headers, static_cast<int>(source_timeout.count()));
     options.headers = headers;
+    // A source never gets more than what is left of the whole fetch's time.
+    options.timeout = std::min(options.timeout, static_cast<int>(left.count()));
     options.max_body = core::bounded_json::kReplyLimit;
     // A feed that trickles bytes would hold the fetch as long as it likes; the parse after it is
     // linear in at most 2 MB.
@@ -254,7 +267,9 @@ std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url) {
     http::Request request;
     request.url = QUrl(url);
     request.options = options;
-    request.cancelled = [this] { return closing_.load(); };
+    request.cancelled = [this, deadline] {
+      return closing_.load() || std::chrono::steady_clock::now() >= deadline;
+    };
     const http::HttpResponse response = http::send(request);
     if (response.status >= 400) throw std::runtime_error(http::status_error_text(response).toStdString());
     auto document = core::bounded_json::parse(response.body, core::bounded_json::kReplyLimit);
@@ -269,9 +284,12 @@ std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url) {
 bool CurrencyManager::_fetch_all_rates() {
   const QDateTime current_time = now();
   if (is_fresh(current_time)) return true;
+  // The window never waits on a socket itself: the requests run on the background fetch's worker.
+  if (on_gui_thread()) return wait_for_background_fetch();
+  const auto deadline = std::chrono::steady_clock::now() + fetch_limit;
   for (const QString& url : {rates_api_url(), rates_fallback_url()}) {
     if (closing_.load()) break;
-    auto document = fetch_source(url);
+    auto document = fetch_source(url, deadline);
     if (!document) continue;
     {
       std::lock_guard lock(mutex_);
@@ -290,21 +308,39 @@ bool CurrencyManager::_fetch_all_rates() {
 
 QFuture<bool> CurrencyManager::fetch_in_background() {
   std::lock_guard lock(mutex_);
-  if (background_.isRunning()) return background_;
+  if (background_running_) return background_;
+  background_running_ = true;
   background_ = QtConcurrent::run(&rates_pool(), [this] {
-    if (closing_.load()) return false;
-    try {
-      return _fetch_all_rates();
-    } catch (const std::exception& e) {
-      qCWarning(lc_config).noquote() << "Kur güncelleme hatası: " + QString::fromUtf8(e.what());
-      return false;
+    bool fetched = false;
+    if (!closing_.load()) {
+      try {
+        fetched = _fetch_all_rates();
+      } catch (const std::exception& e) {
+        qCWarning(lc_config).noquote() << "Kur güncelleme hatası: " + QString::fromUtf8(e.what());
+      }
     }
+    {
+      std::lock_guard done(mutex_);
+      background_running_ = false;
+      background_result_ = fetched;
+    }
+    background_done_.notify_all();
+    return fetched;
   });
   return background_;
 }
 
+bool CurrencyManager::wait_for_background_fetch() {
+  fetch_in_background();
+  // Not QFuture::waitForFinished: it runs a task still queued in the pool on the waiting thread.
+  std::unique_lock lock(mutex_);
+  background_done_.wait(lock, [this] { return !background_running_; });
+  return background_result_;
+}
+
 void CurrencyManager::fetch_for_lookup() {
   const QDateTime current_time = now();
+  bool answered_before = false;
   {
     std::lock_guard lock(mutex_);
     if (last_failed_fetch_) {
@@ -312,6 +348,14 @@ void CurrencyManager::fetch_for_lookup() {
       if (since >= 0 && since < std::chrono::duration_cast<std::chrono::milliseconds>(failed_fetch_pause).count())
         return;
     }
+    answered_before = last_fetch_time_ || last_failed_fetch_;
+  }
+  if (is_fresh(current_time)) return;
+  // A screen converting line by line must not stall on the feed: once the first fetch has
+  // answered, the GUI thread reads what is held while a worker renews it.
+  if (answered_before && on_gui_thread()) {
+    fetch_in_background();
+    return;
   }
   _fetch_all_rates();
 }

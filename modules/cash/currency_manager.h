@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,8 @@ class CurrencyManager {
 
   // Goes to the network unless the memory cache is fresh; true when a fresh document is held.
   // The rates timer and explicit refreshes call this: it always tries when the cache is stale.
+  // Both sources together take at most fetch_limit. Asked on the GUI thread, the requests run on
+  // the background fetch's worker (joining one under way) while the caller waits for its answer.
   bool _fetch_all_rates();
   // _fetch_all_rates on a worker thread, for the GUI. While one runs every caller is handed that
   // one's future, so a slow feed is never asked twice at once from here.
@@ -48,6 +51,8 @@ class CurrencyManager {
 
   // Rate r with amount_in_to = amount_in_from * r, through the TRY prices of the feed. Equal codes
   // give 1.0; absent when no usable rate is known (no document, no entry, a price of 0).
+  // On the GUI thread only the manager's first fetch is waited for; after that a stale document is
+  // read as it is while a background fetch renews it.
   std::optional<double> get_exchange_rate(const QString& from_currency, const QString& to_currency);
   // The same rate out of one rates document, without going to the network: for readers that hold
   // a copy of the cache (reports, other threads).
@@ -71,6 +76,10 @@ class CurrencyManager {
   QString cache_file() const { return cache_file_; }
 
   static constexpr std::chrono::minutes cache_duration{15};
+  // Each source gets at most source_timeout, and all of them together fetch_limit, whatever they
+  // send (a trickle, nothing at all, more than a reply may hold).
+  static constexpr std::chrono::seconds source_timeout{10};
+  static constexpr std::chrono::seconds fetch_limit{15};
   // After a failed fetch, lookups leave the network alone this long so a screen that converts
   // line by line does not wait on two time-outs per line.
   static constexpr std::chrono::seconds failed_fetch_pause{60};
@@ -85,7 +94,10 @@ class CurrencyManager {
   void set_rates(std::shared_ptr<const RatesDocument> document);
   // What a lookup does before reading: a fetch, unless the last one failed moments ago.
   void fetch_for_lookup();
-  std::optional<RatesDocument> fetch_source(const QString& url);
+  std::optional<RatesDocument> fetch_source(const QString& url, std::chrono::steady_clock::time_point deadline);
+  // Starts the background fetch (or joins the one under way) and waits for its answer without
+  // ever running it on the calling thread.
+  bool wait_for_background_fetch();
 
   Clock clock_;
   QString cache_file_;
@@ -94,6 +106,10 @@ class CurrencyManager {
   std::optional<QDateTime> last_fetch_time_;
   std::optional<QDateTime> last_failed_fetch_;
   QFuture<bool> background_;
+  // Whether the background fetch's work is still to end, and what it answered; guarded by mutex_.
+  bool background_running_ = false;
+  bool background_result_ = false;
+  std::condition_variable background_done_;
   // Set by the destructor; a request under way asks it about once a second and gives up.
   std::atomic<bool> closing_{false};
 };

@@ -1,18 +1,17 @@
 #include "modules/reports/excel_report_generator.h"
 
-#include "core/decimal.h"
 #include "core/errors.h"
 #include "modules/prompts.h"
+#include "modules/reports/xlsx_writer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
-#include <memory>
 
 namespace reports {
 namespace {
@@ -25,7 +24,7 @@ std::atomic<bool>& available_flag() {
 constexpr qsizetype kSheetTitleChars = 30;
 // What a position a row does not reach, or a null value, counts as when fitting the widths.
 constexpr qsizetype kMissingCellChars = 4;
-// The widest column the format allows, in characters; wider widths are garbled by the writer.
+// The widest column the format allows, in characters; spreadsheet programs refuse wider ones.
 constexpr double kMaxColumnWidth = 255;
 
 // The first `count` code points of `text`.
@@ -43,41 +42,26 @@ qsizetype code_point_count(const QString& text) {
   return n;
 }
 
-QString column_name(int column) {
-  char name[16] = {};
-  lxw_col_to_name(name, static_cast<lxw_col_t>(column), 0);
-  return QString::fromLatin1(name);
-}
-
-bool is_number(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return value.metaType() == QMetaType::fromType<core::Decimal>();
-  }
-}
+QString cell_name(int row, int column) { return column_letters(column) + QString::number(row + 1); }
 
 // A value as it goes into its cell: texts cut to the cell limit.
 QVariant stored_value(const QVariant& value) {
-  if (value.isNull() || is_number(value) || value.typeId() == QMetaType::Bool) return value;
+  if (value.isNull() || is_number_cell(value) || value.typeId() == QMetaType::Bool) return value;
   return first_code_points(value.toString(), XLSX_MAX_CELL_CHARS);
 }
 
-// Refuses a text holding a control character the format cannot hold (tab, line feed and carriage
-// return are fine).
+// Refuses what the format cannot hold: a text with a control character other than tab, line feed
+// and carriage return, and a number that is not finite.
 void check_storable(const QVariant& value, int row, int column) {
   const QVariant stored = stored_value(value);
+  if (is_number_cell(stored) && !std::isfinite(stored.toDouble()))
+    throw core::RidodaError(QStringLiteral("Hücre ") + cell_name(row, column) +
+                            QStringLiteral(" sonlu olmayan bir sayı içeriyor."));
   if (stored.typeId() != QMetaType::QString) return;
   for (const QChar c : stored.toString()) {
     const ushort u = c.unicode();
     if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
-      throw core::RidodaError(QStringLiteral("Hücre ") + column_name(column) + QString::number(row + 1) +
+      throw core::RidodaError(QStringLiteral("Hücre ") + cell_name(row, column) +
                               QStringLiteral(" dosyaya yazılamayan bir denetim karakteri içeriyor."));
   }
 }
@@ -85,46 +69,6 @@ void check_storable(const QVariant& value, int row, int column) {
 void check_sheet_title(const QString& title) {
   if (title.isEmpty()) throw core::RidodaError(QStringLiteral("Sayfa adı boş olamaz."));
 }
-
-void check(lxw_error error, const QString& what) {
-  if (error != LXW_NO_ERROR)
-    throw core::RidodaError(what + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(error)));
-}
-
-struct WorkbookCloser {
-  void operator()(lxw_workbook* workbook) const {
-    if (workbook) workbook_close(workbook);
-  }
-};
-
-class SheetWriter {
- public:
-  explicit SheetWriter(lxw_worksheet* sheet) : sheet_(sheet) {}
-
-  void write(int row, int column, const QVariant& given, lxw_format* format) {
-    const QVariant value = stored_value(given);
-    lxw_error error = LXW_NO_ERROR;
-    if (value.isNull()) {
-      if (format) error = worksheet_write_blank(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), format);
-    } else if (value.typeId() == QMetaType::Bool) {
-      error = worksheet_write_boolean(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value.toBool(),
-                                      format);
-    } else if (is_number(value)) {
-      error = worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                     value.toDouble(), format);
-    } else {
-      // Always a text cell: a text starting with "=" is never taken as a formula.
-      const QByteArray utf8 = value.toString().toUtf8();
-      error = worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                     utf8.constData(), format);
-    }
-    check(error, QStringLiteral("Hücre ") + column_name(column) + QString::number(row + 1) +
-                     QStringLiteral(" yazılamadı"));
-  }
-
- private:
-  lxw_worksheet* sheet_;
-};
 
 // Writes the workbook next to `filename` and moves it over the target only once it is complete.
 void write_workbook(const QString& sheet_title, const QVariantList& header_row, const ReportRows& data_rows,
@@ -138,50 +82,27 @@ void write_workbook(const QString& sheet_title, const QVariantList& header_row, 
   temporary.setPermissions(QFile::exists(filename) ? QFile::permissions(filename)
                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                                          QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-  temporary.close();
-
-  const QByteArray path = QFile::encodeName(temporary_path);
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(path.constData(), &options));
-  if (!workbook) throw core::RidodaError(QStringLiteral("Çalışma kitabı oluşturulamadı."));
-  const QByteArray title = sheet_title.toUtf8();
-  check(workbook_validate_sheet_name(workbook.get(), title.constData()), QStringLiteral("Sayfa adı kabul edilmedi"));
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), title.constData());
-  if (!sheet) throw core::RidodaError(QStringLiteral("Çalışma sayfası eklenemedi."));
-
-  lxw_format* header_format = workbook_add_format(workbook.get());
-  format_set_bold(header_format);
-  format_set_align(header_format, LXW_ALIGN_CENTER);
-  format_set_align(header_format, LXW_ALIGN_VERTICAL_CENTER);
-  format_set_border(header_format, LXW_BORDER_THIN);
-  lxw_format* bold_format = workbook_add_format(workbook.get());
-  format_set_bold(bold_format);
-
-  for (qsizetype c = 0; c < widths.size(); ++c)
-    check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr),
-          QStringLiteral("Sütun genişliği verilemedi"));
-
-  SheetWriter writer(sheet);
-  for (qsizetype c = 0; c < header_row.size(); ++c) writer.write(0, static_cast<int>(c), header_row[c], header_format);
+  const auto row_of = [](const QVariantList& values, XlsxStyle style) {
+    QList<XlsxCell> cells;
+    cells.reserve(values.size());
+    for (const QVariant& value : values) cells.append({stored_value(value), style});
+    return cells;
+  };
+  XlsxWriter writer(temporary, sheet_title, widths);
+  writer.write_row(0, row_of(header_row, XlsxStyle::Header));
   int row = 1;
-  for (const ReportRow& values : data_rows) {
-    for (qsizetype c = 0; c < values.size(); ++c) writer.write(row, static_cast<int>(c), values[c], nullptr);
-    ++row;
-  }
+  for (const ReportRow& values : data_rows) writer.write_row(row++, row_of(values, XlsxStyle::Plain));
   if (summary.size() > 0) {
     ++row;  // one empty row between the table and the summary
-    for (const auto& [label, value] : summary) {
-      writer.write(row, 0, label, bold_format);
-      writer.write(row, 1, value, nullptr);
-      ++row;
-    }
+    for (const auto& [label, value] : summary)
+      writer.write_row(row++, {{stored_value(label), XlsxStyle::Bold}, {stored_value(value), XlsxStyle::Plain}});
   }
-
-  const lxw_error closed = workbook_close(workbook.release());
-  check(closed, QStringLiteral("Dosya kaydedilemedi"));
+  writer.finish();
+  if (!temporary.flush())
+    throw core::RidodaError(QStringLiteral("Dosya kaydedilemedi: ") + temporary.errorString());
+  temporary.close();
   // The temporary file removes itself on every way out; after the rename there is nothing left.
-  if (std::rename(path.constData(), QFile::encodeName(filename).constData()) != 0)
+  if (std::rename(QFile::encodeName(temporary_path).constData(), QFile::encodeName(filename).constData()) != 0)
     throw core::RidodaError(QStringLiteral("Dosya yazılamadı: ") + filename);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The spreadsheet table report writer (an .xlsx workbook through libxlsxwriter): a bold, centred
+// The spreadsheet table report writer (an .xlsx workbook through XlsxWriter): a bold, centred
 // and framed header row, the data rows, the column widths fitted to the texts, and the summary
 // lines under a blank row.
 

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace stock {
 
 QString row_text(const core::Row& row, const char* column) {
@@ -24,7 +26,9 @@ double row_double(const core::Row& row, const char* column) {
   return out;
 }
 
-std::optional<double> strict_number(const QVariant& value) {
+namespace {
+
+std::optional<double> number_of(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return std::nullopt;
   if (value.metaType() == QMetaType::fromType<core::Decimal>()) return value.value<core::Decimal>().to_double();
   switch (value.metaType().id()) {
@@ -42,6 +46,15 @@ std::optional<double> strict_number(const QVariant& value) {
   const std::optional<core::Decimal> parsed = core::Decimal::parse(value.toString().trimmed());
   if (!parsed) return std::nullopt;
   return parsed->to_double();
+}
+
+}  // namespace
+
+std::optional<double> strict_number(const QVariant& value) {
+  const std::optional<double> number = number_of(value);
+  // Typed text such as "1e400" would read as an infinity, which no amount may be.
+  if (number && !std::isfinite(*number)) return std::nullopt;
+  return number;
 }
 
 }  // namespace stock

@@ -17,8 +17,9 @@ QString row_text(const core::Row& row, const char* column);
 QString row_stamp_text(const core::Row& row, const char* column);
 // A number column as a double; NULL and a missing column give 0.
 double row_double(const core::Row& row, const char* column);
-// A number, or number text in plain decimal form ("12.5", " -3 ", "1e-5"); nothing for NULL and
-// for text that is no such number ("12,5", "abc", "").
+// A number, or number text in plain decimal form ("12.5", " -3 ", "1e-5"); nothing for NULL, for
+// text that is no such number ("12,5", "abc", ""), and for a value that is no finite double
+// ("1e400", NaN).
 std::optional<double> strict_number(const QVariant& value);
 
 }  // namespace stock

@@ -7,6 +7,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace transfer {
 
@@ -18,7 +19,9 @@ bool is_entry(const AccountEntry& entry) { return entry.size() == 2 && !entry.at
 
 core::Decimal read_amount(const QString& typed) {
   const std::optional<core::Decimal> value = core::Decimal::parse(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
-  return value.value_or(core::Decimal());
+  // The amount is posted as a double: one that no double holds would go in as an infinity.
+  if (!value || !std::isfinite(value->to_double())) return core::Decimal();
+  return *value;
 }
 
 QString amount_text(const core::Decimal& amount) {

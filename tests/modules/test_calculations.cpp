@@ -154,9 +154,9 @@ TEST(CalculationsHesapla, TwentyThreeDigitAmountsGiveTheRoundedResult) {
   EXPECT_DOUBLE_EQ(r.vergi, 2.438652622740435904523594268e44);
   EXPECT_DOUBLE_EQ(r.toplam, 1.463191573644261542714156561e45);
   EXPECT_DOUBLE_EQ(r.fiyat, 98765432109876543210987.0);
-  // Only a result past the exponent range fails, with a message for the user.
+  // Only an amount past the range of a double fails, with the amount reader's message.
   const QVariant vast = QVariant::fromValue(core::Decimal::from_parts(1, 1 << 30));
-  EXPECT_EQ(validation_error_of([&] { hesapla(vast, vast); }), "Tutar hesaplanamayacak kadar büyük.");
+  EXPECT_EQ(validation_error_of([&] { hesapla(vast, vast); }), "Value is too large.");
 }
 
 TEST(CalculationsGridToJson, KeepsOnlyNonEmptyObjects) {

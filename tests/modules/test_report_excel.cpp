@@ -1,15 +1,20 @@
 // The spreadsheet table report read back by unzipping: sheet title, column widths, header style,
 // texts kept as texts, the cell cut, the summary under the table, and the refusals.
 
+#include "core/decimal.h"
 #include "modules/reports/excel_report_generator.h"
 #include "support/report_files.h"
 #include "support/scripted_prompts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -29,7 +34,8 @@ core::SafeLangDict report_lang() {
 // The cells of the sheet: reference ("A1") -> its XML element.
 QMap<QString, QString> cells(const QString& sheet_xml) {
   QMap<QString, QString> out;
-  static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"[^>]*?(?:/>|>.*?</c>)"));
+  static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"[^>]*?(?:/>|>.*?</c>)"),
+                                       QRegularExpression::DotMatchesEverythingOption);
   for (auto it = cell.globalMatch(sheet_xml); it.hasNext();) {
     const auto m = it.next();
     out.insert(m.captured(1), m.captured(0));
@@ -268,6 +274,106 @@ TEST_F(ReportExcelTest, FailureKeepsAnExistingFile) {
   EXPECT_EQ(generate(QStringLiteral("Rapor"), {QStringLiteral("x")}, {}, {}, path(QStringLiteral("yok/rapor.xlsx"))),
             std::nullopt);
   EXPECT_TRUE(prompts.calls().last().text.contains(QStringLiteral("Klasöre yazılamıyor")));
+}
+
+// Readers take "_xHHHH_" in a text for an escaped character; a typed one must read back as typed.
+TEST_F(ReportExcelTest, TextsAreStoredSoTheyReadBackAsTyped) {
+  struct Case {
+    QString typed;
+    QString stored;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("_x0041_"), QStringLiteral("_x005F_x0041_")},
+      {QStringLiteral("a_x00e9_b_x00E9_"), QStringLiteral("a_x005F_x00e9_b_x005F_x00E9_")},
+      {QStringLiteral("_x005F_x0041_"), QStringLiteral("_x005F_x005F_x005F_x0041_")},
+      {QStringLiteral("__x0041__"), QStringLiteral("__x005F_x0041__")},
+      // Not such a sequence: left alone.
+      {QStringLiteral("_x41_ _X0041_ _x00G1_ _x0041"), QStringLiteral("_x41_ _X0041_ _x00G1_ _x0041")},
+      {QStringLiteral("<a & b>"), QStringLiteral("&lt;a &amp; b&gt;")},
+      // XML parsers fold a carriage return into a line feed; escaped, it stays what it was.
+      {QStringLiteral("a\r\nb\tc"), QStringLiteral("a_x000D_\nb\tc")},
+      {QStringLiteral("Müşteri \"Ş\""), QStringLiteral("Müşteri \"Ş\"")},
+  };
+  const QString file = path(QStringLiteral("metin.xlsx"));
+  reports::ReportRows rows;
+  for (const Case& c : cases) rows.append({c.typed});
+  ASSERT_EQ(generate(QStringLiteral("Rapor _x0041_"), {QStringLiteral("_x0042_")}, rows, {}, file), file);
+  EXPECT_TRUE(testsupport::tool_output(QStringLiteral("unzip"), {QStringLiteral("-t"), file})
+                  .contains(QStringLiteral("No errors detected")));
+  EXPECT_TRUE(xlsx_part(file, QStringLiteral("xl/workbook.xml"))
+                  .contains(QStringLiteral("<sheet name=\"Rapor _x005F_x0041_\"")));
+  const auto c = cells(xlsx_part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+  EXPECT_EQ(cell_text(file, c.value("A1")), QStringLiteral("_x005F_x0042_"));
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].typed.toStdString());
+    EXPECT_EQ(cell_text(file, c.value(QStringLiteral("A%1").arg(i + 2))), cases[i].stored);
+  }
+}
+
+TEST_F(ReportExcelTest, NumbersAreStoredInTheirShortestRoundTripForm) {
+  struct Case {
+    QVariant value;
+    const char* stored;
+  };
+  const QList<Case> cases = {
+      {0.1, "0.1"},
+      {1e-05, "1e-05"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {123456789.123, "123456789.123"},
+      {-2.5, "-2.5"},
+      {1e20, "1e+20"},
+      {2.0 / 3.0, "0.6666666666666666"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {42, "42"},
+      {qint64(-7), "-7"},
+      {QVariant::fromValue(core::Decimal::from_string(QStringLiteral("12.50"))), "12.5"},
+  };
+  const QString file = path(QStringLiteral("sayi.xlsx"));
+  reports::ReportRows rows;
+  for (const Case& c : cases) rows.append({c.value});
+  ASSERT_EQ(generate(QStringLiteral("Rapor"), {QStringLiteral("Tutar")}, rows, {}, file), file);
+  const auto c = cells(xlsx_part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].stored);
+    const QString element = c.value(QStringLiteral("A%1").arg(i + 2));
+    EXPECT_TRUE(element.contains(QStringLiteral("<v>") + QString::fromLatin1(cases[i].stored) + QStringLiteral("</v>")))
+        << element.toStdString();
+    EXPECT_FALSE(element.contains(QStringLiteral(" t=\""))) << element.toStdString();
+  }
+}
+
+TEST_F(ReportExcelTest, NumbersTheFormatCannotHoldAreRefused) {
+  for (const double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(value);
+    const QString file = path(QStringLiteral("sonsuz.xlsx"));
+    EXPECT_EQ(generate(QStringLiteral("Rapor"), {QStringLiteral("Tutar")}, {{1.5}, {value}}, {}, file), std::nullopt);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(prompts.calls().last().text, QStringLiteral("Excel could not be created: Hücre A3 sonlu olmayan bir sayı içeriyor."));
+  }
+}
+
+// A sheet far larger than the pieces it is streamed and compressed in reads back whole.
+TEST_F(ReportExcelTest, LargeSheetReadsBackWhole) {
+  const auto text_of = [](int i) {
+    return QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex());
+  };
+  reports::ReportRows rows;
+  for (int i = 0; i < 20000; ++i) rows.append({text_of(i), i + 0.25});
+  const QString file = path(QStringLiteral("buyuk.xlsx"));
+  ASSERT_EQ(generate(QStringLiteral("Rapor"), {QStringLiteral("Kod"), QStringLiteral("Tutar")}, rows, {}, file), file);
+  ASSERT_GT(QFileInfo(file).size(), 1 << 19);  // more than two pieces of compressed output
+  EXPECT_TRUE(testsupport::tool_output(QStringLiteral("unzip"), {QStringLiteral("-t"), file})
+                  .contains(QStringLiteral("No errors detected")));
+  const QString sheet = xlsx_part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+  EXPECT_EQ(sheet.count(QStringLiteral("<row ")), 20001);
+  const auto c = cells(sheet);
+  for (const int i : {0, 9999, 19999}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cell_text(file, c.value(QStringLiteral("A%1").arg(i + 2))), text_of(i));
+    EXPECT_TRUE(c.value(QStringLiteral("B%1").arg(i + 2)).contains(QStringLiteral("<v>%1.25</v>").arg(i)));
+  }
+  EXPECT_TRUE(sheet.endsWith(QStringLiteral("</worksheet>")));
 }
 
 TEST_F(ReportExcelTest, MissingWriterRefusesWithItsMessage) {

@@ -64,6 +64,17 @@ TEST(EntryAmount, AcceptedFormsAndLimits) {
   }
 }
 
+TEST(EntryAmount, PastTheRangeOfADoubleIsRefused) {
+  const QString vast = QStringLiteral("1") + QString(400, QLatin1Char('0'));
+  for (const QString& text : {QString(10000, QLatin1Char('9')), vast, QStringLiteral("-") + vast,
+                              QStringLiteral("1e400"), QStringLiteral("-1e400"), QString(39, QLatin1Char('9')),
+                              QStringLiteral("1234567890123456789012345678901234567890")}) {
+    SCOPED_TRACE(text.left(45).toStdString());
+    EXPECT_EQ(ZivazezEdovaRaz::parse_entry_amount(text, true, std::nullopt), std::nullopt);
+    EXPECT_EQ(ZivazezEdovaRaz::parse_entry_amount(text, false, 2), std::nullopt);
+  }
+}
+
 TEST(EntryDate, CalendarDatesOnly) {
   const std::vector<std::pair<const char*, bool>> cases{
       {"29.02.2024", true}, {"29.02.2023", false}, {"1.2.2024", true},   {"01.02.24", false},

@@ -1,5 +1,7 @@
-// A rates fetch ends within its own time limit whatever the feed sends: a feed that trickles in
-// fast enough to keep a connection alive is cut there, and the fallback source answers instead.
+// A rates fetch ends within its own time limit whatever the feeds send: a feed that trickles in
+// fast enough to keep a connection alive is cut at its source's limit, and the fallback source
+// answers instead; sources that trickle, stay silent or send far more than a reply may hold are
+// cut so that the whole fetch stays within its limit, and the cache stays as it was.
 #include "modules/cash/currency_manager.h"
 
 #include "core/config.h"
@@ -11,13 +13,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
-// The rates fetch's time limit, as its requests are made.
-constexpr std::chrono::seconds kFetchLimit(10);
+// One source's time limit, as its request is made.
+constexpr std::chrono::seconds kSourceLimit(10);
+// The whole fetch's limit, all sources together.
+constexpr std::chrono::seconds kFetchLimit(15);
 
 // A feed of many small members nested 50 deep, about one and a half megabytes, that the trickle
 // would take a quarter of an hour to send.
@@ -58,8 +64,78 @@ TEST_F(RatesFetchLimit, TricklingFeedIsCutAtTheLimitAndTheFallbackAnswers) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(manager._fetch_all_rates());
   // The limit, and a margin for a loaded machine far below what the feed would take.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, kFetchLimit + std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kSourceLimit + std::chrono::seconds(10));
   EXPECT_DOUBLE_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).value(), 30.0);
+}
+
+// A feed of 50 MB of flat members, each of them small.
+const std::string& huge_feed() {
+  static const std::string text = [] {
+    std::string out = R"({"USD": {"Alış": "1", "Satış": "1"})";
+    out.reserve((50u << 20) + 32);
+    for (int i = 0; out.size() < (50u << 20); ++i) out += ", \"k" + std::to_string(i) + "\": " + std::to_string(i);
+    return out + "}";
+  }();
+  return text;
+}
+
+// Three sources at once: one trickles, one accepts the request and never answers, one sends 50 MB.
+class RatesFetchWholeLimit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::serve_trickling(server_.server(), "/trickle.json", nested_feed());
+    server_.server().Get("/silent.json", [this](const httplib::Request&, httplib::Response&) {
+      while (!released_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    server_.server().Get("/huge.json", [](const httplib::Request&, httplib::Response& res) {
+      // A type no server compresses, so the 50 MB leave at once.
+      res.set_content(huge_feed(), "application/octet-stream");
+    });
+    server_.start();
+    QDir().mkpath(core::get_app_data_directory());
+    // The prices the program started with, from the disk copy.
+    QFile cache(cash::CurrencyManager().cache_file());
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cache.write(kDiskCopy);
+    cache.close();
+  }
+  void TearDown() override {
+    released_.store(true);
+    server_.stop();
+    QFile::remove(cash::CurrencyManager().cache_file());
+    qunsetenv("RIDODA_RATES_URL");
+    qunsetenv("RIDODA_RATES_FALLBACK_URL");
+  }
+  void sources(const char* first, const char* second) {
+    qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(server_.base_url() + first));
+    qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(server_.base_url() + second));
+  }
+
+  static constexpr const char* kDiskCopy = R"({"USD": {"Alış": "32,10", "Satış": "32,40"}})";
+  std::atomic<bool> released_{false};
+  cloud_standin::LoopbackServer server_;
+};
+
+TEST_F(RatesFetchWholeLimit, NoSourceKeepsTheFetchPastItsLimitAndTheCacheStaysAsItWas) {
+  ASSERT_GE(huge_feed().size(), std::size_t{50} << 20);
+  // Each pair alone within a source's limit, together past the whole fetch's; the 50 MB reply is
+  // cut as soon as it passes what a reply may hold.
+  const std::pair<const char*, const char*> pairs[] = {{"/trickle.json", "/silent.json"},
+                                                       {"/huge.json", "/trickle.json"}};
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(std::string(first) + " then " + second);
+    sources(first, second);
+    cash::CurrencyManager manager;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(manager._fetch_all_rates());
+    // The limit, and a margin for a loaded machine below what the two sources' limits add up to.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kFetchLimit + std::chrono::seconds(4));
+    EXPECT_EQ(*manager.rates_cache(), nlohmann::ordered_json::parse(kDiskCopy));
+    EXPECT_FALSE(manager.last_fetch_time().has_value());
+    QFile cache(manager.cache_file());
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cache.readAll(), QByteArray(kDiskCopy));
+  }
 }
 
 }  // namespace
