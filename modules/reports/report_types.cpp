@@ -54,4 +54,8 @@ ReportChoice match_report_type(const core::SafeLangDict& lang, const QString& te
   return {};
 }
 
+bool is_report_heading(const core::SafeLangDict& lang, const QString& text) {
+  return match_report_type(lang, text).kind == ReportKind::None && report_type_entries(lang).contains(text);
+}
+
 }  // namespace reports

@@ -30,4 +30,8 @@ QStringList report_type_entries(const core::SafeLangDict& lang);
 // "Genel Hizmet Raporu".
 ReportChoice match_report_type(const core::SafeLangDict& lang, const QString& text);
 
+// Whether `text` is one of the type list's group headings ("--- ... ---"), which name no report
+// and are neither run nor exported.
+bool is_report_heading(const core::SafeLangDict& lang, const QString& text);
+
 }  // namespace reports

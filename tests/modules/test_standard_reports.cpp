@@ -57,7 +57,11 @@ TEST(ReportTypes, EntriesAndTheReportEachNames) {
     const reports::ReportChoice choice = reports::match_report_type(lang, entries[c.position]);
     EXPECT_EQ(choice.kind, c.kind) << entries[c.position].toStdString();
     EXPECT_EQ(choice.stock_type, QString::fromLatin1(c.stock_type)) << c.position;
+    EXPECT_EQ(reports::is_report_heading(lang, entries[c.position]), c.kind == ReportKind::None) << c.position;
   }
+  // Text that is not an entry is no heading, whatever it looks like.
+  EXPECT_FALSE(reports::is_report_heading(lang, QStringLiteral("--- RAPORLAR ---")));
+  EXPECT_FALSE(reports::is_report_heading(lang, QStringLiteral("Kâr / Zarar: Yıl.Sonu")));
   EXPECT_EQ(entries[0], QStringLiteral("--- FINANCIAL REPORTS ---"));
   EXPECT_EQ(entries[3], QStringLiteral("Genel Rapor"));
   EXPECT_EQ(entries[12], QStringLiteral("--- DİĞER ---"));

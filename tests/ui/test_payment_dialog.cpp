@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,6 +169,8 @@ TEST_F(Payment, ConstructionRules) {
   EXPECT_TRUE(d->credit_checkbox->isEnabled());
   EXPECT_EQ(d->credit_checkbox->text(), QStringLiteral("Process remaining to 'Ayşe Yılmaz' as CREDIT"));
   EXPECT_TRUE(d->buttons->button(QDialogButtonBox::Ok)->isDefault());
+  for (QLineEdit* field : {d->cash_amount_entry, d->product_qty_entry, d->product_price_entry})
+    EXPECT_EQ(field->validator()->parent(), field) << "each field owns its validator";
 
   EXPECT_EQ(dialog(1000, QStringLiteral("TRY"), QStringLiteral("outgoing"))->product_trade_direction,
             QStringLiteral("in"));
@@ -483,6 +488,45 @@ TEST_F(Payment, AcceptanceTable) {
   EXPECT_EQ(breakdown[0]->dump(), R"({"method_type":"On Credit","amount_base":1000.0})");
   d->credit_checkbox->setChecked(false);
   EXPECT_TRUE(d->get_payment_breakdown().empty());
+}
+
+// The shortfall warning names the credit box only where it can be ticked: hidden for an opener
+// that gives no credit (the customer screen's cash sale), disabled without a person.
+TEST_F(Payment, ShortfallWarningNamesTheCreditBoxOnlyWhereItCanBeTicked) {
+  QFile shipped(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  const QJsonObject texts = QJsonDocument::fromJson(shipped.readAll()).object();
+  for (auto it = texts.begin(); it != texts.end(); ++it) lang.insert(it.key(), it.value().toVariant());
+  const QString tick_or_complete = QStringLiteral(
+      "ödenen tutar toplamla eşleşmiyor. Lütfen 'Kalanı Veresiye Ekle' kutusunu işaretleyin veya ödemeyi "
+      "tamamlayın.");
+  const QString complete = QStringLiteral("Ödenen tutar toplamla eşleşmiyor. Lütfen ödemeyi tamamlayın.");
+  struct Case {
+    const char* what;
+    bool credit;
+    const char* person;
+    bool box_shown;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"credit offered", true, "Ayşe Yılmaz", true, tick_or_complete},
+      {"no credit offered: the box hidden", false, "Ayşe Yılmaz", false, complete},
+      {"credit offered without a person: the box disabled", true, "", true, complete},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = dialog(1000, QStringLiteral("TRY"), QStringLiteral("in"), QString::fromUtf8(c.person), true, c.credit);
+    d->show();
+    add_cash(*d, QStringLiteral("400"));
+    EXPECT_EQ(d->credit_checkbox->isVisible(), c.box_shown);
+    const qsizetype calls_before = prompts.calls().size();
+    QTest::mouseClick(d->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_EQ(prompts.calls().size(), calls_before + 1);
+    EXPECT_EQ(last_title(), QStringLiteral("Uyarı"));
+    EXPECT_EQ(last_text(), c.expected);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_NE(d->result(), QDialog::Accepted);
+  }
 }
 
 TEST_F(Payment, TableLabelsAndRemoval) {

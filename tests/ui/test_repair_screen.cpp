@@ -208,6 +208,9 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
               accepted)
         << fee;
   }
+  // The field owns its validator, so a rebuilt page leaves none behind.
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->validator()->parent(),
+            testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry.data());
   testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->clear();
   page->show();
   QTest::keyClicks(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry, "-1a2,345");

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
@@ -185,6 +186,8 @@ TEST_F(WindowClose, APressDuringAReportExportIsAskedOnceTheExportHasEnded) {
   ASSERT_TRUE(testsupport::wait_for_window_settled(*win, 10000));
   ASSERT_TRUE(loop_until([&] { return !win->_startup_phase; }));
   ASSERT_TRUE(win->report_manager);
+  // A report rather than the heading the list opens on, which is not exported.
+  win->report_type_combo->setCurrentIndex(2);
   QTemporaryDir folder;
   const QString file = folder.filePath(QStringLiteral("rapor.xlsx"));
 

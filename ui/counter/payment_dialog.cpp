@@ -28,6 +28,13 @@ namespace counter {
 
 namespace {
 
+// A line edit's validator is not owned by it: the field is made its parent.
+void set_number_validator(QLineEdit* field, int decimals) {
+  QRegularExpressionValidator* validator = PaymentDialog::_create_float_validator(decimals);
+  validator->setParent(field);
+  field->setValidator(validator);
+}
+
 // The window that holds the services: the parent itself when it offers settings, else the window
 // its `main_app` leads to.
 QWidget* window_of(QWidget* parent) {
@@ -136,7 +143,7 @@ void PaymentDialog::_build_layout() {
                            QStringList{QStringLiteral("card"), account.id});
   cash_amount_entry = new QLineEdit(cash_widget);
   cash_amount_entry->setPlaceholderText(lang.get(QStringLiteral("amount"), QStringLiteral("Amount")));
-  cash_amount_entry->setValidator(_create_float_validator(2));
+  set_number_validator(cash_amount_entry, 2);
   cash_currency_combo = new QComboBox(cash_widget);
   cash_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   cash_currency_combo->setCurrentText(display_currency);
@@ -159,11 +166,11 @@ void PaymentDialog::_build_layout() {
   product_qty_entry = new QLineEdit(product_widget);
   product_qty_entry->setPlaceholderText(lang.get(QStringLiteral("quantity"), QStringLiteral("Quantity")));
   product_qty_entry->setFixedWidth(80);
-  product_qty_entry->setValidator(_create_float_validator(3));
+  set_number_validator(product_qty_entry, 3);
   product_price_entry = new QLineEdit(product_widget);
   product_price_entry->setPlaceholderText(lang.get(QStringLiteral("total_amount"), QStringLiteral("Toplam Tutar")));
   product_price_entry->setFixedWidth(100);
-  product_price_entry->setValidator(_create_float_validator(2));
+  set_number_validator(product_price_entry, 2);
   product_row->addWidget(product_combo);
   product_row->addWidget(product_depot_combo);
   product_row->addWidget(product_qty_entry);
@@ -211,6 +218,8 @@ void PaymentDialog::_build_layout() {
   credit_checkbox->setStyleSheet(QStringLiteral("font-weight: bold; color: #D32F2F;"));
   credit_checkbox->setEnabled(person_valid && allow_credit);
   credit_checkbox->setVisible(allow_credit);
+  // Without the box its frame would stand empty.
+  credit_group->setVisible(allow_credit);
   if (!person_valid && allow_credit)
     credit_checkbox->setText(lang.get(QStringLiteral("select_person_for_credit"),
                                       QStringLiteral("Please select a Customer/Person for credit.")));

@@ -333,9 +333,13 @@ void PaymentDialog::accept() {
     return;
   }
   if (!credit_checkbox->isChecked() && std::abs(paid - total_amount) > 0.01) {
+    // The credit box is named only where the user can tick it: an opener that gives no credit
+    // hides it, and without a person it is disabled.
     _warn(QStringLiteral("warning"),
-          QStringLiteral("ödenen tutar toplamla eşleşmiyor. Lütfen 'Kalanı Veresiye Ekle' kutusunu işaretleyin veya "
-                         "ödemeyi tamamlayın."));
+          credit_checkbox->isEnabled()
+              ? QStringLiteral("ödenen tutar toplamla eşleşmiyor. Lütfen 'Kalanı Veresiye Ekle' kutusunu işaretleyin "
+                               "veya ödemeyi tamamlayın.")
+              : lang[QStringLiteral("payment_incomplete")]);
     return;
   }
   QDialog::accept();

@@ -83,10 +83,12 @@ void replace_summary(FinanceManager& fm, const ListSide& side, QWidget* fresh) {
     delete fresh;
     return;
   }
-  if (old->parentWidget() && old->parentWidget()->layout())
-    old->parentWidget()->layout()->replaceWidget(old, fresh);
-  else
+  if (old->parentWidget() && old->parentWidget()->layout()) {
+    // The layout hands back the item that held the old summary; it is ours to delete.
+    delete old->parentWidget()->layout()->replaceWidget(old, fresh);
+  } else {
     fresh->setParent(fm.main_app.dialog_parent());
+  }
   slot = fresh;
   old->deleteLater();
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -56,7 +57,9 @@ QWidget* RepairsScreen::build_page() {
   complaint_entry->setTabChangesFocus(true);
   complaint_entry->setAcceptRichText(false);
   auto* fee_entry = new QLineEdit;
-  fee_entry->setValidator(AppContext::_create_float_validator());
+  QRegularExpressionValidator* fee_validator = AppContext::_create_float_validator();
+  fee_validator->setParent(fee_entry);
+  fee_entry->setValidator(fee_validator);
   auto* fee_currency_combo = new QComboBox;
   fee_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   fee_currency_combo->setCurrentText(app.display_currency);

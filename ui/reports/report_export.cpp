@@ -5,6 +5,7 @@
 #include "modules/prompts.h"
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
+#include "modules/reports/report_types.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/view_contents.h"
 #include "ui/reports/reports_widgets.h"
@@ -78,6 +79,13 @@ void ReportManager::_export_report(const QString& export_type) {
   cursor.hold();
   try {
     const QString report_type_text = required(tab.report_type_combo, "report_type_combo")->currentText();
+    if (is_report_heading(app.lang, report_type_text)) {
+      // A heading names no report: what the table still shows belongs to the one run before it.
+      cursor.release();
+      prompts::warning(app.dialog_parent(), QStringLiteral("Uyarı"),
+                       QStringLiteral("Lütfen dışa aktarmak için listeden bir rapor seçin."));
+      return;
+    }
     const QString start_date_str = required(tab.report_start_date_entry, "report_start_date_entry")->text();
     const QString end_date_str = required(tab.report_end_date_entry, "report_end_date_entry")->text();
     QString type_part = report_type_text;

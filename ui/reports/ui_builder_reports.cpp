@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -90,6 +91,11 @@ QWidget* reports::ReportManager::build_page() {
   type_column->addWidget(new QLabel(lang.get(QStringLiteral("report_type_bold"), QStringLiteral("<b>Report Type:</b>"))));
   auto* type_combo = new QComboBox;
   type_combo->addItems(reports::report_type_entries(lang));
+  // The group headings stay in the list, as headings: they cannot be chosen.
+  auto* type_items = qobject_cast<QStandardItemModel*>(type_combo->model());
+  for (int i = 0; i < type_combo->count(); ++i)
+    if (reports::is_report_heading(lang, type_combo->itemText(i)))
+      type_items->item(i)->setFlags(type_items->item(i)->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
   tab.report_type_combo = type_combo;
   QObject::connect(type_combo, &QComboBox::currentIndexChanged, app,
                    action(&reports::ReportManager::_report_type_changed));

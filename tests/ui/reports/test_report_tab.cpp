@@ -15,12 +15,15 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -203,6 +206,47 @@ TEST_F(ReportTabTest, HeadingRunsNothingAndKeepsTheLastRows) {
   EXPECT_EQ(model().rowCount(), 1);
   EXPECT_EQ(row_texts(0)[3], QStringLiteral("satış"));
   EXPECT_TRUE(testsupport::part<ReportsWidgets>(*win).card1->isHidden());
+}
+
+// The group headings stay in the list but cannot be chosen; one still current, as the first is
+// when the tab is built, is not exported: a warning, no save dialog, no file.
+TEST_F(ReportTabTest, HeadingsCannotBeChosenNorExported) {
+  open();
+  add_transaction(cash_account_id(), "2025-03-10", "Income", "5", "TRY", "satış", "2025-03-10 10:00:00");
+  QComboBox* types = testsupport::part<ReportsWidgets>(*win).report_type_combo;
+  const QList<int> headings{kFinancialHeading, kStockHeading, 8, 10, 12};
+  for (int i = 0; i < types->count(); ++i) {
+    const Qt::ItemFlags flags = types->model()->flags(types->model()->index(i, 0));
+    EXPECT_EQ(flags.testFlag(Qt::ItemIsEnabled), !headings.contains(i)) << types->itemText(i).toStdString();
+    EXPECT_EQ(flags.testFlag(Qt::ItemIsSelectable), !headings.contains(i)) << types->itemText(i).toStdString();
+  }
+  // The arrow keys step over a heading.
+  choose(3);
+  QTest::keyClick(types, Qt::Key_Down);
+  EXPECT_EQ(types->currentIndex(), kProductStock);
+  QTest::keyClick(types, Qt::Key_Up);
+  EXPECT_EQ(types->currentIndex(), 3);
+
+  choose(kCashFlow);
+  ASSERT_EQ(model().rowCount(), 1);
+  QTemporaryDir folder;
+  for (const QString& format : {QStringLiteral("pdf"), QStringLiteral("excel")}) {
+    SCOPED_TRACE(format.toStdString());
+    choose(kFinancialHeading);
+    const QString file = folder.filePath(QStringLiteral("rapor.") + (format == "pdf" ? "pdf" : "xlsx"));
+    prompts.answer(file);
+    const qsizetype calls_before = prompts.calls().size();
+    manager()._export_report(format);
+    ASSERT_EQ(prompts.calls().size(), calls_before + 1);
+    const PromptCall& call = prompts.calls().last();
+    EXPECT_EQ(call.kind, PromptCall::Kind::Message);
+    EXPECT_EQ(call.icon, prompts::Icon::Warning);
+    EXPECT_EQ(call.title, QStringLiteral("Uyarı"));
+    EXPECT_EQ(call.text, QStringLiteral("Lütfen dışa aktarmak için listeden bir rapor seçin."));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(model().rowCount(), 1) << "the rows of the report run before stay";
+  }
+  EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 TEST_F(ReportTabTest, DepotRefillKeepsAnExistingDepotElseShowsAll) {

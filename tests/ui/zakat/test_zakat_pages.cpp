@@ -126,6 +126,36 @@ TEST_F(ZakatPagesTest, StorePageFillsCardsAndTable) {
   EXPECT_EQ(table_rows(), expected);
 }
 
+// Debts are shown deducted, with a minus; an amount that shows as zero has none.
+TEST_F(ZakatPagesTest, StoreDebtsCardHasNoMinusBeforeZero) {
+  testsupport::FixedClock clock(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
+  open();
+  add_balance(5000, QStringLiteral("TRY"));
+  ZakatScreen& page = screen();
+  page.zakat_start_date->setDate(QDate(2025, 6, 15));
+  struct Case {
+    const char* what;
+    double total, paid;  // a payable added before the calculation; none when the total is 0
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"no debts", 0, 0, "0 TRY"},
+      {"a debt paid in full but not closed", 1000, 1000, "0 TRY"},
+      {"a thousandth left", 1000, 999.999, "0.00 TRY"},
+      {"750 more owed", 750, 0, "-750.00 TRY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.total > 0)
+      add_debt(QStringLiteral("Payable"), QStringLiteral("Toptancı"), QStringLiteral("Cash"), c.total, c.paid,
+               QStringLiteral("TRY"));
+    prompts.answer(0);
+    page._calculate_zakat();
+    EXPECT_EQ(card_title(page.lbl_zakat_debts), "Düşülecek Borçlar");
+    EXPECT_EQ(card_value(page.lbl_zakat_debts), QString::fromUtf8(c.shown));
+  }
+}
+
 TEST_F(ZakatPagesTest, StorePageDueAndZakatYear) {
   testsupport::FixedClock clock(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
   open();
