@@ -7,6 +7,7 @@
 #include "core/database/db_embedded.h"
 #include "core/database/server_supervisor.h"
 #include "core/errors.h"
+#include "local_server_root.h"
 #include "scoped_env.h"
 #include "support/test_database.h"
 #include "test_db_log_capture.h"
@@ -215,26 +216,8 @@ TEST(LocalServerPassword, ServerThatRefusesTheBuiltinPasswordIsAskedOnceAndTheLo
   QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
   const EmbeddedDBManager::Options options = testsupport::seeded_server_options(folder.path());
   const QString unknown = QStringLiteral("0123456789abcdef0123456789abcdef");
-  {
-    // Someone gave the server another password, kept nowhere the program looks.
-    EmbeddedDBManager::Options given = options;
-    given.password = kBuiltinPassword;
-    given.password_given = true;
-    EmbeddedDBManager server(given);
-    server.start();
-    core::detail::ConnectOptions root;
-    root.unix_socket = server.socket_path();
-    root.user = QStringLiteral("root");
-    root.password = kBuiltinPassword;
-    core::detail::DirectConnection connection(root);
-    connection.cursor()->execute(
-        QStringLiteral("UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.authentication_string', %s) "
-                       "WHERE User = 'root'"),
-        {EmbeddedDBManager::native_password_hash(unknown)});
-    connection.cursor()->execute(QStringLiteral("FLUSH PRIVILEGES"));
-    connection.commit();
-    server.stop();
-  }
+  // Someone gave the server another password, kept nowhere the program looks.
+  localserver::give_root_password(options, kBuiltinPassword, unknown);
   dbtest::LogCapture logs("core.db_embedded");
   EmbeddedDBManager server(options);
   server.start();

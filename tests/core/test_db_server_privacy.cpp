@@ -9,6 +9,7 @@
 #include "core/database/server_files.h"
 #include "core/database/server_supervisor.h"
 #include "core/errors.h"
+#include "local_server_root.h"
 #include "scoped_env.h"
 #include "support/test_database.h"
 #include "test_db_log_capture.h"
@@ -186,27 +187,10 @@ TEST(LocalServerPrivacy, RotationCutShortAfterTheServerLearnedThePendingPassword
   QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
   EmbeddedDBManager::Options options = private_options(folder.path(), true);
   const QString pending = QStringLiteral("0123456789abcdef0123456789abcdef");
-  {
-    // The server already has the new password; only the pending file knows it.
-    EmbeddedDBManager::Options given = options;
-    given.password = kBuiltinPassword;
-    given.password_given = true;
-    EmbeddedDBManager server(given);
-    server.start();
-    core::detail::ConnectOptions root;
-    root.unix_socket = server.socket_path();
-    root.user = QStringLiteral("root");
-    root.password = kBuiltinPassword;
-    core::detail::DirectConnection connection(root);
-    connection.cursor()->execute(
-        QStringLiteral("UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.authentication_string', %s) "
-                       "WHERE User = 'root'"),
-        {EmbeddedDBManager::native_password_hash(pending)});
-    connection.cursor()->execute(QStringLiteral("FLUSH PRIVILEGES"));
-    connection.commit();
+  // The server already has the new password; only the pending file knows it.
+  localserver::give_root_password(options, kBuiltinPassword, pending, [&](EmbeddedDBManager& server) {
     core::write_private_file_atomically(server.password_file() + QStringLiteral(".new"), pending.toLatin1());
-    server.stop();
-  }
+  });
   EmbeddedDBManager server(options);
   server.start();
   EXPECT_EQ(server.password(), pending);

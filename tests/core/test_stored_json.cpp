@@ -6,6 +6,7 @@
 #include "core/bounded_json.h"
 #include "core/json_writer.h"
 #include "core/records/record.h"
+#include "support/stored_text_tails.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -18,24 +19,10 @@ using Json = nlohmann::ordered_json;
 
 const std::string kRecord = R"({"main_desc": "2 Çeyrek", "main_qty": 2.0})";
 
-struct Tail {
-  const char* name;
-  std::string text;
-};
-
-// Everything a stored text may carry after a value that is not JSON's white space.
-const Tail kForeignTails[] = {
-    {"NUL", std::string("\0", 1)},
-    {"NUL and junk", std::string("\0{\"main_qty\": 9", 15)},
-    {"form feed", "\f"},
-    {"vertical tab", "\v"},
-    {"no-break space", "\xC2\xA0"},
-    {"line separator", "\xE2\x80\xA8"},
-    {"a second value", R"( {"main_qty": 9})"},
-};
+using storedtails::Tail;
 
 TEST(StoredJson, OnlyJsonsOwnWhiteSpaceMayFollowTheValue) {
-  for (const Tail& tail : kForeignTails) {
+  for (const Tail& tail : storedtails::foreign_tails()) {
     SCOPED_TRACE(tail.name);
     EXPECT_FALSE(core::stored_json::read(kRecord + tail.text));
     EXPECT_FALSE(core::stored_json::read(QString::fromStdString(kRecord + tail.text)));

@@ -11,6 +11,8 @@
 #include "modules/crm/statement/statement_texts.h"
 #include "test_statement_events.h"
 
+#include "support/stored_text_tails.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,23 +24,10 @@ using core::db::CustomerHistoryEvent;
 const std::string kRecord =
     R"({"main_desc": "1 Bilezik", "mode": "ProductPaidOut", "main_product": "Bilezik", "main_qty": 1.0, )"
     R"("main_depot": "Vitrin", "exchange_items": [{"amount": 2, "type": "Çeyrek"}]})";
-// The record the spec calls broken: it begins with "{" and does not parse.
+// A broken record: it begins with "{" and does not parse.
 const std::string kBroken = kRecord.substr(0, kRecord.size() - 1);
 
-struct Tail {
-  const char* name;
-  std::string text;
-};
-
-const Tail kTails[] = {
-    {"NUL", std::string("\0", 1)},
-    {"NUL and junk", std::string("\0{\"main_qty\": 9", 15)},
-    {"form feed", "\f"},
-    {"vertical tab", "\v"},
-    {"no-break space", "\xC2\xA0"},
-    {"line separator", "\xE2\x80\xA8"},
-    {"a second value", R"( {"main_qty": 9})"},
-};
+using storedtails::Tail;
 
 CustomerHistoryEvent line(const std::string& description) {
   CustomerHistoryEvent event{.person_full_name = QStringLiteral("Ayşe Demir"),
@@ -87,7 +76,7 @@ TEST(HistoryDescriptionTails, EveryReaderTakesATailedRecordForPlainText) {
   EXPECT_EQ(readings(lang, line(" \t\r\n" + kRecord + " \t\r\n")), whole);
   EXPECT_EQ(crm::statement_description_text(line(kRecord)), QString::fromUtf8("1 Adet Bilezik | Bedel: 2.000 Çeyrek"));
 
-  for (const Tail& tail : kTails) {
+  for (const Tail& tail : storedtails::foreign_tails()) {
     SCOPED_TRACE(tail.name);
     const CustomerHistoryEvent event = line(kRecord + tail.text);
     EXPECT_EQ(readings(lang, event), broken);

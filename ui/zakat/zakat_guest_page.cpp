@@ -8,6 +8,7 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/context/app_context.h"
+#include "ui/zakat/deducted_amount.h"
 #include "ui/zakat/zakat_form_colour.h"
 
 #include <QComboBox>
@@ -52,8 +53,8 @@ QString result_html(const zakat::GuestZakatResult& result) {
                  QStringLiteral("<tr><td><b>Nakit Varlık:</b></td><td align=\"right\">") +
                  amount_text(result.val_cash, curr) + QStringLiteral("</td></tr>\n") + i12 +
                  QStringLiteral("<tr><td style=\"color:red;\"><b>Düşülen Borç:</b></td><td align=\"right\" "
-                                "style=\"color:red;\">-") +
-                 amount_text(result.val_debt, curr) + QStringLiteral("</td></tr>\n") + i12 +
+                                "style=\"color:red;\">") +
+                 zakat_ui::deducted_amount(amount_text(result.val_debt, curr)) + QStringLiteral("</td></tr>\n") + i12 +
                  QStringLiteral("<tr><td colspan=\"2\"><hr></td></tr>\n") + i12 +
                  QStringLiteral("<tr><td><b>NET VARLIK:</b></td><td align=\"right\"><b>") +
                  amount_text(result.net_assets, curr) + QStringLiteral("</b></td></tr>\n") + i12 +

@@ -10,12 +10,12 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/context/app_context.h"
+#include "ui/zakat/deducted_amount.h"
 
 #include <QColor>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTableView>
 
 #include <memory>
@@ -74,11 +74,8 @@ void ZakatScreen::_calculate_zakat() {
 
     set_card(lbl_zakat_assets, QStringLiteral("Brüt Varlık"),
              core::format_number(report->net_asset_value + report->total_debts) + suffix, QStringLiteral("#388E3C"));
-    // Debts are deducted, hence the minus; an amount that shows as zero gets none.
-    const QString debts = core::format_number(report->total_debts);
-    const bool shows_zero = !debts.contains(QRegularExpression(QStringLiteral("[1-9]")));
     set_card(lbl_zakat_debts, QStringLiteral("Düşülecek Borçlar"),
-             (shows_zero ? QString() : QStringLiteral("-")) + debts + suffix, QStringLiteral("#D32F2F"));
+             zakat_ui::deducted_amount(core::format_number(report->total_debts)) + suffix, QStringLiteral("#D32F2F"));
     set_card(lbl_zakat_net, QStringLiteral("Net Zekât Matrahı"), core::format_number(report->net_asset_value) + suffix,
              QStringLiteral("#1976D2"));
     const QString result_title = QStringLiteral("Ödenecek (") +

@@ -38,7 +38,7 @@ QString result_block(const QString& colour, const QString& status, const QString
          "<tr><td><b>Altın Değeri:</b></td><td align=\"right\">" + amounts[0] + "</td></tr>\n" + i12 +
          "<tr><td><b>Gümüş Değeri:</b></td><td align=\"right\">" + amounts[1] + "</td></tr>\n" + i12 +
          "<tr><td><b>Nakit Varlık:</b></td><td align=\"right\">" + amounts[2] + "</td></tr>\n" + i12 +
-         "<tr><td style=\"color:red;\"><b>Düşülen Borç:</b></td><td align=\"right\" style=\"color:red;\">-" +
+         "<tr><td style=\"color:red;\"><b>Düşülen Borç:</b></td><td align=\"right\" style=\"color:red;\">" +
          amounts[3] + "</td></tr>\n" + i12 + "<tr><td colspan=\"2\"><hr></td></tr>\n" + i12 +
          "<tr><td><b>NET VARLIK:</b></td><td align=\"right\"><b>" + amounts[4] + "</b></td></tr>\n" + i12 +
          "<tr><td><i>Nisap Sınırı (85g):</i></td><td align=\"right\"><i>" + amounts[5] + "</i></td></tr>\n" + i8 +
@@ -317,7 +317,8 @@ TEST_F(ZakatPagesTest, GuestResultMarkup) {
   page._add_guest_asset_row();
   page._add_guest_asset_row();
 
-  // 10 g of 22 karat, an empty silver row and 1,234.50 lira: below the nisab of 255,000.
+  // 10 g of 22 karat, an empty silver row and 1,234.50 lira: below the nisab of 255,000; no debt, so
+  // no minus before its zero.
   fill_row(0, kGold, 1, 10);
   fill_row(1, kSilver, 1, 0);
   fill_row(2, kCash, 0, 1234.5);
@@ -335,7 +336,7 @@ TEST_F(ZakatPagesTest, GuestResultMarkup) {
   const QString i12(12, ' '), i16(16, ' ');
   EXPECT_EQ(page.guest_result_label->text(),
             result_block("#2E7D32", "ZEKAT FARZDIR",
-                         {"0 TRY", "0 TRY", "300,000 TRY", "30,000 TRY", "270,000 TRY", "255,000 TRY"}) +
+                         {"0 TRY", "0 TRY", "300,000 TRY", "-30,000 TRY", "270,000 TRY", "255,000 TRY"}) +
                 "\n" + i12 +
                 "<div style=\"background-color:#E8F5E9; padding:10px; margin-top:10px; border-radius:5px; "
                 "text-align:center;\">\n" +

@@ -1,0 +1,36 @@
+#pragma once
+
+// The local server's root account given another password behind the program's back, as someone
+// with the server's socket could: the folder's server is started on the password it has, the
+// account's hash replaced, and stopped again.
+
+#include "core/database/db_connector.h"
+#include "core/database/db_embedded.h"
+
+#include <functional>
+
+namespace localserver {
+
+// `before_stop` runs on the started server, for files a test lays beside it.
+inline void give_root_password(core::EmbeddedDBManager::Options options, const QString& current, const QString& password,
+                               const std::function<void(core::EmbeddedDBManager&)>& before_stop = {}) {
+  options.password = current;
+  options.password_given = true;
+  core::EmbeddedDBManager server(options);
+  server.start();
+  core::detail::ConnectOptions root;
+  root.unix_socket = server.socket_path();
+  root.user = QStringLiteral("root");
+  root.password = current;
+  core::detail::DirectConnection connection(root);
+  connection.cursor()->execute(
+      QStringLiteral("UPDATE mysql.global_priv SET priv = JSON_SET(priv, '$.authentication_string', %s) "
+                     "WHERE User = 'root'"),
+      {core::EmbeddedDBManager::native_password_hash(password)});
+  connection.cursor()->execute(QStringLiteral("FLUSH PRIVILEGES"));
+  connection.commit();
+  if (before_stop) before_stop(server);
+  server.stop();
+}
+
+}  // namespace localserver
