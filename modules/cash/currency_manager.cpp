@@ -9,8 +9,8 @@
 #include "core/logging.h"
 #include "core/text_case.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -75,8 +75,9 @@ QThreadPool& rates_pool() {
 }
 
 bool on_gui_thread() {
-  const auto* app = qobject_cast<const QGuiApplication*>(QCoreApplication::instance());
-  return app && QThread::currentThread() == app->thread();
+  // By name, so the readers built with Qt Core alone (the fuzz targets) take this file too.
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
 }
 
 }  // namespace
