@@ -105,10 +105,6 @@ QDateTime LocalStamps::make(qint64 wall_ms) {
   return QDateTime::fromMSecsSinceEpoch(wall_ms - offset_ms, Qt::LocalTime);
 }
 
-QDateTime LocalStamps::make(QDate date, QTime time) {
-  return make((date.toJulianDay() - kUnixEpochJulianDay) * kDayMs + time.msecsSinceStartOfDay());
-}
-
 namespace {
 
 // The server's own forms, "YYYY-MM-DD HH:MM:SS" with an optional fraction, are read by hand; a

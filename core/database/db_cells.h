@@ -32,7 +32,6 @@ bool fixed_time(const char* p, int& hour, int& minute, int& second);
 // stamps take Qt's own reading, which has no hidden state either.
 class LocalStamps {
  public:
-  QDateTime make(QDate date, QTime time);
   // `wall_ms` is the wall time in milliseconds since the epoch as if it were UTC.
   QDateTime make(qint64 wall_ms);
 

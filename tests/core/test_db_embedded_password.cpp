@@ -102,17 +102,7 @@ OnLogLine::Actions break_sign_in_until_given_up(Breakage breakage, EmbeddedDBMan
 }
 
 std::optional<unsigned int> tcp_login_error(int port, const QString& password) {
-  core::detail::ConnectOptions options;
-  options.host = QStringLiteral("127.0.0.1");
-  options.port = static_cast<unsigned int>(port);
-  options.user = QStringLiteral("root");
-  options.password = password;
-  try {
-    core::detail::DirectConnection connection(options);
-    return std::nullopt;
-  } catch (const core::DatabaseError& error) {
-    return error.server_errno();
-  }
+  return localserver::tcp_login_error(port, QStringLiteral("root"), password);
 }
 
 QByteArray read_all(const QString& path) {

@@ -37,20 +37,7 @@ EmbeddedDBManager::Options private_options(const QString& base, bool seeded) {
   return testsupport::seeded_server_options(base, seeded);
 }
 
-// A second client of this machine, as any other account could run one.
-std::optional<unsigned int> tcp_login_error(int port, const QString& user, const QString& password) {
-  core::detail::ConnectOptions options;
-  options.host = QStringLiteral("127.0.0.1");
-  options.port = static_cast<unsigned int>(port);
-  options.user = user;
-  options.password = password;
-  try {
-    core::detail::DirectConnection connection(options);
-    return std::nullopt;
-  } catch (const core::DatabaseError& error) {
-    return error.server_errno();
-  }
-}
+using localserver::tcp_login_error;
 
 mode_t mode_of(const QString& path) {
   struct stat info {};

@@ -35,6 +35,14 @@ namespace {
 
 using testsupport::on_next_modal;
 
+// The modal as the dialog a step expects; any other is closed.
+template <class Dialog>
+Dialog* expected(QWidget* modal) {
+  auto* dialog = dynamic_cast<Dialog*>(modal);
+  if (!dialog) qobject_cast<QDialog*>(modal)->reject();
+  return dialog;
+}
+
 // What the payment dialog showed when OK was pressed with part of the total unpaid.
 struct Seen {
   QString mode;
@@ -80,36 +88,24 @@ class PaymentShortfallWindow : public quicktest::QuickDialogTest {
     const QString account = cash_id;
     testsupport::ScriptedPrompts* scripted = &prompts();
     on_next_modal([seen, account, scripted, screenshot_folder](QWidget* modal) {
-      auto* choice = dynamic_cast<crm::ProductTransactionsDialog*>(modal);
-      if (!choice) {
-        qobject_cast<QDialog*>(modal)->reject();
-        return;
-      }
+      auto* choice = expected<crm::ProductTransactionsDialog>(modal);
+      if (!choice) return;
       on_next_modal([seen, account, scripted, screenshot_folder](QWidget* modal) {
-        auto* quick = dynamic_cast<cash::ExcelStyleTransactionDialog*>(modal);
-        if (!quick) {
-          qobject_cast<QDialog*>(modal)->reject();
-          return;
-        }
+        auto* quick = expected<cash::ExcelStyleTransactionDialog>(modal);
+        if (!quick) return;
         seen->mode = quick->mode;
         quick->product_combo->setCurrentText(QStringLiteral("Bilezik"));
         quick->depot_combo->setCurrentText(QStringLiteral("Merkez"));
         quick->quantity_edit->setText(QStringLiteral("1"));
         quick->price_edit->setText(QStringLiteral("5000"));
         on_next_modal([seen, account, scripted, screenshot_folder](QWidget* modal) {
-          auto* pieces = dynamic_cast<stock::AdvancedGoldEntryDialog*>(modal);
-          if (!pieces) {
-            qobject_cast<QDialog*>(modal)->reject();
-            return;
-          }
+          auto* pieces = expected<stock::AdvancedGoldEntryDialog>(modal);
+          if (!pieces) return;
           pieces->table->item(0, stock::AdvancedGoldEntryDialog::BARCODE)->setText(QStringLiteral("AB-1"));
           pieces->table->item(0, stock::AdvancedGoldEntryDialog::GROSS)->setText(QStringLiteral("5.5"));
           on_next_modal([seen, account, scripted, screenshot_folder](QWidget* modal) {
-            auto* pay = dynamic_cast<counter::PaymentDialog*>(modal);
-            if (!pay) {
-              qobject_cast<QDialog*>(modal)->reject();
-              return;
-            }
+            auto* pay = expected<counter::PaymentDialog>(modal);
+            if (!pay) return;
             seen->total = pay->total_amount;
             seen->credit_shown = pay->credit_checkbox->isVisible();
             pay->account_combo->setCurrentIndex(

@@ -249,6 +249,12 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
 
   // The switch is stored when it changes, so it is set before the queue is marked.
   void set_switch(bool on) { testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox->setChecked(on); }
+  // Stock the shop holds in a depot, put in through one of the window's stock managers.
+  void stock_in(stock::StockManager* AppContext::*manager, const char* name, double quantity, double cost,
+                const char* depot = "Vitrin") {
+    (testsupport::part<AppContext>(*win).*manager)->add_or_update_stock(QString::fromUtf8(name), quantity, cost,
+                                                                       QString::fromUtf8(depot));
+  }
 
   void delete_selected(bool yes = true) {
     prompts().answer(yes ? 0 : 1);
@@ -415,8 +421,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
 // ---------------------------------------------------------------- deleting
 
 TEST_F(StatementEntryActions, NothingSelectedOrAnsweredNoChangesNothing) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
-                                                                         QStringLiteral("Vitrin"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(kAyse));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
@@ -505,8 +510,7 @@ TEST_F(StatementEntryActions, TheQuestionCarriesExactlyOneNote) {
 }
 
 TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
-                                                                         QStringLiteral("Vitrin"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(false);
   const QStringList stock_before = stock_rows();
@@ -523,12 +527,9 @@ TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
 }
 
 TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDebtGoes) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000,
-                                                                         QStringLiteral("Vitrin"));
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1600,
-                                                                         QStringLiteral("Vitrin"));
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900,
-                                                                         QStringLiteral("Atölye"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 2, 1000);
+  stock_in(&AppContext::stock_manager, "Bilezik", 2, 1600);
+  stock_in(&AppContext::stock_manager, "Bilezik", 4, 900, "Atölye");
   // Rows made in the same second would be taken in id order.
   db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00' WHERE "
                                         "purchase_price_base = 1000"));
@@ -593,8 +594,7 @@ TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackOnePerWholeUnit) 
   EXPECT_EQ(p1->value(QStringLiteral("sell_to")).toString(), QString::fromUtf8(kAyse));
 
   // A line without pieces rolls back none, whatever others sold.
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
-                                                                         QStringLiteral("Vitrin"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
   const QString plain = post("ProductOut", stock("Bilezik", 2, 2000, "Vitrin"));
   select(plain);
   delete_selected();
@@ -619,10 +619,8 @@ TEST_F(StatementEntryActions, ACounterSaleComesBackAsThePiecesAndCoinsItSold) {
   };
   buy_piece("D-1");
   buy_piece("D-2", "Yüzük", 4.0, 2000);
-  testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 5, 4000,
-                                                                                QStringLiteral("Vitrin"));
-  testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Ata Lira"), 3, 28000,
-                                                                                QStringLiteral("Vitrin"));
+  stock_in(&AppContext::ziynet_stock_manager, "Çeyrek", 5, 4000);
+  stock_in(&AppContext::ziynet_stock_manager, "Ata Lira", 3, 28000);
   set_switch(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -752,10 +750,8 @@ TEST_F(StatementEntryActions, ACounterPurchaseTakesOutEveryKindItTookInAndItsMon
        {counter_piece("A-1", "Bilezik", 10.0, 3000, 3000), counter_piece("A-2", "Yüzük", 4.0, 3100, 3100)}},
   };
   // Stock of the same kinds the shop had before, which stays.
-  testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 5, 4000,
-                                                                                QStringLiteral("Vitrin"));
-  testsupport::part<AppContext>(*win).scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 2, 2500,
-                                                                               QStringLiteral("Vitrin"));
+  stock_in(&AppContext::ziynet_stock_manager, "Çeyrek", 5, 4000);
+  stock_in(&AppContext::scrap_stock_manager, "22 Ayar Hurda", 2, 2500);
   set_switch(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -876,8 +872,7 @@ TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
 }
 
 TEST_F(StatementEntryActions, BoughtCoinsLeaveTheirDepotAgain) {
-  testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 2, 4000,
-                                                                                QStringLiteral("Vitrin"));
+  stock_in(&AppContext::ziynet_stock_manager, "Çeyrek", 2, 4000);
   const QString id = post("ZiynetIn", stock("Çeyrek", 3, 4200, "Atölye"));
   ASSERT_EQ(stock_rows("Ziynet"), (QStringList{"Çeyrek|Atölye|3|4200|", "Çeyrek|Vitrin|2|4000|"}));
   set_switch(true);
@@ -1004,10 +999,8 @@ TEST_F(StatementEntryActions, AFailureAtTheLastWriteOfADeleteLeavesEverythingAsI
 // ---------------------------------------------------------------- editing
 
 TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneOut) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
-                                                                         QStringLiteral("Vitrin"));
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 4, 900,
-                                                                         QStringLiteral("Atölye"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
+  stock_in(&AppContext::stock_manager, "Bilezik", 4, 900, "Atölye");
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(true);
   const qint64 mark = queue_mark();
@@ -1029,8 +1022,7 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
 }
 
 TEST_F(StatementEntryActions, ASaleWhoseDepotIsGoneComesBackWhereTheProductIs) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 1000,
-                                                                         QStringLiteral("Vitrin"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 1, 1000);
   const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
                                 .event_date = QStringLiteral("2024-03-01T10:00:00"),
                                 .event_type = QStringLiteral("Altın Satış"),
@@ -1065,10 +1057,8 @@ TEST_F(StatementEntryActions, OlderProductLinesUndoFromTheDepotInTheirDescriptio
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     db().execute_non_query(QStringLiteral("DELETE FROM stock_items"));
-    testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000,
-                                                                           QStringLiteral("Vitrin"));
-    testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000,
-                                                                           QStringLiteral("Merkez"));
+    stock_in(&AppContext::stock_manager, "Bilezik", 6, 1000);
+    stock_in(&AppContext::stock_manager, "Bilezik", 6, 1000, "Merkez");
     const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
                                   .event_date = QStringLiteral("2024-03-01T10:00:00"),
                                   .event_type = QString::fromUtf8(c.type),
@@ -1138,8 +1128,7 @@ TEST_F(StatementEntryActions, MoneyLineEditSwapsItsMoneyRow) {
 }
 
 TEST_F(StatementEntryActions, EditedLinesAndRecordsWithoutAProductReverseNothing) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 6, 1000,
-                                                                         QStringLiteral("Vitrin"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 6, 1000);
   set_switch(true);
   struct Case {
     const char* name;
@@ -1189,8 +1178,7 @@ TEST_F(StatementEntryActions, CancellingTheEditorChangesNothing) {
 }
 
 TEST_F(StatementEntryActions, AFailingEditIsRolledBackWhole) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 5, 1000,
-                                                                         QStringLiteral("Vitrin"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(true);
 
@@ -1348,8 +1336,7 @@ TEST_F(StatementExport, PdfHoldsTheStatementAsShownAndTheSummary) {
 TEST_F(StatementExport, GoodsSoldOnAccountAreOwedOnTheStatementAndInItsPdf) {
   // A line with counter-values counts by them alone, its own columns aside: 2 USD, not 4.
   EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "2 USD\n100 TRY");
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 1000,
-                                                                         QStringLiteral("Vitrin"));
+  stock_in(&AppContext::stock_manager, "Bilezik", 2, 1000);
   ASSERT_FALSE(post("ProductOut", stock("Bilezik", 2, 2800, "Vitrin"), kZeynep).isEmpty());
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(kZeynep));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
