@@ -4,7 +4,9 @@
 // to it, against the run's own statements (taken from the server's query log) replayed raw
 // through Connector/C. Sizes come from the environment: RIDODA_BENCH_HISTORY ledger lines and
 // RIDODA_BENCH_MOVEMENTS money movements over ten years (full size 1,000,000 each),
-// RIDODA_BENCH_CUSTOMERS persons, and a sale for every twentieth ledger line.
+// RIDODA_BENCH_CUSTOMERS persons, and a sale for every twentieth ledger line. With
+// RIDODA_BENCH_EARLIER set (0 allowed) the year keeps its tenth of the ledger lines and that many
+// more lie in the nine years before it, so the same year is measured over longer histories.
 
 #include "bench_database.h"
 #include "bench_size.h"
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,6 +44,18 @@ const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", bench_size(1000000, 2
 const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(1000000, 20000));
 const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000, 500));
 const int kSales = std::max(1, kHistory / 20);
+
+// Lines before the year, when RIDODA_BENCH_EARLIER says how many.
+std::optional<int> earlier_from_env() {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue("RIDODA_BENCH_EARLIER", &ok);
+  return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+}
+const std::optional<int> kEarlier = earlier_from_env();
+const int kYearLines = std::max(1, kHistory / 10);
+const int kLedgerLines = kEarlier ? kYearLines + *kEarlier : kHistory;
+// Days from 2016-01-01 to the first of the year.
+constexpr int kDaysBeforeYear = 3288;
 constexpr int kProfitLoss = 1;
 constexpr int kGeneral = 3;
 const QDate kFirst(2025, 1, 1);
@@ -53,6 +68,13 @@ QString id_of(char kind, int n) {
 
 // The day `i` falls on over ten years from 2016 to the end of 2025.
 int day_of(int i, int count) { return static_cast<int>(static_cast<qint64>(i) * 3652 / std::max(1, count)); }
+
+// The day of ledger line `i`: over ten years, or with a set history the year's lines first.
+int line_day(int i) {
+  if (!kEarlier) return day_of(i, kHistory);
+  if (i < kYearLines) return kDaysBeforeYear + static_cast<int>(static_cast<qint64>(i) * 365 / kYearLines);
+  return static_cast<int>(static_cast<qint64>(i - kYearLines) * kDaysBeforeYear / std::max(1, *kEarlier));
+}
 
 // Resident size (VmRSS) in MB.
 double resident_mb() {
@@ -100,15 +122,15 @@ void seed() {
       "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description, "
       "debt_original, credit_original, currency, related_id) VALUES ",
       "(%s, %s, %s, TIMESTAMP('2016-01-01 09:00:00') + INTERVAL %s DAY + INTERVAL %s MINUTE, %s, %s, %s, %s, %s, %s)",
-      kHistory, [&](int i) {
-        const bool sale = i % 20 == 0;
+      kLedgerLines, [&](int i) {
+        const bool sale = i % 20 == 0 && i / 20 < kSales;
         const QString description = i % 4 ? QStringLiteral("Elden tahsilat")
                                           : QStringLiteral(R"({"mode": "CashIn", "exchange_items": )"
                                                            R"([{"type": "TRY", "amount": 150, "method": "cash"}]})");
         return core::Params{id_of('h', i),
                             pid,
                             QStringLiteral("Müşteri %1").arg(i % kCustomers),
-                            day_of(i, kHistory),
+                            line_day(i),
                             i % 600,
                             sale ? QStringLiteral("Product Satis (POS)") : QStringLiteral("Tahsilat"),
                             description,
@@ -164,7 +186,7 @@ int main(int argc, char** argv) {
   seed();
   ZivazezEdovaRaz& w = *shop->window;
   std::printf("ten-year shop: %d ledger lines, %d money movements, %d sales, %d persons; the year %s to %s\n",
-              kHistory, kMovements, kSales, kCustomers, qPrintable(kFirst.toString(Qt::ISODate)),
+              kLedgerLines, kMovements, kSales, kCustomers, qPrintable(kFirst.toString(Qt::ISODate)),
               qPrintable(kLast.toString(Qt::ISODate)));
   // What the process holds before any report: the seeding's own buffers that the allocator kept,
   // then the opened window.

@@ -12,7 +12,7 @@ namespace {
 // index named and the profile scope begun. The range starts at the last page's date, not the
 // period's start, since the entries end with the id.
 core::CellPage read_period_cells(core::BaseDBAdapter& db, QString sql, core::Params params, bool live_only,
-                                 const QDateTime& start, const QDateTime& end,
+                                 const QVariant& start, const QVariant& end,
                                  const std::optional<CustomerHistoryManager::PageKey>& after, int limit) {
   if (live_only) sql += QStringLiteral(" AND is_deleted = 0");
   sql += QStringLiteral(" AND (`event_date` BETWEEN %s AND %s");
@@ -115,13 +115,8 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
   return page;
 }
 
-CustomerHistoryManager::BalancePage CustomerHistoryManager::get_period_balance_page(
-    const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after, int limit) {
-  return balance_page_from_cells(get_period_balance_cells(start, end, after, limit));
-}
-
 CustomerHistoryManager::BalanceCells CustomerHistoryManager::get_period_balance_cells(
-    const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after, int limit) {
+    const QVariant& start, const QVariant& end, const std::optional<PageKey>& after, int limit) {
   // A description without a brace can hold no object, so it reads as any plain text would.
   // Ordered by date and limited, the server would rather walk the profile's whole date index from
   // its first entry than take the range: the index is named.
@@ -146,6 +141,21 @@ CustomerHistoryManager::BalanceCells CustomerHistoryManager::get_period_balance_
                         QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))};
   }
   return page;
+}
+
+std::optional<QDate> CustomerHistoryManager::first_event_day(const QDateTime& start, const QDateTime& end) {
+  QString sql = QStringLiteral("SELECT CAST(MIN(event_date) AS DATE) AS day FROM ") + _quoted_table() +
+                QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
+  core::Params params;
+  if (!_profile_scope(sql, params)) return std::nullopt;
+  if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");
+  sql += QStringLiteral(" AND `event_date` BETWEEN %s AND %s");
+  params << start << end;
+  const core::Rows rows = db.fetch_all(sql, params);
+  if (rows.isEmpty()) return std::nullopt;
+  const QVariant value = rows.front().value(QStringLiteral("day"));
+  const QDate day = value.typeId() == QMetaType::QDate ? value.toDate() : QDate::fromString(value.toString(), Qt::ISODate);
+  return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
 }
 
 CustomerHistoryManager::BalancePage CustomerHistoryManager::balance_page_from_cells(const BalanceCells& page) const {

@@ -74,19 +74,22 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
     std::vector<BalanceLine> lines;
     std::optional<PageKey> next;  // none after the last page
   };
-  // The lines get_period_page(start, end, after, limit) would give, with only those columns: no
-  // record is built, so a reader of years of history pays for what it uses.
-  BalancePage get_period_balance_page(const QDateTime& start, const QDateTime& end,
-                                      const std::optional<PageKey>& after, int limit);
-  // The same page in its two halves: the server's read as the connector's cells, then their
-  // conversion, which a reader can run on another thread while the next page is read.
+  // The lines get_period_page(start, end, after, limit) would give, with only those columns (no
+  // record is built, so a reader of years of history pays for what it uses), in two halves: the
+  // server's read as the connector's cells, then their conversion, which a reader can run on
+  // another thread while the next page is read.
   struct BalanceCells {
     core::CellPage cells;
     std::optional<PageKey> next;  // none after the last page
   };
-  BalanceCells get_period_balance_cells(const QDateTime& start, const QDateTime& end,
+  // The bounds are QDateTimes or the server's text of a stamp ("yyyy-MM-dd HH:mm:ss"), which
+  // compares as the wall time it says in any zone.
+  BalanceCells get_period_balance_cells(const QVariant& start, const QVariant& end,
                                         const std::optional<PageKey>& after, int limit);
   BalancePage balance_page_from_cells(const BalanceCells& page) const;
+  // The day of the oldest line dated from `start` to `end` (both inclusive), as the server's
+  // text gives it; none without such a line.
+  std::optional<QDate> first_event_day(const QDateTime& start, const QDateTime& end);
   // The rows get_all would give whose id equals one of `ids` as the server compares ids (blind to
   // case and trailing blanks): a superset that callers narrow with the exact id. Only the id, the
   // type and the related id are read; every other field keeps a blank record's value.

@@ -4,6 +4,7 @@
 #include "core/records/base_manager.h"
 #include "core/stored_json.h"
 #include "modules/crm/customer_history_manager.h"
+#include "modules/reports/general_report_earlier.h"
 
 #include <QHash>
 
@@ -57,19 +58,6 @@ Structure structure_of(const QString& description) {
 
 void add(BalanceMap& balances, const QString& key, double amount) { balances[key] += amount; }
 
-// The local date and time of a line to the minute, counted in minutes, as its record's date text
-// ("dd.MM.yyyy HH:mm") reads back; none where that text reads as no moment.
-std::optional<qint64> minute_of(const QVariant& event_date) {
-  std::optional<QDateTime> moment;
-  if (event_date.typeId() == QMetaType::QDateTime)
-    moment = event_date.toDateTime();
-  else
-    moment = parse_general_datetime(core::db::BaseManagerBase::format_date(QStringLiteral("event_date"), event_date));
-  if (!moment || !moment->isValid()) return std::nullopt;
-  const QTime time = moment->time();
-  return moment->date().toJulianDay() * 1440 + time.hour() * 60 + time.minute();
-}
-
 // The day a page ended on, for the progress.
 QDate day_of_key(const QVariant& key) {
   if (key.typeId() == QMetaType::QDateTime) return key.toDateTime().date();
@@ -98,12 +86,19 @@ void apply_event_to_balance_state(const core::db::CustomerHistoryEvent& event, B
 }
 
 void apply_line_to_balance_state(const QString& description, double debt_original, double credit_original,
-                                 const std::optional<QString>& currency_value, BalanceMap& balances) {
+                                 const std::optional<QString>& currency, BalanceMap& balances) {
+  for_each_balance_addition(description, debt_original, credit_original, currency,
+                            [&](const QString& key, double amount) { add(balances, key, amount); });
+}
+
+void for_each_balance_addition(const QString& description, double debt_original, double credit_original,
+                               const std::optional<QString>& currency_value,
+                               const std::function<void(const QString& key, double amount)>& add) {
   const Structure s = structure_of(description);
   const double net = debt_original - credit_original;
   if (!s.structured) {
     const QString currency = currency_value.value_or(QString()).trimmed();
-    if (!currency.isEmpty() && currency != QLatin1String("Karma")) add(balances, currency, net);
+    if (!currency.isEmpty() && currency != QLatin1String("Karma")) add(currency, net);
     return;
   }
   if (s.mode.contains(QLatin1String("Exchange"))) {
@@ -117,13 +112,13 @@ void apply_line_to_balance_state(const QString& description, double debt_origina
       if (key.isEmpty() || amount <= 0) continue;
       // Payable: the first leg is owed to the customer, the others by the customer.
       const bool first = position == 0;
-      add(balances, key, first == payable ? -amount : amount);
+      add(key, first == payable ? -amount : amount);
     }
     return;
   }
   const QString currency = currency_value.value_or(QString());
   if (s.mode.contains(QLatin1String("(POS)")) && !currency.isEmpty() && currency != QLatin1String("Karma")) {
-    add(balances, currency, net);
+    add(currency, net);
     return;
   }
   double direction = -1.0;
@@ -137,7 +132,7 @@ void apply_line_to_balance_state(const QString& description, double debt_origina
     const QString key = build_account_balance_key(item);
     const double amount = item_number(item, "amount");
     if (key.isEmpty() || amount <= 0) continue;
-    add(balances, key, amount * direction);
+    add(key, amount * direction);
   }
 }
 
@@ -210,36 +205,11 @@ AccountsPanelBuilder::AccountsPanelBuilder(const QDateTime& start_dt, const QDat
                                            std::optional<QString> person)
     : start_(start_dt), end_limit_(end_dt.date(), QTime(23, 59, 59)), person_(std::move(person)) {}
 
-void AccountsPanelBuilder::add_before_period(std::vector<crm::CustomerHistoryManager::BalanceLine> lines) {
-  for (crm::CustomerHistoryManager::BalanceLine& line : lines) {
-    if (person_ && line.person_full_name.trimmed() != *person_) continue;
-    const std::optional<qint64> minute = minute_of(line.event_date);
-    if (!minute) continue;
-    pending_earlier_.push_back({*minute, std::move(line)});
-  }
-  if (pending_earlier_.empty()) return;
-  std::sort(pending_earlier_.begin(), pending_earlier_.end(), [](const Earlier& a, const Earlier& b) {
-    if (a.minute != b.minute) return a.minute < b.minute;
-    return a.line.id < b.line.id;
-  });
-  const qint64 newest = pending_earlier_.back().minute;
-  const auto open = std::find_if(pending_earlier_.begin(), pending_earlier_.end(),
-                                 [&](const Earlier& e) { return e.minute == newest; });
-  apply_earlier(pending_earlier_.begin(), open);
-  pending_earlier_.erase(pending_earlier_.begin(), open);
-}
-
-void AccountsPanelBuilder::apply_earlier(std::vector<Earlier>::iterator first, std::vector<Earlier>::iterator last) {
-  for (auto it = first; it != last; ++it) {
-    const crm::CustomerHistoryManager::BalanceLine& line = it->line;
-    apply_line_to_balance_state(line.description, line.debt_original, line.credit_original, line.currency,
-                                running_by_person_[line.person_full_name.trimmed()]);
-  }
+void AccountsPanelBuilder::set_earlier_balances(QHash<QString, BalanceMap> balances) {
+  running_by_person_ = std::move(balances);
 }
 
 void AccountsPanelBuilder::add(std::vector<core::db::CustomerHistoryEvent> lines) {
-  apply_earlier(pending_earlier_.begin(), pending_earlier_.end());
-  pending_earlier_.clear();
   for (core::db::CustomerHistoryEvent& event : lines) {
     if (person_ && event.person_full_name.trimmed() != *person_) continue;
     const std::optional<QDateTime> moment = parse_general_datetime(event.event_date);
@@ -268,8 +238,6 @@ void AccountsPanelBuilder::apply(std::vector<Dated>::iterator first, std::vector
 }
 
 AccountsPanelState AccountsPanelBuilder::finish() {
-  apply_earlier(pending_earlier_.begin(), pending_earlier_.end());
-  pending_earlier_.clear();
   apply(pending_.begin(), pending_.end());
   pending_.clear();
   // Newest first; lines of one moment keep the order they were applied in.
@@ -297,40 +265,33 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
   const QDateTime end_limit(end_dt.date(), QTime(23, 59, 59));
   const QDateTime split(start_dt.date(), QTime(start_dt.time().hour(), start_dt.time().minute()));
   const QDateTime earlier_end = std::min(split.addSecs(-1), end_limit);
-  // Lines before the period are read as a few narrow cells; the period's own lines are whole
-  // records, read in smaller pages while the activity read holds pages of its own.
-  constexpr int kPage = 5000;
+  // The period's own lines are whole records, read in smaller pages while the activity read holds
+  // pages of its own; the next is read while one is folded.
   constexpr int kPeriodPage = 2000;
+  using Page = crm::CustomerHistoryManager::LedgerPage;
+  const auto read_period = [ledger, split, end_limit](std::optional<crm::CustomerHistoryManager::PageKey> after) {
+    return split <= end_limit ? ledger->get_period_page(split, end_limit, after, kPeriodPage) : Page{};
+  };
+  const std::optional<QDate> first_day = ledger->first_event_day(ledger_start, earlier_end);
+  // The period's first page is read while the earlier lines are.
+  std::future<Page> ahead = std::async(std::launch::async, read_period, std::nullopt);
+  const QDate progress_from = first_day.value_or(start_dt.date());
+  const qint64 progress_total = std::max<qint64>(1, progress_from.daysTo(end_limit.date()));
   AccountsPanelBuilder builder(start_dt, end_dt, person);
-  std::optional<QDate> first_day;
-  // Days of the ledger read of the days up to the period's end.
-  const auto report = [&](const crm::CustomerHistoryManager::PageKey& next) {
-    const QDate day = day_of_key(next.first);
-    if (!progress || !day.isValid()) return;
-    if (!first_day) first_day = day;
-    progress(first_day->daysTo(day), std::max<qint64>(1, first_day->daysTo(end_limit.date())));
-  };
-  // The next page is read on a thread of its own while this one is converted and folded: that
-  // thread only waits on the server, which is the longer part.
-  const auto read_earlier = [&](std::optional<crm::CustomerHistoryManager::PageKey> from) {
-    return ledger->get_period_balance_cells(ledger_start, earlier_end, from, kPage);
-  };
-  std::future<crm::CustomerHistoryManager::BalanceCells> ahead =
-      std::async(std::launch::async, read_earlier, std::nullopt);
-  for (;;) {
-    const crm::CustomerHistoryManager::BalanceCells cells = ahead.get();
-    if (cells.next) ahead = std::async(std::launch::async, read_earlier, cells.next);
-    builder.add_before_period(ledger->balance_page_from_cells(cells).lines);
-    if (!cells.next) break;
-    report(*cells.next);
+  if (first_day) {
+    const PanelProgress earlier_progress = [&](qint64 done, qint64) {
+      if (progress) progress(done, progress_total);
+    };
+    builder.set_earlier_balances(read_earlier_balances(*ledger, ledger_start, *first_day, earlier_end, earlier_progress));
   }
-  std::optional<crm::CustomerHistoryManager::PageKey> after;
-  while (split <= end_limit) {
-    crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(split, end_limit, after, kPeriodPage);
+  for (;;) {
+    Page page = ahead.get();
+    const std::optional<crm::CustomerHistoryManager::PageKey> next = page.next;
+    if (next) ahead = std::async(std::launch::async, read_period, next);
     builder.add(std::move(page.lines));
-    if (!page.next) break;
-    after = std::move(page.next);
-    report(*after);
+    if (!next) break;
+    const QDate day = day_of_key(next->first);
+    if (progress && day.isValid()) progress(progress_from.daysTo(day), progress_total);
   }
   return builder.finish();
 }

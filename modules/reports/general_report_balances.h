@@ -40,6 +40,10 @@ void apply_event_to_balance_state(const core::db::CustomerHistoryEvent& event, B
 // The same from the columns a balance reads.
 void apply_line_to_balance_state(const QString& description, double debt_original, double credit_original,
                                  const std::optional<QString>& currency, BalanceMap& balances);
+// The additions that make, in the order they are made (a key may come more than once).
+void for_each_balance_addition(const QString& description, double debt_original, double credit_original,
+                               const std::optional<QString>& currency,
+                               const std::function<void(const QString& key, double amount)>& add);
 
 // "2.000 Altın (10 gr 22) | 1,500 TRY | -20.50 USD": entries beyond ±0.001, in key order; "0"
 // when none is left.
@@ -132,19 +136,12 @@ class AccountsPanelBuilder {
   // The next lines, in any order within one call; no line of a later call may be older than a
   // line of an earlier one (a moment may go on into the next call).
   void add(std::vector<core::db::CustomerHistoryEvent> lines);
-  // Lines older than the period's first minute, which only move balances; all of them come before
-  // the first add().
-  void add_before_period(std::vector<crm::CustomerHistoryManager::BalanceLine> lines);
+  // Each person's balances (by trimmed name) before the period, which its lines go on from; set
+  // before the first add().
+  void set_earlier_balances(QHash<QString, BalanceMap> balances);
   AccountsPanelState finish();
 
  private:
-  struct Earlier {
-    // Local date and time to the minute, as the record's date text holds it.
-    qint64 minute;
-    crm::CustomerHistoryManager::BalanceLine line;
-  };
-  void apply_earlier(std::vector<Earlier>::iterator first, std::vector<Earlier>::iterator last);
-
   struct Dated {
     QDateTime moment;
     core::db::CustomerHistoryEvent event;
@@ -156,7 +153,6 @@ class AccountsPanelBuilder {
   std::optional<QString> person_;
   // Lines of the newest moment seen, which the next call may still add to.
   std::vector<Dated> pending_;
-  std::vector<Earlier> pending_earlier_;
   QHash<QString, BalanceMap> running_by_person_;
   AccountsPanelState state_;
 };

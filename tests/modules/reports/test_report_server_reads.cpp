@@ -331,6 +331,63 @@ TEST_F(ReportReadsDb, AccountsPanelFoldsEarlierLinesAsTheWholeLedgerDid) {
   EXPECT_TRUE(april.creditor_totals.count(QStringLiteral("Çeyrek (22)")) || april.debtor_totals.count(QStringLiteral("Çeyrek (22)")));
 }
 
+// A shop of six years (lines of every kind: plain lines in three currencies, collections, gold
+// exchanges both ways, sales at the counter, gold paid out) keeps the figures it showed when every
+// earlier line was folded one by one: the same bits as the whole ledger, and these totals.
+TEST_F(ReportReadsDb, AccountsPanelOfASeededShopKeepsItsFigures) {
+  const ScopedZone zone("Europe/Istanbul");
+  db().execute_non_query(
+      QStringLiteral(
+          "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description, "
+          "debt_original, credit_original, currency) "
+          "SELECT CONCAT(LPAD(HEX(CRC32(seq)), 8, '0'), '-', LPAD(seq, 27, '0')), %s, CONCAT('Müşteri ', seq MOD 40), "
+          "'2019-01-01 08:00:00' + INTERVAL (seq * 79) MINUTE + INTERVAL (seq * 7 MOD 600) MINUTE, 'Hareket', "
+          "CASE seq MOD 8 "
+          "WHEN 0 THEN 'Elden' WHEN 1 THEN 'Elden' "
+          "WHEN 2 THEN CONCAT('{\"mode\": \"CashIn\", \"exchange_items\": [{\"type\": \"TRY\", \"amount\": ', "
+          "seq MOD 13 + 0.25, '}]}') "
+          "WHEN 3 THEN CONCAT('{\"mode\": \"ExchangePayable\", \"exchange_items\": [{\"type\": \"Has\", \"gram\": 2.5, "
+          "\"karat\": \"22\", \"amount\": ', (seq MOD 5) / 8, '}, {\"type\": \"TRY\", \"amount\": ', (seq MOD 11) * 10.1, "
+          "'}]}') "
+          "WHEN 4 THEN '{\"mode\": \"Product Sale (POS)\"}' "
+          "WHEN 5 THEN '{\"mode\": \"PaidOut\", \"exchange_items\": [{\"type\": \"Çeyrek\", \"karat\": \"22\", "
+          "\"amount\": 1}]}' "
+          "WHEN 6 THEN CONCAT('{\"mode\": \"ExchangeReceivable\", \"exchange_items\": [{\"type\": \"USD\", \"amount\": ', "
+          "seq MOD 3 + 0.1, '}, {\"type\": \"Bilezik\", \"gram\": 10.333, \"amount\": 0.125}]}') "
+          "ELSE 'Elden' END, "
+          "IF(seq MOD 3 = 0, 0, (seq MOD 97) / 4), IF(seq MOD 3 = 0, (seq MOD 89) / 3, 0), "
+          "CASE seq MOD 8 WHEN 1 THEN 'USD' WHEN 7 THEN 'EUR' WHEN 6 THEN 'Karma' ELSE 'TRY' END "
+          "FROM seq_1_to_40000"),
+      {pid});
+  struct Period {
+    QDate first;
+    QDate last;
+    const char* debtors;
+    const char* creditors;
+  };
+  const Period periods[] = {
+      {QDate(2025, 1, 1), QDate(2025, 12, 31),
+       "15,543.25 EUR | 283,528.13 TRY | 21,074.83 USD | 5,000.000 Çeyrek (22)",
+       "625.000 Bilezik (10.33 gr) | 1,250.000 Has (2.50 gr 22) | 31,247 TRY"},
+      {QDate(2022, 6, 1), QDate(2022, 6, 30),
+       "9,041.33 EUR | 164,938.97 TRY | 12,238.30 USD | 2,908.000 Çeyrek (22)",
+       "363.500 Bilezik (10.33 gr) | 727.500 Has (2.50 gr 22) | 18,176.25 TRY"},
+  };
+  for (const Period& period : periods) {
+    SCOPED_TRACE(period.first.toString(Qt::ISODate).toStdString());
+    const QDateTime start(period.first, QTime(0, 0));
+    const QDateTime end(period.last, QTime(0, 0));
+    const AccountsPanelState whole = reports::general::build_accounts_panel(
+        ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(period.last, QTime(23, 59, 59))),
+        start, end, std::nullopt);
+    const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
+    ASSERT_FALSE(read.rows.empty());
+    EXPECT_EQ(exact_panel(read), exact_panel(whole));
+    EXPECT_EQ(reports::general::format_balance_summary(read.debtor_totals), QString::fromUtf8(period.debtors));
+    EXPECT_EQ(reports::general::format_balance_summary(read.creditor_totals), QString::fromUtf8(period.creditors));
+  }
+}
+
 // The activity's ledger lines read a page at a time give the rows the one read of the period gave.
 TEST_F(ReportReadsDb, GeneralRowsFromLedgerPagesMatchThePeriodRead) {
   db().execute_non_query(

@@ -1,0 +1,188 @@
+#include "modules/reports/general_report_earlier.h"
+
+#include "core/records/base_manager.h"
+#include "modules/reports/general_report_values.h"
+
+#include <QTime>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <vector>
+
+namespace reports::general {
+namespace {
+
+using BalanceLine = crm::CustomerHistoryManager::BalanceLine;
+using PageKey = crm::CustomerHistoryManager::PageKey;
+
+// Stretches read at once: each holds a pooled connection while it reads, beside the activity's.
+constexpr int kStretches = 4;
+constexpr int kPage = 5000;
+
+// The local date and time of a line to the minute, counted in minutes, as its record's date text
+// ("dd.MM.yyyy HH:mm") reads back; none where that text reads as no moment.
+std::optional<qint64> minute_of(const QVariant& event_date) {
+  std::optional<QDateTime> moment;
+  if (event_date.typeId() == QMetaType::QDateTime)
+    moment = event_date.toDateTime();
+  else
+    moment = parse_general_datetime(core::db::BaseManagerBase::format_date(QStringLiteral("event_date"), event_date));
+  if (!moment || !moment->isValid()) return std::nullopt;
+  const QTime time = moment->time();
+  return moment->date().toJulianDay() * 1440 + time.hour() * 60 + time.minute();
+}
+
+QDate day_of_key(const QVariant& key) {
+  if (key.typeId() == QMetaType::QDateTime) return key.toDateTime().date();
+  return QDate::fromString(key.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+// What a stretch's lines add to balances, in the order they add it, over tables of the names and
+// keys they name: a few bytes a line until the stretches are folded one after another.
+class StretchAdditions {
+ public:
+  void add_line(const BalanceLine& line) {
+    const std::uint32_t person = index_of(line.person_full_name.trimmed(), persons_, person_index_);
+    for_each_balance_addition(line.description, line.debt_original, line.credit_original, line.currency,
+                              [&](const QString& key, double amount) {
+                                additions_.push_back({person, index_of(key, keys_, key_index_), amount});
+                              });
+  }
+
+  // Every person this stretch names, so the running balances can be made before any is moved.
+  const QStringList& persons() const { return persons_; }
+
+  void fold_into(QHash<QString, BalanceMap>& running) const {
+    std::vector<BalanceMap*> maps;
+    maps.reserve(static_cast<std::size_t>(persons_.size()));
+    for (const QString& person : persons_) maps.push_back(&running[person]);
+    for (const Addition& a : additions_) (*maps[a.person])[keys_[a.key]] += a.amount;
+  }
+
+ private:
+  static std::uint32_t index_of(const QString& text, QStringList& list, QHash<QString, std::uint32_t>& index) {
+    auto found = index.constFind(text);
+    if (found == index.constEnd()) {
+      found = index.insert(text, static_cast<std::uint32_t>(list.size()));
+      list << text;
+    }
+    return found.value();
+  }
+
+  struct Addition {
+    std::uint32_t person;
+    std::uint32_t key;
+    double amount;
+  };
+  std::vector<Addition> additions_;
+  QStringList persons_;
+  QHash<QString, std::uint32_t> person_index_;
+  QStringList keys_;
+  QHash<QString, std::uint32_t> key_index_;
+};
+
+// Reads one stretch a page at a time. A page's lines go in by minute and id; those of its newest
+// minute wait for the next page, which may hold more of that minute.
+StretchAdditions read_stretch(crm::CustomerHistoryManager& ledger, const QVariant& from, const QVariant& to,
+                              const QDate& first_day, std::atomic<qint64>& days_read, const std::atomic<bool>& stop) {
+  struct Dated {
+    qint64 minute;
+    BalanceLine line;
+  };
+  StretchAdditions additions;
+  std::vector<Dated> pending;
+  const auto take = [&](std::vector<Dated>::iterator first, std::vector<Dated>::iterator last) {
+    for (auto it = first; it != last; ++it) additions.add_line(it->line);
+  };
+  std::optional<PageKey> after;
+  qint64 reported = 0;
+  while (!stop.load(std::memory_order_relaxed)) {
+    const crm::CustomerHistoryManager::BalanceCells cells = ledger.get_period_balance_cells(from, to, after, kPage);
+    for (BalanceLine& line : ledger.balance_page_from_cells(cells).lines) {
+      const std::optional<qint64> minute = minute_of(line.event_date);
+      if (minute) pending.push_back({*minute, std::move(line)});
+    }
+    if (!cells.next) break;
+    after = cells.next;
+    if (!pending.empty()) {
+      std::sort(pending.begin(), pending.end(), [](const Dated& a, const Dated& b) {
+        if (a.minute != b.minute) return a.minute < b.minute;
+        return a.line.id < b.line.id;
+      });
+      const qint64 newest = pending.back().minute;
+      const auto open = std::find_if(pending.begin(), pending.end(), [&](const Dated& d) { return d.minute == newest; });
+      take(pending.begin(), open);
+      pending.erase(pending.begin(), open);
+    }
+    const QDate day = day_of_key(after->first);
+    if (day.isValid()) {
+      const qint64 done = std::max<qint64>(0, first_day.daysTo(day));
+      days_read.fetch_add(done - reported, std::memory_order_relaxed);
+      reported = done;
+    }
+  }
+  std::sort(pending.begin(), pending.end(), [](const Dated& a, const Dated& b) {
+    if (a.minute != b.minute) return a.minute < b.minute;
+    return a.line.id < b.line.id;
+  });
+  take(pending.begin(), pending.end());
+  return additions;
+}
+
+QString day_start_text(const QDate& day) { return day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"); }
+QString day_end_text(const QDate& day) { return day.toString(Qt::ISODate) + QStringLiteral(" 23:59:59"); }
+
+}  // namespace
+
+QHash<QString, BalanceMap> read_earlier_balances(crm::CustomerHistoryManager& ledger, const QDateTime& from,
+                                                 const QDate& first_day, const QDateTime& last,
+                                                 const PanelProgress& progress) {
+  QHash<QString, BalanceMap> running;
+  const qint64 days = first_day.daysTo(last.date()) + 1;
+  if (days <= 0) return running;
+  // Stretches of whole days, bounded by the server's text of their first and last second, so a
+  // minute is never split and the bounds mean the same wall time in any zone.
+  const int stretches = static_cast<int>(std::min<qint64>(kStretches, days));
+  std::atomic<qint64> days_read{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::future<StretchAdditions>> reads;
+  for (int i = 0; i < stretches; ++i) {
+    const QDate begin = first_day.addDays(days * i / stretches);
+    const QDate next = first_day.addDays(days * (i + 1) / stretches);
+    const QVariant lower = i == 0 ? QVariant(from) : QVariant(day_start_text(begin));
+    const QVariant upper = i == stretches - 1 ? QVariant(last) : QVariant(day_end_text(next.addDays(-1)));
+    reads.push_back(std::async(std::launch::async, [&ledger, lower, upper, first_day, &days_read, &stop] {
+      try {
+        return read_stretch(ledger, lower, upper, first_day, days_read, stop);
+      } catch (...) {
+        stop = true;
+        throw;
+      }
+    }));
+  }
+  std::vector<StretchAdditions> read;
+  read.reserve(reads.size());
+  std::exception_ptr failure;
+  for (std::future<StretchAdditions>& r : reads) {
+    while (progress && r.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+      progress(days_read.load(std::memory_order_relaxed), days);
+    try {
+      read.push_back(r.get());
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  // Every person first: a balance is moved through a pointer that a later insertion would move.
+  for (const StretchAdditions& stretch : read)
+    for (const QString& person : stretch.persons()) running[person];
+  for (const StretchAdditions& stretch : read) stretch.fold_into(running);
+  if (progress) progress(days, days);
+  return running;
+}
+
+}  // namespace reports::general
