@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,7 @@ using PageKey = crm::CustomerHistoryManager::PageKey;
 
 // Stretches read at once: each holds a pooled connection while it reads, beside the activity's.
 constexpr int kStretches = 4;
-constexpr int kPage = 5000;
+constexpr int kPage = 2500;
 
 // The local date and time of a line to the minute, counted in minutes, as its record's date text
 // ("dd.MM.yyyy HH:mm") reads back; none where that text reads as no moment.
@@ -41,34 +42,66 @@ QDate day_of_key(const QVariant& key) {
   return QDate::fromString(key.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-// What a stretch's lines add to balances, in the order they add it, over tables of the names and
-// keys they name: a few bytes a line until the stretches are folded one after another.
+// The persons' trimmed names, one table for every stretch: a shop's customers appear in every
+// stretch of its years.
+class PersonNames {
+ public:
+  // Each name's number, looked up under one lock for a page's names.
+  void number(const QStringList& names, std::vector<std::uint32_t>& numbers) {
+    const std::lock_guard lock(mutex_);
+    numbers.clear();
+    numbers.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString& name : names) {
+      auto found = index_.constFind(name);
+      if (found == index_.constEnd()) {
+        found = index_.insert(name, static_cast<std::uint32_t>(names_.size()));
+        names_ << name;
+      }
+      numbers.push_back(found.value());
+    }
+  }
+  // Once every stretch is read.
+  const QStringList& names() const { return names_; }
+
+ private:
+  std::mutex mutex_;
+  QStringList names_;
+  QHash<QString, std::uint32_t> index_;
+};
+
+// What a stretch's lines add to balances, in the order they add it, by the numbers of their
+// persons and keys: a few bytes a line until the stretches are folded one after another.
 class StretchAdditions {
  public:
-  void add_line(const BalanceLine& line) {
-    const std::uint32_t person = index_of(line.person_full_name.trimmed(), persons_, person_index_);
-    for_each_balance_addition(line.description, line.debt_original, line.credit_original, line.currency,
-                              [&](const QString& key, double amount) {
-                                additions_.push_back({person, index_of(key, keys_, key_index_), amount});
-                              });
+  explicit StretchAdditions(PersonNames& persons) : persons_(&persons) {}
+
+  // Lines in the order they apply.
+  void add_lines(std::vector<const BalanceLine*> lines) {
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(lines.size()));
+    for (const BalanceLine* line : lines) names << line->person_full_name.trimmed();
+    persons_->number(names, numbers_);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const BalanceLine& line = *lines[i];
+      const std::uint32_t person = numbers_[i];
+      for_each_balance_addition(line.description, line.debt_original, line.credit_original, line.currency,
+                                [&](const QString& key, double amount) {
+                                  additions_.push_back({person, key_number(key), amount});
+                                });
+    }
   }
 
-  // Every person this stretch names, so the running balances can be made before any is moved.
-  const QStringList& persons() const { return persons_; }
-
-  void fold_into(QHash<QString, BalanceMap>& running) const {
-    std::vector<BalanceMap*> maps;
-    maps.reserve(static_cast<std::size_t>(persons_.size()));
-    for (const QString& person : persons_) maps.push_back(&running[person]);
+  // `maps` holds each person's running balances by number.
+  void fold_into(const std::vector<BalanceMap*>& maps) const {
     for (const Addition& a : additions_) (*maps[a.person])[keys_[a.key]] += a.amount;
   }
 
  private:
-  static std::uint32_t index_of(const QString& text, QStringList& list, QHash<QString, std::uint32_t>& index) {
-    auto found = index.constFind(text);
-    if (found == index.constEnd()) {
-      found = index.insert(text, static_cast<std::uint32_t>(list.size()));
-      list << text;
+  std::uint32_t key_number(const QString& key) {
+    auto found = key_index_.constFind(key);
+    if (found == key_index_.constEnd()) {
+      found = key_index_.insert(key, static_cast<std::uint32_t>(keys_.size()));
+      keys_ << key;
     }
     return found.value();
   }
@@ -78,25 +111,29 @@ class StretchAdditions {
     std::uint32_t key;
     double amount;
   };
+  PersonNames* persons_;
+  std::vector<std::uint32_t> numbers_;
   std::vector<Addition> additions_;
-  QStringList persons_;
-  QHash<QString, std::uint32_t> person_index_;
   QStringList keys_;
   QHash<QString, std::uint32_t> key_index_;
 };
 
 // Reads one stretch a page at a time. A page's lines go in by minute and id; those of its newest
 // minute wait for the next page, which may hold more of that minute.
-StretchAdditions read_stretch(crm::CustomerHistoryManager& ledger, const QVariant& from, const QVariant& to,
-                              const QDate& first_day, std::atomic<qint64>& days_read, const std::atomic<bool>& stop) {
+StretchAdditions read_stretch(crm::CustomerHistoryManager& ledger, PersonNames& persons, const QVariant& from,
+                              const QVariant& to, const QDate& first_day, std::atomic<qint64>& days_read,
+                              const std::atomic<bool>& stop) {
   struct Dated {
     qint64 minute;
     BalanceLine line;
   };
-  StretchAdditions additions;
+  StretchAdditions additions(persons);
   std::vector<Dated> pending;
   const auto take = [&](std::vector<Dated>::iterator first, std::vector<Dated>::iterator last) {
-    for (auto it = first; it != last; ++it) additions.add_line(it->line);
+    std::vector<const BalanceLine*> lines;
+    lines.reserve(static_cast<std::size_t>(last - first));
+    for (auto it = first; it != last; ++it) lines.push_back(&it->line);
+    additions.add_lines(std::move(lines));
   };
   std::optional<PageKey> after;
   qint64 reported = 0;
@@ -147,6 +184,7 @@ QHash<QString, BalanceMap> read_earlier_balances(crm::CustomerHistoryManager& le
   // Stretches of whole days, bounded by the server's text of their first and last second, so a
   // minute is never split and the bounds mean the same wall time in any zone.
   const int stretches = static_cast<int>(std::min<qint64>(kStretches, days));
+  PersonNames persons;
   std::atomic<qint64> days_read{0};
   std::atomic<bool> stop{false};
   std::vector<std::future<StretchAdditions>> reads;
@@ -155,9 +193,9 @@ QHash<QString, BalanceMap> read_earlier_balances(crm::CustomerHistoryManager& le
     const QDate next = first_day.addDays(days * (i + 1) / stretches);
     const QVariant lower = i == 0 ? QVariant(from) : QVariant(day_start_text(begin));
     const QVariant upper = i == stretches - 1 ? QVariant(last) : QVariant(day_end_text(next.addDays(-1)));
-    reads.push_back(std::async(std::launch::async, [&ledger, lower, upper, first_day, &days_read, &stop] {
+    reads.push_back(std::async(std::launch::async, [&ledger, &persons, lower, upper, first_day, &days_read, &stop] {
       try {
-        return read_stretch(ledger, lower, upper, first_day, days_read, stop);
+        return read_stretch(ledger, persons, lower, upper, first_day, days_read, stop);
       } catch (...) {
         stop = true;
         throw;
@@ -178,9 +216,12 @@ QHash<QString, BalanceMap> read_earlier_balances(crm::CustomerHistoryManager& le
   }
   if (failure) std::rethrow_exception(failure);
   // Every person first: a balance is moved through a pointer that a later insertion would move.
-  for (const StretchAdditions& stretch : read)
-    for (const QString& person : stretch.persons()) running[person];
-  for (const StretchAdditions& stretch : read) stretch.fold_into(running);
+  running.reserve(persons.names().size());
+  for (const QString& person : persons.names()) running[person];
+  std::vector<BalanceMap*> maps;
+  maps.reserve(static_cast<std::size_t>(persons.names().size()));
+  for (const QString& person : persons.names()) maps.push_back(&running[person]);
+  for (const StretchAdditions& stretch : read) stretch.fold_into(maps);
   if (progress) progress(days, days);
   return running;
 }
