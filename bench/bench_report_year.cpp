@@ -30,6 +30,8 @@
 #include <QMainWindow>
 #include <QTableView>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -155,6 +157,8 @@ void seed() {
                             10 + i % 997, income && i % 2 ? QVariant(id_of('h', i % kHistory)) : QVariant(),
                             day};
       });
+  // The seeding's own statement buffers go back first: the program never built them.
+  malloc_trim(0);
   seeded_mb = resident_mb();
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;

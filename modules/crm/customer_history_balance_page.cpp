@@ -143,6 +143,11 @@ CustomerHistoryManager::BalanceCells CustomerHistoryManager::get_period_balance_
   return page;
 }
 
+QDate CustomerHistoryManager::day_of(const PageKey& key) {
+  if (key.first.typeId() == QMetaType::QDateTime) return key.first.toDateTime().date();
+  return QDate::fromString(key.first.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
 std::optional<QDate> CustomerHistoryManager::first_event_day(const QDateTime& start, const QDateTime& end) {
   QString sql = QStringLiteral("SELECT CAST(MIN(event_date) AS DATE) AS day FROM ") + _quoted_table() +
                 QStringLiteral(" FORCE INDEX (idx_history_profile_date)");

@@ -50,6 +50,8 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // Where a page of the ledger ends: the date (a QDateTime, or the server's text of a stamp that
   // reads as no local time) and id of its last row.
   using PageKey = std::pair<QVariant, QString>;
+  // The local day of a page key's date; invalid for none.
+  static QDate day_of(const PageKey& key);
   struct LedgerPage {
     RecordList lines;
     std::optional<PageKey> next;  // none after the last page

@@ -58,12 +58,6 @@ Structure structure_of(const QString& description) {
 
 void add(BalanceMap& balances, const QString& key, double amount) { balances[key] += amount; }
 
-// The day a page ended on, for the progress.
-QDate day_of_key(const QVariant& key) {
-  if (key.typeId() == QMetaType::QDateTime) return key.toDateTime().date();
-  return QDate::fromString(key.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 }  // namespace
 
 QString build_account_balance_key(const Json& item) {
@@ -254,46 +248,75 @@ AccountsPanelState AccountsPanelBuilder::finish() {
   return std::move(state_);
 }
 
+AccountsPanelRead::AccountsPanelRead(crm::CustomerHistoryManager& ledger, const QDateTime& start_dt,
+                                     const QDateTime& end_dt, PanelProgress progress)
+    : split_(start_dt.date(), QTime(start_dt.time().hour(), start_dt.time().minute())),
+      end_limit_(end_dt.date(), QTime(23, 59, 59)),
+      progress_(std::move(progress)),
+      builder_(start_dt, end_dt, std::nullopt) {
+  // Balances count from the first line the date column can hold. Lines before the period's first
+  // minute only move balances, so only the columns a balance reads are read of them.
+  const QDateTime ledger_start(QDate(1000, 1, 1), QTime(0, 0));
+  const QDateTime earlier_end = std::min(split_.addSecs(-1), end_limit_);
+  const std::optional<QDate> first_day = ledger.first_event_day(ledger_start, earlier_end);
+  progress_from_ = first_day.value_or(start_dt.date());
+  progress_total_ = std::max<qint64>(1, progress_from_.daysTo(end_limit_.date()));
+  if (!first_day) return;
+  earlier_ = std::async(std::launch::async, [this, &ledger, ledger_start, day = *first_day, earlier_end] {
+    return read_earlier_balances(ledger, ledger_start, day, earlier_end, [this](qint64 done, qint64) {
+      if (progress_) progress_(done, progress_total_);
+    });
+  });
+}
+
+AccountsPanelRead::~AccountsPanelRead() {
+  // The earlier read uses this object's members; a panel dropped on a failure waits for it.
+  if (earlier_.valid()) earlier_.wait();
+}
+
+void AccountsPanelRead::take_earlier() {
+  if (earlier_.valid()) builder_.set_earlier_balances(earlier_.get());
+}
+
+void AccountsPanelRead::add_period_lines(std::vector<core::db::CustomerHistoryEvent> lines) {
+  take_earlier();
+  builder_.add(std::move(lines));
+}
+
+void AccountsPanelRead::report_period_day(const QDate& day) const {
+  if (progress_ && day.isValid()) progress_(progress_from_.daysTo(day), progress_total_);
+}
+
+AccountsPanelState AccountsPanelRead::finish() {
+  take_earlier();
+  return builder_.finish();
+}
+
 AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, const QDateTime& start_dt,
                                        const QDateTime& end_dt, const std::optional<QString>& person,
                                        const PanelProgress& progress) {
   if (!ledger) return build_accounts_panel({}, start_dt, end_dt, person);
   if (person) return build_accounts_panel(ledger->get_all_with_trimmed_person_name(*person), start_dt, end_dt, person);
-  // Balances count from the first line the date column can hold. Lines before the period's first
-  // minute only move balances, so only the columns a balance reads are read of them.
-  const QDateTime ledger_start(QDate(1000, 1, 1), QTime(0, 0));
-  const QDateTime end_limit(end_dt.date(), QTime(23, 59, 59));
-  const QDateTime split(start_dt.date(), QTime(start_dt.time().hour(), start_dt.time().minute()));
-  const QDateTime earlier_end = std::min(split.addSecs(-1), end_limit);
+  AccountsPanelRead panel(*ledger, start_dt, end_dt, progress);
   // The period's own lines are whole records, read in smaller pages while the activity read holds
   // pages of its own; the next is read while one is folded.
   constexpr int kPeriodPage = 2000;
   using Page = crm::CustomerHistoryManager::LedgerPage;
-  const auto read_period = [ledger, split, end_limit](std::optional<crm::CustomerHistoryManager::PageKey> after) {
-    return split <= end_limit ? ledger->get_period_page(split, end_limit, after, kPeriodPage) : Page{};
+  const QDateTime from = panel.period_from();
+  const QDateTime to = panel.period_to();
+  const auto read_period = [ledger, from, to](std::optional<crm::CustomerHistoryManager::PageKey> after) {
+    return from <= to ? ledger->get_period_page(from, to, after, kPeriodPage) : Page{};
   };
-  const std::optional<QDate> first_day = ledger->first_event_day(ledger_start, earlier_end);
-  // The period's first page is read while the earlier lines are.
   std::future<Page> ahead = std::async(std::launch::async, read_period, std::nullopt);
-  const QDate progress_from = first_day.value_or(start_dt.date());
-  const qint64 progress_total = std::max<qint64>(1, progress_from.daysTo(end_limit.date()));
-  AccountsPanelBuilder builder(start_dt, end_dt, person);
-  if (first_day) {
-    const PanelProgress earlier_progress = [&](qint64 done, qint64) {
-      if (progress) progress(done, progress_total);
-    };
-    builder.set_earlier_balances(read_earlier_balances(*ledger, ledger_start, *first_day, earlier_end, earlier_progress));
-  }
   for (;;) {
     Page page = ahead.get();
     const std::optional<crm::CustomerHistoryManager::PageKey> next = page.next;
     if (next) ahead = std::async(std::launch::async, read_period, next);
-    builder.add(std::move(page.lines));
+    panel.add_period_lines(std::move(page.lines));
     if (!next) break;
-    const QDate day = day_of_key(next->first);
-    if (progress && day.isValid()) progress(progress_from.daysTo(day), progress_total);
+    panel.report_period_day(crm::CustomerHistoryManager::day_of(*next));
   }
-  return builder.finish();
+  return panel.finish();
 }
 
 }  // namespace reports::general

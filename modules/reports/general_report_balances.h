@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -159,6 +160,38 @@ class AccountsPanelBuilder {
 
 // Steps done of the steps in all, from the thread that reads.
 using PanelProgress = std::function<void(qint64 done, qint64 total)>;
+
+// The all-persons panel through the server, for a reader that reads the period's own lines itself:
+// the lines before the period are read on threads of their own from construction on, and the
+// period's lines come from the caller a page at a time, in the ledger's (date, id) order, from
+// period_from() to period_to(), both inclusive.
+class AccountsPanelRead {
+ public:
+  AccountsPanelRead(crm::CustomerHistoryManager& ledger, const QDateTime& start_dt, const QDateTime& end_dt,
+                    PanelProgress progress = {});
+  ~AccountsPanelRead();
+  AccountsPanelRead(const AccountsPanelRead&) = delete;
+  AccountsPanelRead& operator=(const AccountsPanelRead&) = delete;
+
+  const QDateTime& period_from() const { return split_; }
+  const QDateTime& period_to() const { return end_limit_; }
+  // The first call waits for the lines before the period; a failing read of them is raised here.
+  void add_period_lines(std::vector<core::db::CustomerHistoryEvent> lines);
+  // Where the period's lines have got to, for the progress.
+  void report_period_day(const QDate& day) const;
+  AccountsPanelState finish();
+
+ private:
+  void take_earlier();
+
+  QDateTime split_;
+  QDateTime end_limit_;
+  QDate progress_from_;
+  qint64 progress_total_ = 1;
+  PanelProgress progress_;
+  AccountsPanelBuilder builder_;
+  std::future<QHash<QString, BalanceMap>> earlier_;
+};
 
 // The panel through the server: a chosen person's lines (and those of names led by a blank, which
 // may trim to it), else every line up to the period's last day, a page at a time. No ledger gives

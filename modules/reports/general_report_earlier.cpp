@@ -37,10 +37,6 @@ std::optional<qint64> minute_of(const QVariant& event_date) {
   return moment->date().toJulianDay() * 1440 + time.hour() * 60 + time.minute();
 }
 
-QDate day_of_key(const QVariant& key) {
-  if (key.typeId() == QMetaType::QDateTime) return key.toDateTime().date();
-  return QDate::fromString(key.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
 
 // The persons' trimmed names, one table for every stretch: a shop's customers appear in every
 // stretch of its years.
@@ -155,7 +151,7 @@ StretchAdditions read_stretch(crm::CustomerHistoryManager& ledger, PersonNames& 
       take(pending.begin(), open);
       pending.erase(pending.begin(), open);
     }
-    const QDate day = day_of_key(after->first);
+    const QDate day = crm::CustomerHistoryManager::day_of(*after);
     if (day.isValid()) {
       const qint64 done = std::max<qint64>(0, first_day.daysTo(day));
       days_read.fetch_add(done - reported, std::memory_order_relaxed);

@@ -114,7 +114,18 @@ void ReportManager::_generate_general_report() {
   std::shared_ptr<const general::GeneralReportPages> rows;
   std::shared_ptr<const general::AccountsPanelState> panel;
   const auto work = [&](const core::backup_service::BackupProgress& progress) {
-    // The panel folds the ledger on a thread of its own while the rows are read.
+    // For all persons the panel reads the years before the period while the rows are read, and
+    // takes the period's ledger pages the rows read; one person's lines are read on a thread of
+    // their own.
+    const bool whole_minutes = start_dt->time() == QTime(start_dt->time().hour(), start_dt->time().minute());
+    if (panel_shown && ledger && !person && whole_minutes) {
+      general::AccountsPanelRead panel_read(*ledger, *start_dt, *end_dt, progress);
+      rows = _collect_general_report_rows(*start_dt, *end_dt, [&](std::vector<core::db::CustomerHistoryEvent> lines) {
+        panel_read.add_period_lines(std::move(lines));
+      });
+      panel = std::make_shared<const general::AccountsPanelState>(panel_read.finish());
+      return;
+    }
     std::future<general::AccountsPanelState> folded;
     if (panel_shown)
       folded = std::async(std::launch::async,

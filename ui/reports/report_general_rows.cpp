@@ -13,6 +13,9 @@
 #include "modules/stock/stock_movement_manager.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <optional>
 
 namespace reports {
 
@@ -33,7 +36,8 @@ general::LangLookup ReportManager::_general_lang() const {
 }
 
 std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_general_report_rows(
-    const QDateTime& start_dt, const QDateTime& end_dt) const {
+    const QDateTime& start_dt, const QDateTime& end_dt,
+    const std::function<void(std::vector<core::db::CustomerHistoryEvent>)>& ledger_pages) const {
   AppContext& app = *main_app;
   // The dated sources are read for the period only; the row rules then apply the exact limits.
   const QDateTime last_second(end_dt.date(), QTime(23, 59, 59));
@@ -45,18 +49,6 @@ std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_gener
   general::GeneralRowCollector collector(start_dt, end_dt);
   sales::SaleManager* sales = app.sale_manager;
   if (sales) collector.add_sales(sales->get_all_in_period(start_dt, last_second));
-  crm::CustomerHistoryManager* ledger = app.customer_history_manager;
-  if (ledger) {
-    // A page at a time along the date index: one read of the period would walk the profile's
-    // whole ledger. Pages of whole records stay small, as the panel reads its own beside them.
-    std::optional<crm::CustomerHistoryManager::PageKey> after;
-    for (;;) {
-      crm::CustomerHistoryManager::LedgerPage page = ledger->get_period_page(start_dt, last_second, after, 2000);
-      collector.add_events(page.lines);
-      if (!page.next) break;
-      after = std::move(page.next);
-    }
-  }
   const std::vector<cash::FinancialTransactionManager*> accounts = _account_transaction_managers();
   // A month of movements at a time: one read of a year holds all of its cells at once.
   for (QDate from = start_dt.date(); from <= end_dt.date(); from = from.addMonths(1)) {
@@ -67,6 +59,26 @@ std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_gener
   stock::StockMovementManager* movements = app.stock_movement_manager;
   if (movements)
     collector.add_stock_movements(movements->get_all_in_period(start_dt, last_second), app._get_accessible_depots());
+  // The ledger last: the accounts panel that takes its pages reads the years before the period
+  // meanwhile.
+  crm::CustomerHistoryManager* ledger = app.customer_history_manager;
+  if (ledger) {
+    // A page at a time along the date index: one read of the period would walk the profile's
+    // whole ledger. Pages of whole records stay small; the next is read while one is taken.
+    using Page = crm::CustomerHistoryManager::LedgerPage;
+    const auto read = [ledger, start_dt, last_second](std::optional<crm::CustomerHistoryManager::PageKey> after) {
+      return ledger->get_period_page(start_dt, last_second, after, 2000);
+    };
+    std::future<Page> ahead = std::async(std::launch::async, read, std::nullopt);
+    for (;;) {
+      Page page = ahead.get();
+      const std::optional<crm::CustomerHistoryManager::PageKey> next = page.next;
+      if (next) ahead = std::async(std::launch::async, read, next);
+      collector.add_events(page.lines);
+      if (ledger_pages) ledger_pages(std::move(page.lines));
+      if (!next) break;
+    }
+  }
 
   general::GeneralRecordReader reader;
   if (ledger) reader.events = [ledger](const QStringList& ids) { return ledger->get_by_ids(ids); };
