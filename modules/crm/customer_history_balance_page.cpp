@@ -38,14 +38,47 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
                                                                            const QDateTime& end,
                                                                            const std::optional<PageKey>& after,
                                                                            int limit) {
+  return ledger_page_from_cells(get_period_cells(start, end, after, limit));
+}
+
+CustomerHistoryManager::PeriodCells CustomerHistoryManager::get_period_cells(const QDateTime& start,
+                                                                             const QDateTime& end,
+                                                                             const std::optional<PageKey>& after,
+                                                                             int limit) {
   // Ordered by date and limited, the server would rather walk the profile's whole date index from
   // its first entry than take the range: the index is named.
   QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table() +
                 QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
   core::Params params;
   if (!_profile_scope(sql, params)) return {};
-  const core::CellPage cells = read_period_cells(db, std::move(sql), std::move(params),
-                                                 _soft_delete_filter_applies(QueryKind::All), start, end, after, limit);
+  PeriodCells page;
+  page.cells = read_period_cells(db, std::move(sql), std::move(params), _soft_delete_filter_applies(QueryKind::All),
+                                 start, end, after, limit);
+  const core::CellPage& cells = page.cells;
+  if (cells.rows() > 0 && cells.rows() >= limit) {
+    // The server's own text of the date keeps the page's place even for a stamp that reads as no
+    // local time.
+    const qsizetype last = cells.rows() - 1;
+    const auto column_of = [&](const char* name) {
+      const auto& columns = cells.columns();
+      return static_cast<std::size_t>(std::find_if(columns.begin(), columns.end(), [&](const core::CellPage::Column& c) {
+                                        return c.name == QLatin1String(name);
+                                      }) - columns.begin());
+    };
+    const std::size_t date = column_of("event_date");
+    const std::size_t id = column_of("id");
+    if (date < cells.columns().size() && id < cells.columns().size()) {
+      const std::string_view stamp = cells.cell(last, date);
+      const std::string_view key = cells.cell(last, id);
+      page.next = PageKey{QString::fromLatin1(stamp.data(), static_cast<qsizetype>(stamp.size())),
+                          QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))};
+    }
+  }
+  return page;
+}
+
+CustomerHistoryManager::LedgerPage CustomerHistoryManager::ledger_page_from_cells(const PeriodCells& read) const {
+  const core::CellPage& cells = read.cells;
 
   // Each record is mapped as a row map would map it (the same conversions, fields set in the
   // map's name order), without the map.
@@ -97,21 +130,7 @@ CustomerHistoryManager::LedgerPage CustomerHistoryManager::get_period_page(const
     if (data_manager.is_aggregate) record._branch_name = _branch_name_for(record.profile_id);
     page.lines.push_back(std::move(record));
   }
-  if (cells.rows() > 0 && cells.rows() >= limit) {
-    // The server's own text of the date keeps the page's place even for a stamp that reads as no
-    // local time.
-    const qsizetype last = cells.rows() - 1;
-    const auto column_of = [&](const char* name) {
-      const auto& columns = cells.columns();
-      return static_cast<std::size_t>(std::find_if(columns.begin(), columns.end(), [&](const core::CellPage::Column& c) {
-                                        return c.name == QLatin1String(name);
-                                      }) - columns.begin());
-    };
-    const std::string_view stamp = cells.cell(last, column_of("event_date"));
-    const std::string_view id = cells.cell(last, column_of("id"));
-    page.next = PageKey{QString::fromLatin1(stamp.data(), static_cast<qsizetype>(stamp.size())),
-                        QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))};
-  }
+  page.next = read.next;
   return page;
 }
 

@@ -60,6 +60,15 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // server orders them, after `after` when given: the period read a page at a time.
   LedgerPage get_period_page(const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after,
                              int limit);
+  // The same page in its two halves: the server's read as the connector's cells, then the records,
+  // which a reader can map on another thread while the next page is read.
+  struct PeriodCells {
+    core::CellPage cells;
+    std::optional<PageKey> next;  // none after the last page
+  };
+  PeriodCells get_period_cells(const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after,
+                               int limit);
+  LedgerPage ledger_page_from_cells(const PeriodCells& page) const;
 
   // What a running balance reads of a line, as the record would hold it; the date as the adapter
   // reads the column (a QDateTime, or null for a stamp that is no local time).

@@ -5,6 +5,7 @@
 #include "core/stored_json.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/general_report_earlier.h"
+#include "modules/crm/ledger_period_pages.h"
 
 #include <QHash>
 
@@ -236,8 +237,12 @@ AccountsPanelState AccountsPanelBuilder::finish() {
   pending_.clear();
   // Newest first; lines of one moment keep the order they were applied in.
   state_.rows.sort_newest_first();
-  for (const BalanceMap& balances : std::as_const(running_by_person_)) {
-    for (const auto& [key, value] : balances) {
+  // Persons in name order: a sum in the hash's order would differ in its last bits from one
+  // process to the next.
+  QStringList persons = running_by_person_.keys();
+  std::sort(persons.begin(), persons.end());
+  for (const QString& person : std::as_const(persons)) {
+    for (const auto& [key, value] : running_by_person_[person]) {
       if (value > 0.001)
         state_.debtor_totals[key] += value;
       else if (value < -0.001)
@@ -299,23 +304,14 @@ AccountsPanelState read_accounts_panel(crm::CustomerHistoryManager* ledger, cons
   if (person) return build_accounts_panel(ledger->get_all_with_trimmed_person_name(*person), start_dt, end_dt, person);
   AccountsPanelRead panel(*ledger, start_dt, end_dt, progress);
   // The period's own lines are whole records, read in smaller pages while the activity read holds
-  // pages of its own; the next is read while one is folded.
-  constexpr int kPeriodPage = 2000;
-  using Page = crm::CustomerHistoryManager::LedgerPage;
-  const QDateTime from = panel.period_from();
-  const QDateTime to = panel.period_to();
-  const auto read_period = [ledger, from, to](std::optional<crm::CustomerHistoryManager::PageKey> after) {
-    return from <= to ? ledger->get_period_page(from, to, after, kPeriodPage) : Page{};
-  };
-  std::future<Page> ahead = std::async(std::launch::async, read_period, std::nullopt);
-  for (;;) {
-    Page page = ahead.get();
-    const std::optional<crm::CustomerHistoryManager::PageKey> next = page.next;
-    if (next) ahead = std::async(std::launch::async, read_period, next);
-    panel.add_period_lines(std::move(page.lines));
-    if (!next) break;
-    panel.report_period_day(crm::CustomerHistoryManager::day_of(*next));
-  }
+  // pages of its own.
+  if (panel.period_from() <= panel.period_to())
+    crm::for_each_period_page(*ledger, panel.period_from(), panel.period_to(), 2000,
+                              [&](crm::CustomerHistoryManager::LedgerPage page) {
+                                const std::optional<crm::CustomerHistoryManager::PageKey> next = page.next;
+                                panel.add_period_lines(std::move(page.lines));
+                                if (next) panel.report_period_day(crm::CustomerHistoryManager::day_of(*next));
+                              });
   return panel.finish();
 }
 

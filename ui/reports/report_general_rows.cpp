@@ -9,12 +9,14 @@
 #include "modules/reports/general_report_pages.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/customer_history_manager.h"
+#include "modules/crm/ledger_period_pages.h"
 #include "modules/sales/sale_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 
 namespace reports {
@@ -50,35 +52,40 @@ std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_gener
   sales::SaleManager* sales = app.sale_manager;
   if (sales) collector.add_sales(sales->get_all_in_period(start_dt, last_second));
   const std::vector<cash::FinancialTransactionManager*> accounts = _account_transaction_managers();
-  // A month of movements at a time: one read of a year holds all of its cells at once.
-  for (QDate from = start_dt.date(); from <= end_dt.date(); from = from.addMonths(1)) {
-    const QDate to = std::min(from.addMonths(1).addDays(-1), end_dt.date());
-    for (cash::FinancialTransactionManager* manager : accounts)
-      collector.add_transactions(manager->get_period_links(from, to));
-  }
   stock::StockMovementManager* movements = app.stock_movement_manager;
-  if (movements)
-    collector.add_stock_movements(movements->get_all_in_period(start_dt, last_second), app._get_accessible_depots());
-  // The ledger last: the accounts panel that takes its pages reads the years before the period
-  // meanwhile.
+  const QStringList depots = movements ? app._get_accessible_depots() : QStringList();
+  // The money and stock movements are read on a thread of their own while the ledger is; the
+  // collector takes one source's records at a time.
+  std::mutex collector_lock;
+  std::future<void> others = std::async(std::launch::async, [&] {
+    // A month of movements at a time: one read of a year holds all of its cells at once.
+    for (QDate from = start_dt.date(); from <= end_dt.date(); from = from.addMonths(1)) {
+      const QDate to = std::min(from.addMonths(1).addDays(-1), end_dt.date());
+      for (cash::FinancialTransactionManager* manager : accounts) {
+        const std::vector<core::db::FinancialTransaction> links = manager->get_period_links(from, to);
+        const std::lock_guard lock(collector_lock);
+        collector.add_transactions(links);
+      }
+    }
+    if (!movements) return;
+    const std::vector<core::db::StockMovement> moved = movements->get_all_in_period(start_dt, last_second);
+    const std::lock_guard lock(collector_lock);
+    collector.add_stock_movements(moved, depots);
+  });
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   if (ledger) {
     // A page at a time along the date index: one read of the period would walk the profile's
-    // whole ledger. Pages of whole records stay small; the next is read while one is taken.
-    using Page = crm::CustomerHistoryManager::LedgerPage;
-    const auto read = [ledger, start_dt, last_second](std::optional<crm::CustomerHistoryManager::PageKey> after) {
-      return ledger->get_period_page(start_dt, last_second, after, 2000);
-    };
-    std::future<Page> ahead = std::async(std::launch::async, read, std::nullopt);
-    for (;;) {
-      Page page = ahead.get();
-      const std::optional<crm::CustomerHistoryManager::PageKey> next = page.next;
-      if (next) ahead = std::async(std::launch::async, read, next);
-      collector.add_events(page.lines);
+    // whole ledger. Pages of whole records stay small.
+    crm::for_each_period_page(*ledger, start_dt, last_second, 2000, [&](crm::CustomerHistoryManager::LedgerPage page) {
+      {
+        const std::lock_guard lock(collector_lock);
+        collector.add_events(page.lines);
+      }
+      // The accounts panel that takes the pages may still be reading the years before them.
       if (ledger_pages) ledger_pages(std::move(page.lines));
-      if (!next) break;
-    }
+    });
   }
+  others.get();
 
   general::GeneralRecordReader reader;
   if (ledger) reader.events = [ledger](const QStringList& ids) { return ledger->get_by_ids(ids); };
