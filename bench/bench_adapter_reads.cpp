@@ -2,6 +2,8 @@
 // zone the process runs in (a shop in Turkey runs TZ=Europe/Istanbul; the output names the zone).
 // The movements carry ten years of distinct stamps across the zone's daylight-saving history, so
 // every date cell is a fresh conversion. Size: RIDODA_BENCH_MOVEMENTS (default 100,000).
+// RIDODA_BENCH_ZONE=system starts with TZ unset instead, as a shop whose session sets none: the
+// machine's own zone, which the adapter then names as TZ=:/etc/localtime.
 
 #include "bench_size.h"
 #include "raw_session.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -67,6 +70,10 @@ void seed(benchshop::RawSession& raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qgetenv("RIDODA_BENCH_ZONE") == "system") {
+    qunsetenv("TZ");
+    tzset();
+  }
   QCoreApplication app(argc, argv);
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   int rc = 0;

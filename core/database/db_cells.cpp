@@ -64,6 +64,7 @@ int LocalStamps::offset_at(qint64 instant_seconds) {
 // The one offset of every instant from the day before `day` to two days after it, if there is one:
 // every time of such a day has exactly one instant.
 const std::optional<int>& LocalStamps::day_offset(qint64 day) {
+  if (last_offset_ != nullptr && last_day_ == day) return *last_offset_;
   auto found = offsets_.find(day);
   if (found == offsets_.end()) {
     // Days are few beside cells; a read over more of them than this starts a fresh table.
@@ -74,7 +75,9 @@ const std::optional<int>& LocalStamps::day_offset(qint64 day) {
       if (offset_at(start + days * kDaySeconds) != *steady) steady.reset();
     found = offsets_.emplace(day, steady).first;
   }
-  return found->second;
+  last_day_ = day;
+  last_offset_ = &found->second;
+  return *last_offset_;
 }
 
 // A wall time near a clock change: of the offsets a day before and a day after, the ones that give

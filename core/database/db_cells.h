@@ -30,8 +30,21 @@ bool fixed_time(const char* p, int& hour, int& minute, int& second);
 //   time (fold 0).
 // Before 1970 Qt keeps a local time at the zone's standard offset with no clock changes; those
 // stamps take Qt's own reading, which has no hidden state either.
+// Qt 6.4 keeps a local time as its wall time and daylight flag and works its instant out with
+// mktime when asked: where both instants of a repeated hour have the same flag (a change of
+// standard offset, as Istanbul's in 1984 or Moscow's in 2014), no value holds the earlier one, and
+// the instant read back is mktime's pick.
 class LocalStamps {
  public:
+  LocalStamps() = default;
+  // A copy keeps the days, not the pointer to the last one, which points into its own table.
+  LocalStamps(const LocalStamps& other) : offsets_(other.offsets_) {}
+  LocalStamps& operator=(const LocalStamps& other) {
+    offsets_ = other.offsets_;
+    last_offset_ = nullptr;
+    return *this;
+  }
+
   // `wall_ms` is the wall time in milliseconds since the epoch as if it were UTC.
   QDateTime make(qint64 wall_ms);
 
@@ -41,6 +54,9 @@ class LocalStamps {
   static qint64 changing_instant(qint64 wall_seconds);
 
   std::unordered_map<qint64, std::optional<int>> offsets_;
+  // The last day asked for: a page's stamps mostly share their day with the one before.
+  qint64 last_day_ = 0;
+  const std::optional<int>* last_offset_ = nullptr;
 };
 
 // What the connector's text protocol holds in a column of `field`'s type: the one reading of the

@@ -29,10 +29,12 @@ class ScopedEnv {
   QByteArray old_;
 };
 
-// The process's zone for a scope; the C library reads TZ again at both ends.
+// The process's zone for a scope (without one, TZ unset: the machine's own); the C library reads TZ
+// again at both ends.
 class ScopedZone {
  public:
   explicit ScopedZone(const QByteArray& zone) : env_(std::in_place, "TZ", zone) { tzset(); }
+  ScopedZone() : env_(std::in_place, "TZ") { tzset(); }
   ~ScopedZone() {
     env_.reset();
     tzset();

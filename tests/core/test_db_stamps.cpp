@@ -13,7 +13,10 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,21 +35,66 @@ qint64 wall_of(const QString& text) {
   return wall.toSecsSinceEpoch();
 }
 
-// The instant of a wall time in `zone`: in the offset before a change up to the change's instant,
-// in the one after it from then on, and in the offset before where both or neither fit (the
-// repeated hour's earlier instant; a skipped time read in the old offset).
-qint64 reference_instant(const QTimeZone& zone, qint64 wall) {
-  const QDateTime from = QDateTime::fromSecsSinceEpoch(wall - 2 * kDay, QTimeZone::utc());
-  const QDateTime to = QDateTime::fromSecsSinceEpoch(wall + 2 * kDay, QTimeZone::utc());
-  const QTimeZone::OffsetDataList changes = zone.transitions(from, to);
-  if (changes.isEmpty()) return wall - zone.offsetFromUtc(from);
-  const qint64 change = changes.first().atUtc.toSecsSinceEpoch();
-  const int before = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(change - 1, QTimeZone::utc()));
-  const int after = changes.first().offsetFromUtc;
-  if (wall - before < change) return wall - before;
-  if (wall - after >= change) return wall - after;
-  return wall - before;
-}
+// A zone's changes as Qt reads them, and the instant of a wall time in it: in the offset before a
+// change up to the change's instant, in the one after it from then on, and in the offset before
+// where both or neither fit (the repeated hour's earlier instant; a skipped time read in the old
+// offset). The change that counts is the first within two days of the wall time; after 2099 the
+// last offset holds.
+class ZoneRules {
+ public:
+  explicit ZoneRules(const QTimeZone& zone) {
+    first_offset_ = zone.offsetFromUtc(QDateTime(QDate(1900, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    // A year at a time: over a longer span Qt lists only the changes the zone file lists, not
+    // those its rule makes after them.
+    for (int year = 1900; year < 2100; ++year) {
+      const QTimeZone::OffsetDataList changes = zone.transitions(QDateTime(QDate(year, 1, 1), QTime(0, 0), QTimeZone::utc()),
+                                                                 QDateTime(QDate(year + 1, 1, 1), QTime(0, 0), QTimeZone::utc()));
+      for (const QTimeZone::OffsetData& data : changes) {
+        const qint64 at = data.atUtc.toSecsSinceEpoch();
+        if (!changes_.empty() && changes_.back().at >= at) continue;
+        const QDateTime just_before = QDateTime::fromSecsSinceEpoch(at - 1, QTimeZone::utc());
+        changes_.push_back({at, zone.offsetFromUtc(just_before), data.offsetFromUtc, zone.isDaylightTime(just_before),
+                            data.daylightTimeOffset != 0});
+      }
+    }
+  }
+
+  qint64 instant(qint64 wall) const {
+    const auto next = change_near(wall);
+    if (next == changes_.end() || next->at > wall + 2 * kDay)
+      return wall - (next == changes_.begin() ? first_offset_ : std::prev(next)->after);
+    if (wall - next->before < next->at) return wall - next->before;
+    if (wall - next->after >= next->at) return wall - next->after;
+    return wall - next->before;
+  }
+
+  // Qt 6.4 keeps a local time as its wall time and daylight flag: where both instants of a
+  // repeated hour have the same flag (a change of standard offset), its instant is whichever one
+  // mktime picks when it is read.
+  bool one_instant_kept(qint64 wall) const {
+    const auto next = change_near(wall);
+    if (next == changes_.end() || next->at > wall + 2 * kDay) return true;
+    const bool repeated = wall - next->before < next->at && wall - next->after >= next->at;
+    return !repeated || next->daylight_before != next->daylight_after;
+  }
+
+ private:
+  struct Change {
+    qint64 at;
+    int before;
+    int after;
+    bool daylight_before;
+    bool daylight_after;
+  };
+
+  std::vector<Change>::const_iterator change_near(qint64 wall) const {
+    return std::lower_bound(changes_.begin(), changes_.end(), wall - 2 * kDay,
+                            [](const Change& change, qint64 at) { return change.at < at; });
+  }
+
+  int first_offset_ = 0;
+  std::vector<Change> changes_;
+};
 
 // Wall times at and around each change of `zone` between the two years: the edges of the skipped
 // or repeated hour to the second, the middle of it, and the midnights of the days around it.
@@ -73,6 +121,54 @@ QStringList texts_around_changes(const QByteArray& zone_id, int first_year, int 
   return texts;
 }
 
+// A day's first stamp is made by Qt and the day's others are written in the form of that value, so
+// every stamp is checked against the value Qt makes of its instant (and its instant wherever a
+// local time keeps one), read forwards and backwards (a different first stamp each day), with a
+// millisecond part, up to the last DATETIME. The zones change by whole hours, half hours and a
+// whole day, by offset alone, by daylight flag alone (in the middle of a day) or by both; one run
+// has TZ unset (the machine's own zone).
+TEST(LocalStampsTest, EveryStampIsTheValueQtMakesOfItsInstant) {
+  const std::optional<QByteArray> zones[] = {"Europe/Istanbul",  "America/New_York", "Australia/Lord_Howe",
+                                             "Europe/Moscow",    "America/St_Johns", "America/Indiana/Petersburg",
+                                             "Africa/Casablanca", "Asia/Kolkata",     "Pacific/Apia",
+                                             "UTC",              std::nullopt};
+  for (const std::optional<QByteArray>& zone_id : zones) {
+    SCOPED_TRACE(zone_id.value_or("TZ unset").toStdString());
+    std::optional<ScopedZone> scoped;
+    if (zone_id) scoped.emplace(*zone_id);
+    else scoped.emplace();
+    const QTimeZone zone = zone_id ? QTimeZone(*zone_id) : QTimeZone::systemTimeZone();
+    ASSERT_TRUE(zone.isValid());
+    const ZoneRules rules(zone);
+    std::vector<qint64> walls_ms;
+    const qint64 last = wall_of(QStringLiteral("2038-01-01 00:00:00"));
+    int step = 0;
+    for (qint64 wall = wall_of(QStringLiteral("1970-01-02 00:00:00")); wall < last; wall += 613 * 60, ++step)
+      walls_ms.push_back(wall * 1000 + (step * 7919) % 1000);
+    // Past the 32-bit time_t, and the last time a DATETIME holds.
+    for (const char* text : {"2038-01-19 03:14:07", "2038-01-19 03:14:08", "2075-07-04 12:00:00", "9999-12-31 23:59:59"})
+      walls_ms.push_back(wall_of(QString::fromLatin1(text)) * 1000 + 999);
+    int failures = 0;
+    for (const bool backwards : {false, true}) {
+      core::detail::LocalStamps stamps;
+      for (std::size_t i = 0; i < walls_ms.size() && failures < 10; ++i) {
+        const qint64 wall_ms = walls_ms[backwards ? walls_ms.size() - 1 - i : i];
+        const QDateTime got = stamps.make(wall_ms);
+        const qint64 instant_ms = rules.instant(wall_ms / 1000) * 1000 + wall_ms % 1000;
+        const QDateTime want = QDateTime::fromMSecsSinceEpoch(instant_ms, Qt::LocalTime);
+        if (got.timeSpec() != Qt::LocalTime || got != want || got.date() != want.date() || got.time() != want.time() ||
+            got.isDaylightTime() != want.isDaylightTime() ||
+            (rules.one_instant_kept(wall_ms / 1000) && got.toMSecsSinceEpoch() != instant_ms)) {
+          ADD_FAILURE() << wall_text(wall_ms / 1000).toStdString() << (backwards ? " backwards" : "") << ": "
+                        << got.toString(Qt::ISODateWithMs).toStdString() << " dst " << got.isDaylightTime() << ", want "
+                        << want.toString(Qt::ISODateWithMs).toStdString() << " dst " << want.isDaylightTime();
+          ++failures;
+        }
+      }
+    }
+  }
+}
+
 class DbStampsTest : public testsupport::DatabaseTest {
  protected:
   // The texts in a table, each repeated so that the result is long enough for the reader's helper
@@ -93,11 +189,12 @@ class DbStampsTest : public testsupport::DatabaseTest {
   void expect_every_path(const QByteArray& zone_id) {
     const QTimeZone zone(zone_id);
     ASSERT_TRUE(zone.isValid());
+    const ZoneRules rules(zone);
     for (const char* order : {"ASC", "DESC"}) {
       const QString select = QStringLiteral("SELECT n, stamp, text FROM t_stamps ORDER BY n %1").arg(QLatin1String(order));
       const core::Rows rows = db().fetch_all(select);
       ASSERT_EQ(rows.size(), rows_);
-      for (const core::Row& row : rows) expect_value(zone, row.value(QStringLiteral("text")).toString(), row.value(QStringLiteral("stamp")));
+      for (const core::Row& row : rows) expect_value(zone, rules, row.value(QStringLiteral("text")).toString(), row.value(QStringLiteral("stamp")));
 
       db().with_cursor(
           [&](core::Cursor& cursor) {
@@ -107,7 +204,7 @@ class DbStampsTest : public testsupport::DatabaseTest {
             const core::backup_service::CellText backup(page, {QStringLiteral("stamp")});
             for (qsizetype r = 0; r < page.rows(); ++r) {
               const QString text = QString::fromLatin1(page.cell(r, 2).data(), static_cast<qsizetype>(page.cell(r, 2).size()));
-              expect_value(zone, text, page.value(r, 1, stamps));
+              expect_value(zone, rules, text, page.value(r, 1, stamps));
               std::string written;
               backup.append(written, r, stamps);
               QString iso = text;
@@ -119,14 +216,14 @@ class DbStampsTest : public testsupport::DatabaseTest {
     }
   }
 
-  static void expect_value(const QTimeZone& zone, const QString& text, const QVariant& value) {
+  static void expect_value(const QTimeZone& zone, const ZoneRules& rules, const QString& text, const QVariant& value) {
     SCOPED_TRACE(text.toStdString());
     ASSERT_EQ(value.typeId(), QMetaType::QDateTime);
     const QDateTime got = value.toDateTime();
     ASSERT_TRUE(got.isValid());
     EXPECT_EQ(got.timeSpec(), Qt::LocalTime);
     const qint64 wall = wall_of(text);
-    const qint64 want = reference_instant(zone, wall);
+    const qint64 want = rules.instant(wall);
     EXPECT_EQ(got.toSecsSinceEpoch(), want);
     // A wall time the clocks did not skip shows as itself.
     if (wall - zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(want, QTimeZone::utc())) == want) {
