@@ -133,8 +133,15 @@ StretchAdditions read_stretch(crm::CustomerHistoryManager& ledger, PersonNames& 
   };
   std::optional<PageKey> after;
   qint64 reported = 0;
+  // The next page is read on a thread of its own while this one is converted and folded.
+  using Cells = crm::CustomerHistoryManager::BalanceCells;
+  const auto read = [&ledger, from, to](std::optional<PageKey> after) {
+    return ledger.get_period_balance_cells(from, to, after, kPage);
+  };
+  std::future<Cells> ahead = std::async(std::launch::async, read, std::nullopt);
   while (!stop.load(std::memory_order_relaxed)) {
-    const crm::CustomerHistoryManager::BalanceCells cells = ledger.get_period_balance_cells(from, to, after, kPage);
+    const Cells cells = ahead.get();
+    if (cells.next) ahead = std::async(std::launch::async, read, cells.next);
     for (BalanceLine& line : ledger.balance_page_from_cells(cells).lines) {
       const std::optional<qint64> minute = minute_of(line.event_date);
       if (minute) pending.push_back({*minute, std::move(line)});
