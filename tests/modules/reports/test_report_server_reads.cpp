@@ -51,6 +51,21 @@ class ReportReadsDb : public managertest::ProfileDb {
     ProfileDb::TearDown();
   }
 
+  // The panel over `first`..`last` folded from the whole ledger read at once, and as the report
+  // reads it.
+  struct PanelPair {
+    AccountsPanelState whole;
+    AccountsPanelState read;
+  };
+  PanelPair whole_and_read(const QDate& first, const QDate& last) {
+    const QDateTime start(first, QTime(0, 0));
+    const QDateTime end(last, QTime(0, 0));
+    PanelPair pair{reports::general::build_accounts_panel(
+                       ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(last, QTime(23, 59, 59))),
+                       start, end, std::nullopt),
+                   reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt)};
+    return pair;
+  }
   QString add_sale(const QVariant& date, const QString& customer, const QString& total, const QString& currency,
                    const QString& products, int deleted = 0) {
     const QString id = core::new_uuid();
@@ -195,12 +210,7 @@ TEST_F(ReportReadsDb, AccountsPanelPageByPageMatchesTheWholeLedger) {
   };
   for (const Period& period : periods) {
     SCOPED_TRACE((period.first.toString(Qt::ISODate) + " - " + period.last.toString(Qt::ISODate)).toStdString());
-    const QDateTime start(period.first, QTime(0, 0));
-    const QDateTime end(period.last, QTime(0, 0));
-    const AccountsPanelState whole = reports::general::build_accounts_panel(
-        ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(period.last, QTime(23, 59, 59))),
-        start, end, std::nullopt);
-    const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
+    const auto [whole, read] = whole_and_read(period.first, period.last);
     EXPECT_EQ(read.rows.size(), whole.rows.size());
     EXPECT_EQ(panel_lines(read), panel_lines(whole));
     EXPECT_EQ(reports::general::format_balance_summary(read.debtor_totals),
@@ -222,12 +232,7 @@ TEST_F(ReportReadsDb, AccountsPanelGoesOnAfterAPageEndingInsideAClockGap) {
   db().execute_non_query(insert + QStringLiteral("4999"), {pid, QStringLiteral("2015-03-28 12:00:00")});
   db().execute_non_query(insert + QStringLiteral("1"), {pid, QStringLiteral("2015-03-29 03:29:59")});
   db().execute_non_query(insert + QStringLiteral("10"), {pid, QStringLiteral("2015-03-29 05:00:00")});
-  const QDateTime start(QDate(2015, 3, 1), QTime(0, 0));
-  const QDateTime end(QDate(2015, 3, 31), QTime(0, 0));
-  const AccountsPanelState whole = reports::general::build_accounts_panel(
-      ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(end.date(), QTime(23, 59, 59))),
-      start, end, std::nullopt);
-  const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
+  const auto [whole, read] = whole_and_read(QDate(2015, 3, 1), QDate(2015, 3, 31));
   ASSERT_GE(whole.rows.size(), 5009u);
   EXPECT_EQ(panel_lines(read), panel_lines(whole));
   EXPECT_EQ(reports::general::format_balance_summary(read.debtor_totals),
@@ -314,12 +319,7 @@ TEST_F(ReportReadsDb, AccountsPanelFoldsEarlierLinesAsTheWholeLedgerDid) {
   };
   for (const Period& period : periods) {
     SCOPED_TRACE((period.first.toString(Qt::ISODate) + " - " + period.last.toString(Qt::ISODate)).toStdString());
-    const QDateTime start(period.first, QTime(0, 0));
-    const QDateTime end(period.last, QTime(0, 0));
-    const QDateTime last_second(period.last, QTime(23, 59, 59));
-    const AccountsPanelState whole = reports::general::build_accounts_panel(
-        ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), last_second), start, end, std::nullopt);
-    const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
+    const auto [whole, read] = whole_and_read(period.first, period.last);
     EXPECT_EQ(exact_panel(read), exact_panel(whole));
   }
   // The cases above did reach the panel: the gold keys and the padded currency stand apart.
@@ -375,12 +375,7 @@ TEST_F(ReportReadsDb, AccountsPanelOfASeededShopKeepsItsFigures) {
   };
   for (const Period& period : periods) {
     SCOPED_TRACE(period.first.toString(Qt::ISODate).toStdString());
-    const QDateTime start(period.first, QTime(0, 0));
-    const QDateTime end(period.last, QTime(0, 0));
-    const AccountsPanelState whole = reports::general::build_accounts_panel(
-        ledger->get_all_in_period(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(period.last, QTime(23, 59, 59))),
-        start, end, std::nullopt);
-    const AccountsPanelState read = reports::general::read_accounts_panel(ledger.get(), start, end, std::nullopt);
+    const auto [whole, read] = whole_and_read(period.first, period.last);
     ASSERT_FALSE(read.rows.empty());
     EXPECT_EQ(exact_panel(read), exact_panel(whole));
     EXPECT_EQ(reports::general::format_balance_summary(read.debtor_totals), QString::fromUtf8(period.debtors));
