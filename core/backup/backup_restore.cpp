@@ -453,8 +453,8 @@ QSet<QString> _table_columns(BaseDBAdapter& db, const QString& table_name) {
 
 qint64 _restored_table_bytes(std::size_t text_bytes) {
   // Measured on a shop's rows: the tables, with their secondary indexes on ids, dates and names and
-  // their pages part-filled, take about 2.7 times the rows' text in a bundle.
-  return static_cast<qint64>(text_bytes) / 4 * 11;
+  // their pages part-filled, take 2.3 (ten years) to 2.6 (three years) times the rows' text.
+  return static_cast<qint64>(text_bytes) / 2 * 5;
 }
 
 Json _backup_walk_remap(const Json& value, const IdMap& id_map) { return walk(value, hash_lookup(id_map)); }
