@@ -9,6 +9,7 @@
 //                   INSERTs as its dump tool writes them) into an empty database of the same schema
 //   list 30         vs reading the 30 files' heads (64 KB each, inflated)
 
+#include "backup_shop.h"
 #include "bench_size.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/bundle_stream.h"
@@ -39,14 +40,12 @@ namespace {
 namespace bs = core::backup_service;
 using Json = bs::Json;
 
-const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(200000, 5000));
-const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", bench_size(200000, 5000));
-const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000, 1000));
-const int kStock = size_from_env("RIDODA_BENCH_STOCK", bench_size(50000, 2000));
+const benchshop::BackupShopSizes kSizes{size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(200000, 5000)),
+                                        size_from_env("RIDODA_BENCH_HISTORY", bench_size(200000, 5000)),
+                                        size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000, 1000)),
+                                        size_from_env("RIDODA_BENCH_STOCK", bench_size(50000, 2000))};
 constexpr int kListed = 30;
 const QString kProfile = QStringLiteral("3a3a3a3a-3a3a-4a3a-8a3a-3a3a3a3a3a3a");
-const QStringList kTables = {QStringLiteral("persons"), QStringLiteral("customer_history_events"),
-                             QStringLiteral("financial_transactions"), QStringLiteral("stock_items")};
 
 double peak_growth_mb(const std::function<void()>& work, double& ms) {
   const auto status = [](const char* field) {
@@ -67,20 +66,6 @@ double peak_growth_mb(const std::function<void()>& work, double& ms) {
   return status("VmHWM:") - before;
 }
 
-// Rows made by the server from its sequence engine, in pieces so no statement grows too big.
-void seed_table(benchshop::RawSession& raw, const QByteArray& head, const QByteArray& select, int count) {
-  const int piece = 50000;
-  for (int first = 0; first < count; first += piece) {
-    const int last = std::min(first + piece, count) - 1;
-    raw.run(head + " " + select + " FROM seq_" + QByteArray::number(first) + "_to_" + QByteArray::number(last));
-    raw.run("COMMIT");
-  }
-}
-
-QByteArray uuid_of(char kind, const QByteArray& number) {
-  return "CONCAT('" + QByteArray(1, kind) + "0000000-0000-4000-8000-', LPAD(" + number + ", 12, '0'))";
-}
-
 struct Shop {
   QString name = testsupport::unique_database_name();
   std::shared_ptr<core::BaseDBAdapter> adapter;
@@ -90,37 +75,8 @@ struct Shop {
     adapter = std::make_shared<core::MySQLAdapter>(testsupport::test_db_config(), name);
     adapter->connect();
     benchshop::RawSession raw(testsupport::test_server(), name);
-    const QByteArray profile = "'" + kProfile.toUtf8() + "'";
-    raw.run("SET foreign_key_checks = 0");
-    raw.run("INSERT INTO profiles (id, name) VALUES (" + profile + ", 'Kapalıçarşı Merkez')");
-    seed_table(raw, "INSERT INTO persons (id, profile_id, full_name, phone_number)",
-               "SELECT " + uuid_of('c', "seq") + ", " + profile + ", CONCAT('Müşteri ', seq), CONCAT('0532', LPAD(seq, 7, '0'))",
-               kCustomers);
-    seed_table(raw,
-               "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
-               "description, debt_original, credit_original, currency, transaction_amount)",
-               "SELECT " + uuid_of('d', "seq") + ", " + profile + ", CONCAT('Müşteri ', seq % " +
-                   QByteArray::number(kCustomers) + "), TIMESTAMP('2016-01-01') + INTERVAL seq % 3650 DAY, 'Satış', "
-                   "CONCAT('Satış fişi ', seq, ' 22 ayar bilezik'), 10 + seq % 97 + 0.5, seq % 7 + 0.25, "
-                   "IF(seq % 5 = 0, 'USD', 'TRY'), 10 + seq % 97 + 0.5",
-               kHistory);
-    seed_table(raw,
-               "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
-               "amount, currency, base_amount, description, related_person_id, created_at)",
-               "SELECT " + uuid_of('e', "seq") + ", " + profile + ", 'f0000000-0000-4000-8000-000000000001', "
-                   "DATE('2016-01-01') + INTERVAL seq % 3650 DAY, IF(seq % 3 = 0, 'Expense', 'Income'), "
-                   "10 + seq % 997, 'TRY', 10 + seq % 997, CONCAT('Satış ', seq), IF(seq % 3 = 0, NULL, " +
-                   uuid_of('c', "seq % " + QByteArray::number(kCustomers)) +
-                   "), TIMESTAMP('2016-01-01 09:00:00') + INTERVAL seq MINUTE",
-               kMovements);
-    seed_table(raw,
-               "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
-               "purchase_price_base, unique_barcode)",
-               "SELECT " + uuid_of('a', "seq") + ", " + profile + ", CONCAT('D', seq % 4), 'Product', "
-                   "CONCAT('Bilezik 22 ayar ', seq), 1, 2.25 + seq % 7, 1250.5 + seq % 13, IF(seq % 3 = 0, CONCAT('SYS-', seq), NULL)",
-               kStock);
-    raw.run("SET foreign_key_checks = 1");
-    rows = static_cast<qint64>(kCustomers) + kHistory + kMovements + kStock;
+    benchshop::seed_backup_shop(raw, kProfile, "Kapalıçarşı Merkez", kSizes);
+    rows = kSizes.rows();
   }
   ~Shop() {
     adapter->close();
@@ -165,7 +121,7 @@ int main(int argc, char** argv) {
       QElapsedTimer timer;
       timer.start();
       raw.run("SELECT * FROM profiles WHERE id = '" + kProfile.toUtf8() + "'");
-      for (const QString& table : kTables)
+      for (const QString& table : benchshop::kBackupShopTables)
         raw.run("SELECT * FROM `" + table.toUtf8() + "` WHERE profile_id = '" + kProfile.toUtf8() + "'");
       std::vector<unsigned char> out(compressBound(static_cast<uLong>(payload.size())));
       uLongf length = static_cast<uLongf>(out.size());
@@ -197,7 +153,7 @@ int main(int argc, char** argv) {
     {
       const benchshop::ServerClients clients;
       const QString dump = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_restore_floor_%1.sql").arg(QCoreApplication::applicationPid()));
-      clients.dump_profile(shop->name, restored_id, kTables, dump);
+      clients.dump_profile(shop->name, restored_id, benchshop::kBackupShopTables, dump);
       const benchshop::EmptyDatabase floor;
       restore.floor_ms = clients.load(floor.name, dump);
       std::printf("dump: %lld bytes\n", static_cast<long long>(QFileInfo(dump).size()));

@@ -3,14 +3,24 @@
 //   dump of the same rows (one restore's, as the server's dump tool writes them) into an empty
 //   database of the same schema;
 // - listing 30 bundles of 20,000 stock rows each vs reading the heads of the same files (their
-//   first 64 KB inflated with plain zlib).
+//   first 64 KB inflated with plain zlib);
+// - restoring the ten-year bundle onto a new installation (an empty data folder, the server
+//   started as the program starts it, with the pool its rule gives an empty shop) through the
+//   program's adapter, vs the client loading a dump of the same rows into another new installation
+//   of the same size. Sizes from RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS, _STOCK (ten years:
+//   1,000,000 / 1,000,000 / 50,000 / 200,000); prints both times, the ratio, the pool before and
+//   after and the peak memory of the program and of each server.
 
+#include "backup_shop.h"
 #include "bench_size.h"
 #include "core/backup/backup_service.h"
+#include "core/backup/bundle_stream.h"
 #include "core/config.h"
 #include "core/database/db_adapters.h"
+#include "core/database/server_memory.h"
 #include "core/ids.h"
 #include "dump_load_floor.h"
+#include "peak_memory.h"
 #include "ratio_reporter.h"
 #include "raw_gunzip.h"
 #include "raw_session.h"
@@ -21,10 +31,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -141,6 +153,85 @@ void BM_ListFloor(benchmark::State& state) {
     for (const QString& name : names) benchmark::DoNotOptimize(benchshop::raw_gunzip_head(folder.filePath(name)));
 }
 
+const benchshop::BackupShopSizes kTenYears{size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(1000000, 5000)),
+                                           size_from_env("RIDODA_BENCH_HISTORY", bench_size(1000000, 5000)),
+                                           size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000, 1000)),
+                                           size_from_env("RIDODA_BENCH_STOCK", bench_size(200000, 2000))};
+const QString kTenYearProfile = QStringLiteral("3a3a3a3a-3a3a-4a3a-8a3a-3a3a3a3a3a3a");
+
+double mib(qint64 bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// The ten-year bundle, written from a shop seeded on the test server, which keeps nothing of it.
+QString write_ten_year_bundle() {
+  const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_ten_years_%1.ridoda").arg(QCoreApplication::applicationPid()));
+  const QString name = testsupport::unique_database_name();
+  core::MySQLAdapter source(testsupport::test_db_config(), name);
+  source.connect();
+  QElapsedTimer seeding;
+  seeding.start();
+  {
+    benchshop::RawSession raw(testsupport::test_server(), name);
+    benchshop::seed_backup_shop(raw, kTenYearProfile, "Kapalıçarşı Merkez", kTenYears);
+  }
+  const bs::BackupBundleResult written = bs::create_backup_bundle(source, {kTenYearProfile}, "auto", path);
+  source.close();
+  testsupport::drop_database(name);
+  if (!written.ok) throw std::runtime_error(written.message.toStdString());
+  std::printf("\nten-year bundle: %lld rows seeded and written in %.0f s, %lld bytes\n",
+              static_cast<long long>(kTenYears.rows()), seeding.elapsed() / 1000.0, static_cast<long long>(written.file_size));
+  return path;
+}
+
+void restore_onto_new_installation() {
+  const QString bundle = write_ten_year_bundle();
+  const std::size_t text_bytes = bs::scan_bundle(bs::read_bundle_bytes(bundle)).text_bytes;
+  const QString dump = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_ten_years_%1.sql").arg(QCoreApplication::applicationPid()));
+  double restore_ms = 0, program_peak = 0, restore_server_peak = 0;
+  qint64 pool_before = 0, pool_after = 0, tables_added = 0;
+  {
+    benchshop::NewInstallation fresh;
+    pool_before = fresh.pool_bytes();
+    const qint64 tables_before = core::table_data_bytes(fresh.server().data_dir);
+    QFile::remove(bs::restore_log_path());  // the daily limit is not what is measured
+    reset_peak();
+    reset_peak(fresh.server().child_pid());
+    QElapsedTimer timer;
+    timer.start();
+    const bs::RestoreResult restored = bs::restore_backup_bundle(*fresh.adapter, bundle);
+    restore_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (!restored.ok) throw std::runtime_error(restored.message.toStdString());
+    program_peak = peak_mb();
+    restore_server_peak = peak_mb(fresh.server().child_pid());
+    pool_after = fresh.pool_bytes();
+    tables_added = core::table_data_bytes(fresh.server().data_dir) - tables_before;
+    benchshop::ServerClients(fresh.sign_in())
+        .dump_profile(fresh.database(), restored.restored_profiles.first().profile_id, benchshop::kBackupShopTables, dump);
+  }
+  QFile::remove(bundle);
+  double floor_ms = 0, floor_server_peak = 0;
+  qint64 floor_pool = 0;
+  {
+    benchshop::NewInstallation floor;
+    floor_pool = floor.pool_bytes();
+    reset_peak(floor.server().child_pid());
+    floor_ms = benchshop::ServerClients(floor.sign_in()).load(floor.database(), dump);
+    floor_server_peak = peak_mb(floor.server().child_pid());
+    qint64 loaded = 0;
+    for (const QString& table : QStringList{QStringLiteral("profiles")} + benchshop::kBackupShopTables)
+      loaded += floor.adapter->fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM `%1`").arg(table))->value(QStringLiteral("n")).toLongLong();
+    if (loaded != kTenYears.rows() + 1) throw std::runtime_error("the dump did not load every restored row");
+  }
+  std::printf("bundle text %.0f MiB, estimated table data %.0f MiB, restored table data %.0f MiB\n", mib(static_cast<qint64>(text_bytes)),
+              mib(bs::_restored_table_bytes(text_bytes)), mib(tables_added));
+  std::printf("%-34s %10s %12s %12s %8s %12s %12s %11s %11s %11s\n", "case", "rows", "program ms", "floor ms", "ratio",
+              "pool before", "pool after", "program MB", "server MB", "floor srv MB");
+  std::printf("%-34s %10lld %12.0f %12.0f %8.2f %10.0f M %10.0f M %11.0f %11.0f %11.0f\n", "ten years onto a new installation",
+              static_cast<long long>(kTenYears.rows()), restore_ms, floor_ms, restore_ms / std::max(floor_ms, 0.001),
+              mib(pool_before), mib(pool_after), program_peak, restore_server_peak, floor_server_peak);
+  std::printf("floor server's pool: %.0f MiB\n", mib(floor_pool));
+  QFile::remove(dump);
+}
+
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RestoreFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -160,7 +251,14 @@ int main(int argc, char** argv) {
   std::printf("list_all_backups(%d) over bundles of %d rows / reading their heads: %.2f\n", kListedBundles,
               kListedRows, reporter.ratio("BM_List", "BM_ListFloor"));
   g_shop.reset();
+  int status = 0;
+  try {
+    restore_onto_new_installation();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "restore onto a new installation: %s\n", error.what());
+    status = 1;
+  }
   testsupport::finish();
   benchmark::Shutdown();
-  return 0;
+  return status;
 }

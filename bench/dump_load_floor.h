@@ -2,27 +2,33 @@
 
 // The floor of a restore: the server's own client loading a dump of the same rows, multi-row
 // INSERTs as the server's dump tool writes them by default, into a database of the program's
-// schema on the same server.
+// schema on the same server, or on a new installation of its own.
 
 #include "support/test_database.h"
 
 #include "core/database/db_adapters.h"
+#include "core/database/db_embedded.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace benchshop {
 
-// The dump and client programs on the test server, with its password in their environment only.
+// The dump and client programs on a server (the test server unless told), with its password in
+// their environment only.
 class ServerClients {
  public:
   ServerClients() : server_(testsupport::test_server()) {}
+  explicit ServerClients(testsupport::TestServer server) : server_(std::move(server)) {}
 
   // The rows of `profile_id` from `database`: its profiles row, then `tables` (each has a
   // profile_id column), without CREATE statements, written to `path`.
@@ -67,7 +73,7 @@ class ServerClients {
       throw std::runtime_error(program.toStdString() + ": " + process.readAllStandardError().toStdString());
   }
 
-  const testsupport::TestServer& server_;
+  testsupport::TestServer server_;
 };
 
 // A database of the program's schema on the test server, dropped with the object.
@@ -81,6 +87,41 @@ struct EmptyDatabase {
   ~EmptyDatabase() { testsupport::drop_database(name); }
   EmptyDatabase(const EmptyDatabase&) = delete;
   EmptyDatabase& operator=(const EmptyDatabase&) = delete;
+};
+
+// A new installation: the program's own server on an empty data folder of its own, installed and
+// started as the program does it (its arguments, its memory rule, its own password), and the
+// program's adapter over it with the schema made. Closing the adapter stops the server; the
+// folder goes with the object.
+struct NewInstallation {
+  QTemporaryDir folder{QStringLiteral("/tmp/ridoda-ls-XXXXXX")};
+  std::shared_ptr<core::MariaDBAdapter> adapter;
+
+  NewInstallation() {
+    if (!folder.isValid()) throw std::runtime_error("no folder for a new installation");
+    core::EmbeddedDBManager::Options options;
+    options.base_path = folder.path();
+    options.port = testsupport::free_tcp_port();
+    options.platform = QStringLiteral("linux");
+    options.ready_timeout_seconds = 120;
+    adapter = std::make_shared<core::MariaDBAdapter>(QStringLiteral("Velmr"), QString(),
+                                                     [options] { return std::make_unique<core::EmbeddedDBManager>(options); });
+    adapter->connect();
+  }
+  ~NewInstallation() { adapter->close(); }
+  NewInstallation(const NewInstallation&) = delete;
+  NewInstallation& operator=(const NewInstallation&) = delete;
+
+  core::EmbeddedDBManager& server() const { return *adapter->embedded_db_server(); }
+  QString database() const { return QStringLiteral("Velmr"); }
+  testsupport::TestServer sign_in() const {
+    return {QStringLiteral("127.0.0.1"), server().port, server().user(), server().password(), server().socket_path()};
+  }
+  // The pool the server has now, as it reports it.
+  qint64 pool_bytes() const {
+    const auto row = adapter->fetch_one(QStringLiteral("SELECT @@GLOBAL.innodb_buffer_pool_size AS pool"));
+    return row ? row->value(QStringLiteral("pool")).toLongLong() : 0;
+  }
 };
 
 }  // namespace benchshop

@@ -451,6 +451,12 @@ QSet<QString> _table_columns(BaseDBAdapter& db, const QString& table_name) {
   return columns;
 }
 
+qint64 _restored_table_bytes(std::size_t text_bytes) {
+  // Measured on a shop's rows: the tables, with their secondary indexes on ids, dates and names and
+  // their pages part-filled, take 2.3 (ten years) to 2.6 (three years) times the rows' text.
+  return static_cast<qint64>(text_bytes) / 2 * 5;
+}
+
 Json _backup_walk_remap(const Json& value, const IdMap& id_map) { return walk(value, hash_lookup(id_map)); }
 
 void _insert_row(Cursor& cursor, const QString& table_name, const Json& row) {
@@ -569,6 +575,9 @@ RestoreResult restore_backup_bundle(BaseDBAdapter& db, const QString& file_path,
   }
   const QByteArray compressed = read_bundle_bytes(file_path);
   VerifiedBundle bundle = verify_bundle(compressed);
+  // A new installation's server starts with the memory of an empty shop; it grows to the restored
+  // one while nothing is written yet, not after the load that needed it.
+  db.make_room_for_data(_restored_table_bytes(bundle.facts.text_bytes));
   const QString date_label = core::now().toUTC().toString(QStringLiteral("yyyy-MM-dd"));
 
   if (bundle.manifest) {

@@ -148,9 +148,13 @@ struct RestoreResult {
 };
 // Refused (ok false) at the day's limit before the file is looked at. Bundle errors and an error
 // in a profile are raised; profiles committed before that error stay, and the restore is then not
-// counted.
+// counted. Once the bundle is verified and before its first row, the adapter readies the server
+// for the data the bundle becomes (`make_room_for_data`).
 RestoreResult restore_backup_bundle(BaseDBAdapter& db, const QString& file_path,
                                     const BackupProgress& progress = {});
+// The table data, indexes included, that a bundle of `text_bytes` of payload text becomes once
+// restored.
+qint64 _restored_table_bytes(std::size_t text_bytes);
 // One snapshot in one transaction, with the foreign-key checks off inside it and no change events.
 // `date_label` is the UTC date "YYYY-MM-DD" of the restore.
 RestoredProfile _restore_snapshot_as_new_profile(BaseDBAdapter& db, const Json& snapshot, const QString& date_label);

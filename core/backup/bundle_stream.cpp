@@ -607,7 +607,9 @@ BundleFacts scan_bundle(const QByteArray& compressed) {
   InflatingBuffer buffer(compressed, content_cap(static_cast<std::size_t>(compressed.size()), limits), 256 * 1024);
   BundleEvents events(Mode::Verify, limits.max_nesting);
   run_pass(events, buffer);
-  return events.take_facts();
+  BundleFacts facts = events.take_facts();
+  facts.text_bytes = buffer.produced();
+  return facts;
 }
 
 BundleFacts scan_bundle_head(const QByteArray& compressed, std::size_t budget) {

@@ -84,6 +84,7 @@ struct BundleFacts {
   std::size_t item_count = 0;     // items of profiles, objects or not
   std::vector<SnapshotFacts> profiles;
   qint64 rows = 0;
+  std::size_t text_bytes = 0;  // of the whole payload, as unpacked
 };
 
 // The whole bundle in one pass; raises BackupError ("Backup file decode failed: ...") for what

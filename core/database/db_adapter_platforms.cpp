@@ -106,6 +106,19 @@ void MariaDBAdapter::close() {
   if (failure) std::rethrow_exception(failure);
 }
 
+bool MariaDBAdapter::make_room_for_data(qint64 incoming_bytes) {
+  const std::lock_guard lock(connect_mutex());
+  if (!embedded_started_ || !embedded_db_server_) return false;
+  try {
+    return embedded_db_server_->fit_memory_to_data(incoming_bytes);
+  } catch (const std::exception& error) {
+    // The work goes on with the memory the server has: slower, not wrong.
+    qCWarning(lc_config).noquote() << QStringLiteral("Yerel veritabani sunucusunun bellegi buyutulemedi: ") +
+                                          QString::fromUtf8(error.what());
+    return false;
+  }
+}
+
 MariaDBAdapter::ServerCheck MariaDBAdapter::check_server() {
   const std::lock_guard lock(connect_mutex());
   if (server_lost_) return ServerCheck::Lost;

@@ -40,6 +40,7 @@ const QVariantMap& BaseDBAdapter::runtime_options() const { return state_->runti
 std::optional<QString> BaseDBAdapter::driver_name() const { return state_->driver_name; }
 bool BaseDBAdapter::has_pool() const { return state_->current_pool() != nullptr; }
 bool BaseDBAdapter::is_connected() const { return state_->connected.load(); }
+bool BaseDBAdapter::make_room_for_data(qint64) { return false; }
 void BaseDBAdapter::set_connected(bool connected) { state_->connected = connected; }
 std::recursive_mutex& BaseDBAdapter::connect_mutex() { return state_->connect_mutex; }
 

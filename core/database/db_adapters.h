@@ -79,6 +79,10 @@ class BaseDBAdapter {
   virtual void connect();
   virtual void close();
   bool is_connected() const;
+  // Readies the server for `incoming_bytes` more table data about to be written (a restore, before
+  // its first row). Only the program's own server is sized by the adapter; one it did not start is
+  // left as it is. True when the server's memory changed; never throws.
+  virtual bool make_room_for_data(qint64 incoming_bytes);
 
   // One transaction on one pooled connection: commits when `block` returns, rolls back and
   // rethrows the same exception when it throws or when the commit fails.
@@ -225,6 +229,8 @@ class MariaDBAdapter : public BaseDBAdapter {
 
   void connect() override;
   void close() override;
+  // Grows the started server by its memory rule for the data as it will be.
+  bool make_room_for_data(qint64 incoming_bytes) override;
 
   enum class ServerCheck { NotStarted, Running, Restarted, RestartFailed, Lost };
   // Looks at the server child: one that ended while the adapter was connected is started again

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <mysqld_error.h>
@@ -119,7 +120,7 @@ EmbeddedDBManager::EmbeddedDBManager(Options options) : options_(std::move(optio
   if (!options_.probe) options_.probe = default_file_probe();
   if (!options_.tcp_probe) options_.tcp_probe = tcp_accepts;
   if (!options_.secure_root) options_.secure_root = [](EmbeddedDBManager& server) { server.secure_root_accounts(); };
-  if (!options_.data_size) options_.data_size = data_folder_bytes;
+  if (!options_.data_size) options_.data_size = table_data_bytes;
   if (!options_.physical_memory) options_.physical_memory = physical_memory_bytes;
   if (!options_.free_disk) options_.free_disk = free_disk_bytes;
   if (options_.user.isEmpty() || !options_.password_given) {
@@ -376,11 +377,12 @@ QStringList EmbeddedDBManager::server_arguments() const {
   return args;
 }
 
-ServerMemoryPlan EmbeddedDBManager::memory_plan() const {
-  return plan_server_memory(options_.data_size(data_dir), options_.physical_memory(), options_.free_disk(data_dir));
+ServerMemoryPlan EmbeddedDBManager::memory_plan(qint64 incoming_bytes) const {
+  return plan_server_memory(options_.data_size(data_dir) + std::max<qint64>(incoming_bytes, 0),
+                            options_.physical_memory(), options_.free_disk(data_dir));
 }
 
-bool EmbeddedDBManager::fit_memory_to_data() {
+bool EmbeddedDBManager::fit_memory_to_data(qint64 incoming_bytes) {
   if (!linux_layout() || !is_running()) return false;
   // The server takes '-' and '_' alike in option names.
   auto set_by_caller = [this](const QString& option) {
@@ -388,10 +390,12 @@ bool EmbeddedDBManager::fit_memory_to_data() {
       if (arg.section(u'=', 0, 0).replace(u'_', u'-') == option) return true;
     return false;
   };
-  const ServerMemoryPlan wanted = memory_plan();
+  const ServerMemoryPlan wanted = memory_plan(incoming_bytes);
   const qint64 pool_now = running_plan_.buffer_pool_bytes;
   const qint64 log_now = running_plan_.log_file_bytes;
-  const bool pool = wanted.buffer_pool_bytes >= pool_now + std::max(pool_now / 8, 32 * kMiB) &&
+  const qint64 least_growth =
+      options_.least_pool_growth > 0 ? options_.least_pool_growth : std::max(pool_now / 8, 32 * kMiB);
+  const bool pool = wanted.buffer_pool_bytes >= pool_now + least_growth &&
                     !set_by_caller(QStringLiteral("--innodb-buffer-pool-size"));
   const bool log = wanted.log_file_bytes > log_now &&
                    (wanted.log_file_bytes >= 2 * log_now || wanted.log_file_bytes == kLargestLogFile) &&

@@ -47,6 +47,9 @@ class EmbeddedDBManager {
     std::function<qint64(const QString& data_dir)> data_size;
     std::function<qint64()> physical_memory;
     std::function<qint64(const QString& folder)> free_disk;
+    // Linux: how far the plan must be over the running pool before it is grown; 0: an eighth of
+    // the pool, at least 32 MiB (tests lower it to grow for a small bundle).
+    qint64 least_pool_growth = 0;
   };
 
   EmbeddedDBManager();
@@ -94,16 +97,17 @@ class EmbeddedDBManager {
   void _ensure_runtime_layout();
   bool _wait_for_ready(int timeout_seconds = 30);
   QStringList server_arguments() const;
-  // Linux: the pool and redo log for the data folder as it is now.
-  ServerMemoryPlan memory_plan() const;
+  // Linux: the pool and redo log for the table data as it is now, plus `incoming_bytes` more.
+  ServerMemoryPlan memory_plan(qint64 incoming_bytes = 0) const;
   // What the running server was given (or grown to); empty before the first start.
   ServerMemoryPlan running_memory_plan() const { return running_plan_; }
-  // Linux: grows the running server's pool and redo log when the data outgrew them (a restore, a
-  // long day); never shrinks them while running. Each resize has a cost (a new redo log is a new
-  // file), so the pool grows once the plan is an eighth (at least 32 MiB) over it, the log once
-  // the plan doubles it or reaches its largest size. False when nothing changed. Not while the
-  // caller's own arguments fix them.
-  bool fit_memory_to_data();
+  // Linux: grows the running server's pool and redo log when the data outgrew them (a long day),
+  // or would outgrow them once `incoming_bytes` more table data is in (a restore, before its first
+  // row); never shrinks them while running. Each resize has a cost (a new redo log is a new file),
+  // so the pool grows once the plan is an eighth (at least 32 MiB) over it, the log once the plan
+  // doubles it or reaches its largest size. False when nothing changed. Not while the caller's own
+  // arguments fix them.
+  bool fit_memory_to_data(qint64 incoming_bytes = 0);
   QStringList install_arguments(const QString& extra_file) const;
   QString admin_tool() const;  // Windows: the tool `stop` shuts the server down with
   static QString _get_runtime_base_path();

@@ -42,13 +42,15 @@ QStringList server_memory_arguments(const ServerMemoryPlan& plan) {
           QStringLiteral("--innodb-log-file-size=%1M").arg(plan.log_file_bytes / kMiB)};
 }
 
-qint64 data_folder_bytes(const QString& data_dir) {
+qint64 table_data_bytes(const QString& data_dir) {
+  // InnoDB's file-per-table tablespaces, and the Aria and MyISAM files of the system tables.
+  static const QStringList kTableFiles = {QStringLiteral("*.ibd"), QStringLiteral("*.MAD"), QStringLiteral("*.MAI"),
+                                          QStringLiteral("*.MYD"), QStringLiteral("*.MYI")};
   qint64 total = 0;
-  QDirIterator it(data_dir, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  QDirIterator it(data_dir, kTableFiles, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     it.next();
-    const QString name = it.fileName();
-    if (name.startsWith(QLatin1String("ib_logfile")) || name.startsWith(QLatin1String("ibtmp"))) continue;
+    if (it.fileName().startsWith(QLatin1String("#sql"))) continue;
     total += it.fileInfo().size();
   }
   return total;

@@ -30,9 +30,11 @@ ServerMemoryPlan plan_server_memory(qint64 data_bytes, qint64 physical_bytes, qi
 // The server's arguments for `plan`.
 QStringList server_memory_arguments(const ServerMemoryPlan& plan);
 
-// Bytes of the tables, indexes and system tablespaces under `data_dir`: the redo log and the
-// temporary tablespace are left out (their size is ours to choose, not the shop's).
-qint64 data_folder_bytes(const QString& data_dir);
+// Bytes of the tables and their indexes under `data_dir`: each table's own files only. The system
+// tablespace (where the server keeps undo while a transaction runs, and never gives the room back),
+// undo tablespaces, the redo log, temporary space and a table's copy while it is rebuilt
+// ("#sql-...") are left out: none of them is the shop's data.
+qint64 table_data_bytes(const QString& data_dir);
 
 // Memory this process may use: the machine's, or its control group's limit when lower; 0 unknown.
 qint64 physical_memory_bytes();

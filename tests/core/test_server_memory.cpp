@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"disk_unknown", 1 * kGiB, 16 * kGiB, -1, {1536 * kMiB, 768 * kMiB}}),
     [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
 
-TEST(ServerMemory, DataFolderSizeLeavesOutTheRedoLogAndTemporarySpace) {
+// Only each table's own files count: the system tablespace holds a long transaction's undo and
+// keeps the room after it, and the rest is the server's working space.
+TEST(ServerMemory, TableDataIsTheTablesOwnFilesOnly) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const auto write = [&](const QString& name, qint64 size) {
@@ -69,14 +72,25 @@ TEST(ServerMemory, DataFolderSizeLeavesOutTheRedoLogAndTemporarySpace) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(size));
   };
-  write(QStringLiteral("ibdata1"), 12000);
   write(QStringLiteral("shop/financial_transactions.ibd"), 98304);
-  write(QStringLiteral("shop/db.opt"), 65);
-  write(QStringLiteral("undo001"), 1000);
-  write(QStringLiteral("ib_logfile0"), 8 * kMiB);
-  write(QStringLiteral("ibtmp1"), 4 * kMiB);
-  EXPECT_EQ(core::data_folder_bytes(folder.path()), 12000 + 98304 + 65 + 1000);
-  EXPECT_EQ(core::data_folder_bytes(folder.filePath(QStringLiteral("missing"))), 0);
+  write(QStringLiteral("mysql/global_priv.MAD"), 8192);
+  write(QStringLiteral("mysql/global_priv.MAI"), 16384);
+  write(QStringLiteral("mysql/old_table.MYD"), 100);
+  write(QStringLiteral("mysql/old_table.MYI"), 1024);
+  for (const auto& [name, size] : std::vector<std::pair<QString, qint64>>{
+           {QStringLiteral("ibdata1"), 700 * kMiB},
+           {QStringLiteral("undo001"), 64 * kMiB},
+           {QStringLiteral("ib_logfile0"), 8 * kMiB},
+           {QStringLiteral("ibtmp1"), 4 * kMiB},
+           {QStringLiteral("aria_log.00000001"), 400000},
+           {QStringLiteral("ib_buffer_pool"), 940},
+           {QStringLiteral("shop/#sql-alter-1f2e-3.ibd"), 98304},
+           {QStringLiteral("shop/#sql-ib42.ibd"), 98304},
+           {QStringLiteral("shop/financial_transactions.frm"), 6000},
+           {QStringLiteral("shop/db.opt"), 65}})
+    write(name, size);
+  EXPECT_EQ(core::table_data_bytes(folder.path()), 98304 + 8192 + 16384 + 100 + 1024);
+  EXPECT_EQ(core::table_data_bytes(folder.filePath(QStringLiteral("missing"))), 0);
 }
 
 TEST(ServerMemory, MachineAndDiskAreRead) {
@@ -131,13 +145,17 @@ struct ServerVariables {
   qint64 doublewrite = -1;
 };
 
+core::detail::ConnectOptions login(const core::EmbeddedDBManager& server) {
+  core::detail::ConnectOptions options;
+  options.host = QStringLiteral("127.0.0.1");
+  options.port = static_cast<unsigned int>(server.port);
+  options.user = QStringLiteral("root");
+  options.password = server.password();
+  return options;
+}
+
 ServerVariables read_variables(const core::EmbeddedDBManager& server) {
-  core::detail::ConnectOptions login;
-  login.host = QStringLiteral("127.0.0.1");
-  login.port = static_cast<unsigned int>(server.port);
-  login.user = QStringLiteral("root");
-  login.password = server.password();
-  core::detail::DirectConnection connection(login);
+  core::detail::DirectConnection connection(login(server));
   auto cursor = connection.cursor();
   cursor->execute(QStringLiteral("SELECT @@innodb_buffer_pool_size AS pool, @@innodb_log_file_size AS log, "
                                  "@@innodb_flush_log_at_trx_commit AS flush, @@innodb_doublewrite AS doublewrite"));
@@ -229,6 +247,48 @@ TEST(ServerMemory, RunningServerGrowsInStepsWhenTheDataOutgrowsItButNeverShrinks
     EXPECT_EQ(running.pool, step.pool_mib * kMiB);
     EXPECT_EQ(running.log, step.log_mib * kMiB);
   }
+  server.stop();
+}
+
+// A long transaction's undo and a temporary table fill the system and temporary tablespaces by
+// far more than the growth step; the shop's data stays what it was, and so does the pool.
+TEST(ServerMemory, UndoAndTemporarySpaceOfARunningServerAreNoData) {
+  QTemporaryDir folder(QStringLiteral("/tmp/ridoda-ls-XXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  std::atomic<qint64> data{0};
+  std::atomic<qint64> physical{16 * kGiB};
+  core::EmbeddedDBManager::Options options = program_options(folder.path(), data, physical);
+  options.data_size = {};  // the real table files
+  options.least_pool_growth = 16 * kMiB;
+  core::EmbeddedDBManager server(options);
+  server.start();
+  core::detail::DirectConnection connection(login(server));
+  auto cursor = connection.cursor();
+  cursor->execute(QStringLiteral("CREATE DATABASE shop"));
+  cursor->execute(QStringLiteral("USE shop"));
+  cursor->execute(QStringLiteral("CREATE TABLE shop.lines (id INT PRIMARY KEY, note CHAR(200) NOT NULL) ENGINE=InnoDB"));
+  cursor->execute(QStringLiteral("INSERT INTO shop.lines SELECT seq, 'a' FROM seq_1_to_300000"));
+  connection.commit();
+  // The table is data: the pool takes it in before the test.
+  server.fit_memory_to_data();
+  const ServerMemoryPlan pool = server.running_memory_plan();
+  const qint64 tables = core::table_data_bytes(server.data_dir);
+  const auto server_space = [&] {
+    return QFileInfo(server.data_dir + QStringLiteral("/ibdata1")).size() +
+           QFileInfo(server.data_dir + QStringLiteral("/ibtmp1")).size();
+  };
+  const qint64 space_before = server_space();
+
+  // Rewritten in place: the old values go to undo, the table keeps its size.
+  cursor->execute(QStringLiteral("UPDATE shop.lines SET note = REPEAT('b', 200)"));
+  cursor->execute(QStringLiteral("CREATE TEMPORARY TABLE shop.scratch ENGINE=InnoDB AS SELECT * FROM shop.lines"));
+  ASSERT_GT(server_space() - space_before, 96 * kMiB);
+  EXPECT_LT(core::table_data_bytes(server.data_dir) - tables, 1 * kMiB);
+  EXPECT_FALSE(server.fit_memory_to_data());
+  EXPECT_EQ(server.running_memory_plan(), pool);
+  EXPECT_EQ(read_variables(server).pool, pool.buffer_pool_bytes);
+  connection.rollback();
+  cursor.reset();
   server.stop();
 }
 
