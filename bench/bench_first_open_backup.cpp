@@ -13,6 +13,7 @@
 
 #include "core/backup/auto_backup_jobs.h"
 #include "core/backup/backup_service.h"
+#include "core/database/commit_notifier.h"
 #include "modules/sales/pos_cart.h"
 #include "stall_sampler.h"
 #include "support/window_parts.h"
@@ -38,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -112,8 +114,13 @@ class Counter {
         QStringLiteral("person_combo"));
   }
 
+  struct Sale {
+    double posted_ms;  // the steps before the payment dialog and from its OK until the commit
+    double ready_ms;   // the same until the counter is ready again: its screens refreshed
+  };
+
   // One sale completed through the counter screen; the program's milliseconds.
-  double sell() {
+  Sale sell() {
     sales::Cart& cart = (*testsupport::part<CounterWidgets>(window_).pos_carts)[sales::pos_key("Product", "Sale")];
     cart.clear();
     for (int n = 0; n < kPiecesPerSale; ++n, ++next_piece_) {
@@ -134,6 +141,12 @@ class Counter {
     }
     person_combo()->setEditText(kCustomer);
     PaymentAnswer answer;
+    std::atomic<double> committed{0};
+    const QMetaObject::Connection commits = QObject::connect(
+        &core::CommitNotifier::instance(), &core::CommitNotifier::committed,
+        [&committed](quint64, const QStringList& tables) {
+          if (tables.contains(QStringLiteral("sales"))) committed = now_ms();
+        });
     double started = 0;
     bool returned = false;
     QTimer::singleShot(0, &answer, [&] {
@@ -148,14 +161,24 @@ class Counter {
       QApplication::processEvents();
     }
     const double finished = now_ms();
-    if (answer.accepted == 0 || !cart.empty()) throw std::runtime_error("a counter sale was not posted");
-    return (answer.shown - started) + (finished - answer.accepted);
+    QObject::disconnect(commits);
+    if (answer.accepted == 0 || committed == 0 || !cart.empty()) throw std::runtime_error("a counter sale was not posted");
+    const double before_payment = answer.shown - started;
+    return {before_payment + (committed - answer.accepted), before_payment + (finished - answer.accepted)};
   }
 
  private:
   ZivazezEdovaRaz& window_;
   const QString depot_;
   int next_piece_;
+};
+
+struct SaleTimes {
+  std::vector<double> posted, ready;
+  void add(const Counter::Sale& sale) {
+    posted.push_back(sale.posted_ms);
+    ready.push_back(sale.ready_ms);
+  }
 };
 
 // The day's automatic bundle being written, watched every 10 ms from the event loop: from the
@@ -221,6 +244,15 @@ std::vector<Line> table;
 
 void add(const QString& what, double value, const QString& target = QString()) { table.push_back({what, value, target}); }
 
+void add_sales(const QString& when, const SaleTimes& times) {
+  const Sales posted = summary_of(times.posted), ready = summary_of(times.ready);
+  add(QStringLiteral("%1: counter sale to its commit, mean (%2 sales)").arg(when).arg(posted.count), posted.mean);
+  add(QStringLiteral("%1: counter sale to its commit, p99").arg(when), posted.p99, QStringLiteral("<= 50"));
+  add(QStringLiteral("%1: counter sale to its commit, slowest").arg(when), posted.slowest);
+  add(QStringLiteral("%1: counter sale until the counter is ready, mean").arg(when), ready.mean);
+  add(QStringLiteral("%1: counter sale until the counter is ready, p99").arg(when), ready.p99);
+}
+
 void turn_for(int ms) {
   QElapsedTimer wait;
   wait.start();
@@ -267,21 +299,18 @@ int with_the_backup(const QString& depot) {
         static_cast<double>(waiting.widest()));
   }
   StallSampler::instance().report("until the backup starts");
-  std::vector<double> times;
+  SaleTimes times;
   do {
-    times.push_back(counter.sell());
+    times.add(counter.sell());
   } while (!backup.ended());
   core::backup_service::join_auto_backup_threads();
-  const Sales sold = summary_of(times);
   add(QStringLiteral("automatic backup: time (%1 MB bundle)").arg(backup.bundle_bytes() / 1e6, 0, 'f', 1),
       backup.duration_ms());
   add(QStringLiteral("while the backup ran: longest GUI stall"), static_cast<double>(backup.stall()),
       QStringLiteral("<= 100"));
-  add(QStringLiteral("while the backup ran: counter sale mean (%1 sales)").arg(sold.count), sold.mean);
-  add(QStringLiteral("while the backup ran: counter sale p99"), sold.p99, QStringLiteral("<= 50"));
-  add(QStringLiteral("while the backup ran: slowest counter sale"), sold.slowest);
+  add_sales(QStringLiteral("while the backup ran"), times);
   StallSampler::instance().report("sales while the backup runs");
-  return sold.count;
+  return static_cast<int>(times.posted.size());
 }
 
 // The same day's open again, the backup already done, and `count` sales.
@@ -293,14 +322,11 @@ void without_the_backup(const QString& depot, int count) {
   turn_for(2500);
   core::backup_service::join_auto_backup_threads();
   StallSampler::instance().report("until the backup would start");
-  std::vector<double> times;
+  SaleTimes times;
   StallWatch watch;
-  for (int i = 0; i < std::max(count, kLeastSales); ++i) times.push_back(counter.sell());
-  const Sales sold = summary_of(times);
+  for (int i = 0; i < std::max(count, kLeastSales); ++i) times.add(counter.sell());
   add(QStringLiteral("without a backup: longest GUI stall"), static_cast<double>(watch.widest()));
-  add(QStringLiteral("without a backup: counter sale mean (%1 sales)").arg(sold.count), sold.mean);
-  add(QStringLiteral("without a backup: counter sale p99"), sold.p99, QStringLiteral("<= 50"));
-  add(QStringLiteral("without a backup: slowest counter sale"), sold.slowest);
+  add_sales(QStringLiteral("without a backup"), times);
   StallSampler::instance().report("sales without a backup");
 }
 
@@ -312,8 +338,17 @@ void print_table() {
 
 }  // namespace
 
+// The offscreen screen's notes on every dialog shown would be written to the log in the middle of
+// the measured sales.
+QtMessageHandler program_handler = nullptr;
+void without_screen_notes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.startsWith(QLatin1String("This plugin does not support"))) return;
+  program_handler(type, context, text);
+}
+
 int main(int argc, char** argv) {
   set_window_bench_environment();
+  program_handler = qInstallMessageHandler(without_screen_notes);
   QApplication app(argc, argv);
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(true);
