@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -193,6 +194,8 @@ class BackupWatch {
   }
 
   bool started() const { return started_ms_ > 0; }
+  // Bytes the process wrote meanwhile: the bundle, its spool and the sales' few.
+  double written_mb() const { return (written_at_end_ - written_at_start_) / 1e6; }
   bool ended() const { return ended_ms_ > 0; }
   double duration_ms() const { return ended_ms_ - started_ms_; }
   // The longest GUI stall from the start until the end.
@@ -207,14 +210,24 @@ class BackupWatch {
     const bool bundle = !folder_.entryList({QStringLiteral("*_auto.ridoda")}, QDir::Files).isEmpty();
     if (!started() && (bundle || writing())) {
       started_ms_ = now_ms();
+      written_at_start_ = bytes_written();
       watch_ = std::make_unique<StallWatch>();
     }
     if (started() && !ended() && bundle) {
       ended_ms_ = now_ms();
+      written_at_end_ = bytes_written();
       stall_ = watch_->widest();
       watch_.reset();
       poll_.stop();
     }
+  }
+
+  static qint64 bytes_written() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+      if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+    return 0;
   }
 
   bool writing() const {
@@ -232,6 +245,7 @@ class BackupWatch {
   QTimer poll_;
   std::unique_ptr<StallWatch> watch_;
   double started_ms_ = 0, ended_ms_ = 0;
+  qint64 written_at_start_ = 0, written_at_end_ = 0;
   qint64 stall_ = 0;
 };
 
@@ -304,7 +318,9 @@ int with_the_backup(const QString& depot) {
     times.add(counter.sell());
   } while (!backup.ended());
   core::backup_service::join_auto_backup_threads();
-  add(QStringLiteral("automatic backup: time (%1 MB bundle)").arg(backup.bundle_bytes() / 1e6, 0, 'f', 1),
+  add(QStringLiteral("automatic backup: time (%1 MB bundle, %2 MB written)")
+          .arg(backup.bundle_bytes() / 1e6, 0, 'f', 1)
+          .arg(backup.written_mb(), 0, 'f', 0),
       backup.duration_ms());
   add(QStringLiteral("while the backup ran: longest GUI stall"), static_cast<double>(backup.stall()),
       QStringLiteral("<= 100"));
