@@ -31,7 +31,7 @@ std::vector<core::db::StockItem> cart_product_rows(stock::StockManager& stock_ma
     if (const QString name = line.type(); !products.contains(name)) products << name;
   std::vector<core::db::StockItem> rows;
   for (const QString& name : products)
-    for (core::db::StockItem& row : stock_manager.get_by_item_type(name)) rows.push_back(std::move(row));
+    for (core::db::StockItem& row : stock_manager.get_in_stock_by_item_type(name)) rows.push_back(std::move(row));
   return rows;
 }
 

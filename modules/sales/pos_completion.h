@@ -30,8 +30,8 @@ namespace sales {
 using BarcodeKey = QPair<QString, QString>;
 using BarcodesByKey = QHash<BarcodeKey, QSet<QString>>;
 
-// The rows get_all would list (same profile scope) for the products `cart` names; the barcode check
-// looks up nothing else, so the rest of the stock is not read.
+// The rows get_all would list (same profile scope) for the products `cart` names that still hold
+// stock; the barcode check looks up nothing else, so the rest of the stock is not read.
 std::vector<core::db::StockItem> cart_product_rows(stock::StockManager& stock_manager, const Cart& cart);
 
 // Rows with a non-blank barcode and a quantity above 0, under their product and depot.

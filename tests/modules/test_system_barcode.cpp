@@ -1,6 +1,8 @@
 // The "SYS-" code generator and the ledger's read by barcode.
 
 #include "core/ids.h"
+#include "modules/sales/cart_line.h"
+#include "modules/sales/pos_completion.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
@@ -88,6 +90,31 @@ TEST_F(SystemBarcode, ReadByBarcodeKeepsTheListingScope) {
   // By item name: this profile's live rows of this type, as the server matches the name.
   EXPECT_EQ(stock_manager.get_by_item_type(QStringLiteral("bilezik ")).size(), 5u);
   EXPECT_TRUE(stock_manager.get_by_item_type(QStringLiteral("Künye")).empty());
+}
+
+// The counter's barcode check reads only the product's rows that still hold stock, and finds the
+// barcodes it found among all of them.
+TEST_F(SystemBarcode, TheCountersCheckReadsOnlyTheRowsInStock) {
+  put(QStringLiteral("A1"));
+  put(QStringLiteral("A2"));
+  put(QStringLiteral("A3"), QStringLiteral("Product"), QString(), 1);
+  put(QStringLiteral("Z1"), QStringLiteral("Ziynet"));
+  put(QStringLiteral("S1"));
+  db().execute_non_query(QStringLiteral("UPDATE stock_items SET quantity = 0 WHERE unique_barcode = 'S1'"));
+
+  stock::StockManager stock_manager(*dm);
+  QStringList in_stock;
+  for (const core::db::StockItem& row : stock_manager.get_in_stock_by_item_type(QStringLiteral("bilezik ")))
+    in_stock << row.unique_barcode;
+  in_stock.sort();
+  EXPECT_EQ(in_stock, (QStringList{"A1", "A2"}));
+
+  sales::Json line = sales::Json::object();
+  line["type"] = "Bilezik";
+  const sales::Cart cart{sales::CartLine(line)};
+  const sales::BarcodesByKey checked = sales::available_barcodes_by_key(sales::cart_product_rows(stock_manager, cart));
+  EXPECT_EQ(checked, sales::available_barcodes_by_key(stock_manager.get_by_item_type(QStringLiteral("Bilezik"))));
+  EXPECT_EQ(checked.value({QStringLiteral("Bilezik"), QStringLiteral("Merkez")}), (QSet<QString>{"A1", "A2"}));
 }
 
 }  // namespace
