@@ -370,6 +370,7 @@ int main(int argc, char** argv) {
   set_window_runtime_services_enabled(true);
   int rc = 0;
   try {
+    paint_program_splash();
     set_up_shop(0, 1);
     {
       RawSession raw(testsupport::test_server(), shop().database);

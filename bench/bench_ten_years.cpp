@@ -403,6 +403,7 @@ int main(int argc, char** argv) {
   set_window_runtime_services_enabled(false);
   int rc = 0;
   try {
+    paint_program_splash();
     set_up_shop(0, 4 * kSales);
     post_sales();  // warm-up
     const SaleTimes alone = post_sales();

@@ -6,7 +6,7 @@
 // out. Sizes come from the environment (RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS, _STOCK; full
 // size 1,000,000 / 1,000,000 / 50,000 / 200,000). Stock row i is piece "T-<i>" of product
 // "Ürün <i % 500>" in the profile's depot; every tenth is still in stock. Also the GUI thread's
-// stall watch and the window opened as the program opens it.
+// stall watch, the program's splash and the window opened as the program opens it.
 
 #include "bench_size.h"
 #include "counter_shop.h"
@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 #include "support/window_parts.h"
 #include "ui/context/app_context.h"
+#include "ui/widgets/busy_dialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -184,6 +185,15 @@ class StallWatch {
   QTimer heartbeat_;
   qint64 last_ = 0, widest_ = 0;
 };
+
+// The program paints its splash before it starts the database and builds the window, so its
+// window finds the font database loaded; a benchmark's first window would otherwise load it
+// (fontconfig's whole font list) inside the window's constructor.
+inline void paint_program_splash() {
+  StartupSplash splash(QStringLiteral("Program baslatiliyor..."));
+  splash.show_now();
+  splash.hide();
+}
 
 // A window of `profile` built, shown and through its start-up load, with its longest stall.
 inline testsupport::OwnedWindow open_window(const QString& profile, StallWatch& watch) {
