@@ -6,8 +6,9 @@
 // same day, when the day's backup is already there, and the same number of sales is made without
 // it. Prints, for both opens, the first open's longest GUI stall, the longest stall while the
 // sales ran and the sales' mean and p99 (the program's time: the counter's steps before the
-// payment dialog and from its OK until the posting is in and the screen refreshed), and the
-// backup's time. Sizes as bench_ten_years (ten_year_shop.h). With RIDODA_BENCH_SAMPLE_STALLS=<ms>
+// payment dialog and from its OK until the posting has committed, and until the counter is ready
+// again with its screens refreshed), and the backup's time with what the process wrote
+// meanwhile. Sizes as bench_ten_years (ten_year_shop.h). With RIDODA_BENCH_SAMPLE_STALLS=<ms>
 // it also prints what the GUI thread was doing whenever it stayed away from its event loop that
 // long.
 
