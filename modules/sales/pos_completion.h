@@ -55,6 +55,12 @@ struct LineBarcodeCheck {
 // quantity.
 LineBarcodeCheck check_line_barcodes(const CartLine& line, const BarcodesByKey& available);
 
+// The pieces on hand that the barcode check of `cart` needs: the rows of the typed barcodes when
+// every line passes with them, else those of cart_product_rows. Each line's check gives the same
+// outcome as against the products' rows, and a sale of typed pieces never reads a product's
+// whole stock.
+BarcodesByKey barcodes_on_hand_for(stock::StockManager& stock_manager, const Cart& cart);
+
 // Sum of hesapla's toplam over the lines (grams x unit price for gram-priced lines, else
 // quantity x unit price): the payable total when the snapshot gives none.
 double line_sum_total(const Cart& cart);
