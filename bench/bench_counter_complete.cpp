@@ -1,5 +1,5 @@
 // Completing a three-piece counter sale in a shop with 100,000 Product stock rows, up to the
-// payment dialog: the barcode check over the stock rows of the cart's products, the tax snapshot
+// payment dialog: the barcode check over the stock rows of the typed pieces, the tax snapshot
 // and the detail rows with their trace lines. Against a plain indexed SELECT of the three pieces sent raw through
 // Connector/C in the same run.
 
@@ -63,8 +63,8 @@ sales::Cart three_piece_cart() {
 
 // Steps of the completion between the party and the payment dialog; false when a piece failed.
 bool check_and_describe(ZivazezEdovaRaz& window, sales::Cart& cart) {
-  const sales::BarcodesByKey available = sales::available_barcodes_by_key(
-      sales::cart_product_rows(*testsupport::part<AppContext>(window).stock_manager, cart));
+  const sales::BarcodesByKey available =
+      sales::barcodes_on_hand_for(*testsupport::part<AppContext>(window).stock_manager, cart);
   for (sales::CartLine& line : cart) {
     const sales::LineBarcodeCheck check = sales::check_line_barcodes(line, available);
     if (check.outcome != sales::LineBarcodeCheck::Outcome::Verified) return false;

@@ -16,6 +16,7 @@
 #include "peak_memory.h"
 #include "stall_sampler.h"
 #include "statement_log.h"
+#include "ten_year_shop.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
 #include "ui/context/app_context.h"
@@ -55,16 +56,7 @@ namespace {
 
 using namespace benchshop;
 
-const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", 20000);
-const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", 20000);
-const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", 2000);
-const int kStock = size_from_env("RIDODA_BENCH_STOCK", 20000);
 constexpr int kSales = 200;
-const QString kCustomer = QStringLiteral("Ayşe Yılmaz");
-
-double now_ms() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Milliseconds of the best of `runs` runs.
 double best_ms(int runs, const std::function<void()>& work) {
@@ -75,120 +67,6 @@ double best_ms(int runs, const std::function<void()>& work) {
     best = std::min(best, now_ms() - started);
   }
   return best;
-}
-
-// Peak resident memory since the last reset, in MB.
-QByteArray id_of(char kind, int n) {
-  return QByteArray::number(n).rightJustified(8, '0') + "-" + kind + "000-4000-8000-000000000000";
-}
-
-QByteArray quoted(const QString& text) { return "'" + text.toUtf8().replace("'", "''") + "'"; }
-
-// Rows in multi-row INSERTs of `batch` each; `row(i)` gives one parenthesised row.
-void bulk_insert(RawSession& raw, const QByteArray& head, int count, const std::function<QByteArray(int)>& row) {
-  const int batch = 5000;
-  raw.run("SET foreign_key_checks = 0");
-  for (int first = 0; first < count; first += batch) {
-    QByteArray sql = head;
-    const int last = std::min(first + batch, count);
-    for (int i = first; i < last; ++i) {
-      if (i != first) sql += ',';
-      sql += row(i);
-    }
-    raw.run(sql);
-    raw.run("COMMIT");
-  }
-  raw.run("SET foreign_key_checks = 1");
-}
-
-void seed(RawSession& raw) {
-  const QByteArray profile = quoted(kProfile), cash = quoted(kCash);
-  bulk_insert(raw, "INSERT INTO persons (id, profile_id, full_name) VALUES ", kCustomers - 1, [&](int i) {
-    return "('" + id_of('c', i) + "'," + profile + ",'Müşteri " + QByteArray::number(i) + "')";
-  });
-  const QByteArray ayse = raw.column("SELECT id FROM persons WHERE full_name = " + quoted(kCustomer)).front();
-  // Lines spread over the customers; the bench customer has a customer's share.
-  bulk_insert(raw,
-              "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
-              "description, debt_original, credit_original, currency, transaction_amount) VALUES ",
-              kHistory, [&](int i) {
-                const int who = i % kCustomers;
-                const QByteArray name = who == 0 ? quoted(kCustomer) : "'Müşteri " + QByteArray::number(who) + "'";
-                return "('" + id_of('h', i) + "'," + profile + "," + name + ",TIMESTAMP('2016-01-01') + INTERVAL " +
-                       QByteArray::number(i % 3650) + " DAY,'Satış','Satış " + QByteArray::number(i) + "'," +
-                       QByteArray::number(10 + i % 90) + ".50," + QByteArray::number(i % 7) + ".25,'" +
-                       (i % 5 == 0 ? "USD" : "TRY") + "'," + QByteArray::number(10 + i % 90) + ".50)";
-              });
-  bulk_insert(raw,
-              "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
-              "amount, currency, base_amount, description, related_person_id, created_at) VALUES ",
-              kMovements, [&](int i) {
-                const QByteArray person = i % 3 == 0 ? "NULL" : "'" + (i % kCustomers == 0 ? ayse : id_of('c', i % (kCustomers - 1))) + "'";
-                return "('" + id_of('m', i) + "'," + profile + "," + cash + ",DATE('2016-01-01') + INTERVAL " +
-                       QByteArray::number(i % 3650) + " DAY,'" + (i % 3 == 0 ? "Expense" : "Income") + "'," +
-                       QByteArray::number(10 + i % 997) + ".00,'TRY'," + QByteArray::number(10 + i % 997) +
-                       ".00,'Satış " + QByteArray::number(i) + "'," + person +
-                       ",TIMESTAMP('2016-01-01 08:00:00') + INTERVAL " + QByteArray::number(i * 300) + " SECOND)";
-              });
-  const QByteArray depot = raw.column("SELECT id FROM depots WHERE profile_id = " + profile + " LIMIT 1").front();
-  bulk_insert(raw,
-              "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
-              "purchase_price_base, unique_barcode) VALUES ",
-              kStock, [&](int i) {
-                // Most pieces sold long ago: their rows are emptied, as in a real ledger.
-                return "('" + id_of('s', i) + "'," + profile + ",'" + depot + "','Product','Ürün " +
-                       QByteArray::number(i % 500) + "'," + (i % 10 == 0 ? "1" : "0") + ",2.5," +
-                       QByteArray::number(100 + i % 900) + ",'T-" + QByteArray::number(i) + "')";
-              });
-  // Each stock row came in and most went out again: the stock pages' movement log.
-  bulk_insert(raw,
-              "INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, operation_type, quantity, "
-              "source, destination, description, user) VALUES ",
-              kStock * 5, [&](int i) {
-                const char* types[] = {"Product", "Scrap", "Ziynet"};
-                return "('" + id_of('l', i) + "'," + profile + ",TIMESTAMP('2016-01-01 08:00:00') + INTERVAL " +
-                       QByteArray::number(i * 60) + " SECOND,'" + types[i % 3] + "','Ürün " +
-                       QByteArray::number(i % 500) + "','" + (i % 2 == 0 ? "Giriş" : "Satış") +
-                       "',1,'Merkez','Müşteri','','Ayşe')";
-              });
-  raw.run("ANALYZE TABLE persons, customer_history_events, financial_transactions, stock_items, stock_movements");
-}
-
-qint64 status_value(RawSession& raw, const char* name) {
-  const std::vector<QByteArray> value = raw.column(
-      QByteArray("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = '") + name + "'");
-  return value.empty() ? 0 : value.front().toLongLong();
-}
-
-// A shop's ten years lie on disk at rest: the pages the bulk load left dirty are written out and
-// the server's memory has followed its data before anything is measured. The flush is hurried
-// for the wait and the server's own settings put back after it.
-void wait_until_at_rest(RawSession& raw) {
-  const QByteArray dirty_pct = raw.column("SELECT @@GLOBAL.innodb_max_dirty_pages_pct").front();
-  const QByteArray io = raw.column("SELECT @@GLOBAL.innodb_io_capacity").front();
-  const QByteArray io_max = raw.column("SELECT @@GLOBAL.innodb_io_capacity_max").front();
-  raw.run("SET GLOBAL innodb_io_capacity_max = 100000");
-  raw.run("SET GLOBAL innodb_io_capacity = 100000");
-  raw.run("SET GLOBAL innodb_max_dirty_pages_pct = 0");
-  QElapsedTimer waited;
-  waited.start();
-  QByteArray pool = raw.column("SELECT @@GLOBAL.innodb_buffer_pool_size").front();
-  qint64 pool_steady_since = 0;
-  while (waited.elapsed() < 600000) {
-    QThread::msleep(500);
-    const QByteArray now = raw.column("SELECT @@GLOBAL.innodb_buffer_pool_size").front();
-    if (now != pool) {
-      pool = now;
-      pool_steady_since = waited.elapsed();
-    }
-    // The memory follower looks once a second; three looks without a change end its growth.
-    if (status_value(raw, "INNODB_BUFFER_POOL_PAGES_DIRTY") < 100 && waited.elapsed() - pool_steady_since > 3000) break;
-  }
-  raw.run("SET GLOBAL innodb_max_dirty_pages_pct = " + dirty_pct);
-  raw.run("SET GLOBAL innodb_io_capacity = " + io);
-  raw.run("SET GLOBAL innodb_io_capacity_max = " + io_max);
-  std::fprintf(stderr, "server at rest after %.1f s (%lld dirty pages)\n", waited.elapsed() / 1000.0,
-               static_cast<long long>(status_value(raw, "INNODB_BUFFER_POOL_PAGES_DIRTY")));
 }
 
 template <class T>
@@ -253,44 +131,6 @@ SaleTimes replay_sales() {
     times.push_back(now_ms() - started);
   }
   return times_of(std::move(times));
-}
-
-// The GUI thread's longest wait between two turns of its event loop, from `start` until `stop`:
-// a zero-interval timer ticks whenever the loop is free. `note` takes a stretch the caller ran
-// outside the loop (a constructor).
-class StallWatch {
- public:
-  StallWatch() {
-    clock_.start();
-    heartbeat_.setInterval(0);
-    QObject::connect(&heartbeat_, &QTimer::timeout, [this] { note(); });
-    heartbeat_.start();
-    StallSampler::instance().arm(true);
-  }
-  ~StallWatch() { StallSampler::instance().arm(false); }
-  StallWatch(const StallWatch&) = delete;
-  StallWatch& operator=(const StallWatch&) = delete;
-  void note() {
-    const qint64 now = clock_.elapsed();
-    widest_ = std::max(widest_, now - last_);
-    last_ = now;
-    StallSampler::instance().beat();
-  }
-  qint64 widest() const { return widest_; }
-
- private:
-  QElapsedTimer clock_;
-  QTimer heartbeat_;
-  qint64 last_ = 0, widest_ = 0;
-};
-
-// A window of `profile` built, shown and through its start-up load, with its longest stall.
-testsupport::OwnedWindow open_window(const QString& profile, StallWatch& watch) {
-  auto window = testsupport::make_window(profile, profile);
-  watch.note();
-  testsupport::part<QMainWindow>(*window).show();
-  while (testsupport::part<AppContext>(*window)._startup_phase) QApplication::processEvents();
-  return window;
 }
 
 void first_open() {
@@ -382,23 +222,6 @@ std::pair<double, qint64> to_first_paint(QWidget* surface, const std::function<v
   while (!probe.painted() && clock.elapsed() < 10000) QApplication::processEvents();
   surface->removeEventFilter(&probe);
   return {probe.painted() ? probe.first_paint_ns / 1e6 : -1.0, watch.widest()};
-}
-
-// Lets the refreshes a page change schedules (50 ms later) run.
-void settle() {
-  QElapsedTimer wait;
-  wait.start();
-  while (wait.elapsed() < 300) QApplication::processEvents();
-}
-
-// Makes every tab that holds `widget` current, outermost first, as the user's clicks would.
-void show_page(QWidget* widget) {
-  std::vector<std::pair<QTabWidget*, QWidget*>> steps;
-  for (QWidget* child = widget; child && child->parentWidget(); child = child->parentWidget())
-    if (auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget()))
-      if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) steps.emplace_back(tabs, child);
-  for (auto it = steps.rbegin(); it != steps.rend(); ++it) it->first->setCurrentWidget(it->second);
-  settle();
 }
 
 // Each list and picker the open window fills, to its first paint; the floor is the same rows
@@ -580,13 +403,14 @@ int main(int argc, char** argv) {
   set_window_runtime_services_enabled(false);
   int rc = 0;
   try {
+    paint_program_splash();
     set_up_shop(0, 4 * kSales);
     post_sales();  // warm-up
     const SaleTimes alone = post_sales();
     {
       RawSession raw(testsupport::test_server(), shop().database);
       const double started = now_ms();
-      seed(raw);
+      seed_ten_years(raw);
       std::fprintf(stderr, "seeded in %.1f s\n", (now_ms() - started) / 1000.0);
       // Set to see the window against a server still writing out the load.
       if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) wait_until_at_rest(raw);

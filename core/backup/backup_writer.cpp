@@ -1,6 +1,7 @@
 // Writing a bundle. The manifest's canonical text is made row by row from pages of the profile's
-// tables, all read inside one consistent snapshot; it is hashed on the way and kept in a temporary
-// file beside the target, since the checksum stands before the manifest in the bundle. The bundle
+// tables, all read inside one consistent snapshot; it is hashed on the way and kept, quickly
+// compressed, in a temporary file beside the target, since the checksum stands before the
+// manifest in the bundle. The bundle
 // is then that checksum and the same text deflated in one member: the bytes are those of the text
 // compressed whole.
 
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -28,6 +31,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -77,12 +81,19 @@ QString write_failed(const RidodaError& error) {
   return QStringLiteral("Backup file write failed: ") + error.qmessage();
 }
 
+// The spool is deflated at zlib's fastest level: a ten-year shop's manifest text is over a
+// gigabyte, whose writes and their writeback would hold up every commit of the shop's server on
+// the same disk while the backup runs, and it is read back once.
+constexpr int kSpoolLevel = 1;
+constexpr std::size_t kSpoolChunk = 256 * 1024;
+
 // The manifest's text as it is made: hashed whole, each snapshot hashed on its own as well, and
-// spooled to a temporary file that never bears the bundle extension.
+// spooled, compressed, to a temporary file that never bears the bundle extension.
 class ManifestText {
  public:
   explicit ManifestText(const QString& folder)
-      : file_(QDir(folder).filePath(QStringLiteral(".ridoda-manifest-XXXXXX"))) {
+      : file_(QDir(folder).filePath(QStringLiteral(".ridoda-manifest-XXXXXX"))),
+        spool_(kSpoolLevel, [this](const char* data, std::size_t size) { _write_fully(file_, data, size); }) {
     if (!file_.open()) _throw_file_failure(errno, file_.errorString());
     buffer_.reserve(kFlushBytes + 64 * 1024);
   }
@@ -102,7 +113,7 @@ class ManifestText {
   }
   std::string finish() {
     flush();
-    size_ = static_cast<std::size_t>(file_.size());
+    spool_.finish();
     if (!file_.seek(0)) _throw_file_failure(0, file_.errorString());
     return manifest_hash_.hex();
   }
@@ -110,12 +121,28 @@ class ManifestText {
   // The spooled text, piece by piece, after finish.
   template <class Out>
   void replay(Out&& out) {
+    z_stream stream{};
+    // windowBits 15 plus 16: the spool is one gzip member.
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) throw BackupError(std::string("manifest spool could not be read"));
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&stream, inflateEnd);
+    std::string compressed(kSpoolChunk, '\0');
     std::string piece(1024 * 1024, '\0');
-    for (;;) {
-      const qint64 got = file_.read(piece.data(), static_cast<qint64>(piece.size()));
-      if (got < 0) throw BackupError(file_.errorString());
-      if (got == 0) return;
-      out(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    int code = Z_OK;
+    while (code != Z_STREAM_END) {
+      if (stream.avail_in == 0) {
+        const qint64 got = file_.read(compressed.data(), static_cast<qint64>(compressed.size()));
+        if (got < 0) throw BackupError(file_.errorString());
+        if (got == 0) throw BackupError(std::string("manifest spool ended early"));
+        stream.next_in = reinterpret_cast<Bytef*>(compressed.data());
+        stream.avail_in = static_cast<uInt>(got);
+      }
+      stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+      stream.avail_out = static_cast<uInt>(piece.size());
+      code = inflate(&stream, Z_NO_FLUSH);
+      if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR)
+        throw BackupError(std::string("manifest spool damaged"));
+      if (const std::size_t produced = piece.size() - stream.avail_out; produced > 0)
+        out(std::string_view(piece.data(), produced));
     }
   }
 
@@ -124,11 +151,13 @@ class ManifestText {
     if (buffer_.empty()) return;
     manifest_hash_.update(buffer_);
     if (in_snapshot_) snapshot_hash_.update(buffer_);
-    _write_fully(file_, buffer_.data(), buffer_.size());
+    spool_.write(buffer_);
+    size_ += buffer_.size();
     buffer_.clear();
   }
 
   QTemporaryFile file_;
+  GzipSink spool_;
   std::string buffer_;
   Sha256Stream manifest_hash_;
   Sha256Stream snapshot_hash_;

@@ -5,6 +5,7 @@
 #include "modules/calculations.h"
 #include "modules/stock/stock_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sales {
@@ -31,7 +32,7 @@ std::vector<core::db::StockItem> cart_product_rows(stock::StockManager& stock_ma
     if (const QString name = line.type(); !products.contains(name)) products << name;
   std::vector<core::db::StockItem> rows;
   for (const QString& name : products)
-    for (core::db::StockItem& row : stock_manager.get_by_item_type(name)) rows.push_back(std::move(row));
+    for (core::db::StockItem& row : stock_manager.get_in_stock_by_item_type(name)) rows.push_back(std::move(row));
   return rows;
 }
 
@@ -73,6 +74,21 @@ LineBarcodeCheck check_line_barcodes(const CartLine& line, const BarcodesByKey& 
     check.outcome = Outcome::NeedsSelection;
   }
   return check;
+}
+
+BarcodesByKey barcodes_on_hand_for(stock::StockManager& stock_manager, const Cart& cart) {
+  QStringList typed;
+  for (const CartLine& line : cart) typed << line.entered_barcodes();
+  // A typed barcode either is on hand under the line's product and depot or is not; which other
+  // pieces are on hand matters only to a line that does not pass with its typed ones.
+  if (!typed.isEmpty()) {
+    const BarcodesByKey typed_on_hand = available_barcodes_by_key(stock_manager.get_by_barcodes(typed));
+    const bool all_pass = std::all_of(cart.begin(), cart.end(), [&typed_on_hand](const CartLine& line) {
+      return check_line_barcodes(line, typed_on_hand).outcome == LineBarcodeCheck::Outcome::Verified;
+    });
+    if (all_pass) return typed_on_hand;
+  }
+  return available_barcodes_by_key(cart_product_rows(stock_manager, cart));
 }
 
 double line_sum_total(const Cart& cart) {

@@ -30,8 +30,8 @@ namespace sales {
 using BarcodeKey = QPair<QString, QString>;
 using BarcodesByKey = QHash<BarcodeKey, QSet<QString>>;
 
-// The rows get_all would list (same profile scope) for the products `cart` names; the barcode check
-// looks up nothing else, so the rest of the stock is not read.
+// The rows get_all would list (same profile scope) for the products `cart` names that still hold
+// stock; the barcode check looks up nothing else, so the rest of the stock is not read.
 std::vector<core::db::StockItem> cart_product_rows(stock::StockManager& stock_manager, const Cart& cart);
 
 // Rows with a non-blank barcode and a quantity above 0, under their product and depot.
@@ -54,6 +54,12 @@ struct LineBarcodeCheck {
 // One product sale line against the pieces on hand; the required count is the whole part of its
 // quantity.
 LineBarcodeCheck check_line_barcodes(const CartLine& line, const BarcodesByKey& available);
+
+// The pieces on hand that the barcode check of `cart` needs: the rows of the typed barcodes when
+// every line passes with them, else those of cart_product_rows. Each line's check gives the same
+// outcome as against the products' rows, and a sale of typed pieces never reads a product's
+// whole stock.
+BarcodesByKey barcodes_on_hand_for(stock::StockManager& stock_manager, const Cart& cart);
 
 // Sum of hesapla's toplam over the lines (grams x unit price for gram-priced lines, else
 // quantity x unit price): the payable total when the snapshot gives none.

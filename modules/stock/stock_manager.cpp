@@ -116,6 +116,14 @@ StockManager::RecordList StockManager::get_by_item_type(const QString& item_type
       {profile_id, _stock_type_value(), item_type}));
 }
 
+StockManager::RecordList StockManager::get_in_stock_by_item_type(const QString& item_type) {
+  ListingScope scope;
+  return _records_from_rows(db.fetch_all(
+      QStringLiteral("SELECT *\nFROM stock_items\nWHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s"
+                     " AND item_type_name = %s AND quantity > 0"),
+      {profile_id, _stock_type_value(), item_type}));
+}
+
 std::pair<StockManager::RecordList, qint64> StockManager::get_page(const QVariant& page, const QVariant& page_size,
                                                                    const ColumnMap& filters) {
   ColumnMap query_filters = filters;

@@ -48,6 +48,9 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
   // The rows get_all would list whose item name the server matches `item_type` (case-blind,
   // trailing blanks ignored): a superset callers narrow with their own exact comparison.
   RecordList get_by_item_type(const QString& item_type);
+  // The same, only the rows that still hold stock (a quantity above 0): a ten-year product's
+  // emptied rows are most of it.
+  RecordList get_in_stock_by_item_type(const QString& item_type);
 
   // Totals of one item in one depot with the average cost per unit of the pricing basis.
   std::optional<core::db::StockItem> get_stock_by_type_and_depot(const QString& item_type, const QString& depot_name);

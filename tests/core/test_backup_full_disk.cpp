@@ -2,6 +2,7 @@
 // behind it (never "Unknown error"), and leaves no half-written file behind.
 
 #include "core/backup/backup_service.h"
+#include "core/backup/gzip_member.h"
 
 #include "core/account/profile_sync_service.h"
 #include "core/config.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -63,15 +65,19 @@ class BackupFullDisk : public testsupport::DatabaseTest {
         QStringLiteral("INSERT INTO persons (id, profile_id, full_name, phone_number) SELECT UUID(), %s, CONCAT('Müşteri ', "
                        "seq), MD5(seq) FROM seq_1_to_3000"),
         {pid});
-    // The sizes the writer needs: the manifest text it spools and the bundle beside it.
+    // The sizes the writer needs: the manifest text it spools, deflated at zlib's fastest level,
+    // and the bundle beside it. The payload is the manifest in a frame of 98 characters.
     const bs::BackupBundleResult sized = bs::create_backup_bundle(db(), {pid}, QStringLiteral("auto"),
                                                                   outside.filePath(QStringLiteral("olcu")));
     ASSERT_TRUE(sized.ok) << sized.message.toStdString();
     bundle_bytes = sized.file_size;
-    manifest_bytes = backuptest::gunzip_bytes(backuptest::read_all(sized.file_path)).size() - 98;
+    const QByteArray payload = backuptest::gunzip_bytes(backuptest::read_all(sized.file_path));
+    bs::GzipSink spool(1, [this](const char*, std::size_t size) { spool_bytes += static_cast<qint64>(size); });
+    spool.write(std::string_view(payload.constData() + 97, static_cast<std::size_t>(payload.size() - 98)));
+    spool.finish();
     ASSERT_GT(bundle_bytes, 8 * kPage);
 
-    const qint64 size = (manifest_bytes + bundle_bytes) / kPage * kPage + 16 * kPage;
+    const qint64 size = (spool_bytes + bundle_bytes) / kPage * kPage + 16 * kPage;
     if (::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", 0,
                 QByteArray("size=" + QByteArray::number(size) + ",mode=0700").constData()) != 0)
       GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << std::strerror(errno);
@@ -102,7 +108,7 @@ class BackupFullDisk : public testsupport::DatabaseTest {
   bool mounted = false;
   QString pid;
   qint64 bundle_bytes = 0;
-  qint64 manifest_bytes = 0;
+  qint64 spool_bytes = 0;
 };
 
 TEST_F(BackupFullDisk, NoRoomIsToldInTurkishAndLeavesNoHalfFile) {
@@ -111,7 +117,7 @@ TEST_F(BackupFullDisk, NoRoomIsToldInTurkishAndLeavesNoHalfFile) {
     qint64 room;
   } cases[] = {
       {"nothing free", 0},
-      {"the manifest fits, the bundle half", manifest_bytes + bundle_bytes / 2},
+      {"the spool fits, the bundle half", spool_bytes + bundle_bytes / 2},
   };
   const QString target = QDir(disk.path()).filePath(QStringLiteral("yedek.ridoda"));
   for (const auto& c : cases) {

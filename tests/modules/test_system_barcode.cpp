@@ -1,6 +1,8 @@
 // The "SYS-" code generator and the ledger's read by barcode.
 
 #include "core/ids.h"
+#include "modules/sales/cart_line.h"
+#include "modules/sales/pos_completion.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
@@ -10,6 +12,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,6 +93,88 @@ TEST_F(SystemBarcode, ReadByBarcodeKeepsTheListingScope) {
   // By item name: this profile's live rows of this type, as the server matches the name.
   EXPECT_EQ(stock_manager.get_by_item_type(QStringLiteral("bilezik ")).size(), 5u);
   EXPECT_TRUE(stock_manager.get_by_item_type(QStringLiteral("Künye")).empty());
+}
+
+// The counter's barcode check reads only the product's rows that still hold stock, and finds the
+// barcodes it found among all of them.
+TEST_F(SystemBarcode, TheCountersCheckReadsOnlyTheRowsInStock) {
+  put(QStringLiteral("A1"));
+  put(QStringLiteral("A2"));
+  put(QStringLiteral("A3"), QStringLiteral("Product"), QString(), 1);
+  put(QStringLiteral("Z1"), QStringLiteral("Ziynet"));
+  put(QStringLiteral("S1"));
+  db().execute_non_query(QStringLiteral("UPDATE stock_items SET quantity = 0 WHERE unique_barcode = 'S1'"));
+
+  stock::StockManager stock_manager(*dm);
+  QStringList in_stock;
+  for (const core::db::StockItem& row : stock_manager.get_in_stock_by_item_type(QStringLiteral("bilezik ")))
+    in_stock << row.unique_barcode;
+  in_stock.sort();
+  EXPECT_EQ(in_stock, (QStringList{"A1", "A2"}));
+
+  sales::Json line = sales::Json::object();
+  line["type"] = "Bilezik";
+  const sales::Cart cart{sales::CartLine(line)};
+  const sales::BarcodesByKey checked = sales::available_barcodes_by_key(sales::cart_product_rows(stock_manager, cart));
+  EXPECT_EQ(checked, sales::available_barcodes_by_key(stock_manager.get_by_item_type(QStringLiteral("Bilezik"))));
+  EXPECT_EQ(checked.value({QStringLiteral("Bilezik"), QStringLiteral("Merkez")}), (QSet<QString>{"A1", "A2"}));
+}
+
+// A sale of typed pieces is checked against the rows of those barcodes; a line that needs more
+// (an unknown code, a count, a choice) gets the products' rows. Either way each line's check is
+// the one against the products' rows.
+TEST_F(SystemBarcode, TheCountersCheckOfTypedPiecesMatchesTheCheckOverTheProductsRows) {
+  put(QStringLiteral("A1"));
+  put(QStringLiteral("A2"));
+  put(QStringLiteral("A3"), QStringLiteral("Product"), QString(), 1);
+  put(QStringLiteral("Z1"), QStringLiteral("Ziynet"));
+  put(QStringLiteral("S1"));
+  db().execute_non_query(QStringLiteral("UPDATE stock_items SET quantity = 0 WHERE unique_barcode = 'S1'"));
+  stock::StockManager stock_manager(*dm);
+  using Outcome = sales::LineBarcodeCheck::Outcome;
+  const struct {
+    const char* name;
+    std::vector<std::pair<double, QStringList>> lines;  // quantity, typed barcodes
+    Outcome first;
+  } cases[] = {
+      {"one typed piece", {{1, {"A1"}}}, Outcome::Verified},
+      {"two typed pieces on two lines", {{1, {"A1"}}, {1, {"A2"}}}, Outcome::Verified},
+      {"two typed pieces on one line", {{2, {"A2", "A1"}}}, Outcome::Verified},
+      {"an emptied piece", {{1, {"S1"}}}, Outcome::UnknownBarcode},
+      {"a deleted piece", {{1, {"A3"}}}, Outcome::UnknownBarcode},
+      {"a piece of another stock type", {{1, {"Z1"}}}, Outcome::UnknownBarcode},
+      {"a code in other letters", {{1, {"a1"}}}, Outcome::UnknownBarcode},
+      {"one typed of two", {{2, {"A1"}}}, Outcome::NeedsSelection},
+      {"none typed", {{1, {}}}, Outcome::NeedsSelection},
+      {"more than on hand", {{3, {}}}, Outcome::TooFewInStock},
+      {"a typed piece beside a line to choose", {{1, {"A1"}}, {1, {}}}, Outcome::Verified},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sales::Cart cart;
+    for (const auto& [quantity, typed] : c.lines) {
+      sales::Json line = sales::Json::object();
+      line["type"] = "Bilezik";
+      line["quantity"] = quantity;
+      line["depot_name"] = "Merkez";
+      line["unique_barcode"] = sales::Json::array();
+      for (const QString& code : typed) line["unique_barcode"].push_back(code.toStdString());
+      cart.emplace_back(line);
+    }
+    const sales::BarcodesByKey on_hand = sales::barcodes_on_hand_for(stock_manager, cart);
+    const sales::BarcodesByKey products = sales::available_barcodes_by_key(sales::cart_product_rows(stock_manager, cart));
+    for (std::size_t i = 0; i < cart.size(); ++i) {
+      const sales::LineBarcodeCheck got = sales::check_line_barcodes(cart[i], on_hand);
+      const sales::LineBarcodeCheck expected = sales::check_line_barcodes(cart[i], products);
+      EXPECT_EQ(got.outcome, expected.outcome) << i;
+      EXPECT_EQ(got.barcodes, expected.barcodes) << i;
+      EXPECT_EQ(got.required, expected.required) << i;
+      if (got.outcome != Outcome::Verified) {
+        EXPECT_EQ(got.available, expected.available) << i;
+      }
+    }
+    EXPECT_EQ(sales::check_line_barcodes(cart.front(), on_hand).outcome, c.first);
+  }
 }
 
 }  // namespace

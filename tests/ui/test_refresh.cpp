@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QPushButton>
 #include <QTabBar>
@@ -669,6 +670,46 @@ TEST_F(Refresh, FullRefreshOpensAndClosesItsOverlayOnlyWhenAsked) {
   w->_hide_loading();
   EXPECT_EQ(w->_loading_depth, 0);
   EXPECT_EQ(log.count_containing("INFO - Updating all application displays (Safe Mode)."), 2);
+}
+
+// A counter sale ends with a full refresh: the cash page's movements and its balance, a ten-year
+// account's million rows, are read only while the money category is shown; another category
+// leaves them to the refresh of its own tab change.
+TEST_F(Refresh, FullRefreshReadsTheMoneyListsOnlyWhileTheMoneyCategoryIsShown) {
+  auto w = settled_window();
+  cash::FinancialTransactionManager* manager = w->cash_managers->first();
+  w->cash_account_selector_combo->setCurrentIndex(w->cash_account_selector_combo->findData(*manager->account_id));
+  const struct {
+    const char* shown;
+    QPointer<QWidget> ZivazezEdovaRaz::*category;
+    bool reads;
+  } cases[] = {{"shopping", &ZivazezEdovaRaz::shopping_tab_widget, false},
+               {"stock", &ZivazezEdovaRaz::stocks_tab_widget, false},
+               {"money", &ZivazezEdovaRaz::finance_tab_widget, true}};
+  const auto rows_shown = [&w] {
+    const QAbstractItemModel* model = w->cash_transaction_table->model();
+    return model ? model->rowCount() : 0;
+  };
+  int stored = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    {
+      // Only the call below refreshes, not the tab change's own refresh.
+      const QSignalBlocker quiet(w->tabs);
+      w->tabs->setCurrentWidget((*w).*c.category);
+    }
+    ++stored;
+    db().execute_non_query(
+        "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, amount, "
+        "currency, base_amount, description, created_at) VALUES (%s, %s, %s, '2026-03-01', 'Income', 10, 'TRY', 10, "
+        "'satış', '2026-03-01 10:00:00')",
+        {core::db::new_record_id(), w->data_manager->profile_id, *manager->account_id});
+    const int rows_before = rows_shown();
+    const QPointer<QWidget> summary = w->cash_summary_widget;
+    w->update_all_displays(false);
+    EXPECT_EQ(rows_shown(), c.reads ? stored : rows_before);
+    EXPECT_EQ(w->cash_summary_widget.data() != summary.data(), c.reads);
+  }
 }
 
 TEST_F(Refresh, RebuildingTheShoppingPageKeepsTheChosenCounter) {

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -83,6 +84,11 @@ class RepairScreen : public testsupport::WindowTest {
       testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
     }
     build_screen();
+    // The repair tab is on the services category, whose list the refresh after a write reloads;
+    // the tab change's own refresh is left out.
+    ShellWidgets& shell = testsupport::part<ShellWidgets>(*win);
+    const QSignalBlocker quiet(shell.tabs);
+    shell.tabs->setCurrentWidget(shell.services_tab_widget);
   }
 
   // The repair tab as the services category builds it, made anew over the texts above.

@@ -85,11 +85,11 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
     }
   }
 
-  // The pieces of a product sale, checked against one read of the stock rows of the cart's
-  // products: a line keeps the barcodes it passed with, so a later attempt does not ask again.
+  // The pieces of a product sale, checked against the stock rows of the typed barcodes, or of the
+  // cart's products when a line needs more: a line keeps the barcodes it passed with, so a later
+  // attempt does not ask again.
   if (stock_type == QLatin1String("Product") && is_sale) {
-    const sales::BarcodesByKey available =
-        sales::available_barcodes_by_key(sales::cart_product_rows(*app.stock_manager, cart));
+    const sales::BarcodesByKey available = sales::barcodes_on_hand_for(*app.stock_manager, cart);
     using Outcome = sales::LineBarcodeCheck::Outcome;
     for (sales::CartLine& line : cart) {
       const sales::LineBarcodeCheck check = sales::check_line_barcodes(line, available);

@@ -600,15 +600,7 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
     if (cash::FinanceManager* finance = finance_manager.get()) {
       _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
       _pulse_ui();
-      _safe_ui_call(QStringLiteral("update_cash_transaction_display"),
-                    &cash::FinanceManager::update_cash_transaction_display, finance);
-      _safe_ui_call(QStringLiteral("update_card_transaction_display"),
-                    &cash::FinanceManager::update_card_transaction_display, finance);
     }
-    _safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
-                  &ZivazezEdovaRaz::update_scheduled_transactions_display, this);
-    _pulse_ui();
-    update_repair_list_display();
     refresh_product_combos_while_painting(*this);
     _pulse_ui();
     for (const QString& key : pos_carts->keys()) {
@@ -616,9 +608,21 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
       _safe_ui_call(QStringLiteral("_update_cart_display"),
                     [this, &cart_tab] { _update_cart_display(cart_tab.at(0), cart_tab.at(1)); });
     }
+    // The other categories catch up when they are shown: a tab change runs this refresh again.
+    // A ten-year account's balance alone is a million rows to add up after every counter sale.
     if (_dashboard_shown()) {
       _refresh_dashboard_if_visible();
       _safe_ui_call(QStringLiteral("_update_calendar_markers"), [this] { _update_calendar_markers(); });
+      _pulse_ui();
+    } else if (shown_page(*this, finance_tab_widget)) {
+      if (cash::FinanceManager* finance = finance_manager.get()) {
+        _safe_ui_call(QStringLiteral("update_cash_transaction_display"),
+                      &cash::FinanceManager::update_cash_transaction_display, finance);
+        _safe_ui_call(QStringLiteral("update_card_transaction_display"),
+                      &cash::FinanceManager::update_card_transaction_display, finance);
+      }
+      _safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
+                    &ZivazezEdovaRaz::update_scheduled_transactions_display, this);
       _pulse_ui();
     } else if (shown_page(*this, stocks_tab_widget)) {
       _refresh_stock_status_lists();
@@ -629,9 +633,12 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
       if (acc_search_combo && !acc_search_combo->currentText().isEmpty()) crm_manager->_update_excel_account_view();
       crm_manager->_update_new_accounts_tab_view();
       _pulse_ui();
-    }
-    if (report_manager)
+    } else if (shown_page(*this, services_tab_widget)) {
+      update_repair_list_display();
+      _pulse_ui();
+    } else if (shown_page(*this, tools_tab_widget) && report_manager) {
       _safe_ui_call(QStringLiteral("_filter_report"), &reports::ReportManager::_filter_report, report_manager.get());
+    }
   } catch (const std::exception& e) {
     // A committed write is never reported failed because the refresh after it failed.
     if (show_loading) _hide_loading();

@@ -9,10 +9,13 @@
 #include "ui/money/edit_scheduled_transaction_dialog.h"
 #include "ui/money/money_screen.h"
 #include "ui/money/money_widgets.h"
+#include "ui/window/shell_widgets.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace scheduledtest {
@@ -250,6 +253,12 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
 
 TEST_F(ScheduledPage, CompleteButtonAsksThenPosts) {
   open_page();
+  {
+    // The button is on the money category, whose lists the refresh after the posting reloads.
+    ShellWidgets& shell = testsupport::part<ShellWidgets>(*win);
+    const QSignalBlocker quiet(shell.tabs);
+    shell.tabs->setCurrentWidget(shell.finance_tab_widget);
+  }
   const auto pending = add_item(main_cash(), days_from_today(5), "Kira", "Pending", 750);
   const auto done = add_item(main_cash(), "01.01.2026", "Eski", "Completed");
 

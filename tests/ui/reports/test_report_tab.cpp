@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -341,6 +342,13 @@ TEST_F(ReportTabTest, FailedReportGivesOneBoxFromTheTabAndOneLogLineFromARefresh
   EXPECT_EQ(box.parent, &testsupport::part<QMainWindow>(*win));
   EXPECT_EQ(log.count_containing(QStringLiteral("core.config - ERROR - Rapor hatası: ")), 1);
 
+  {
+    // A refresh runs the report again while its category is shown; the tab change's own refresh
+    // is left out.
+    ShellWidgets& shell = testsupport::part<ShellWidgets>(*win);
+    const QSignalBlocker quiet(shell.tabs);
+    shell.tabs->setCurrentWidget(shell.tools_tab_widget);
+  }
   testsupport::part<AppContext>(*win).update_all_displays(false);
   EXPECT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(log.count_containing(QStringLiteral("UI refresh call failed (_filter_report)")), 1);
