@@ -22,6 +22,16 @@ class SystemBarcode : public managertest::ProfileDb {
  protected:
   SystemBarcode() : ProfileDb(QStringLiteral("33333333-3333-4333-8333-333333333333"), QStringLiteral("Şube")) {}
 
+  // Two bracelets in stock, a deleted one, a coin and a bracelet sold out.
+  void put_bracelets_a_coin_and_a_sold_piece() {
+    put(QStringLiteral("A1"));
+    put(QStringLiteral("A2"));
+    put(QStringLiteral("A3"), QStringLiteral("Product"), QString(), 1);
+    put(QStringLiteral("Z1"), QStringLiteral("Ziynet"));
+    put(QStringLiteral("S1"));
+    db().execute_non_query(QStringLiteral("UPDATE stock_items SET quantity = 0 WHERE unique_barcode = 'S1'"));
+  }
+
   void put(const QString& barcode, const QString& type = QStringLiteral("Product"), const QString& profile = QString(),
            int deleted = 0) {
     stock::DepotManager depots(*dm);
@@ -98,12 +108,7 @@ TEST_F(SystemBarcode, ReadByBarcodeKeepsTheListingScope) {
 // The counter's barcode check reads only the product's rows that still hold stock, and finds the
 // barcodes it found among all of them.
 TEST_F(SystemBarcode, TheCountersCheckReadsOnlyTheRowsInStock) {
-  put(QStringLiteral("A1"));
-  put(QStringLiteral("A2"));
-  put(QStringLiteral("A3"), QStringLiteral("Product"), QString(), 1);
-  put(QStringLiteral("Z1"), QStringLiteral("Ziynet"));
-  put(QStringLiteral("S1"));
-  db().execute_non_query(QStringLiteral("UPDATE stock_items SET quantity = 0 WHERE unique_barcode = 'S1'"));
+  put_bracelets_a_coin_and_a_sold_piece();
 
   stock::StockManager stock_manager(*dm);
   QStringList in_stock;
@@ -124,12 +129,7 @@ TEST_F(SystemBarcode, TheCountersCheckReadsOnlyTheRowsInStock) {
 // (an unknown code, a count, a choice) gets the products' rows. Either way each line's check is
 // the one against the products' rows.
 TEST_F(SystemBarcode, TheCountersCheckOfTypedPiecesMatchesTheCheckOverTheProductsRows) {
-  put(QStringLiteral("A1"));
-  put(QStringLiteral("A2"));
-  put(QStringLiteral("A3"), QStringLiteral("Product"), QString(), 1);
-  put(QStringLiteral("Z1"), QStringLiteral("Ziynet"));
-  put(QStringLiteral("S1"));
-  db().execute_non_query(QStringLiteral("UPDATE stock_items SET quantity = 0 WHERE unique_barcode = 'S1'"));
+  put_bracelets_a_coin_and_a_sold_piece();
   stock::StockManager stock_manager(*dm);
   using Outcome = sales::LineBarcodeCheck::Outcome;
   const struct {
