@@ -578,7 +578,10 @@ QStringList base_tables(core::BaseDBAdapter& db) {
 const QRegularExpression kUuid(
     "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
 
-class SchemaTest : public testsupport::DatabaseTest {};
+class SchemaTest : public testsupport::DatabaseTest {
+ protected:
+  bool fresh_database() const override { return true; }
+};
 
 }  // namespace
 

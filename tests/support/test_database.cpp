@@ -5,6 +5,7 @@
 #include "core/database/db_embedded.h"
 #include "core/database/db_factory.h"
 #include "core/errors.h"
+#include "support/kept_schema.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -331,7 +332,7 @@ void drop_database(const QString& name) {
 }
 
 void DatabaseTest::SetUp() {
-  name_ = unique_database_name();
+  name_ = fresh_database() ? unique_database_name() : KeptSchema::instance().take();
   adapter_ = make_adapter(name_);
   adapter_->connect();
   core::reset_database_adapter(adapter_);
@@ -343,7 +344,11 @@ void DatabaseTest::TearDown() {
     adapter_->close();
     adapter_.reset();
   }
-  if (!name_.isEmpty()) drop_database(name_);
+  if (name_.isEmpty()) return;
+  if (fresh_database())
+    drop_database(name_);
+  else
+    KeptSchema::instance().give_back();
 }
 
 std::shared_ptr<core::BaseDBAdapter> DatabaseTest::make_adapter(const QString& name) {

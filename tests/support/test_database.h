@@ -76,13 +76,16 @@ core::detail::ConnectOptions admin_connect_options(const QString& database = QSt
 // (for tests that must act from a second session, e.g. kill a connection).
 void run_admin_statement(const QString& statement);
 
-// SetUp: a fresh database with the full schema, its adapter connected and installed as the
-// process-wide adapter. TearDown: the adapter closed, the process-wide one cleared, the database
-// dropped.
+// SetUp: the process's kept database, holding what a new schema holds, its adapter connected and
+// installed as the process-wide adapter. TearDown: the adapter closed, the process-wide one
+// cleared. A test whose subject is the schema's creation takes a database of its own instead,
+// dropped after it.
 class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  virtual bool fresh_database() const { return false; }
 
   // The adapter SetUp connects on database `name` (default: one on the process's test server).
   virtual std::shared_ptr<core::BaseDBAdapter> make_adapter(const QString& name);
