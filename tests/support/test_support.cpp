@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,6 +28,18 @@ QTemporaryDir& home_dir() {
   static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ridoda-test-XXXXXX"));
   return dir;
 }
+
+// QTest releases a modifier key with that modifier still set, and the application keeps the
+// modifiers of the last key event it saw: after a Ctrl+Shift+T click Shift stays held for every
+// later test of the process, and a plain selectRow there extends or toggles. Each test ends with
+// no key held.
+class ReleaseModifiers : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (QGuiApplication::keyboardModifiers() == Qt::NoModifier) return;
+    QWidget sink;
+    QTest::keyRelease(&sink, Qt::Key_Shift, Qt::NoModifier);
+  }
+};
 
 }  // namespace
 
@@ -56,6 +70,7 @@ int run_all(int argc, char** argv, bool widgets) {
     app = std::make_unique<QApplication>(argc, argv);
     // Widget tests see the real dialogs unless a test scripts its own prompts.
     install_qt_prompts();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseModifiers);
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }

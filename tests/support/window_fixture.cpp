@@ -130,11 +130,16 @@ void WindowTest::SetUp() {
   rates_server_ = std::make_unique<cloud_standin::LoopbackServer>();
   auto hits = rates_hits_;
   auto first_hit = first_rates_hit_ns_;
-  rates_server_->server().Get(".*", [hits, first_hit](const httplib::Request& req, httplib::Response& res) {
+  auto served = rates_served_;
+  rates_server_->server().Get(".*", [hits, first_hit, served](const httplib::Request& req, httplib::Response& res) {
     long long none = 0;
     first_hit->compare_exchange_strong(
         none, std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
     ++*hits;
+    if (!served->load()) {
+      res.status = 503;
+      return;
+    }
     const bool fallback = req.path.find("fallback") != std::string::npos;
     res.set_content((fallback ? cloud_standin::demo_fallback_rates_document() : cloud_standin::demo_rates_document()).dump(),
                     "application/json");

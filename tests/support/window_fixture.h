@@ -45,6 +45,8 @@ class WindowTest : public DatabaseTest {
                                    const QStringList& depots = {}, const QStringList& cash_accounts = {},
                                    const QStringList& card_accounts = {});
 
+  // Whether both rates feeds answer with rates (from SetUp on) or fail as a feed that is down.
+  void serve_rates(bool on) { rates_served_->store(on); }
   // Requests the rates feeds received.
   int rates_requests() const { return rates_hits_->load(); }
   // steady_clock nanoseconds of the first rates request, 0 before it.
@@ -54,6 +56,7 @@ class WindowTest : public DatabaseTest {
 
  private:
   std::unique_ptr<cloud_standin::LoopbackServer> rates_server_;
+  std::shared_ptr<std::atomic<bool>> rates_served_ = std::make_shared<std::atomic<bool>>(true);
   std::shared_ptr<std::atomic<int>> rates_hits_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<long long>> first_rates_hit_ns_ = std::make_shared<std::atomic<long long>>(0);
 };

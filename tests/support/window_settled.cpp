@@ -8,9 +8,24 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTest>
 
+#include <atomic>
+
 namespace testsupport {
+namespace {
+
+std::atomic<int> full_refreshes{0};
+QtMessageHandler handler_before_count = nullptr;
+
+// Counts the full refreshes by their log line and hands every line on.
+void count_full_refreshes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("Updating all application displays"))) ++full_refreshes;
+  if (handler_before_count) handler_before_count(type, context, message);
+}
+
+}  // namespace
 
 bool wait_for_window_settled(ZivazezEdovaRaz& window, int timeout_ms) {
   const QPointer<QListWidget> list = window.device_list_widget;
@@ -40,6 +55,18 @@ bool wait_for_start_up_texts(ZivazezEdovaRaz& window, int timeout_ms) {
       timeout_ms);
   QObject::disconnect(seen);
   window.statusBar()->clearMessage();
+  return came;
+}
+
+bool show_main_page(ZivazezEdovaRaz& window, QWidget* page, int timeout_ms) {
+  if (window.tabs->currentWidget() == page) return true;
+  const int before = full_refreshes.load();
+  handler_before_count = qInstallMessageHandler(&count_full_refreshes);
+  window.tabs->setCurrentWidget(page);
+  // Checked between events only: a refresh under way holds this loop until it is done.
+  const bool came = QTest::qWaitFor([before] { return full_refreshes.load() > before; }, timeout_ms);
+  qInstallMessageHandler(handler_before_count);
+  handler_before_count = nullptr;
   return came;
 }
 

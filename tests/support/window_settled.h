@@ -3,6 +3,7 @@
 // A test that puts up the real message boxes must first let the window's own first-shown boxes
 // pass: the device list's first fill runs 50 ms after the build and may warn.
 
+class QWidget;
 class ZivazezEdovaRaz;
 
 namespace testsupport {
@@ -17,5 +18,11 @@ bool wait_for_window_settled(ZivazezEdovaRaz& window, int timeout_ms = 5000);
 // reminders, this waits for the load and both texts, then clears the line, so a test reads only
 // what it caused. False when one did not come in time.
 bool wait_for_start_up_texts(ZivazezEdovaRaz& window, int timeout_ms = 10000);
+
+// Shows `page` (one of the main tabs) and returns once the full refresh the tab change starts 50 ms
+// later has run: that refresh spins a loop of its own, and coming in the middle of a walk through
+// modal dialogs it keeps a closed dialog's parent up as the active modal. True at once when the page
+// was shown already; false when the refresh did not come in time.
+bool show_main_page(ZivazezEdovaRaz& window, QWidget* page, int timeout_ms = 5000);
 
 }  // namespace testsupport

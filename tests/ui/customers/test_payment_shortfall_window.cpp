@@ -8,6 +8,7 @@
 
 #include "core/records/data_manager.h"
 #include "support/window_parts.h"
+#include "support/window_settled.h"
 #include "tests/core/test_manager_helpers.h"
 #include "ui/context/app_context.h"
 #include "ui/counter/payment_dialog.h"
@@ -74,7 +75,7 @@ class PaymentShortfallWindow : public quicktest::QuickDialogTest {
     main.resize(1024, 768);
     main.show();
     ShellWidgets& shell = testsupport::part<ShellWidgets>(*win);
-    shell.tabs->setCurrentWidget(shell.contacts_tab_widget);
+    ASSERT_TRUE(testsupport::show_main_page(*win, shell.contacts_tab_widget));
     auto* customers = qobject_cast<QTabWidget*>(shell.contacts_tab_widget.data());
     ASSERT_TRUE(customers);
     customers->setCurrentWidget(customers->findChild<QWidget*>(QStringLiteral("accounts_tab")));

@@ -32,6 +32,10 @@ class ReportTabTest : public testsupport::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    // The window refreshes the rates by itself a second or so after it opens; on a busy machine
+    // that lands in the middle of a test and turns its totals into lira. The feeds stay down unless
+    // a test fetches rates on purpose.
+    serve_rates(false);
     clock = std::make_unique<testsupport::FixedClock>(QDateTime(QDate(2025, 3, 31), QTime(10, 0)));
   }
   void TearDown() override {

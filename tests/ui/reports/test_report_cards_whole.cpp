@@ -48,6 +48,7 @@ class ReportCardsWhole : public ReportTabTest {
   void seed_month() {
     const QString card = add_account(QStringLiteral("POS"), QStringLiteral("card"));
     open();
+    serve_rates(true);
     ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
     add_sale("03.03.2025", "Ayşe Kaya", 45250.5, "TRY", 30100);
     add_sale("12.03.2025", "Mehmet Öztürk", 1250, "USD", 38000);

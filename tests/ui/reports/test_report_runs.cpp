@@ -97,6 +97,7 @@ TEST_F(ReportRunsTest, TaxReportKeepsTheWholeLastDay) {
 
 TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstTotalledInTheDisplayCurrency) {
   open_with_movements();
+  serve_rates(true);
   ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
   testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("income"), QStringLiteral("Gelir"));
   testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
@@ -143,6 +144,7 @@ TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstTotalledInTheDisplayCurr
 
 TEST_F(ReportRunsTest, ExportCarriesTheCashFlowAsShown) {
   open_with_movements();
+  serve_rates(true);
   ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
   testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_income_sales"), QStringLiteral("Gelir"));
   testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_expense_cost"), QStringLiteral("Gider"));
