@@ -25,6 +25,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 #include "ui/widgets/selection_buttons.h"
 
 using core::db::RepairRecord;
@@ -43,7 +44,14 @@ void warn_missing(AppContext& app, const QString& field_key) {
 }  // namespace
 
 RepairsScreen::RepairsScreen(AppContext& app, RepairsWidgets& repairs_widgets, QObject* parent)
-    : QObject(parent), app(app), repairs_widgets(repairs_widgets) {}
+    : QObject(parent), app(app), repairs_widgets(repairs_widgets) {
+  // A commit refreshes the list while the page is shown; the tab change's refresh fills it otherwise.
+  app.refresh_bus->watch(this, QStringLiteral("repairs"), {QStringLiteral("repair_records")}, [this] {
+    this->app._safe_ui_call(QStringLiteral("update_repair_list_display"), &RepairsScreen::update_repair_list_display,
+                            this);
+    AppContext::_safe_repaint(this->repairs_widgets.repair_table);
+  }, [this] { return this->app._page_shown(QStringLiteral("repair_tab_widget")); });
+}
 
 void RepairsScreen::_add_repair_record() {
   definitions::run_action(app.dialog_parent(), QStringLiteral("_add_repair_record"), definitions::kWriteFailed, [this] {
