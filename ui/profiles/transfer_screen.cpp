@@ -293,5 +293,6 @@ void TransferScreen::_execute_data_transfer() {
   busy.close();
   prompts::information(app.dialog_parent(), QStringLiteral("işlem Başarılı"),
                        QStringLiteral("Veri aktarımı tamamlandı.\n\n") + results.join(QLatin1Char('\n')));
-  if (move) app.update_all_displays();
+  // What moved away leaves this profile's pickers.
+  if (move) app.reload_related_combos();
 }

@@ -95,7 +95,7 @@ void RepairsScreen::_add_repair_record() {
     record.status = repair::STATUS_RECEIVED;
     app.repair_manager->add_item(record);
 
-    app.update_all_displays();
+    app.refresh_bus->tell_committed({QStringLiteral("repair_records")});
     app._show_status_message(QStringLiteral("Repair record added for ") + customer + QLatin1Char('.'));
     _clear_repair_form();
   });
@@ -161,7 +161,7 @@ void RepairsScreen::_update_repair_status() {
                            QStringLiteral("Repair record status could not be updated."));
           return;
         }
-        app.update_all_displays();
+        app.refresh_bus->tell_committed({QStringLiteral("repair_records")});
         app._show_status_message(QStringLiteral("Repair record status updated to ") + box_text + QLatin1Char('.'));
       });
 }
@@ -177,7 +177,7 @@ void RepairsScreen::_delete_repair_record() {
                               return;
                             // The ledger lines, money and stock a delivery wrote stay as they are.
                             if (!app.repair_manager->delete_item(repair_id)) return;
-                            app.update_all_displays();
+                            app.refresh_bus->tell_committed({QStringLiteral("repair_records")});
                             app._show_status_message(QStringLiteral("Repair record deleted."));
                             _clear_repair_form();
                           });
