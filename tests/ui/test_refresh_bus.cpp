@@ -1,7 +1,8 @@
 // Refresh by table on a signed-in window: a counter sale and a cash income, each committed once,
 // refresh exactly the screens of the shown page that show the tables they wrote, also when the
 // income commits on a worker thread; an area refresh runs its screens on any page, and right after
-// a commit it does not make the commit refresh again.
+// a commit it does not make the commit refresh again; a writer that tells its commit at once runs the
+// shown screens then, and the commit is not told again.
 
 #include "tests/ui/customers/quick_dialog_fixture.h"
 
@@ -164,6 +165,32 @@ TEST_F(RefreshByTable, AnAreaRefreshAfterACommitReadsItSoTheCommitIsNotToldAgain
   // An area refresh with nothing committed still runs its screens.
   testsupport::part<AppContext>(*win)._refresh_repairs_ui();
   EXPECT_EQ(take_refreshed(), once({"repairs"}));
+}
+
+TEST_F(RefreshByTable, AWriterTellingItsCommitRunsTheShownScreensAtOnceAndTheCommitIsNotToldAgain) {
+  struct Case {
+    const char* name;
+    QPointer<QWidget> ShellWidgets::*page;
+    QStringList screens;
+  };
+  const std::vector<Case> cases{
+      {"on the money page", &ShellWidgets::finance_tab_widget, {"money_lists"}},
+      {"on the customer page", &ShellWidgets::contacts_tab_widget, {"statement"}},
+      {"on the dashboard", &ShellWidgets::dashboard_tab_widget, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellWidgets& shell = testsupport::part<ShellWidgets>(*win);
+    shell.tabs->setCurrentWidget((shell.*c.page).data());
+    QTest::qWait(120);  // the tab change's own full refresh
+    take_refreshed();
+    sets.clear();
+    cash_income();
+    testsupport::part<AppContext>(*win).refresh_bus->tell_committed({QStringLiteral("financial_transactions")});
+    EXPECT_EQ(refreshed, once(c.screens));
+    EXPECT_EQ(take_refreshed(), once(c.screens));
+    EXPECT_EQ(sets.size(), 1);
+  }
 }
 
 }  // namespace

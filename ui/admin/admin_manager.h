@@ -78,11 +78,13 @@ class AdminManager : public QObject {
   // The shop logo file was replaced or restored.
   void logo_replaced();
   // The save's steps the window applies itself: the stored tab position, the counter pages after
-  // a has-rate change, the customer pages after a view change, the stored theme.
+  // a has-rate change, the customer pages after a view change, the stored theme, and the full
+  // refresh that shows the saved display currency (after a save that keeps the language).
   void tab_position_stored();
   void counter_pages_outdated();
   void customer_pages_outdated();
   void theme_stored();
+  void displays_outdated();
   // The whole save has ended: the staff guard follows the profile password.
   void settings_saved();
 

@@ -14,6 +14,7 @@
 #include "ui/admin/admin_widgets.h"
 #include "ui/widgets/error_text.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +26,19 @@
 
 AdminScreen::AdminScreen(AppContext& app_in, AdminWidgets& admin_widgets_in, AdminManager& admin_manager_in,
                          QObject* parent)
-    : QObject(parent), app(app_in), admin_widgets(admin_widgets_in), admin_manager(admin_manager_in) {}
+    : QObject(parent), app(app_in), admin_widgets(admin_widgets_in), admin_manager(admin_manager_in) {
+  // The staff list follows the writers' own refreshes and the tab change only: its page rebuilds parts
+  // a writer may still hold.
+  app.refresh_bus->watch(this, QStringLiteral("staff"),
+                         {QStringLiteral("users"), QStringLiteral("user_permissions"),
+                          QStringLiteral("user_access_scopes")},
+                         [this] {
+                           app._safe_ui_call(QStringLiteral("_refresh_employee_list"),
+                                             &AdminScreen::_refresh_employee_list, this);
+                           AppContext::_safe_repaint(admin_widgets.emp_list);
+                         },
+                         [] { return false; });
+}
 
 void AdminScreen::_change_profile_name() {
   QString& profile_name = app.profile_name;

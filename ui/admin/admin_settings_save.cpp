@@ -114,7 +114,7 @@ void AdminManager::_save_and_apply_settings() {
       w.refresh_current_account_table();
       w.refresh_cash_table();
     }
-    w.update_all_displays(false);
+    emit displays_outdated();
   }
   emit settings_saved();
 }

@@ -285,6 +285,8 @@ class AppContext {
   virtual void update_product_comboboxes(bool force = false) = 0;
   virtual void update_depot_displays() = 0;
   virtual void _navigate_to_tab_by_name(const QString& widget_attr_name) = 0;
+  // Whether the main tab shown now is the page of that name ("finance_tab_widget", …).
+  virtual bool _page_shown(const QString& widget_attr_name) = 0;
   // The window's controllers other screens call into; nullptr before the window has made them.
   virtual crm::CRMManager* crm_controller() = 0;
   virtual utils::UtilityManager* utility_controller() = 0;

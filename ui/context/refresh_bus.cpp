@@ -37,11 +37,21 @@ void RefreshBus::watch(QObject* screen, const QString& name, const QStringList& 
           });
 }
 
-void RefreshBus::publish(const QStringList& tables) {
-  if (tables.isEmpty()) return;
+void RefreshBus::mark_read(const QStringList& tables) {
   const quint64 seen = core::CommitNotifier::instance().last_sequence();
   for (const QString& table : tables) read_through_.insert(table, seen);
+}
+
+void RefreshBus::publish(const QStringList& tables) {
+  if (tables.isEmpty()) return;
+  mark_read(tables);
   const QScopedValueRollback<bool> telling(publishing_, true);
+  emit tables_changed(tables);
+}
+
+void RefreshBus::tell_committed(const QStringList& tables) {
+  if (tables.isEmpty()) return;
+  mark_read(tables);
   emit tables_changed(tables);
 }
 

@@ -28,6 +28,10 @@ class RefreshBus : public QObject {
   // Tells the watchers of `tables` now. Commits already made are not told again for these tables:
   // the refreshes just run read them.
   void publish(const QStringList& tables);
+  // Tells the watchers of `tables` now what the commit that wrote them tells on the next turn,
+  // for a writer whose page shows its write before the handler returns; the commits already made
+  // are then not told again for these tables.
+  void tell_committed(const QStringList& tables);
 
  signals:
   // Once per committed or published set.
@@ -37,6 +41,7 @@ class RefreshBus : public QObject {
 
  private:
   void on_committed(quint64 sequence, const QStringList& tables);
+  void mark_read(const QStringList& tables);
 
   // Per table, the newest commit a refresh has read already.
   QHash<QString, quint64> read_through_;

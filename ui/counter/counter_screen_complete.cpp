@@ -204,8 +204,8 @@ void CounterScreen::_on_transaction_worker_success(const QVariantMap& result, co
   // The posting has committed: what fails from here on is logged, never shown as a failed sale.
   try {
     if (sales::Cart* cart = counter_widgets.pos_carts->find(sales::pos_key(stock_type, transaction_type))) cart->clear();
+    // The rest follows the commit on the bus: a sale adds no person, account or product to a picker.
     _update_cart_display(stock_type, transaction_type);
-    app.update_all_displays();
     const QStringList generated = result.value(QStringLiteral("generated_barcodes")).toStringList();
     if (transaction_type != QLatin1String("Sale") && !generated.isEmpty()) {
       const QPointer<labels::BarcodeCreatedDialog> dialog = new labels::BarcodeCreatedDialog(generated, app.dialog_parent());

@@ -4,14 +4,18 @@
 #include "ui/customers/crm_manager.h"
 
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
+#include "ui/customers/customers_widgets.h"
 
 #include "core/errors.h"
 #include "core/records/settings_manager.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/customer_copy.h"
 
+#include <QComboBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTableWidget>
 
 #include <exception>
 
@@ -38,7 +42,31 @@ CRMManager::CRMManager(AppContext& app, CustomersWidgets& customers_widgets_, co
       product_manager(required(app.product_manager, "product_manager")),
       depot_manager(required(app.depot_manager, "depot_manager")),
       cash_account_manager(required(app.cash_account_manager, "cash_account_manager")),
-      card_account_manager(required(app.card_account_manager, "card_account_manager")) {}
+      card_account_manager(required(app.card_account_manager, "card_account_manager")) {
+  // The page's lists follow a commit while it is shown, and the tab change's refresh otherwise;
+  // the person pickers follow the writers' own refreshes only, so a picker keeps what is typed.
+  const QStringList person_tables{QStringLiteral("persons"), QStringLiteral("customer_history_events"),
+                                  QStringLiteral("debt_records")};
+  const auto page_shown = [this] { return main_app->_page_shown(QStringLiteral("contacts_tab_widget")); };
+  RefreshBus& bus = *app.refresh_bus;
+  bus.watch(this, QStringLiteral("person_lists"), person_tables, [this] {
+    main_app->_safe_ui_call(QStringLiteral("update_person_list_display"), &CRMManager::update_person_list_display, this);
+    main_app->_safe_ui_call(QStringLiteral("_update_new_accounts_tab_view"), &CRMManager::_update_new_accounts_tab_view,
+                            this);
+    AppContext::_safe_repaint(customers_widgets.person_table);
+  }, page_shown);
+  bus.watch(this, QStringLiteral("statement"), person_tables + QStringList{QStringLiteral("financial_transactions")},
+            [this] {
+              QComboBox* selector = customers_widgets.acc_search_combo;
+              if (!selector || selector->currentText().isEmpty()) return;
+              main_app->_safe_ui_call(QStringLiteral("_update_excel_account_view"),
+                                      [this] { _update_excel_account_view(); });
+            }, page_shown);
+  bus.watch(this, QStringLiteral("person_selectors"), {QStringLiteral("persons")}, [this] {
+    main_app->_safe_ui_call(QStringLiteral("update_person_comboboxes"), &CRMManager::update_person_comboboxes, this,
+                            false);
+  }, [] { return false; });
+}
 
 void CRMManager::_transfer_customers_to_another_profile() {
   try {

@@ -25,6 +25,7 @@
 #include "ui/reports/reports_widgets.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 namespace {
 
@@ -70,6 +71,27 @@ DepotsScreen::DepotsScreen(AppContext& app_in, DepotsWidgets& depots_widgets_in,
     : QObject(parent), app(app_in), depots_widgets(depots_widgets_in), reports_widgets(reports_widgets_in),
       pages(pages_in) {
   setObjectName(QStringLiteral("depots_screen"));
+  // A commit refreshes the stock page while it is shown; the tab change's refresh fills it otherwise.
+  app.refresh_bus->watch(this, QStringLiteral("stock"),
+                         {QStringLiteral("stock_items"), QStringLiteral("stock_movements"),
+                          QStringLiteral("barcode_history"), QStringLiteral("depots")},
+                         [this] {
+                           app._safe_ui_call(QStringLiteral("update_depot_displays"),
+                                             &DepotsScreen::update_depot_displays, this);
+                           for (const char* type : {"Product", "Scrap", "Ziynet"}) {
+                             try {
+                               const QVariantMap entry = pages.value(QString::fromLatin1(type));
+                               AppContext::_safe_repaint(
+                                   AppContext::registry_widget<QWidget>(entry, QStringLiteral("stock_table")));
+                               AppContext::_safe_repaint(
+                                   AppContext::registry_widget<QWidget>(entry, QStringLiteral("movement_table")));
+                             } catch (...) {
+                             }
+                           }
+                           AppContext::_safe_repaint(depots_widgets.depot_content_table);
+                           emit stock_refreshed();
+                         },
+                         [this] { return app._page_shown(QStringLiteral("stocks_tab_widget")); });
 }
 
 void DepotsScreen::_update_depot_manage_buttons() {

@@ -52,4 +52,6 @@ class DepotsScreen : public QObject {
   // An add, rename or delete of a depot has run, written or not: the data transfer page lists
   // the depots as well.
   void depots_maintained();
+  // The stock page's refresh has refilled the depot choices: the stock status lists follow.
+  void stock_refreshed();
 };

@@ -24,6 +24,7 @@
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void DepotsScreen::_execute_stock_transfer(const QString& stock_type) {
     }
     // Committed: the refresh catches and logs its own failures.
     quantity_entry->clear();
-    w.update_all_displays();
+    w.refresh_bus->tell_committed({QStringLiteral("stock_items"), QStringLiteral("stock_movements")});
     w._safe_ui_call(QStringLiteral("_update_transfer_product_combo"), [this, &stock_type] {
       _update_transfer_product_combo(stock_type);
     });

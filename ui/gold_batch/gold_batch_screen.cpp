@@ -8,6 +8,7 @@
 #include "ui/gold_batch/gold_batch_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 #include <QComboBox>
 
@@ -45,7 +46,7 @@ void GoldBatchScreen::_open_gold_batch_dialog(const QString& mode) {
     for (const stock::GoldBatchItem& item : data->items) barcodes << item.barcode;
     if (!barcodes.isEmpty()) labels::BarcodeCreatedDialog(barcodes, window).exec();
   }
-  app.update_all_displays();
+  app.refresh_bus->tell_committed({QStringLiteral("stock_items"), QStringLiteral("barcode_history")});
   prompts::information(window, QStringLiteral("Başarılı"),
                        QString::number(data->total_qty) + QStringLiteral(" adet ürün '") + data->depot +
                            QStringLiteral("' deposuna işlendi."));

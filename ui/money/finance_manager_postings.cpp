@@ -19,6 +19,7 @@
 #include "ui/widgets/error_text.h"
 #include "ui/money/money_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -204,7 +205,7 @@ void FinanceManager::_execute_account_transfer() {
   m.transfer_amount_entry->clear();
   m.transfer_desc_entry->clear();
   after_commit(QStringLiteral("transfer"), [&] {
-    w.update_all_displays();
+    w.refresh_bus->tell_committed({QStringLiteral("financial_transactions")});
     w._show_status_message(QLatin1Char('\'') + *source_name + QStringLiteral("' hesabından '") + *dest_name +
                            QStringLiteral("' hesabına transfer tamamlandı."));
   });

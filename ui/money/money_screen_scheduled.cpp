@@ -9,14 +9,17 @@
 #include "modules/prompts.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/edit_scheduled_transaction_dialog.h"
+#include "ui/money/finance_manager.h"
 #include "ui/money/money_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 #include "ui/widgets/selection_buttons.h"
 
 #include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -41,7 +44,33 @@ QTableWidgetItem* cell(const QString& text) { return new QTableWidgetItem(text);
 
 MoneyScreen::MoneyScreen(AppContext& app_, MoneyWidgets& widgets, const std::unique_ptr<cash::FinanceManager>& finance,
                          QObject* parent)
-    : QObject(parent), app(app_), money_widgets(widgets), finance_manager(finance) {}
+    : QObject(parent), app(app_), money_widgets(widgets), finance_manager(finance) {
+  // The lists follow a commit while the money page is shown, and the tab change's refresh
+  // otherwise; the account pickers follow the writers' own refreshes only.
+  const auto page_shown = [this] { return app._page_shown(QStringLiteral("finance_tab_widget")); };
+  RefreshBus& bus = *app.refresh_bus;
+  bus.watch(this, QStringLiteral("money_lists"),
+            {QStringLiteral("financial_transactions"), QStringLiteral("financial_accounts")}, [this] {
+              cash::FinanceManager* finance = finance_manager.get();
+              if (!finance) return;
+              app._safe_ui_call(QStringLiteral("update_cash_transaction_display"),
+                                &cash::FinanceManager::update_cash_transaction_display, finance);
+              app._safe_ui_call(QStringLiteral("update_card_transaction_display"),
+                                &cash::FinanceManager::update_card_transaction_display, finance);
+              AppContext::_safe_repaint(money_widgets.cash_transaction_table);
+              AppContext::_safe_repaint(money_widgets.card_transaction_table);
+            }, page_shown);
+  bus.watch(this, QStringLiteral("scheduled_transactions"), {QStringLiteral("scheduled_transactions")}, [this] {
+    app._safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
+                      &MoneyScreen::update_scheduled_transactions_display, this);
+    AppContext::_safe_repaint(money_widgets.scheduled_transactions_table);
+  }, page_shown);
+  bus.watch(this, QStringLiteral("account_selectors"), {QStringLiteral("financial_accounts")}, [this] {
+    if (cash::FinanceManager* finance = finance_manager.get())
+      app._safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos,
+                        finance);
+  }, [] { return false; });
+}
 
 void MoneyScreen::_add_scheduled_transaction() {
   definitions::run_action(app.dialog_parent(), QStringLiteral("_add_scheduled_transaction"),

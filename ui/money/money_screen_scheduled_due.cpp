@@ -14,6 +14,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/money_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 #include <QDate>
 #include <QSet>
@@ -170,7 +171,9 @@ void MoneyScreen::_complete_scheduled_transaction(const core::db::ScheduledTrans
     return;
   }
   app._show_status_message(app.lang[QStringLiteral("transaction_completed")], 3000);
-  app.update_all_displays();
+  app.refresh_bus->tell_committed({QStringLiteral("financial_transactions"), QStringLiteral("scheduled_transactions")});
+  // The dashboard (shown at start-up, when the due items are asked) follows the writers' calls only.
+  app.refresh_dashboard_cards();
 }
 
 void MoneyScreen::_complete_selected_scheduled_transaction() {

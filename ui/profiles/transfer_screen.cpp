@@ -18,6 +18,7 @@
 #include "ui/widgets/name_picker.h"
 #include "ui/profiles/transfer_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,7 +94,17 @@ class BusyWindow {
 
 TransferScreen::TransferScreen(AppContext& app, TransferWidgets& transfer_widgets,
                                QHash<QString, QVariantMap>& stock_widgets, QObject* parent)
-    : QObject(parent), app(app), transfer_widgets(transfer_widgets), stock_widgets(stock_widgets) {}
+    : QObject(parent), app(app), transfer_widgets(transfer_widgets), stock_widgets(stock_widgets) {
+  // The pickers follow the writers' own refreshes and the tab change only: a picker keeps what is typed.
+  app.refresh_bus->watch(this, QStringLiteral("transfer_selectors"),
+                         {QStringLiteral("profiles"), QStringLiteral("persons"), QStringLiteral("depots"),
+                          QStringLiteral("financial_accounts")},
+                         [this] {
+                           this->app._safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"),
+                                                   &TransferScreen::_populate_transfer_tab_combos, this);
+                         },
+                         [] { return false; });
+}
 
 void TransferScreen::_populate_transfer_tab_combos() {
   if (transfer_widgets.transfer_target_profile_combo) {
@@ -282,5 +293,6 @@ void TransferScreen::_execute_data_transfer() {
   busy.close();
   prompts::information(app.dialog_parent(), QStringLiteral("işlem Başarılı"),
                        QStringLiteral("Veri aktarımı tamamlandı.\n\n") + results.join(QLatin1Char('\n')));
-  if (move) app.update_all_displays();
+  // What moved away leaves this profile's pickers.
+  if (move) app.reload_related_combos();
 }

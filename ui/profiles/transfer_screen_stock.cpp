@@ -15,6 +15,7 @@
 #include "modules/transfer/stock_transfer.h"
 #include "ui/widgets/error_text.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 #include <QTableWidget>
 
@@ -80,7 +81,7 @@ void TransferScreen::_transfer_stock_to_profile(const QString& stock_type) {
                                      .source_depot = row->depot_name,
                                      .unit_cost = row->purchase_price_base,
                                      .target_depot = *target_depot});
-    app.update_all_displays();
+    app.refresh_bus->tell_committed({QStringLiteral("stock_items"), QStringLiteral("stock_movements")});
     prompts::information(app.dialog_parent(), QStringLiteral("Başarılı"),
                          QStringLiteral("Transfer Başarılı!\n\nAltın: ") + row->item_type +
                              QStringLiteral("\nMiktar: ") + QString::number(quantity, 'f', 3) +

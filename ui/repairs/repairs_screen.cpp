@@ -25,6 +25,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 #include "ui/widgets/selection_buttons.h"
 
 using core::db::RepairRecord;
@@ -43,7 +44,14 @@ void warn_missing(AppContext& app, const QString& field_key) {
 }  // namespace
 
 RepairsScreen::RepairsScreen(AppContext& app, RepairsWidgets& repairs_widgets, QObject* parent)
-    : QObject(parent), app(app), repairs_widgets(repairs_widgets) {}
+    : QObject(parent), app(app), repairs_widgets(repairs_widgets) {
+  // A commit refreshes the list while the page is shown; the tab change's refresh fills it otherwise.
+  app.refresh_bus->watch(this, QStringLiteral("repairs"), {QStringLiteral("repair_records")}, [this] {
+    this->app._safe_ui_call(QStringLiteral("update_repair_list_display"), &RepairsScreen::update_repair_list_display,
+                            this);
+    AppContext::_safe_repaint(this->repairs_widgets.repair_table);
+  }, [this] { return this->app._page_shown(QStringLiteral("repair_tab_widget")); });
+}
 
 void RepairsScreen::_add_repair_record() {
   definitions::run_action(app.dialog_parent(), QStringLiteral("_add_repair_record"), definitions::kWriteFailed, [this] {
@@ -87,7 +95,7 @@ void RepairsScreen::_add_repair_record() {
     record.status = repair::STATUS_RECEIVED;
     app.repair_manager->add_item(record);
 
-    app.update_all_displays();
+    app.refresh_bus->tell_committed({QStringLiteral("repair_records")});
     app._show_status_message(QStringLiteral("Repair record added for ") + customer + QLatin1Char('.'));
     _clear_repair_form();
   });
@@ -153,7 +161,7 @@ void RepairsScreen::_update_repair_status() {
                            QStringLiteral("Repair record status could not be updated."));
           return;
         }
-        app.update_all_displays();
+        app.refresh_bus->tell_committed({QStringLiteral("repair_records")});
         app._show_status_message(QStringLiteral("Repair record status updated to ") + box_text + QLatin1Char('.'));
       });
 }
@@ -169,7 +177,7 @@ void RepairsScreen::_delete_repair_record() {
                               return;
                             // The ledger lines, money and stock a delivery wrote stay as they are.
                             if (!app.repair_manager->delete_item(repair_id)) return;
-                            app.update_all_displays();
+                            app.refresh_bus->tell_committed({QStringLiteral("repair_records")});
                             app._show_status_message(QStringLiteral("Repair record deleted."));
                             _clear_repair_form();
                           });

@@ -21,6 +21,7 @@
 #include "ui/services/trade_in_ledger.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 using core::db::RepairRecord;
 
@@ -88,7 +89,7 @@ void RepairsScreen::_deliver_and_collect_repair() {
                           definitions::failure_text(e, QStringLiteral("Veritabanına yazılamadı.")));
     return;
   }
-  // Stored: a refresh that fails now is only logged (update_all_displays catches its own).
-  app.update_all_displays();
+  // Stored: a refresh that fails now is only logged (the bus catches its own).
+  app.refresh_bus->tell_committed({QStringLiteral("repair_records")});
   app._show_status_message(message);
 }

@@ -70,4 +70,6 @@ class SettingsScreen : public QObject {
   void transfer_target_changed();
   // The counter pages lay the has-rate field out when they are built: they are to be rebuilt.
   void counter_pages_outdated();
+  // The has rate changed: the window refreshes every page that shows it.
+  void displays_outdated();
 };

@@ -118,5 +118,5 @@ void SettingsScreen::_on_has_calc_toggled(bool checked) {
   emit counter_pages_outdated();
   app.refresh_current_account_table();
   app.refresh_cash_table();
-  app.update_all_displays(false);
+  emit displays_outdated();
 }

@@ -17,6 +17,7 @@
 #include "modules/stock/stock_repricing.h"
 #include "ui/gold_entry/manual_stock_dialog.h"
 #include "ui/context/app_context.h"
+#include "ui/context/refresh_bus.h"
 
 #include <QTableWidget>
 
@@ -101,7 +102,7 @@ void StockStatusScreen::_update_stock_item_price(const QString& stock_type) {
         !manager->update_item(record->id, {{QStringLiteral("purchase_price_base"), price}}))
       throw core::RidodaError(QStringLiteral("Stok kaydı güncellenemedi."));
 
-    app.update_all_displays();
+    app.refresh_bus->tell_committed({QStringLiteral("stock_items")});
     app._show_status_message(
         core::fill_placeholders(lang[QStringLiteral("stock_price_updated")], {{QStringLiteral("item"), record->item_type}}));
   } catch (const std::exception& error) {
@@ -154,7 +155,7 @@ void StockStatusScreen::_delete_stock_item(const QString& stock_type) {
     prompts::critical(parent, lang[QStringLiteral("error")], text);
     return;
   }
-  app.update_all_displays();
+  app.refresh_bus->tell_committed({QStringLiteral("stock_items")});
   app._show_status_message(QStringLiteral("Stock item '") + name + QStringLiteral("' deleted."));
 }
 
@@ -196,6 +197,6 @@ void StockStatusScreen::_manual_stock_action(const QString& stock_type, const QS
     prompts::critical(parent, QStringLiteral("Hata"), text);
     return;
   }
-  app.update_all_displays();
+  app.refresh_bus->tell_committed({QStringLiteral("stock_items"), QStringLiteral("stock_movements")});
   app._show_status_message(QStringLiteral("işlem Başarılı: ") + entry.product);
 }

@@ -140,6 +140,10 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   if (startup_splash) connect(startup_splash, &PassiveDialog::close_requested, this, &QWidget::close);
 
   _initialize_managers();
+  // Before the screens, which watch it from their constructors, and before the pages: any area
+  // refresh their building calls already reaches the bus.
+  refresh_bus = new RefreshBus(this);
+  _watch_dashboard();
   admin_manager = new AdminManager(*this, *this, *this, *this, *this, this);
 
   report_manager = std::make_unique<reports::ReportManager>(*this, *this);
@@ -171,6 +175,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _create_definitions_screen();
   _create_stock_status_screen();
   _create_repairs_screen();
+  _create_services_screen();
   _create_tools_screen();
   _create_transfer_screen();
   _create_devices_screen();
@@ -180,9 +185,6 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);
 
-  // Before the pages: any area refresh their building calls already reaches the bus.
-  refresh_bus = new RefreshBus(this);
-  _watch_screens();
   _create_ui();
 
   connect(this, &ZivazezEdovaRaz::data_changed, this, &ZivazezEdovaRaz::_on_data_changed);

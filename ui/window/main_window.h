@@ -217,6 +217,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   // The bulk barcode dialog over the window (Product definitions and stock); no control calls it.
   void _open_bulk_barcode_dialog();
   void _navigate_to_tab_by_name(const QString& widget_attr_name) override;
+  bool _page_shown(const QString& widget_attr_name) override;
   // The page attribute of that name; nullptr when the window has no such attribute.
   QPointer<QWidget>* _page_attribute(const QString& widget_attr_name);
 
@@ -228,7 +229,8 @@ class ZivazezEdovaRaz : public QMainWindow,
   static std::optional<QString> calculator_button_for_key(int key);
 
   // ---- refresh contract and runtime services (filled by their own screens) ----
-  void _watch_screens();
+  // The dashboard is the window's own page: its refresh by table is the window's.
+  void _watch_dashboard();
   void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap()) override;
   void _on_data_changed(const QString& key, const QVariantMap& payload);
   void dispatch_transaction_complete(const QString& source = QStringLiteral("unknown"),
@@ -368,6 +370,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   class DefinitionsScreen* definitions_screen = nullptr;
   class StockStatusScreen* stock_status_screen = nullptr;
   class RepairsScreen* repairs_screen = nullptr;
+  class ServicesScreen* services_screen = nullptr;
   class ToolsScreen* tools_screen = nullptr;
   class TransferScreen* transfer_screen = nullptr;
   class SettingsScreen* settings_screen = nullptr;
@@ -384,6 +387,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   void _create_definitions_screen();
   void _create_stock_status_screen();
   void _create_repairs_screen();
+  void _create_services_screen();
   void _create_tools_screen();
   void _create_transfer_screen();
   void _create_settings_screen();

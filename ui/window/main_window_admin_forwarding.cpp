@@ -26,6 +26,7 @@ void ZivazezEdovaRaz::_create_admin_screen() {
   connect(admin_manager, &AdminManager::counter_pages_outdated, this, &ZivazezEdovaRaz::rebuild_shopping_category_tab);
   connect(admin_manager, &AdminManager::customer_pages_outdated, this, &ZivazezEdovaRaz::rebuild_customer_category_tab);
   connect(admin_manager, &AdminManager::theme_stored, this, &ZivazezEdovaRaz::apply_theme);
+  connect(admin_manager, &AdminManager::displays_outdated, this, [this] { update_all_displays(false); });
   connect(admin_manager, &AdminManager::settings_saved, this, [this] { _apply_staff_creation_guard(false); });
 }
 

@@ -62,6 +62,11 @@ QPointer<QWidget>* ZivazezEdovaRaz::_page_attribute(const QString& name) {
   return pages.value(name, nullptr);
 }
 
+bool ZivazezEdovaRaz::_page_shown(const QString& widget_attr_name) {
+  const QPointer<QWidget>* page = _page_attribute(widget_attr_name);
+  return tabs && page && *page && tabs->currentWidget() == page->data();
+}
+
 void ZivazezEdovaRaz::_safe_navigate_to_tab(const QString& widget_attr_name) {
   try {
     QPointer<QWidget>* attribute = _page_attribute(widget_attr_name);

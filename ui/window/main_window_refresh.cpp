@@ -1,9 +1,7 @@
-// The window's refresh layer: change signals, the nesting loading overlay, the
-// start-up load, the screens' watches on the refresh bus and the area refreshes every writer
-// calls, the full refresh, and the combo box and transaction list fillers.
-//
-// A refresh calls the screens this window has. Screens of later versions watch their own tables
-// on the bus; until then nothing refreshes them.
+// The window's refresh layer: change signals, the nesting loading overlay, the start-up load,
+// the dashboard's watch on the refresh bus, the area refreshes every writer calls, the full
+// refresh, and the combo box and transaction list fillers. The screens watch their own tables
+// from their constructors; an area refresh only publishes its tables.
 
 #include "ui/window/main_window.h"
 
@@ -20,7 +18,6 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
-#include "ui/services/services_refresh.h"
 #include "ui/context/refresh_bus.h"
 #include "ui/widgets/busy_dialog.h"
 
@@ -47,12 +44,6 @@ QString failure_text(const std::exception& e) { return QString::fromUtf8(e.what(
 // Whether `page` is the main tab shown now.
 bool shown_page(const ZivazezEdovaRaz& w, const QPointer<QWidget>& page) {
   return w.tabs && page && w.tabs->currentWidget() == page.data();
-}
-
-// The statement of the person in the accounts screen's selector, when the selector holds a name.
-void refresh_statement(ZivazezEdovaRaz& w) {
-  if (!w.crm_manager || !w.acc_search_combo || w.acc_search_combo->currentText().isEmpty()) return;
-  w._safe_ui_call(QStringLiteral("_update_excel_account_view"), [&w] { w.crm_manager->_update_excel_account_view(); });
 }
 
 }  // namespace
@@ -426,9 +417,7 @@ const QString kServiceDefinitions = QStringLiteral("service_definitions");
 const QString kServiceJobs = QStringLiteral("service_jobs");
 const QString kStockItems = QStringLiteral("stock_items");
 const QString kStockMovements = QStringLiteral("stock_movements");
-const QString kBarcodeHistory = QStringLiteral("barcode_history");
 const QString kDepots = QStringLiteral("depots");
-const QString kProfiles = QStringLiteral("profiles");
 
 const QStringList& staff_tables() {
   static const QStringList tables{QStringLiteral("users"), QStringLiteral("user_permissions"),
@@ -438,86 +427,11 @@ const QStringList& staff_tables() {
 
 }  // namespace
 
-void ZivazezEdovaRaz::_watch_screens() {
-  RefreshBus& bus = *refresh_bus;
-  // A commit refreshes the lists of the page shown; the others are filled by the tab change's
-  // full refresh when their page is shown again, as before.
-  const auto page_shown = [this](const QPointer<QWidget>* page) {
-    return [this, page] { return shown_page(*this, *page); };
-  };
-  // The dashboard, the selectors and the pages that rebuild their own parts (services, staff)
-  // follow the writers' own calls (the area refreshes, transaction_complete) and the tab change
-  // only; product definitions follow data_changed: a selector keeps what the user is typing, the
-  // dashboard's worker reads every account, and a rebuild would drop widgets the writer still uses.
-  const auto writers_only = [] { return false; };
-  bus.watch(this, QStringLiteral("dashboard"), {kFinancialTransactions, kFinancialAccounts},
-            [this] { _refresh_dashboard_if_visible(); }, writers_only);
-  bus.watch(this, QStringLiteral("money_lists"), {kFinancialTransactions, kFinancialAccounts}, [this] {
-    cash::FinanceManager* finance = finance_manager.get();
-    if (!finance) return;
-    _safe_ui_call(QStringLiteral("update_cash_transaction_display"), &cash::FinanceManager::update_cash_transaction_display,
-                  finance);
-    _safe_ui_call(QStringLiteral("update_card_transaction_display"), &cash::FinanceManager::update_card_transaction_display,
-                  finance);
-    _safe_repaint(cash_transaction_table);
-    _safe_repaint(card_transaction_table);
-  }, page_shown(&finance_tab_widget));
-  bus.watch(this, QStringLiteral("scheduled_transactions"), {kScheduledTransactions}, [this] {
-    _safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
-                  &ZivazezEdovaRaz::update_scheduled_transactions_display, this);
-    _safe_repaint(scheduled_transactions_table);
-  }, page_shown(&finance_tab_widget));
-  bus.watch(this, QStringLiteral("account_selectors"), {kFinancialAccounts}, [this] {
-    if (cash::FinanceManager* finance = finance_manager.get())
-      _safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos, finance);
-  }, writers_only);
-  bus.watch(this, QStringLiteral("person_lists"), {kPersons, kHistoryEvents, kDebtRecords}, [this] {
-    if (!crm_manager) return;
-    _safe_ui_call(QStringLiteral("update_person_list_display"), &crm::CRMManager::update_person_list_display,
-                  crm_manager.get());
-    _safe_ui_call(QStringLiteral("_update_new_accounts_tab_view"), &crm::CRMManager::_update_new_accounts_tab_view,
-                  crm_manager.get());
-    _safe_repaint(person_table);
-  }, page_shown(&contacts_tab_widget));
-  bus.watch(this, QStringLiteral("statement"), {kPersons, kHistoryEvents, kDebtRecords, kFinancialTransactions},
-            [this] { refresh_statement(*this); }, page_shown(&contacts_tab_widget));
-  bus.watch(this, QStringLiteral("person_selectors"), {kPersons}, [this] {
-    if (crm_manager)
-      _safe_ui_call(QStringLiteral("update_person_comboboxes"), &crm::CRMManager::update_person_comboboxes,
-                    crm_manager.get(), false);
-  }, writers_only);
-  bus.watch(this, QStringLiteral("transfer_selectors"), {kProfiles, kPersons, kDepots, kFinancialAccounts}, [this] {
-    _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos, this);
-  }, writers_only);
-  bus.watch(this, QStringLiteral("repairs"), {kRepairRecords}, [this] {
-    _safe_ui_call(QStringLiteral("update_repair_list_display"), &ZivazezEdovaRaz::update_repair_list_display, this);
-    _safe_repaint(repair_table);
-  }, page_shown(&repair_tab_widget));
-  const auto services_call = [this](const QString& name, const std::function<void()>& call) { _safe_ui_call(name, call); };
-  const auto repaint = [this](QWidget* widget) { _safe_repaint(widget); };
-  bus.watch(this, QStringLiteral("service_types"), {kServiceDefinitions}, [this, services_call, repaint] {
-    services_refresh::refresh(services_tab_widget, true, services_call, repaint);
-  }, writers_only);
-  bus.watch(this, QStringLiteral("service_jobs"), {kServiceJobs}, [this, services_call, repaint] {
-    services_refresh::refresh(services_tab_widget, false, services_call, repaint);
-  }, writers_only);
-  bus.watch(this, QStringLiteral("staff"), staff_tables(), [this] {
-    _safe_ui_call(QStringLiteral("_refresh_employee_list"), &ZivazezEdovaRaz::_refresh_employee_list, this);
-    _safe_repaint(emp_list);
-  }, writers_only);
-  bus.watch(this, QStringLiteral("stock"), {kStockItems, kStockMovements, kBarcodeHistory, kDepots}, [this] {
-    _safe_ui_call(QStringLiteral("update_depot_displays"), &ZivazezEdovaRaz::update_depot_displays, this);
-    for (const QString& type : stock_types_in_refresh_order()) {
-      try {
-        const QVariantMap entry = stock_widgets.value(type);
-        _safe_repaint(registry_widget<QWidget>(entry, QStringLiteral("stock_table")));
-        _safe_repaint(registry_widget<QWidget>(entry, QStringLiteral("movement_table")));
-      } catch (...) {
-      }
-    }
-    _safe_repaint(depot_content_table);
-    _refresh_stock_status_lists();
-  }, page_shown(&stocks_tab_widget));
+void ZivazezEdovaRaz::_watch_dashboard() {
+  // The dashboard follows the writers' own calls (the area refreshes, transaction_complete) and the
+  // tab change only: its worker reads every account.
+  refresh_bus->watch(this, QStringLiteral("dashboard"), {kFinancialTransactions, kFinancialAccounts},
+                     [this] { _refresh_dashboard_if_visible(); }, [] { return false; });
 }
 
 void ZivazezEdovaRaz::refresh_current_account_table() { _refresh_crm_ui(); }

@@ -32,6 +32,7 @@ void ZivazezEdovaRaz::_create_settings_screen() {
           &TransferScreen::_on_transfer_target_profile_changed);
   connect(settings_screen, &SettingsScreen::counter_pages_outdated, this,
           &ZivazezEdovaRaz::rebuild_shopping_category_tab);
+  connect(settings_screen, &SettingsScreen::displays_outdated, this, [this] { update_all_displays(false); });
 }
 
 QWidget* InterfaceBuilder::build_settings_category() { return create_settings_tab(); }

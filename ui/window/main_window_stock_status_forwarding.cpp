@@ -1,10 +1,11 @@
 // The window's side of the stock status screen: it is made with the window, gold goes to the
-// window's gold batch dialog, and the
+// window's gold batch dialog, its lists follow the depots screen's stock refresh, and the
 // window's stock status members and the page's builder hand on to it, so every caller of the
 // window finds them where they were.
 
 #include "ui/window/main_window.h"
 
+#include "ui/depots/depots_screen.h"
 #include "ui/stock_status/stock_status_screen.h"
 #include "ui/window/ui_builder.h"
 
@@ -12,6 +13,9 @@ void ZivazezEdovaRaz::_create_stock_status_screen() {
   stock_status_screen = new StockStatusScreen(*this, *this, stock_widgets, this);
   connect(stock_status_screen, &StockStatusScreen::gold_batch_requested, this,
           &ZivazezEdovaRaz::_open_gold_batch_dialog);
+  // The stock page's one refresh by table is the depots screen's; the lists come after its depot choices.
+  connect(depots_screen, &DepotsScreen::stock_refreshed, stock_status_screen,
+          &StockStatusScreen::_refresh_stock_status_lists);
 }
 
 QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type) {
