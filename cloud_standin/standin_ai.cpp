@@ -17,11 +17,6 @@ using json = nlohmann::ordered_json;
 
 constexpr int kDailyQuestions = 100;
 
-void reply(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_content(body.dump(), "application/json; charset=utf-8");
-}
-
 std::string cell_text(const json& value) {
   std::string text = value.is_string() ? value.get<std::string>() : value.is_null() ? "-" : value.dump();
   std::replace(text.begin(), text.end(), '|', '/');

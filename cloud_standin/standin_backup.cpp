@@ -10,11 +10,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-void reply(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_content(body.dump(), "application/json; charset=utf-8");
-}
-
 const json& default_quota() {
   static const json quota{{"backup_used", 0}, {"restore_used", 0}};
   return quota;

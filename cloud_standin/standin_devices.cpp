@@ -15,11 +15,6 @@ using json = nlohmann::ordered_json;
 
 constexpr long long kPairingSeconds = 300;
 
-void reply(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_content(body.dump(), "application/json; charset=utf-8");
-}
-
 json& devices_state(json& doc) {
   json& state = doc["devices"];
   if (!state.is_object()) state = json::object();

@@ -9,6 +9,12 @@
 #include <stdexcept>
 
 namespace cloud_standin {
+
+void reply(httplib::Response& res, int status, const nlohmann::ordered_json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -19,11 +25,6 @@ constexpr long long kDesktopSessionSeconds = 90LL * 24 * 3600;
 std::string env_or(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value && *value ? std::string(value) : fallback;
-}
-
-void reply(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_content(body.dump(), "application/json; charset=utf-8");
 }
 
 int hex_value(char c) {

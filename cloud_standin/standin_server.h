@@ -13,9 +13,13 @@
 
 namespace httplib {
 struct Request;
+struct Response;
 }
 
 namespace cloud_standin {
+
+// A JSON answer with its status, as every endpoint gives it.
+void reply(httplib::Response& res, int status, const nlohmann::ordered_json& body);
 
 struct StandinSettings {
   std::string state_file;  // empty: state in memory only

@@ -21,11 +21,6 @@ constexpr const char* kPullRoutes = R"(/api/sync/pull(/|/index\.php/?))";
 // Events in one pull reply at most; the device asks again from its new cursor.
 constexpr std::size_t kPullBatch = 500;
 
-void reply(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_content(body.dump(), "application/json; charset=utf-8");
-}
-
 // Every account's sync data lives under its customer id; the stand-in has the demo account only.
 std::string account_key(const json& doc) {
   if (doc.contains("account") && doc["account"].is_object() && doc["account"].contains("customer_id"))

@@ -13,7 +13,7 @@ namespace {
 
 using Json = SnapshotJson;
 
-QString member_text(const Json& object, const char* key) {
+QString transfer_member_text(const Json& object, const char* key) {
   if (!object.is_object()) return {};
   const auto it = object.find(key);
   return it == object.end() ? QString() : _json_text(*it).trimmed();
@@ -36,7 +36,7 @@ QString invalid_snapshot_text() { return QStringLiteral("Remote profile export r
 }  // namespace
 
 SnapshotJson ProfileSyncService::push_profile_to_vps(const SnapshotJson& profile, const QString& transaction_uuid) {
-  const QString profile_id = member_text(profile, "id");
+  const QString profile_id = transfer_member_text(profile, "id");
   if (profile_id.isEmpty()) throw ValidationError(QStringLiteral("Remote profile push requires profile id."));
   if (_has_local_tombstone(profile_id))
     throw ProfileSyncError(QStringLiteral("Profile ") + profile_id +
@@ -49,7 +49,7 @@ SnapshotJson ProfileSyncService::push_profile_to_vps(const SnapshotJson& profile
 
 SnapshotJson ProfileSyncService::pull_profile_to_local(const SnapshotJson& profile, const QString& transaction_uuid) {
   if (profile.is_string()) return pull_profile_to_local(QString::fromStdString(profile.get<std::string>()), transaction_uuid);
-  return pull_profile_to_local(member_text(profile, "id"), transaction_uuid);
+  return pull_profile_to_local(transfer_member_text(profile, "id"), transaction_uuid);
 }
 
 SnapshotJson ProfileSyncService::pull_profile_to_local(const QString& profile, const QString& transaction_uuid) {
@@ -62,7 +62,7 @@ SnapshotJson ProfileSyncService::pull_profile_to_local(const QString& profile, c
   Json reply = _export_remote_profile(profile_id);
   Json& snapshot = reply["snapshot"];
   // A snapshot of another profile would land under its own id while the cursor moved for this one.
-  const QString snapshot_id = member_text(snapshot.value("profile", Json()), "id");
+  const QString snapshot_id = transfer_member_text(snapshot.value("profile", Json()), "id");
   if (!snapshot_id.isEmpty() && snapshot_id != profile_id) throw ProfileSyncError(invalid_snapshot_text());
   if (!transaction_uuid.isEmpty() && !snapshot.contains("_transaction_uuid"))
     snapshot["_transaction_uuid"] = transaction_uuid.toStdString();
@@ -100,7 +100,7 @@ SnapshotJson ProfileSyncService::_import_remote_profile(const SnapshotJson& snap
 }
 
 void ProfileSyncService::_push_remote_profile_metadata(const SnapshotJson& profile_row) {
-  const QString profile_id = member_text(profile_row, "id");
+  const QString profile_id = transfer_member_text(profile_row, "id");
   if (profile_id.isEmpty()) throw ValidationError(QStringLiteral("Remote profile push requires profile id."));
   const auto field = [&](const char* key) {
     const auto it = profile_row.find(key);
@@ -109,7 +109,7 @@ void ProfileSyncService::_push_remote_profile_metadata(const SnapshotJson& profi
 
   Json after = Json::object();
   after["id"] = profile_id.toStdString();
-  after["name"] = member_text(profile_row, "name").toStdString();
+  after["name"] = transfer_member_text(profile_row, "name").toStdString();
   const Json is_active = field("is_active");
   after["is_active"] = _json_is_empty(is_active) ? 1 : _json_int(is_active);
   const Json is_deleted = field("is_deleted");

@@ -16,7 +16,7 @@
 namespace core {
 namespace {
 
-using json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 const QString kDefaultCloudUrl = QStringLiteral("http://127.0.0.1:8765");
 const QString kDefaultVpsHost = QStringLiteral("127.0.0.1");
@@ -49,31 +49,31 @@ QString cloud_url(const QString& path) { return cloud_base_url() + path; }
 
 QString desktop_logout_url() { return cloud_url(QStringLiteral("/api/session/desktop_logout.php")); }
 
-bool _json_is_empty(const json& value) {
+bool _json_is_empty(const OrderedJson& value) {
   switch (value.type()) {
-    case json::value_t::null: return true;
-    case json::value_t::boolean: return !value.get<bool>();
-    case json::value_t::number_integer: return value.get<std::int64_t>() == 0;
-    case json::value_t::number_unsigned: return value.get<std::uint64_t>() == 0;
-    case json::value_t::number_float: return value.get<double>() == 0.0;
-    case json::value_t::string: return value.get_ref<const std::string&>().empty();
-    case json::value_t::array:
-    case json::value_t::object: return value.empty();
-    case json::value_t::binary: return !bounded_json::is_big_integer(value);
+    case OrderedJson::value_t::null: return true;
+    case OrderedJson::value_t::boolean: return !value.get<bool>();
+    case OrderedJson::value_t::number_integer: return value.get<std::int64_t>() == 0;
+    case OrderedJson::value_t::number_unsigned: return value.get<std::uint64_t>() == 0;
+    case OrderedJson::value_t::number_float: return value.get<double>() == 0.0;
+    case OrderedJson::value_t::string: return value.get_ref<const std::string&>().empty();
+    case OrderedJson::value_t::array:
+    case OrderedJson::value_t::object: return value.empty();
+    case OrderedJson::value_t::binary: return !bounded_json::is_big_integer(value);
     default: return true;
   }
 }
 
-QString _json_text(const json& value) {
+QString _json_text(const OrderedJson& value) {
   switch (value.type()) {
-    case json::value_t::null:
-    case json::value_t::discarded: return {};
-    case json::value_t::string: return QString::fromStdString(value.get_ref<const std::string&>());
-    case json::value_t::boolean: return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
-    case json::value_t::number_integer: return QString::number(value.get<std::int64_t>());
-    case json::value_t::number_unsigned: return QString::number(value.get<std::uint64_t>());
-    case json::value_t::number_float: return QString::number(value.get<double>(), 'g', 17);
-    case json::value_t::binary:
+    case OrderedJson::value_t::null:
+    case OrderedJson::value_t::discarded: return {};
+    case OrderedJson::value_t::string: return QString::fromStdString(value.get_ref<const std::string&>());
+    case OrderedJson::value_t::boolean: return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    case OrderedJson::value_t::number_integer: return QString::number(value.get<std::int64_t>());
+    case OrderedJson::value_t::number_unsigned: return QString::number(value.get<std::uint64_t>());
+    case OrderedJson::value_t::number_float: return QString::number(value.get<double>(), 'g', 17);
+    case OrderedJson::value_t::binary:
       if (bounded_json::is_big_integer(value))
         return QString::fromStdString(std::string(bounded_json::big_integer_digits(value)));
       [[fallthrough]];
@@ -81,7 +81,7 @@ QString _json_text(const json& value) {
   }
 }
 
-AccountRecord::AccountRecord(json fields) {
+AccountRecord::AccountRecord(OrderedJson fields) {
   if (fields.is_object()) fields_ = std::move(fields);
 }
 
@@ -114,7 +114,7 @@ AccountRecord TenantManager::load_account_record() const {
   const auto content = account_store().read();
   if (!content) return {};
   try {
-    return AccountRecord(json::parse(content->toStdString()));
+    return AccountRecord(OrderedJson::parse(content->toStdString()));
   } catch (const nlohmann::json::exception&) {
     qCWarning(lc_config) << "Cloud account record is not valid JSON; treated as signed out.";
     return {};
@@ -122,14 +122,14 @@ AccountRecord TenantManager::load_account_record() const {
 }
 
 void TenantManager::save_account_record(const AccountRecord& record) const {
-  json fields = record.fields();
+  OrderedJson fields = record.fields();
   // The sign-in reply carries the account's database password; nothing in the program uses it,
   // so it is never written anywhere.
   fields.erase("db_pass");
   account_store().write(QByteArray::fromStdString(fields.dump()));
 }
 
-void TenantManager::save_from_api(const json& record) const {
+void TenantManager::save_from_api(const OrderedJson& record) const {
   if (!record.is_object()) throw RidodaError(QStringLiteral("Hesap kaydı bir nesne olmalı."));
   save_account_record(AccountRecord(record));
 }
@@ -188,7 +188,7 @@ bool TenantManager::logout_current_desktop_session() const {
   options.timeout = kLogoutTimeoutSeconds;
   options.verify = http_client::requests_verify();
   options.max_body = bounded_json::kReplyLimit;
-  const QByteArray body = QByteArray::fromStdString(json{{"hardware_id", hardware_id.toStdString()}}.dump());
+  const QByteArray body = QByteArray::fromStdString(OrderedJson{{"hardware_id", hardware_id.toStdString()}}.dump());
 
   http_client::HttpResponse response;
   try {
@@ -197,13 +197,13 @@ bool TenantManager::logout_current_desktop_session() const {
     throw RidodaError(QStringLiteral("Sunucuya cikis istegi gonderilemedi: ") + QString::fromUtf8(error.what()));
   }
 
-  const json payload = bounded_json::parse_reply(response.body);
+  const OrderedJson payload = bounded_json::parse_reply(response.body);
   if (response.status == 401) return true;  // the service no longer knows the session
   if (response.status >= 400 && response.status <= 599) {
     QString message;
     if (payload.is_object()) {
-      const json picked = !_json_is_empty(payload.value("message", json())) ? payload.value("message", json())
-                                                                           : payload.value("code", json());
+      const OrderedJson picked = !_json_is_empty(payload.value("message", OrderedJson())) ? payload.value("message", OrderedJson())
+                                                                           : payload.value("code", OrderedJson());
       message = _json_text(picked).trimmed();
     }
     if (message.isEmpty())
@@ -211,9 +211,9 @@ bool TenantManager::logout_current_desktop_session() const {
     throw RidodaError(message);
   }
   if (!payload.is_object()) throw RidodaError(QStringLiteral("Sunucudan gecersiz cikis yaniti geldi."));
-  const QString status = _json_text(payload.value("status", json())).trimmed().toLower();
+  const QString status = _json_text(payload.value("status", OrderedJson())).trimmed().toLower();
   if (status == QLatin1String("success") || status == QLatin1String("ok")) return true;
-  QString message = _json_text(payload.value("message", json())).trimmed();
+  QString message = _json_text(payload.value("message", OrderedJson())).trimmed();
   if (message.isEmpty()) message = QStringLiteral("Masaustu oturumu kapatilamadi.");
   throw RidodaError(message);
 }

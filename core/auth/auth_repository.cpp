@@ -17,7 +17,7 @@ using core::db::SYNC_ACTION_UPDATE;
 
 namespace {
 
-QString text_of(const Row& row, const char* key) { return detail::value_text(row.value(QString::fromLatin1(key))); }
+QString row_text(const Row& row, const char* key) { return detail::value_text(row.value(QString::fromLatin1(key))); }
 
 }  // namespace
 
@@ -86,8 +86,8 @@ Rows AuthRepository::_get_unique_active_users(const QString& pid) {
   Rows out;
   std::set<std::pair<QString, QString>> seen;
   for (const Row& row : _get_active_users(pid)) {
-    const std::pair<QString, QString> key{core::unicode_lower(text_of(row, "username").trimmed()),
-                                          core::unicode_lower(text_of(row, "role").trimmed())};
+    const std::pair<QString, QString> key{core::unicode_lower(row_text(row, "username").trimmed()),
+                                          core::unicode_lower(row_text(row, "role").trimmed())};
     if (!seen.insert(key).second) continue;
     out.append(row);
   }
@@ -116,7 +116,7 @@ QStringList AuthRepository::get_user_permissions(const QString& user_id) {
   QStringList out;
   for (const Row& row : db.fetch_all(QStringLiteral("SELECT permission_code FROM user_permissions WHERE user_id = %s"),
                                      Params{user_id}))
-    out.append(text_of(row, "permission_code"));
+    out.append(row_text(row, "permission_code"));
   return out;
 }
 
@@ -125,7 +125,7 @@ QStringList AuthRepository::get_access_scopes(const QString& user_id, const QStr
   for (const Row& row : db.fetch_all(
            QStringLiteral("SELECT target_id FROM user_access_scopes WHERE user_id = %s AND scope_type = %s"),
            Params{user_id, scope_type}))
-    out.append(text_of(row, "target_id"));
+    out.append(row_text(row, "target_id"));
   return out;
 }
 
@@ -144,10 +144,10 @@ std::optional<OrderedRow> AuthRepository::get_passwordless_bootstrap_user(const 
   const Rows users = _get_unique_active_users(pid);
   if (users.size() != 1) return std::nullopt;
   const Row& user = users.front();
-  if (text_of(user, "role") != QLatin1String("admin")) return std::nullopt;
-  if (!text_of(user, "password_hash").trimmed().isEmpty()) return std::nullopt;
-  const QString username = text_of(user, "username");
-  QString full_name = text_of(user, "full_name");
+  if (row_text(user, "role") != QLatin1String("admin")) return std::nullopt;
+  if (!row_text(user, "password_hash").trimmed().isEmpty()) return std::nullopt;
+  const QString username = row_text(user, "username");
+  QString full_name = row_text(user, "full_name");
   if (full_name.isEmpty()) full_name = username;
   if (full_name.isEmpty()) full_name = QStringLiteral("Yönetici");
   return OrderedRow{{QStringLiteral("id"), user.value(QStringLiteral("id"))},
@@ -163,10 +163,10 @@ bool AuthRepository::can_passwordless_login(const QString& user_id, const QStrin
                      "AND is_active = 1 AND is_deleted = 0 LIMIT 1"),
       Params{user_id, pid});
   if (!user) return false;
-  if (text_of(*user, "role") != QLatin1String("admin")) return false;
+  if (row_text(*user, "role") != QLatin1String("admin")) return false;
   if (has_admin_password(pid)) return false;
   if (_has_active_non_admin_users(pid)) return false;
-  if (!text_of(*user, "password_hash").trimmed().isEmpty()) return false;
+  if (!row_text(*user, "password_hash").trimmed().isEmpty()) return false;
   return _get_unique_active_users(pid).size() == 1;
 }
 
@@ -176,9 +176,9 @@ void AuthRepository::_normalize_passwordless_admin_state(const QString& given_pi
   const Rows users = _get_unique_active_users(pid);
   if (users.size() != 1) return;
   const Row& user = users.front();
-  if (text_of(user, "role") != QLatin1String("admin")) return;
-  if (text_of(user, "password_hash").trimmed().isEmpty()) return;
-  const QString user_id = text_of(user, "id");
+  if (row_text(user, "role") != QLatin1String("admin")) return;
+  if (row_text(user, "password_hash").trimmed().isEmpty()) return;
+  const QString user_id = row_text(user, "id");
   try {
     db.transaction_scope([&](Cursor& cur) {
       const auto before = core::db::fetch_row_snapshot_by_id(db, QStringLiteral("users"), user_id, pid, &cur);
@@ -203,7 +203,7 @@ bool AuthRepository::verify_credentials(const QString& user_id, const QString& p
   if (!row) return false;
   const QString password = password_input.isNull() ? QString(QLatin1String("")) : password_input;
   if (password.isEmpty() && can_passwordless_login(user_id, profile_id)) return true;
-  const QString stored = text_of(*row, "password_hash").trimmed();
+  const QString stored = row_text(*row, "password_hash").trimmed();
   if (stored.isEmpty()) return false;
   if (is_legacy_hash(stored)) {
     if (!verify_legacy_hash(password, stored)) return false;

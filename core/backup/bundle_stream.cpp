@@ -19,7 +19,7 @@
 namespace core::backup_service {
 namespace {
 
-BackupError decode_failed(const std::string& reason) {
+BackupError stream_decode_failed(const std::string& reason) {
   return BackupError(QStringLiteral("Backup file decode failed: ") + QString::fromStdString(reason));
 }
 
@@ -40,7 +40,7 @@ class InflatingBuffer : public std::streambuf {
     try {
       got = source_.read(buffer_.data(), buffer_.size());
     } catch (const GzipError& error) {
-      throw decode_failed(error.what());
+      throw stream_decode_failed(error.what());
     }
     if (got == 0) {
       if (need_ > 0) throw invalid_utf8(lead_);
@@ -56,7 +56,7 @@ class InflatingBuffer : public std::streambuf {
     for (std::size_t i = 0; i < size; ++i, ++position_) {
       const auto c = static_cast<unsigned char>(data[i]);
       // The parser would end the text at a NUL and pass over whatever follows it.
-      if (c == 0) throw decode_failed("NUL byte at byte " + std::to_string(position_));
+      if (c == 0) throw stream_decode_failed("NUL byte at byte " + std::to_string(position_));
       check_utf8(c);
       if (in_text_) {
         if (escaped_) {
@@ -67,7 +67,7 @@ class InflatingBuffer : public std::streambuf {
           in_text_ = false;
           continue;
         }
-        if (++token_ > kMaxTextValue) throw decode_failed("text value longer than " + std::to_string(kMaxTextValue) + " bytes");
+        if (++token_ > kMaxTextValue) throw stream_decode_failed("text value longer than " + std::to_string(kMaxTextValue) + " bytes");
         continue;
       }
       switch (c) {
@@ -76,7 +76,7 @@ class InflatingBuffer : public std::streambuf {
           token_ = 0;
           break;
         default:
-          if (++token_ > kMaxBareToken) throw decode_failed("number or literal longer than " + std::to_string(kMaxBareToken) + " bytes");
+          if (++token_ > kMaxBareToken) throw stream_decode_failed("number or literal longer than " + std::to_string(kMaxBareToken) + " bytes");
       }
     }
   }
@@ -87,7 +87,7 @@ class InflatingBuffer : public std::streambuf {
     if (position_ == 0 && c == 0xEF) bom_ = 1;
     else if (bom_ == static_cast<int>(position_) && ((position_ == 1 && c == 0xBB) || (position_ == 2 && c == 0xBF)))
       ++bom_;
-    if (bom_ == 3) throw decode_failed("byte-order mark at the start");
+    if (bom_ == 3) throw stream_decode_failed("byte-order mark at the start");
     if (need_ > 0) {
       if (c < low_ || c > high_) throw invalid_utf8(lead_);
       low_ = 0x80;
@@ -114,7 +114,7 @@ class InflatingBuffer : public std::streambuf {
     }
   }
 
-  static BackupError invalid_utf8(std::size_t at) { return decode_failed("invalid UTF-8 at byte " + std::to_string(at)); }
+  static BackupError invalid_utf8(std::size_t at) { return stream_decode_failed("invalid UTF-8 at byte " + std::to_string(at)); }
 
   GzipSource source_;
   std::string buffer_;
@@ -484,9 +484,9 @@ void run_pass(BundleEvents& events, InflatingBuffer& buffer) {
   try {
     complete = Json::sax_parse(stream, &events, nlohmann::detail::input_format_t::json, true);
   } catch (const bounded_json::InvalidInput& error) {
-    throw decode_failed(error.what());
+    throw stream_decode_failed(error.what());
   }
-  if (!complete && !events.stopped()) throw decode_failed(events.error());
+  if (!complete && !events.stopped()) throw stream_decode_failed(events.error());
 }
 
 }  // namespace
@@ -596,7 +596,7 @@ QByteArray read_bundle_bytes(const QString& file_path) {
   // readable bundle; it is refused before it is read into memory.
   const std::size_t max_file_bytes = limits.max_payload_bytes + limits.max_payload_bytes / 1024 + 1024;
   if (static_cast<std::size_t>(info.size()) > max_file_bytes)
-    throw decode_failed("compressed file larger than " + std::to_string(max_file_bytes) + " bytes");
+    throw stream_decode_failed("compressed file larger than " + std::to_string(max_file_bytes) + " bytes");
   const auto bytes = bounded_json::read_file(file_path, max_file_bytes);
   if (!bytes) throw BackupError(QStringLiteral("Backup file not found."));
   return *bytes;

@@ -14,7 +14,7 @@
 namespace crm {
 namespace {
 
-constexpr double kPaidTolerance = 0.01;
+constexpr double kSettledTolerance = 0.01;
 
 // A number as a loose reader takes it: finite numbers, and texts that read as one; else nothing.
 std::optional<double> readable_number(const sales::Json& value) {
@@ -130,7 +130,7 @@ core::db::ColumnMap cash_debt_paid_fields(const core::db::DebtRecord& debt, doub
   const double new_paid_amount = std::min(debt_remaining_base(debt) + previous, previous + total_paid_base);
   return {{QStringLiteral("paid_amount_base"), new_paid_amount},
           {QStringLiteral("payment_date"), today},
-          {QStringLiteral("is_paid"), new_paid_amount >= debt.total_amount_base - kPaidTolerance}};
+          {QStringLiteral("is_paid"), new_paid_amount >= debt.total_amount_base - kSettledTolerance}};
 }
 
 core::db::ColumnMap cash_equivalent_paid_fields(const core::db::DebtRecord& debt, double total_paid_base,
@@ -187,7 +187,7 @@ std::vector<DebtShare> spread_quick_payment(const std::vector<core::db::DebtReco
                       .paid_amount_base = debt->paid_amount_base + share,
                       .is_paid = debt->is_paid,
                       .payment_date = debt->payment_date};
-    if (updated.paid_amount_base >= debt->total_amount_base - kPaidTolerance) {
+    if (updated.paid_amount_base >= debt->total_amount_base - kSettledTolerance) {
       updated.is_paid = true;
       updated.payment_date = today;
     }

@@ -17,7 +17,7 @@ namespace {
 constexpr double kMinQuietZoneMm = 6.35;
 constexpr int kQuietZoneModules = 10;
 
-struct SymbolDeleter {
+struct BarcodeSymbolDeleter {
   void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
 };
 
@@ -25,7 +25,7 @@ struct SymbolDeleter {
 
 Code128::Code128(const QString& value, double module_width_mm, double bar_height_mm)
     : module_width_(module_width_mm), bar_height_(bar_height_mm) {
-  const std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+  const std::unique_ptr<zint_symbol, BarcodeSymbolDeleter> symbol(ZBarcode_Create());
   if (!symbol) throw core::RidodaError(QStringLiteral("Barkod oluşturulamadı: bellek yetersiz."));
   symbol->symbology = BARCODE_CODE128;
   symbol->input_mode = UNICODE_MODE;  // UTF-8 in, Latin-1 in the symbol

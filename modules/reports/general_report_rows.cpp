@@ -16,7 +16,7 @@ namespace {
 const QString kDateOnly = QStringLiteral("dd.MM.yyyy");
 const QString kDateMinute = QStringLiteral("dd.MM.yyyy HH:mm");
 
-bool contains_any(const QString& text, std::initializer_list<const char*> needles) {
+bool row_contains_any(const QString& text, std::initializer_list<const char*> needles) {
   return std::any_of(needles.begin(), needles.end(),
                      [&](const char* needle) { return text.contains(QString::fromUtf8(needle)); });
 }
@@ -59,7 +59,7 @@ bool is_customer_related_financial_transaction(const core::db::FinancialTransact
   if (!transaction.related_id.value_or(QString()).trimmed().isEmpty()) return true;
   const QString description = core::unicode_lower(transaction.description.trimmed());
   if (description.startsWith(QStringLiteral("cari:"))) return true;
-  return contains_any(description, {"pos", "alış", "sati", "peşin"});
+  return row_contains_any(description, {"pos", "alış", "sati", "peşin"});
 }
 
 std::optional<GeneralReportRow> build_general_financial_row(const core::db::FinancialTransaction& transaction,
@@ -89,11 +89,11 @@ bool should_include_general_stock_movement(const core::db::StockMovement& moveme
   const QString description = core::unicode_lower(movement.description);
   const bool source_ok = accessible_depots.contains(movement.source.trimmed());
   const bool destination_ok = accessible_depots.contains(movement.destination.trimmed());
-  const bool transfer_or_manual = contains_any(operation, {"transfer", "manuel"}) ||
-                                  contains_any(description, {"transfer", "manuel"});
+  const bool transfer_or_manual = row_contains_any(operation, {"transfer", "manuel"}) ||
+                                  row_contains_any(description, {"transfer", "manuel"});
   if (transfer_or_manual) return source_ok || destination_ok;
   if (source_ok && destination_ok) return true;
-  if (source_ok || destination_ok) return !contains_any(description, {"alis fisi", "satis fisi"});
+  if (source_ok || destination_ok) return !row_contains_any(description, {"alis fisi", "satis fisi"});
   return false;
 }
 
@@ -234,11 +234,11 @@ ProductDetail build_general_product_detail(const core::db::CustomerHistoryEvent&
 QString build_general_event_source(const QString& event_type, const std::optional<Json>& payload) {
   const QString mode = mode_of(payload);
   const QString title = core::unicode_upper(event_type);
-  if (contains_any(mode, {"Product", "Ziynet", "Scrap", "Purchase", "Sale", "(POS)"}))
+  if (row_contains_any(mode, {"Product", "Ziynet", "Scrap", "Purchase", "Sale", "(POS)"}))
     return QStringLiteral("Alışveriş ekranı");
-  if (mode.contains(QStringLiteral("Virman")) || contains_any(title, {"VIRMAN", "VİRMAN"})) return QStringLiteral("Virman");
-  if (mode.contains(QStringLiteral("Exchange")) || contains_any(title, {"EXCHANGE", "ÇEVİR"})) return QStringLiteral("Çeviri");
-  if (contains_any(title, {"ALIŞ", "SATIŞ", "ALTIN", "HURDA", "ZİYNET"})) return QStringLiteral("Alışveriş ekranı");
+  if (mode.contains(QStringLiteral("Virman")) || row_contains_any(title, {"VIRMAN", "VİRMAN"})) return QStringLiteral("Virman");
+  if (mode.contains(QStringLiteral("Exchange")) || row_contains_any(title, {"EXCHANGE", "ÇEVİR"})) return QStringLiteral("Çeviri");
+  if (row_contains_any(title, {"ALIŞ", "SATIŞ", "ALTIN", "HURDA", "ZİYNET"})) return QStringLiteral("Alışveriş ekranı");
   return QStringLiteral("Cari");
 }
 
@@ -304,8 +304,8 @@ QString build_general_remaining_label(const core::db::CustomerHistoryEvent& even
   if (event.debt_original > 0 && has_currency) return QStringLiteral("Borç");
   if (event.credit_original > 0 && has_currency) return QStringLiteral("Alacak");
   const QString mode = mode_of(payload);
-  if (contains_any(mode, {"Out", "Sale", "PaidOut", "ExchangeReceivable"})) return QStringLiteral("Alacak");
-  if (contains_any(mode, {"In", "Purchase", "PaidIn", "ExchangePayable"})) return QStringLiteral("Borç");
+  if (row_contains_any(mode, {"Out", "Sale", "PaidOut", "ExchangeReceivable"})) return QStringLiteral("Alacak");
+  if (row_contains_any(mode, {"In", "Purchase", "PaidIn", "ExchangePayable"})) return QStringLiteral("Borç");
   return QString();
 }
 

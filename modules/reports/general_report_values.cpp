@@ -35,18 +35,18 @@ std::optional<double> read_number_text(QString text) {
   return number;
 }
 
-const Json* member(const Json& object, const char* key) {
+const Json* value_member(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   const auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
 }
 
-Json member_or_null(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+Json value_member_or_null(const Json& object, const char* key) {
+  const Json* value = value_member(object, key);
   return value ? *value : Json();
 }
 
-// Text of one member, or of the second when the first is absent or empty; trimmed.
+// Text of one value_member, or of the second when the first is absent or empty; trimmed.
 QString first_filled(const Json& object, const char* key, const char* fallback) {
   QString text = member_plain_text(object, key);
   if (text.isEmpty()) text = member_plain_text(object, fallback);
@@ -134,7 +134,7 @@ QString plain_text(const Json& value) {
 }
 
 QString member_plain_text(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+  const Json* value = value_member(object, key);
   return value ? plain_text(*value) : QString();
 }
 
@@ -213,7 +213,7 @@ QString format_payment_method_label(const QVariant& method) {
 
 QString format_exchange_item_text(const Json& item) {
   const QString type = member_plain_text(item, "type").trimmed();
-  const double amount = safe_float(member_or_null(item, "amount"), 0.0);
+  const double amount = safe_float(value_member_or_null(item, "amount"), 0.0);
   if (type.isEmpty() || !(amount > 0)) return QString();
   static const QStringList money{QStringLiteral("TRY"), QStringLiteral("USD"), QStringLiteral("EUR"),
                                  QStringLiteral("GBP")};
@@ -221,7 +221,7 @@ QString format_exchange_item_text(const Json& item) {
   const QString label = format_payment_method_label(member_plain_text(item, "method").trimmed());
   if (!label.isEmpty()) text += QLatin1Char(' ') + label;
   QStringList extras;
-  const double grams = safe_float(member_or_null(item, "gram"), 0.0);
+  const double grams = safe_float(value_member_or_null(item, "gram"), 0.0);
   if (grams > 0) extras << core::format_number(grams, 2) + QStringLiteral(" gr");
   const QString karat = member_plain_text(item, "karat").trimmed();
   if (!karat.isEmpty()) extras << karat;
@@ -241,7 +241,7 @@ QString build_general_payment_text(const Json& exchange_items) {
 }
 
 QStringList extract_barcodes_from_json(const Json& payload) {
-  Json details = member_or_null(payload, "details_json");
+  Json details = value_member_or_null(payload, "details_json");
   if (details.is_string()) {
     const std::string& text = details.get_ref<const std::string&>();
     details = core::stored_json::read(std::string_view(text)).value_or(Json::array());
@@ -254,14 +254,14 @@ QStringList extract_barcodes_from_json(const Json& payload) {
       const QString barcode = first_filled(detail, "barkod", "barcode");
       if (barcode.isEmpty()) continue;
       QStringList parts{barcode};
-      const double grams = safe_float(member_or_null(detail, "gram"), 0.0);
+      const double grams = safe_float(value_member_or_null(detail, "gram"), 0.0);
       if (grams > 0) parts << core::format_number(grams, 2) + QStringLiteral(" gr");
       const QString purity = first_filled(detail, "saflik", "karat");
       if (!purity.isEmpty()) parts << purity;
       entries << parts.join(QStringLiteral(" - "));
     }
   }
-  const Json* barcodes = member(payload, "barcodes");
+  const Json* barcodes = value_member(payload, "barcodes");
   if (barcodes && barcodes->is_array()) {
     for (const Json& element : *barcodes) {
       const QString barcode = plain_text(element).trimmed();

@@ -23,7 +23,7 @@
 namespace reports {
 namespace {
 
-constexpr int kResolution = 720;  // device units per inch: ten per point
+constexpr int kCellResolution = 720;  // device units per inch: ten per point
 constexpr double kLineWidth = 0.2;
 constexpr double kEpsilon = 1e-9;
 // How large a font file may be read: DejaVu Sans is under 1 MB.
@@ -70,7 +70,7 @@ void for_each_code_point(const QString& text, Fn&& fn) {
 PdfCellWriter::PdfCellWriter() {
   buffer_.open(QIODevice::WriteOnly);
   writer_ = std::make_unique<QPdfWriter>(&buffer_);
-  writer_->setResolution(kResolution);
+  writer_->setResolution(kCellResolution);
   writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   FontChoice standard;
   standard.family = QStringLiteral("Arial");
@@ -81,7 +81,7 @@ PdfCellWriter::~PdfCellWriter() {
   if (painter_ && painter_->isActive()) painter_->end();
 }
 
-double PdfCellWriter::device(double mm) const { return mm * kResolution / 25.4; }
+double PdfCellWriter::device(double mm) const { return mm * kCellResolution / 25.4; }
 
 QString register_font_file(const QString& path) {
   QFile file(path);
@@ -206,7 +206,7 @@ void PdfCellWriter::add_page() {
 double PdfCellWriter::char_width(char32_t code_point) {
   if (const auto it = widths_->constFind(code_point); it != widths_->constEnd()) return *it;
   const QFontMetricsF metrics(qfont_, writer_.get());
-  const double mm = metrics.horizontalAdvance(QString::fromUcs4(&code_point, 1)) * 25.4 / kResolution;
+  const double mm = metrics.horizontalAdvance(QString::fromUcs4(&code_point, 1)) * 25.4 / kCellResolution;
   widths_->insert(code_point, mm);
   return mm;
 }

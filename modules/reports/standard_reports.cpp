@@ -37,7 +37,7 @@ std::int64_t day_key(const QString& date_text) {
   return parsed->date().toJulianDay() * 86400000LL + parsed->time().msecsSinceStartOfDay();
 }
 
-core::Decimal exact(double value) {
+core::Decimal exact_amount(double value) {
   return std::isfinite(value) ? core::Decimal::from_double(value) : core::Decimal();
 }
 
@@ -68,7 +68,7 @@ TaxReport build_tax_report(const std::vector<core::db::TaxApplication>& applicat
     if (!created || *created < from || *created >= until) continue;
     report.rows.push_back({created->toString(QStringLiteral("yyyy-MM-dd HH:mm")), application.source_table,
                            application.subtotal, application.tax_total, application.grand_total});
-    report.total_tax += exact(application.tax_total);
+    report.total_tax += exact_amount(application.tax_total);
   }
   return report;
 }
@@ -96,7 +96,7 @@ CashFlowReport build_cash_flow_report(std::vector<core::db::FinancialTransaction
   for (const Key& key : keys) {
     core::db::FinancialTransaction& transaction = transactions[key.index];
     MoneyTotal& total = is_cash_flow_income(transaction) ? report.total_income : report.total_expense;
-    total.add(exact(transaction.original_amount), transaction.currency, rates);
+    total.add(exact_amount(transaction.original_amount), transaction.currency, rates);
     report.rows.push_back(std::move(transaction));
   }
   return report;
@@ -159,11 +159,11 @@ int compare_code_points(QStringView a, QStringView b) {
 }
 
 core::Decimal stock_row_value(const core::db::StockItem& row) {
-  return exact(stock::pricing_quantity(row)) * exact(row.purchase_price_base);
+  return exact_amount(stock::pricing_quantity(row)) * exact_amount(row.purchase_price_base);
 }
 
 core::Decimal stock_row_value(const stock::StockReportLine& row) {
-  return exact(stock::pricing_quantity(row.quantity, row.quantity_gr)) * exact(row.purchase_price_base);
+  return exact_amount(stock::pricing_quantity(row.quantity, row.quantity_gr)) * exact_amount(row.purchase_price_base);
 }
 
 StockReport build_stock_report(stock::StockManager& manager, const QStringList& accessible_depots,
@@ -223,11 +223,11 @@ StockReport build_stock_report(stock::StockManager& manager, const QStringList& 
     return a.item != b.item ? a.item < b.item : a.depot < b.depot;
   });
 
-  // Stock repeats few quantities and prices: each is made exact once.
+  // Stock repeats few quantities and prices: each is made exact_amount once.
   QHash<double, core::Decimal> exact_of;
   auto cached = [&exact_of](double value) {
     auto found = exact_of.constFind(value);
-    if (found == exact_of.cend()) found = exact_of.insert(value, exact(value));
+    if (found == exact_of.cend()) found = exact_of.insert(value, exact_amount(value));
     return *found;
   };
   std::vector<stock::StockReportLine> sorted;
@@ -260,7 +260,7 @@ ServiceReport build_service_report(const std::vector<core::db::ServiceJob>& jobs
   report.jobs.reserve(kept.size());
   for (const Keyed& key : kept) {
     const core::db::ServiceJob& job = jobs[key.index];
-    report.total_fee.add(exact(job.fee), job.currency, rates);
+    report.total_fee.add(exact_amount(job.fee), job.currency, rates);
     if (job.status == QLatin1String("Teslim Edildi")) ++report.delivered;
     report.jobs.push_back(job);
   }

@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-core::Decimal exact(double value) {
+core::Decimal exact_value(double value) {
   return std::isfinite(value) ? core::Decimal::from_double(value) : core::Decimal();
 }
 
@@ -48,7 +48,7 @@ std::vector<Item> items_of(const crm::HistoryDescription& description) {
     if (!element.is_object()) continue;
     const auto type = element.find("type");
     if (type == element.end() || !type->is_string()) continue;
-    items.push_back({crm::json_text(*type), exact(crm::json_member_number(element, "amount"))});
+    items.push_back({crm::json_text(*type), exact_value(crm::json_member_number(element, "amount"))});
   }
   return items;
 }
@@ -83,8 +83,8 @@ ReadEvent read_event(const core::db::CustomerHistoryEvent& event) {
     read.items = items_of(description);
   } else {
     read.currency = event.currency.value_or(QString());
-    read.debt = exact(event.debt_original);
-    read.credit = exact(event.credit_original);
+    read.debt = exact_value(event.debt_original);
+    read.credit = exact_value(event.credit_original);
   }
   return read;
 }

@@ -33,7 +33,7 @@ CustomerHistoryEvent ledger_line(const QString& customer, const QString& moment,
                               .currency = currency};
 }
 
-struct Delivery {
+struct ServiceDelivery {
   const DeliveryBooks& books;
   const core::db::ServiceJob& job;
   QString trans_date;
@@ -114,7 +114,7 @@ void mark_job_delivered(ServiceJobManager& job_manager, const QString& job_id, c
 
 void post_service_delivery(const DeliveryBooks& books, const core::db::ServiceJob& job, const QString& service_name,
                            const Json& breakdown, const QDateTime& now) {
-  const Delivery delivery{.books = books,
+  const ServiceDelivery delivery{.books = books,
                           .job = job,
                           .trans_date = now.date().toString(QStringLiteral("dd.MM.yyyy")),
                           .iso_date = iso_moment(now),

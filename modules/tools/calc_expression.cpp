@@ -201,12 +201,12 @@ class Parser {
 
 // ---- operations ----
 
-double as_double(const CalcNumber& n) { return n.is_decimal ? n.decimal : static_cast<double>(n.whole); }
+double number_as_double(const CalcNumber& n) { return n.is_decimal ? n.decimal : static_cast<double>(n.whole); }
 
 CalcNumber whole_or_decimal(const CalcNumber& a, const CalcNumber& b, bool (*whole_op)(core::int128_t, core::int128_t,
                                                                                         core::int128_t*),
                             double (*decimal_op)(double, double)) {
-  if (a.is_decimal || b.is_decimal) return CalcNumber::of_decimal(decimal_op(as_double(a), as_double(b)));
+  if (a.is_decimal || b.is_decimal) return CalcNumber::of_decimal(decimal_op(number_as_double(a), number_as_double(b)));
   core::int128_t result = 0;
   if (whole_op(a.whole, b.whole, &result)) throw CalcError(kMalformed);
   return CalcNumber::of_whole(result);
@@ -265,7 +265,7 @@ CalcNumber multiply(const CalcNumber& a, const CalcNumber& b) {
 CalcNumber divide(const CalcNumber& a, const CalcNumber& b) {
   if (b.is_decimal ? b.decimal == 0.0 : b.whole == 0) throw CalcError(kDivisionByZero);
   if (!a.is_decimal && !b.is_decimal) return CalcNumber::of_decimal(exact_quotient(a.whole, b.whole));
-  return CalcNumber::of_decimal(as_double(a) / as_double(b));
+  return CalcNumber::of_decimal(number_as_double(a) / number_as_double(b));
 }
 CalcNumber keep(const CalcNumber& a) { return a; }
 CalcNumber negate(const CalcNumber& a) {

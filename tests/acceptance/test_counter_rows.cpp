@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kVitrin = QStringLiteral("Vitrin");
+using countertest::kVitrin;
 
 // The tables a counter posting writes, in the order the dump lists them.
 const QStringList kTables = {"customer_history_events", "financial_transactions", "sales", "tax_applications",

@@ -37,7 +37,7 @@ namespace {
 
 using countertest::ModalDriver;
 
-const QString kVitrin = QStringLiteral("Vitrin");
+using countertest::kVitrin;
 // Entries of the reports tab's type list.
 constexpr int kProfitLoss = 1;
 constexpr int kCashFlow = 2;

@@ -19,7 +19,7 @@ using backuptest::Json;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 3, 1), QTime(10, 0, 0), QTimeZone::utc());
+const QDateTime kListingNow(QDate(2025, 3, 1), QTime(10, 0, 0), QTimeZone::utc());
 
 QString in_backups(const QString& name) { return QDir(bs::backup_storage_dir()).filePath(name); }
 
@@ -29,7 +29,7 @@ void set_mtime(const QString& path, const QDateTime& at) {
   ASSERT_TRUE(file.setFileTime(at, QFileDevice::FileModificationTime));
 }
 
-Json manifest_of(const Json& entries, const Json& count) {
+Json listing_manifest_of(const Json& entries, const Json& count) {
   Json manifest = {{"schema_version", bs::BACKUP_SCHEMA_VERSION}, {"backup_type", "auto"}};
   if (!count.is_null()) manifest["profile_count"] = count;
   manifest["profiles"] = entries;
@@ -52,7 +52,7 @@ class AutoBackup : public testsupport::DatabaseTest {
   }
 
   ScopedHome home;
-  testsupport::FixedClock clock{kNow};
+  testsupport::FixedClock clock{kListingNow};
   QString pid;
 };
 
@@ -157,7 +157,7 @@ TEST_F(BackupListing, LimitsAndOrder) {
 
 TEST_F(BackupListing, RowsComeFromTheManifestOrTheFileName) {
   const QString multi = in_backups("20250301_100000_multi_manual.ridoda");
-  backuptest::write_bundle(multi, manifest_of(Json::array({entry("p-1", " Merkez "), entry("p-2", "Şube")}), 2));
+  backuptest::write_bundle(multi, listing_manifest_of(Json::array({entry("p-1", " Merkez "), entry("p-2", "Şube")}), 2));
   // The listing reads only a bundle's head: a tail cut off does not show, a broken head does.
   const QString cut = in_backups("20250301_093000_multi_manual.ridoda");
   QByteArray bytes = backuptest::read_all(multi);
@@ -168,11 +168,11 @@ TEST_F(BackupListing, RowsComeFromTheManifestOrTheFileName) {
   bytes[12] = static_cast<char>(bytes[12] ^ 0x5a);
   backuptest::write_all(damaged, bytes);
   const QString renamed = in_backups("copy.ridoda");
-  backuptest::write_bundle(renamed, manifest_of(Json::array({entry("p-9", ""), "not an entry", entry("", "")}), nullptr));
+  backuptest::write_bundle(renamed, listing_manifest_of(Json::array({entry("p-9", ""), "not an entry", entry("", "")}), nullptr));
   const QString foreign = in_backups("notes.ridoda");
   backuptest::write_all(foreign, "bir not, yedek değil");
   const QString slugged = in_backups("20250301_080000_p_x_y_auto.ridoda");
-  backuptest::write_bundle(slugged, manifest_of(Json::array({entry("p_x_y", "Depo")}), "kırık"));
+  backuptest::write_bundle(slugged, listing_manifest_of(Json::array({entry("p_x_y", "Depo")}), "kırık"));
   const QString three = in_backups("a_b_c.ridoda");
   backuptest::write_all(three, "");
 

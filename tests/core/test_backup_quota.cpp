@@ -20,14 +20,14 @@ namespace {
 
 const std::string kQuota = "/api/backup/quota.php";
 // Just after midnight UTC, so "yesterday" is one second away.
-const QDateTime kNow(QDate(2026, 3, 15), QTime(0, 0, 5), QTimeZone::utc());
+const QDateTime kQuotaNow(QDate(2026, 3, 15), QTime(0, 0, 5), QTimeZone::utc());
 
 class BackupQuota : public ::testing::Test {
  protected:
   void SetUp() override { QDir().mkpath(core::APP_DATA_DIR()); }
 
   ScopedHome home;
-  testsupport::FixedClock clock{kNow};
+  testsupport::FixedClock clock{kQuotaNow};
   synctest::StandinScope scope;
   cloud_standin::CloudStandin& standin = scope.standin;
 

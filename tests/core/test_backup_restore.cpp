@@ -26,7 +26,7 @@ using profiletest::error_of;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 3, 1), QTime(10, 0, 0), QTimeZone::utc());
+const QDateTime kRestoreNow(QDate(2025, 3, 1), QTime(10, 0, 0), QTimeZone::utc());
 const QString kDated = QStringLiteral(" (2025-03-01 yedek)");
 
 QString text(core::BaseDBAdapter& db, const QString& sql, const core::Params& params = {}) {
@@ -58,7 +58,7 @@ QString seed_linked_profile(core::BaseDBAdapter& db, const QString& name) {
 
 Json profile_item(const Json& snapshot) { return Json{{"profile_id", "x"}, {"snapshot", snapshot}}; }
 
-Json manifest_of(const Json& items) {
+Json restore_manifest_of(const Json& items) {
   return Json{{"schema_version", bs::BACKUP_SCHEMA_VERSION}, {"profile_count", items.size()}, {"profiles", items}};
 }
 
@@ -74,7 +74,7 @@ class BackupRestore : public testsupport::DatabaseTest {
     const QString path = outside.filePath(core::new_uuid() + ".ridoda");
     Json list = Json::array();
     for (const Json& item : items) list.push_back(item);
-    backuptest::write_bundle(path, manifest_of(list));
+    backuptest::write_bundle(path, restore_manifest_of(list));
     return path;
   }
   qint64 restores_logged() {
@@ -84,7 +84,7 @@ class BackupRestore : public testsupport::DatabaseTest {
   bool restore_log_exists() { return QFileInfo::exists(bs::restore_log_path()); }
 
   ScopedHome home;
-  testsupport::FixedClock clock{kNow};
+  testsupport::FixedClock clock{kRestoreNow};
   QTemporaryDir outside;
 };
 

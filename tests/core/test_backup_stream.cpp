@@ -30,7 +30,7 @@ using backuptest::Json;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 3, 1), QTime(10, 0, 0), QTimeZone::utc());
+const QDateTime kStreamNow(QDate(2025, 3, 1), QTime(10, 0, 0), QTimeZone::utc());
 
 // A line of /proc/self/status in kilobytes.
 qint64 status_kb(const char* field) {
@@ -166,7 +166,7 @@ class BackupStreamDb : public testsupport::DatabaseTest {
     QDir().mkpath(core::APP_DATA_DIR());
   }
   ScopedHome home;
-  testsupport::FixedClock clock{kNow};
+  testsupport::FixedClock clock{kStreamNow};
   QTemporaryDir outside;
 };
 

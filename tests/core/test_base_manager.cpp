@@ -95,7 +95,7 @@ class BaseManagerMapping : public ::testing::Test {
   SampleManager manager{dm, QStringLiteral("samples")};
 };
 
-QVariant parse(const char* field, const QVariant& v) { return BaseManagerBase::parse_date_value(QString::fromLatin1(field), v); }
+QVariant parse_field(const char* field, const QVariant& v) { return BaseManagerBase::parse_date_value(QString::fromLatin1(field), v); }
 
 }  // namespace
 
@@ -130,21 +130,21 @@ TEST(BaseManagerKeys, DataKeyToTableAndAccountFilter) {
 TEST(BaseManagerDates, ParseDateValueToRow) {
   const QDate d(2024, 3, 5);
   for (const char* text : {"05.03.2024", "  5.3.2024  ", "05.03.2024 14:30", "2024-03-05T14:30:00Z", "2024-03-05"}) {
-    EXPECT_EQ(parse("sale_date", QString::fromLatin1(text)), QVariant(d)) << text;
+    EXPECT_EQ(parse_field("sale_date", QString::fromLatin1(text)), QVariant(d)) << text;
   }
-  EXPECT_EQ(parse("event_date", QStringLiteral("05.03.2024")), QVariant(QDateTime(d, QTime(0, 0))));
-  EXPECT_EQ(parse("event_date", QStringLiteral("05.03.2024 14:30")), QVariant(QDateTime(d, QTime(14, 30))));
-  EXPECT_EQ(parse("event_date", QStringLiteral("5.3.2024 9:05:07")), QVariant(QDateTime(d, QTime(9, 5, 7))));
-  EXPECT_EQ(parse("event_date", QVariant(d)), QVariant(QDateTime(d, QTime(0, 0))));
-  EXPECT_EQ(parse("sale_date", QVariant(QDateTime(d, QTime(8, 0)))), QVariant(d));
-  EXPECT_EQ(parse("event_date", QStringLiteral("2024-03-05")), QVariant(QDateTime(d, QTime(0, 0))));
-  EXPECT_TRUE(parse("sale_date", QStringLiteral("")).isNull());
-  EXPECT_TRUE(parse("sale_date", QStringLiteral("   ")).isNull());
-  EXPECT_TRUE(parse("sale_date", QVariant()).isNull());
+  EXPECT_EQ(parse_field("event_date", QStringLiteral("05.03.2024")), QVariant(QDateTime(d, QTime(0, 0))));
+  EXPECT_EQ(parse_field("event_date", QStringLiteral("05.03.2024 14:30")), QVariant(QDateTime(d, QTime(14, 30))));
+  EXPECT_EQ(parse_field("event_date", QStringLiteral("5.3.2024 9:05:07")), QVariant(QDateTime(d, QTime(9, 5, 7))));
+  EXPECT_EQ(parse_field("event_date", QVariant(d)), QVariant(QDateTime(d, QTime(0, 0))));
+  EXPECT_EQ(parse_field("sale_date", QVariant(QDateTime(d, QTime(8, 0)))), QVariant(d));
+  EXPECT_EQ(parse_field("event_date", QStringLiteral("2024-03-05")), QVariant(QDateTime(d, QTime(0, 0))));
+  EXPECT_TRUE(parse_field("sale_date", QStringLiteral("")).isNull());
+  EXPECT_TRUE(parse_field("sale_date", QStringLiteral("   ")).isNull());
+  EXPECT_TRUE(parse_field("sale_date", QVariant()).isNull());
   // No format matches: the untrimmed text goes on unchanged.
-  EXPECT_EQ(parse("sale_date", QStringLiteral("31.02.2024")), QVariant(QStringLiteral("31.02.2024")));
-  EXPECT_EQ(parse("sale_date", QStringLiteral(" yarın ")), QVariant(QStringLiteral(" yarın ")));
-  EXPECT_EQ(parse("sale_date", QVariant(qint64(7))), QVariant(qint64(7)));
+  EXPECT_EQ(parse_field("sale_date", QStringLiteral("31.02.2024")), QVariant(QStringLiteral("31.02.2024")));
+  EXPECT_EQ(parse_field("sale_date", QStringLiteral(" yarın ")), QVariant(QStringLiteral(" yarın ")));
+  EXPECT_EQ(parse_field("sale_date", QVariant(qint64(7))), QVariant(qint64(7)));
 }
 
 TEST(BaseManagerDates, FormatDateForRecord) {

@@ -12,7 +12,7 @@ const std::string kCatalog = "/api/sync/profiles/catalog.php";
 const std::string kExport = "/api/sync/profiles/export.php";
 const std::string kImport = "/api/sync/profiles/import.php";
 const std::string kDelete = "/api/sync/profiles/delete.php";
-const std::string kPush = "/api/sync/push/index.php";
+const std::string kReconcilePush = "/api/sync/push/index.php";
 
 const QString kFailed = QStringLiteral("[SYNC] Profil eşitleme başarısız oldu: ");
 
@@ -30,7 +30,7 @@ class ProfileReconciliation : public ProfileSyncCloud {
  protected:
   std::size_t requests(const std::string& path) { return standin.received(path).size(); }
   // Requests that change something at the cloud.
-  std::size_t cloud_writes() { return requests(kImport) + requests(kDelete) + requests(kPush); }
+  std::size_t cloud_writes() { return requests(kImport) + requests(kDelete) + requests(kReconcilePush); }
 };
 
 TEST_F(ProfileReconciliation, TwoInstallationsFollowEachOtherThroughTheCloud) {

@@ -12,7 +12,7 @@ using synctest::json;
 
 namespace {
 
-const std::string kCatalog = "/api/sync/profiles/catalog.php";
+const std::string kCatalogPath = "/api/sync/profiles/catalog.php";
 
 class ProfileSyncRequests : public ::testing::Test {
  protected:
@@ -70,17 +70,17 @@ TEST_F(ProfileSyncRequests, AnswersAndTheirErrors) {
       {200, long_body, "error: " + long_body.substr(0, 300)},
   };
   for (const Case& c : cases) {
-    queue(kCatalog, c.status, c.body);
-    EXPECT_EQ(call(kCatalog), c.expected) << c.status << " " << c.body;
+    queue(kCatalogPath, c.status, c.body);
+    EXPECT_EQ(call(kCatalogPath), c.expected) << c.status << " " << c.body;
   }
-  EXPECT_EQ(standin.received(kCatalog).size(), std::size(cases));
+  EXPECT_EQ(standin.received(kCatalogPath).size(), std::size(cases));
 }
 
 TEST_F(ProfileSyncRequests, RedirectsAndRetries) {
   // A relative Location is followed once, as a POST with the same body and token.
-  queue(kCatalog, 302, "", {{"Location", " /moved/catalog.php "}});
+  queue(kCatalogPath, 302, "", {{"Location", " /moved/catalog.php "}});
   queue("/moved/catalog.php", 200, R"({"status": "ok"})");
-  EXPECT_EQ(call(kCatalog), R"({"status":"ok"})");
+  EXPECT_EQ(call(kCatalogPath), R"({"status":"ok"})");
   const auto moved = standin.received("/moved/catalog.php");
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0].method, "POST");
@@ -91,19 +91,19 @@ TEST_F(ProfileSyncRequests, RedirectsAndRetries) {
   cloud_standin::CloudStandin elsewhere{cloud_standin::StandinSettings{}};
   elsewhere.start();
   elsewhere.queue_reply("/steal", CannedReply{200, {}, R"({"status": "ok"})", {}});
-  queue(kCatalog, 302, R"({"status": "error", "message": "taşındı"})",
+  queue(kCatalogPath, 302, R"({"status": "error", "message": "taşındı"})",
         {{"Location", elsewhere.base_url() + "/steal"}});
-  EXPECT_EQ(call(kCatalog), "error: taşındı");
+  EXPECT_EQ(call(kCatalogPath), "error: taşındı");
   EXPECT_TRUE(elsewhere.received("/steal").empty());
 
   // Without a Location the redirect itself is the answer.
-  queue(kCatalog, 302, "");
-  EXPECT_EQ(call(kCatalog), "error: INVALID_JSON");
+  queue(kCatalogPath, 302, "");
+  EXPECT_EQ(call(kCatalogPath), "error: INVALID_JSON");
 
   // 405 is retried once with a slash, never when the address already ends with one.
-  queue(kCatalog, 405, "");
-  queue(kCatalog + "/", 200, R"({"status": "ok", "slash": true})");
-  EXPECT_EQ(call(kCatalog), R"({"status":"ok","slash":true})");
+  queue(kCatalogPath, 405, "");
+  queue(kCatalogPath + "/", 200, R"({"status": "ok", "slash": true})");
+  EXPECT_EQ(call(kCatalogPath), R"({"status":"ok","slash":true})");
   queue("/api/sync/profiles/", 405, "");
   queue("/api/sync/profiles//", 200, R"({"status": "ok"})");
   EXPECT_EQ(call("/api/sync/profiles/"), "error: HTTP_405");
@@ -111,11 +111,11 @@ TEST_F(ProfileSyncRequests, RedirectsAndRetries) {
 }
 
 TEST_F(ProfileSyncRequests, MethodsBodiesHeadersAndToken) {
-  queue(kCatalog, 200, R"({"status": "ok"})");
-  EXPECT_EQ(call(kCatalog, "get"), R"({"status":"ok"})");
-  queue(kCatalog, 200, R"({"status": "ok"})");
-  EXPECT_EQ(call(kCatalog, "DELETE", json()), R"({"status":"ok"})");
-  auto seen = standin.received(kCatalog);
+  queue(kCatalogPath, 200, R"({"status": "ok"})");
+  EXPECT_EQ(call(kCatalogPath, "get"), R"({"status":"ok"})");
+  queue(kCatalogPath, 200, R"({"status": "ok"})");
+  EXPECT_EQ(call(kCatalogPath, "DELETE", json()), R"({"status":"ok"})");
+  auto seen = standin.received(kCatalogPath);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].method, "GET");
   EXPECT_EQ(seen[0].body, "");
@@ -125,14 +125,14 @@ TEST_F(ProfileSyncRequests, MethodsBodiesHeadersAndToken) {
   // This platform takes the rules without the browser's name; the macOS rules add it.
   EXPECT_NE(seen[1].header("User-Agent"), core::http_client::kBrowserUserAgent.toStdString());
   service._detect_runtime_platform = [] { return QStringLiteral("macos"); };
-  queue(kCatalog, 200, R"({"status": "ok"})");
-  call(kCatalog);
-  EXPECT_EQ(standin.received(kCatalog).back().header("User-Agent"),
+  queue(kCatalogPath, 200, R"({"status": "ok"})");
+  call(kCatalogPath);
+  EXPECT_EQ(standin.received(kCatalogPath).back().header("User-Agent"),
             core::http_client::kBrowserUserAgent.toStdString());
 
   core::TenantManager().clear_account_record();
-  EXPECT_EQ(call(kCatalog), "error: API token is missing or expired.");
-  EXPECT_EQ(standin.received(kCatalog).size(), 3u);
+  EXPECT_EQ(call(kCatalogPath), "error: API token is missing or expired.");
+  EXPECT_EQ(standin.received(kCatalogPath).size(), 3u);
 
   // Bodies carry only JSON values: dates as ISO text; anything else turns every value to text.
   const QVariantMap payload{{"day", QDate(2026, 1, 31)}, {"n", 2}};
@@ -144,7 +144,7 @@ TEST_F(ProfileSyncRequests, MethodsBodiesHeadersAndToken) {
 }
 
 TEST_F(ProfileSyncRequests, EndpointsFollowTheCloudAddress) {
-  EXPECT_EQ(core::ProfileSyncService::CATALOG_ENDPOINT(), url(kCatalog));
+  EXPECT_EQ(core::ProfileSyncService::CATALOG_ENDPOINT(), url(kCatalogPath));
   EXPECT_EQ(core::ProfileSyncService::EXPORT_ENDPOINT(), url("/api/sync/profiles/export.php"));
   EXPECT_EQ(core::ProfileSyncService::IMPORT_ENDPOINT(), url("/api/sync/profiles/import.php"));
   EXPECT_EQ(core::ProfileSyncService::DELETE_ENDPOINT(), url("/api/sync/profiles/delete.php"));

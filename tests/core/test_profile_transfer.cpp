@@ -8,10 +8,10 @@ using namespace profiletest;
 
 namespace {
 
-const std::string kExport = "/api/sync/profiles/export.php";
-const std::string kImport = "/api/sync/profiles/import.php";
-const std::string kDelete = "/api/sync/profiles/delete.php";
-const std::string kPush = "/api/sync/push/index.php";
+const std::string kTransferExport = "/api/sync/profiles/export.php";
+const std::string kTransferImport = "/api/sync/profiles/import.php";
+const std::string kTransferDelete = "/api/sync/profiles/delete.php";
+const std::string kTransferPush = "/api/sync/push/index.php";
 
 std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> out;
@@ -40,7 +40,7 @@ TEST_F(ProfileTransfer, UploadThenDownloadGivesEqualRowsAndCursorsFromTheLog) {
   a().push_profile_to_vps(Json{{"id", s(first)}}, "tx-up");
   // Nothing in the log yet: the cursor stays unset.
   EXPECT_EQ(cursor_of(db_a(), first), -1);
-  const Json sent = last_body(kImport);
+  const Json sent = last_body(kTransferImport);
   EXPECT_EQ(keys_of(sent), (std::vector<std::string>{"snapshot", "device_id", "transaction_uuid"}));
   EXPECT_EQ(sent.at("device_id"), s(a()._get_or_create_device_id()));
   EXPECT_EQ(sent.at("transaction_uuid"), "tx-up");
@@ -54,10 +54,10 @@ TEST_F(ProfileTransfer, UploadThenDownloadGivesEqualRowsAndCursorsFromTheLog) {
   const Json up = a().push_profile_to_vps(Json{{"id", s(second)}, {"name", "ignored"}});
   EXPECT_EQ(up.at("max_event_id"), 1);
   EXPECT_EQ(cursor_of(db_a(), second), 1);
-  EXPECT_EQ(last_body(kImport).at("transaction_uuid").get<std::string>().size(), 36u);
+  EXPECT_EQ(last_body(kTransferImport).at("transaction_uuid").get<std::string>().size(), 36u);
 
   const Json down = b().pull_profile_to_local(QStringLiteral("  ") + second + QStringLiteral(" "), "tx-down");
-  EXPECT_EQ(last_body(kExport), (Json{{"profile_id", s(second)}}));
+  EXPECT_EQ(last_body(kTransferExport), (Json{{"profile_id", s(second)}}));
   EXPECT_EQ(down.at("snapshot").at("_transaction_uuid"), "tx-down");
   EXPECT_EQ(profile_content(db_b(), second), profile_content(db_a(), second));
   EXPECT_EQ(cursor_of(db_b(), second), 1);
@@ -87,9 +87,9 @@ TEST_F(ProfileTransfer, MaxEventIdDecidesTheCursor) {
       core::BaseDBAdapter& db = side == &a() ? db_a() : db_b();
       side->_set_local_profile_cursor(pid, 5);
       if (side == &a())
-        queue(kImport, 200, Json{{"status", "ok"}, {"max_event_id", c.max_event_id}}.dump());
+        queue(kTransferImport, 200, Json{{"status", "ok"}, {"max_event_id", c.max_event_id}}.dump());
       else
-        queue(kExport, 200, export_reply(snapshot, c.max_event_id, c.present));
+        queue(kTransferExport, 200, export_reply(snapshot, c.max_event_id, c.present));
       if (side == &a())
         side->push_profile_to_vps(Json{{"id", s(pid)}});
       else
@@ -101,10 +101,10 @@ TEST_F(ProfileTransfer, MaxEventIdDecidesTheCursor) {
   // A value that is no whole number fails after the transfer; the cursor keeps its value.
   a()._set_local_profile_cursor(pid, 5);
   b()._set_local_profile_cursor(pid, 5);
-  queue(kExport, 200, export_reply(snapshot, "abc"));
+  queue(kTransferExport, 200, export_reply(snapshot, "abc"));
   EXPECT_EQ(error_of([&] { b().pull_profile_to_local(pid); }), "invalid literal for int(): abc");
   EXPECT_EQ(cursor_of(db_b(), pid), 5);
-  queue(kImport, 200, Json{{"status", "ok"}, {"max_event_id", "1.5"}}.dump());
+  queue(kTransferImport, 200, Json{{"status", "ok"}, {"max_event_id", "1.5"}}.dump());
   EXPECT_EQ(error_of([&] { a().push_profile_to_vps(Json{{"id", s(pid)}}); }), "invalid literal for int(): 1.5");
   EXPECT_EQ(cursor_of(db_a(), pid), 5);
 }
@@ -130,13 +130,13 @@ TEST_F(ProfileTransfer, ADownloadWritesNothingForASnapshotItCannotTrust) {
       {R"({"status": "error", "message": "Profil yok."})", "Profil yok."},
   };
   for (const Case& c : cases) {
-    queue(kExport, 200, c.reply);
+    queue(kTransferExport, 200, c.reply);
     EXPECT_EQ(error_of([&] { b().pull_profile_to_local(pid); }), c.message) << c.reply;
     EXPECT_EQ(database_digest(db_b()), before) << c.reply;
   }
 
   // The profile's own snapshot passes.
-  queue(kExport, 200, export_reply(a()._export_local_profile(pid), 4));
+  queue(kTransferExport, 200, export_reply(a()._export_local_profile(pid), 4));
   b().pull_profile_to_local(pid);
   EXPECT_EQ(cursor_of(db_b(), pid), 4);
   EXPECT_TRUE(b().has_local_profile(pid));
@@ -148,7 +148,7 @@ TEST_F(ProfileTransfer, RefusalsComeBeforeAnyRequest) {
   b().pull_profile_to_local(pid);
   a().delete_local_profile(pid);
   b().delete_local_profile(pid);
-  const std::size_t exports = standin.received(kExport).size(), imports = standin.received(kImport).size();
+  const std::size_t exports = standin.received(kTransferExport).size(), imports = standin.received(kTransferImport).size();
 
   const std::pair<std::function<void()>, std::string> cases[] = {
       {[&] { a().push_profile_to_vps(Json{{"id", s(pid)}}); },
@@ -164,17 +164,17 @@ TEST_F(ProfileTransfer, RefusalsComeBeforeAnyRequest) {
       {[&] { a().delete_remote_profile(QString()); }, "profile_id is required."},
   };
   for (const auto& [action, message] : cases) EXPECT_EQ(error_of(action), message);
-  EXPECT_EQ(standin.received(kExport).size(), exports);
-  EXPECT_EQ(standin.received(kImport).size(), imports);
-  EXPECT_TRUE(standin.received(kDelete).empty());
-  EXPECT_TRUE(standin.received(kPush).empty());
+  EXPECT_EQ(standin.received(kTransferExport).size(), exports);
+  EXPECT_EQ(standin.received(kTransferImport).size(), imports);
+  EXPECT_TRUE(standin.received(kTransferDelete).empty());
+  EXPECT_TRUE(standin.received(kTransferPush).empty());
 }
 
 TEST_F(ProfileTransfer, CloudDeletionLeavesATombstoneThatRefusesUploads) {
   const QString pid = a().create_local_profile("Merkez").value("id").toString();
   a().push_profile_to_vps(Json{{"id", s(pid)}});
   a().delete_remote_profile(QStringLiteral(" ") + pid, QString(), "tx-del");
-  const Json sent = last_body(kDelete);
+  const Json sent = last_body(kTransferDelete);
   EXPECT_EQ(keys_of(sent), (std::vector<std::string>{"profile_id", "profile_name", "device_id", "transaction_uuid"}));
   EXPECT_EQ(sent.at("profile_id"), s(pid));
   EXPECT_EQ(sent.at("profile_name"), "");
@@ -195,7 +195,7 @@ TEST_F(ProfileTransfer, MetadataPushIsAChangeEventThatPeersPull) {
   a()._push_remote_profile_metadata(
       Json{{"name", " Merkez Şube "}, {"is_active", 0}, {"id", " " + s(pid)}, {"extra", 1}});
 
-  const Json sent = last_body(kPush);
+  const Json sent = last_body(kTransferPush);
   EXPECT_EQ(keys_of(sent), (std::vector<std::string>{"transaction_uuid", "device_id", "profile_id", "table_name",
                                                       "action_type", "record_id", "payload_json", "db_name"}));
   EXPECT_FALSE(sent.contains("queue_id"));
@@ -232,7 +232,7 @@ TEST_F(ProfileTransfer, MetadataPushIsAChangeEventThatPeersPull) {
       {R"({"status": "deferred", "code": "PROFILE_NOT_READY"})", "PROFILE_NOT_READY"},
   };
   for (const auto& [reply, error] : replies) {
-    queue(kPush, 200, reply);
+    queue(kTransferPush, 200, reply);
     const std::string got = error_of([&] { a()._push_remote_profile_metadata(Json{{"id", s(pid)}, {"name", "X"}}); });
     EXPECT_EQ(got, error.empty() ? "(no error)" : error) << reply;
   }

@@ -31,7 +31,7 @@ const QRegularExpression kPersonStamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{
 
 QVariant null() { return QVariant(); }
 QVariant text(const char* s) { return QVariant(QString::fromUtf8(s)); }
-QVariant json(const nlohmann::ordered_json& j) { return QVariant::fromValue(j); }
+QVariant json_cell(const nlohmann::ordered_json& j) { return QVariant::fromValue(j); }
 
 template <class R>
 OrderedValues pairs_of(const R& r) {
@@ -81,7 +81,7 @@ std::vector<DefaultsCase> default_cases() {
        [] { return pairs_of(BarcodeHistory{.barcode = "SYS-1", .product_type = "Künye", .gram = 2.5, .karat = "22"}); },
        {{"buy_date", text("")}, {"buy_from", text("")}, {"buy_price", 0.0}, {"buy_method", text("")},
         {"is_sold", false}, {"sell_date", text("")}, {"sell_to", text("")}, {"sell_price", 0.0},
-        {"sell_method", text("")}, {"movements", json(J::array())}, {"profile_id", text("")}},
+        {"sell_method", text("")}, {"movements", json_cell(J::array())}, {"profile_id", text("")}},
        {"created_at", "updated_at"}},
       {"CashAccount", [] { return pairs_of(CashAccount{.name = "Kasa"}); },
        {{"name", text("Kasa")}, {"type", text("cash")}, {"profile_id", text("")}},
@@ -124,7 +124,7 @@ std::vector<DefaultsCase> default_cases() {
          return pairs_of(TaxApplication{.source_table = "sales", .source_id = "s", .subtotal = 1,
                                         .tax_total = 0.2, .grand_total = 1.2, .currency = "TRY"});
        },
-       {{"snapshot_json", json(J::object())}, {"profile_id", text("")}}, {"created_at"}},
+       {{"snapshot_json", json_cell(J::object())}, {"profile_id", text("")}}, {"created_at"}},
       {"Person", [] { return pairs_of(Person{.full_name = "Ayşe"}); },
        {{"phone_number", text("")}, {"address", text("")}, {"notes", text("")}, {"profile_id", text("")}},
        {"created_at", "updated_at"}, true},
@@ -165,7 +165,7 @@ std::vector<DefaultsCase> default_cases() {
          return pairs_of(ServiceJob{.service_def_id = "d", .customer_name = "Ali", .description = "x",
                                     .status = "Alindi", .fee = 1, .currency = "TRY"});
        },
-       {{"dynamic_data", json(J::object())},
+       {{"dynamic_data", json_cell(J::object())},
         {"start_date", QVariant(QDate::currentDate().toString("dd.MM.yyyy"))},
         {"delivery_date", text("")}, {"profile_id", text("")}},
        {}},

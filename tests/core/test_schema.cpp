@@ -575,7 +575,7 @@ QStringList base_tables(core::BaseDBAdapter& db) {
   return names;
 }
 
-const QRegularExpression kUuid(
+const QRegularExpression kSchemaUuid(
     "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
 
 class SchemaTest : public testsupport::DatabaseTest {
@@ -671,7 +671,7 @@ TEST_F(SchemaTest, SyncStateHasOneRowWithAFreshDeviceId) {
   const Rows rows = db().fetch_all("SELECT last_pulled_event_id, device_id FROM sync_state");
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].value("last_pulled_event_id").toLongLong(), 0);
-  EXPECT_TRUE(kUuid.match(rows[0].value("device_id").toString()).hasMatch());
+  EXPECT_TRUE(kSchemaUuid.match(rows[0].value("device_id").toString()).hasMatch());
 }
 
 TEST_F(SchemaTest, SecondStartUpChangesNothing) {

@@ -15,7 +15,7 @@ using synctest::json;
 
 namespace {
 
-const char* kPush = "/api/sync/push/index.php";
+const char* kPostPush = "/api/sync/push/index.php";
 
 class SyncPostJsonTest : public ::testing::Test {
  protected:
@@ -63,19 +63,19 @@ TEST_F(SyncPostJsonTest, ReplyShapes) {
       {303, "<html>see</html>", json{{"status", "error"}, {"code", "INVALID_JSON"}, {"text", "<html>see</html>"}}},
   };
   for (const Case& c : cases) {
-    queue(kPush, c.status, c.body);
+    queue(kPostPush, c.status, c.body);
     EXPECT_EQ(post(), c.expected) << c.status << " " << c.body;
   }
   // Only the one request each: nothing was followed or retried.
-  EXPECT_EQ(standin.received(kPush).size(), std::size(cases));
+  EXPECT_EQ(standin.received(kPostPush).size(), std::size(cases));
 }
 
 TEST_F(SyncPostJsonTest, RelativeRedirectIsFollowedOnceWithTheSameBodyAndToken) {
-  queue(kPush, 302, "", {{"Location", " /api/sync/push/ "}});
+  queue(kPostPush, 302, "", {{"Location", " /api/sync/push/ "}});
   queue("/api/sync/push/", 200, R"({"status": "ok"})");
   EXPECT_EQ(post(), (json{{"status", "ok"}, {"http_status", 200}}));
 
-  const auto first = standin.received(kPush);
+  const auto first = standin.received(kPostPush);
   const auto second = standin.received("/api/sync/push/");
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
@@ -87,12 +87,12 @@ TEST_F(SyncPostJsonTest, RelativeRedirectIsFollowedOnceWithTheSameBodyAndToken) 
 TEST_F(SyncPostJsonTest, RedirectsThatEndTheCall) {
   cloud_standin::CloudStandin other{cloud_standin::StandinSettings{}};
   other.start();
-  const std::string elsewhere = other.base_url() + kPush;
-  const std::string https_here = "https://127.0.0.1:" + std::to_string(standin.port()) + kPush;
+  const std::string elsewhere = other.base_url() + kPostPush;
+  const std::string https_here = "https://127.0.0.1:" + std::to_string(standin.port()) + kPostPush;
 
   // Another port or another scheme: neither the token nor the body goes there.
   for (const std::string& target : {elsewhere, https_here}) {
-    queue(kPush, 307, "", {{"Location", target}});
+    queue(kPostPush, 307, "", {{"Location", target}});
     const json reply = post();
     EXPECT_EQ(reply["code"], "NETWORK_ERROR") << target;
     EXPECT_NE(reply["message"].get<std::string>().find("another origin"), std::string::npos) << reply.dump();
@@ -100,35 +100,35 @@ TEST_F(SyncPostJsonTest, RedirectsThatEndTheCall) {
   EXPECT_TRUE(other.received().empty());
 
   // Final as they are: a 301 without a usable Location, and a second redirect.
-  queue(kPush, 301, "moved");
+  queue(kPostPush, 301, "moved");
   EXPECT_EQ(post(), (json{{"status", "error"}, {"code", "INVALID_JSON"}, {"text", "moved"}}));
-  queue(kPush, 301, "moved", {{"Location", "   "}});
+  queue(kPostPush, 301, "moved", {{"Location", "   "}});
   EXPECT_EQ(post()["code"], "INVALID_JSON");
-  queue(kPush, 308, "", {{"Location", "/hop-1"}});
+  queue(kPostPush, 308, "", {{"Location", "/hop-1"}});
   queue("/hop-1", 302, R"({"status": "ok"})", {{"Location", "/hop-2"}});
   EXPECT_EQ(post(), (json{{"status", "ok"}, {"http_status", 302}}));
   EXPECT_TRUE(standin.received("/hop-2").empty());
-  EXPECT_EQ(standin.received(kPush).size(), 5u);
+  EXPECT_EQ(standin.received(kPostPush).size(), 5u);
 }
 
 TEST_F(SyncPostJsonTest, MethodNotAllowedIsRetriedOnceWithASlash) {
-  queue(kPush, 405, "no");
-  queue(std::string(kPush) + "/", 200, R"({"status": "ok"})");
+  queue(kPostPush, 405, "no");
+  queue(std::string(kPostPush) + "/", 200, R"({"status": "ok"})");
   EXPECT_EQ(post(), (json{{"status", "ok"}, {"http_status", 200}}));
-  ASSERT_EQ(standin.received(std::string(kPush) + "/").size(), 1u);
-  EXPECT_EQ(standin.received(std::string(kPush) + "/")[0].header("Authorization"), "Bearer tok-1");
+  ASSERT_EQ(standin.received(std::string(kPostPush) + "/").size(), 1u);
+  EXPECT_EQ(standin.received(std::string(kPostPush) + "/")[0].header("Authorization"), "Bearer tok-1");
 
   // The retry goes to the caller's URL, also after a redirect; a URL with "/" is not retried.
-  queue(kPush, 302, "", {{"Location", "/moved"}});
+  queue(kPostPush, 302, "", {{"Location", "/moved"}});
   queue("/moved", 405, "no");
-  queue(std::string(kPush) + "/", 405, "still no");
+  queue(std::string(kPostPush) + "/", 405, "still no");
   EXPECT_EQ(post(), (json{{"status", "error"}, {"code", "HTTP_405"}, {"text", "still no"}}));
   EXPECT_TRUE(standin.received("/moved/").empty());
-  EXPECT_EQ(standin.received(std::string(kPush) + "//").size(), 0u);
+  EXPECT_EQ(standin.received(std::string(kPostPush) + "//").size(), 0u);
 }
 
 TEST_F(SyncPostJsonTest, NoAnswerIsANetworkError) {
-  const QString closed = QStringLiteral("http://127.0.0.1:%1%2").arg(testsupport::free_tcp_port()).arg(kPush);
+  const QString closed = QStringLiteral("http://127.0.0.1:%1%2").arg(testsupport::free_tcp_port()).arg(kPostPush);
   const json reply = worker._post_json(closed, {}, auth);
   EXPECT_EQ(reply["status"], "error");
   EXPECT_EQ(reply["code"], "NETWORK_ERROR");
@@ -141,7 +141,7 @@ TEST_F(SyncPostJsonTest, NoAnswerIsANetworkError) {
 }
 
 TEST_F(SyncPostJsonTest, BodyBytes) {
-  queue(kPush, 200, "{}");
+  queue(kPostPush, 200, "{}");
   const json stored = json::parse(R"({"before": null, "after": {"ad": "Gül", "gram": "2.5000"}})");
   core::db::OrderedRow body{{QStringLiteral("queue_id"), qint64(7)},
                             {QStringLiteral("transaction_uuid"), QVariant()},
@@ -152,7 +152,7 @@ TEST_F(SyncPostJsonTest, BodyBytes) {
                             {QStringLiteral("ratio"), 0.5},
                             {QStringLiteral("payload_json"), core::db::value_to_variant(stored)}};
   post(body);
-  const auto seen = standin.received(kPush);
+  const auto seen = standin.received(kPostPush);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].body,
             R"({"queue_id": 7, "transaction_uuid": null, "name": "Çiğdem Şık İğne", "amount": "12.5000", )"
@@ -164,11 +164,11 @@ TEST_F(SyncPostJsonTest, BodyBytes) {
 
 TEST_F(SyncPostJsonTest, MacOsSendsTheBrowserAgentAndWaitsLonger) {
   worker._detect_runtime_platform = [] { return core::detect_runtime_platform_for(QStringLiteral("Darwin")); };
-  queue(kPush, 200, "{}");
+  queue(kPostPush, 200, "{}");
   core::SyncWorker::Headers mine = auth;
   mine.insert(QStringLiteral("User-Agent"), QStringLiteral("mine"));
   worker._post_json(core::SyncWorker::PUSH_ENDPOINT(), {}, mine);
-  const auto seen = standin.received(kPush);
+  const auto seen = standin.received(kPostPush);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].header("User-Agent"), core::http_client::kBrowserUserAgent.toStdString());
   EXPECT_EQ(mine.value(QStringLiteral("User-Agent")), QStringLiteral("mine"));

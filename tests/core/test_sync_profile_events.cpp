@@ -10,10 +10,10 @@ using synctest::json;
 
 namespace {
 
-const std::string kExport = "/api/sync/profiles/export.php";
-const std::string kImport = "/api/sync/profiles/import.php";
-const std::string kDelete = "/api/sync/profiles/delete.php";
-const std::string kCatalog = "/api/sync/profiles/catalog.php";
+const std::string kEventsExport = "/api/sync/profiles/export.php";
+const std::string kEventsImport = "/api/sync/profiles/import.php";
+const std::string kEventsDelete = "/api/sync/profiles/delete.php";
+const std::string kEventsCatalog = "/api/sync/profiles/catalog.php";
 
 class SyncProfileEvents : public synctest::SyncPullTest {
  protected:
@@ -37,29 +37,29 @@ TEST_F(SyncProfileEvents, AddsAndUpdatesReachOnlyProfilesThatMayExistHere) {
   tombstone(gone);
 
   handle("ADD", gone, renamed(gone, "Eski", "Eski"));
-  EXPECT_TRUE(standin.received(kExport).empty());
+  EXPECT_TRUE(standin.received(kEventsExport).empty());
   EXPECT_EQ(names(db_a()), (QStringList{"Merkez"}));
 
   handle(" add", QString(), renamed(remote, "Şube", "Şube"), remote);  // the record id names the profile
-  ASSERT_EQ(standin.received(kExport).size(), 1u);
+  ASSERT_EQ(standin.received(kEventsExport).size(), 1u);
   EXPECT_EQ(profiletest::profile_content(db_a(), remote), profiletest::profile_content(db_b(), remote));
 
   // Known and set up here: only its row changes, and nothing is queued for it.
   handle("UPDATE", remote, renamed(remote, "Şube", "Yeni Şube"));
   EXPECT_EQ(names(db_a()), (QStringList{"Merkez", "Yeni Şube"}));
-  EXPECT_EQ(standin.received(kExport).size(), 1u);
+  EXPECT_EQ(standin.received(kEventsExport).size(), 1u);
   EXPECT_EQ(queued(db_a()), 0);
 
   // A row without its settings is not set up: the whole profile comes down again.
   db_a().execute_non_query("DELETE FROM app_settings WHERE profile_id = %s", {remote});
   handle("UPDATE", remote, renamed(remote, "Yeni Şube", "Şube 2"));
-  EXPECT_EQ(standin.received(kExport).size(), 2u);
+  EXPECT_EQ(standin.received(kEventsExport).size(), 2u);
 
   // Neither id given, or an action nobody knows: nothing happens.
   handle("UPDATE", QString(), renamed(remote, "x", "y"));
   handle("RENAME", remote, renamed(remote, "x", "y"));
   handle("", remote, renamed(remote, "x", "y"));
-  EXPECT_EQ(standin.received(kExport).size(), 2u);
+  EXPECT_EQ(standin.received(kEventsExport).size(), 2u);
   EXPECT_TRUE(deleted_signals.isEmpty());
 }
 
@@ -118,16 +118,16 @@ TEST_F(SyncProfileEvents, ReconciliationRunsOncePerMinuteOnTheMonotonicClock) {
   };
   // Each call either asks the catalogue (a run) or sends nothing.
   const auto ran = [&](bool force = false) {
-    const std::size_t before = standin.received(kCatalog).size();
+    const std::size_t before = standin.received(kEventsCatalog).size();
     worker->_run_profile_reconciliation_if_due(force);
-    return standin.received(kCatalog).size() > before;
+    return standin.received(kEventsCatalog).size() > before;
   };
   EXPECT_TRUE(ran());         // 100
   EXPECT_FALSE(ran());        // 130
   EXPECT_TRUE(ran());         // 161
   EXPECT_TRUE(ran(true));     // 170, forced
   // A failing run is stamped all the same.
-  standin.queue_reply(kCatalog, cloud_standin::CannedReply{500, {}, "{}", {}});
+  standin.queue_reply(kEventsCatalog, cloud_standin::CannedReply{500, {}, "{}", {}});
   EXPECT_TRUE(ran(true));     // 175, fails
   EXPECT_FALSE(ran());        // 200
   EXPECT_TRUE(ran());         // 236
@@ -145,8 +145,8 @@ TEST_F(SyncProfileEvents, TheWorkersProfileSyncHasItsOwnSessionAndATimeOutOfAtLe
 TEST_F(SyncProfileEvents, LifecycleHookUploadsDeletesOrDefers) {
   const json payload{{"before", nullptr}, {"after", json{{"name", "Merkez"}}}, {"meta", json::object()}};
   EXPECT_TRUE(worker->_sync_profile_lifecycle_row(json{{"action_type", " update "}}, payload, pa, 7));
-  ASSERT_EQ(standin.received(kImport).size(), 1u);
-  const json upload = json::parse(standin.received(kImport)[0].body);
+  ASSERT_EQ(standin.received(kEventsImport).size(), 1u);
+  const json upload = json::parse(standin.received(kEventsImport)[0].body);
   EXPECT_EQ(upload["snapshot"]["profile"]["id"], pa.toStdString());
   EXPECT_EQ(upload["transaction_uuid"].get<std::string>().size(), 36u);
 
@@ -158,7 +158,7 @@ TEST_F(SyncProfileEvents, LifecycleHookUploadsDeletesOrDefers) {
   const json meta_only{{"meta", json{{"profile_name", " Şube "}}}};
   EXPECT_TRUE(worker->_sync_profile_lifecycle_row(json{{"action_type", "DELETE"}, {"transaction_uuid", "tx-9"}},
                                                   meta_only, other, 9));
-  const json deletion = json::parse(standin.received(kDelete).at(0).body);
+  const json deletion = json::parse(standin.received(kEventsDelete).at(0).body);
   EXPECT_EQ(deletion["profile_id"], other.toStdString());
   EXPECT_EQ(deletion["profile_name"], "Şube");
   EXPECT_EQ(deletion["transaction_uuid"], "tx-9");
@@ -169,7 +169,7 @@ TEST_F(SyncProfileEvents, LifecycleHookUploadsDeletesOrDefers) {
   EXPECT_EQ(log.warnings().filter(QStringLiteral("Profile lifecycle queue row deferred (queue_id=10, profile_id=") + pa)
                 .size(),
             1);
-  EXPECT_EQ(standin.received(kImport).size(), 1u);
+  EXPECT_EQ(standin.received(kEventsImport).size(), 1u);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kPush = "/api/sync/push/index.php";
+const char* kThreadPush = "/api/sync/push/index.php";
 const char* kPull = "/api/sync/pull/index.php";
 
 class SyncWorkerThreadTest : public ::testing::Test {
@@ -76,7 +76,7 @@ TEST_F(SyncWorkerThreadTest, ConstructorRules) {
   EXPECT_EQ(defaults.request_timeout_seconds, 8);
   EXPECT_EQ(defaults._reconcile_interval_seconds, 60);
   EXPECT_EQ(defaults._last_reconcile_monotonic, 0.0);
-  EXPECT_EQ(core::SyncWorker::PUSH_ENDPOINT(), QString::fromStdString(standin.base_url() + kPush));
+  EXPECT_EQ(core::SyncWorker::PUSH_ENDPOINT(), QString::fromStdString(standin.base_url() + kThreadPush));
   EXPECT_EQ(core::SyncWorker::PULL_ENDPOINT(), QString::fromStdString(standin.base_url() + kPull));
 
   EXPECT_THROW(core::SyncWorker(adapter, QStringLiteral("p"), nullptr, QStringLiteral("sık")), core::ValidationError);
@@ -136,7 +136,7 @@ TEST_F(SyncWorkerThreadTest, AStopDuringThePauseSendsNothingMore) {
   EXPECT_LT(timer.elapsed(), 1000);
 
   EXPECT_EQ(seen.reconciles, 1);
-  EXPECT_EQ(standin.received(kPush).size(), 1u);
+  EXPECT_EQ(standin.received(kThreadPush).size(), 1u);
   EXPECT_EQ(standin.received(kPull).size(), 1u);
   const auto replies = seen.all();
   ASSERT_EQ(replies.size(), 2u);
@@ -174,17 +174,17 @@ TEST_F(SyncWorkerThreadTest, APushInFlightRunsToItsReplyAndNothingStartsAfterThe
   const Case cases[] = {
       {CannedReply{200, {}, R"({"status": "ok"})", 800ms}, "", json{{"status", "ok"}, {"http_status", 200}}},
       {CannedReply{302, {{"Location", "/api/sync/push/"}}, "", 800ms}, "/api/sync/push/", json()},
-      {CannedReply{405, {}, "", 800ms}, std::string(kPush) + "/", json()},
+      {CannedReply{405, {}, "", 800ms}, std::string(kThreadPush) + "/", json()},
   };
   for (const Case& c : cases) {
-    standin.queue_reply(kPush, c.first);
+    standin.queue_reply(kThreadPush, c.first);
     Seen seen;
     ScriptedWorker w(adapter, QStringLiteral("p-1"));
     w.on_push = [&](ScriptedWorker& self) { seen.add(post(self, core::SyncWorker::PUSH_ENDPOINT())); };
     w.on_pull = [&](ScriptedWorker& self) { seen.add(post(self, core::SyncWorker::PULL_ENDPOINT())); };
-    const std::size_t pushes_before = standin.received(kPush).size();
+    const std::size_t pushes_before = standin.received(kThreadPush).size();
     w.start();
-    ASSERT_TRUE(synctest::eventually([&] { return standin.received(kPush).size() == pushes_before + 1; }));
+    ASSERT_TRUE(synctest::eventually([&] { return standin.received(kThreadPush).size() == pushes_before + 1; }));
     w.requestInterruption();
     ASSERT_TRUE(w.wait(10000));
 
@@ -213,8 +213,8 @@ TEST_F(SyncWorkerThreadTest, AppLogHoldsNoToken) {
   ASSERT_FALSE(token.isEmpty());
   cloud_standin::CloudStandin other{cloud_standin::StandinSettings{}};
   other.start();
-  standin.queue_reply(kPush, CannedReply{502, {}, "<html>upstream down</html>", {}});
-  standin.queue_reply(kPush, CannedReply{302, {{"Location", other.base_url() + kPush}}, "", {}});
+  standin.queue_reply(kThreadPush, CannedReply{502, {}, "<html>upstream down</html>", {}});
+  standin.queue_reply(kThreadPush, CannedReply{302, {{"Location", other.base_url() + kThreadPush}}, "", {}});
 
   Seen seen;
   ScriptedWorker w(adapter, QStringLiteral("p-1"), nullptr, 1);

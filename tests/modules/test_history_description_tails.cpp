@@ -29,7 +29,7 @@ const std::string kBroken = kRecord.substr(0, kRecord.size() - 1);
 
 using storedtails::Tail;
 
-CustomerHistoryEvent line(const std::string& description) {
+CustomerHistoryEvent tail_line(const std::string& description) {
   CustomerHistoryEvent event{.person_full_name = QStringLiteral("Ayşe Demir"),
                              .event_date = QStringLiteral("2024-03-05T10:15:00"),
                              .event_type = QStringLiteral("Altın Satış"),
@@ -39,7 +39,7 @@ CustomerHistoryEvent line(const std::string& description) {
   return event;
 }
 
-// What every reader makes of one line, the texts that echo the stored text left out.
+// What every reader makes of one tail_line, the texts that echo the stored text left out.
 struct Readings {
   bool record = false;
   QString title;
@@ -69,16 +69,16 @@ Readings readings(const core::SafeLangDict& lang, const CustomerHistoryEvent& ev
 
 TEST(HistoryDescriptionTails, EveryReaderTakesATailedRecordForPlainText) {
   const core::SafeLangDict lang = statementtest::shipped_turkish();
-  const Readings broken = readings(lang, line(kBroken));
-  const Readings whole = readings(lang, line(kRecord));
+  const Readings broken = readings(lang, tail_line(kBroken));
+  const Readings whole = readings(lang, tail_line(kRecord));
   ASSERT_TRUE(whole.record);
   ASSERT_NE(whole, broken);
-  EXPECT_EQ(readings(lang, line(" \t\r\n" + kRecord + " \t\r\n")), whole);
-  EXPECT_EQ(crm::statement_description_text(line(kRecord)), QString::fromUtf8("1 Adet Bilezik | Bedel: 2.000 Çeyrek"));
+  EXPECT_EQ(readings(lang, tail_line(" \t\r\n" + kRecord + " \t\r\n")), whole);
+  EXPECT_EQ(crm::statement_description_text(tail_line(kRecord)), QString::fromUtf8("1 Adet Bilezik | Bedel: 2.000 Çeyrek"));
 
   for (const Tail& tail : storedtails::foreign_tails()) {
     SCOPED_TRACE(tail.name);
-    const CustomerHistoryEvent event = line(kRecord + tail.text);
+    const CustomerHistoryEvent event = tail_line(kRecord + tail.text);
     EXPECT_EQ(readings(lang, event), broken);
     const crm::HistoryDescription description = crm::HistoryDescription::read(event.description);
     EXPECT_EQ(description.main_desc(), event.description);
@@ -96,14 +96,14 @@ TEST(HistoryDescriptionTails, ATextHoldingAListIsReadByTheSameRule) {
     return R"x({"mode": "ProductSale (POS)", "main_product": "Bilezik", "main_qty": 1.0, "details_json": ")x" + rows +
            tail + R"("})";
   };
-  const CustomerHistoryEvent whole = line(record(" \\n"));
+  const CustomerHistoryEvent whole = tail_line(record(" \\n"));
   ASSERT_EQ(crm::HistoryDescription::read(whole.description).details_json().size(), 1);
   EXPECT_EQ(crm::statement_description_text(whole), QStringLiteral("1 Adet (10.50 gr) Bilezik"));
   // The tails as they stand inside a JSON string: escaped where JSON wants them escaped.
   const char* tails[] = {"\\u0000", "\\u0000[1", "\\f", "\\u000b", "\xC2\xA0", "\xE2\x80\xA8", " [1]"};
   for (const char* tail : tails) {
     SCOPED_TRACE(tail);
-    const CustomerHistoryEvent event = line(record(tail));
+    const CustomerHistoryEvent event = tail_line(record(tail));
     const crm::HistoryDescription description = crm::HistoryDescription::read(event.description);
     ASSERT_TRUE(description.is_json());
     EXPECT_TRUE(description.details_json().isEmpty());

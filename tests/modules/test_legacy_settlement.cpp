@@ -8,7 +8,7 @@
 
 namespace {
 
-core::db::DebtRecord debt(const char* date, double total, double paid = 0.0) {
+core::db::DebtRecord legacy_debt(const char* date, double total, double paid = 0.0) {
   core::db::DebtRecord record{.record_type = QStringLiteral("Receivable"),
                               .person_full_name = QStringLiteral("Ayşe"),
                               .transaction_date = QString::fromLatin1(date),
@@ -34,8 +34,8 @@ QStringList shares(const std::vector<crm::DebtShare>& list) {
 }
 
 TEST(LegacySettlement, CalendarOrder) {
-  const auto ordered = crm::legacy::oldest_first({debt("02.11.2024", 1), debt("bozuk", 2), debt("15.03.2024", 3),
-                                                  debt("20.12.2023", 4), debt("15.03.2024", 5)});
+  const auto ordered = crm::legacy::oldest_first({legacy_debt("02.11.2024", 1), legacy_debt("bozuk", 2), legacy_debt("15.03.2024", 3),
+                                                  legacy_debt("20.12.2023", 4), legacy_debt("15.03.2024", 5)});
   EXPECT_EQ(ids(ordered), (QStringList{"20.12.2023/4", "15.03.2024/3", "15.03.2024/5", "02.11.2024/1", "bozuk/2"}));
 }
 
@@ -47,15 +47,15 @@ TEST(LegacySettlement, OldestFirstWithItsThresholds) {
     QStringList expected;
   };
   const std::vector<Case> cases = {
-      {"part and whole", {debt("01.01.2024", 30), debt("02.01.2024", 100)}, 100,
+      {"part and whole", {legacy_debt("01.01.2024", 30), legacy_debt("02.01.2024", 100)}, 100,
        {"01.01.2024/30=30 paid 10.06.2025", "02.01.2024/100=70 open -"}},
-      {"within a cent", {debt("01.01.2024", 100)}, 99.995, {"01.01.2024/100=99.995 paid 10.06.2025"}},
-      {"short of a cent", {debt("01.01.2024", 100)}, 99.98, {"01.01.2024/100=99.98 open -"}},
-      {"stop at a thousandth", {debt("01.01.2024", 10), debt("02.01.2024", 10)}, 10.0005,
+      {"within a cent", {legacy_debt("01.01.2024", 100)}, 99.995, {"01.01.2024/100=99.995 paid 10.06.2025"}},
+      {"short of a cent", {legacy_debt("01.01.2024", 100)}, 99.98, {"01.01.2024/100=99.98 open -"}},
+      {"stop at a thousandth", {legacy_debt("01.01.2024", 10), legacy_debt("02.01.2024", 10)}, 10.0005,
        {"01.01.2024/10=10 paid 10.06.2025"}},
-      {"nothing open is passed over", {debt("01.01.2024", 10, 10), debt("02.01.2024", 10)}, 5,
+      {"nothing open is passed over", {legacy_debt("01.01.2024", 10, 10), legacy_debt("02.01.2024", 10)}, 5,
        {"02.01.2024/10=5 open -"}},
-      {"surplus goes nowhere", {debt("01.01.2024", 10)}, 500, {"01.01.2024/10=10 paid 10.06.2025"}},
+      {"surplus goes nowhere", {legacy_debt("01.01.2024", 10)}, 500, {"01.01.2024/10=10 paid 10.06.2025"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(shares(crm::legacy::settle_oldest_first(c.debts, c.amount, QStringLiteral("10.06.2025"))), c.expected)

@@ -25,14 +25,14 @@ const reports::DisplayRates& lira() {
   return rates;
 }
 
-core::SafeLangDict language(std::initializer_list<std::pair<const char*, const char*>> texts) {
+core::SafeLangDict report_language(std::initializer_list<std::pair<const char*, const char*>> texts) {
   core::SafeLangDict lang;
   for (const auto& [key, text] : texts) lang.insert(QString::fromLatin1(key), QString::fromUtf8(text));
   return lang;
 }
 
 TEST(ReportTypes, EntriesAndTheReportEachNames) {
-  const core::SafeLangDict lang = language({{"profit_loss_report", "Kâr / Zarar"},
+  const core::SafeLangDict lang = report_language({{"profit_loss_report", "Kâr / Zarar"},
                                             {"cash_flow_report", "Nakit Akış"},
                                             {"product_stock_report", "Altın Stok"},
                                             {"scrap_stock_report", "Hurda Stok"},
@@ -84,7 +84,7 @@ TEST(ReportTypes, MissingTextsShowTheirKeysAndStillMatch) {
 
 TEST(ReportTypes, CoincidingTextsGoToTheEarlierReport) {
   // Cash flow and tax under one text: cash flow is tested first.
-  const core::SafeLangDict lang = language({{"cash_flow_report", "Rapor"}, {"rep_tax_report", "Rapor"},
+  const core::SafeLangDict lang = report_language({{"cash_flow_report", "Rapor"}, {"rep_tax_report", "Rapor"},
                                             {"scrap_stock_report", "Stok"}, {"ziynet_stock_report", "Stok"}});
   EXPECT_EQ(reports::match_report_type(lang, QStringLiteral("Rapor")).kind, ReportKind::CashFlow);
   EXPECT_EQ(reports::match_report_type(lang, QStringLiteral("Stok")).stock_type, QStringLiteral("Ziynet"));

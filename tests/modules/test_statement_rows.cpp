@@ -19,7 +19,7 @@ struct Expected {
   bool details;
 };
 
-struct Case {
+struct RowCase {
   const char* name;
   Line line;
   Expected want;
@@ -37,7 +37,7 @@ void expect_row(const crm::StatementRowTexts& row, const Expected& want, const c
 
 TEST(StatementRows, StatementRowTexts) {
   const core::SafeLangDict lang = statementtest::shipped_turkish();
-  const Case cases[] = {
+  const RowCase cases[] = {
       {"whole cash", {.description = "Peşinat", .currency = "TRY", .amount = 1500}, {"Nakit", "05.03.2024 10:15", "Peşinat", "TRY", "1,500", false}},
       {"cash with decimals", {.currency = "TRY", .amount = 1500.5}, {"Nakit", "05.03.2024 10:15", "", "TRY", "1,500.50", false}},
       {"credit fallback", {.currency = "USD", .credit = 250}, {"Nakit", "05.03.2024 10:15", "", "USD", "250", false}},
@@ -85,7 +85,7 @@ TEST(StatementRows, StatementRowTexts) {
 
 TEST(StatementRows, OlderHistoryRowTexts) {
   const core::SafeLangDict lang = statementtest::shipped_turkish();
-  const Case cases[] = {
+  const RowCase cases[] = {
       {"plain", {.description = "Peşinat", .currency = "TRY", .amount = 10}, {"Nakit", "05.03.2024 10:15", "Peşinat", "TRY", "10", false}},
       {"record without counter-values keeps the columns",
        {.description = R"({"mode": "ProductPaidIn", "main_product": "22", "main_qty": 2})", .currency = "", .amount = 5},

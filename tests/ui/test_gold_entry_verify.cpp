@@ -22,14 +22,14 @@ namespace {
 
 using Dialog = stock::AdvancedGoldEntryDialog;
 
-void type(Dialog& dialog, int row, int column, const QString& text) { dialog.table->item(row, column)->setText(text); }
+void type_cell(Dialog& dialog, int row, int column, const QString& text) { dialog.table->item(row, column)->setText(text); }
 
 class GoldVerify : public goldtest::GoldDb {
  protected:
   // Fills row `row` of an "In" dialog with a readable piece.
   static void piece(Dialog& dialog, int row, const QString& barcode, const QString& gross = QStringLiteral("5")) {
-    type(dialog, row, Dialog::BARCODE, barcode);
-    type(dialog, row, Dialog::GROSS, gross);
+    type_cell(dialog, row, Dialog::BARCODE, barcode);
+    type_cell(dialog, row, Dialog::GROSS, gross);
   }
   QString last_warning() const { return prompts.calls().isEmpty() ? QString() : prompts.calls().last().text; }
 };
@@ -71,9 +71,9 @@ TEST_F(GoldVerify, AcceptedInTableKeepsTheShownNumbers) {
   EXPECT_EQ(last_warning(), QStringLiteral("4. satirda rakamsal değerler hatalı."));
   EXPECT_TRUE(dialog.get_details().empty());
 
-  type(dialog, 3, Dialog::GROSS, QStringLiteral("2"));
-  type(dialog, 0, Dialog::MILYEM, QStringLiteral("916"));
-  type(dialog, 0, Dialog::KARAT, QStringLiteral(" 22K "));
+  type_cell(dialog, 3, Dialog::GROSS, QStringLiteral("2"));
+  type_cell(dialog, 0, Dialog::MILYEM, QStringLiteral("916"));
+  type_cell(dialog, 0, Dialog::KARAT, QStringLiteral(" 22K "));
   qobject_cast<QComboBox*>(dialog.table->cellWidget(0, Dialog::CURRENCY))->setCurrentText(QStringLiteral("USD"));
   dialog.verify();
   ASSERT_EQ(dialog.result(), QDialog::Accepted);
@@ -93,18 +93,18 @@ TEST_F(GoldVerify, OutTableChecksTheStockPieces) {
   const QString not_found = QStringLiteral("Girdiginiz barkod bulunamadi veya bu urune ait degil!");
   for (const QString& wrong : {QStringLiteral("K1"), QStringLiteral("Z1"), QStringLiteral("b1")}) {
     Dialog dialog(QStringLiteral("Out"), QStringLiteral("Bilezik"), 2, stock_manager.get(), definitions.get(), host.get());
-    type(dialog, 0, Dialog::BARCODE, QStringLiteral("B1"));
-    type(dialog, 1, Dialog::BARCODE, wrong);
+    type_cell(dialog, 0, Dialog::BARCODE, QStringLiteral("B1"));
+    type_cell(dialog, 1, Dialog::BARCODE, wrong);
     dialog.verify();
     EXPECT_EQ(last_warning(), not_found) << wrong.toStdString();
   }
   Dialog dialog(QStringLiteral("Out"), QStringLiteral("Bilezik"), 2, stock_manager.get(), definitions.get(), host.get());
-  type(dialog, 0, Dialog::BARCODE, QStringLiteral("B1"));
-  type(dialog, 1, Dialog::BARCODE, QStringLiteral("V1"));
-  type(dialog, 1, Dialog::MILYEM, QString());
+  type_cell(dialog, 0, Dialog::BARCODE, QStringLiteral("B1"));
+  type_cell(dialog, 1, Dialog::BARCODE, QStringLiteral("V1"));
+  type_cell(dialog, 1, Dialog::MILYEM, QString());
   dialog.verify();
   EXPECT_EQ(last_warning(), QStringLiteral("Bu barkod yoktur!"));
-  type(dialog, 1, Dialog::MILYEM, QStringLiteral("916"));
+  type_cell(dialog, 1, Dialog::MILYEM, QStringLiteral("916"));
   dialog.verify();
   ASSERT_EQ(dialog.result(), QDialog::Accepted) << last_warning().toStdString();
   EXPECT_EQ(dialog.get_details()[1].gram, 6.0);
@@ -125,7 +125,7 @@ TEST_F(GoldVerify, SystemCodesAreFreshAndRedrawnOnClashes) {
   EXPECT_EQ(codes.size(), 3);
   EXPECT_EQ(dialog.table->item(0, Dialog::BARCODE)->text(), QString()) << "drawn codes are not written back";
 
-  // Each clash is drawn again: a stock row of another type, a history record, a code typed on
+  // Each clash is drawn again: a stock row of another type_cell, a history record, a code typed on
   // another row of the table, and one drawn for an earlier row.
   put_piece(QStringLiteral("SYS-0000000A"), 1, QStringLiteral("Çeyrek"), 1, QStringLiteral("Merkez"), QStringLiteral("Ziynet"));
   history->register_buy(QStringLiteral("SYS-0000000B"), QStringLiteral("Bilezik"), 3, QStringLiteral("22"),

@@ -40,7 +40,7 @@ using core::db::ServiceJob;
 using testsupport::PromptCall;
 using testsupport::ScriptedPrompts;
 
-const QDate kToday(2024, 3, 10);
+const QDate kPageToday(2024, 3, 10);
 
 class ServicesPageTest : public testsupport::WindowTest {
  protected:
@@ -90,7 +90,7 @@ class ServicesPageTest : public testsupport::WindowTest {
   ServiceTabWidget* tab(int index) const { return qobject_cast<ServiceTabWidget*>(page->tabs->widget(index)); }
   QString status_message() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
 
-  testsupport::FixedClock clock{QDateTime(kToday, QTime(12, 0))};
+  testsupport::FixedClock clock{QDateTime(kPageToday, QTime(12, 0))};
   ScriptedPrompts prompts;
   testsupport::OwnedWindow win;
   ServicesWidget* page = nullptr;

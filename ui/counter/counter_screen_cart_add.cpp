@@ -25,7 +25,7 @@
 namespace {
 
 template <class W>
-W* widget_of(const QVariantMap& record, const char* key) {
+W* cart_widget_of(const QVariantMap& record, const char* key) {
   return ui_widgets::registry_widget<W>(record, QString::fromLatin1(key));
 }
 
@@ -53,13 +53,13 @@ void CounterScreen::_add_to_cart(const QString& stock_type, const QString& trans
   stock::ProductDefinitionManager* definitions = app._get_definition_manager(stock_type);
   stock::StockManager* stock_mgr = app._get_stock_manager(stock_type);
 
-  auto* product_combo = widget_of<QComboBox>(*record, "product_combo");
-  auto* depot_combo = widget_of<QComboBox>(*record, "pos_depot_combo");
-  auto* quantity_entry = widget_of<QLineEdit>(*record, "quantity_entry");
-  auto* price_entry = widget_of<QLineEdit>(*record, "price_entry");
-  auto* currency_combo = widget_of<QComboBox>(*record, "price_currency_combo");
-  auto* live_rate_entry = widget_of<QLineEdit>(*record, "live_rate_entry");
-  auto* total_price_entry = widget_of<QLineEdit>(*record, "total_price_entry");
+  auto* product_combo = cart_widget_of<QComboBox>(*record, "product_combo");
+  auto* depot_combo = cart_widget_of<QComboBox>(*record, "pos_depot_combo");
+  auto* quantity_entry = cart_widget_of<QLineEdit>(*record, "quantity_entry");
+  auto* price_entry = cart_widget_of<QLineEdit>(*record, "price_entry");
+  auto* currency_combo = cart_widget_of<QComboBox>(*record, "price_currency_combo");
+  auto* live_rate_entry = cart_widget_of<QLineEdit>(*record, "live_rate_entry");
+  auto* total_price_entry = cart_widget_of<QLineEdit>(*record, "total_price_entry");
   if (!product_combo || !depot_combo || !quantity_entry || !price_entry || !currency_combo || !definitions)
     throw core::RidodaError(QStringLiteral("counter page incomplete: ") + sales::pos_key(stock_type, transaction_type));
 

@@ -29,7 +29,7 @@ using core::db::OrderedRow;
 
 const QString kHistoryTable = QStringLiteral("customer_history_events");
 
-void after_commit(const std::function<void()>& step) {
+void after_entry_commit(const std::function<void()>& step) {
   try {
     step();
   } catch (const std::exception& error) {
@@ -153,8 +153,8 @@ void CRMManager::_acc_tab_edit_record() {
                       QStringLiteral("Güncelleme yapılamadı: ") + shown_failure_text(error));
     return;
   }
-  after_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt başarıyla güncellendi.")); });
-  after_commit([this] { _update_new_accounts_tab_view(); });
+  after_entry_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt başarıyla güncellendi.")); });
+  after_entry_commit([this] { _update_new_accounts_tab_view(); });
 }
 
 void CRMManager::_acc_tab_delete_record() {
@@ -204,9 +204,9 @@ void CRMManager::_acc_tab_delete_record() {
         QStringLiteral("Silme işlemi veritabanı hatası nedeniyle geri alındı:\n") + shown_failure_text(error));
     return;
   }
-  after_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt ve ilişkili veriler başarıyla silindi.")); });
-  after_commit([this] { _update_new_accounts_tab_view(); });
-  after_commit([&] {
+  after_entry_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt ve ilişkili veriler başarıyla silindi.")); });
+  after_entry_commit([this] { _update_new_accounts_tab_view(); });
+  after_entry_commit([&] {
     main_app->refresh_current_account_table();
     main_app->refresh_cash_table();
     main_app->refresh_account_balances();

@@ -28,7 +28,7 @@ const QString kWarning = QStringLiteral("Uyarı");
 const QString kError = QStringLiteral("Hata");
 const QString kPostingFailed = QStringLiteral("İşlem sırasında hata oluştu: ");
 
-void after_commit(const std::function<void()>& step) {
+void after_payment_commit(const std::function<void()>& step) {
   try {
     step();
   } catch (const std::exception& error) {
@@ -96,7 +96,7 @@ void CRMManager::_acc_tab_handle_generic_payment(const QString& record_type) {
     prompts::critical(main_app->dialog_parent(), kError, kPostingFailed + shown_failure_text(error));
     return;
   }
-  after_commit([this] { _update_new_accounts_tab_view(); });
+  after_payment_commit([this] { _update_new_accounts_tab_view(); });
 }
 
 void CRMManager::_process_advanced_payment(const QString& record_type, const QString& person_name,
@@ -118,14 +118,14 @@ void CRMManager::_process_advanced_payment(const QString& record_type, const QSt
     prompts::critical(main_app->dialog_parent(), kError, kPostingFailed + shown_failure_text(error));
     return;
   }
-  after_commit([&] {
+  after_payment_commit([&] {
     main_app->refresh_current_account_table();
     if (result.money_posted) {
       main_app->refresh_cash_table();
       main_app->refresh_dashboard_cards();
     }
   });
-  after_commit([&] {
+  after_payment_commit([&] {
     main_app->_show_status_message(
         QStringLiteral("İşlem (Nakit/Ürün) başarıyla cariye işlendi ve bakiyeler güncellendi."));
   });
@@ -170,12 +170,12 @@ bool CRMManager::_process_generic_payment(const QString& record_type, const QStr
     prompts::critical(main_app->dialog_parent(), kError, kPostingFailed + shown_failure_text(error));
     return false;
   }
-  after_commit([&] {
+  after_payment_commit([&] {
     main_app->refresh_cash_table();
     main_app->refresh_current_account_table();
     main_app->refresh_dashboard_cards();
   });
-  after_commit([&] { main_app->_show_status_message(QStringLiteral("İşlem başarıyla kaydedildi.")); });
+  after_payment_commit([&] { main_app->_show_status_message(QStringLiteral("İşlem başarıyla kaydedildi.")); });
   return true;
 }
 

@@ -48,7 +48,7 @@ reports::ReportRows table_rows(const QTableWidget& table) {
   return rows;
 }
 
-void export_statement(AppContext& app, const CustomersWidgets& w, bool pdf) {
+void export_statement_file(AppContext& app, const CustomersWidgets& w, bool pdf) {
   const QString person = w.acc_search_combo ? w.acc_search_combo->currentText().trimmed() : QString();
   if (person.isEmpty()) {
     prompts::warning(app.dialog_parent(), QStringLiteral("Uyarı"), QStringLiteral("Lütfen önce bir kişi seçin."));
@@ -80,7 +80,7 @@ void export_statement(AppContext& app, const CustomersWidgets& w, bool pdf) {
 
 void run_export(AppContext& app, const CustomersWidgets& w, bool pdf) {
   try {
-    export_statement(app, w, pdf);
+    export_statement_file(app, w, pdf);
   } catch (const std::exception& error) {
     qCCritical(lc_crm).noquote() << QStringLiteral("Ekstre aktarma hatası: ") + QString::fromUtf8(error.what());
     prompts::critical(app.dialog_parent(), QStringLiteral("Hata"),

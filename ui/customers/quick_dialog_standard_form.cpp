@@ -27,7 +27,7 @@ namespace cash {
 
 namespace {
 
-bool is_cash_mode(const QString& mode) {
+bool is_form_cash_mode(const QString& mode) {
   return mode == QLatin1String("CashIn") || mode == QLatin1String("CashOut") || mode == QLatin1String("CashPaidIn") ||
          mode == QLatin1String("CashPaidOut");
 }
@@ -53,7 +53,7 @@ void ExcelStyleTransactionDialog::_init_standard_ui(QVBoxLayout* layout) {
       lang.get(QStringLiteral("transaction_details"), QStringLiteral("Transaction Details")), this);
   auto* grid = new QGridLayout(details);
   grid->setSpacing(12);
-  if (is_cash_mode(mode))
+  if (is_form_cash_mode(mode))
     _build_cash_fields(grid);
   else if (mode.contains(QLatin1String("Product")) || mode.contains(QLatin1String("Ziynet")) ||
            mode.contains(QLatin1String("Scrap")))

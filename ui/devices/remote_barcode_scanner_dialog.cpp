@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kListSeconds = 5;
 constexpr int kRequestSeconds = 5;
-constexpr int kPollSeconds = 3;
+constexpr int kScannerPollSeconds = 3;
 
 }  // namespace
 
@@ -147,7 +147,7 @@ void RemoteBarcodeScannerDialog::poll_result() {
   if (request_id.is_null() || (request_id.is_string() && request_id.get_ref<const std::string&>().empty())) return;
   poll_call->start([url = devices::scanner_base_url() + QStringLiteral("/poll.php"),
                     body = devices::Json{{"request_id", request_id}},
-                    options = devices::http::request_options(devices::bearer_headers(*api_token), kPollSeconds)](
+                    options = devices::http::request_options(devices::bearer_headers(*api_token), kScannerPollSeconds)](
                        const devices::Abandoned& abandoned) {
     return devices::reply_object(devices::send_post(url, body, options, abandoned));
   });

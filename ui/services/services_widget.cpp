@@ -19,7 +19,7 @@
 namespace {
 
 // Buttons show "&" as written; left alone it would bind Alt plus the next letter.
-QString literal_label(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString page_literal_label(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 // A refusal of our own rules as it is written, a database failure as one, anything else as the
 // sentence of what could not be done.
@@ -53,10 +53,10 @@ void ServicesWidget::_init_ui() {
   title_row->addWidget(title);
   title_row->addStretch();
   auto* add_btn = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
-                                  literal_label(main_app.lang.get(QStringLiteral("define_new_service_btn"),
+                                  page_literal_label(main_app.lang.get(QStringLiteral("define_new_service_btn"),
                                                                   QStringLiteral("Define New Service Type"))));
   auto* delete_btn = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")),
-                                     literal_label(main_app.lang.get(QStringLiteral("delete_service_type_btn"),
+                                     page_literal_label(main_app.lang.get(QStringLiteral("delete_service_type_btn"),
                                                                      QStringLiteral("Delete Service Type"))));
   delete_btn->setObjectName(QStringLiteral("dangerButton"));
   title_row->addWidget(add_btn);

@@ -39,7 +39,7 @@ const QStringList& stock_types_in_refresh_order() {
   return types;
 }
 
-QString failure_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString refresh_failure_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // Whether `page` is the main tab shown now.
 bool shown_page(const ZivazezEdovaRaz& w, const QPointer<QWidget>& page) {
@@ -56,7 +56,7 @@ void ZivazezEdovaRaz::_emit_data_changed(const QString& key, const QVariantMap& 
     emit data_changed(key, payload.isEmpty() ? QVariantMap() : payload);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Failed to emit data_changed (") + key + QStringLiteral("): ") +
-                                           failure_text(e);
+                                           refresh_failure_text(e);
   }
 }
 
@@ -65,7 +65,7 @@ void ZivazezEdovaRaz::dispatch_transaction_complete(const QString& source, const
     emit transaction_complete(source, payload.isEmpty() ? QVariantMap() : payload);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Failed to emit transaction_complete (") + source +
-                                           QStringLiteral("): ") + failure_text(e);
+                                           QStringLiteral("): ") + refresh_failure_text(e);
   }
 }
 
@@ -77,7 +77,7 @@ void ZivazezEdovaRaz::_on_data_changed(const QString& key, const QVariantMap& pa
     _reload_product_definition_models(stock_type);
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("data_changed handler failed (") + key + QStringLiteral("): ") +
-                                           failure_text(e);
+                                           refresh_failure_text(e);
   } catch (...) {
     qCCritical(lc_config).noquote() << QStringLiteral("data_changed handler failed (") + key +
                                            QStringLiteral("): unknown error");
@@ -92,7 +92,7 @@ void ZivazezEdovaRaz::_on_transaction_complete(const QString& source, const QVar
     QTimer::singleShot(0, this, [this] { _refresh_dashboard_if_visible(); });
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("transaction_complete handler failed (") + source +
-                                           QStringLiteral("): ") + failure_text(e);
+                                           QStringLiteral("): ") + refresh_failure_text(e);
   }
 }
 
@@ -309,7 +309,7 @@ bool repair_old_cash_labels(crm::CustomerHistoryManager& history) {
       if (history.update_item(event.id, core::db::ColumnMap{{QStringLiteral("event_type"), label}})) changed = true;
     } catch (const std::exception& e) {
       qCCritical(lc_config).noquote() << QStringLiteral("Customer history oto-onarım başarısız (id=") + event.id +
-                                             QStringLiteral("): ") + failure_text(e);
+                                             QStringLiteral("): ") + refresh_failure_text(e);
     }
   }
   return changed;
@@ -333,10 +333,10 @@ void ZivazezEdovaRaz::_load_initial_data() {
       fn();
     } catch (const WidgetDestroyedError& e) {
       qCCritical(lc_config).noquote() << QStringLiteral("Post-login UI call skipped (") + label + QStringLiteral("): ") +
-                                             failure_text(e);
+                                             refresh_failure_text(e);
     } catch (const MissingMemberError& e) {
       qCCritical(lc_config).noquote() << QStringLiteral("Post-login UI call skipped (") + label + QStringLiteral("): ") +
-                                             failure_text(e);
+                                             refresh_failure_text(e);
     }
   };
 
@@ -371,14 +371,14 @@ void ZivazezEdovaRaz::_load_initial_data() {
       try {
         safe_ui_call([this] { _run_startup_checks(); }, QStringLiteral("_run_startup_checks"));
       } catch (const std::exception& e) {
-        qCCritical(lc_config).noquote() << QStringLiteral("Start-up checks failed: ") + failure_text(e);
+        qCCritical(lc_config).noquote() << QStringLiteral("Start-up checks failed: ") + refresh_failure_text(e);
       } catch (...) {
         qCCritical(lc_config).noquote() << QStringLiteral("Start-up checks failed: unknown error");
       }
     });
   } catch (const std::exception& e) {
     // Nothing above a timer callback could handle it; the window stays usable.
-    qCCritical(lc_config).noquote() << QStringLiteral("Post-login data load failed: ") + failure_text(e);
+    qCCritical(lc_config).noquote() << QStringLiteral("Post-login data load failed: ") + refresh_failure_text(e);
   } catch (...) {
     qCCritical(lc_config).noquote() << QStringLiteral("Post-login data load failed: unknown error");
   }
@@ -556,7 +556,7 @@ void ZivazezEdovaRaz::update_all_displays(bool show_loading) {
   } catch (const std::exception& e) {
     // A committed write is never reported failed because the refresh after it failed.
     if (show_loading) _hide_loading();
-    _log_ui_call_failure(QStringLiteral("update_all_displays"), failure_text(e));
+    _log_ui_call_failure(QStringLiteral("update_all_displays"), refresh_failure_text(e));
     return;
   } catch (...) {
     if (show_loading) _hide_loading();

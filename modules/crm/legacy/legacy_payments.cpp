@@ -28,7 +28,7 @@ namespace {
 
 using sales::Json;
 
-const Json* member(const Json& object, const char* key) {
+const Json* payment_member(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   const auto it = object.find(key);
   return it == object.end() || it->is_null() ? nullptr : &*it;
@@ -51,11 +51,11 @@ QVariant as_variant(const Json* value) {
 }
 
 QString text_of(const Json& part, const char* key) {
-  const Json* value = member(part, key);
+  const Json* value = payment_member(part, key);
   return value ? json_text(*value) : QString();
 }
 
-double number_of(const Json& part, const char* key) { return _safe_to_float(as_variant(member(part, key))); }
+double number_of(const Json& part, const char* key) { return _safe_to_float(as_variant(payment_member(part, key))); }
 
 double base_of(const cash::CurrencyManager* currency, double amount, const QString& code) {
   return currency ? currency->_convert_to_base_currency(amount, code) : amount;
@@ -72,7 +72,7 @@ PartValues values_of(const Json& part, const QString& display_currency) {
   out.method = text_of(part, "method_type");
   out.currency = text_of(part, "currency");
   if (out.currency.isEmpty()) out.currency = display_currency;
-  out.total = member(part, "total_val") ? number_of(part, "total_val") : number_of(part, "amount");
+  out.total = payment_member(part, "total_val") ? number_of(part, "total_val") : number_of(part, "amount");
   return out;
 }
 
@@ -93,7 +93,7 @@ struct Piece {
 
 std::vector<Piece> pieces_of(const Json& part) {
   std::vector<Piece> out;
-  const Json* rows = member(part, "gold_details");
+  const Json* rows = payment_member(part, "gold_details");
   if (!rows || !rows->is_array()) return out;
   for (const Json& row : *rows) {
     Piece piece;
@@ -225,7 +225,7 @@ AdvancedPaymentResult post_advanced_payment(const PaymentServices& services, con
       if (is_money(values.method)) {
         if (!payment.move_money) continue;
         cash::FinancialTransactionManager* manager = manager_for(services, part, values.method);
-        const std::optional<double> stored_base = _safe_to_float(as_variant(member(part, "base_amount")), std::nullopt);
+        const std::optional<double> stored_base = _safe_to_float(as_variant(payment_member(part, "base_amount")), std::nullopt);
         const double base = stored_base ? *stored_base : base_of(services.currency, values.total, values.currency);
         const QString description = payment.person_name + QStringLiteral(" - ") + word + QStringLiteral(" (") +
                                     text_of(part, "account_name") + QLatin1Char(')');
@@ -286,7 +286,7 @@ AdvancedPaymentResult post_advanced_payment(const PaymentServices& services, con
     for (const sales::PaymentPart& part_ptr : payment.breakdown) {
       const PartValues values = values_of(*part_ptr, services.display_currency);
       if (values.method == QLatin1String("On Credit")) continue;
-      const std::optional<double> applied = _safe_to_float(as_variant(member(*part_ptr, "amount_base")), std::nullopt);
+      const std::optional<double> applied = _safe_to_float(as_variant(payment_member(*part_ptr, "amount_base")), std::nullopt);
       settlement += applied ? *applied : base_of(services.currency, values.total, values.currency);
     }
     std::vector<core::db::DebtRecord> open;

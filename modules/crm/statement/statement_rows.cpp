@@ -13,7 +13,7 @@
 namespace crm {
 namespace {
 
-bool is_currency(const QString& code) { return core::SUPPORTED_CURRENCIES().contains(code); }
+bool is_row_currency(const QString& code) { return core::SUPPORTED_CURRENCIES().contains(code); }
 
 // Counter-value gold, coin and scrap entries; the cash ones ("CashPaidIn") are not among them.
 bool is_paid_stock_mode(const QString& mode) {
@@ -31,7 +31,7 @@ QString amount_text(const core::db::CustomerHistoryEvent& event, const HistoryDe
     if (amount <= 0) amount = description.main_total_gram();
   }
   if (amount == 0.0) amount = event.debt_original > 0 ? event.debt_original : event.credit_original;
-  return core::format_number(QVariant(std::fabs(amount)), is_currency(type_text) ? 2 : 3);
+  return core::format_number(QVariant(std::fabs(amount)), is_row_currency(type_text) ? 2 : 3);
 }
 
 QString description_text(const core::db::CustomerHistoryEvent& event, const HistoryDescription& description) {
@@ -91,7 +91,7 @@ QString acc_history_balance_text(const QMap<QString, double>& balance_at_event) 
   QStringList parts;
   for (auto it = balance_at_event.cbegin(); it != balance_at_event.cend(); ++it) {
     if (!(std::fabs(it.value()) > 0.001)) continue;
-    parts << core::format_number(QVariant(it.value()), is_currency(it.key()) ? 2 : 3) + QLatin1Char(' ') + it.key();
+    parts << core::format_number(QVariant(it.value()), is_row_currency(it.key()) ? 2 : 3) + QLatin1Char(' ') + it.key();
   }
   return parts.isEmpty() ? QStringLiteral("0.00") : parts.join(QStringLiteral(" | "));
 }

@@ -23,9 +23,9 @@ const Json* member(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-QString number_text(double value, int precision) { return core::format_number(QVariant(value), precision); }
+QString statement_number_text(double value, int precision) { return core::format_number(QVariant(value), precision); }
 
-bool is_currency(const QString& code) { return core::SUPPORTED_CURRENCIES().contains(code); }
+bool is_text_currency(const QString& code) { return core::SUPPORTED_CURRENCIES().contains(code); }
 
 // `details_json` as the weight fallback reads it: a list, one object, or a text holding either.
 Json details_rows(const Json* value) {
@@ -49,10 +49,10 @@ QString quantity_text(double quantity, const QString& mode) {
   if (mode.contains(QLatin1String("Product")) || mode.contains(QLatin1String("Ziynet"))) {
     const double whole = std::trunc(quantity);
     if (quantity - whole < 1e-9) return QString::number(whole, 'f', 0) + QStringLiteral(" Adet");
-    return number_text(quantity, 3) + QStringLiteral(" Adet");
+    return statement_number_text(quantity, 3) + QStringLiteral(" Adet");
   }
-  if (mode.contains(QLatin1String("Scrap"))) return number_text(quantity, 3) + QStringLiteral(" gr");
-  return number_text(quantity, 3);
+  if (mode.contains(QLatin1String("Scrap"))) return statement_number_text(quantity, 3) + QStringLiteral(" gr");
+  return statement_number_text(quantity, 3);
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ QString _build_bedelli_desc(const core::db::CustomerHistoryEvent& event, const H
 
   QStringList main_parts;
   for (const QString& part : {quantity_text(quantity, mode),
-                              weight > 0 ? QStringLiteral("(") + number_text(weight, 2) + QStringLiteral(" gr)") : QString(),
+                              weight > 0 ? QStringLiteral("(") + statement_number_text(weight, 2) + QStringLiteral(" gr)") : QString(),
                               label}) {
     if (!part.isEmpty()) main_parts << part;
   }
@@ -137,19 +137,19 @@ QString _build_bedelli_desc(const core::db::CustomerHistoryEvent& event, const H
     const double gram = json_member_number(*value.item, "gram");
     const QString karat = exchange_item_karat(*value.item);
     QStringList details;
-    if (gram > 0) details << number_text(gram, 2) + QStringLiteral(" gr");
+    if (gram > 0) details << statement_number_text(gram, 2) + QStringLiteral(" gr");
     if (!karat.isEmpty()) details << karat;
-    QString text = number_text(value.amount, 3) + QLatin1Char(' ') + value.type;
+    QString text = statement_number_text(value.amount, 3) + QLatin1Char(' ') + value.type;
     if (!details.isEmpty()) text += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
     counter_texts << text;
-    if (!is_currency(value.type)) net_gram += value.amount;
+    if (!is_text_currency(value.type)) net_gram += value.amount;
   }
 
   QStringList parts;
   if (!main_line.isEmpty()) parts << main_line;
   if (!counter_texts.isEmpty()) parts << QStringLiteral("Bedel: ") + counter_texts.join(QStringLiteral(" + "));
   if (net_gram > 0 && mode.contains(QLatin1String("Exchange")))
-    parts << QStringLiteral("Net Gram: ") + number_text(net_gram, 3) + QStringLiteral(" gr");
+    parts << QStringLiteral("Net Gram: ") + statement_number_text(net_gram, 3) + QStringLiteral(" gr");
   return parts.isEmpty() ? event.description : parts.join(QStringLiteral(" | "));
 }
 

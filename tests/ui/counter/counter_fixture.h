@@ -187,4 +187,6 @@ inline void fill_gold_dialog(const QStringList& barcodes, const QStringList& gra
   });
 }
 
+inline const QString kVitrin = QStringLiteral("Vitrin");
+
 }  // namespace countertest

@@ -22,7 +22,7 @@ using countertest::edited;
 using countertest::fill_gold_dialog;
 using Json = sales::Json;
 
-const QString kVitrin = QStringLiteral("Vitrin");
+using countertest::kVitrin;
 
 std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> out;

@@ -54,7 +54,7 @@ using countertest::ModalDriver;
 using countertest::paying;
 using Json = sales::Json;
 
-const QString kVitrin = QStringLiteral("Vitrin");
+using countertest::kVitrin;
 
 // A session of its own holding row locks until it goes.
 class OtherSession {

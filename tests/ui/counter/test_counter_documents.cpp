@@ -31,7 +31,7 @@ using countertest::CounterTest;
 using Json = sales::Json;
 using testsupport::PromptCall;
 
-std::vector<std::string> keys_of(const Json& object) {
+std::vector<std::string> document_keys_of(const Json& object) {
   std::vector<std::string> out;
   for (auto it = object.begin(); it != object.end(); ++it) out.push_back(it.key());
   return out;
@@ -148,7 +148,7 @@ TEST_F(CounterDocuments, SourceCustomerAndCurrencyOfTheRecord) {
 
   const Json snapshot = {{"version", 2}, {"currency", "USD"}};
   const Json record = sales::document_record("gold", "Ayşe", "USD", "Product Satış", snapshot);
-  EXPECT_EQ(keys_of(record), (std::vector<std::string>{"source", "customer", "currency", "payment_method", "note",
+  EXPECT_EQ(document_keys_of(record), (std::vector<std::string>{"source", "customer", "currency", "payment_method", "note",
                                                        "tax_snapshot"}));
   EXPECT_EQ(record["customer"], Json({{"name", "Ayşe"}}));
   EXPECT_EQ(record["payment_method"], "");

@@ -24,7 +24,7 @@ using countertest::CounterTest;
 using countertest::ModalDriver;
 using countertest::paying;
 
-const QString kVitrin = QStringLiteral("Vitrin");
+using countertest::kVitrin;
 
 class CounterFullDisk : public CounterTest {
  protected:

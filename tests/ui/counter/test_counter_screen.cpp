@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kVitrin = QStringLiteral("Vitrin");
+using countertest::kVitrin;
 
 class CounterScreenOfTheWindow : public countertest::CounterTest {
  protected:

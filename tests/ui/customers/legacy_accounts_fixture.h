@@ -183,4 +183,6 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
   std::unique_ptr<QWidget> page;
 };
 
+inline const QString AYSE = QStringLiteral("Ayşe Yılmaz");
+
 }  // namespace legacytest

@@ -144,4 +144,6 @@ class QuickDialogTest : public testsupport::WindowTest {
   std::unique_ptr<testsupport::ScriptedPrompts> prompts_;
 };
 
+inline const QString HEADING = QStringLiteral("--- PARA BİRİMLERİ ---");
+
 }  // namespace quicktest

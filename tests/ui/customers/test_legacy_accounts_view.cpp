@@ -15,7 +15,7 @@ namespace {
 
 using legacytest::LegacyAccountsTest;
 
-const QString AYSE = QStringLiteral("Ayşe Yılmaz");
+using legacytest::AYSE;
 
 class LegacyAccountsView : public LegacyAccountsTest {
  protected:

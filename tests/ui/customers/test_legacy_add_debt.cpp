@@ -27,7 +27,7 @@ using crm::AddDebtDialog;
 using legacytest::LegacyAccountsTest;
 using testsupport::on_next_modal;
 
-const QString AYSE = QStringLiteral("Ayşe Yılmaz");
+using legacytest::AYSE;
 
 class LegacyAddDebt : public LegacyAccountsTest {
  protected:

@@ -25,7 +25,7 @@ using crm::EditHistoryEventDialog;
 using legacytest::LegacyAccountsTest;
 using testsupport::on_next_modal;
 
-const QString AYSE = QStringLiteral("Ayşe Yılmaz");
+using legacytest::AYSE;
 
 class LegacyEntries : public LegacyAccountsTest {
  protected:

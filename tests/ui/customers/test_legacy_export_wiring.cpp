@@ -17,7 +17,7 @@ namespace {
 
 using legacytest::LegacyAccountsTest;
 
-const QString AYSE = QStringLiteral("Ayşe Yılmaz");
+using legacytest::AYSE;
 
 class LegacyExport : public LegacyAccountsTest {
  protected:

@@ -28,7 +28,7 @@ using legacytest::LegacyAccountsTest;
 using sales::Json;
 using testsupport::on_next_modal;
 
-const QString AYSE = QStringLiteral("Ayşe Yılmaz");
+using legacytest::AYSE;
 
 class LegacyPayments : public LegacyAccountsTest {
  protected:

@@ -27,7 +27,7 @@ using core::db::OrderedRow;
 using quicktest::ExcelStyleTransactionDialog;
 using testsupport::PromptCall;
 
-const QString HEADING = QStringLiteral("--- PARA BİRİMLERİ ---");
+using quicktest::HEADING;
 
 // Field names and values in order, so a failure shows both records.
 std::string describe(const OrderedRow& row) {

@@ -24,7 +24,7 @@ namespace {
 using quicktest::ExcelStyleTransactionDialog;
 using testsupport::PromptCall;
 
-const QString HEADING = QStringLiteral("--- PARA BİRİMLERİ ---");
+using quicktest::HEADING;
 
 class QuickDialogRows : public quicktest::QuickDialogTest {
  protected:

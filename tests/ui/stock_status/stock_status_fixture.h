@@ -110,4 +110,6 @@ class StockStatusTest : public testsupport::WindowTest {
   QString depot;
 };
 
+inline const QStringList kTypes{"Product", "Scrap", "Ziynet"};
+
 }  // namespace stockstatustest

@@ -17,7 +17,7 @@ namespace {
 
 using stockstatustest::StockStatusTest;
 
-const QStringList kTypes{"Product", "Scrap", "Ziynet"};
+using stockstatustest::kTypes;
 
 QString line(int pages, qint64 total) {
   return QStringLiteral("Veriler yüklendi. Sayfa: 1/%1 (Toplam: %2)").arg(pages).arg(total);

@@ -62,7 +62,7 @@ class StockStatusPage : public StockStatusTest {
   }
 };
 
-const QStringList kTypes{"Product", "Scrap", "Ziynet"};
+using stockstatustest::kTypes;
 
 TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
   testsupport::part<AppContext>(*win).lang.insert("product_type", "Ürün Türü");
