@@ -46,36 +46,24 @@ KeptSchema& KeptSchema::instance() {
 }
 
 QStringList KeptSchema::structure_of(const QString& database) {
+  static const char* const queries[] = {
+      "SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COLLATION FROM information_schema.TABLES "
+      "WHERE TABLE_SCHEMA = %s ORDER BY TABLE_NAME",
+      "SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, "
+      "COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %s ORDER BY TABLE_NAME, ORDINAL_POSITION",
+      "SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, NON_UNIQUE FROM information_schema.STATISTICS "
+      "WHERE TABLE_SCHEMA = %s ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
+      "SELECT TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME, UPDATE_RULE, DELETE_RULE "
+      "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = %s ORDER BY TABLE_NAME, CONSTRAINT_NAME",
+      "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = %s "
+      "ORDER BY TRIGGER_NAME",
+      "SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = %s "
+      "ORDER BY ROUTINE_NAME",
+  };
   core::detail::DirectConnection connection(admin_connect_options());
   auto cursor = connection.cursor();
-  QStringList lines = lines_of(*cursor,
-                               QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COLLATION "
-                                              "FROM information_schema.TABLES WHERE TABLE_SCHEMA = %s "
-                                              "ORDER BY TABLE_NAME"),
-                               database);
-  lines << lines_of(*cursor,
-                    QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, "
-                                   "COLUMN_DEFAULT, EXTRA, COLLATION_NAME FROM information_schema.COLUMNS "
-                                   "WHERE TABLE_SCHEMA = %s ORDER BY TABLE_NAME, ORDINAL_POSITION"),
-                    database);
-  lines << lines_of(*cursor,
-                    QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, NON_UNIQUE "
-                                   "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = %s "
-                                   "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"),
-                    database);
-  lines << lines_of(*cursor,
-                    QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME, UPDATE_RULE, DELETE_RULE "
-                                   "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = %s "
-                                   "ORDER BY TABLE_NAME, CONSTRAINT_NAME"),
-                    database);
-  lines << lines_of(*cursor,
-                    QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
-                                   "WHERE TRIGGER_SCHEMA = %s ORDER BY TRIGGER_NAME"),
-                    database);
-  lines << lines_of(*cursor,
-                    QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES "
-                                   "WHERE ROUTINE_SCHEMA = %s ORDER BY ROUTINE_NAME"),
-                    database);
+  QStringList lines;
+  for (const char* query : queries) lines << lines_of(*cursor, QString::fromLatin1(query), database);
   return lines;
 }
 
