@@ -123,6 +123,8 @@ TEST_F(MainWindow, FirstRatesRefreshComesAfterOneAndAHalfSeconds) {
   for (int i = 0; i < 160 && rates_requests() == 0; ++i) QTest::qWait(50);
   ASSERT_GE(rates_requests(), 1);
   EXPECT_GE(first_rates_request_ns() - built_ns, 1450LL * 1000 * 1000);
+  // The feed has answered; the reply is read on a worker, which a loaded machine may not have run yet.
+  static_cast<void>(QTest::qWaitFor([&] { return win->currency_manager->last_fetch_time().has_value(); }, 10000));
   ASSERT_TRUE(win->currency_manager->last_fetch_time().has_value());
 }
 
