@@ -37,15 +37,7 @@ std::map<QString, qlonglong> counters_of(core::Cursor& cursor, const QString& da
   return counters;
 }
 
-}  // namespace
-
-KeptSchema& KeptSchema::instance() {
-  // Never dropped: the server and its folder go when the process ends.
-  static KeptSchema kept;
-  return kept;
-}
-
-QStringList KeptSchema::structure_of(const QString& database) {
+QStringList structure_on(core::Cursor& cursor, const QString& database) {
   static const char* const queries[] = {
       "SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COLLATION FROM information_schema.TABLES "
       "WHERE TABLE_SCHEMA = %s ORDER BY TABLE_NAME",
@@ -60,11 +52,22 @@ QStringList KeptSchema::structure_of(const QString& database) {
       "SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = %s "
       "ORDER BY ROUTINE_NAME",
   };
-  core::detail::DirectConnection connection(admin_connect_options());
-  auto cursor = connection.cursor();
   QStringList lines;
-  for (const char* query : queries) lines << lines_of(*cursor, QString::fromLatin1(query), database);
+  for (const char* query : queries) lines << lines_of(cursor, QString::fromLatin1(query), database);
   return lines;
+}
+
+}  // namespace
+
+QStringList KeptSchema::structure_of(const QString& database) {
+  core::detail::DirectConnection connection(admin_connect_options());
+  return structure_on(*connection.cursor(), database);
+}
+
+KeptSchema& KeptSchema::instance() {
+  // Never dropped: the server and its folder go when the process ends.
+  static KeptSchema kept;
+  return kept;
 }
 
 QString KeptSchema::take() {
@@ -76,16 +79,14 @@ QString KeptSchema::take() {
 
 void KeptSchema::give_back() {
   if (name_.isEmpty()) return;
+  core::detail::DirectConnection connection(admin_connect_options());
+  auto cursor = connection.cursor();
   // Tests put triggers in to make a write fail; dropping them is cheaper than a new schema.
-  {
-    core::detail::DirectConnection connection(admin_connect_options());
-    auto cursor = connection.cursor();
-    cursor->execute(QStringLiteral("SELECT TRIGGER_NAME AS t FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = %s"),
-                    {name_});
-    for (const core::Row& row : cursor->fetchall())
-      cursor->execute(QStringLiteral("DROP TRIGGER ") + quoted(name_) + u'.' + quoted(row.value(QStringLiteral("t")).toString()));
-  }
-  if (structure_of(name_) != structure_) drop();
+  cursor->execute(QStringLiteral("SELECT TRIGGER_NAME AS t FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = %s"),
+                  {name_});
+  for (const core::Row& row : cursor->fetchall())
+    cursor->execute(QStringLiteral("DROP TRIGGER ") + quoted(name_) + u'.' + quoted(row.value(QStringLiteral("t")).toString()));
+  if (structure_on(*cursor, name_) != structure_) drop();
 }
 
 void KeptSchema::create() {
@@ -97,16 +98,16 @@ void KeptSchema::create() {
     adapter.connect();
     adapter.close();
   }
-  structure_ = structure_of(name_);
   core::detail::DirectConnection connection(admin_connect_options(name_));
   auto cursor = connection.cursor();
+  structure_ = structure_on(*cursor, name_);
   cursor->execute(QStringLiteral("SELECT TABLE_NAME AS t FROM information_schema.TABLES "
                                  "WHERE TABLE_SCHEMA = %s AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"),
                   {name_});
   tables_.clear();
   for (const core::Row& row : cursor->fetchall()) tables_ << row.value(QStringLiteral("t")).toString();
   counters_ = counters_of(*cursor, name_);
-  // The rows a new schema holds (the sync state, default settings) are kept in a second database,
+  // The rows a new schema holds (the sync state) are kept in a second database,
   // so a clear copies them back on the server.
   cursor->execute(QStringLiteral("CREATE DATABASE ") + quoted(seed_name_));
   seeded_tables_.clear();

@@ -12,6 +12,7 @@
 #include "ui/depots/depots_screen.h"
 #include "ui/depots/depots_widgets.h"
 #include "ui/reports/reports_widgets.h"
+#include "support/combo_texts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,12 +63,6 @@ class WindowRequests : public AppContext {
   void dispatch_transaction_complete(const QString&, const QVariantMap&) override {}
   LoadingDialog* _find_visible_loading_dialog() override { return nullptr; }
 };
-
-QStringList texts(const QComboBox* combo) {
-  QStringList out;
-  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-  return out;
-}
 
 class DepotsScreenAlone : public managertest::ProfileDb {
  protected:
@@ -141,8 +136,8 @@ TEST_F(DepotsScreenAlone, ItsPageListsTheStoredDepots) {
   ASSERT_NE(destination, nullptr);
   EXPECT_TRUE(page->isAncestorOf(selector));
   EXPECT_TRUE(page->isAncestorOf(destination));
-  EXPECT_EQ(texts(selector), stored_names());
-  EXPECT_EQ(texts(destination), requests->_get_accessible_depots());
+  EXPECT_EQ(testsupport::combo_items(selector), stored_names());
+  EXPECT_EQ(testsupport::combo_items(destination), requests->_get_accessible_depots());
   EXPECT_EQ(selector->currentIndex(), 0);
   EXPECT_TRUE(depots_widgets.edit_depot_btn->isEnabled());
   EXPECT_TRUE(depots_widgets.delete_depot_btn->isEnabled());
@@ -152,22 +147,22 @@ TEST_F(DepotsScreenAlone, ItsPageListsTheStoredDepots) {
 TEST_F(DepotsScreenAlone, ACommittedDepotRefreshesThePageOnceWhileTheStockPageIsShown) {
   QComboBox* selector = depots_widgets.depot_selector_combo;
   ASSERT_NE(selector, nullptr);
-  const QStringList before = texts(selector);
+  const QStringList before = testsupport::combo_items(selector);
 
   // Hidden: the commit is left to the tab change's refresh.
   requests->stock_page_shown = false;
   depots->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
   QApplication::processEvents();
   EXPECT_TRUE(refreshed.isEmpty());
-  EXPECT_EQ(texts(selector), before);
+  EXPECT_EQ(testsupport::combo_items(selector), before);
 
   // Shown: the next commit refreshes it, after the committing code has returned.
   requests->stock_page_shown = true;
   depots->add_item(core::db::Depot{.name = QStringLiteral("Depo 2")});
-  EXPECT_EQ(texts(selector), before);
+  EXPECT_EQ(testsupport::combo_items(selector), before);
   QApplication::processEvents();
   EXPECT_EQ(refreshed, QStringList{QStringLiteral("stock")});
-  EXPECT_EQ(texts(selector), stored_names());
+  EXPECT_EQ(testsupport::combo_items(selector), stored_names());
   EXPECT_EQ(selector->count(), before.size() + 2);
 }
 

@@ -13,6 +13,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "support/combo_texts.h"
 #include "ui/context/app_context.h"
 #include "ui/profiles/transfer_screen.h"
 #include "ui/profiles/transfer_widgets.h"
@@ -35,12 +36,6 @@
 namespace {
 
 using testsupport::PromptCall;
-
-QStringList items_of(const QComboBox* combo) {
-  QStringList out;
-  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-  return out;
-}
 
 class DataTransferTest : public testsupport::WindowTest {
  protected:
@@ -143,15 +138,15 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
   ASSERT_NE(page, nullptr);
   const ZivazezEdovaRaz& w = *win;
   EXPECT_FALSE(all_attributes_absent(w));
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo), QStringList({"Şube"}));
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_action_combo),
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo), QStringList({"Şube"}));
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_action_combo),
             QStringList({"Copy (Keep at source)", "Move (Delete from source)"}));
   EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_action_combo->currentIndex(), 0);
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_currency),
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_finance_currency),
             QStringList({"TRY", "USD", "EUR", "GBP"}));
   EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_finance_currency->currentText(), "TRY");
   EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_finance_amount->text(), "0.00");
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_source_combo),
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_finance_source_combo),
             QStringList({"Cash: Ana Kasa"}));
   for (const QCheckBox* box : {testsupport::part<TransferWidgets>(w).transfer_chk_def_product.data(),
                                testsupport::part<TransferWidgets>(w).transfer_chk_def_scrap.data(),
@@ -226,21 +221,21 @@ TEST_F(DataTransferTest, ATargetChangeLoadsItsAccountsOnceAndARefillKeepsTheChoi
   merkez_persons.add_item({.full_name = "Mehmet Demir"});
   open();
   ZivazezEdovaRaz& w = *win;
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo),
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo),
             QStringList({"Atölye", "Şube"}));
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
             QStringList({"Bank: Atölye Banka"}));
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_source_combo),
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_finance_source_combo),
             QStringList({"Cash: Ana Kasa", "Bank: Merkez Banka"}));
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_customer_select_combo),
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_customer_select_combo),
             QStringList({"Ayşe Kaya", "Mehmet Demir"}));
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_stock_depot_combo), QStringList({"Merkez"}));
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_stock_depot_combo), QStringList({"Merkez"}));
 
   {
     testsupport::LogLines log;
     testsupport::part<TransferWidgets>(w).transfer_target_profile_combo->setCurrentIndex(1);
     EXPECT_EQ(log.count_containing("DataManager baslatildi. Profil: Şube "), 1);
-    EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
+    EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
               QStringList({"Cash: Şube Kasa", "Bank: Şube Banka"}));
     EXPECT_EQ(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo->itemData(1).toStringList(),
               QStringList(
@@ -263,8 +258,8 @@ TEST_F(DataTransferTest, ATargetChangeLoadsItsAccountsOnceAndARefillKeepsTheChoi
   // The chosen target is gone: the first remaining one and its accounts.
   db().execute_non_query("UPDATE profiles SET is_deleted = 1 WHERE name = 'Şube'");
   testsupport::part<TransferScreen>(w)._populate_transfer_tab_combos();
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo), QStringList({"Atölye"}));
-  EXPECT_EQ(items_of(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_target_profile_combo), QStringList({"Atölye"}));
+  EXPECT_EQ(testsupport::combo_items(testsupport::part<TransferWidgets>(w).transfer_finance_target_combo),
             QStringList({"Bank: Atölye Banka"}));
 }
 
