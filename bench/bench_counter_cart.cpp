@@ -12,7 +12,7 @@
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "window_bench_env.h"
@@ -34,7 +34,7 @@ Shop* shop = nullptr;
 void seed() {
   shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000035"));
   shop->seed_pieces();
-  testsupport::part<AppContext>(*shop->window)
+  testsupport::part<AppServices>(*shop->window)
       .product_manager->add_item(
           core::db::ProductDefinition{.product_name = QStringLiteral("Ürün 0"), .default_purchase_price = 900});
 }
@@ -51,7 +51,7 @@ void add_pieces(ZivazezEdovaRaz& window, const std::optional<core::db::ProductDe
   cart.clear();
   for (const QString& barcode : kPieces) {
     const double cost = testsupport::part<CounterScreen>(window)._resolve_pos_line_cost_base(
-        testsupport::part<AppContext>(window).stock_manager, definition, QStringLiteral("Ürün 0"), shop->depot_name,
+        testsupport::part<AppServices>(window).stock_manager, definition, QStringLiteral("Ürün 0"), shop->depot_name,
         barcode);
     cart.push_back(sales::CartLine::piece({.product_id = definition->id,
                                            .type = QStringLiteral("Ürün 0"),
@@ -75,7 +75,7 @@ void BM_AddThreePieceLine(benchmark::State& state) {
                                "' AND is_deleted = 0 AND stock_type = 'Product' AND unique_barcode IN ('" +
                                kPieces.join(QStringLiteral("', '")).toUtf8() + "')";
   const auto definition =
-      testsupport::part<AppContext>(*shop->window)
+      testsupport::part<AppServices>(*shop->window)
           .product_manager->find_by_attribute(QStringLiteral("product_name"), QStringLiteral("Ürün 0"));
   if (!definition) {
     state.SkipWithError("no definition");

@@ -15,7 +15,7 @@
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "window_bench_env.h"
 
@@ -64,7 +64,7 @@ sales::Cart three_piece_cart() {
 // Steps of the completion between the party and the payment dialog; false when a piece failed.
 bool check_and_describe(ZivazezEdovaRaz& window, sales::Cart& cart) {
   const sales::BarcodesByKey available =
-      sales::barcodes_on_hand_for(*testsupport::part<AppContext>(window).stock_manager, cart);
+      sales::barcodes_on_hand_for(*testsupport::part<AppServices>(window).stock_manager, cart);
   for (sales::CartLine& line : cart) {
     const sales::LineBarcodeCheck check = sales::check_line_barcodes(line, available);
     if (check.outcome != sales::LineBarcodeCheck::Outcome::Verified) return false;

@@ -11,7 +11,7 @@
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/window/ui_builder.h"
 
 #include <QApplication>
@@ -65,17 +65,17 @@ int main(int argc, char** argv) {
     // then the full reads alone.
     shop.db().execute_non_query(QStringLiteral("DROP INDEX idx_transactions_balance ON financial_transactions"));
     start = Clock::now();
-    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppContext>(*win).cash_managers)
+    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppServices>(*win).cash_managers)
       manager->calculate_balance();
     const double balances_time = seconds_since(start);
     start = Clock::now();
     size_t newest_read = 0;
-    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppContext>(*win).cash_managers)
+    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppServices>(*win).cash_managers)
       newest_read += manager->get_newest(15).size();
     const double newest_reads_time = seconds_since(start);
     start = Clock::now();
     size_t rows_read = 0;
-    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppContext>(*win).cash_managers)
+    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppServices>(*win).cash_managers)
       rows_read += manager->get_all().size();
     const double get_all_time = seconds_since(start);
     // The program's covering index back: the balance reads the index alone.
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         "CREATE INDEX idx_transactions_balance ON financial_transactions "
         "(profile_id, account_id, is_deleted, currency, transaction_type, amount)"));
     start = Clock::now();
-    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppContext>(*win).cash_managers)
+    for (cash::FinancialTransactionManager* manager : *testsupport::part<AppServices>(*win).cash_managers)
       manager->calculate_balance();
     const double covered_balances_time = seconds_since(start);
 

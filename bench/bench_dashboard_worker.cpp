@@ -11,7 +11,7 @@
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/window/main_window_workers.h"
 #include "ui/window/ui_builder.h"
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
 
     // The worker's whole run: thread start, account lists, balances, newest rows, merge, signal.
     QVariantMap snapshot;
-    auto* worker = new DashboardWorker(&testsupport::part<AppContext>(*win));
+    auto* worker = new DashboardWorker(&testsupport::part<AppServices>(*win));
     QObject::connect(worker, &DashboardWorker::data_ready, [&snapshot](const QVariantMap& s) { snapshot = s; });
     QString error;
     QObject::connect(worker, &DashboardWorker::error, [&error](const QString& e) { error = e; });
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     size_t newest_records = 0;
     for (const QString& id : accounts)
-      newest_records += testsupport::part<AppContext>(*win).cash_managers->value(id)->get_newest(15).size();
+      newest_records += testsupport::part<AppServices>(*win).cash_managers->value(id)->get_newest(15).size();
     const double manager_newest_time = seconds_since(start);
 
     start = Clock::now();
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     // how long the stopping thread then waits for it.
     double stop_wait = 0;
     {
-      auto stopped = std::make_unique<DashboardWorker>(&testsupport::part<AppContext>(*win));
+      auto stopped = std::make_unique<DashboardWorker>(&testsupport::part<AppServices>(*win));
       bool emitted = false;
       QObject::connect(stopped.get(), &DashboardWorker::data_ready, [&emitted](const QVariantMap&) { emitted = true; });
       const auto begun = Clock::now();

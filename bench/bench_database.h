@@ -9,7 +9,7 @@
 #include "support/test_database.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/window/runtime_services.h"
 
 #include <QCoreApplication>
@@ -86,7 +86,7 @@ inline testsupport::OwnedWindow open_bench_window(const QString& profile_name = 
   auto window = testsupport::make_window(profile_name, profile_name);
   QElapsedTimer wait;
   wait.start();
-  while (testsupport::part<AppContext>(*window)._startup_phase && wait.elapsed() < 10000)
+  while (testsupport::part<AppServices>(*window)._startup_phase && wait.elapsed() < 10000)
     QCoreApplication::processEvents();
   return window;
 }

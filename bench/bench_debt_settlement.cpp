@@ -10,7 +10,7 @@
 #include "event_loop_run.h"
 #include "raw_session.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/money/money_widgets.h"
@@ -92,8 +92,8 @@ void seed() {
   shop->person.addItem(kPerson);
   shop->currency.addItem(QStringLiteral("TRY"));
   const QString cash_id =
-      testsupport::part<AppContext>(w).cash_managers && !testsupport::part<AppContext>(w).cash_managers->isEmpty()
-          ? testsupport::part<AppContext>(w).cash_managers->firstKey()
+      testsupport::part<AppServices>(w).cash_managers && !testsupport::part<AppServices>(w).cash_managers->isEmpty()
+          ? testsupport::part<AppServices>(w).cash_managers->firstKey()
           : QString();
   shop->account.addItem(QStringLiteral("Nakit - Kasa"), QStringList{QStringLiteral("cash"), cash_id});
   testsupport::part<CustomersWidgets>(w).quick_acc_person_combo = &shop->person;

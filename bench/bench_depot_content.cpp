@@ -14,7 +14,8 @@
 #include "statement_log.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/depots/depot_content_model.h"
 #include "ui/depots/depots_screen.h"
 #include "ui/depots/depots_widgets.h"
@@ -67,7 +68,7 @@ void seed() {
                                                QString::fromLatin1(types[i % 3]), (i % 5) * 0.5,
                                                i % 2 ? other_id : shop->depot_id, QStringLiteral("B%1").arg(i)};
                          });
-  testsupport::part<AppContext>(*shop->window).update_depot_displays();
+  testsupport::part<WindowRequests>(*shop->window).update_depot_displays();
   QComboBox* selector = testsupport::part<DepotsWidgets>(*shop->window).depot_selector_combo;
   selector->setCurrentIndex(selector->findData(shop->depot_id));
 }
@@ -145,7 +146,7 @@ BENCHMARK(BM_DepotContentFirstPaint)->UseManualTime()->Unit(benchmark::kMillisec
 // while the window paints) into a combo up to its first paint, against the same DISTINCT raw.
 void BM_DepotTransferProductsFirstPaint(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  stock::StockManager& stock = *testsupport::part<AppContext>(*shop->window).stock_manager;
+  stock::StockManager& stock = *testsupport::part<AppServices>(*shop->window).stock_manager;
   const QString depot = testsupport::part<DepotsWidgets>(*shop->window).depot_selector_combo->currentText();
   QByteArray depots = "depot_id = '" + shop->depot_id.toUtf8() + "'";
   if (depot == core::get_default_depot_name()) depots += " OR depot_id IS NULL OR depot_id = ''";

@@ -19,7 +19,7 @@
 #include "stall_sampler.h"
 #include "support/window_parts.h"
 #include "ten_year_shop.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_modals.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
@@ -111,7 +111,7 @@ class Counter {
       : window_(window), depot_(std::move(depot)), next_piece_(first_piece) {}
 
   QComboBox* person_combo() const {
-    return AppContext::registry_widget<QComboBox>(
+    return AppServices::registry_widget<QComboBox>(
         testsupport::stock_widgets(window_).value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap(),
         QStringLiteral("person_combo"));
   }

@@ -12,7 +12,7 @@
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/money/money_widgets.h"
@@ -93,7 +93,7 @@ void seed() {
       shop->pickers.back()->setEditable(true);
       testsupport::stock_widgets(w)[QString::fromLatin1(type)].insert(
           QString::fromLatin1(page),
-          QVariantMap{{"person_combo", AppContext::registry_value(shop->pickers.back().get())}});
+          QVariantMap{{"person_combo", AppServices::registry_value(shop->pickers.back().get())}});
     }
   }
 }
@@ -153,7 +153,7 @@ void BM_PersonPickerRefill(benchmark::State& state) {
     floor_ms += names_floor_ms(session);
     QElapsedTimer clock;
     clock.start();
-    benchmark::DoNotOptimize(testsupport::part<AppContext>(*shop->window).person_manager->get_person_names());
+    benchmark::DoNotOptimize(testsupport::part<AppServices>(*shop->window).person_manager->get_person_names());
     read_ms += clock.nsecsElapsed() / 1e6;
     clock.restart();
     testsupport::part<crm::CRMManager>(*shop->window).update_person_comboboxes(true);
@@ -169,7 +169,7 @@ void BM_PersonPickerRefill(benchmark::State& state) {
 
 void BM_PersonRename(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  crm::PersonManager& persons = *testsupport::part<AppContext>(*shop->window).person_manager;
+  crm::PersonManager& persons = *testsupport::part<AppServices>(*shop->window).person_manager;
   const QStringList names{QStringLiteral("Ali Veli"), QStringLiteral("Ayşe Kaya")};
   double floor_ms = 0, rename_ms = 0;
   int n = 0;

@@ -11,7 +11,7 @@
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/repairs/repairs_screen.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "window_bench_env.h"
@@ -101,7 +101,7 @@ void BM_RepairListDisplay(benchmark::State& state) {
     // The store's read alone: the part of the refill that is not the table.
     QElapsedTimer read;
     read.start();
-    benchmark::DoNotOptimize(testsupport::part<AppContext>(*shop->window).repair_manager->get_all());
+    benchmark::DoNotOptimize(testsupport::part<AppServices>(*shop->window).repair_manager->get_all());
     read_ms += read.nsecsElapsed() / 1e6;
     QElapsedTimer clock;
     clock.start();

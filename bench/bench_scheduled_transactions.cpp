@@ -12,7 +12,7 @@
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/money_screen.h"
 #include "ui/money/money_widgets.h"
 #include "window_bench_env.h"
@@ -141,7 +141,7 @@ void BM_ScheduledDueSelection(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     const auto pending =
-        testsupport::part<AppContext>(*shop->window).scheduled_transaction_manager->get_pending_transactions();
+        testsupport::part<AppServices>(*shop->window).scheduled_transaction_manager->get_pending_transactions();
     read_ms += clock.nsecsElapsed() / 1e6;
     const auto due = cash::scheduled::due_positions(pending, QDate::currentDate());
     const qint64 elapsed = clock.nsecsElapsed();

@@ -14,7 +14,7 @@
 #include "statement_log.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/tools/tools_widgets.h"
 #include "ui/tools/utility_manager.h"
@@ -116,7 +116,7 @@ void BM_SearchTwoLetters(benchmark::State& state) {
 
 void BM_SaveOneNoteAmongMany(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  utils::CalendarManager& store = *testsupport::part<AppContext>(*shop->window).calendar_manager;
+  utils::CalendarManager& store = *testsupport::part<AppServices>(*shop->window).calendar_manager;
   if (store.data().size() < kNotes) {
     state.SkipWithError("notes not loaded");
     return;

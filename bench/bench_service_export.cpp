@@ -8,7 +8,8 @@
 #include "export_comparison.h"
 #include "modules/services/service_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/services/service_tab_widget.h"
 #include "window_bench_env.h"
 
@@ -27,7 +28,7 @@ class Shop {
   Shop() {
     core::BaseDBAdapter& db = database.open(profile_id);
     window = benchshop::open_bench_window();
-    store = std::make_unique<services::ServiceManager>(*testsupport::part<AppContext>(*window).data_manager);
+    store = std::make_unique<services::ServiceManager>(*testsupport::part<AppServices>(*window).data_manager);
     const core::db::ServiceDefinition type{.name = QStringLiteral("Tamir"), .custom_columns = {"Renk", "Model"}};
     store->add_definition(type);
     static const char* const stages[] = {"Alindi", "Islemde", "Hazir", "Teslim Edildi"};
@@ -42,7 +43,8 @@ class Shop {
                               100.0 + (i % 997), QStringLiteral("TRY"), i % 2000,
                               QStringLiteral(R"({"Renk": "Sarı", "Model": "M-%1"})").arg(i % 50)};
         });
-    page = std::make_unique<ServiceTabWidget>(testsupport::part<AppContext>(*window), type, *store);
+    page = std::make_unique<ServiceTabWidget>(testsupport::part<AppServices>(*window),
+                                              testsupport::part<WindowRequests>(*window), type, *store);
     if (page->table->rowCount() != kJobs) throw std::runtime_error("seed incomplete");
   }
   ~Shop() {

@@ -11,7 +11,8 @@
 #include "raw_session.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/services/service_tab_widget.h"
 #include "window_bench_env.h"
 
@@ -43,7 +44,7 @@ void seed() {
   core::BaseDBAdapter& db = shop->database.open(shop->profile_id);
 
   shop->window = benchshop::open_bench_window();
-  shop->store = std::make_unique<services::ServiceManager>(*testsupport::part<AppContext>(*shop->window).data_manager);
+  shop->store = std::make_unique<services::ServiceManager>(*testsupport::part<AppServices>(*shop->window).data_manager);
 
   std::vector<core::db::ServiceDefinition> types;
   for (int t = 0; t < kTypes; ++t) {
@@ -69,8 +70,9 @@ void seed() {
                              values.join(QStringLiteral(", ")),
                          params);
   }
-  shop->page =
-      std::make_unique<ServiceTabWidget>(testsupport::part<AppContext>(*shop->window), types.front(), *shop->store);
+  shop->page = std::make_unique<ServiceTabWidget>(testsupport::part<AppServices>(*shop->window),
+                                                  testsupport::part<WindowRequests>(*shop->window), types.front(),
+                                                  *shop->store);
   shop->page->resize(1024, 768);
   shop->page->show();
   QApplication::processEvents();

@@ -10,7 +10,7 @@
 #include "modules/crm/customer_history_manager.h"
 #include "raw_session.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/window/shell_widgets.h"
@@ -107,7 +107,7 @@ void BM_StatementFill(benchmark::State& state) {
     // The fill's read alone, to tell it from the rows' widgets.
     raw.restart();
     benchmark::DoNotOptimize(
-        testsupport::part<AppContext>(w).customer_history_manager->get_all_with_person_name(kPerson));
+        testsupport::part<AppServices>(w).customer_history_manager->get_all_with_person_name(kPerson));
     read_ms += raw.nsecsElapsed() / 1e6;
 
     // The fill runs from the event loop as a choice in the selector does; the paints it asked for

@@ -114,7 +114,7 @@ void BM_StockListPage(benchmark::State& state) {
 
 void BM_MovementLogFirstPaint(benchmark::State& state) {
   benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-  auto* view = AppContext::registry_widget<QTableView>(
+  auto* view = AppServices::registry_widget<QTableView>(
       testsupport::stock_widgets(*shop->window).value(QStringLiteral("Scrap")), QStringLiteral("movement_table"));
   if (!view) {
     state.SkipWithError("no movement table");

@@ -19,7 +19,7 @@
 #include "ten_year_shop.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/depots/depots_screen.h"
 #include "ui/depots/depots_widgets.h"
@@ -279,7 +279,7 @@ void lists_to_first_paint() {
                                         profile + " AND stock_type = 'Product' AND is_deleted = 0 AND quantity > 0 "
                                         "AND (depot_id = '" + depot + "' OR depot_id IS NULL OR depot_id = '')")});
 
-  QTableView* log = AppContext::registry_widget<QTableView>(
+  QTableView* log = AppServices::registry_widget<QTableView>(
       testsupport::stock_widgets(*window).value(QStringLiteral("Product")), QStringLiteral("movement_table"));
   show_page(log);
   const auto [log_ms, log_stall] = to_first_paint(log->viewport(), [&] {
@@ -292,7 +292,7 @@ void lists_to_first_paint() {
 
   const QVariantMap sale =
       testsupport::stock_widgets(*window).value(QStringLiteral("Product")).value(QStringLiteral("Sale")).toMap();
-  QComboBox* customers = AppContext::registry_widget<QComboBox>(sale, QStringLiteral("person_combo"));
+  QComboBox* customers = AppServices::registry_widget<QComboBox>(sale, QStringLiteral("person_combo"));
   show_page(customers);
   const auto [fill_ms, fill_stall] =
       to_first_paint(customers, [&] { testsupport::part<crm::CRMManager>(*window).update_person_comboboxes(true); });

@@ -7,7 +7,7 @@
 #include "modules/reports/report_generator.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,11 +36,11 @@ inline void compare_export(benchmark::State& state, ZivazezEdovaRaz& window, con
   for (auto _ : state) {
     QElapsedTimer floor;
     floor.start();
-    const bool written = pdf ? testsupport::part<AppContext>(window)
+    const bool written = pdf ? testsupport::part<AppServices>(window)
                                    .pdf_report_generator
                                    ->generate_report(input.title, input.headers, input.rows, input.summary, raw_path)
                                    .has_value()
-                             : testsupport::part<AppContext>(window)
+                             : testsupport::part<AppServices>(window)
                                    .excel_report_generator
                                    ->generate_report(input.title, input.headers, input.rows, input.summary, raw_path)
                                    .has_value();

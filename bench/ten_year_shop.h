@@ -14,7 +14,7 @@
 #include "stall_sampler.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/busy_dialog.h"
 
 #include <QApplication>
@@ -200,7 +200,7 @@ inline testsupport::OwnedWindow open_window(const QString& profile, StallWatch& 
   auto window = testsupport::make_window(profile, profile);
   watch.note();
   testsupport::part<QMainWindow>(*window).show();
-  while (testsupport::part<AppContext>(*window)._startup_phase) QApplication::processEvents();
+  while (testsupport::part<AppServices>(*window)._startup_phase) QApplication::processEvents();
   return window;
 }
 

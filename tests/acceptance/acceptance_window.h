@@ -20,7 +20,7 @@
 #include "support/window_cloud.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/window/runtime_services.h"
 
 #include <QTest>
@@ -41,7 +41,7 @@ class AcceptanceWindow : public testsupport::WindowTest {
     prompts = std::make_unique<testsupport::ScriptedPrompts>();
     make_profile();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, kWaitLimitMs));
     open_shop();
   }
   void TearDown() override {
@@ -56,18 +56,18 @@ class AcceptanceWindow : public testsupport::WindowTest {
   virtual void make_profile() {}
 
   void open_shop() {
-    if (!testsupport::part<AppContext>(*win).depot_manager->find_by_attribute(QStringLiteral("name"),
+    if (!testsupport::part<AppServices>(*win).depot_manager->find_by_attribute(QStringLiteral("name"),
                                                                               QStringLiteral("Merkez")))
-      testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
-    if (!testsupport::part<AppContext>(*win).cash_account_manager->find_by_attribute(QStringLiteral("name"),
+      testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
+    if (!testsupport::part<AppServices>(*win).cash_account_manager->find_by_attribute(QStringLiteral("name"),
                                                                                      QStringLiteral("Ana Kasa")))
-      testsupport::part<AppContext>(*win).cash_account_manager->add_item(
+      testsupport::part<AppServices>(*win).cash_account_manager->add_item(
           core::db::CashAccount{.name = QStringLiteral("Ana Kasa")});
-    testsupport::part<AppContext>(*win).container->refresh_financial_managers();
-    testsupport::part<AppContext>(*win).person_manager->add_item(
+    testsupport::part<AppServices>(*win).container->refresh_financial_managers();
+    testsupport::part<AppServices>(*win).person_manager->add_item(
         core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
     for (const char* name : {"22 Ayar Hurda", "14 Ayar Hurda"})
-      testsupport::part<AppContext>(*win).scrap_manager->add_item(
+      testsupport::part<AppServices>(*win).scrap_manager->add_item(
           core::db::ProductDefinition{.product_name = QString::fromUtf8(name),
                                       .default_purchase_price = 2000,
                                       .purchase_milyem = 0.916,
@@ -77,7 +77,7 @@ class AcceptanceWindow : public testsupport::WindowTest {
                               .depot_name = QStringLiteral("Merkez")};
     scrap.purchase_price_base = 2000;
     scrap.stock_type = QStringLiteral("Scrap");
-    testsupport::part<AppContext>(*win)._get_stock_manager(QStringLiteral("Scrap"))->add_item(scrap);
+    testsupport::part<AppServices>(*win)._get_stock_manager(QStringLiteral("Scrap"))->add_item(scrap);
   }
 
   qint64 count(const QString& table_and_condition) {

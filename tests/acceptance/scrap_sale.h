@@ -69,7 +69,7 @@ class ScrapSale {
   W* widget(const char* key) const {
     const QVariantMap record =
         testsupport::stock_widgets(win()).value(QStringLiteral("Scrap")).value(QStringLiteral("Sale")).toMap();
-    return AppContext::registry_widget<W>(record, QString::fromLatin1(key));
+    return AppServices::registry_widget<W>(record, QString::fromLatin1(key));
   }
 
   ZivazezEdovaRaz& win() const { return *window_; }

@@ -8,7 +8,7 @@
 #include "modules/crm/person_manager.h"
 #include "modules/tax/tax_managers.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_fixture.h"
 #include "ui/counter/counter_modals.h"
 #include "ui/counter/counter_page.h"
@@ -36,9 +36,9 @@ class CounterRows : public countertest::CounterTest {
   void SetUp() override {
     CounterTest::SetUp();
     for (const char* name : {"Ayşe Kaya", "Toptancı Ali"})
-      testsupport::part<AppContext>(*win).person_manager->add_item(
+      testsupport::part<AppServices>(*win).person_manager->add_item(
           core::db::Person{.full_name = QString::fromUtf8(name)});
-    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+    testsupport::part<AppServices>(*win).scrap_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
                                     .default_purchase_price = 1400,
                                     .purchase_milyem = 0.585,
@@ -77,9 +77,9 @@ class CounterRows : public countertest::CounterTest {
     ASSERT_TRUE(complete("Product", "Sale", countertest::paying("cash - Ana Kasa", "25000", true)));
 
     // Two coins with the profile's tax on them.
-    testsupport::part<AppContext>(*win).tax_definition_manager->add_item(
+    testsupport::part<AppServices>(*win).tax_definition_manager->add_item(
         core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
-    const auto tax = testsupport::part<AppContext>(*win).tax_definition_manager->get_all().front();
+    const auto tax = testsupport::part<AppServices>(*win).tax_definition_manager->get_all().front();
     widget<QCheckBox>("Ziynet", "Sale", "apply_taxes_checkbox")->setChecked(true);
     counter::set_page_value(
         testsupport::stock_widgets(*win), "Ziynet", "Sale", "selected_taxes",

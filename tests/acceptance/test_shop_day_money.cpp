@@ -9,7 +9,7 @@
 #include "modules/crm/person_manager.h"
 #include "modules/services/repair_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_fixture.h"
 #include "ui/counter/counter_modals.h"
 #include "ui/counter/counter_screen.h"
@@ -76,16 +76,16 @@ class ShopDay : public countertest::CounterTest {
   void SetUp() override {
     CounterTest::SetUp();
     for (const char* name : {"Ayşe Kaya", "Toptancı Ali"})
-      testsupport::part<AppContext>(*win).person_manager->add_item(
+      testsupport::part<AppServices>(*win).person_manager->add_item(
           core::db::Person{.full_name = QString::fromUtf8(name)});
     // Old gold taken in: its definition has no purchase price of its own.
-    testsupport::part<AppContext>(*win).product_manager->add_item(
+    testsupport::part<AppServices>(*win).product_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("Hurda Bilezik"),
                                     .karat_purity = QStringLiteral("22"),
                                     .purchase_currency = QStringLiteral("TRY"),
                                     .purchase_milyem = 0.916,
                                     .sale_milyem = 0.916});
-    kasa = testsupport::part<AppContext>(*win).cash_managers->firstKey();
+    kasa = testsupport::part<AppServices>(*win).cash_managers->firstKey();
   }
 
   bool complete(const QString& type, const QString& dir, std::function<void(counter::PaymentDialog&)> pay) {
@@ -164,7 +164,7 @@ class ShopDay : public countertest::CounterTest {
                                   .receipt_date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))};
     repair.estimated_fee = 500;
     repair.fee_currency = QStringLiteral("TRY");
-    testsupport::part<AppContext>(*win).repair_manager->add_item(repair);
+    testsupport::part<AppServices>(*win).repair_manager->add_item(repair);
     repair_page.reset(testsupport::part<InterfaceBuilder>(*win).create_repair_tab());
     testsupport::part<RepairsScreen>(*win).update_repair_list_display();
     ASSERT_EQ(testsupport::part<RepairsWidgets>(*win).repair_table->rowCount(), 1);

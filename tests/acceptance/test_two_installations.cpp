@@ -13,7 +13,7 @@
 #include "modules/crm/person_manager.h"
 #include "support/server_clock.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -71,14 +71,14 @@ class TwoInstallations : public acceptance::AcceptanceWindow {
     return grams;
   }
   void set_phone(const QString& name, const QString& number) {
-    auto& people = *testsupport::part<AppContext>(*win).person_manager;
+    auto& people = *testsupport::part<AppServices>(*win).person_manager;
     const auto person = people.find_by_attribute(QStringLiteral("full_name"), name);
     ASSERT_TRUE(person.has_value()) << name.toStdString();
     people.update_item(person->id, {{QStringLiteral("phone_number"), number}});
   }
   QString phone(const QString& name) {
     const auto person =
-        testsupport::part<AppContext>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"), name);
+        testsupport::part<AppServices>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"), name);
     return person ? person->phone_number : QStringLiteral("<none>");
   }
   static QString b_phone(const QJsonObject& state, const QString& name) {
@@ -117,10 +117,10 @@ TEST_F(TwoInstallations, BookingsMeetAndTheFirstPushWinsAConflict) {
   // Both change Veli Can's phone from the same base; A's push comes first.
   ASSERT_TRUE(eventually([&] { return count(QStringLiteral("local_sync_queue")) == 0 && b_state().value("queue").toInt() == 0; }));
   ASSERT_TRUE(b.ask({QStringLiteral("pause_sync")}, kWaitLimitMs).value("ok").toBool());
-  const auto veli = testsupport::part<AppContext>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"),
+  const auto veli = testsupport::part<AppServices>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"),
                                                                                           QStringLiteral("Veli Can"));
   ASSERT_TRUE(veli.has_value());
-  testsupport::part<AppContext>(*win).person_manager->update_item(
+  testsupport::part<AppServices>(*win).person_manager->update_item(
       veli->id, {{QStringLiteral("phone_number"), QStringLiteral("0532 111 22 33")}});
   ASSERT_TRUE(b.ask({QStringLiteral("set_phone"), QStringLiteral("Veli Can"), QStringLiteral("0544 999 88 77")},
                     kWaitLimitMs)

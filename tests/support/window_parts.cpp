@@ -131,7 +131,8 @@ Part& part(ZivazezEdovaRaz& window) {
     return held_part(window, Tag<Part>{});
 }
 
-template AppContext& part<AppContext>(ZivazezEdovaRaz&);
+template AppServices& part<AppServices>(ZivazezEdovaRaz&);
+template WindowRequests& part<WindowRequests>(ZivazezEdovaRaz&);
 template QMainWindow& part<QMainWindow>(ZivazezEdovaRaz&);
 template AdminWidgets& part<AdminWidgets>(ZivazezEdovaRaz&);
 template CounterWidgets& part<CounterWidgets>(ZivazezEdovaRaz&);

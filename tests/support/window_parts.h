@@ -29,9 +29,10 @@ using OwnedWindow = std::unique_ptr<ZivazezEdovaRaz, WindowDeleter>;
 OwnedWindow make_window(const QString& profile_file_path, const QString& profile_name,
                         const std::optional<QVariantMap>& user = std::nullopt);
 
-// The window as one of its parts: AppContext, QMainWindow, InterfaceBuilder, a widget struct
-// (MoneyWidgets, ...), a screen object (MoneyScreen, ...) or a controller (cash::FinanceManager,
-// ...). A screen object or controller the window has not made is a failed test, not a crash.
+// The window as one of its parts: AppServices, WindowRequests, QMainWindow, InterfaceBuilder, a
+// widget struct (MoneyWidgets, ...), a screen object (MoneyScreen, ...) or a controller
+// (cash::FinanceManager, ...). A screen object or controller the window has not made is a failed
+// test, not a crash.
 template <class Part>
 Part& part(ZivazezEdovaRaz& window);
 template <class Part>

@@ -8,7 +8,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/window/shell_widgets.h"
@@ -30,7 +30,7 @@ class PersonScreenTest : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
     crm = &testsupport::part<crm::CRMManager>(*win);
     testsupport::part<QMainWindow>(*win).resize(1024, 768);
     testsupport::part<QMainWindow>(*win).show();
@@ -57,7 +57,7 @@ class PersonScreenTest : public testsupport::WindowTest {
     person.full_name = name;
     person.phone_number = phone;
     person.address = address;
-    testsupport::part<AppContext>(*win).person_manager->add_item(person);
+    testsupport::part<AppServices>(*win).person_manager->add_item(person);
     return person.id;
   }
 
@@ -95,7 +95,7 @@ class PersonScreenTest : public testsupport::WindowTest {
   }
   QPushButton* clear_button() const {
     for (QPushButton* button : testsupport::part<ShellWidgets>(*win).contacts_tab_widget->findChildren<QPushButton*>())
-      if (button->text() == testsupport::part<AppContext>(*win).lang[QStringLiteral("clear_form")]) return button;
+      if (button->text() == testsupport::part<AppServices>(*win).lang[QStringLiteral("clear_form")]) return button;
     return nullptr;
   }
 

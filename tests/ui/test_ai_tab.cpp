@@ -9,7 +9,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/ai/ai_tab.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -38,7 +38,7 @@ class AiTabTest : public testsupport::WindowTest {
     // Signed in first: the window's own requests at its build go to this stand-in too.
     testsupport::sign_in_to_standin(standin, core::TenantManager());
     window = open_window();
-    tab = std::make_unique<AITab>(&testsupport::part<AppContext>(*window));
+    tab = std::make_unique<AITab>(&testsupport::part<AppServices>(*window));
     tab->resize(1024, 600);
     tab->show();
     tab->activateWindow();
@@ -48,7 +48,7 @@ class AiTabTest : public testsupport::WindowTest {
     tab.reset();
     ai::AIAgentWorker::wait_for_running_workers();
     // Later windows of this process must not find a signed-in account.
-    testsupport::part<AppContext>(*window).tenant_manager->clear_account_record();
+    testsupport::part<AppServices>(*window).tenant_manager->clear_account_record();
     window.reset();
     standin.stop();
     WindowTest::TearDown();
@@ -131,9 +131,9 @@ TEST_F(AiTabTest, BranchReadsItsOwnCustomersAndTheBossViewEveryBranch) {
   EXPECT_FALSE(own.contains(QStringLiteral("Şube Müşteri"))) << own.toStdString();
 
   core::db::AggregateDataManager boss(db(), {profile_id, branch}, {{profile_id, "Merkez"}, {branch, "Şube"}});
-  core::db::DataManager* opened = std::exchange(testsupport::part<AppContext>(*window).data_manager, &boss);
+  core::db::DataManager* opened = std::exchange(testsupport::part<AppServices>(*window).data_manager, &boss);
   const QString every = ask();
-  testsupport::part<AppContext>(*window).data_manager = opened;
+  testsupport::part<AppServices>(*window).data_manager = opened;
   EXPECT_TRUE(every.contains(QStringLiteral("Merkez Müşteri"))) << every.toStdString();
   EXPECT_TRUE(every.contains(QStringLiteral("Şube Müşteri"))) << every.toStdString();
 }

@@ -6,7 +6,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/tools/tools_widgets.h"
 #include "ui/tools/utility_manager.h"
 #include "ui/window/shell_widgets.h"
@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -279,8 +280,8 @@ class Converter : public testsupport::WindowTest {
     };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-          return seen(testsupport::part<AppContext>(*win).lang[QStringLiteral("rates_updated")]) &&
-                 seen(testsupport::part<AppContext>(*win).lang[QStringLiteral("no_reminders")]);
+          return seen(testsupport::part<AppServices>(*win).lang[QStringLiteral("rates_updated")]) &&
+                 seen(testsupport::part<AppServices>(*win).lang[QStringLiteral("no_reminders")]);
         },
         10000));
     // No page lays the converter out; the fields are made here.

@@ -6,7 +6,7 @@
 #include "core/records/settings_manager.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/stock/dialog_host.h"
 
 #include <QDialogButtonBox>
@@ -20,19 +20,19 @@ class GoldEntryWindow : public testsupport::WindowTest {};
 
 TEST_F(GoldEntryWindow, WindowIsTheHost) {
   testsupport::OwnedWindow win = open_window();
-  testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_barcode_system"), false);
+  testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("use_barcode_system"), false);
   stock::AdvancedGoldEntryDialog dialog(
-      QStringLiteral("In"), QStringLiteral("Bilezik"), 1, testsupport::part<AppContext>(*win).stock_manager,
-      testsupport::part<AppContext>(*win).product_manager, &testsupport::part<QMainWindow>(*win));
+      QStringLiteral("In"), QStringLiteral("Bilezik"), 1, testsupport::part<AppServices>(*win).stock_manager,
+      testsupport::part<AppServices>(*win).product_manager, &testsupport::part<QMainWindow>(*win));
   EXPECT_FALSE(dialog.use_barcode);
-  EXPECT_EQ(dialog.barcode_history_manager, testsupport::part<AppContext>(*win).barcode_history_manager);
-  EXPECT_EQ(dialog.lang.keys(), testsupport::part<AppContext>(*win).lang.keys());
+  EXPECT_EQ(dialog.barcode_history_manager, testsupport::part<AppServices>(*win).barcode_history_manager);
+  EXPECT_EQ(dialog.lang.keys(), testsupport::part<AppServices>(*win).lang.keys());
   EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text(),
-            testsupport::part<AppContext>(*win).lang.get(QStringLiteral("ok"), QStringLiteral("OK")));
+            testsupport::part<AppServices>(*win).lang.get(QStringLiteral("ok"), QStringLiteral("OK")));
 
   stock::BarcodeSaleSelectionDialog selection(
-      QStringLiteral("Bilezik"), 1, testsupport::part<AppContext>(*win).stock_manager, QStringLiteral("Merkez"),
-      testsupport::part<AppContext>(*win).lang, testsupport::part<AppContext>(*win).product_manager,
+      QStringLiteral("Bilezik"), 1, testsupport::part<AppServices>(*win).stock_manager, QStringLiteral("Merkez"),
+      testsupport::part<AppServices>(*win).lang, testsupport::part<AppServices>(*win).product_manager,
       &testsupport::part<QMainWindow>(*win));
   EXPECT_FALSE(selection.use_barcode);
 

@@ -312,7 +312,7 @@ TEST_F(MainWindow, CustomerControllerNeedsEveryManagerItReads) {
   auto* debts = win->debt_manager;
   win->debt_manager = nullptr;
   EXPECT_THROW(
-      (crm::CRMManager{*win, *win, crm::CRMOtherScreens{*win, *win, *win, *win, win->stock_widgets, win->tabs}}),
+      (crm::CRMManager{*win, *win, *win, crm::CRMOtherScreens{*win, *win, *win, *win, win->stock_widgets, win->tabs}}),
       core::RidodaError);
   win->debt_manager = debts;
 }

@@ -8,7 +8,7 @@
 #include "modules/crm/debt_manager.h"
 #include "support/window_parts.h"
 #include "tests/ui/tools/search_clicks.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/money/money_widgets.h"
 #include "ui/profiles/transfer_widgets.h"
@@ -86,7 +86,7 @@ TEST_F(PersonScreenTest, PickersKeepWhatTheyShowedAndOfferContainsCompletion) {
   testsupport::part<TransferWidgets>(*win).transfer_customer_select_combo = fixed;
   testsupport::part<RepairsWidgets>(*win).repair_filter_combo = repair_filter;
   // One counter picker reachable from two pages, and a page without one.
-  const QVariantMap page{{"person_combo", AppContext::registry_value(counter)}};
+  const QVariantMap page{{"person_combo", AppServices::registry_value(counter)}};
   testsupport::stock_widgets(*win)[QStringLiteral("Product")].insert(QStringLiteral("Sale"), page);
   testsupport::stock_widgets(*win)[QStringLiteral("Product")].insert(QStringLiteral("Purchase"), page);
   testsupport::stock_widgets(*win)[QStringLiteral("Scrap")].insert(QStringLiteral("Sale"), QVariantMap{{"other", 1}});
@@ -184,7 +184,7 @@ TEST_F(NavigationTest, EachKindOfHitOpensItsPageAndRow) {
   ASSERT_GE(definitions_page, 0);
   QTableWidget* scrap_table = table_in(stocks, {QStringLiteral("s1"), QStringLiteral("s2")}, definitions_page);
   testsupport::stock_widgets(*win)[QStringLiteral("Scrap")].insert(
-      QStringLiteral("def_form"), QVariantMap{{"table", AppContext::registry_value(scrap_table)}});
+      QStringLiteral("def_form"), QVariantMap{{"table", AppServices::registry_value(scrap_table)}});
   add_person(QStringLiteral("Ali"));
   const QString zeki = add_person(QStringLiteral("Zeki"));
   refill();
@@ -279,7 +279,7 @@ TEST_F(NavigationTest, DebtHitsChooseTheTableByRecordType) {
   core::db::DebtRecord owed;
   owed.record_type = QStringLiteral("Payable");
   owed.person_full_name = QStringLiteral("Ali");
-  testsupport::part<AppContext>(*win).debt_manager->add_item(owed);
+  testsupport::part<AppServices>(*win).debt_manager->add_item(owed);
   testsupport::part<CustomersWidgets>(*win).receivables_table = table_in(accounts, {owed.id});
   testsupport::part<CustomersWidgets>(*win).payables_table = table_in(accounts, {QStringLiteral("x"), owed.id});
   testsupport::navigate_to_item(*win, {{"type", "debt"}, {"id", owed.id}});
@@ -303,7 +303,7 @@ TEST_F(NavigationTest, HitRowsKeepTheirOrderAndEachButtonGoesToItsOwnHit) {
   EXPECT_EQ(results->index(1, 1).data().toString(), QStringLiteral("Veli"));
   EXPECT_EQ(results->index(1, 2).data().toString(), QStringLiteral("Tel: 1"));
   EXPECT_EQ(results->index(1, 3).data().toString(),
-            testsupport::part<AppContext>(*win).lang[QStringLiteral("go_to_record")]);
+            testsupport::part<AppServices>(*win).lang[QStringLiteral("go_to_record")]);
   testsupport::part<QMainWindow>(*win).show();
   searchtest::click_go(testsupport::part<ToolsWidgets>(*win).search_results_table, 1);
   EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), row_of(QStringLiteral("Veli")));

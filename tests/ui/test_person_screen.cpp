@@ -6,7 +6,7 @@
 #include "core/records/records_people.h"
 #include "modules/crm/debt_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 
 #include <QComboBox>
@@ -75,7 +75,7 @@ TEST_F(PersonScreenTest, SavingChecksTheNameAndRefusesTakenOnes) {
     } else {
       ASSERT_EQ(shown.size(), 1);
       EXPECT_EQ(shown[0].icon, prompts::Icon::Warning);
-      EXPECT_EQ(shown[0].title, testsupport::part<AppContext>(*win).lang[c.warning_title]);
+      EXPECT_EQ(shown[0].title, testsupport::part<AppServices>(*win).lang[c.warning_title]);
     }
     QStringList expected = c.names_after;
     expected.sort();
@@ -252,7 +252,7 @@ TEST_F(PersonScreenTest, AnUnpaidDebtBlocksDeletingUntilItIsItselfDeleted) {
   debt.record_type = QStringLiteral("Receivable");
   debt.person_full_name = QStringLiteral("Ali Veli");
   debt.original_amount = 100;
-  testsupport::part<AppContext>(*win).debt_manager->add_item(debt);
+  testsupport::part<AppServices>(*win).debt_manager->add_item(debt);
   auto* accounts_picker = new QComboBox(&testsupport::part<QMainWindow>(*win));
   accounts_picker->setEditable(true);
   accounts_picker->addItems({QString(), QStringLiteral("Ali Veli")});

@@ -5,7 +5,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/qt_prompts.h"
 
 #include <QAbstractButton>
@@ -258,9 +258,9 @@ TEST_F(WindowPromptsTest, ConfirmAndAmountBoxesGoThroughThePrompts) {
   scripted.answer(QStringLiteral("Evet"));
   scripted.answer(1);
   EXPECT_TRUE(
-      testsupport::part<AppContext>(*win)._show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
+      testsupport::part<AppServices>(*win)._show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
   EXPECT_FALSE(
-      testsupport::part<AppContext>(*win)._show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
+      testsupport::part<AppServices>(*win)._show_confirm_dialog(QStringLiteral("Sil"), QStringLiteral("Emin misiniz?")));
   ASSERT_EQ(scripted.calls().size(), 2);
   const PromptCall& confirm = scripted.calls()[0];
   EXPECT_EQ(confirm.icon, prompts::Icon::Question);
@@ -270,9 +270,9 @@ TEST_F(WindowPromptsTest, ConfirmAndAmountBoxesGoThroughThePrompts) {
   EXPECT_EQ(confirm.parent, &testsupport::part<QMainWindow>(*win));
 
   QLineEdit edit(&testsupport::part<QMainWindow>(*win));
-  EXPECT_FALSE(testsupport::part<AppContext>(*win).get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
+  EXPECT_FALSE(testsupport::part<AppServices>(*win).get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
   edit.setText(QStringLiteral("1,2,3"));
-  EXPECT_FALSE(testsupport::part<AppContext>(*win).get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
+  EXPECT_FALSE(testsupport::part<AppServices>(*win).get_float_from_entry(&edit, QStringLiteral("Tutar")).has_value());
   ASSERT_EQ(scripted.calls().size(), 4);
   EXPECT_EQ(scripted.calls()[2].icon, prompts::Icon::Warning);
   EXPECT_EQ(scripted.calls()[2].title, QStringLiteral("Eksik Bilgi"));

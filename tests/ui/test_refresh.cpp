@@ -77,9 +77,9 @@ DefForm register_def_form(ZivazezEdovaRaz& w, const QString& type) {
   form.table->selectRow(0);
   form.update_btn->setEnabled(false);
   form.delete_btn->setEnabled(false);
-  QVariantMap def_form{{"table", AppContext::registry_value(form.table)},
-                       {"update_btn", AppContext::registry_value(form.update_btn)},
-                       {"delete_btn", AppContext::registry_value(form.delete_btn)}};
+  QVariantMap def_form{{"table", AppServices::registry_value(form.table)},
+                       {"update_btn", AppServices::registry_value(form.update_btn)},
+                       {"delete_btn", AppServices::registry_value(form.delete_btn)}};
   w.stock_widgets[type].insert(QStringLiteral("def_form"), def_form);
   return form;
 }
@@ -430,10 +430,10 @@ StockScreen register_stock_screen(ZivazezEdovaRaz& w, const QString& type) {
   s.sale->setEditable(true);
   s.purchase->setEditable(true);
   QVariantMap& entry = w.stock_widgets[type];
-  entry.insert("def_form", QVariantMap{{"category", AppContext::registry_value(s.category)}});
-  entry.insert("type_filter_combo", AppContext::registry_value(s.filter));
-  entry.insert("Sale", QVariantMap{{"product_combo", AppContext::registry_value(s.sale)}});
-  entry.insert("Purchase", QVariantMap{{"product_combo", AppContext::registry_value(s.purchase)}});
+  entry.insert("def_form", QVariantMap{{"category", AppServices::registry_value(s.category)}});
+  entry.insert("type_filter_combo", AppServices::registry_value(s.filter));
+  entry.insert("Sale", QVariantMap{{"product_combo", AppServices::registry_value(s.sale)}});
+  entry.insert("Purchase", QVariantMap{{"product_combo", AppServices::registry_value(s.purchase)}});
   return s;
 }
 
@@ -636,12 +636,12 @@ TEST_F(Refresh, ButtonsFollowTheSelection) {
   QPushButton p_del, p_price, s_del, s_price;
   s_del.setEnabled(true);
   s_price.setEnabled(true);
-  w->stock_widgets["Product"] = {{"stock_table", AppContext::registry_value(&product_table)},
-                                 {"delete_stock_btn", AppContext::registry_value(&p_del)},
-                                 {"update_price_btn", AppContext::registry_value(&p_price)}};
-  w->stock_widgets["Scrap"] = {{"stock_table", AppContext::registry_value(&scrap_table)},
-                               {"delete_stock_btn", AppContext::registry_value(&s_del)},
-                               {"update_price_btn", AppContext::registry_value(&s_price)}};
+  w->stock_widgets["Product"] = {{"stock_table", AppServices::registry_value(&product_table)},
+                                 {"delete_stock_btn", AppServices::registry_value(&p_del)},
+                                 {"update_price_btn", AppServices::registry_value(&p_price)}};
+  w->stock_widgets["Scrap"] = {{"stock_table", AppServices::registry_value(&scrap_table)},
+                               {"delete_stock_btn", AppServices::registry_value(&s_del)},
+                               {"update_price_btn", AppServices::registry_value(&s_price)}};
   p_del.setEnabled(false);
   w->_update_stock_button_states("Product");
   EXPECT_TRUE(p_del.isEnabled());

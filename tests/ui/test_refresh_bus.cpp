@@ -12,7 +12,8 @@
 #include "modules/sales/transaction_service.h"
 #include "modules/stock/stock_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/context/refresh_bus.h"
 #include "ui/window/shell_widgets.h"
 
@@ -38,13 +39,13 @@ class RefreshByTable : public quicktest::QuickDialogTest {
     QuickDialogTest::SetUp();
     reopen_with_accounts();
     ASSERT_FALSE(cash_id.isEmpty());
-    testsupport::part<AppContext>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 20, 4000,
+    testsupport::part<AppServices>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 20, 4000,
                                                                                   QStringLiteral("Vitrin"));
     // The seeding's own commits reach the bus before counting starts.
     QApplication::processEvents();
-    QObject::connect(testsupport::part<AppContext>(*win).refresh_bus, &RefreshBus::screen_refreshed,
+    QObject::connect(testsupport::part<AppServices>(*win).refresh_bus, &RefreshBus::screen_refreshed,
                      &testsupport::part<QMainWindow>(*win), [this](const QString& name) { refreshed[name] += 1; });
-    QObject::connect(testsupport::part<AppContext>(*win).refresh_bus, &RefreshBus::tables_changed,
+    QObject::connect(testsupport::part<AppServices>(*win).refresh_bus, &RefreshBus::tables_changed,
                      &testsupport::part<QMainWindow>(*win), [this](const QStringList& tables) { sets << tables; });
   }
 
@@ -59,7 +60,7 @@ class RefreshByTable : public quicktest::QuickDialogTest {
                      {"amount", 1000.0}, {"currency", "TRY"}, {"total_val", 1000.0}, {"amount_base", 1000.0}},
          sales::Json{{"method_type", "On Credit"}, {"amount_base", 8000.0}}});
     const sales::Json lines = sales::Json::array({line});
-    testsupport::part<AppContext>(*win).transaction_service->process_pos_transaction(
+    testsupport::part<AppServices>(*win).transaction_service->process_pos_transaction(
         sales::Json{{"cart", lines},
                     {"person_name", "Ayşe Yılmaz"},
                     {"stock_type", "Ziynet"},
@@ -70,7 +71,7 @@ class RefreshByTable : public quicktest::QuickDialogTest {
   }
 
   void cash_income() {
-    cash::FinancialTransactionManager* manager = testsupport::part<AppContext>(*win).cash_managers->value(cash_id);
+    cash::FinancialTransactionManager* manager = testsupport::part<AppServices>(*win).cash_managers->value(cash_id);
     ASSERT_NE(manager, nullptr);
     manager->add_item(core::db::FinancialTransaction{.transaction_date = QStringLiteral("10.03.2026"),
                                                      .transaction_type = QStringLiteral("Income"),
@@ -157,13 +158,13 @@ TEST_F(RefreshByTable, AnAreaRefreshAfterACommitReadsItSoTheCommitIsNotToldAgain
   take_refreshed();
   cash_income();
   // The writer's own refresh runs first, before the loop turns.
-  testsupport::part<AppContext>(*win).refresh_account_balances();
+  testsupport::part<WindowRequests>(*win).refresh_account_balances();
   EXPECT_EQ(refreshed, once({"dashboard", "money_lists", "statement"}));
   EXPECT_EQ(take_refreshed(), once({"dashboard", "money_lists", "statement"}));
   EXPECT_EQ(sets.size(), 1);
 
   // An area refresh with nothing committed still runs its screens.
-  testsupport::part<AppContext>(*win)._refresh_repairs_ui();
+  testsupport::part<WindowRequests>(*win)._refresh_repairs_ui();
   EXPECT_EQ(take_refreshed(), once({"repairs"}));
 }
 
@@ -186,7 +187,7 @@ TEST_F(RefreshByTable, AWriterTellingItsCommitRunsTheShownScreensAtOnceAndTheCom
     take_refreshed();
     sets.clear();
     cash_income();
-    testsupport::part<AppContext>(*win).refresh_bus->tell_committed({QStringLiteral("financial_transactions")});
+    testsupport::part<AppServices>(*win).refresh_bus->tell_committed({QStringLiteral("financial_transactions")});
     EXPECT_EQ(refreshed, once(c.screens));
     EXPECT_EQ(take_refreshed(), once(c.screens));
     EXPECT_EQ(sets.size(), 1);

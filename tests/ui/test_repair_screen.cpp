@@ -11,7 +11,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "support/window_settled.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/repairs/repairs_screen.h"
 #include "ui/repairs/repairs_widgets.h"
@@ -72,16 +72,16 @@ class RepairScreen : public testsupport::WindowTest {
         {"deliver_and_collect", "Teslim Et ve Tahsil Et"}, {"filter_by_person", "Kişiye Göre Filtrele:"},
         {"customer_name_placeholder", "Müşteri adı yazın veya seçin"}};
     for (const auto& [key, text] : texts)
-      testsupport::part<AppContext>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+      testsupport::part<AppServices>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
     if (status_texts) {
       const std::pair<const char*, const char*> statuses[] = {
           {"received", "Teslim Alındı"}, {"in_repair", "Tamirde"}, {"ready", "Hazır"}, {"delivered", "Teslim Edildi"}};
       for (const auto& [key, text] : statuses)
-        testsupport::part<AppContext>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+        testsupport::part<AppServices>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
     }
     if (count("persons") == 0) {
-      testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ayşe Yılmaz"});
-      testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
+      testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = "Ayşe Yılmaz"});
+      testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
     }
     build_screen();
     // The repair tab is on the services category, whose list the refresh after a write reloads;
@@ -103,7 +103,7 @@ class RepairScreen : public testsupport::WindowTest {
     r.estimated_fee = fee;
     r.fee_currency = currency;
     r.status = status;
-    testsupport::part<AppContext>(*win).repair_manager->add_item(r);
+    testsupport::part<AppServices>(*win).repair_manager->add_item(r);
     if (!created.isEmpty())
       db().execute_non_query("UPDATE repair_records SET created_at = %s WHERE id = %s", {created, r.id});
     return r.id;
@@ -227,7 +227,7 @@ TEST_F(RepairScreen, FeeCurrencyFollowsTheDisplayCurrencyOnlyWhenSupported) {
   open();
   const std::pair<const char*, const char*> cases[] = {{"USD", "USD"}, {"CHF", "TRY"}, {"GBP", "GBP"}};
   for (const auto& [display, shown] : cases) {
-    testsupport::part<AppContext>(*win).display_currency = QString::fromUtf8(display);
+    testsupport::part<AppServices>(*win).display_currency = QString::fromUtf8(display);
     build_screen();
     EXPECT_EQ(testsupport::part<RepairsWidgets>(*win).repair_fee_currency_combo->currentText(),
               QString::fromUtf8(shown))
@@ -327,7 +327,7 @@ TEST_F(RepairScreen, AddRefusesAMissingCustomerDescriptionOrFee) {
       {"Ayşe Yılmaz", "Yüzük", "1.2.3",
        "Hata | 'Tahmini Ücret' geçersiz değer. Geçerli bir sayı giriniz.\n(Girdiğiniz: 1.2.3)"},
   };
-  testsupport::part<AppContext>(*win).lang.insert("invalid_value", "Geçersiz Değer");
+  testsupport::part<AppServices>(*win).lang.insert("invalid_value", "Geçersiz Değer");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const qsizetype before = prompts->calls().size();
@@ -468,15 +468,15 @@ TEST_F(RepairScreen, StatusBoxWithoutLanguageTextsStillStoresTheFourStatuses) {
 TEST_F(RepairScreen, AnotherKeyCarryingTheReadyTextCannotDecideTheStatus) {
   open(std::nullopt, false);
   // Earlier in the language than the status keys, with the same texts.
-  testsupport::part<AppContext>(*win).lang.insert("stock_ready_label", "Hazır");
-  testsupport::part<AppContext>(*win).lang.insert("received", "Teslim Alındı");
-  testsupport::part<AppContext>(*win).lang.insert("in_repair", "Tamirde");
-  testsupport::part<AppContext>(*win).lang.insert("ready", "Hazır");
-  testsupport::part<AppContext>(*win).lang.insert("delivered", "Teslim Edildi");
+  testsupport::part<AppServices>(*win).lang.insert("stock_ready_label", "Hazır");
+  testsupport::part<AppServices>(*win).lang.insert("received", "Teslim Alındı");
+  testsupport::part<AppServices>(*win).lang.insert("in_repair", "Tamirde");
+  testsupport::part<AppServices>(*win).lang.insert("ready", "Hazır");
+  testsupport::part<AppServices>(*win).lang.insert("delivered", "Teslim Edildi");
   testsupport::part<RepairsWidgets>(*win).repair_status_combo->clear();
   for (const char* key : {"received", "in_repair", "ready", "delivered"})
     testsupport::part<RepairsWidgets>(*win).repair_status_combo->addItem(
-        testsupport::part<AppContext>(*win).lang[QString::fromLatin1(key)]);
+        testsupport::part<AppServices>(*win).lang[QString::fromLatin1(key)]);
   const QString id = add_record("Ayşe Yılmaz", "05.03.2025", 150);
   testsupport::part<RepairsScreen>(*win).update_repair_list_display();
   run_status_steps(*win, id,

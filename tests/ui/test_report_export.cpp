@@ -8,7 +8,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/reports_widgets.h"
 
@@ -35,10 +35,10 @@ class ReportExportTest : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("export_pdf"), QStringLiteral("PDF Olarak Kaydet"));
-    testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("export_excel"),
+    testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("export_pdf"), QStringLiteral("PDF Olarak Kaydet"));
+    testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("export_excel"),
                                                     QStringLiteral("Excel Olarak Kaydet"));
-    testsupport::part<AppContext>(*win).excel_report_generator->lang.insert(QStringLiteral("pdf_created"),
+    testsupport::part<AppServices>(*win).excel_report_generator->lang.insert(QStringLiteral("pdf_created"),
                                                                             QStringLiteral("{filename} oluşturuldu."));
 
     // The reports tab's widgets, as its builder will set them.
@@ -115,16 +115,16 @@ class ReportExportTest : public testsupport::WindowTest {
 };
 
 TEST_F(ReportExportTest, WindowBuildsTheWritersAndTheController) {
-  ASSERT_NE(testsupport::part<AppContext>(*win).pdf_report_generator, nullptr);
-  ASSERT_NE(testsupport::part<AppContext>(*win).excel_report_generator, nullptr);
+  ASSERT_NE(testsupport::part<AppServices>(*win).pdf_report_generator, nullptr);
+  ASSERT_NE(testsupport::part<AppServices>(*win).excel_report_generator, nullptr);
   // part<> fails the test when the window has made no controller.
-  EXPECT_EQ(testsupport::part<reports::ReportManager>(*win).main_app, &testsupport::part<AppContext>(*win));
+  EXPECT_EQ(testsupport::part<reports::ReportManager>(*win).main_app, &testsupport::part<AppServices>(*win));
   EXPECT_EQ(testsupport::part<reports::ReportManager>(*win).currency_manager,
-            testsupport::part<AppContext>(*win).currency_manager);
-  EXPECT_EQ(testsupport::part<AppContext>(*win).pdf_report_generator->currency_manager,
-            testsupport::part<AppContext>(*win).currency_manager);
-  EXPECT_EQ(testsupport::part<AppContext>(*win).excel_report_generator->settings_manager,
-            testsupport::part<AppContext>(*win).settings_manager);
+            testsupport::part<AppServices>(*win).currency_manager);
+  EXPECT_EQ(testsupport::part<AppServices>(*win).pdf_report_generator->currency_manager,
+            testsupport::part<AppServices>(*win).currency_manager);
+  EXPECT_EQ(testsupport::part<AppServices>(*win).excel_report_generator->settings_manager,
+            testsupport::part<AppServices>(*win).settings_manager);
 }
 
 TEST_F(ReportExportTest, GeneralReportNameAndTest) {
@@ -137,7 +137,7 @@ TEST_F(ReportExportTest, GeneralReportNameAndTest) {
   testsupport::part<ReportsWidgets>(*win).report_type_combo->setCurrentIndex(1);
   EXPECT_TRUE(manager->_is_general_report());
   EXPECT_TRUE(manager->_is_general_report(QString()));
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("rep_general_report"),
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("rep_general_report"),
                                                   QStringLiteral("General Report"));
   EXPECT_FALSE(manager->_is_general_report(QStringLiteral("Genel Rapor")));
 }

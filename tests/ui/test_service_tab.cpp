@@ -10,7 +10,8 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,10 +43,10 @@ class ServiceTabTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // Pages built while the window opens get their names from its load; these are built after.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
-    store = std::make_unique<services::ServiceManager>(*testsupport::part<AppContext>(*win).data_manager);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    store = std::make_unique<services::ServiceManager>(*testsupport::part<AppServices>(*win).data_manager);
     for (const char* name : {"Ayşe Kaya", "Ali Veli"})
-      testsupport::part<AppContext>(*win).person_manager->add_item(
+      testsupport::part<AppServices>(*win).person_manager->add_item(
           core::db::Person{.full_name = QString::fromUtf8(name)});
     def = ServiceDefinition{.name = "Tamir", .custom_columns = {"Renk", "Tarih", "Teslim Tarihi"}};
     store->add_definition(def);
@@ -58,7 +59,8 @@ class ServiceTabTest : public testsupport::WindowTest {
   }
 
   ServiceTabWidget& open_tab(const ServiceDefinition& definition) {
-    tab = std::make_unique<ServiceTabWidget>(testsupport::part<AppContext>(*win), definition, *store);
+    tab = std::make_unique<ServiceTabWidget>(testsupport::part<AppServices>(*win),
+                                             testsupport::part<WindowRequests>(*win), definition, *store);
     return *tab;
   }
 
@@ -116,7 +118,7 @@ TEST_F(ServiceTabTest, PageIsBuiltFromTheTypesColumns) {
   EXPECT_EQ(page.filter_combo->itemText(0), "Show All");
   EXPECT_EQ(page.filter_combo->count(), 3);
   EXPECT_EQ(page.customer_combo->itemText(0), "");
-  EXPECT_EQ(page.currency_combo->currentText(), testsupport::part<AppContext>(*win).display_currency);
+  EXPECT_EQ(page.currency_combo->currentText(), testsupport::part<AppServices>(*win).display_currency);
   QStringList stages;
   for (int i = 0; i < page.status_action_combo->count(); ++i) stages << page.status_action_combo->itemText(i);
   EXPECT_EQ(stages, core::db::default_service_stages());
@@ -125,7 +127,8 @@ TEST_F(ServiceTabTest, PageIsBuiltFromTheTypesColumns) {
   EXPECT_TRUE(QKeySequence::mnemonic(page.deliver_btn->text()).isEmpty());
   EXPECT_EQ(page.property("table").value<QObject*>(), page.table);
 
-  ServiceTabWidget plain(testsupport::part<AppContext>(*win), ServiceDefinition{.name = "Temizlik"}, *store);
+  ServiceTabWidget plain(testsupport::part<AppServices>(*win), testsupport::part<WindowRequests>(*win),
+                         ServiceDefinition{.name = "Temizlik"}, *store);
   EXPECT_EQ(plain.table->columnCount(), 5);
   EXPECT_TRUE(plain.dynamic_inputs.empty());
 }
@@ -167,14 +170,15 @@ TEST_F(ServiceTabTest, SaveStoresTheTrimmedFormAsANewJobInTheFirstStage) {
   EXPECT_EQ(page.form_group->title(), "Yeni Tamir Kaydi");
   EXPECT_EQ(page.add_update_btn->text(), "Ekle");
   EXPECT_EQ(page.customer_combo->currentText(), "");
-  EXPECT_EQ(page.currency_combo->currentText(), testsupport::part<AppContext>(*win).display_currency);
+  EXPECT_EQ(page.currency_combo->currentText(), testsupport::part<AppServices>(*win).display_currency);
   EXPECT_EQ(page.date_edit->date(), kToday);
   for (QPushButton* b : {page.change_status_btn, page.deliver_btn, page.delete_btn}) EXPECT_FALSE(b->isEnabled());
 
   // A type without stages starts its jobs in "Alindi".
   ServiceDefinition stageless{.name = "Boş", .stages = {}};
   store->add_definition(stageless);
-  ServiceTabWidget other(testsupport::part<AppContext>(*win), stageless, *store);
+  ServiceTabWidget other(testsupport::part<AppServices>(*win), testsupport::part<WindowRequests>(*win), stageless,
+                         *store);
   other.customer_combo->setEditText("Ali Veli");
   QTest::mouseClick(other.add_update_btn, Qt::LeftButton);
   ASSERT_EQ(store->get_jobs_by_def_id(stageless.id).size(), 1u);
@@ -332,7 +336,8 @@ TEST_F(ServiceTabTest, ListIsSortedNewestFirstFilteredExactlyAndColouredByTheRea
   ServiceDefinition cilada{.name = "Cila", .stages = {"Alindi", "Cilada", "Teslim Edildi"}};
   store->add_definition(cilada);
   for (const char* status : {"Alindi", "Cilada", "Hazir", "Teslim Edildi"}) add_job("Ali Veli", "01.03.2024", status, cilada.id);
-  ServiceTabWidget cila_page(testsupport::part<AppContext>(*win), cilada, *store);
+  ServiceTabWidget cila_page(testsupport::part<AppServices>(*win), testsupport::part<WindowRequests>(*win), cilada,
+                             *store);
   QMap<QString, QString> by_status;
   for (int r = 0; r < cila_page.table->rowCount(); ++r)
     by_status.insert(cila_page.table->item(r, 4)->text(), cila_page.table->item(r, 4)->foreground().color().name());
@@ -404,7 +409,8 @@ TEST_F(ServiceTabTest, BossViewLoadsAnotherProfilesJobAndRefusesTheSave) {
 
   core::db::AggregateDataManager boss_dm(db(), {profile_id, branch_id}, {{profile_id, "Merkez"}, {branch_id, "Şube"}});
   services::ServiceManager boss(boss_dm);
-  ServiceTabWidget page(testsupport::part<AppContext>(*win), branch_def, boss);
+  ServiceTabWidget page(testsupport::part<AppServices>(*win), testsupport::part<WindowRequests>(*win), branch_def,
+                        boss);
   ASSERT_EQ(page.table->rowCount(), 1);
   page.table->selectRow(0);
   EXPECT_EQ(page.current_job_id, far.id);

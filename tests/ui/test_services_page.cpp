@@ -14,7 +14,8 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/services/service_def_dialog.h"
 #include "ui/services/service_tab_widget.h"
@@ -48,9 +49,9 @@ class ServicesPageTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // Pages built while the window opens get their names from its load; these are built after.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
-    testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ayşe Kaya"});
-    testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = "Ayşe Kaya"});
+    testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
     auto* category = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).services_tab_widget.data());
     ASSERT_NE(category, nullptr);
     page = category->findChild<ServicesWidget*>(QStringLiteral("services_operations_tab"));
@@ -169,14 +170,14 @@ TEST_F(ServicesPageTest, TabsBuiltWhileTheWindowOpensGetTheirNamesFromItsLoad) {
   page->manager->add_definition(ServiceDefinition{.name = "Tamir"});
   win.reset();
   win = open_window();
-  EXPECT_TRUE(testsupport::part<AppContext>(*win)._startup_phase);
+  EXPECT_TRUE(testsupport::part<AppServices>(*win)._startup_phase);
   auto* category = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).services_tab_widget.data());
   ASSERT_NE(category, nullptr);
   page = category->findChild<ServicesWidget*>(QStringLiteral("services_operations_tab"));
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->tabs->count(), 1);
   EXPECT_EQ(tab(0)->customer_combo->count(), 0) << "no names read while the window is built";
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
   EXPECT_EQ(testsupport::combo_items(tab(0)->customer_combo), (QStringList{"", "Ali Veli", "Ayşe Kaya"}));
   EXPECT_EQ(testsupport::combo_items(tab(0)->filter_combo), (QStringList{"Show All", "Ali Veli", "Ayşe Kaya"}));
   EXPECT_EQ(tab(0)->filter_combo->currentIndex(), 0);
@@ -351,7 +352,7 @@ TEST_F(DeliveryTest, DeliveredAndFreeJobsCollectNothing) {
 }
 
 TEST_F(DeliveryTest, PaidThroughThePaymentDialog) {
-  const auto cash_accounts = testsupport::part<AppContext>(*win)._get_accessible_cash_accounts();
+  const auto cash_accounts = testsupport::part<AppServices>(*win)._get_accessible_cash_accounts();
   ASSERT_FALSE(cash_accounts.empty());
   const ServiceJob job = add_job("Ayşe Kaya", 1500);
   select(job);
@@ -466,7 +467,7 @@ TEST_F(DeliveryTest, ExportsWriteTheFilteredListAsShown) {
 
   // The writer takes the report title as the sheet's name, where "/" is not allowed: the same
   // jobs under a plain type name.
-  ServiceTabWidget plain(testsupport::part<AppContext>(*win),
+  ServiceTabWidget plain(testsupport::part<AppServices>(*win), testsupport::part<WindowRequests>(*win),
                          ServiceDefinition{.name = "Kaplama", .custom_columns = {"Renk"}, .id = def_id},
                          *page->manager);
   plain.filter_combo->setCurrentIndex(plain.filter_combo->findText("Ayşe Kaya"));

@@ -5,7 +5,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/themes/app_theme_manager.h"
 #include "ui/themes/create_theme_dialog.h"
 #include "ui/themes/themes_screen.h"
@@ -141,7 +141,7 @@ TEST_F(Themes, WindowApplyDispatch) {
   for (const bool with_dashboard : {true, false}) {
     SCOPED_TRACE(with_dashboard);
     if (!with_dashboard) testsupport::part<ShellWidgets>(*win).dashboard_tab_widget = nullptr;
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("theme_name", "Ocean Blue");
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("theme_name", "Ocean Blue");
     testsupport::part<ThemesScreen>(*win).apply_theme();
     const QString ocean = testsupport::part<ThemesScreen>(*win)._generate_stylesheet_from_theme();
     EXPECT_TRUE(ocean.contains("#0D47A1"));
@@ -149,7 +149,7 @@ TEST_F(Themes, WindowApplyDispatch) {
     EXPECT_EQ(testsupport::part<QMainWindow>(*win).styleSheet(), ocean);
     EXPECT_EQ(base_style_name(), "fusion");
 
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("theme_name", "Windows");
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("theme_name", "Windows");
     testsupport::part<ThemesScreen>(*win).apply_theme();
     EXPECT_EQ(qApp->styleSheet(), QString());
     EXPECT_EQ(testsupport::part<QMainWindow>(*win).styleSheet(), ocean);
@@ -157,7 +157,7 @@ TEST_F(Themes, WindowApplyDispatch) {
     // The theme manager's own apply falls back to Green Harmony for such a name.
     EXPECT_EQ(testsupport::part<ThemesScreen>(*win)._generate_stylesheet_from_theme(), green_sheet());
 
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("theme_name", "Yok Böyle");
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("theme_name", "Yok Böyle");
     testsupport::part<ThemesScreen>(*win).apply_theme();
     EXPECT_EQ(qApp->styleSheet(), QString());
     EXPECT_EQ(testsupport::part<QMainWindow>(*win).styleSheet(), ocean);
@@ -169,7 +169,7 @@ TEST_F(Themes, DamagedActiveCustomThemeOpensWithGreenHarmony) {
   write_themes_file(R"({"Bozuk": {"primary": "red; } QWidget { color: red", "secondary": "#000000"}})");
   {
     auto seed = open_window();
-    testsupport::part<AppContext>(*seed).settings_manager->set_setting("theme_name", "Bozuk");
+    testsupport::part<AppServices>(*seed).settings_manager->set_setting("theme_name", "Bozuk");
   }
   LogLines log;
   win = open_window();
@@ -186,7 +186,7 @@ TEST_F(Themes, StartUpReconcileWithTheProfile) {
   ASSERT_TRUE(row);
   EXPECT_EQ(row->value("setting_value").toString(), QString::fromUtf8(R"({"Gül": {"primary": "#112233"}})"));
   EXPECT_EQ(setting_events("custom_themes_json"), 1);
-  EXPECT_TRUE(testsupport::part<AppContext>(*win).all_themes.contains("Gül"));
+  EXPECT_TRUE(testsupport::part<AppServices>(*win).all_themes.contains("Gül"));
 
   // Profile with an empty map: the profile wins, the file is emptied.
   testsupport::part<themes::CustomThemeManager>(*win).custom_themes = {};
@@ -197,7 +197,7 @@ TEST_F(Themes, StartUpReconcileWithTheProfile) {
   win = open_window();
   EXPECT_EQ(themes_file(), QByteArray("{}"));
   EXPECT_EQ(testsupport::part<themes::CustomThemeManager>(*win).get_themes().size(), 0);
-  EXPECT_EQ(testsupport::part<AppContext>(*win).all_themes.keys(), core::APP_THEMES().keys());
+  EXPECT_EQ(testsupport::part<AppServices>(*win).all_themes.keys(), core::APP_THEMES().keys());
 }
 
 TEST_F(Themes, NoSettingAndNoThemesWritesNothing) {
@@ -220,7 +220,7 @@ TEST_F(Themes, ReloadTakesOverTheProfile) {
   testsupport::part<ThemesScreen>(*win)._reload_theme_state_from_settings();
   EXPECT_TRUE(testsupport::part<themes::CustomThemeManager>(*win).get_themes().contains("Uzak"));
   EXPECT_TRUE(themes_file().contains("\"Uzak\""));
-  EXPECT_TRUE(testsupport::part<AppContext>(*win).all_themes.contains("Uzak"));
+  EXPECT_TRUE(testsupport::part<AppServices>(*win).all_themes.contains("Uzak"));
   EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Uzak");
   EXPECT_TRUE(qApp->styleSheet().contains("#101010"));
 
@@ -232,7 +232,7 @@ TEST_F(Themes, ReloadTakesOverTheProfile) {
     EXPECT_EQ(log.count_containing("Theme settings reload failed: "), 1);
   }
   db().execute_non_query("RENAME TABLE app_settings_off TO app_settings");
-  EXPECT_TRUE(testsupport::part<AppContext>(*win).all_themes.contains("Uzak"));
+  EXPECT_TRUE(testsupport::part<AppServices>(*win).all_themes.contains("Uzak"));
 
   // The row gone: the store and the file empty; without a combo the theme is still applied.
   db().execute_non_query("DELETE FROM app_settings WHERE setting_key = 'custom_themes_json'");
@@ -258,7 +258,7 @@ TEST_F(Themes, PickerOrderCreateEditAndDelete) {
   on_next_editor([](ui::themes::CreateThemeDialog* d) { d->theme_name_edit->setText("  Çınar "); });
   pick("--- create_new_theme ---");
   EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Çınar");
-  EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("theme_name").toString(), "Çınar");
+  EXPECT_EQ(testsupport::part<AppServices>(*win).settings_manager->get_setting("theme_name").toString(), "Çınar");
   EXPECT_TRUE(testsupport::part<ThemesWidgets>(*win).edit_theme_btn->isEnabled());
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].title, "success");
@@ -285,7 +285,7 @@ TEST_F(Themes, PickerOrderCreateEditAndDelete) {
             "#abcdef");
   EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Çınar");
   EXPECT_EQ(themes::decode_custom_themes(
-                testsupport::part<AppContext>(*win).settings_manager->get_setting("custom_themes_json"))
+                testsupport::part<AppServices>(*win).settings_manager->get_setting("custom_themes_json"))
                 .keys(),
             QStringList{"Çınar"});
 
@@ -294,7 +294,7 @@ TEST_F(Themes, PickerOrderCreateEditAndDelete) {
   QTest::mouseClick(testsupport::part<ThemesWidgets>(*win).delete_theme_btn, Qt::LeftButton);
   EXPECT_EQ(testsupport::part<themes::CustomThemeManager>(*win).get_themes().size(), 0);
   EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Green Harmony");
-  EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("theme_name").toString(),
+  EXPECT_EQ(testsupport::part<AppServices>(*win).settings_manager->get_setting("theme_name").toString(),
             "Green Harmony");
   EXPECT_EQ(qApp->styleSheet(), green_sheet());
   EXPECT_EQ(themes_file(), QByteArray("{}"));
@@ -316,11 +316,11 @@ TEST_F(Themes, EmployeeWithoutDeleteAllGetsTheRightsMessage) {
 
 TEST_F(Themes, UnknownStoredThemeIsResetWithoutApplying) {
   win = open_window();
-  testsupport::part<AppContext>(*win).settings_manager->set_setting("theme_name", "Silinmiş");
+  testsupport::part<AppServices>(*win).settings_manager->set_setting("theme_name", "Silinmiş");
   qApp->setStyleSheet("QWidget {}");
   add_theme_row();
   EXPECT_EQ(testsupport::part<ThemesWidgets>(*win).theme_combo->currentText(), "Green Harmony");
-  EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("theme_name").toString(),
+  EXPECT_EQ(testsupport::part<AppServices>(*win).settings_manager->get_setting("theme_name").toString(),
             "Green Harmony");
   EXPECT_EQ(qApp->styleSheet(), "QWidget {}");
 }

@@ -9,7 +9,7 @@
 #include "ui/admin/backup_work.h"
 #include "ui/profiles/backup_profile_picker_dialog.h"
 #include "ui/widgets/error_text.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ const QString kBackupFilter = QStringLiteral("Ridoda Yedek (*.ridoda)");
 // An action's own messages come from its steps; an error none of them expects still reaches the
 // user as a box instead of leaving the click.
 template <class F>
-void run_action(AppContext& app, const char* name, F&& action) {
+void run_action(AppServices& app, const char* name, F&& action) {
   try {
     action();
   } catch (const std::exception& e) {
@@ -58,7 +58,7 @@ void AdminManager::_export_current_profile() {
                                                             proposed_backup_path(profile_id, 1), kBackupFilter);
     if (target.isEmpty()) return;
     bs::BackupBundleResult result;
-    run_backup_work(main_app, QStringLiteral("Yedek alınıyor..."), [&](const bs::BackupProgress& progress) {
+    run_backup_work(main_app, requests, QStringLiteral("Yedek alınıyor..."), [&](const bs::BackupProgress& progress) {
       result = bs::create_backup_bundle(db, {profile_id}, QStringLiteral("manual"), target, progress);
     });
     if (!result.ok) {
@@ -92,7 +92,7 @@ void AdminManager::_backup_manual_download() {
         kBackupFilter);
     if (target.isEmpty()) return;
     bs::BackupBundleResult result;
-    run_backup_work(main_app, QStringLiteral("Yedek alınıyor..."), [&](const bs::BackupProgress& progress) {
+    run_backup_work(main_app, requests, QStringLiteral("Yedek alınıyor..."), [&](const bs::BackupProgress& progress) {
       result = bs::create_backup_bundle(db, ids, QStringLiteral("manual"), target, progress);
     });
     if (!result.ok) {
@@ -110,7 +110,7 @@ void AdminManager::_restore_backup_from_file() {
     if (file.isEmpty()) return;
     bs::RestoreResult result;
     try {
-      run_backup_work(main_app, QStringLiteral("Yedek geri yükleniyor..."), [&](const bs::BackupProgress& progress) {
+      run_backup_work(main_app, requests, QStringLiteral("Yedek geri yükleniyor..."), [&](const bs::BackupProgress& progress) {
         result = bs::restore_backup_bundle(db, file, progress);
       });
     } catch (const std::exception& e) {

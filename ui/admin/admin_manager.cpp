@@ -8,17 +8,20 @@
 #include "ui/startup/staff_editor_dialog.h"
 #include "ui/widgets/error_text.h"
 #include "ui/admin/admin_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QListWidget>
 #include <QPointer>
 
 #include <optional>
 
-AdminManager::AdminManager(AppContext& main_app_in, AdminWidgets& admin_widgets_in, SettingsWidgets& settings_widgets_in,
-                           DevicesWidgets& devices_widgets_in, ThemesWidgets& themes_widgets_in, QObject* parent)
+AdminManager::AdminManager(AppServices& main_app_in, WindowRequests& requests_in, AdminWidgets& admin_widgets_in,
+                           SettingsWidgets& settings_widgets_in, DevicesWidgets& devices_widgets_in,
+                           ThemesWidgets& themes_widgets_in, QObject* parent)
     : QObject(parent),
       main_app(main_app_in),
+      requests(requests_in),
       admin_widgets(admin_widgets_in),
       settings_widgets(settings_widgets_in),
       devices_widgets(devices_widgets_in),
@@ -58,7 +61,7 @@ QString AdminManager::_username_for(const QString& name) {
   return username;
 }
 
-void AdminManager::_refresh_staff() { main_app.refresh_staff_table(); }
+void AdminManager::_refresh_staff() { requests.refresh_staff_table(); }
 
 QWidget* AdminManager::window() const { return main_app.dialog_parent(); }
 
@@ -73,7 +76,7 @@ QString current_user_id(const AdminWidgets& widgets) {
 
 // The editor's data when it was accepted. A window rebuilt while the editor is open (a profile
 // switch) takes the dialog with it: that is no answer.
-std::optional<core::db::OrderedRow> run_employee_editor(AppContext& app, const QVariantMap& info) {
+std::optional<core::db::OrderedRow> run_employee_editor(AppServices& app, const QVariantMap& info) {
   const QPointer<EmployeeEditorDialog> dialog =
       new EmployeeEditorDialog(app.lang, *app.depot_manager, *app.cash_account_manager, *app.card_account_manager, info,
                                app.dialog_parent());

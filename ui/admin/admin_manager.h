@@ -9,8 +9,9 @@
 
 #include <memory>
 
-class AppContext;
+class AppServices;
 class QWidget;
+class WindowRequests;
 struct AdminWidgets;
 struct DevicesWidgets;
 struct SettingsWidgets;
@@ -31,11 +32,13 @@ class AdminManager : public QObject {
 
  public:
   // The widget structs are the settings tab's fields it reads; `parent` is the window.
-  AdminManager(AppContext& main_app, AdminWidgets& admin_widgets, SettingsWidgets& settings_widgets,
-               DevicesWidgets& devices_widgets, ThemesWidgets& themes_widgets, QObject* parent);
+  AdminManager(AppServices& main_app, WindowRequests& requests, AdminWidgets& admin_widgets,
+               SettingsWidgets& settings_widgets, DevicesWidgets& devices_widgets, ThemesWidgets& themes_widgets,
+               QObject* parent);
   ~AdminManager() override;
 
-  AppContext& main_app;
+  AppServices& main_app;
+  WindowRequests& requests;
   AdminWidgets& admin_widgets;
   SettingsWidgets& settings_widgets;
   DevicesWidgets& devices_widgets;

@@ -13,7 +13,7 @@
 #include "ui/admin/admin_manager.h"
 #include "ui/admin/admin_widgets.h"
 #include "ui/widgets/error_text.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
 
 #include <QLabel>
@@ -24,7 +24,7 @@
 
 #include <cstdio>
 
-AdminScreen::AdminScreen(AppContext& app_in, AdminWidgets& admin_widgets_in, AdminManager& admin_manager_in,
+AdminScreen::AdminScreen(AppServices& app_in, AdminWidgets& admin_widgets_in, AdminManager& admin_manager_in,
                          QObject* parent)
     : QObject(parent), app(app_in), admin_widgets(admin_widgets_in), admin_manager(admin_manager_in) {
   // The staff list follows the writers' own refreshes and the tab change only: its page rebuilds parts
@@ -35,7 +35,7 @@ AdminScreen::AdminScreen(AppContext& app_in, AdminWidgets& admin_widgets_in, Adm
                          [this] {
                            app._safe_ui_call(QStringLiteral("_refresh_employee_list"),
                                              &AdminScreen::_refresh_employee_list, this);
-                           AppContext::_safe_repaint(admin_widgets.emp_list);
+                           AppServices::_safe_repaint(admin_widgets.emp_list);
                          },
                          [] { return false; });
 }

@@ -8,7 +8,7 @@
 #include <QString>
 
 class AdminManager;
-class AppContext;
+class AppServices;
 class QPixmap;
 struct AdminWidgets;
 
@@ -16,9 +16,9 @@ class AdminScreen : public QObject {
   Q_OBJECT
 
  public:
-  AdminScreen(AppContext& app, AdminWidgets& admin_widgets, AdminManager& admin_manager, QObject* parent);
+  AdminScreen(AppServices& app, AdminWidgets& admin_widgets, AdminManager& admin_manager, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
   AdminWidgets& admin_widgets;
   AdminManager& admin_manager;
 

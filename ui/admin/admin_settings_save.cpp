@@ -13,7 +13,8 @@
 #include "ui/devices/devices_widgets.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/themes/themes_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +35,7 @@ W& required(const QPointer<W>& widget, const char* name) {
 }  // namespace
 
 void AdminManager::_save_and_apply_settings() {
-  AppContext& w = main_app;
+  AppServices& w = main_app;
   SettingsWidgets& fields = settings_widgets;
   core::db::SettingsManager& sm = settings_manager;
   const auto store = [&sm](const char* key, const QVariant& value) { sm.set_setting(QString::fromLatin1(key), value); };
@@ -111,8 +112,8 @@ void AdminManager::_save_and_apply_settings() {
     if (view_changed) emit customer_pages_outdated();
     emit theme_stored();
     if (has_calc_changed) {
-      w.refresh_current_account_table();
-      w.refresh_cash_table();
+      requests.refresh_current_account_table();
+      requests.refresh_cash_table();
     }
     emit displays_outdated();
   }

@@ -1,7 +1,8 @@
 #include "ui/admin/backup_work.h"
 
 #include "ui/widgets/busy_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -16,7 +17,7 @@ constexpr int kSteps = 1000;
 
 }  // namespace
 
-void run_backup_work(AppContext& app, const QString& message,
+void run_backup_work(AppServices& app, WindowRequests& requests, const QString& message,
                      const std::function<void(const core::backup_service::BackupProgress& progress)>& work) {
   // The work starts before its busy window is built and painted; the bar is looked up on this
   // thread, where it is set, and is unset until the window shows.
@@ -37,12 +38,12 @@ void run_backup_work(AppContext& app, const QString& message,
         },
         Qt::QueuedConnection);
   };
-  std::optional<AppContext::LoadingScope> scope;
+  std::optional<WindowRequests::LoadingScope> scope;
   try {
     run_while_painting([&] { work(progress); },
                        [&] {
-                         scope.emplace(app, message);
-                         LoadingDialog* dialog = app._find_visible_loading_dialog();
+                         scope.emplace(requests, message);
+                         LoadingDialog* dialog = requests._find_visible_loading_dialog();
                          *bar = dialog != nullptr ? dialog->progress : nullptr;
                        });
   } catch (...) {

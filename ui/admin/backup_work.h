@@ -9,10 +9,11 @@
 
 #include <functional>
 
-class AppContext;
+class AppServices;
+class WindowRequests;
 
 // Runs `work` on a thread of its own and waits for it with the overlay up. `work` gets the
 // progress callback to hand to the backup service and must not touch widgets; what it throws is
 // thrown here.
-void run_backup_work(AppContext& app, const QString& message,
+void run_backup_work(AppServices& app, WindowRequests& requests, const QString& message,
                      const std::function<void(const core::backup_service::BackupProgress& progress)>& work);

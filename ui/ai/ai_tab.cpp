@@ -3,7 +3,7 @@
 #include "core/records/data_manager.h"
 #include "modules/ai/ai_agent_worker.h"
 #include "modules/ai/ai_formatter.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +13,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-AITab::AITab(AppContext* main_window)
+AITab::AITab(AppServices* main_window)
     : main_window(main_window),
       tenant_manager(main_window->tenant_manager),
       db(&main_window->data_manager->db) {

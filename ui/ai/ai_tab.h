@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppContext;
+class AppServices;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,12 +26,12 @@ class AITab : public QWidget {
   Q_OBJECT
 
  public:
-  explicit AITab(AppContext* main_window);
+  explicit AITab(AppServices* main_window);
   // A question still in flight is abandoned: its worker is asked to stop and nothing it reports
   // reaches this tab any more.
   ~AITab() override;
 
-  AppContext* main_window;
+  AppServices* main_window;
   core::TenantManager* tenant_manager;
   core::BaseDBAdapter* db;
   // The worker of the latest question; it deletes itself once its thread has ended.

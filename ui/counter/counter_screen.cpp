@@ -28,7 +28,7 @@
 #include "modules/tax/tax_engine.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace counter {
 
@@ -66,9 +66,9 @@ sales::RateBook window_rates(cash::CurrencyManager* currency_manager) {
 
 }  // namespace
 
-CounterScreen::CounterScreen(AppContext& app_in, CounterWidgets& counter_widgets_in, counter::PageRegistry& pages_in,
-                             QObject* parent)
-    : QObject(parent), app(app_in), counter_widgets(counter_widgets_in), pages(pages_in) {
+CounterScreen::CounterScreen(AppServices& app_in, WindowRequests& requests_in, CounterWidgets& counter_widgets_in,
+                             counter::PageRegistry& pages_in, QObject* parent)
+    : QObject(parent), app(app_in), requests(requests_in), counter_widgets(counter_widgets_in), pages(pages_in) {
   setObjectName(QStringLiteral("counter_screen"));
 }
 

@@ -16,8 +16,9 @@
 #include <optional>
 #include <vector>
 
-class AppContext;
+class AppServices;
 class QWidget;
+class WindowRequests;
 struct CounterWidgets;
 
 namespace core::db {
@@ -34,9 +35,11 @@ class CounterScreen : public QObject {
   Q_OBJECT
 
  public:
-  CounterScreen(AppContext& app, CounterWidgets& counter_widgets, counter::PageRegistry& pages, QObject* parent);
+  CounterScreen(AppServices& app, WindowRequests& requests, CounterWidgets& counter_widgets,
+                counter::PageRegistry& pages, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
+  WindowRequests& requests;
   CounterWidgets& counter_widgets;
   // The window's `stock_widgets`: the counter pages' records sit under "Sale" and "Purchase".
   counter::PageRegistry& pages;

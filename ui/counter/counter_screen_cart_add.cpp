@@ -20,7 +20,7 @@
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace {
 

@@ -27,7 +27,8 @@
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/counter/transaction_worker.h"
 #include "ui/customers/crm_manager.h"
 
@@ -81,7 +82,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
                                 QStringLiteral("Kişi '") + person_name + QStringLiteral("' bulunamadı. Eklensin mi?")))
         return;
       app.person_manager->add_item(core::db::Person{.full_name = person_name});
-      if (crm::CRMManager* crm = app.crm_controller()) crm->update_person_comboboxes();
+      if (crm::CRMManager* crm = requests.crm_controller()) crm->update_person_comboboxes();
     }
   }
 
@@ -170,7 +171,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
   if (result != QDialog::Accepted) return;
   const sales::Json payment_breakdown = sales::breakdown_json(owned->get_payment_breakdown());
 
-  app._show_loading(QStringLiteral("İşlem VPS'e kaydediliyor, lütfen bekleyiniz..."));
+  requests._show_loading(QStringLiteral("İşlem VPS'e kaydediliyor, lütfen bekleyiniz..."));
   try {
     sales::PosContext context{.cart = cart,
                               .person_name = person_name,
@@ -193,7 +194,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
   } catch (...) {
     if (counter_widgets._tx_worker && !counter_widgets._tx_worker->isRunning()) delete counter_widgets._tx_worker.data();
     counter_widgets._tx_worker = nullptr;
-    app._hide_loading();
+    requests._hide_loading();
     throw;
   }
 }
@@ -230,7 +231,7 @@ void CounterScreen::_on_transaction_worker_error(const QString& error_msg) {
 
 void CounterScreen::_on_transaction_worker_finished() {
   try {
-    app._hide_loading();
+    requests._hide_loading();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Loading dialog could not be hidden: ") + QString::fromUtf8(e.what());
   }

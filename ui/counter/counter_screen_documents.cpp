@@ -21,13 +21,13 @@
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "modules/labels/pdf_canvas.h"
 
 namespace {
 
 // A warning with the language's "OK" as its one button.
-void warn_with_ok(AppContext& app, const QString& text) {
+void warn_with_ok(AppServices& app, const QString& text) {
   prompts::Message box;
   box.icon = prompts::Icon::Warning;
   box.title = app.lang.get(QStringLiteral("warning"), QStringLiteral("Warning"));

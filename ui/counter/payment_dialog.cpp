@@ -5,7 +5,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/enter_key.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QCheckBox>
@@ -39,7 +39,7 @@ void set_number_validator(QLineEdit* field, int decimals) {
 // its `main_app` leads to.
 QWidget* window_of(QWidget* parent) {
   if (!parent) return nullptr;
-  if (stock::host_attributes(parent).settings_manager || dynamic_cast<AppContext*>(parent)) return parent;
+  if (stock::host_attributes(parent).settings_manager || dynamic_cast<AppServices*>(parent)) return parent;
   return stock::host_attributes(parent).main_app;
 }
 
@@ -71,7 +71,7 @@ PaymentDialog::PaymentDialog(double total_amount_, const QString& display_curren
       allow_credit(allow_credit_),
       allow_installments(allow_installments_) {
   main_app = window_of(parent);
-  if (auto* window = dynamic_cast<AppContext*>(main_app)) {
+  if (auto* window = dynamic_cast<AppServices*>(main_app)) {
     settings_manager = window->settings_manager;
     barcode_history_manager = window->barcode_history_manager;
     ziynet_manager = window->ziynet_manager;
@@ -251,7 +251,7 @@ void PaymentDialog::_connect_signals() {
 }
 
 QRegularExpressionValidator* PaymentDialog::_create_float_validator(int decimals) {
-  return AppContext::_create_float_validator(decimals);
+  return AppServices::_create_float_validator(decimals);
 }
 
 double PaymentDialog::_get_payment_applied_amount(const sales::Json& payment) {

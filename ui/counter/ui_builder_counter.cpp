@@ -27,7 +27,7 @@
 #include "ui/widgets/empty_combo_guard.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/widgets/name_picker.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
 
@@ -35,7 +35,7 @@ namespace {
 
 QLineEdit* number_field(int precision, const QString& placeholder = QString()) {
   auto* field = new QLineEdit;
-  QRegularExpressionValidator* validator = AppContext::_create_float_validator(precision);
+  QRegularExpressionValidator* validator = AppServices::_create_float_validator(precision);
   validator->setParent(field);
   field->setValidator(validator);
   if (!placeholder.isEmpty()) field->setPlaceholderText(placeholder);
@@ -309,7 +309,7 @@ QWidget* CounterScreen::build_page(const QString& stock_type, const QString& tra
   });
 
   // Stored only now, so a failure above leaves no half-built record behind.
-  const auto reg = &AppContext::registry_value;
+  const auto reg = &AppServices::registry_value;
   QVariantMap record;
   record.insert(QStringLiteral("product_combo"), reg(product_combo));
   record.insert(QStringLiteral("quantity_entry"), reg(quantity_entry));
@@ -338,13 +338,13 @@ void CounterScreen::_maybe_prompt_empty_pos_setup(QWidget* widget) {
   if (stock_type.isEmpty() || transaction_type.isEmpty()) return;
   const QVariantMap record = pages.value(stock_type).value(transaction_type).toMap();
 
-  if (auto* products = AppContext::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
+  if (auto* products = AppServices::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
       products && !ui_widgets::combo_has_real_items(products)) {
     widget->setProperty("_empty_pos_setup_prompt_shown", true);
     emit definitions_missing(definitions_page_label(app.lang, stock_type), stock_type);
     return;
   }
-  if (auto* depots = AppContext::registry_widget<QComboBox>(record, QStringLiteral("pos_depot_combo"));
+  if (auto* depots = AppServices::registry_widget<QComboBox>(record, QStringLiteral("pos_depot_combo"));
       depots && depots->count() == 0) {
     widget->setProperty("_empty_pos_setup_prompt_shown", true);
     emit depots_missing(app.lang.get(QStringLiteral("manage_depots"), QStringLiteral("Manage Depots")));

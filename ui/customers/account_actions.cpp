@@ -10,7 +10,8 @@
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/widgets/shortcuts.h"
 
 #include <QDialog>
@@ -64,9 +65,9 @@ namespace accounts_page {
 
 QString format_shortcut_tooltip(const QString& shortcut) { return shortcut; }
 
-QList<AccountActionDefinition> account_action_definitions(AppContext& app) {
+QList<AccountActionDefinition> account_action_definitions(AppServices& app, WindowRequests& requests) {
   const core::SafeLangDict& lang = app.lang;
-  crm::CRMManager* controller = app.crm_controller();
+  crm::CRMManager* controller = requests.crm_controller();
   QList<AccountActionDefinition> definitions;
   for (const ActionRow& row : kActions) {
     const QString key = QString::fromLatin1(row.key);
@@ -80,31 +81,31 @@ QList<AccountActionDefinition> account_action_definitions(AppContext& app) {
   return definitions;
 }
 
-QList<AccountActionShortcut> account_action_shortcuts(AppContext& app) {
+QList<AccountActionShortcut> account_action_shortcuts(AppServices& app, WindowRequests& requests) {
   QList<AccountActionShortcut> shortcuts;
-  for (const AccountActionDefinition& definition : account_action_definitions(app))
+  for (const AccountActionDefinition& definition : account_action_definitions(app, requests))
     shortcuts.append({definition.callback, definition.shortcut, definition.description});
   return shortcuts;
 }
 
-void register_account_action_shortcuts(AppContext& app, QWidget* widget) {
-  ShortcutManager* manager = app.shortcut_controller();
+void register_account_action_shortcuts(AppServices& app, WindowRequests& requests, QWidget* widget) {
+  ShortcutManager* manager = requests.shortcut_controller();
   if (!manager) return;
-  for (const AccountActionShortcut& shortcut : account_action_shortcuts(app))
+  for (const AccountActionShortcut& shortcut : account_action_shortcuts(app, requests))
     manager->add(widget, shortcut.shortcut, shortcut.callback, shortcut.description);
 }
 
-void register_account_table_focus_shortcuts(AppContext& app, QWidget* widget) {
-  ShortcutManager* manager = app.shortcut_controller();
+void register_account_table_focus_shortcuts(AppServices& app, WindowRequests& requests, QWidget* widget) {
+  ShortcutManager* manager = requests.shortcut_controller();
   if (!manager) return;
   const QString description = app.lang.get(QStringLiteral("focus_account_table"), QStringLiteral("Cari tabloya git"));
   notify_focus_key_registration(widget);
   for (const char* key : kTableFocusKeys)
     manager->add(widget, QString::fromLatin1(key),
-                 bound(app.crm_controller(), &crm::CRMManager::_focus_account_history_table_top), description);
+                 bound(requests.crm_controller(), &crm::CRMManager::_focus_account_history_table_top), description);
 }
 
-QWidget* create_account_balance_navigation_widget(AppContext& app, CustomersWidgets& widgets,
+QWidget* create_account_balance_navigation_widget(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets,
                                                   const QString& button_style) {
   auto* bar = new QWidget;
   auto* layout = new QHBoxLayout(bar);
@@ -127,7 +128,8 @@ QWidget* create_account_balance_navigation_widget(AppContext& app, CustomersWidg
     int step;
   } steps[] = {{up, "newer_transaction_balance", "Daha yeni işleme çık", -1},
                {down, "older_transaction_balance", "Daha eski işleme in", +1}};
-  AppContext* window = &app;
+  AppServices* window = &app;
+  WindowRequests* asks = &requests;
   for (const auto& s : steps) {
     s.button->setFixedSize(30, 28);
     s.button->setCursor(Qt::PointingHandCursor);
@@ -135,9 +137,9 @@ QWidget* create_account_balance_navigation_widget(AppContext& app, CustomersWidg
     // Without a style of its own the theme's button padding (16 px a side) leaves the arrow no room.
     s.button->setStyleSheet(button_style.isEmpty() ? QStringLiteral("padding: 0px;") : button_style);
     // The controller is the one the window holds at the click.
-    QObject::connect(s.button, &QPushButton::clicked, s.button, [window, step = s.step] {
-      window->_safe_ui_call(QStringLiteral("_navigate_excel_account_balance"), [window, step] {
-        if (crm::CRMManager* controller = window->crm_controller()) controller->_navigate_excel_account_balance(step);
+    QObject::connect(s.button, &QPushButton::clicked, s.button, [window, asks, step = s.step] {
+      window->_safe_ui_call(QStringLiteral("_navigate_excel_account_balance"), [asks, step] {
+        if (crm::CRMManager* controller = asks->crm_controller()) controller->_navigate_excel_account_balance(step);
       });
     });
   }
@@ -147,7 +149,7 @@ QWidget* create_account_balance_navigation_widget(AppContext& app, CustomersWidg
   return bar;
 }
 
-void show_compact_account_info_dialog(AppContext& app, CustomersWidgets& widgets) {
+void show_compact_account_info_dialog(AppServices& app, CustomersWidgets& widgets) {
   QDialog* dialog = widgets.acc_info_dialog;
   if (!dialog) {
     dialog = new QDialog(app.dialog_parent());
@@ -178,7 +180,7 @@ void show_compact_account_info_dialog(AppContext& app, CustomersWidgets& widgets
   dialog->activateWindow();
 }
 
-void store_affect_cash_setting(AppContext& app, int state) {
+void store_affect_cash_setting(AppServices& app, int state) {
   try {
     app.settings_manager->set_setting(QStringLiteral("affect_cash_in_accounts"), state == Qt::Checked);
   } catch (const std::exception& error) {

@@ -7,7 +7,8 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,14 +48,15 @@ QWidget* PageUnderConstruction::release() {
   return page;
 }
 
-QString text(const AppContext& app, const char* key, const char* fallback) {
+QString text(const AppServices& app, const char* key, const char* fallback) {
   return app.lang.get(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
-std::function<void()> statement_call(AppContext& app, const char* name, void (crm::CRMManager::*method)()) {
-  return [&app, name, method] {
-    app._safe_ui_call(QString::fromLatin1(name), [&app, method] {
-      if (crm::CRMManager* controller = app.crm_controller()) (controller->*method)();
+std::function<void()> statement_call(AppServices& app, WindowRequests& requests, const char* name,
+                                     void (crm::CRMManager::*method)()) {
+  return [&app, &requests, name, method] {
+    app._safe_ui_call(QString::fromLatin1(name), [&requests, method] {
+      if (crm::CRMManager* controller = requests.crm_controller()) (controller->*method)();
     });
   };
 }
@@ -69,7 +71,8 @@ QLabel* bold_heading(const QString& text, QWidget* owner) {
   return new QLabel(QStringLiteral("<b>") + text + QStringLiteral("</b>"), owner);
 }
 
-QComboBox* make_person_combo(AppContext& app, CustomersWidgets& widgets, QWidget* owner, int min_width, int max_width) {
+QComboBox* make_person_combo(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, QWidget* owner,
+                             int min_width, int max_width) {
   auto* combo = new QComboBox(owner);
   widgets.acc_search_combo = combo;
   combo->setEditable(true);
@@ -91,29 +94,31 @@ QComboBox* make_person_combo(AppContext& app, CustomersWidgets& widgets, QWidget
   completer->setFilterMode(Qt::MatchContains);
   combo->setCompleter(completer);
   // Connected after the names and the empty choice: building the page fills no statement.
-  AppContext* window = &app;
-  QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [window] {
-    window->_safe_ui_call(QStringLiteral("_update_excel_account_view"), [window] {
-      if (crm::CRMManager* controller = window->crm_controller()) controller->_update_excel_account_view();
+  AppServices* window = &app;
+  WindowRequests* asks = &requests;
+  QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [window, asks] {
+    window->_safe_ui_call(QStringLiteral("_update_excel_account_view"), [asks] {
+      if (crm::CRMManager* controller = asks->crm_controller()) controller->_update_excel_account_view();
     });
   });
   return combo;
 }
 
-QCheckBox* make_affect_cash_switch(AppContext& app, CustomersWidgets& widgets, QWidget* owner) {
+QCheckBox* make_affect_cash_switch(AppServices& app, CustomersWidgets& widgets, QWidget* owner) {
   auto* affect_cash = new QCheckBox(text(app, "affect_cash", "Kasayı Etkilesin"), owner);
   widgets.affect_cash_checkbox = affect_cash;
   affect_cash->setToolTip(text(app, "affect_cash_desc", "İşaretliyse, işlemler kasayı da etkiler"));
   const QVariant stored = app.settings_manager->get_setting(QStringLiteral("affect_cash_in_accounts"), true);
   affect_cash->setChecked(stored.toBool());
   // Connected after the initial state: building the page stores nothing.
-  AppContext* store = &app;
+  AppServices* store = &app;
   QObject::connect(affect_cash, &QCheckBox::stateChanged, affect_cash,
                    [store](int state) { store_affect_cash_setting(*store, state); });
   return affect_cash;
 }
 
-void add_statement_block(AppContext& app, CustomersWidgets& widgets, QWidget* owner, QBoxLayout* into) {
+void add_statement_block(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, QWidget* owner,
+                         QBoxLayout* into) {
   auto* table = new QTableWidget(owner);
   widgets.excel_table = table;
   const QStringList headers = {text(app, "transaction_col", "İŞLEM"), text(app, "date_col", "TARİH"),
@@ -139,9 +144,10 @@ void add_statement_block(AppContext& app, CustomersWidgets& widgets, QWidget* ow
   ui_widgets::install_cell_delegate(table);
   // The buttons follow the selection before the cutoff does.
   QObject::connect(table, &QTableWidget::itemSelectionChanged, table,
-                   statement_call(app, "_acc_excel_update_buttons", &crm::CRMManager::_acc_excel_update_buttons));
+                   statement_call(app, requests, "_acc_excel_update_buttons",
+                                  &crm::CRMManager::_acc_excel_update_buttons));
   QObject::connect(table, &QTableWidget::itemSelectionChanged, table,
-                   statement_call(app, "_sync_excel_account_cutoff_from_selection",
+                   statement_call(app, requests, "_sync_excel_account_cutoff_from_selection",
                                   &crm::CRMManager::_sync_excel_account_cutoff_from_selection));
   widgets.acc_tab_history_table = table;
   into->addWidget(table, 1);
@@ -154,14 +160,16 @@ void add_statement_block(AppContext& app, CustomersWidgets& widgets, QWidget* ow
   edit_btn->setIcon(app._get_icon(QStringLiteral("SP_DialogResetButton")));
   edit_btn->setEnabled(false);
   QObject::connect(edit_btn, &QPushButton::clicked, edit_btn,
-                   statement_call(app, "_acc_excel_edit_transaction", &crm::CRMManager::_acc_excel_edit_transaction));
+                   statement_call(app, requests, "_acc_excel_edit_transaction",
+                                  &crm::CRMManager::_acc_excel_edit_transaction));
   auto* delete_btn = new QPushButton(text(app, "delete_selected_transaction", "Seçili İşlemi Sil"), owner);
   widgets.acc_excel_delete_btn = delete_btn;
   delete_btn->setIcon(app._get_icon(QStringLiteral("SP_TrashIcon")));
   delete_btn->setObjectName(QStringLiteral("dangerButton"));
   delete_btn->setEnabled(false);
   QObject::connect(delete_btn, &QPushButton::clicked, delete_btn,
-                   statement_call(app, "_acc_excel_delete_transaction", &crm::CRMManager::_acc_excel_delete_transaction));
+                   statement_call(app, requests, "_acc_excel_delete_transaction",
+                                  &crm::CRMManager::_acc_excel_delete_transaction));
   manage_layout->addWidget(edit_btn);
   manage_layout->addWidget(delete_btn);
 }

@@ -12,13 +12,14 @@
 
 #include <functional>
 
-class AppContext;
+class AppServices;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QScrollArea;
 class QVariant;
+class WindowRequests;
 struct CustomersWidgets;
 
 namespace crm {
@@ -57,11 +58,12 @@ class PageUnderConstruction {
   QList<QPointer<QLayout>> loose_;
 };
 
-QString text(const AppContext& app, const char* key, const char* fallback);
+QString text(const AppServices& app, const char* key, const char* fallback);
 
 // A handler of the window's customer controller, as the window's refreshes call theirs: a failure
 // is logged and never reaches Qt.
-std::function<void()> statement_call(AppContext& app, const char* name, void (crm::CRMManager::*method)());
+std::function<void()> statement_call(AppServices& app, WindowRequests& requests, const char* name,
+                                     void (crm::CRMManager::*method)());
 
 // Stored names and addresses are shown as typed, never read as markup.
 QLabel* plain_label(const QString& initial, QWidget* owner);
@@ -70,12 +72,13 @@ QLabel* bold_heading(const QString& text, QWidget* owner);
 
 // Published as `acc_search_combo`: every person's name, nobody chosen, a contains-completer; a
 // choice refills the statement. `max_width` 0 leaves the width open.
-QComboBox* make_person_combo(AppContext& app, CustomersWidgets& widgets, QWidget* owner, int min_width,
-                             int max_width = 0);
+QComboBox* make_person_combo(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, QWidget* owner,
+                             int min_width, int max_width = 0);
 // Published as `affect_cash_checkbox`, ticked from the stored setting; each toggle is stored.
-QCheckBox* make_affect_cash_switch(AppContext& app, CustomersWidgets& widgets, QWidget* owner);
+QCheckBox* make_affect_cash_switch(AppServices& app, CustomersWidgets& widgets, QWidget* owner);
 // `excel_table` (also `acc_tab_history_table`) with stretch 1, then the edit and delete row.
-void add_statement_block(AppContext& app, CustomersWidgets& widgets, QWidget* owner, QBoxLayout* into);
+void add_statement_block(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, QWidget* owner,
+                         QBoxLayout* into);
 // `lbl_borclu_val` and `lbl_alacakli_val`, both "0".
 void make_balance_values(CustomersWidgets& widgets, QWidget* owner);
 // The value label on a frameless, vertically scrolling area.
@@ -84,7 +87,7 @@ QScrollArea* balance_scroll(QLabel* value);
 int balance_scroll_height(const QLabel& value);
 
 // The compact page (`side_panel` false) or the side-panel page.
-QWidget* build_compact_page(AppContext& app, CustomersWidgets& widgets, bool side_panel);
+QWidget* build_compact_page(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, bool side_panel);
 
 // Tests stand a failing key registration here: the watcher runs before the table-focus key is
 // bound and may throw. None by default.

@@ -6,7 +6,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/transaction_header.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -40,7 +40,7 @@ AdvancedEditTransactionDialog::AdvancedEditTransactionDialog(const core::db::Cus
       managers(managers_),
       lang(lang_),
       event_data(event_data_),
-      main_app(dynamic_cast<AppContext*>(parent)),
+      main_app(dynamic_cast<AppServices*>(parent)),
       person_name(event_data_.person_full_name) {
   mode = _detect_mode_from_event(event_data);
   action_type = QStringLiteral("save");

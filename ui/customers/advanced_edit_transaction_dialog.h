@@ -13,7 +13,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-class AppContext;
+class AppServices;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -48,7 +48,7 @@ class AdvancedEditTransactionDialog : public QDialog {
   QuickTransactionManagers managers;
   core::SafeLangDict lang;
   core::db::CustomerHistoryEvent event_data;
-  AppContext* main_app = nullptr;
+  AppServices* main_app = nullptr;
   QString person_name;
   QString mode;
   QString action_type;

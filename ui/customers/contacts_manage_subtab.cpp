@@ -6,7 +6,8 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,7 +23,7 @@
 
 namespace contacts_page {
 
-QWidget* build_manage_subtab(AppContext& app, CustomersWidgets& widgets) {
+QWidget* build_manage_subtab(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets) {
   const core::SafeLangDict& lang = app.lang;
   const auto text = [&lang](const char* key) { return lang[QString::fromLatin1(key)]; };
 
@@ -87,14 +88,14 @@ QWidget* build_manage_subtab(AppContext& app, CustomersWidgets& widgets) {
   widgets.person_table = table;
 
   // Add and update find the controller when clicked; the others are bound now.
-  AppContext* window = &app;
+  WindowRequests* window = &requests;
   QObject::connect(add_btn, &QPushButton::clicked, page, [window] {
     if (crm::CRMManager* controller = window->crm_controller()) controller->_add_update_person();
   });
   QObject::connect(update_btn, &QPushButton::clicked, page, [window] {
     if (crm::CRMManager* controller = window->crm_controller()) controller->_add_update_person(true);
   });
-  crm::CRMManager* crm = app.crm_controller();
+  crm::CRMManager* crm = requests.crm_controller();
   if (crm) {
     QObject::connect(delete_btn, &QPushButton::clicked, page, [crm] { crm->_delete_person(); });
     QObject::connect(clear_btn, &QPushButton::clicked, page, [crm] { crm->_clear_person_form(); });
@@ -115,9 +116,9 @@ QWidget* build_manage_subtab(AppContext& app, CustomersWidgets& widgets) {
   return page;
 }
 
-QTabWidget* build_contacts_tab(AppContext& app, CustomersWidgets& widgets) {
+QTabWidget* build_contacts_tab(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets) {
   auto* tabs = new QTabWidget;
-  tabs->addTab(build_manage_subtab(app, widgets), app.lang[QStringLiteral("customer_management")]);
+  tabs->addTab(build_manage_subtab(app, requests, widgets), app.lang[QStringLiteral("customer_management")]);
   return tabs;
 }
 

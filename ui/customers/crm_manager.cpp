@@ -3,8 +3,9 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/context/window_requests.h"
 #include "ui/customers/customers_widgets.h"
 
 #include "core/errors.h"
@@ -30,8 +31,10 @@ T* required(T* manager, const char* name) {
 
 }  // namespace
 
-CRMManager::CRMManager(AppContext& app, CustomersWidgets& customers_widgets_, const CRMOtherScreens& other_screens_)
+CRMManager::CRMManager(AppServices& app, WindowRequests& requests_, CustomersWidgets& customers_widgets_,
+                       const CRMOtherScreens& other_screens_)
     : main_app(&app),
+      requests(&requests_),
       customers_widgets(customers_widgets_),
       other_screens(other_screens_),
       person_manager(required(app.person_manager, "person_manager")),
@@ -47,13 +50,13 @@ CRMManager::CRMManager(AppContext& app, CustomersWidgets& customers_widgets_, co
   // the person pickers follow the writers' own refreshes only, so a picker keeps what is typed.
   const QStringList person_tables{QStringLiteral("persons"), QStringLiteral("customer_history_events"),
                                   QStringLiteral("debt_records")};
-  const auto page_shown = [this] { return main_app->_page_shown(QStringLiteral("contacts_tab_widget")); };
+  const auto page_shown = [this] { return requests->_page_shown(QStringLiteral("contacts_tab_widget")); };
   RefreshBus& bus = *app.refresh_bus;
   bus.watch(this, QStringLiteral("person_lists"), person_tables, [this] {
     main_app->_safe_ui_call(QStringLiteral("update_person_list_display"), &CRMManager::update_person_list_display, this);
     main_app->_safe_ui_call(QStringLiteral("_update_new_accounts_tab_view"), &CRMManager::_update_new_accounts_tab_view,
                             this);
-    AppContext::_safe_repaint(customers_widgets.person_table);
+    AppServices::_safe_repaint(customers_widgets.person_table);
   }, page_shown);
   bus.watch(this, QStringLiteral("statement"), person_tables + QStringList{QStringLiteral("financial_transactions")},
             [this] {

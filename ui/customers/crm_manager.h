@@ -22,11 +22,12 @@
 #include <utility>
 #include <vector>
 
-class AppContext;
+class AppServices;
 class QAbstractItemView;
 class QLabel;
 class QTabWidget;
 class QTableWidget;
+class WindowRequests;
 struct CustomersWidgets;
 struct MoneyWidgets;
 struct ReportsWidgets;
@@ -62,7 +63,7 @@ class PersonManager;
 struct QuickEntryServices;
 
 // The window's managers and user as the quick entry posting reaches them.
-QuickEntryServices quick_entry_services(AppContext& main_app);
+QuickEntryServices quick_entry_services(AppServices& main_app);
 
 // A failure as a box shows it: a database failure in our own sentence, anything else as raised.
 QString shown_failure_text(const std::exception& error);
@@ -85,9 +86,11 @@ class CRMManager : public QObject {
  public:
   // Takes the window's managers as they are now and keeps them. Throws when the window lacks
   // one of them.
-  CRMManager(AppContext& main_app, CustomersWidgets& customers_widgets, const CRMOtherScreens& other_screens);
+  CRMManager(AppServices& main_app, WindowRequests& requests, CustomersWidgets& customers_widgets,
+             const CRMOtherScreens& other_screens);
 
-  AppContext* main_app = nullptr;
+  AppServices* main_app = nullptr;
+  WindowRequests* requests = nullptr;
   CustomersWidgets& customers_widgets;
   CRMOtherScreens other_screens;
   PersonManager* person_manager = nullptr;

@@ -10,7 +10,7 @@
 #include "modules/prompts.h"
 #include "modules/sales/payment_parts.h"
 #include "ui/counter/payment_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace crm {
 

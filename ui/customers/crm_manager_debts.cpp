@@ -22,7 +22,8 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
 #include "ui/money/money_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/tools/utility_manager.h"
 
 #include <QCheckBox>
@@ -43,11 +44,11 @@ namespace {
 
 const QString kFailedPrefix = QStringLiteral("Ödeme işlenemedi: ");
 
-QString lang_text(const AppContext& app, const char* key, const char* fallback) {
+QString lang_text(const AppServices& app, const char* key, const char* fallback) {
   return app.lang.get(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
-void report_payment_failure(AppContext& app, const QString& log_prefix, const std::exception& error) {
+void report_payment_failure(AppServices& app, const QString& log_prefix, const std::exception& error) {
   report_failure(app, log_prefix, kFailedPrefix, error);
 }
 
@@ -85,7 +86,7 @@ std::optional<QColor> row_colour(const core::db::DebtRecord& debt, const QDate& 
 // The payment dialog offering `amount` in `currency` from the debt's person; nothing when closed.
 std::optional<sales::PaymentParts> ask_payment(CRMManager& crm, const core::db::DebtRecord& debt, double amount,
                                                const QString& currency) {
-  AppContext& app = *crm.main_app;
+  AppServices& app = *crm.main_app;
   counter::PaymentDialog dialog(amount, currency, debt.person_full_name, app._get_accessible_cash_accounts(),
                                 app._get_accessible_card_accounts(), crm.depot_manager, crm.product_manager,
                                 crm.stock_manager, app.lang, crm.currency_manager, app._get_accessible_depots(),
@@ -146,7 +147,7 @@ void CRMManager::_populate_debt_table(QTableWidget* table, const std::vector<cor
   if (!table) return;
   std::vector<core::db::DebtRecord> sorted = debts_newest_first(records);
   const QDate today = core::now().date();
-  AppContext* app = main_app;
+  AppServices* app = main_app;
   const cash::CurrencyManager* currency = currency_manager;
   const QPointer<QTableWidget> target(table);
   std::function<void(int, const core::db::DebtRecord&)> fill_row = [app, currency, target, today](
@@ -163,7 +164,7 @@ void CRMManager::_populate_debt_table(QTableWidget* table, const std::vector<cor
       target->setItem(row, column, item);
     }
   };
-  main_app->utility_controller()->_populate_table_in_batches<core::db::DebtRecord>(table, std::move(sorted),
+  requests->utility_controller()->_populate_table_in_batches<core::db::DebtRecord>(table, std::move(sorted),
                                                                                    std::move(fill_row));
 }
 
@@ -211,7 +212,7 @@ void CRMManager::_open_payment_dialog_for_cash_debt(const core::db::DebtRecord& 
   if (!settle_debt(*this, debt_record, *parts, currency, description, paid_fields,
                    QStringLiteral("Nakit borç kapatma hatası: ")))
     return;
-  refresh_after_commit(*main_app);
+  refresh_after_commit(*requests);
   main_app->_show_status_message(QStringLiteral("Borç/alacak ödemesi işlendi ve kasa/kart kayıtlarına yazıldı."));
 }
 
@@ -227,12 +228,12 @@ void CRMManager::_open_payment_dialog_for_cash_equivalent(const core::db::DebtRe
   if (!settle_debt(*this, debt_record, *parts, currency, description, paid_fields,
                    QStringLiteral("Ürün borcu nakit kapatma hatası: ")))
     return;
-  refresh_after_commit(*main_app);
+  refresh_after_commit(*requests);
   main_app->_show_status_message(QStringLiteral("Ürün borcu nakit olarak kapatıldı. Kasa/kart kayıtları işlendi."));
 }
 
 void CRMManager::_handle_quick_payment(const QString& record_type) {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   if (!customers_widgets.quick_acc_person_combo || !customers_widgets.quick_acc_payment_amount ||
       !customers_widgets.quick_acc_payment_currency || !customers_widgets.quick_acc_payment_desc ||
       !other_screens.money_widgets.quick_acc_account_combo) {
@@ -330,7 +331,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
     report_payment_failure(app, QStringLiteral("Hızlı ödeme hatası: "), error);
     return;
   }
-  refresh_after_commit(app);
+  refresh_after_commit(*requests);
   customers_widgets.quick_acc_payment_amount->clear();
   customers_widgets.quick_acc_payment_desc->clear();
   app._show_status_message(receivable ? lang_text(app, "collection_applied", "Tahsilat alacaklara işlendi.")

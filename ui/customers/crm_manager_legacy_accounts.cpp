@@ -11,7 +11,7 @@
 #include "modules/crm/legacy/legacy_balances.h"
 #include "modules/crm/person_manager.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/selection_buttons.h"
 
 #include <QComboBox>

@@ -10,7 +10,8 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/add_debt_dialog.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,10 +85,10 @@ void CRMManager::_add_debt_record_from_data(const QString& record_type, const QS
     return;
   }
   after_commit([&] {
-    main_app->refresh_current_account_table();
+    requests->refresh_current_account_table();
     if (result.moved_money) {
-      main_app->refresh_cash_table();
-      main_app->refresh_dashboard_cards();
+      requests->refresh_cash_table();
+      requests->refresh_dashboard_cards();
     }
   });
   after_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt başarıyla eklendi: ") + person_full_name); });

@@ -14,7 +14,8 @@
 #include "modules/prompts.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/edit_history_event_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QTableWidget>
 
@@ -207,10 +208,10 @@ void CRMManager::_acc_tab_delete_record() {
   after_entry_commit([&] { main_app->_show_status_message(QStringLiteral("Kayıt ve ilişkili veriler başarıyla silindi.")); });
   after_entry_commit([this] { _update_new_accounts_tab_view(); });
   after_entry_commit([&] {
-    main_app->refresh_current_account_table();
-    main_app->refresh_cash_table();
-    main_app->refresh_account_balances();
-    main_app->refresh_dashboard_cards();
+    requests->refresh_current_account_table();
+    requests->refresh_cash_table();
+    requests->refresh_account_balances();
+    requests->refresh_dashboard_cards();
   });
 }
 

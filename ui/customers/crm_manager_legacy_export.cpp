@@ -9,7 +9,7 @@
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,7 +46,7 @@ Widget* required(const QPointer<Widget>& widget, const char* name) {
 void export_statement(CRMManager& crm, const ExportKind& kind,
                       const std::function<void(const QString&, const QStringList&, const reports::ReportRows&,
                                                const reports::SummaryData&, const QString&)>& write) {
-  AppContext& app = *crm.main_app;
+  AppServices& app = *crm.main_app;
   const CustomersWidgets& w = crm.customers_widgets;
   const QString person = w.acc_tab_person_combo ? w.acc_tab_person_combo->currentText().trimmed() : QString();
   if (person.isEmpty()) {

@@ -11,7 +11,8 @@
 #include "modules/prompts.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ void after_payment_commit(const std::function<void()>& step) {
 }
 
 legacy::PaymentServices payment_services(CRMManager& crm) {
-  AppContext& app = *crm.main_app;
+  AppServices& app = *crm.main_app;
   return {.db = app.data_manager->db,
           .debts = *crm.debt_manager,
           .history = *crm.customer_history_manager,
@@ -119,10 +120,10 @@ void CRMManager::_process_advanced_payment(const QString& record_type, const QSt
     return;
   }
   after_payment_commit([&] {
-    main_app->refresh_current_account_table();
+    requests->refresh_current_account_table();
     if (result.money_posted) {
-      main_app->refresh_cash_table();
-      main_app->refresh_dashboard_cards();
+      requests->refresh_cash_table();
+      requests->refresh_dashboard_cards();
     }
   });
   after_payment_commit([&] {
@@ -171,9 +172,9 @@ bool CRMManager::_process_generic_payment(const QString& record_type, const QStr
     return false;
   }
   after_payment_commit([&] {
-    main_app->refresh_cash_table();
-    main_app->refresh_current_account_table();
-    main_app->refresh_dashboard_cards();
+    requests->refresh_cash_table();
+    requests->refresh_current_account_table();
+    requests->refresh_dashboard_cards();
   });
   after_payment_commit([&] { main_app->_show_status_message(QStringLiteral("İşlem başarıyla kaydedildi.")); });
   return true;

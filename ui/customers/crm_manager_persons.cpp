@@ -5,7 +5,8 @@
 
 #include "ui/customers/customers_widgets.h"
 #include "ui/profiles/transfer_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/widgets/selection_buttons.h"
 
 #include "core/config.h"
@@ -85,7 +86,7 @@ void CRMManager::update_person_list_display() {
   const int last_row = static_cast<int>(persons.size()) - 1;
   QPointer<CRMManager> self = this;
   QPointer<QTableWidget> guarded_table = table;
-  main_app->utility_controller()->_populate_table_in_batches<PersonListRow>(
+  requests->utility_controller()->_populate_table_in_batches<PersonListRow>(
       table, std::move(persons), [table, last_row, self, guarded_table](int row, const PersonListRow& person) {
         if (row == last_row) {
           QTimer::singleShot(0, self, [self, guarded_table] {
@@ -121,7 +122,7 @@ void CRMManager::_person_selected() {
     return;
   }
   try {
-    const std::optional<Person> person = person_manager->find_by_id(AppContext::_get_selected_row_id(w.person_table));
+    const std::optional<Person> person = person_manager->find_by_id(AppServices::_get_selected_row_id(w.person_table));
     if (!person) return;
     if (w.contact_full_name_entry) w.contact_full_name_entry->setText(person->full_name);
     if (w.contact_phone_entry) w.contact_phone_entry->setText(person->phone_number);
@@ -165,7 +166,7 @@ void CRMManager::_add_update_person(bool update) {
                            {{QStringLiteral("item_type"), core::unicode_lower(lang[QStringLiteral("person")])}}));
       return;
     }
-    person_id = AppContext::_get_selected_row_id(w.person_table);
+    person_id = AppServices::_get_selected_row_id(w.person_table);
   }
   const QString phone = w.contact_phone_entry ? w.contact_phone_entry->text().trimmed() : QString();
   const QString address = w.contact_address_text_edit ? w.contact_address_text_edit->toPlainText().trimmed() : QString();
@@ -221,7 +222,7 @@ void CRMManager::_add_update_person(bool update) {
   }
 
   update_person_comboboxes();
-  main_app->refresh_current_account_table();
+  requests->refresh_current_account_table();
   _clear_person_form();
 }
 
@@ -240,7 +241,7 @@ void CRMManager::_delete_person() {
   }
   QString full_name;
   try {
-    const std::optional<Person> person = person_manager->find_by_id(AppContext::_get_selected_row_id(w.person_table));
+    const std::optional<Person> person = person_manager->find_by_id(AppServices::_get_selected_row_id(w.person_table));
     if (!person) return;
     full_name = person->full_name;
     if (!debt_manager->get_pending_debts_by_person(full_name).empty()) {
@@ -270,7 +271,7 @@ void CRMManager::_delete_person() {
   }
   if (QComboBox* transfer_combo = other_screens.transfer_widgets.transfer_customer_select_combo)
     transfer_combo->setCurrentIndex(-1);
-  main_app->refresh_current_account_table();
+  requests->refresh_current_account_table();
   main_app->_show_status_message(QStringLiteral("Person '") + full_name + QStringLiteral("' deleted."));
   _clear_person_form();
   _update_new_accounts_tab_view();

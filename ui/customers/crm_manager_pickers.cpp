@@ -10,7 +10,7 @@
 #include "ui/services/service_tab_widget.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/widgets/name_picker.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/person_manager.h"
@@ -51,7 +51,7 @@ void CRMManager::update_person_comboboxes(bool force) {
     for (const QVariantMap& stock_type_entry : std::as_const(other_screens.pages)) {
       for (const QVariant& page : stock_type_entry) {
         if (page.metaType() != QMetaType::fromType<QVariantMap>()) continue;
-        QComboBox* combo = AppContext::registry_widget<QComboBox>(page.toMap(), QStringLiteral("person_combo"));
+        QComboBox* combo = AppServices::registry_widget<QComboBox>(page.toMap(), QStringLiteral("person_combo"));
         if (combo && !pickers.contains(combo)) pickers.append(combo);
       }
     }

@@ -15,7 +15,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <exception>
 #include <optional>
@@ -63,7 +63,7 @@ void CRMManager::_handle_debt_payment(const QString& record_type) {
 }
 
 void CRMManager::_handle_product_payment(const QString& record_type) {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   const std::optional<core::db::DebtRecord> debt = selected_open_debt(customers_widgets, *debt_manager, record_type);
   if (!debt) return;
   if (debt->debt_type != QLatin1String("Product")) {
@@ -143,7 +143,7 @@ void CRMManager::_handle_product_payment(const QString& record_type) {
                    error);
     return;
   }
-  refresh_after_commit(app, RefreshOrder::AccountFirst);
+  refresh_after_commit(*requests, RefreshOrder::AccountFirst);
   app._show_status_message(QStringLiteral("Ürün borcu fiziksel ürün hareketiyle kapatıldı."));
 }
 

@@ -12,7 +12,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/customers/quick_choice_dialogs.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +24,7 @@ namespace {
 
 // A quick action is a user action: a failure (a lookup that cannot reach the database) is logged
 // and shown, never thrown into Qt.
-void run_quick_action(AppContext* main_app, const std::function<void()>& action) {
+void run_quick_action(AppServices* main_app, const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& error) {

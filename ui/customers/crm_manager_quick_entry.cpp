@@ -4,10 +4,12 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include "core/errors.h"
 #include "core/records/data_manager.h"
+#include "core/records/records_money.h"
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/person_manager.h"
 #include "modules/crm/quick_entry.h"
@@ -31,8 +33,8 @@ QString shown_failure_text(const std::exception& error) {
   return core::is_database_failure(error) ? core::database_failure_message(error) : QString::fromUtf8(error.what());
 }
 
-QuickEntryServices quick_entry_services(AppContext& app) {
-  AppContext* window = &app;
+QuickEntryServices quick_entry_services(AppServices& app) {
+  AppServices* window = &app;
   QuickEntryServices services;
   services.data_manager = app.data_manager;
   services.person_manager = app.person_manager;
@@ -92,10 +94,10 @@ void CRMManager::_process_excel_data(const QString& mode, const QString& person_
 }
 
 void CRMManager::_refresh_cari_views_after_transaction(bool refresh_cash) {
-  main_app->refresh_current_account_table();
-  if (refresh_cash) main_app->refresh_cash_table();
-  main_app->refresh_account_balances();
-  main_app->refresh_dashboard_cards();
+  requests->refresh_current_account_table();
+  if (refresh_cash) requests->refresh_cash_table();
+  requests->refresh_account_balances();
+  requests->refresh_dashboard_cards();
 }
 
 void CRMManager::_ensure_has_scrap_definition(core::Cursor* cursor) {

@@ -10,7 +10,7 @@
 #include "modules/crm/statement/statement_texts.h"
 #include "ui/customers/bedel_details_dialog.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -12,7 +12,8 @@
 #include "modules/prompts.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QCheckBox>
 #include <QTableWidget>
@@ -43,7 +44,7 @@ bool affect_cash_ticked(const CustomersWidgets& w) {
   return w.affect_cash_checkbox && w.affect_cash_checkbox->isChecked();
 }
 
-void show_rolled_back(const AppContext& app, const char* log_prefix, const char* box_prefix,
+void show_rolled_back(const AppServices& app, const char* log_prefix, const char* box_prefix,
                       const std::exception& error) {
   qCCritical(lc_crm).noquote() << QString::fromUtf8(log_prefix) + QString::fromUtf8(error.what());
   prompts::critical(app.dialog_parent(), QStringLiteral("Hata"),
@@ -108,11 +109,11 @@ void CRMManager::_acc_excel_edit_transaction() {
     return;
   }
   refresh_logged([this, affect_cash] {
-    main_app->refresh_current_account_table();
+    requests->refresh_current_account_table();
     if (affect_cash) {
-      main_app->refresh_cash_table();
-      main_app->refresh_account_balances();
-      main_app->refresh_dashboard_cards();
+      requests->refresh_cash_table();
+      requests->refresh_account_balances();
+      requests->refresh_dashboard_cards();
     }
   });
   main_app->_show_status_message(affect_cash ? QStringLiteral("İşlem yeniden düzenlendi ve stok/kasa güncellendi.")

@@ -10,7 +10,7 @@
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -48,7 +48,7 @@ reports::ReportRows table_rows(const QTableWidget& table) {
   return rows;
 }
 
-void export_statement_file(AppContext& app, const CustomersWidgets& w, bool pdf) {
+void export_statement_file(AppServices& app, const CustomersWidgets& w, bool pdf) {
   const QString person = w.acc_search_combo ? w.acc_search_combo->currentText().trimmed() : QString();
   if (person.isEmpty()) {
     prompts::warning(app.dialog_parent(), QStringLiteral("Uyarı"), QStringLiteral("Lütfen önce bir kişi seçin."));
@@ -78,7 +78,7 @@ void export_statement_file(AppContext& app, const CustomersWidgets& w, bool pdf)
     app.excel_report_generator->generate_report(title, headers, rows, summary, path);
 }
 
-void run_export(AppContext& app, const CustomersWidgets& w, bool pdf) {
+void run_export(AppServices& app, const CustomersWidgets& w, bool pdf) {
   try {
     export_statement_file(app, w, pdf);
   } catch (const std::exception& error) {

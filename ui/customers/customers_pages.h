@@ -10,15 +10,16 @@
 
 #include <functional>
 
-class AppContext;
+class AppServices;
 class QTabWidget;
 class QWidget;
+class WindowRequests;
 struct CustomersWidgets;
 
 namespace accounts_page {
 
 // Drops the person dialog of an earlier build, then builds the layout the profile names.
-QWidget* build_accounts_page(AppContext& app, CustomersWidgets& widgets);
+QWidget* build_accounts_page(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets);
 
 struct AccountActionDefinition {
   QString button_label;
@@ -35,29 +36,29 @@ struct AccountActionShortcut {
 };
 
 // The six quick actions in button order, texts looked up now.
-QList<AccountActionDefinition> account_action_definitions(AppContext& app);
-QList<AccountActionShortcut> account_action_shortcuts(AppContext& app);
+QList<AccountActionDefinition> account_action_definitions(AppServices& app, WindowRequests& requests);
+QList<AccountActionShortcut> account_action_shortcuts(AppServices& app, WindowRequests& requests);
 // A quick action button's tooltip: its key as it is written.
 QString format_shortcut_tooltip(const QString& shortcut);
 // Alt+1 ... Alt+6 and Alt+T, live while the focus is inside `widget`; nothing without a shortcut
 // manager.
-void register_account_action_shortcuts(AppContext& app, QWidget* widget);
-void register_account_table_focus_shortcuts(AppContext& app, QWidget* widget);
+void register_account_action_shortcuts(AppServices& app, WindowRequests& requests, QWidget* widget);
+void register_account_table_focus_shortcuts(AppServices& app, WindowRequests& requests, QWidget* widget);
 // "▲", the "n / N" label and "▼", published in `widgets`.
-QWidget* create_account_balance_navigation_widget(AppContext& app, CustomersWidgets& widgets,
+QWidget* create_account_balance_navigation_widget(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets,
                                                   const QString& button_style = QString());
 // The person's name, phone and address in one modeless dialog, reused until the next build.
-void show_compact_account_info_dialog(AppContext& app, CustomersWidgets& widgets);
+void show_compact_account_info_dialog(AppServices& app, CustomersWidgets& widgets);
 // Stores the affect-cash switch; a failed write is logged and shown.
-void store_affect_cash_setting(AppContext& app, int state);
+void store_affect_cash_setting(AppServices& app, int state);
 
 }  // namespace accounts_page
 
 namespace contacts_page {
 
 // The person form with its four buttons, the search box and the person list.
-QWidget* build_manage_subtab(AppContext& app, CustomersWidgets& widgets);
+QWidget* build_manage_subtab(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets);
 // The sub-tab alone in a tab widget of its own.
-QTabWidget* build_contacts_tab(AppContext& app, CustomersWidgets& widgets);
+QTabWidget* build_contacts_tab(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets);
 
 }  // namespace contacts_page

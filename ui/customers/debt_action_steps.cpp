@@ -5,7 +5,8 @@
 #include "modules/prompts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QTableWidget>
 
@@ -25,22 +26,22 @@ std::optional<core::db::DebtRecord> selected_open_debt(const CustomersWidgets& w
   return debt;
 }
 
-void refresh_after_commit(AppContext& app, RefreshOrder order) {
+void refresh_after_commit(WindowRequests& requests, RefreshOrder order) {
   try {
     if (order == RefreshOrder::CashFirst) {
-      app.refresh_cash_table();
-      app.refresh_current_account_table();
+      requests.refresh_cash_table();
+      requests.refresh_current_account_table();
     } else {
-      app.refresh_current_account_table();
-      app.refresh_cash_table();
+      requests.refresh_current_account_table();
+      requests.refresh_cash_table();
     }
-    app.refresh_dashboard_cards();
+    requests.refresh_dashboard_cards();
   } catch (const std::exception& error) {
     qCWarning(lc_crm).noquote() << QStringLiteral("Görünüm yenilenemedi: ") + QString::fromUtf8(error.what());
   }
 }
 
-void report_failure(AppContext& app, const QString& log_prefix, const QString& shown_prefix,
+void report_failure(AppServices& app, const QString& log_prefix, const QString& shown_prefix,
                     const std::exception& error) {
   qCCritical(lc_crm).noquote() << log_prefix + QString::fromUtf8(error.what());
   prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), shown_prefix + shown_failure_text(error));

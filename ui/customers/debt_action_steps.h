@@ -10,7 +10,8 @@
 #include <exception>
 #include <optional>
 
-class AppContext;
+class AppServices;
+class WindowRequests;
 struct CustomersWidgets;
 
 namespace crm {
@@ -24,10 +25,10 @@ std::optional<core::db::DebtRecord> selected_open_debt(const CustomersWidgets& w
 
 enum class RefreshOrder { CashFirst, AccountFirst };
 // After a commit: a refresh that fails is logged, never reported as a failed settlement.
-void refresh_after_commit(AppContext& app, RefreshOrder order = RefreshOrder::CashFirst);
+void refresh_after_commit(WindowRequests& requests, RefreshOrder order = RefreshOrder::CashFirst);
 
 // Logs `log_prefix` + the error and shows "Hata" with `shown_prefix` + its shown text.
-void report_failure(AppContext& app, const QString& log_prefix, const QString& shown_prefix,
+void report_failure(AppServices& app, const QString& log_prefix, const QString& shown_prefix,
                     const std::exception& error);
 
 }  // namespace crm

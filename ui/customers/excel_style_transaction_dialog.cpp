@@ -7,7 +7,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/widgets/enter_key.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -67,7 +67,7 @@ ExcelStyleTransactionDialog::ExcelStyleTransactionDialog(const QString& mode_, c
       person_name(_clean_person_name(person_name_)),
       managers(managers_),
       lang(lang_),
-      main_app(dynamic_cast<AppContext*>(parent)) {
+      main_app(dynamic_cast<AppServices*>(parent)) {
   setWindowTitle(_get_title());
   setMinimumWidth(750);
   _init_ui();

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-class AppContext;
+class AppServices;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -65,9 +65,9 @@ using AccountLists = std::pair<std::vector<core::db::CashAccount>, std::vector<c
 
 // The cash and card accounts a dialog over `main_app` offers: those the signed-in user may use;
 // without a window, every account of the profile through the managers.
-AccountLists offered_accounts(AppContext* main_app, const QuickTransactionManagers& managers);
+AccountLists offered_accounts(AppServices* main_app, const QuickTransactionManagers& managers);
 // The depots stock may be posted in, by the same rule.
-QStringList offered_depot_names(AppContext* main_app, const QuickTransactionManagers& managers);
+QStringList offered_depot_names(AppServices* main_app, const QuickTransactionManagers& managers);
 // Fills `combo` with "Kasa: <name>" and "Banka/Kart: <name>" items whose data is the pair (kind,
 // id); a lone "Hesap bulunamadı" without data when there is none.
 void fill_account_combo(QComboBox* combo, const AccountLists& accounts, bool include_cash = true,
@@ -148,7 +148,7 @@ class ExcelStyleTransactionDialog : public QDialog {
   QString person_name;
   QuickTransactionManagers managers;
   core::SafeLangDict lang;
-  AppContext* main_app = nullptr;
+  AppServices* main_app = nullptr;
   double current_milyem = 0.0;
   double current_default_weight_gr = 0.0;
   QString action_type = QStringLiteral("save");

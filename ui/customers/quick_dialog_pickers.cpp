@@ -8,13 +8,13 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 
 namespace cash {
 
-AccountLists offered_accounts(AppContext* main_app, const QuickTransactionManagers& managers) {
+AccountLists offered_accounts(AppServices* main_app, const QuickTransactionManagers& managers) {
   if (main_app) return {main_app->_get_accessible_cash_accounts(), main_app->_get_accessible_card_accounts()};
   AccountLists lists;
   if (managers.cash_acc) lists.first = managers.cash_acc->get_all();
@@ -22,7 +22,7 @@ AccountLists offered_accounts(AppContext* main_app, const QuickTransactionManage
   return lists;
 }
 
-QStringList offered_depot_names(AppContext* main_app, const QuickTransactionManagers& managers) {
+QStringList offered_depot_names(AppServices* main_app, const QuickTransactionManagers& managers) {
   // Staff post stock only in the depots they are allowed.
   if (main_app) return main_app->_get_accessible_depots();
   return managers.depot ? managers.depot->get_depot_names() : QStringList();

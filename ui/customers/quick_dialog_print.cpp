@@ -9,7 +9,7 @@
 #include "modules/tax/tax_engine.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/stock/dialog_host.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "modules/tax/tax_managers.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/taxes/tax_selection_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QLabel>
 

@@ -10,7 +10,7 @@
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +31,8 @@ using accounts_page::statement_call;
 
 class ClassicAccountsPage {
  public:
-  ClassicAccountsPage(AppContext& app, CustomersWidgets& widgets) : app_(app), widgets_(widgets) {}
+  ClassicAccountsPage(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets)
+      : app_(app), requests_(requests), widgets_(widgets) {}
 
   QWidget* build() {
     widget_ = construction_.page();
@@ -42,8 +43,8 @@ class ClassicAccountsPage {
     add_affect_cash_row();
     add_quick_action_row();
     add_person_and_balance_row();
-    accounts_page::add_statement_block(app_, widgets_, widget_, main_layout_);
-    accounts_page::register_account_table_focus_shortcuts(app_, widget_);
+    accounts_page::add_statement_block(app_, requests_, widgets_, widget_, main_layout_);
+    accounts_page::register_account_table_focus_shortcuts(app_, requests_, widget_);
     return construction_.release();
   }
 
@@ -56,7 +57,7 @@ class ClassicAccountsPage {
     auto* lbl_search = new QLabel(text("select_person", "Kişi Seç:"), widget_);
     lbl_search->setStyleSheet(QStringLiteral("font-weight: bold;"));
     search_layout->addWidget(lbl_search);
-    search_layout->addWidget(accounts_page::make_person_combo(app_, widgets_, widget_, 300));
+    search_layout->addWidget(accounts_page::make_person_combo(app_, requests_, widgets_, widget_, 300));
 
     QStyle* style = app_.dialog_parent()->style();
     auto* btn_prev = new QPushButton(widget_);
@@ -64,24 +65,25 @@ class ClassicAccountsPage {
     btn_prev->setFixedSize(40, 30);
     btn_prev->setToolTip(text("prev_customer", "Previous Customer"));
     QObject::connect(btn_prev, &QPushButton::clicked, btn_prev,
-                     statement_call(app_, "_select_previous_person", &crm::CRMManager::_select_previous_person));
+                     statement_call(app_, requests_, "_select_previous_person",
+                                    &crm::CRMManager::_select_previous_person));
     auto* btn_next = new QPushButton(widget_);
     btn_next->setIcon(style->standardIcon(QStyle::SP_ArrowRight));
     btn_next->setFixedSize(40, 30);
     btn_next->setToolTip(text("next_customer", "Next Customer"));
     QObject::connect(btn_next, &QPushButton::clicked, btn_next,
-                     statement_call(app_, "_select_next_person", &crm::CRMManager::_select_next_person));
+                     statement_call(app_, requests_, "_select_next_person", &crm::CRMManager::_select_next_person));
     search_layout->addWidget(btn_prev);
     search_layout->addWidget(btn_next);
 
     auto* btn_pdf = new QPushButton(text("export_pdf", "PDF Aktar"), widget_);
     btn_pdf->setIcon(app_._get_icon(QStringLiteral("SP_FilePrint")));
     QObject::connect(btn_pdf, &QPushButton::clicked, btn_pdf,
-                     statement_call(app_, "_export_account_pdf", &crm::CRMManager::_export_account_pdf));
+                     statement_call(app_, requests_, "_export_account_pdf", &crm::CRMManager::_export_account_pdf));
     auto* btn_excel = new QPushButton(text("export_excel", "Excel Aktar"), widget_);
     btn_excel->setIcon(app_._get_icon(QStringLiteral("SP_DialogSaveButton")));
     QObject::connect(btn_excel, &QPushButton::clicked, btn_excel,
-                     statement_call(app_, "_export_account_excel", &crm::CRMManager::_export_account_excel));
+                     statement_call(app_, requests_, "_export_account_excel", &crm::CRMManager::_export_account_excel));
     search_layout->addWidget(btn_pdf);
     search_layout->addWidget(btn_excel);
     search_layout->addStretch();
@@ -98,7 +100,7 @@ class ClassicAccountsPage {
   void add_quick_action_row() {
     auto* btn_layout = construction_.loose_layout<QHBoxLayout>();
     for (const accounts_page::AccountActionDefinition& definition :
-         accounts_page::account_action_definitions(app_)) {
+         accounts_page::account_action_definitions(app_, requests_)) {
       auto* button = new QPushButton(definition.button_label, widget_);
       button->setIcon(app_._get_icon(definition.icon_name));
       button->setFixedHeight(40);
@@ -106,7 +108,7 @@ class ClassicAccountsPage {
       QObject::connect(button, &QPushButton::clicked, button, [callback = definition.callback] { callback(); });
       btn_layout->addWidget(button);
     }
-    accounts_page::register_account_action_shortcuts(app_, widget_);
+    accounts_page::register_account_action_shortcuts(app_, requests_, widget_);
     main_layout_->addLayout(btn_layout);
   }
 
@@ -136,12 +138,14 @@ class ClassicAccountsPage {
     balance_layout->addWidget(debtor_scroll, 1, 0);
     balance_layout->addWidget(creditor_scroll, 1, 1);
     balance_layout->setRowStretch(1, 1);
-    balance_layout->addWidget(accounts_page::create_account_balance_navigation_widget(app_, widgets_), 2, 0, 1, 2);
+    balance_layout->addWidget(accounts_page::create_account_balance_navigation_widget(app_, requests_, widgets_), 2, 0,
+                              1, 2);
     info_balance_layout->addWidget(balance_group, 2);
     main_layout_->addLayout(info_balance_layout);
   }
 
-  AppContext& app_;
+  AppServices& app_;
+  WindowRequests& requests_;
   CustomersWidgets& widgets_;
   accounts_page::PageUnderConstruction construction_;
   QWidget* widget_ = nullptr;
@@ -150,7 +154,7 @@ class ClassicAccountsPage {
 
 }  // namespace
 
-QWidget* accounts_page::build_accounts_page(AppContext& app, CustomersWidgets& widgets) {
+QWidget* accounts_page::build_accounts_page(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets) {
   // The person dialog of an earlier page shows that page's labels: it goes first.
   if (QDialog* existing = widgets.acc_info_dialog) {
     try {
@@ -163,6 +167,6 @@ QWidget* accounts_page::build_accounts_page(AppContext& app, CustomersWidgets& w
 
   const QString view_type = accounts_page::view_type(
       app.settings_manager->get_setting(QStringLiteral("customer_account_view"), accounts_page::kClassicView));
-  if (view_type == accounts_page::kClassicView) return ClassicAccountsPage(app, widgets).build();
-  return accounts_page::build_compact_page(app, widgets, view_type == accounts_page::kSidePanelView);
+  if (view_type == accounts_page::kClassicView) return ClassicAccountsPage(app, requests, widgets).build();
+  return accounts_page::build_compact_page(app, requests, widgets, view_type == accounts_page::kSidePanelView);
 }

@@ -9,7 +9,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_pages.h"
 #include "ui/customers/customers_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,8 +31,8 @@ namespace {
 
 class CompactAccountsPage {
  public:
-  CompactAccountsPage(AppContext& app, CustomersWidgets& widgets, bool side_panel)
-      : app_(app), widgets_(widgets), side_panel_(side_panel) {}
+  CompactAccountsPage(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, bool side_panel)
+      : app_(app), requests_(requests), widgets_(widgets), side_panel_(side_panel) {}
 
   QWidget* build() {
     widget_ = construction_.page();
@@ -52,7 +52,7 @@ class CompactAccountsPage {
     else
       add_balance_strip();
     main_layout_->addLayout(body_layout_, 1);
-    register_account_table_focus_shortcuts(app_, widget_);
+    register_account_table_focus_shortcuts(app_, requests_, widget_);
     return construction_.release();
   }
 
@@ -90,17 +90,18 @@ class CompactAccountsPage {
     top_bar_layout_->setSpacing(side_panel_ ? 4 : 6);
     auto* lbl_search = new QLabel(text("select_person", "Kişi Seç:"), widget_);
     lbl_search->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    QComboBox* combo = side_panel_ ? make_person_combo(app_, widgets_, widget_, 160, 180)
-                                   : make_person_combo(app_, widgets_, widget_, 300);
+    QComboBox* combo = side_panel_ ? make_person_combo(app_, requests_, widgets_, widget_, 160, 180)
+                                   : make_person_combo(app_, requests_, widgets_, widget_, 300);
 
     QPushButton* btn_prev = nav_button(QStringLiteral("←"), "prev_customer", "Previous Customer");
     QPushButton* btn_next = nav_button(QStringLiteral("→"), "next_customer", "Next Customer");
     QPushButton* info_btn = nav_button(QStringLiteral("?"), "person_info", "Kişi Bilgileri");
     QObject::connect(btn_prev, &QPushButton::clicked, btn_prev,
-                     statement_call(app_, "_select_previous_person", &crm::CRMManager::_select_previous_person));
+                     statement_call(app_, requests_, "_select_previous_person",
+                                    &crm::CRMManager::_select_previous_person));
     QObject::connect(btn_next, &QPushButton::clicked, btn_next,
-                     statement_call(app_, "_select_next_person", &crm::CRMManager::_select_next_person));
-    AppContext* window = &app_;
+                     statement_call(app_, requests_, "_select_next_person", &crm::CRMManager::_select_next_person));
+    AppServices* window = &app_;
     CustomersWidgets* widgets = &widgets_;
     QObject::connect(info_btn, &QPushButton::clicked, info_btn, [window, widgets] {
       window->_safe_ui_call(QStringLiteral("_show_compact_account_info_dialog"),
@@ -135,7 +136,7 @@ class CompactAccountsPage {
         top_bar_layout_->addWidget(item);
     }
     main_layout_->addLayout(top_bar_layout_);
-    register_account_action_shortcuts(app_, widget_);
+    register_account_action_shortcuts(app_, requests_, widget_);
   }
 
   QPushButton* add_actions_menu() {
@@ -152,12 +153,12 @@ class CompactAccountsPage {
       QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { handler(); });
       actions_menu->addAction(action);
     };
-    for (const accounts_page::AccountActionDefinition& definition : account_action_definitions(app_))
+    for (const accounts_page::AccountActionDefinition& definition : account_action_definitions(app_, requests_))
       add_entry(definition.icon_name, definition.menu_label, definition.callback);
     add_entry(QStringLiteral("SP_FilePrint"), QStringLiteral("PDF Aktar"),
-              statement_call(app_, "_export_account_pdf", &crm::CRMManager::_export_account_pdf));
+              statement_call(app_, requests_, "_export_account_pdf", &crm::CRMManager::_export_account_pdf));
     add_entry(QStringLiteral("SP_DialogSaveButton"), QStringLiteral("Excel Aktar"),
-              statement_call(app_, "_export_account_excel", &crm::CRMManager::_export_account_excel));
+              statement_call(app_, requests_, "_export_account_excel", &crm::CRMManager::_export_account_excel));
     actions_btn->setMenu(actions_menu);
     return actions_btn;
   }
@@ -172,7 +173,7 @@ class CompactAccountsPage {
     auto* table_layout = new QVBoxLayout(table_panel_);
     table_layout->setContentsMargins(0, 0, 0, 0);
     table_layout->setSpacing(8);
-    add_statement_block(app_, widgets_, widget_, table_layout);
+    add_statement_block(app_, requests_, widgets_, widget_, table_layout);
   }
 
   QGroupBox* balance_group() const { return new QGroupBox(text("balance_status", "Bakiye Durumu"), widget_); }
@@ -200,7 +201,8 @@ class CompactAccountsPage {
     balance_layout->addWidget(bold_heading(text("creditor", "ALACAKLI"), widget_), 0, 1);
     balance_layout->addWidget(debtor_scroll_, 1, 0);
     balance_layout->addWidget(creditor_scroll_, 1, 1);
-    balance_layout->addWidget(create_account_balance_navigation_widget(app_, widgets_, styles_.nav), 2, 0, 1, 2);
+    balance_layout->addWidget(create_account_balance_navigation_widget(app_, requests_, widgets_, styles_.nav), 2, 0, 1,
+                              2);
     balance_layout->setColumnStretch(0, 1);
     balance_layout->setColumnStretch(1, 1);
     balance_layout->setRowStretch(1, 1);
@@ -225,7 +227,7 @@ class CompactAccountsPage {
     balance_layout->addWidget(debtor_scroll_);
     balance_layout->addWidget(bold_heading(text("creditor", "ALACAKLI"), widget_));
     balance_layout->addWidget(creditor_scroll_);
-    balance_layout->addWidget(create_account_balance_navigation_widget(app_, widgets_, styles_.nav));
+    balance_layout->addWidget(create_account_balance_navigation_widget(app_, requests_, widgets_, styles_.nav));
     balance_layout->addStretch();
     right_layout->addWidget(group);
     right_layout->addStretch();
@@ -233,7 +235,8 @@ class CompactAccountsPage {
     body_layout_->addWidget(right_panel, 1);
   }
 
-  AppContext& app_;
+  AppServices& app_;
+  WindowRequests& requests_;
   CustomersWidgets& widgets_;
   const bool side_panel_;
   PageUnderConstruction construction_;
@@ -250,8 +253,8 @@ class CompactAccountsPage {
 
 }  // namespace
 
-QWidget* build_compact_page(AppContext& app, CustomersWidgets& widgets, bool side_panel) {
-  return CompactAccountsPage(app, widgets, side_panel).build();
+QWidget* build_compact_page(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, bool side_panel) {
+  return CompactAccountsPage(app, requests, widgets, side_panel).build();
 }
 
 }  // namespace accounts_page

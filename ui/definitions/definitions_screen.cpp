@@ -18,7 +18,8 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/widgets/selection_buttons.h"
 #include "ui/widgets/header_fit.h"
 
@@ -31,15 +32,15 @@ QVariantMap def_form_of(const counter::PageRegistry& pages, const QString& stock
 }
 
 QLineEdit* line_edit(const QVariantMap& form, const char* key) {
-  return AppContext::registry_widget<QLineEdit>(form, QString::fromLatin1(key));
+  return AppServices::registry_widget<QLineEdit>(form, QString::fromLatin1(key));
 }
 
 QComboBox* combo(const QVariantMap& form, const char* key) {
-  return AppContext::registry_widget<QComboBox>(form, QString::fromLatin1(key));
+  return AppServices::registry_widget<QComboBox>(form, QString::fromLatin1(key));
 }
 
 QString current_text(const QVariantMap& form, const char* key) {
-  QObject* widget = AppContext::registry_object(form, QString::fromLatin1(key));
+  QObject* widget = AppServices::registry_object(form, QString::fromLatin1(key));
   if (auto* box = qobject_cast<QComboBox*>(widget)) return box->currentText();
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
   return QString();
@@ -64,7 +65,7 @@ QString price_cell(double price, const QString& currency) {
 QString milyem_text(double milyem) { return QString::number(milyem, 'f', 4); }
 
 // Refuses `name` with the warning when another active definition of the type has it.
-bool name_is_taken(AppContext& w, stock::ProductDefinitionManager& manager, const QString& name,
+bool name_is_taken(AppServices& w, stock::ProductDefinitionManager& manager, const QString& name,
                    const QString& except_id = QString()) {
   if (!manager.find_active_by_name(name, except_id)) return false;
   prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("existing_item")],
@@ -79,7 +80,7 @@ struct Prices {
 };
 
 // Both prices are read before giving up, so both messages can show.
-std::optional<Prices> read_prices(AppContext& w, const QVariantMap& form) {
+std::optional<Prices> read_prices(AppServices& w, const QVariantMap& form) {
   const std::optional<double> purchase =
       w.get_float_from_entry(line_edit(form, "purchase"), w.lang[QStringLiteral("default_purchase_price")]);
   const std::optional<double> sale =
@@ -89,13 +90,13 @@ std::optional<Prices> read_prices(AppContext& w, const QVariantMap& form) {
 }
 
 // A milyem of zero would price every piece at nothing: nothing or zero reads as pure (1.0).
-double read_milyem(AppContext& w, const QVariantMap& form, const char* key, const QString& field_name) {
+double read_milyem(AppServices& w, const QVariantMap& form, const char* key, const QString& field_name) {
   const std::optional<double> milyem = w.get_float_from_entry(line_edit(form, key), field_name);
   return milyem && *milyem != 0.0 ? *milyem : 1.0;
 }
 
 // The coin weight of the Ziynet page (nothing or zero reads as 0.0); none on the other pages.
-std::optional<double> read_gram(AppContext& w, const QVariantMap& form, const QString& stock_type) {
+std::optional<double> read_gram(AppServices& w, const QVariantMap& form, const QString& stock_type) {
   QLineEdit* gram = line_edit(form, "ziynet_gram");
   if (stock_type != QLatin1String("Ziynet") || !gram) return std::nullopt;
   return w.get_float_from_entry(gram, QStringLiteral("Has Gramaj")).value_or(0.0);
@@ -108,9 +109,14 @@ void set_combo_text(QComboBox* box, const QString& text) {
 
 }  // namespace
 
-DefinitionsScreen::DefinitionsScreen(AppContext& app_in, DefinitionsWidgets& definitions_widgets_in,
-                                     counter::PageRegistry& pages_in, QObject* parent)
-    : QObject(parent), app(app_in), definitions_widgets(definitions_widgets_in), pages(pages_in) {
+DefinitionsScreen::DefinitionsScreen(AppServices& app_in, WindowRequests& requests_in,
+                                     DefinitionsWidgets& definitions_widgets_in, counter::PageRegistry& pages_in,
+                                     QObject* parent)
+    : QObject(parent),
+      app(app_in),
+      requests(requests_in),
+      definitions_widgets(definitions_widgets_in),
+      pages(pages_in) {
   setObjectName(QStringLiteral("definitions_screen"));
 }
 
@@ -119,7 +125,7 @@ void DefinitionsScreen::_update_generic_product_definition_list(const QString& s
   const QVariantMap entry = pages.value(stock_type);
   if (!entry.contains(QStringLiteral("def_form"))) return;
   const QVariantMap form = entry.value(QStringLiteral("def_form")).toMap();
-  auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"));
+  auto* table = AppServices::registry_widget<QTableWidget>(form, QStringLiteral("table"));
   if (!table) return;
   const core::SafeLangDict& lang = app.lang;
   stock::ProductDefinitionManager* manager = app._get_definition_manager(stock_type);
@@ -167,13 +173,13 @@ void DefinitionsScreen::_update_generic_product_definition_list(const QString& s
 void DefinitionsScreen::_product_definition_selected(const QString& stock_type) {
   _update_product_def_button_states(stock_type);
   const QVariantMap form = def_form_of(pages, stock_type);
-  auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"));
+  auto* table = AppServices::registry_widget<QTableWidget>(form, QStringLiteral("table"));
   if (!table || table->selectedItems().isEmpty()) {
     _clear_product_form(stock_type);
     return;
   }
   const std::optional<core::db::ProductDefinition> found =
-      app._get_definition_manager(stock_type)->find_by_id(AppContext::_get_selected_row_id(table));
+      app._get_definition_manager(stock_type)->find_by_id(AppServices::_get_selected_row_id(table));
   if (!found) return;
   const core::db::ProductDefinition& d = *found;
 
@@ -185,7 +191,7 @@ void DefinitionsScreen::_product_definition_selected(const QString& stock_type) 
   set_combo_text(combo(form, "sale_curr"), d.sale_currency);
   if (QLineEdit* edit = line_edit(form, "purchase_milyem")) edit->setText(milyem_text(d.purchase_milyem));
   if (QLineEdit* edit = line_edit(form, "sale_milyem")) edit->setText(milyem_text(d.sale_milyem));
-  QObject* category = AppContext::registry_object(form, QStringLiteral("category"));
+  QObject* category = AppServices::registry_object(form, QStringLiteral("category"));
   if (auto* box = qobject_cast<QComboBox*>(category))
     set_combo_text(box, d.category);
   else if (auto* edit = qobject_cast<QLineEdit*>(category))
@@ -199,7 +205,7 @@ void DefinitionsScreen::_clear_product_form(const QString& stock_type) {
   static const QStringList currency_keys{QStringLiteral("purchase_curr"), QStringLiteral("sale_curr"),
                                          QStringLiteral("workmanship_curr")};
   for (const QString& key : definitions::def_form_keys()) {
-    QObject* widget = AppContext::registry_object(form, key);
+    QObject* widget = AppServices::registry_object(form, key);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       edit->clear();
     } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
@@ -214,7 +220,7 @@ void DefinitionsScreen::_clear_product_form(const QString& stock_type) {
       if (QLineEdit* edit = line_edit(form, key)) edit->setText(QStringLiteral("0"));
   }
   // Fires the selection handler when a row was selected; it finds nothing selected and clears once more.
-  if (auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"))) table->clearSelection();
+  if (auto* table = AppServices::registry_widget<QTableWidget>(form, QStringLiteral("table"))) table->clearSelection();
   if (QLineEdit* name = line_edit(form, "product_name")) name->setFocus();
 }
 
@@ -255,7 +261,7 @@ void DefinitionsScreen::_add_product_definition(const QString& stock_type) {
         definition.is_active = true;
         manager->add_item(definition);
 
-        app._emit_data_changed(kDefinitionsKey, {{QStringLiteral("action"), QStringLiteral("after_insert")},
+        requests._emit_data_changed(kDefinitionsKey, {{QStringLiteral("action"), QStringLiteral("after_insert")},
                                                  {QStringLiteral("stock_type"), stock_type}});
         app._show_status_message(QStringLiteral("Tanım '") + name + QStringLiteral("' eklendi."));
         _clear_product_form(stock_type);
@@ -269,10 +275,10 @@ void DefinitionsScreen::_update_product_definition(const QString& stock_type) {
         const core::SafeLangDict& lang = app.lang;
         stock::ProductDefinitionManager* manager = app._get_definition_manager(stock_type);
         const QVariantMap form = def_form_of(pages, stock_type);
-        auto* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"));
+        auto* table = AppServices::registry_widget<QTableWidget>(form, QStringLiteral("table"));
         if (!table || table->selectedItems().isEmpty()) return;
         const std::optional<core::db::ProductDefinition> stored =
-            manager->find_by_id(AppContext::_get_selected_row_id(table));
+            manager->find_by_id(AppServices::_get_selected_row_id(table));
         if (!stored) return;
 
         const QString name = trimmed_text(form, "product_name");
@@ -310,7 +316,7 @@ void DefinitionsScreen::_update_product_definition(const QString& stock_type) {
         if (!category.isEmpty()) data.insert(QStringLiteral("category_id"), QString());
         if (!manager->update_item(stored->id, data)) throw core::RidodaError(definitions::kWriteFailed);
 
-        app._emit_data_changed(kDefinitionsKey, {{QStringLiteral("action"), QStringLiteral("after_update")},
+        requests._emit_data_changed(kDefinitionsKey, {{QStringLiteral("action"), QStringLiteral("after_update")},
                                                  {QStringLiteral("stock_type"), stock_type}});
         app._show_status_message(QStringLiteral("Tanım güncellendi."));
       });
@@ -325,10 +331,10 @@ void DefinitionsScreen::_delete_product_definition(const QString& stock_type) {
         stock::ProductDefinitionManager* manager = app._get_definition_manager(stock_type);
         stock::StockManager* stock = app._get_stock_manager(stock_type);
         auto* table =
-            AppContext::registry_widget<QTableWidget>(def_form_of(pages, stock_type), QStringLiteral("table"));
+            AppServices::registry_widget<QTableWidget>(def_form_of(pages, stock_type), QStringLiteral("table"));
         if (!table || table->selectedItems().isEmpty()) return;
         const std::optional<core::db::ProductDefinition> found =
-            manager->find_by_id(AppContext::_get_selected_row_id(table));
+            manager->find_by_id(AppServices::_get_selected_row_id(table));
         if (!found) return;
         const QString& name = found->product_name;
 
@@ -352,7 +358,7 @@ void DefinitionsScreen::_delete_product_definition(const QString& stock_type) {
             return;
           if (!manager->update_item(found->id, {{QStringLiteral("is_active"), false}}))
             throw core::RidodaError(definitions::kWriteFailed);
-          app._emit_data_changed(kDefinitionsKey, payload);
+          requests._emit_data_changed(kDefinitionsKey, payload);
           app._show_status_message(QStringLiteral("Definition '") + name +
                                    QStringLiteral("' disabled (Soft Delete)."));
         } else {
@@ -361,7 +367,7 @@ void DefinitionsScreen::_delete_product_definition(const QString& stock_type) {
                                             lang[QStringLiteral("confirm_delete_prompt")]))
             return;
           if (!manager->delete_item(found->id)) throw core::RidodaError(definitions::kWriteFailed);
-          app._emit_data_changed(kDefinitionsKey, payload);
+          requests._emit_data_changed(kDefinitionsKey, payload);
           app._show_status_message(QStringLiteral("Definition '") + name + QStringLiteral("' deleted permanently."));
         }
         _clear_product_form(stock_type);
@@ -371,7 +377,7 @@ void DefinitionsScreen::_delete_product_definition(const QString& stock_type) {
 void DefinitionsScreen::_update_product_def_button_states(const QString& stock_type) {
   const QVariantMap form = def_form_of(pages, stock_type);
   const bool selected =
-      ui_widgets::has_selection(AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table")));
-  ui_widgets::set_enabled(AppContext::registry_widget<QPushButton>(form, QStringLiteral("update_btn")), selected);
-  ui_widgets::set_enabled(AppContext::registry_widget<QPushButton>(form, QStringLiteral("delete_btn")), selected);
+      ui_widgets::has_selection(AppServices::registry_widget<QTableWidget>(form, QStringLiteral("table")));
+  ui_widgets::set_enabled(AppServices::registry_widget<QPushButton>(form, QStringLiteral("update_btn")), selected);
+  ui_widgets::set_enabled(AppServices::registry_widget<QPushButton>(form, QStringLiteral("delete_btn")), selected);
 }

@@ -10,18 +10,20 @@
 #include <QObject>
 #include <QString>
 
-class AppContext;
+class AppServices;
 class QWidget;
+class WindowRequests;
 struct DefinitionsWidgets;
 
 class DefinitionsScreen : public QObject {
   Q_OBJECT
 
  public:
-  DefinitionsScreen(AppContext& app, DefinitionsWidgets& definitions_widgets, counter::PageRegistry& pages,
-                    QObject* parent);
+  DefinitionsScreen(AppServices& app, WindowRequests& requests, DefinitionsWidgets& definitions_widgets,
+                    counter::PageRegistry& pages, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
+  WindowRequests& requests;
   DefinitionsWidgets& definitions_widgets;
   // The window's `stock_widgets`: a stock type's definitions form is its entry's "def_form".
   counter::PageRegistry& pages;

@@ -11,7 +11,8 @@
 #include "modules/stock/category_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/definitions/definitions_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 void DefinitionsScreen::_add_category() {
   definitions::run_action(app.dialog_parent(), QStringLiteral("_add_category"), definitions::kWriteFailed, [this] {
@@ -29,7 +30,7 @@ void DefinitionsScreen::_add_category() {
     category_manager->add_item(category);
     cat_name_entry->clear();
     _refresh_category_list();
-    app.update_product_comboboxes();
+    requests.update_product_comboboxes();
     app._show_status_message(QStringLiteral("Kategori eklendi: ") + name);
   });
 }
@@ -56,6 +57,6 @@ void DefinitionsScreen::_delete_category() {
     // Definitions that name it keep their id and read as the default gold category from then on.
     if (!category_manager->delete_item(found->id)) throw core::RidodaError(definitions::kWriteFailed);
     delete category_list_widget->takeItem(category_list_widget->row(item));
-    app.update_product_comboboxes();
+    requests.update_product_comboboxes();
   });
 }

@@ -21,14 +21,15 @@
 #include "modules/stock/category_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/definitions/definitions_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/widgets/shortcuts.h"
 
 namespace {
 
 QLineEdit* number_edit(int decimals, const QString& placeholder = QString()) {
   auto* edit = new QLineEdit;
-  QRegularExpressionValidator* validator = AppContext::_create_float_validator(decimals);
+  QRegularExpressionValidator* validator = AppServices::_create_float_validator(decimals);
   validator->setParent(edit);
   edit->setValidator(validator);
   if (!placeholder.isEmpty()) edit->setPlaceholderText(placeholder);
@@ -145,7 +146,7 @@ QWidget* DefinitionsScreen::build_definitions_page(const QString& stock_type) {
     definitions::run_action(parent, QStringLiteral("_update_generic_product_definition_list"), definitions::kReadFailed,
                             [screen, stock_type] { screen->_update_generic_product_definition_list(stock_type); });
   };
-  if (ShortcutManager* shortcuts = app.shortcut_controller()) {
+  if (ShortcutManager* shortcuts = requests.shortcut_controller()) {
     shortcuts->add(page, QStringLiteral("Ctrl+L"), refresh_list, QStringLiteral("Tanımları listele/yenile"));
     shortcuts->add(page, QStringLiteral("Ctrl+G"), update, QStringLiteral("Tanımı güncelle"));
     shortcuts->add(page, QStringLiteral("Ctrl+Shift+E"), add, QStringLiteral("Tanım ekle"));
@@ -172,7 +173,7 @@ QWidget* DefinitionsScreen::build_definitions_page(const QString& stock_type) {
   list_layout->addWidget(table);
   page_layout->addWidget(list_group);
 
-  const auto widget = [](QObject* object) { return object ? AppContext::registry_value(object) : QVariant(); };
+  const auto widget = [](QObject* object) { return object ? AppServices::registry_value(object) : QVariant(); };
   const QVariantMap def_form{
       {QStringLiteral("product_name"), widget(name_edit)},
       {QStringLiteral("category"), widget(category_combo)},
@@ -230,7 +231,7 @@ QWidget* DefinitionsScreen::build_categories_page() {
   page_layout->addWidget(list_group);
   definitions_widgets.category_list_widget = list;
 
-  if (ShortcutManager* shortcuts = app.shortcut_controller()) {
+  if (ShortcutManager* shortcuts = requests.shortcut_controller()) {
     shortcuts->add(
         page, QStringLiteral("Ctrl+L"),
         [screen, parent] {

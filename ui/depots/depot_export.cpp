@@ -14,7 +14,7 @@
 #include "modules/stock/stock_status.h"
 #include "ui/depots/depot_export.h"
 #include "ui/depots/depots_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct ExportRecord {
 
 namespace depots {
 
-void _export_depot_content(AppContext& w, const DepotsWidgets& widgets, const QString& export_type) {
+void _export_depot_content(AppServices& w, const DepotsWidgets& widgets, const QString& export_type) {
   QWidget* parent = w.dialog_parent();
   const QString depot = widgets.depot_selector_combo ? widgets.depot_selector_combo->currentText() : QString();
   if (depot.isEmpty()) {

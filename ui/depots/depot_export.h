@@ -5,10 +5,10 @@
 
 #include <QString>
 
-class AppContext;
+class AppServices;
 struct DepotsWidgets;
 
 namespace depots {
 
-void _export_depot_content(AppContext& app, const DepotsWidgets& widgets, const QString& export_type);
+void _export_depot_content(AppServices& app, const DepotsWidgets& widgets, const QString& export_type);
 }  // namespace depots

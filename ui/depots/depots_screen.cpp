@@ -24,8 +24,9 @@
 #include "ui/depots/depots_widgets.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/context/window_requests.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ QString selected_depot_id(QComboBox* selector) {
 
 }  // namespace
 
-DepotsScreen::DepotsScreen(AppContext& app_in, DepotsWidgets& depots_widgets_in, ReportsWidgets& reports_widgets_in,
-                           counter::PageRegistry& pages_in, QObject* parent)
-    : QObject(parent), app(app_in), depots_widgets(depots_widgets_in), reports_widgets(reports_widgets_in),
-      pages(pages_in) {
+DepotsScreen::DepotsScreen(AppServices& app_in, WindowRequests& requests_in, DepotsWidgets& depots_widgets_in,
+                           ReportsWidgets& reports_widgets_in, counter::PageRegistry& pages_in, QObject* parent)
+    : QObject(parent), app(app_in), requests(requests_in), depots_widgets(depots_widgets_in),
+      reports_widgets(reports_widgets_in), pages(pages_in) {
   setObjectName(QStringLiteral("depots_screen"));
   // A commit refreshes the stock page while it is shown; the tab change's refresh fills it otherwise.
   app.refresh_bus->watch(this, QStringLiteral("stock"),
@@ -81,17 +82,17 @@ DepotsScreen::DepotsScreen(AppContext& app_in, DepotsWidgets& depots_widgets_in,
                            for (const char* type : {"Product", "Scrap", "Ziynet"}) {
                              try {
                                const QVariantMap entry = pages.value(QString::fromLatin1(type));
-                               AppContext::_safe_repaint(
-                                   AppContext::registry_widget<QWidget>(entry, QStringLiteral("stock_table")));
-                               AppContext::_safe_repaint(
-                                   AppContext::registry_widget<QWidget>(entry, QStringLiteral("movement_table")));
+                               AppServices::_safe_repaint(
+                                   AppServices::registry_widget<QWidget>(entry, QStringLiteral("stock_table")));
+                               AppServices::_safe_repaint(
+                                   AppServices::registry_widget<QWidget>(entry, QStringLiteral("movement_table")));
                              } catch (...) {
                              }
                            }
-                           AppContext::_safe_repaint(depots_widgets.depot_content_table);
+                           AppServices::_safe_repaint(depots_widgets.depot_content_table);
                            emit stock_refreshed();
                          },
-                         [this] { return app._page_shown(QStringLiteral("stocks_tab_widget")); });
+                         [this] { return requests._page_shown(QStringLiteral("stocks_tab_widget")); });
 }
 
 void DepotsScreen::_update_depot_manage_buttons() {
@@ -215,7 +216,7 @@ void DepotsScreen::update_depot_displays() {
   for (const QString& kind : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")}) {
     if (!pages.contains(kind)) continue;
     const QVariantMap entry = pages.value(kind);
-    if (QComboBox* filter = AppContext::registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo"))) {
+    if (QComboBox* filter = AppServices::registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo"))) {
       const QString remembered = filter->currentText();
       const QSignalBlocker blocker(filter);
       filter->clear();
@@ -228,13 +229,13 @@ void DepotsScreen::update_depot_displays() {
       const QVariant page = entry.value(direction);
       if (page.metaType() != QMetaType::fromType<QVariantMap>()) continue;
       // Signals stay on: the counter page's own depot handlers run.
-      AppContext::_fill_combo_preserve_selection(
-          AppContext::registry_widget<QComboBox>(page.toMap(), QStringLiteral("pos_depot_combo")), names);
+      AppServices::_fill_combo_preserve_selection(
+          AppServices::registry_widget<QComboBox>(page.toMap(), QStringLiteral("pos_depot_combo")), names);
     }
   }
 
   if (QComboBox* dest = depots_widgets.depot_trans_dest_combo.data()) {
-    AppContext::_fill_combo_preserve_selection(dest, names);
+    AppServices::_fill_combo_preserve_selection(dest, names);
     _update_depot_transfer_products_list();
   }
 
@@ -244,9 +245,9 @@ void DepotsScreen::update_depot_displays() {
     if (transfer.metaType() != QMetaType::fromType<QVariantMap>()) continue;
     const QVariantMap record = transfer.toMap();
     for (const QString& key : {QStringLiteral("source_combo"), QStringLiteral("dest_combo")}) {
-      QComboBox* combo = AppContext::registry_widget<QComboBox>(record, key);
+      QComboBox* combo = AppServices::registry_widget<QComboBox>(record, key);
       const QSignalBlocker blocker(combo);
-      AppContext::_fill_combo_preserve_selection(combo, names);
+      AppServices::_fill_combo_preserve_selection(combo, names);
     }
     _update_transfer_product_combo(kind);
   }

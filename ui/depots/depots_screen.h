@@ -10,8 +10,9 @@
 #include <QObject>
 #include <QString>
 
-class AppContext;
+class AppServices;
 class QWidget;
+class WindowRequests;
 struct DepotsWidgets;
 struct ReportsWidgets;
 
@@ -19,10 +20,11 @@ class DepotsScreen : public QObject {
   Q_OBJECT
 
  public:
-  DepotsScreen(AppContext& app, DepotsWidgets& depots_widgets, ReportsWidgets& reports_widgets,
-               counter::PageRegistry& pages, QObject* parent);
+  DepotsScreen(AppServices& app, WindowRequests& requests, DepotsWidgets& depots_widgets,
+               ReportsWidgets& reports_widgets, counter::PageRegistry& pages, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
+  WindowRequests& requests;
   DepotsWidgets& depots_widgets;
   // The reports tab's depot choice is refilled with the others.
   ReportsWidgets& reports_widgets;

@@ -22,7 +22,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/depots/depot_content_model.h"
 #include "ui/depots/depots_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/header_fit.h"
 
 namespace {
@@ -169,7 +169,7 @@ QWidget* DepotsScreen::build_page() {
   auto* qty = new QLineEdit;
   qty->setFixedWidth(80);
   qty->setPlaceholderText(text_or("quantity", "Quantity"));
-  QValidator* qty_validator = AppContext::_create_float_validator(3);
+  QValidator* qty_validator = AppServices::_create_float_validator(3);
   qty_validator->setParent(qty);
   qty->setValidator(qty_validator);
   w.depot_trans_qty_entry = qty;

@@ -23,7 +23,7 @@
 #include "ui/depots/depots_widgets.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
 
 namespace {
@@ -43,7 +43,7 @@ void show_transfer_failure(QWidget* parent, const std::exception& e) {
 
 // Gold in whole pieces the user picks; the count moved, or nothing when refused, cancelled or
 // failed (the box already shown).
-std::optional<qsizetype> move_gold_pieces(AppContext& w, const QString& product, const QString& source,
+std::optional<qsizetype> move_gold_pieces(AppServices& w, const QString& product, const QString& source,
                                           const QString& target, double quantity) {
   stock::StockManager* stock = w._get_stock_manager(QStringLiteral("Product"));
   const stock::PieceCheck pieces = stock::check_piece_transfer(*stock, product, source, quantity);
@@ -66,7 +66,7 @@ std::optional<qsizetype> move_gold_pieces(AppContext& w, const QString& product,
 }
 
 // Coins or scrap as a quantity; false when refused or failed (the box already shown).
-bool move_bulk(AppContext& w, const QString& stock_type, const QString& product, const QString& source,
+bool move_bulk(AppServices& w, const QString& stock_type, const QString& product, const QString& source,
                const QString& target, double quantity) {
   try {
     stock::transfer_bulk(*w._get_stock_manager(stock_type), *w.stock_movement_manager, stock_type, product, quantity,
@@ -146,8 +146,8 @@ void DepotsScreen::_execute_general_depot_transfer() {
 
 void DepotsScreen::_update_transfer_product_combo(const QString& stock_type) {
   const QVariantMap record = pages.value(stock_type).value(QStringLiteral("transfer")).toMap();
-  QComboBox* source = AppContext::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
-  QComboBox* product = AppContext::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
+  QComboBox* source = AppServices::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
+  QComboBox* product = AppServices::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
   if (!source || !product) return;
   product->clear();
   const QString depot = source->currentText();
@@ -159,14 +159,14 @@ void DepotsScreen::_update_transfer_product_combo(const QString& stock_type) {
 }
 
 void DepotsScreen::_execute_stock_transfer(const QString& stock_type) {
-  AppContext& w = app;
+  AppServices& w = app;
   QWidget* parent = w.dialog_parent();
   try {
     const QVariantMap record = pages.value(stock_type).value(QStringLiteral("transfer")).toMap();
-    QComboBox* source_combo = AppContext::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
-    QComboBox* dest_combo = AppContext::registry_widget<QComboBox>(record, QStringLiteral("dest_combo"));
-    QComboBox* product_combo = AppContext::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
-    QLineEdit* quantity_entry = AppContext::registry_widget<QLineEdit>(record, QStringLiteral("quantity_entry"));
+    QComboBox* source_combo = AppServices::registry_widget<QComboBox>(record, QStringLiteral("source_combo"));
+    QComboBox* dest_combo = AppServices::registry_widget<QComboBox>(record, QStringLiteral("dest_combo"));
+    QComboBox* product_combo = AppServices::registry_widget<QComboBox>(record, QStringLiteral("product_combo"));
+    QLineEdit* quantity_entry = AppServices::registry_widget<QLineEdit>(record, QStringLiteral("quantity_entry"));
     if (!source_combo || !dest_combo || !product_combo || !quantity_entry) return;
     const stock::TransferForm form{source_combo->currentText(), dest_combo->currentText(),
                                    product_combo->currentText(), quantity_entry->text()};

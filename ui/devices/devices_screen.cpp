@@ -11,13 +11,13 @@
 #include "ui/devices/devices_widgets.h"
 #include "ui/devices/linked_device_list.h"
 #include "ui/devices/thermal_printer_discovery_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
-DevicesScreen::DevicesScreen(AppContext& app_in, DevicesWidgets& devices_widgets_in, QObject* parent)
+DevicesScreen::DevicesScreen(AppServices& app_in, DevicesWidgets& devices_widgets_in, QObject* parent)
     : QObject(parent), app(app_in), devices_widgets(devices_widgets_in) {}
 
 devices::DeviceApiContext DevicesScreen::_device_api_context() {

@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-class AppContext;
+class AppServices;
 struct DevicesWidgets;
 
 namespace devices {
@@ -17,9 +17,9 @@ class DevicesScreen : public QObject {
   Q_OBJECT
 
  public:
-  DevicesScreen(AppContext& app, DevicesWidgets& devices_widgets, QObject* parent);
+  DevicesScreen(AppServices& app, DevicesWidgets& devices_widgets, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
   DevicesWidgets& devices_widgets;
 
   // Raises devices::DeviceApiError when the account has no usable API token.

@@ -5,7 +5,7 @@
 #include "modules/prompts.h"
 #include "ui/devices/devices_screen.h"
 #include "ui/devices/devices_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QListWidget>
 #include <QPushButton>

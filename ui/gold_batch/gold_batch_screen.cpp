@@ -7,12 +7,12 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/gold_batch/gold_batch_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
 
 #include <QComboBox>
 
-GoldBatchScreen::GoldBatchScreen(AppContext& app_in, CustomersWidgets& customers_widgets_in, QObject* parent)
+GoldBatchScreen::GoldBatchScreen(AppServices& app_in, CustomersWidgets& customers_widgets_in, QObject* parent)
     : QObject(parent), app(app_in), customers_widgets(customers_widgets_in) {}
 
 void GoldBatchScreen::_open_gold_batch_dialog(const QString& mode) {

@@ -6,16 +6,16 @@
 #include <QObject>
 #include <QString>
 
-class AppContext;
+class AppServices;
 struct CustomersWidgets;
 
 class GoldBatchScreen : public QObject {
   Q_OBJECT
 
  public:
-  GoldBatchScreen(AppContext& app, CustomersWidgets& customers_widgets, QObject* parent);
+  GoldBatchScreen(AppServices& app, CustomersWidgets& customers_widgets, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
   // The accounts screen's person field names the party of the batch.
   CustomersWidgets& customers_widgets;
 

@@ -8,7 +8,7 @@
 #include "modules/labels/pdf_canvas.h"
 #include "modules/labels/thermal_labels.h"
 #include "modules/prompts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -34,7 +34,7 @@ class WaitCursor {
 core::SafeLangDict _get_ui_lang(QWidget* parent) {
   // A dialog over another dialog of the window speaks the window's language too.
   for (QObject* owner = parent; owner; owner = owner->parent())
-    if (const auto* window = dynamic_cast<const AppContext*>(owner)) return window->lang;
+    if (const auto* window = dynamic_cast<const AppServices*>(owner)) return window->lang;
   return core::load_language(core::get_active_language_code());
 }
 
@@ -43,7 +43,7 @@ BarcodeCreatedDialog::BarcodeCreatedDialog(const QString& barcode, QWidget* pare
 
 BarcodeCreatedDialog::BarcodeCreatedDialog(const QStringList& barcode_data, QWidget* parent)
     : QDialog(parent), barcode_data(barcode_data), lang(_get_ui_lang(parent)) {
-  if (const auto* window = dynamic_cast<const AppContext*>(parent)) settings_manager = window->settings_manager;
+  if (const auto* window = dynamic_cast<const AppServices*>(parent)) settings_manager = window->settings_manager;
   _init_ui();
 }
 

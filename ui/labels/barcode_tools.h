@@ -5,12 +5,12 @@
 
 #include <QString>
 
-class AppContext;
+class AppServices;
 
 namespace labels {
 
-void _open_barcode_query_dialog(AppContext& app);
+void _open_barcode_query_dialog(AppServices& app);
 // The codes of the product's pieces in stock in that depot, sorted; the "Bilgi" box when none.
-void _open_stock_barcode_list(AppContext& app, const QString& product_name, const QString& depot_name);
+void _open_stock_barcode_list(AppServices& app, const QString& product_name, const QString& depot_name);
 
 }  // namespace labels

@@ -19,9 +19,9 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/labels/barcode_tools.h"
 #include "ui/labels/bulk_barcode_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
-LabelsScreen::LabelsScreen(AppContext& app_in, const QHash<QString, QVariantMap>& pages_in, QObject* parent)
+LabelsScreen::LabelsScreen(AppServices& app_in, const QHash<QString, QVariantMap>& pages_in, QObject* parent)
     : QObject(parent), app(app_in), pages(pages_in) {}
 
 void LabelsScreen::_open_bulk_barcode_dialog() {
@@ -36,13 +36,13 @@ void LabelsScreen::_open_bulk_barcode_dialog() {
 
 namespace labels {
 
-void _open_barcode_query_dialog(AppContext& w) {
+void _open_barcode_query_dialog(AppServices& w) {
   stock::BarcodeQueryDialog dialog(w.stock_manager, w.sale_manager, w.product_manager, w.currency_manager,
                                    w.stock_movement_manager, w.barcode_history_manager, w.lang, w.dialog_parent());
   dialog.exec();
 }
 
-void _open_stock_barcode_list(AppContext& w, const QString& product_name, const QString& depot_name) {
+void _open_stock_barcode_list(AppServices& w, const QString& product_name, const QString& depot_name) {
   QStringList codes;
   for (const core::db::StockItem& row : w.stock_manager->get_all())
     if (row.item_type == product_name && row.depot_name == depot_name && row.quantity > 0 &&
@@ -70,7 +70,7 @@ void LabelsScreen::_print_selected_barcode_label(const QString& stock_type) {
   }
   if (stock_type != QLatin1String("Product")) return;
   const QVariantMap form = pages.value(stock_type).value(QStringLiteral("def_form")).toMap();
-  QTableWidget* table = AppContext::registry_widget<QTableWidget>(form, QStringLiteral("table"));
+  QTableWidget* table = AppServices::registry_widget<QTableWidget>(form, QStringLiteral("table"));
   const QList<QTableWidgetItem*> selected = table ? table->selectedItems() : QList<QTableWidgetItem*>();
   if (selected.isEmpty()) {
     prompts::warning(window, lang[QStringLiteral("warning")],

@@ -9,15 +9,15 @@
 #include <QString>
 #include <QVariantMap>
 
-class AppContext;
+class AppServices;
 
 class LabelsScreen : public QObject {
   Q_OBJECT
 
  public:
-  LabelsScreen(AppContext& app, const QHash<QString, QVariantMap>& pages, QObject* parent);
+  LabelsScreen(AppServices& app, const QHash<QString, QVariantMap>& pages, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
   // The window's `stock_widgets`: the definitions page of a stock type sits under "def_form".
   const QHash<QString, QVariantMap>& pages;
 

@@ -16,7 +16,8 @@ class QComboBox;
 class QPushButton;
 class QTableView;
 class QWidget;
-class AppContext;
+class AppServices;
+class WindowRequests;
 struct MoneyWidgets;
 
 namespace core {
@@ -37,9 +38,10 @@ class FinanceManager : public QObject {
   Q_OBJECT
 
  public:
-  FinanceManager(AppContext& main_app, MoneyWidgets& money_widgets);
+  FinanceManager(AppServices& main_app, WindowRequests& requests, MoneyWidgets& money_widgets);
 
-  AppContext& main_app;
+  AppServices& main_app;
+  WindowRequests& requests;
   MoneyWidgets& money_widgets;
   CashAccountManager* cash_account_manager = nullptr;
   CardAccountManager* card_account_manager = nullptr;

@@ -12,7 +12,8 @@
 #include "modules/sales/transaction_service.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/money_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -41,24 +42,24 @@ const AccountSide kCard{false, "add_card_account", "edit_card_account", "card_ac
 
 QString key(const char* text) { return QString::fromLatin1(text); }
 
-AppContext::TransactionManagers* registry(AppContext& w, const AccountSide& side) {
+AppServices::TransactionManagers* registry(AppServices& w, const AccountSide& side) {
   return side.cash ? w.cash_managers : w.card_managers;
 }
 
 // The counter sale's service reads its own copy of the registries.
-void share_registries(AppContext& w) {
+void share_registries(AppServices& w) {
   if (!w.transaction_service) return;
   if (w.cash_managers) w.transaction_service->managers.cash_managers = *w.cash_managers;
   if (w.card_managers) w.transaction_service->managers.card_managers = *w.card_managers;
 }
 
-void refresh_after_change(AppContext& w) {
-  w.refresh_cash_table();
-  w.reload_related_combos();
+void refresh_after_change(WindowRequests& requests) {
+  requests.refresh_cash_table();
+  requests.reload_related_combos();
 }
 
 // A name the column cannot hold is refused before anything is written.
-bool name_fits(AppContext& w, const QString& name) {
+bool name_fits(AppServices& w, const QString& name) {
   if (name.size() <= kNameLength) return true;
   prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")],
                    QStringLiteral("Hesap adı en fazla %1 karakter olabilir.").arg(kNameLength));
@@ -67,7 +68,7 @@ bool name_fits(AppContext& w, const QString& name) {
 
 template <class Record, class Manager>
 void add_account(FinanceManager& fm, Manager* manager, const AccountSide& side) {
-  AppContext& w = fm.main_app;
+  AppServices& w = fm.main_app;
   const std::optional<QString> typed = prompts::active().text_input(w.dialog_parent(), w.lang[key(side.add_key)],
                                                                     w.lang[key(side.label_key)], QString());
   if (!typed) return;
@@ -82,17 +83,17 @@ void add_account(FinanceManager& fm, Manager* manager, const AccountSide& side) 
   Record account;
   account.name = name;
   manager->add_item(account);
-  if (AppContext::TransactionManagers* managers = registry(w, side); managers && w.container) {
+  if (AppServices::TransactionManagers* managers = registry(w, side); managers && w.container) {
     managers->insert(account.id, w.container->make_financial_manager(key(side.data_key_prefix) + account.id));
     share_registries(w);
   }
-  refresh_after_change(w);
+  refresh_after_change(fm.requests);
   w._show_status_message(key(side.kind_word) + QStringLiteral(" '") + name + QStringLiteral("' added."));
 }
 
 template <class Manager>
 void edit_account(FinanceManager& fm, Manager* manager, QComboBox* selector, const AccountSide& side) {
-  AppContext& w = fm.main_app;
+  AppServices& w = fm.main_app;
   if (!selector || !manager) return;
   const QString id = selector->currentData().toString();
   if (id.isEmpty()) return;
@@ -114,14 +115,14 @@ void edit_account(FinanceManager& fm, Manager* manager, QComboBox* selector, con
     prompts::critical(w.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Hesap güncellenemedi."));
     return;
   }
-  refresh_after_change(w);
+  refresh_after_change(fm.requests);
   w._show_status_message(side.cash ? QStringLiteral("Cash account updated to '") + name + QStringLiteral("'.")
                                    : QStringLiteral("Card account '") + name + QStringLiteral("' updated."));
 }
 
 template <class Manager>
 void delete_account(FinanceManager& fm, Manager* manager, QComboBox* selector, const AccountSide& side) {
-  AppContext& w = fm.main_app;
+  AppServices& w = fm.main_app;
   if (!w._ensure_delete_permission()) return;
   if (!selector || !manager) return;
   const QString id = selector->currentData().toString();
@@ -146,9 +147,9 @@ void delete_account(FinanceManager& fm, Manager* manager, QComboBox* selector, c
     prompts::critical(w.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Hesap silinemedi."));
     return;
   }
-  if (AppContext::TransactionManagers* managers = registry(w, side); managers && managers->remove(id) > 0)
+  if (AppServices::TransactionManagers* managers = registry(w, side); managers && managers->remove(id) > 0)
     share_registries(w);
-  refresh_after_change(w);
+  refresh_after_change(fm.requests);
   w._show_status_message(key(side.kind_word) + QStringLiteral(" '") + account->name + QStringLiteral("' deleted."));
 }
 
@@ -163,8 +164,9 @@ const QString kAccountWriteFailed = QStringLiteral("Hesap kaydedilemedi.");
 
 }  // namespace
 
-FinanceManager::FinanceManager(AppContext& app, MoneyWidgets& widgets)
+FinanceManager::FinanceManager(AppServices& app, WindowRequests& requests_in, MoneyWidgets& widgets)
     : main_app(app),
+      requests(requests_in),
       money_widgets(widgets),
       cash_account_manager(app.cash_account_manager),
       card_account_manager(app.card_account_manager),

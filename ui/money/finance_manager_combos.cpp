@@ -5,7 +5,7 @@
 #include "core/logging.h"
 #include "core/records/records_money.h"
 #include "ui/money/money_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QPointer>

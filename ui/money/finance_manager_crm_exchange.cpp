@@ -6,7 +6,7 @@
 #include "core/database/db_adapters.h"
 #include "core/records/data_manager.h"
 #include "modules/crm/quick_entry.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 
 namespace cash {

@@ -11,7 +11,8 @@
 #include "modules/prompts.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/edit_transaction_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QItemSelectionModel>
 #include <QSet>
@@ -31,16 +32,16 @@ QString movement_id(const QAbstractItemModel* model, int row) {
   return id.isValid() && !id.isNull() ? id.toString() : QString();
 }
 
-void warn_nothing_selected(AppContext& w) {
+void warn_nothing_selected(AppServices& w) {
   QString text = w.lang[QStringLiteral("no_selection")];
   text.replace(QStringLiteral("{item_type}"), core::unicode_lower(w.lang[QStringLiteral("financial_transaction")]));
   prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")], text);
 }
 
-void refresh_after_write(AppContext& w) {
-  w.refresh_cash_table();
-  w.refresh_current_account_table();
-  w.refresh_dashboard_cards();
+void refresh_after_write(WindowRequests& requests) {
+  requests.refresh_cash_table();
+  requests.refresh_current_account_table();
+  requests.refresh_dashboard_cards();
 }
 
 // The amount as typed with "," read as the decimal point; anything else is refused in words.
@@ -98,7 +99,7 @@ void FinanceManager::_edit_transaction(FinancialTransactionManager* manager, con
                         process_error + QStringLiteral(": ") + definitions::failure_text(e, kUpdateFailed));
       return;
     }
-    refresh_after_write(main_app);
+    refresh_after_write(requests);
     main_app._show_status_message(main_app.lang[QStringLiteral("financial_transaction")] + QStringLiteral(" updated."));
   });
 }
@@ -140,7 +141,7 @@ void FinanceManager::_delete_transaction(FinancialTransactionManager* manager, c
     int deleted = 0;
     for (const QString& id : ids)
       if (manager->delete_item(id)) ++deleted;
-    refresh_after_write(main_app);
+    refresh_after_write(requests);
     main_app._show_status_message(QString::number(deleted) + QStringLiteral(" transactions deleted."));
     const int failed = static_cast<int>(ids.size()) - deleted;
     if (failed > 0)

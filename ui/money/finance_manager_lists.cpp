@@ -8,7 +8,7 @@
 #include "ui/money/transaction_list_model.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/money/money_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,20 +24,20 @@ struct ListSide {
   QPointer<QComboBox> MoneyWidgets::*selector;
   QPointer<QTableView> MoneyWidgets::*table;
   QPointer<QWidget> MoneyWidgets::*summary;
-  AppContext::TransactionManagers* AppContext::*managers;
+  AppServices::TransactionManagers* AppServices::*managers;
   const char* table_name;
 };
 
 const ListSide kCashList{&MoneyWidgets::cash_account_selector_combo, &MoneyWidgets::cash_transaction_table,
-                         &MoneyWidgets::cash_summary_widget, &AppContext::cash_managers, "cash_transaction_table"};
+                         &MoneyWidgets::cash_summary_widget, &AppServices::cash_managers, "cash_transaction_table"};
 const ListSide kCardList{&MoneyWidgets::card_account_selector_combo, &MoneyWidgets::card_transaction_table,
-                         &MoneyWidgets::card_summary_widget, &AppContext::card_managers, "card_transaction_table"};
+                         &MoneyWidgets::card_summary_widget, &AppServices::card_managers, "card_transaction_table"};
 
 // The manager of the account picked in the side's selector; nullptr when none is picked or the
 // account has no manager.
 FinancialTransactionManager* picked_manager(FinanceManager& fm, const ListSide& side) {
   QComboBox* selector = (fm.money_widgets.*side.selector).data();
-  AppContext::TransactionManagers* managers = fm.main_app.*side.managers;
+  AppServices::TransactionManagers* managers = fm.main_app.*side.managers;
   if (!selector || !managers) return nullptr;
   const QString id = selector->currentData().toString();
   if (id.isEmpty()) return nullptr;
@@ -52,7 +52,7 @@ void add_row(QFormLayout* form, const QString& label, const QString& value) {
 
 // One row per currency in code order; one "0.00" row when nothing is left; one "—" row when the
 // balance could not be read (the manager has logged why), so an unknown balance never reads as 0.
-QWidget* summary_of(AppContext& w, FinancialTransactionManager* manager) {
+QWidget* summary_of(AppServices& w, FinancialTransactionManager* manager) {
   auto* widget = new QWidget;
   auto* form = new QFormLayout(widget);
   const QString net = w.lang[QStringLiteral("net")];

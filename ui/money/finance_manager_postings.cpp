@@ -18,8 +18,9 @@
 #include "modules/prompts.h"
 #include "ui/widgets/error_text.h"
 #include "ui/money/money_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/context/window_requests.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -45,8 +46,8 @@ std::optional<Account> selected_account(const QComboBox* combo) {
   return Account{data.at(0), data.at(1)};
 }
 
-FinancialTransactionManager* manager_for(const AppContext& w, const Account& account) {
-  const AppContext::TransactionManagers* managers =
+FinancialTransactionManager* manager_for(const AppServices& w, const Account& account) {
+  const AppServices::TransactionManagers* managers =
       account.type == QLatin1String("cash") ? w.cash_managers : w.card_managers;
   return managers ? managers->value(account.id, nullptr) : nullptr;
 }
@@ -67,7 +68,7 @@ QString open_profile(const FinanceManager& fm, const FinancialTransactionManager
 
 QString today() { return core::now().date().toString(QStringLiteral("dd.MM.yyyy")); }
 
-void warn_no_selection(AppContext& w, const char* item_key) {
+void warn_no_selection(AppServices& w, const char* item_key) {
   prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")],
                    core::fill_placeholders(w.lang[QStringLiteral("no_selection")],
                                            {{QStringLiteral("item_type"),
@@ -76,7 +77,7 @@ void warn_no_selection(AppContext& w, const char* item_key) {
 
 // Runs a posting: a refusal becomes a warning box, any other failure a logged critical box.
 // True when the posting committed.
-bool run_guarded(AppContext& w, const QString& log_prefix, const QString& box_prefix,
+bool run_guarded(AppServices& w, const QString& log_prefix, const QString& box_prefix,
                  const std::function<void()>& posting) {
   try {
     posting();
@@ -103,7 +104,7 @@ void after_commit(const QString& what, const std::function<void()>& step) {
 }  // namespace
 
 void FinanceManager::_add_daily_transaction(const QString& trans_type) {
-  AppContext& w = main_app;
+  AppServices& w = main_app;
   MoneyWidgets& m = money_widgets;
   const bool income = trans_type == QLatin1String("Income");
   QLineEdit* amount_entry = income ? m.daily_income_amount : m.daily_expense_amount;
@@ -143,9 +144,9 @@ void FinanceManager::_add_daily_transaction(const QString& trans_type) {
   amount_entry->clear();
   desc_entry->clear();
   after_commit(trans_type, [&] {
-    w.refresh_cash_table();
-    w.refresh_current_account_table();
-    w.refresh_dashboard_cards();
+    requests.refresh_cash_table();
+    requests.refresh_current_account_table();
+    requests.refresh_dashboard_cards();
     const QString shown = currency_manager ? currency_manager->format_currency(posting.amount, posting.currency)
                                            : core::format_number(posting.amount) + QLatin1Char(' ') + posting.currency;
     w._show_status_message(w.lang[trans_type.toLower()] + QStringLiteral(" added: ") + shown);
@@ -153,7 +154,7 @@ void FinanceManager::_add_daily_transaction(const QString& trans_type) {
 }
 
 void FinanceManager::_execute_account_transfer() {
-  AppContext& w = main_app;
+  AppServices& w = main_app;
   MoneyWidgets& m = money_widgets;
   if (!m.transfer_source_combo || !m.transfer_dest_combo || !m.transfer_amount_entry || !m.transfer_currency_combo ||
       !m.transfer_desc_entry)
@@ -212,7 +213,7 @@ void FinanceManager::_execute_account_transfer() {
 }
 
 void FinanceManager::_execute_exchange_transaction() {
-  AppContext& w = main_app;
+  AppServices& w = main_app;
   MoneyWidgets& m = money_widgets;
   if (!m.exchange_source_account_combo || !m.exchange_dest_account_combo || !m.exchange_sold_amount ||
       !m.exchange_bought_amount || !m.exchange_sold_currency || !m.exchange_bought_currency)
@@ -282,9 +283,9 @@ void FinanceManager::_execute_exchange_transaction() {
   m.exchange_sold_amount->clear();
   m.exchange_bought_amount->clear();
   after_commit(QStringLiteral("exchange"), [&] {
-    w.refresh_cash_table();
-    w.refresh_current_account_table();
-    w.refresh_account_balances();
+    requests.refresh_cash_table();
+    requests.refresh_current_account_table();
+    requests.refresh_account_balances();
     w._show_status_message(QStringLiteral("Döviz çeviri işlemi başarıyla tamamlandı."));
   });
 }

@@ -9,7 +9,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/rates_refresh.h"
 #include "ui/money/money_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -50,7 +50,7 @@ double target_rate(const RatesDocument& document, const QString& target) {
 }  // namespace
 
 void FinanceManager::_update_exchange_rates_display() {
-  AppContext& w = main_app;
+  AppServices& w = main_app;
   MoneyWidgets& m = money_widgets;
   if (!currency_manager || !m.rates_table || !m.rates_last_updated_label) return;
   w._show_status_message(w.lang[QStringLiteral("updating_rates")]);
@@ -67,7 +67,7 @@ void FinanceManager::_update_exchange_rates_display() {
 }
 
 void FinanceManager::_show_exchange_rates(bool fetched) {
-  AppContext& w = main_app;
+  AppServices& w = main_app;
   MoneyWidgets& m = money_widgets;
   if (!currency_manager || !m.rates_table || !m.rates_last_updated_label) return;
   if (!fetched) {

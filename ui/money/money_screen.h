@@ -10,10 +10,11 @@
 
 #include <memory>
 
-class AppContext;
+class AppServices;
 class QAbstractItemView;
 class QPushButton;
 class QWidget;
+class WindowRequests;
 struct MoneyWidgets;
 
 namespace cash {
@@ -27,10 +28,11 @@ class MoneyScreen : public QObject {
   Q_OBJECT
 
  public:
-  MoneyScreen(AppContext& app, MoneyWidgets& money_widgets,
+  MoneyScreen(AppServices& app, WindowRequests& requests, MoneyWidgets& money_widgets,
               const std::unique_ptr<cash::FinanceManager>& finance_manager, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
+  WindowRequests& requests;
   MoneyWidgets& money_widgets;
   // The window's controller behind the pages' buttons; empty once the window has let it go.
   const std::unique_ptr<cash::FinanceManager>& finance_manager;

@@ -11,8 +11,9 @@
 #include "ui/money/edit_scheduled_transaction_dialog.h"
 #include "ui/money/finance_manager.h"
 #include "ui/money/money_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/context/window_requests.h"
 #include "ui/widgets/selection_buttons.h"
 
 #include <QColor>
@@ -42,12 +43,12 @@ QTableWidgetItem* cell(const QString& text) { return new QTableWidgetItem(text);
 
 }  // namespace
 
-MoneyScreen::MoneyScreen(AppContext& app_, MoneyWidgets& widgets, const std::unique_ptr<cash::FinanceManager>& finance,
-                         QObject* parent)
-    : QObject(parent), app(app_), money_widgets(widgets), finance_manager(finance) {
+MoneyScreen::MoneyScreen(AppServices& app_, WindowRequests& requests_, MoneyWidgets& widgets,
+                         const std::unique_ptr<cash::FinanceManager>& finance, QObject* parent)
+    : QObject(parent), app(app_), requests(requests_), money_widgets(widgets), finance_manager(finance) {
   // The lists follow a commit while the money page is shown, and the tab change's refresh
   // otherwise; the account pickers follow the writers' own refreshes only.
-  const auto page_shown = [this] { return app._page_shown(QStringLiteral("finance_tab_widget")); };
+  const auto page_shown = [this] { return requests._page_shown(QStringLiteral("finance_tab_widget")); };
   RefreshBus& bus = *app.refresh_bus;
   bus.watch(this, QStringLiteral("money_lists"),
             {QStringLiteral("financial_transactions"), QStringLiteral("financial_accounts")}, [this] {
@@ -57,13 +58,13 @@ MoneyScreen::MoneyScreen(AppContext& app_, MoneyWidgets& widgets, const std::uni
                                 &cash::FinanceManager::update_cash_transaction_display, finance);
               app._safe_ui_call(QStringLiteral("update_card_transaction_display"),
                                 &cash::FinanceManager::update_card_transaction_display, finance);
-              AppContext::_safe_repaint(money_widgets.cash_transaction_table);
-              AppContext::_safe_repaint(money_widgets.card_transaction_table);
+              AppServices::_safe_repaint(money_widgets.cash_transaction_table);
+              AppServices::_safe_repaint(money_widgets.card_transaction_table);
             }, page_shown);
   bus.watch(this, QStringLiteral("scheduled_transactions"), {QStringLiteral("scheduled_transactions")}, [this] {
     app._safe_ui_call(QStringLiteral("update_scheduled_transactions_display"),
                       &MoneyScreen::update_scheduled_transactions_display, this);
-    AppContext::_safe_repaint(money_widgets.scheduled_transactions_table);
+    AppServices::_safe_repaint(money_widgets.scheduled_transactions_table);
   }, page_shown);
   bus.watch(this, QStringLiteral("account_selectors"), {QStringLiteral("financial_accounts")}, [this] {
     if (cash::FinanceManager* finance = finance_manager.get())

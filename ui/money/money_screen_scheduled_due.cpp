@@ -13,8 +13,9 @@
 #include "modules/prompts.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/money/money_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/context/window_requests.h"
 
 #include <QDate>
 #include <QSet>
@@ -28,7 +29,7 @@ namespace {
 const QString kNoRight = QStringLiteral("Bu hesabı kullanma yetkiniz yok.");
 
 // The accounts an employee may post to; nothing for the administrator, who may use all.
-std::optional<QSet<QString>> usable_accounts(AppContext& w) {
+std::optional<QSet<QString>> usable_accounts(AppServices& w) {
   if (w.current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin")) return std::nullopt;
   QSet<QString> ids;
   for (const auto& account : w._get_accessible_cash_accounts()) ids.insert(account.id);
@@ -42,7 +43,7 @@ bool may_use(const std::optional<QSet<QString>>& usable, const QString& target) 
 
 // "Unknown" unless a map holds the target and its account manager finds the account; a target of
 // the cash map whose account is gone stays unknown without asking the card side.
-QString account_label(AppContext& w, const QString& target) {
+QString account_label(AppServices& w, const QString& target) {
   const auto labelled = [&w](const char* kind, const QString& name) {
     return w.lang[QString::fromLatin1(kind)] + QStringLiteral(" (") + name + QLatin1Char(')');
   };
@@ -54,7 +55,7 @@ QString account_label(AppContext& w, const QString& target) {
   return QStringLiteral("Unknown");
 }
 
-QString due_prompt_body(AppContext& w, const core::db::ScheduledTransaction& item) {
+QString due_prompt_body(AppServices& w, const core::db::ScheduledTransaction& item) {
   const QString type = w.lang.get(item.transaction_type.toLower(), item.transaction_type);
   const QString amount = w.currency_manager ? w.currency_manager->format_currency(item.amount, item.currency)
                                             : QString::number(item.amount) + QLatin1Char(' ') + item.currency;
@@ -150,7 +151,7 @@ void MoneyScreen::_complete_scheduled_transaction(const core::db::ScheduledTrans
       prompts::critical(app.dialog_parent(), QStringLiteral("Yetki Hatası"), kNoRight);
       return;
     }
-    const AppContext::TransactionManagers none;
+    const AppServices::TransactionManagers none;
     cash::scheduled::complete_item({.db = app.data_manager->db,
                                     .profile_id = app.data_manager->profile_id,
                                     .scheduled = *app.scheduled_transaction_manager,
@@ -173,7 +174,7 @@ void MoneyScreen::_complete_scheduled_transaction(const core::db::ScheduledTrans
   app._show_status_message(app.lang[QStringLiteral("transaction_completed")], 3000);
   app.refresh_bus->tell_committed({QStringLiteral("financial_transactions"), QStringLiteral("scheduled_transactions")});
   // The dashboard (shown at start-up, when the due items are asked) follows the writers' calls only.
-  app.refresh_dashboard_cards();
+  requests.refresh_dashboard_cards();
 }
 
 void MoneyScreen::_complete_selected_scheduled_transaction() {

@@ -9,7 +9,7 @@
 #include "ui/money/money_widgets.h"
 #include "ui/money/transaction_list_model.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/selection_buttons.h"
 
 #include <QAbstractItemView>
@@ -79,7 +79,7 @@ const AccountPage kCardPage{"select_card_account", "add_card_account", "edit_car
                             &Finance::_add_card_account, &Finance::_edit_card_account, &Finance::_delete_card_account,
                             &Finance::_edit_card_transaction, &Finance::_delete_card_transaction};
 
-QString text(const AppContext& w, const char* key) { return w.lang[QString::fromLatin1(key)]; }
+QString text(const AppServices& w, const char* key) { return w.lang[QString::fromLatin1(key)]; }
 
 // A button whose click runs one finance operation; the operations catch at their own boundary.
 void wire(QPushButton* button, Finance* finance, void (Finance::*operation)()) {
@@ -92,7 +92,7 @@ void chain_focus(const QList<QWidget*>& widgets) {
 
 QLineEdit* amount_field() {
   auto* amount = new QLineEdit;
-  QRegularExpressionValidator* validator = AppContext::_create_float_validator();
+  QRegularExpressionValidator* validator = AppServices::_create_float_validator();
   validator->setParent(amount);
   amount->setValidator(validator);
   return amount;
@@ -107,7 +107,7 @@ QComboBox* currency_combo(const QString& preselect = QString()) {
 }
 
 QWidget* build_account_page(MoneyScreen& screen, const AccountPage& p) {
-  AppContext& w = screen.app;
+  AppServices& w = screen.app;
   MoneyWidgets& m = screen.money_widgets;
   Finance* finance = screen.finance_manager.get();
   auto* page = new QWidget;
@@ -195,7 +195,7 @@ QWidget* MoneyScreen::build_cash_page() { return build_account_page(*this, kCash
 QWidget* MoneyScreen::build_cards_page() { return build_account_page(*this, kCardPage); }
 
 QWidget* MoneyScreen::build_scheduled_transactions_page() {
-  AppContext& w = app;
+  AppServices& w = app;
   MoneyWidgets& m = money_widgets;
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
@@ -295,9 +295,9 @@ const EntryPage kExpensePage{"add_expense", "source_account", "Expense", &MoneyW
                              &MoneyWidgets::daily_expense_currency, &MoneyWidgets::daily_expense_desc,
                              &MoneyWidgets::daily_expense_source_account_combo};
 
-QString row_label(const AppContext& w, const char* key) { return text(w, key) + QLatin1Char(':'); }
+QString row_label(const AppServices& w, const char* key) { return text(w, key) + QLatin1Char(':'); }
 
-QPushButton* primary_button(const AppContext& w, const char* icon, const char* key) {
+QPushButton* primary_button(const AppServices& w, const char* icon, const char* key) {
   auto* button = new QPushButton(w._get_icon(QString::fromLatin1(icon)), text(w, key));
   button->setObjectName(QStringLiteral("primaryButton"));
   button->setAutoDefault(true);
@@ -305,7 +305,7 @@ QPushButton* primary_button(const AppContext& w, const char* icon, const char* k
 }
 
 QWidget* build_entry_page(MoneyScreen& screen, const EntryPage& p) {
-  AppContext& w = screen.app;
+  AppServices& w = screen.app;
   MoneyWidgets& m = screen.money_widgets;
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
@@ -348,7 +348,7 @@ QWidget* MoneyScreen::build_income_page() { return build_entry_page(*this, kInco
 QWidget* MoneyScreen::build_expense_page() { return build_entry_page(*this, kExpensePage); }
 
 QWidget* MoneyScreen::build_account_transfer_page() {
-  AppContext& w = app;
+  AppServices& w = app;
   MoneyWidgets& m = money_widgets;
   Finance* finance = finance_manager.get();
   auto* page = new QWidget;
@@ -385,7 +385,7 @@ QWidget* MoneyScreen::build_account_transfer_page() {
 }
 
 QWidget* MoneyScreen::build_currency_exchange_page() {
-  AppContext& w = app;
+  AppServices& w = app;
   MoneyWidgets& m = money_widgets;
   Finance* finance = finance_manager.get();
   auto* page = new QWidget;

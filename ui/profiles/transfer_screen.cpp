@@ -17,8 +17,9 @@
 #include "ui/widgets/error_text.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/profiles/transfer_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/context/window_requests.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ const Package kPackages[] = {
     {"services", &TransferWidgets::transfer_chk_services, "<li>Hizmet Tanımları ve Kayıtları</li>", nullptr},
 };
 
-void add_account_entries(QComboBox* combo, const AppContext& w, const auto& cash_accounts, const auto& card_accounts) {
+void add_account_entries(QComboBox* combo, const AppServices& w, const auto& cash_accounts, const auto& card_accounts) {
   const QString cash_prefix = w.lang.get(QStringLiteral("prefix_cash"), QStringLiteral("Cash"));
   const QString card_prefix = w.lang.get(QStringLiteral("prefix_bank"), QStringLiteral("Bank"));
   for (const auto& account : cash_accounts)
@@ -92,9 +93,9 @@ class BusyWindow {
 
 }  // namespace
 
-TransferScreen::TransferScreen(AppContext& app, TransferWidgets& transfer_widgets,
+TransferScreen::TransferScreen(AppServices& app, WindowRequests& requests, TransferWidgets& transfer_widgets,
                                QHash<QString, QVariantMap>& stock_widgets, QObject* parent)
-    : QObject(parent), app(app), transfer_widgets(transfer_widgets), stock_widgets(stock_widgets) {
+    : QObject(parent), app(app), requests(requests), transfer_widgets(transfer_widgets), stock_widgets(stock_widgets) {
   // The pickers follow the writers' own refreshes and the tab change only: a picker keeps what is typed.
   app.refresh_bus->watch(this, QStringLiteral("transfer_selectors"),
                          {QStringLiteral("profiles"), QStringLiteral("persons"), QStringLiteral("depots"),
@@ -294,5 +295,5 @@ void TransferScreen::_execute_data_transfer() {
   prompts::information(app.dialog_parent(), QStringLiteral("işlem Başarılı"),
                        QStringLiteral("Veri aktarımı tamamlandı.\n\n") + results.join(QLatin1Char('\n')));
   // What moved away leaves this profile's pickers.
-  if (move) app.reload_related_combos();
+  if (move) requests.reload_related_combos();
 }

@@ -13,17 +13,19 @@
 
 #include <functional>
 
-class AppContext;
+class AppServices;
+class WindowRequests;
 struct TransferWidgets;
 
 class TransferScreen : public QObject {
   Q_OBJECT
 
  public:
-  TransferScreen(AppContext& app, TransferWidgets& transfer_widgets, QHash<QString, QVariantMap>& stock_widgets,
-                 QObject* parent);
+  TransferScreen(AppServices& app, WindowRequests& requests, TransferWidgets& transfer_widgets,
+                 QHash<QString, QVariantMap>& stock_widgets, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
+  WindowRequests& requests;
   TransferWidgets& transfer_widgets;
   // The window's `stock_widgets`: a stock type's status page holds the selected stock row.
   QHash<QString, QVariantMap>& stock_widgets;

@@ -14,7 +14,7 @@
 #include "modules/transfer/profile_packages.h"
 #include "modules/transfer/stock_transfer.h"
 #include "ui/widgets/error_text.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
 
 #include <QTableWidget>
@@ -24,7 +24,7 @@
 void TransferScreen::_transfer_stock_to_profile(const QString& stock_type) {
   if (!stock_widgets.contains(stock_type)) return;
   auto* table =
-      AppContext::registry_widget<QTableWidget>(stock_widgets.value(stock_type), QStringLiteral("stock_table"));
+      AppServices::registry_widget<QTableWidget>(stock_widgets.value(stock_type), QStringLiteral("stock_table"));
   if (!table) return;
   const QList<QTableWidgetItem*> selected = table->selectedItems();
   if (selected.isEmpty()) {

@@ -24,8 +24,9 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/repairs/repairs_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "ui/context/window_requests.h"
 #include "ui/widgets/selection_buttons.h"
 
 using core::db::RepairRecord;
@@ -35,7 +36,7 @@ namespace {
 QString today_text() { return core::now().date().toString(QStringLiteral("dd.MM.yyyy")); }
 
 // "<field> eksik bilgi." under the title of `missing_info`.
-void warn_missing(AppContext& app, const QString& field_key) {
+void warn_missing(AppServices& app, const QString& field_key) {
   const QString missing = app.lang[QStringLiteral("missing_info")];
   prompts::warning(app.dialog_parent(), missing,
                    app.lang[field_key] + QLatin1Char(' ') + core::unicode_lower(missing) + QLatin1Char('.'));
@@ -43,14 +44,15 @@ void warn_missing(AppContext& app, const QString& field_key) {
 
 }  // namespace
 
-RepairsScreen::RepairsScreen(AppContext& app, RepairsWidgets& repairs_widgets, QObject* parent)
-    : QObject(parent), app(app), repairs_widgets(repairs_widgets) {
+RepairsScreen::RepairsScreen(AppServices& app, WindowRequests& requests, RepairsWidgets& repairs_widgets,
+                             QObject* parent)
+    : QObject(parent), app(app), requests(requests), repairs_widgets(repairs_widgets) {
   // A commit refreshes the list while the page is shown; the tab change's refresh fills it otherwise.
   app.refresh_bus->watch(this, QStringLiteral("repairs"), {QStringLiteral("repair_records")}, [this] {
     this->app._safe_ui_call(QStringLiteral("update_repair_list_display"), &RepairsScreen::update_repair_list_display,
                             this);
-    AppContext::_safe_repaint(this->repairs_widgets.repair_table);
-  }, [this] { return this->app._page_shown(QStringLiteral("repair_tab_widget")); });
+    AppServices::_safe_repaint(this->repairs_widgets.repair_table);
+  }, [this] { return this->requests._page_shown(QStringLiteral("repair_tab_widget")); });
 }
 
 void RepairsScreen::_add_repair_record() {
@@ -74,7 +76,7 @@ void RepairsScreen::_add_repair_record() {
               QStringLiteral("Customer '") + customer + QStringLiteral("' not found. Add new customer?")))
         return;
       app.person_manager->add_item(core::db::Person{.full_name = customer});
-      if (crm::CRMManager* crm = app.crm_controller()) crm->update_person_comboboxes();
+      if (crm::CRMManager* crm = requests.crm_controller()) crm->update_person_comboboxes();
     }
 
     const QString description = repairs_widgets.repair_product_description_entry->text().trimmed();

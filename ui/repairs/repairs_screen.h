@@ -6,17 +6,19 @@
 
 #include <QObject>
 
-class AppContext;
+class AppServices;
 class QWidget;
+class WindowRequests;
 struct RepairsWidgets;
 
 class RepairsScreen : public QObject {
   Q_OBJECT
 
  public:
-  RepairsScreen(AppContext& app, RepairsWidgets& repairs_widgets, QObject* parent);
+  RepairsScreen(AppServices& app, WindowRequests& requests, RepairsWidgets& repairs_widgets, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
+  WindowRequests& requests;
   RepairsWidgets& repairs_widgets;
 
   // The repair tracking page, its widgets handed to `repairs_widgets` and wired to this screen.

@@ -20,7 +20,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/services/trade_in_ledger.h"
 #include "ui/repairs/repairs_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
 
 using core::db::RepairRecord;
@@ -28,7 +28,7 @@ using core::db::RepairRecord;
 namespace {
 
 // Opens the payment dialog for the fee; the parts after OK, nothing when it was not accepted.
-std::optional<repair::Json> collect_payment(AppContext& w, const RepairRecord& record) {
+std::optional<repair::Json> collect_payment(AppServices& w, const RepairRecord& record) {
   const QPointer<counter::PaymentDialog> dialog = new counter::PaymentDialog(
       record.estimated_fee, record.fee_currency, record.customer_full_name, w._get_accessible_cash_accounts(),
       w._get_accessible_card_accounts(), w.depot_manager, w.product_manager, w.stock_manager, w.lang,
@@ -40,8 +40,8 @@ std::optional<repair::Json> collect_payment(AppContext& w, const RepairRecord& r
   return sales::breakdown_json(owned->get_payment_breakdown());
 }
 
-void post(AppContext& w, const RepairRecord& record, const repair::Json& breakdown) {
-  static const AppContext::TransactionManagers no_accounts;
+void post(AppServices& w, const RepairRecord& record, const repair::Json& breakdown) {
+  static const AppServices::TransactionManagers no_accounts;
   if (!w.customer_history_manager || !w.debt_manager || !w.stock_manager || !w.barcode_history_manager ||
       !w.product_manager)
     throw core::RidodaError(QStringLiteral("Teslim için gerekli kayıtlar açılamadı."));

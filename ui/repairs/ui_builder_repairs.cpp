@@ -7,7 +7,7 @@
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -57,7 +57,7 @@ QWidget* RepairsScreen::build_page() {
   complaint_entry->setTabChangesFocus(true);
   complaint_entry->setAcceptRichText(false);
   auto* fee_entry = new QLineEdit;
-  QRegularExpressionValidator* fee_validator = AppContext::_create_float_validator();
+  QRegularExpressionValidator* fee_validator = AppServices::_create_float_validator();
   fee_validator->setParent(fee_entry);
   fee_entry->setValidator(fee_validator);
   auto* fee_currency_combo = new QComboBox;

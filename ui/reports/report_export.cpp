@@ -9,7 +9,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/view_contents.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,7 +73,7 @@ QString dashed_date(QString text) { return text.replace(QLatin1Char('.'), QLatin
 }  // namespace
 
 void ReportManager::_export_report(const QString& export_type) {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   WaitCursor cursor;
   cursor.hold();

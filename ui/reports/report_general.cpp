@@ -22,7 +22,8 @@
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/view_contents.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
@@ -54,7 +55,7 @@ void refill_combo(QComboBox* combo, const QStringList& entries) {
   }
 }
 
-QString show_all_text(const AppContext& app) {
+QString show_all_text(const AppServices& app) {
   return app.lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
 }
 
@@ -71,7 +72,7 @@ void ReportManager::_set_report_display_mode(bool is_general) {
 }
 
 void ReportManager::_refresh_general_report_filter_sources() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   const QString show_all = show_all_text(app);
   if (QComboBox* combo = tab.general_report_depot_combo) {
@@ -104,7 +105,7 @@ ReportTableModel& ReportManager::_general_model(QTableView* view, const char* na
 }
 
 void ReportManager::_generate_general_report() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   const auto [start_dt, end_dt] = _get_report_date_range();
   if (!start_dt || !end_dt) return;
@@ -196,7 +197,7 @@ ReportCell ReportManager::_general_report_cell(const general::GeneralReportRow& 
     case general::CellAction::Detail:
       cell.look = CellLook::Button;
       cell.on_click = [this, raw = row.raw_json] {
-        if (crm::CRMManager* crm = main_app->crm_controller()) crm->_open_bedel_dialog(raw);
+        if (crm::CRMManager* crm = requests->crm_controller()) crm->_open_bedel_dialog(raw);
       };
       break;
   }
@@ -232,7 +233,7 @@ std::optional<QString> ReportManager::_general_report_panel_person() const {
 }
 
 void ReportManager::_update_general_report_accounts_panel() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   if (!tab.general_report_accounts_table || !tab.general_report_customer_combo) return;
   const auto [start_dt, end_dt] = _get_report_date_range();
@@ -252,7 +253,7 @@ void ReportManager::_update_general_report_accounts_panel() {
 
 void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const general::AccountsPanelState> state,
                                                        bool one_person) {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   QTableView* view = tab.general_report_accounts_table;
   if (!view) return;
@@ -336,7 +337,7 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
 }
 
 void ReportManager::_update_general_report_depot_panel() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   QComboBox* combo = tab.general_report_depot_combo;
   QTableView* view = tab.general_report_depot_table;

@@ -3,7 +3,8 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include "modules/cash/account_managers.h"
 #include "modules/reports/general_report_pages.h"
@@ -23,7 +24,7 @@ namespace reports {
 
 general::EventTextRules ReportManager::_general_event_text_rules() const {
   general::EventTextRules rules;
-  const crm::CRMManager* crm = main_app->crm_controller();
+  const crm::CRMManager* crm = requests->crm_controller();
   if (!crm) return rules;
   rules.display_event_type = [crm](const core::db::CustomerHistoryEvent& event) {
     return crm->_get_display_event_type(event);
@@ -33,14 +34,14 @@ general::EventTextRules ReportManager::_general_event_text_rules() const {
 }
 
 general::LangLookup ReportManager::_general_lang() const {
-  const AppContext* app = main_app;
+  const AppServices* app = main_app;
   return [app](const QString& key, const QString& fallback) { return app->lang.get(key, fallback); };
 }
 
 std::shared_ptr<const general::GeneralReportPages> ReportManager::_collect_general_report_rows(
     const QDateTime& start_dt, const QDateTime& end_dt,
     const std::function<void(std::vector<core::db::CustomerHistoryEvent>)>& ledger_pages) const {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   // The dated sources are read for the period only; the row rules then apply the exact limits.
   const QDateTime last_second(end_dt.date(), QTime(23, 59, 59));
   general::GeneralRowRules rules{{}, _general_lang(), _general_event_text_rules()};

@@ -9,7 +9,7 @@
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/summary_card.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
@@ -36,12 +36,15 @@ QString action_failure_text(const std::exception& error) {
 
 }  // namespace
 
-ReportManager::ReportManager(AppContext& app, ReportsWidgets& reports_widgets_in)
-    : main_app(&app), reports_widgets(reports_widgets_in), currency_manager(app.currency_manager) {}
+ReportManager::ReportManager(AppServices& app, WindowRequests& requests_in, ReportsWidgets& reports_widgets_in)
+    : main_app(&app),
+      requests(&requests_in),
+      reports_widgets(reports_widgets_in),
+      currency_manager(app.currency_manager) {}
 
 void ReportManager::run_work(const QString& message,
                              const std::function<void(const core::backup_service::BackupProgress&)>& work) {
-  run_backup_work(*main_app, message, work);
+  run_backup_work(*main_app, *requests, message, work);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,7 +96,7 @@ std::pair<std::optional<QDateTime>, std::optional<QDateTime>> ReportManager::_ge
 // Dispatch
 
 void ReportManager::_report_type_changed() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   if (!tab.report_type_combo) return;
   const QString text = tab.report_type_combo->currentText();
@@ -109,7 +112,7 @@ void ReportManager::_report_type_changed() {
 }
 
 void ReportManager::_filter_report() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   if (!tab.report_depot_combo || !tab.report_type_combo) return;
   const QString report_type = tab.report_type_combo->currentText();
@@ -159,7 +162,7 @@ void ReportManager::_filter_report() {
 }
 
 void ReportManager::_refill_report_depot_combo() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   QComboBox* combo = tab.report_depot_combo;
   if (!combo) return;

@@ -24,11 +24,12 @@
 #include <utility>
 #include <vector>
 
-class AppContext;
+class AppServices;
 class QAbstractItemView;
 class QFrame;
 class QTableView;
 class QWidget;
+class WindowRequests;
 struct ReportsWidgets;
 
 namespace cash {
@@ -49,9 +50,10 @@ struct ReportCell;
 
 class ReportManager {
  public:
-  ReportManager(AppContext& main_app, ReportsWidgets& reports_widgets);
+  ReportManager(AppServices& main_app, WindowRequests& requests, ReportsWidgets& reports_widgets);
 
-  AppContext* main_app = nullptr;
+  AppServices* main_app = nullptr;
+  WindowRequests* requests = nullptr;
   ReportsWidgets& reports_widgets;
   cash::CurrencyManager* currency_manager = nullptr;
   // Runs `work` off the GUI thread behind the window's loading overlay, whose bar follows the

@@ -13,7 +13,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QDateEdit>
 
@@ -28,7 +28,7 @@ bool ReportManager::_is_sale_linked_income_transaction(const core::db::Financial
 }
 
 void ReportManager::_generate_profit_loss_report() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   if (!tab.report_start_date_entry || !tab.report_end_date_entry) return;
   const QDate first_day = tab.report_start_date_entry->date();

@@ -9,7 +9,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QHash>
 
@@ -26,7 +26,7 @@ struct ShownServices {
 }  // namespace
 
 void ReportManager::_generate_service_report() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;

@@ -9,7 +9,8 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QComboBox>
 
@@ -27,7 +28,7 @@ struct ShownStatement {
 }  // namespace
 
 void ReportManager::_generate_customer_statement_report() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   const QString customer = tab.report_customer_combo ? tab.report_customer_combo->currentText() : QString();
   if (customer.isEmpty()) {
@@ -53,7 +54,7 @@ void ReportManager::_generate_customer_statement_report() {
   shown->titles.reserve(static_cast<qsizetype>(shown->report.rows.size()));
   for (const StatementReportRow& row : shown->report.rows) {
     QString title = row.event.event_type;
-    if (crm::CRMManager* crm = app.crm_controller()) {
+    if (crm::CRMManager* crm = requests->crm_controller()) {
       try {
         title = crm->_get_display_event_type(row.event);
       } catch (const std::exception& e) {

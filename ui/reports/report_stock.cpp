@@ -10,7 +10,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 
@@ -19,7 +19,7 @@
 namespace reports {
 
 void ReportManager::_generate_stock_report(const QString& stock_type) {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   stock::StockManager* manager = stock_type == QLatin1String("Product")  ? app.stock_manager
                                  : stock_type == QLatin1String("Ziynet") ? app.ziynet_stock_manager

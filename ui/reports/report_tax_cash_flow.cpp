@@ -11,7 +11,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QHash>
 
@@ -26,7 +26,7 @@ QString number_text(const core::Decimal& value) { return core::format_number(QVa
 
 std::vector<cash::FinancialTransactionManager*> ReportManager::_account_transaction_managers() const {
   std::vector<cash::FinancialTransactionManager*> managers;
-  for (const AppContext::TransactionManagers* accounts : {main_app->cash_managers, main_app->card_managers})
+  for (const AppServices::TransactionManagers* accounts : {main_app->cash_managers, main_app->card_managers})
     if (accounts)
       for (cash::FinancialTransactionManager* manager : *accounts) managers.push_back(manager);
   return managers;
@@ -46,7 +46,7 @@ void ReportManager::_update_money_card(QFrame* card, const QString& title, const
 }
 
 void ReportManager::_generate_tax_report() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;
@@ -82,7 +82,7 @@ void ReportManager::_generate_tax_report() {
 }
 
 void ReportManager::_generate_cash_flow_report() {
-  AppContext& app = *main_app;
+  AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   const auto [start, end] = _get_report_date_range();
   if (!start || !end) return;

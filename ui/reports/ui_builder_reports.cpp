@@ -12,7 +12,7 @@
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/reports/summary_card.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QAbstractItemView>
@@ -66,7 +66,7 @@ QTableView* report_view(const QStringList& headers, QAbstractItemView::Selection
 }  // namespace
 
 QWidget* reports::ReportManager::build_page() {
-  AppContext& context = *main_app;
+  AppServices& context = *main_app;
   ReportsWidgets& tab = reports_widgets;
   // The window: the controls' connections live as long as it does.
   QObject* app = context.dialog_parent();

@@ -4,7 +4,7 @@
 #include "modules/services/service_delivery.h"
 #include "ui/services/service_tab_widget.h"
 #include "ui/services/services_widget.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 #include "core/logging.h"
 #include "modules/prompts.h"
 #include "modules/services/service_manager.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/selection_buttons.h"
 
 #include <QComboBox>

@@ -13,7 +13,8 @@
 #include "ui/services/service_tab_widget.h"
 #include "ui/services/trade_in_ledger.h"
 #include "ui/widgets/error_text.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QPointer>
 
@@ -81,7 +82,7 @@ void ServiceTabWidget::_deliver_and_pay() {
 }
 
 void ServiceTabWidget::_post_delivery(const ServiceJob& job, const nlohmann::ordered_json& breakdown) {
-  static const AppContext::TransactionManagers no_accounts;
+  static const AppServices::TransactionManagers no_accounts;
   if (!main_app.customer_history_manager || !main_app.stock_manager || !main_app.barcode_history_manager ||
       !main_app.product_manager)
     throw core::RidodaError(QStringLiteral("Teslimat için gerekli kayıtlar açılamadı."));
@@ -116,9 +117,9 @@ void ServiceTabWidget::_refresh_after_delivery(bool paid) {
     }
   };
   if (paid) {
-    refresh("refresh_cash_table", [this] { main_app.refresh_cash_table(); });
-    refresh("refresh_current_account_table", [this] { main_app.refresh_current_account_table(); });
-    refresh("refresh_dashboard_cards", [this] { main_app.refresh_dashboard_cards(); });
+    refresh("refresh_cash_table", [this] { requests.refresh_cash_table(); });
+    refresh("refresh_current_account_table", [this] { requests.refresh_current_account_table(); });
+    refresh("refresh_dashboard_cards", [this] { requests.refresh_dashboard_cards(); });
   }
   refresh("_load_data", [this] { _load_data(); });
 }

@@ -7,7 +7,7 @@
 #include "modules/services/service_manager.h"
 #include "ui/widgets/header_fit.h"
 #include "ui/widgets/name_picker.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -58,9 +58,9 @@ QString dynamic_value_text(const ServiceJob& job, const QString& column) {
 
 }  // namespace
 
-ServiceTabWidget::ServiceTabWidget(AppContext& app, ServiceDefinition definition,
+ServiceTabWidget::ServiceTabWidget(AppServices& app, WindowRequests& requests_in, ServiceDefinition definition,
                                    services::ServiceManager& service_manager)
-    : main_app(app), service_def(std::move(definition)), manager(service_manager) {
+    : main_app(app), requests(requests_in), service_def(std::move(definition)), manager(service_manager) {
   _init_ui();
   _load_data();
 }

@@ -18,13 +18,14 @@
 #include <utility>
 #include <vector>
 
-class AppContext;
+class AppServices;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class WindowRequests;
 
 namespace services {
 class ServiceManager;
@@ -36,10 +37,11 @@ class ServiceTabWidget : public QWidget, public stock::DialogHost {
   Q_PROPERTY(QObject* table READ table_object)
 
  public:
-  ServiceTabWidget(AppContext& main_app, core::db::ServiceDefinition service_def,
+  ServiceTabWidget(AppServices& main_app, WindowRequests& requests, core::db::ServiceDefinition service_def,
                    services::ServiceManager& manager);
 
-  AppContext& main_app;
+  AppServices& main_app;
+  WindowRequests& requests;
   core::db::ServiceDefinition service_def;
   services::ServiceManager& manager;
   std::optional<QString> current_job_id;

@@ -1,6 +1,6 @@
 #include "ui/services/services_refresh.h"
 
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QMetaMethod>
 #include <QTabWidget>
@@ -25,13 +25,13 @@ QObject* member_object(QObject* object, const char* name) {
   if (!object) return nullptr;
   const QVariant value = object->property(name);
   if (value.isValid())
-    return AppContext::registry_object(QVariantMap{{QString::fromLatin1(name), value}}, QString::fromLatin1(name));
+    return AppServices::registry_object(QVariantMap{{QString::fromLatin1(name), value}}, QString::fromLatin1(name));
   return object->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
 void invoke(QObject* object, const char* name) {
   if (!QMetaObject::invokeMethod(object, name, Qt::DirectConnection))
-    throw AppContext::MissingMemberError(QStringLiteral("no invokable ") + QString::fromLatin1(name));
+    throw AppServices::MissingMemberError(QStringLiteral("no invokable ") + QString::fromLatin1(name));
 }
 
 void call_named(const GuardedCall& call, QObject* object, const char* name) {

@@ -1,12 +1,12 @@
 #include "ui/services/services_screen.h"
 
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
 #include "ui/services/services_refresh.h"
 
 #include <QWidget>
 
-ServicesScreen::ServicesScreen(AppContext& app, const QPointer<QWidget>& page, QObject* parent)
+ServicesScreen::ServicesScreen(AppServices& app, const QPointer<QWidget>& page, QObject* parent)
     : QObject(parent), app_(app), page_(page) {
   // Both follow the writers' own refreshes and the tab change only: a rebuild would drop widgets
   // the writer still uses.
@@ -21,5 +21,5 @@ void ServicesScreen::refresh(bool definitions) {
   services_refresh::refresh(
       page_, definitions,
       [this](const QString& name, const std::function<void()>& call) { app_._safe_ui_call(name, call); },
-      [](QWidget* widget) { AppContext::_safe_repaint(widget); });
+      [](QWidget* widget) { AppServices::_safe_repaint(widget); });
 }

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
-class AppContext;
+class AppServices;
 class QWidget;
 
 class ServicesScreen : public QObject {
@@ -15,10 +15,10 @@ class ServicesScreen : public QObject {
 
  public:
   // `page` is the window's services category page, null until it is built.
-  ServicesScreen(AppContext& app, const QPointer<QWidget>& page, QObject* parent);
+  ServicesScreen(AppServices& app, const QPointer<QWidget>& page, QObject* parent);
 
  private:
-  AppContext& app_;
+  AppServices& app_;
   const QPointer<QWidget>& page_;
 
   void refresh(bool definitions);

@@ -7,7 +7,8 @@
 #include "modules/services/service_manager.h"
 #include "ui/services/service_def_dialog.h"
 #include "ui/services/service_tab_widget.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -32,8 +33,8 @@ QString failure_text(const std::exception& e, const QString& what_failed) {
 
 }  // namespace
 
-ServicesWidget::ServicesWidget(AppContext& app)
-    : main_app(app), manager(std::make_unique<services::ServiceManager>(*app.data_manager)) {
+ServicesWidget::ServicesWidget(AppServices& app, WindowRequests& requests_in)
+    : main_app(app), requests(requests_in), manager(std::make_unique<services::ServiceManager>(*app.data_manager)) {
   _init_ui();
 }
 
@@ -83,7 +84,7 @@ void ServicesWidget::_refresh_tabs() {
     delete page;
   }
   for (const core::db::ServiceDefinition& definition : manager->definitions())
-    tabs->addTab(new ServiceTabWidget(main_app, definition, *manager), definition.name);
+    tabs->addTab(new ServiceTabWidget(main_app, requests, definition, *manager), definition.name);
   if (index >= 0 && index < tabs->count()) {
     tabs->setCurrentIndex(index);
   } else if (tabs->count() > 0) {
@@ -98,7 +99,7 @@ void ServicesWidget::_add_service_type() {
   if (definition.name.isEmpty()) return;
   manager->add_definition(definition);
   _refresh_tabs();
-  main_app.reload_definition_tables();
+  requests.reload_definition_tables();
   tabs->setCurrentIndex(tabs->count() - 1);
 }
 
@@ -121,7 +122,7 @@ void ServicesWidget::_delete_current_service_type() {
     return;
   manager->delete_definition(definition.id);
   _refresh_tabs();
-  main_app.reload_definition_tables();
+  requests.reload_definition_tables();
   main_app._show_status_message(QLatin1Char('\'') + definition.name + QStringLiteral("' hizmeti silindi."));
 }
 

@@ -8,7 +8,8 @@
 #include <memory>
 
 class QTabWidget;
-class AppContext;
+class AppServices;
+class WindowRequests;
 
 namespace services {
 class ServiceManager;
@@ -20,10 +21,11 @@ class ServicesWidget : public QWidget {
   Q_PROPERTY(QObject* tabs READ tabs_object)
 
  public:
-  explicit ServicesWidget(AppContext& main_app);
+  ServicesWidget(AppServices& main_app, WindowRequests& requests);
   ~ServicesWidget() override;
 
-  AppContext& main_app;
+  AppServices& main_app;
+  WindowRequests& requests;
   // The page's own store over the window's data manager.
   std::unique_ptr<services::ServiceManager> manager;
   QTabWidget* tabs = nullptr;

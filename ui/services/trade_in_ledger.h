@@ -5,7 +5,7 @@
 
 #include "modules/services/trade_in_intake.h"
 
-class AppContext;
+class AppServices;
 
 // The caller has checked that the stock, barcode history and product managers are there.
-services::TradeInLedger trade_in_ledger(const AppContext& context);
+services::TradeInLedger trade_in_ledger(const AppServices& context);

@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-class AppContext;
+class AppServices;
 class QTableWidget;
 class QVBoxLayout;
 class QWidget;
@@ -20,7 +20,7 @@ class SettingsScreen;
 namespace settings_tab {
 
 // The language text of `key`, else `default_text`.
-QString page_text(const AppContext& w, const char* key, const char* default_text);
+QString page_text(const AppServices& w, const char* key, const char* default_text);
 // A setting shown in a field: missing, null and "" count as having no value.
 bool has_value(const QVariant& value);
 // The text a field shows for a stored value; null shows as "".

@@ -12,12 +12,13 @@
 
 class AdminManager;
 class AdminScreen;
-class AppContext;
+class AppServices;
 class DevicesScreen;
 class PageBuilder;
 class QListWidgetItem;
 class QTabWidget;
 class QWidget;
+class WindowRequests;
 struct SettingsWidgets;
 struct ThemesWidgets;
 struct TransferWidgets;
@@ -26,11 +27,12 @@ class SettingsScreen : public QObject {
   Q_OBJECT
 
  public:
-  SettingsScreen(AppContext& app, SettingsWidgets& settings_widgets, ThemesWidgets& themes_widgets,
-                 TransferWidgets& transfer_widgets, AdminManager& admin_manager, AdminScreen& admin_screen,
-                 DevicesScreen& devices_screen, QObject* parent);
+  SettingsScreen(AppServices& app, WindowRequests& requests, SettingsWidgets& settings_widgets,
+                 ThemesWidgets& themes_widgets, TransferWidgets& transfer_widgets, AdminManager& admin_manager,
+                 AdminScreen& admin_screen, DevicesScreen& devices_screen, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
+  WindowRequests& requests;
   SettingsWidgets& settings_widgets;
   ThemesWidgets& themes_widgets;
   TransferWidgets& transfer_widgets;

@@ -11,7 +11,8 @@
 #include "ui/admin/backup_work.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/error_text.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -50,7 +51,7 @@ void SettingsScreen::_restore(const QString& fp) {
   bs::RestoreResult result;
   try {
     core::BaseDBAdapter& db = admin_manager.db;
-    run_backup_work(app, QStringLiteral("Yedek geri yükleniyor..."), [&](const bs::BackupProgress& progress) {
+    run_backup_work(app, requests, QStringLiteral("Yedek geri yükleniyor..."), [&](const bs::BackupProgress& progress) {
       result = bs::restore_backup_bundle(db, fp, progress);
     });
   } catch (const std::exception& e) {
@@ -116,7 +117,7 @@ void SettingsScreen::_on_has_calc_toggled(bool checked) {
   }
   // The counter pages lay the has-rate field out when they are built: rebuilt now, they follow.
   emit counter_pages_outdated();
-  app.refresh_current_account_table();
-  app.refresh_cash_table();
+  requests.refresh_current_account_table();
+  requests.refresh_cash_table();
   emit displays_outdated();
 }

@@ -4,7 +4,7 @@
 #include "core/config.h"
 #include "ui/profiles/transfer_widgets.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,11 +20,11 @@
 
 namespace {
 
-QString text(const AppContext& w, const char* key, const char* default_text) {
+QString text(const AppServices& w, const char* key, const char* default_text) {
   return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
 }
 
-QLabel* row_label(const AppContext& w, const char* key, const char* default_text) {
+QLabel* row_label(const AppServices& w, const char* key, const char* default_text) {
   auto* label = new QLabel(QStringLiteral("<b>") + text(w, key, default_text).toHtmlEscaped() + QStringLiteral(":</b>"));
   label->setTextFormat(Qt::RichText);
   return label;
@@ -39,7 +39,7 @@ QHBoxLayout* frame_row(QFrame* frame) {
 }  // namespace
 
 QWidget* SettingsScreen::build_data_transfer_page() {
-  const AppContext& w = app;
+  const AppServices& w = app;
   TransferWidgets& fields = transfer_widgets;
   if (w.current_user.value(QStringLiteral("role")).toString() != QLatin1String("admin")) return nullptr;
 
@@ -113,7 +113,7 @@ QWidget* SettingsScreen::build_data_transfer_page() {
   finance_form->addRow(row_label(w, "from_source", "From Source"), fields.transfer_finance_source_combo);
   auto* amount_row = new QHBoxLayout;
   auto* amount = new QLineEdit(QStringLiteral("0.00"));
-  QRegularExpressionValidator* validator = AppContext::_create_float_validator();
+  QRegularExpressionValidator* validator = AppServices::_create_float_validator();
   validator->setParent(amount);
   amount->setValidator(validator);
   fields.transfer_finance_amount = amount;

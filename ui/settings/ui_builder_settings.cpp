@@ -10,7 +10,7 @@
 #include "ui/settings/settings_widgets.h"
 #include "ui/themes/themes_widgets.h"
 #include "ui/widgets/wrapping_tab_row.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/page_builder.h"
 
 #include <QComboBox>
@@ -38,12 +38,13 @@ QScrollArea* scrolling(QWidget* content) {
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(AppContext& app_in, SettingsWidgets& settings_widgets_in,
+SettingsScreen::SettingsScreen(AppServices& app_in, WindowRequests& requests_in, SettingsWidgets& settings_widgets_in,
                                ThemesWidgets& themes_widgets_in, TransferWidgets& transfer_widgets_in,
                                AdminManager& admin_manager_in, AdminScreen& admin_screen_in,
                                DevicesScreen& devices_screen_in, QObject* parent)
     : QObject(parent),
       app(app_in),
+      requests(requests_in),
       settings_widgets(settings_widgets_in),
       themes_widgets(themes_widgets_in),
       transfer_widgets(transfer_widgets_in),
@@ -124,7 +125,7 @@ QWidget* SettingsScreen::build_page(PageBuilder& builder) {
   builder.build_page(main_widget, [pages, place] { place(kDataTransfer, pages->create_data_transfer_tab()); });
 
   builder.build_page(main_widget, [this, main_layout, settings_tabs] {
-    AppContext& w = app;
+    AppServices& w = app;
     // Connected only now, so adding the pages does not reach the handler.
     QObject::connect(settings_tabs, &QTabWidget::currentChanged, this, &SettingsScreen::sub_tab_changed);
     admin_screen._apply_staff_creation_guard(false);
@@ -150,7 +151,7 @@ QWidget* SettingsScreen::build_page(PageBuilder& builder) {
 
 namespace settings_tab {
 
-QString page_text(const AppContext& w, const char* key, const char* default_text) {
+QString page_text(const AppServices& w, const char* key, const char* default_text) {
   return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(default_text));
 }
 

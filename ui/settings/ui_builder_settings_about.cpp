@@ -2,7 +2,7 @@
 
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -11,7 +11,7 @@
 namespace settings_tab {
 
 QWidget* build_about_page(SettingsScreen& screen) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   auto* about_tab = new QWidget;
   auto* about_layout = new QVBoxLayout(about_tab);
   auto* about_group = new QGroupBox(w.lang.get(QStringLiteral("about"), QStringLiteral("About")));

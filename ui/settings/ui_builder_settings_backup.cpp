@@ -7,7 +7,7 @@
 #include "ui/admin/admin_manager.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QAbstractItemView>
@@ -37,7 +37,7 @@ void apply_daily_limit(QPushButton* button, qint64 used, int limit) {
 }
 
 QGroupBox* history_group(SettingsScreen& screen) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   auto* group = new QGroupBox(page_text(w, "my_old_backups", "My Old Backups"));
   auto* layout = new QVBoxLayout(group);
   QList<QVariantMap> records;
@@ -60,7 +60,7 @@ struct QuotaButtons {
 // The quota bars and the limits once the day's counts are known.
 void show_counts(SettingsScreen& screen, QVBoxLayout* bars, const QuotaButtons& buttons, qint64 backup_used,
                  qint64 restore_used) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   const auto shown = [](qint64 count) { return static_cast<int>(std::clamp<qint64>(count, INT_MIN, INT_MAX)); };
   bars->addWidget(
       screen._make_quota_widget(page_text(w, "backup_quota", "Backup Quota"), shown(backup_used), bs::MANUAL_BACKUP_DAILY_LIMIT));
@@ -118,7 +118,7 @@ QString cell_text(const QVariant& value) {
 
 QTableWidget* build_backup_history_table(SettingsScreen& screen,
                                          const QList<QVariantMap>& records, qint64 restore_used, int restore_limit) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   auto* table = new QTableWidget;
   table->setColumnCount(6);
   table->setHorizontalHeaderLabels({page_text(w, "file_name", "File Name"), page_text(w, "profiles", "Profiles"),
@@ -176,7 +176,7 @@ QTableWidget* build_backup_history_table(SettingsScreen& screen,
 }
 
 QWidget* build_backup_page(SettingsScreen& screen) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   auto* backup_tab = new QWidget;
   auto* backup_layout = new QVBoxLayout(backup_tab);
 

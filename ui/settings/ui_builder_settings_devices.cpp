@@ -10,7 +10,7 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +27,7 @@
 namespace settings_tab {
 
 QWidget* build_device_page(SettingsScreen& screen) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   DevicesScreen& devices = screen.devices_screen;
   DevicesWidgets& fields = devices.devices_widgets;
   auto* device_tab = new QWidget;

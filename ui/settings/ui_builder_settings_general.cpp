@@ -11,7 +11,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/themes/themes_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,7 +29,7 @@
 namespace settings_tab {
 
 GeneralPage build_general_top(SettingsScreen& screen) {
-  AppContext& w = screen.app;
+  AppServices& w = screen.app;
   auto* general_tab = new QWidget;
   auto* general_layout = new QVBoxLayout(general_tab);
 
@@ -77,7 +77,7 @@ GeneralPage build_general_top(SettingsScreen& screen) {
 }
 
 void build_general_bottom(SettingsScreen& screen, QVBoxLayout* general_layout) {
-  AppContext& w = screen.app;
+  AppServices& w = screen.app;
   SettingsWidgets& fields = screen.settings_widgets;
   ThemesWidgets& theme_row = screen.themes_widgets;
   const core::SafeLangDict& lang = w.lang;

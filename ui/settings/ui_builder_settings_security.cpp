@@ -8,7 +8,7 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -21,7 +21,7 @@
 namespace settings_tab {
 
 QWidget* build_security_page(SettingsScreen& screen) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   AdminWidgets& fields = screen.admin_screen.admin_widgets;
   auto* security_tab = new QWidget;
   auto* security_layout = new QVBoxLayout(security_tab);
@@ -65,7 +65,7 @@ QWidget* build_security_page(SettingsScreen& screen) {
 }
 
 QWidget* build_staff_page(SettingsScreen& screen) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   AdminWidgets& fields = screen.admin_screen.admin_widgets;
   auto* staff_tab = new QWidget;
   auto* staff_layout = new QVBoxLayout(staff_tab);

@@ -5,7 +5,7 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,7 +18,7 @@ namespace settings_tab {
 namespace {
 
 
-QVariant setting(const AppContext& w, const char* key, const QVariant& default_value = QString()) {
+QVariant setting(const AppServices& w, const char* key, const QVariant& default_value = QString()) {
   return w.settings_manager->get_setting(QString::fromLatin1(key), default_value);
 }
 
@@ -31,7 +31,7 @@ QLineEdit* field(const QString& value, const QString& placeholder) {
 }  // namespace
 
 QWidget* build_shop_info_page(SettingsScreen& screen) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   SettingsWidgets& fields = screen.settings_widgets;
   auto* shop_info_tab = new QWidget;
   auto* shop_info_layout = new QVBoxLayout(shop_info_tab);

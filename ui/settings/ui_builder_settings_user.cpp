@@ -5,7 +5,7 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -38,7 +38,7 @@ QLineEdit* display(const QString& value) {
 }  // namespace
 
 QWidget* build_user_page(SettingsScreen& screen) {
-  const AppContext& w = screen.app;
+  const AppServices& w = screen.app;
   SettingsWidgets& fields = screen.settings_widgets;
   const core::TenantManager tenant_manager;
   const core::AccountRecord record = tenant_manager.load_account_record();

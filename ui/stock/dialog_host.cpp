@@ -1,7 +1,7 @@
 #include "ui/stock/dialog_host.h"
 
 #include "core/value_truth.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -10,7 +10,7 @@ namespace stock {
 
 HostAttributes host_attributes(QWidget* widget) {
   if (!widget) return {};
-  if (auto* window = dynamic_cast<AppContext*>(widget))
+  if (auto* window = dynamic_cast<AppServices*>(widget))
     return {&window->lang, window->settings_manager, window->barcode_history_manager, nullptr};
   if (auto* host = dynamic_cast<DialogHost*>(widget)) return host->host_attributes();
   return {};

@@ -14,7 +14,7 @@
 
 #include "ui/definitions/definition_pages.h"
 #include "ui/stock/stock_bundle_screen.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/page_builder.h"
 
 namespace {
@@ -25,12 +25,12 @@ bool counts_whole_pieces(const QString& stock_type) {
 
 }  // namespace
 
-StockBundleScreen::StockBundleScreen(AppContext& app_in, QHash<QString, QVariantMap>& pages_in, QObject* parent)
+StockBundleScreen::StockBundleScreen(AppServices& app_in, QHash<QString, QVariantMap>& pages_in, QObject* parent)
     : QObject(parent), app(app_in), pages(pages_in) {}
 
 QWidget* StockBundleScreen::create_generic_stock_tab(PageBuilder& builder, const QString& stock_type) {
   auto* bundle = new QTabWidget;
-  pages[stock_type].insert(QStringLiteral("tab_widget"), AppContext::registry_value(bundle));
+  pages[stock_type].insert(QStringLiteral("tab_widget"), AppServices::registry_value(bundle));
 
   // Every page is built before any is added.
   QWidget* status = builder.create_stock_status_subtab(stock_type);
@@ -69,7 +69,7 @@ QWidget* StockBundleScreen::create_stock_transfer_subtab(const QString& stock_ty
   auto* dest = new QComboBox;
   auto* product = new QComboBox;
   auto* quantity = new QLineEdit;
-  QValidator* validator = AppContext::_create_float_validator(counts_whole_pieces(stock_type) ? 0 : 3);
+  QValidator* validator = AppServices::_create_float_validator(counts_whole_pieces(stock_type) ? 0 : 3);
   validator->setParent(quantity);
   quantity->setValidator(validator);
 
@@ -88,10 +88,10 @@ QWidget* StockBundleScreen::create_stock_transfer_subtab(const QString& stock_ty
   layout->addWidget(group);
   layout->addStretch();
 
-  QVariantMap record{{QStringLiteral("source_combo"), AppContext::registry_value(source)},
-                     {QStringLiteral("dest_combo"), AppContext::registry_value(dest)},
-                     {QStringLiteral("product_combo"), AppContext::registry_value(product)},
-                     {QStringLiteral("quantity_entry"), AppContext::registry_value(quantity)}};
+  QVariantMap record{{QStringLiteral("source_combo"), AppServices::registry_value(source)},
+                     {QStringLiteral("dest_combo"), AppServices::registry_value(dest)},
+                     {QStringLiteral("product_combo"), AppServices::registry_value(product)},
+                     {QStringLiteral("quantity_entry"), AppServices::registry_value(quantity)}};
   pages[stock_type].insert(QStringLiteral("transfer"), record);
 
   connect(source, &QComboBox::currentIndexChanged, this, [this, stock_type] { emit transfer_source_changed(stock_type); });
@@ -127,7 +127,7 @@ QWidget* StockBundleScreen::create_stock_report_subtab(const QString& stock_type
   display->setFont(font);
   column->addWidget(display);
   layout->addWidget(group);
-  pages[stock_type].insert(QStringLiteral("report_display"), AppContext::registry_value(display));
+  pages[stock_type].insert(QStringLiteral("report_display"), AppServices::registry_value(display));
 
   connect(update, &QPushButton::clicked, this, [this, stock_type] {
     definitions::run_action(app.dialog_parent(), QStringLiteral("_generate_stock_report_text"), definitions::kReadFailed,

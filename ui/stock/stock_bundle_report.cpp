@@ -6,11 +6,11 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_report_text.h"
 #include "ui/stock/stock_bundle_screen.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 void StockBundleScreen::_generate_stock_report_text(const QString& stock_type) {
   stock::StockManager* stock = app._get_stock_manager(stock_type);
-  QTextEdit* display = AppContext::registry_widget<QTextEdit>(pages.value(stock_type), QStringLiteral("report_display"));
+  QTextEdit* display = AppServices::registry_widget<QTextEdit>(pages.value(stock_type), QStringLiteral("report_display"));
   if (!stock || !display) return;
   const cash::CurrencyManager* currency = app.currency_manager;
   const QString target = app.display_currency;

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 
-class AppContext;
+class AppServices;
 class PageBuilder;
 class QWidget;
 
@@ -19,9 +19,9 @@ class StockBundleScreen : public QObject {
   Q_OBJECT
 
  public:
-  StockBundleScreen(AppContext& app, QHash<QString, QVariantMap>& pages, QObject* parent);
+  StockBundleScreen(AppServices& app, QHash<QString, QVariantMap>& pages, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
   // The window's `stock_widgets`: per stock type, its pages' records.
   QHash<QString, QVariantMap>& pages;
 

@@ -26,7 +26,7 @@
 #include "ui/stock_status/stock_status_line.h"
 #include "ui/stock_status/stock_status_widgets.h"
 #include "ui/widgets/busy_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::optional<QString> chosen_name(QComboBox* combo) {
 
 }  // namespace
 
-StockStatusScreen::StockStatusScreen(AppContext& app_in, StockStatusWidgets& stock_status_widgets_in,
+StockStatusScreen::StockStatusScreen(AppServices& app_in, StockStatusWidgets& stock_status_widgets_in,
                                      counter::PageRegistry& pages_in, QObject* parent)
     : QObject(parent), app(app_in), stock_status_widgets(stock_status_widgets_in), pages(pages_in) {
   setObjectName(QStringLiteral("stock_status_screen"));
@@ -66,14 +66,14 @@ StockStatusScreen::StockStatusScreen(AppContext& app_in, StockStatusWidgets& sto
 void StockStatusScreen::_update_generic_stock_list(const QString& stock_type, int page) {
   if (!pages.contains(stock_type)) return;
   const QVariantMap entry = pages.value(stock_type);
-  auto* table = AppContext::registry_widget<QTableWidget>(entry, QStringLiteral("stock_table"));
+  auto* table = AppServices::registry_widget<QTableWidget>(entry, QStringLiteral("stock_table"));
   if (!table) return;
   stock::StockManager* manager = app._get_stock_manager(stock_type);
   StockStatusWidgets& w = stock_status_widgets;
 
   core::db::ColumnMap filters;
   if (const auto depot =
-          chosen_name(AppContext::registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo")))) {
+          chosen_name(AppServices::registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo")))) {
     // A name that matches no depot adds no condition: every depot is listed.
     if (const auto found = app.depot_manager->find_by_attribute(QStringLiteral("name"), *depot))
       filters.insert(QStringLiteral("depot_id"), found->id);
@@ -81,7 +81,7 @@ void StockStatusScreen::_update_generic_stock_list(const QString& stock_type, in
   const bool is_product = stock_type == QLatin1String("Product");
   if (is_product) {
     if (const auto name =
-            chosen_name(AppContext::registry_widget<QComboBox>(entry, QStringLiteral("type_filter_combo"))))
+            chosen_name(AppServices::registry_widget<QComboBox>(entry, QStringLiteral("type_filter_combo"))))
       filters.insert(QStringLiteral("item_type_name"), *name);
   }
   page = std::max(page, 1);
@@ -143,12 +143,12 @@ void StockStatusScreen::_update_generic_stock_list(const QString& stock_type, in
     }
   }
 
-  if (auto* label = AppContext::registry_widget<QLabel>(entry, QStringLiteral("total_stock_value_label"))) {
+  if (auto* label = AppServices::registry_widget<QLabel>(entry, QStringLiteral("total_stock_value_label"))) {
     const QString amount = app.currency_manager->format_currency(shown(page_total), display_currency);
     label->setText(is_product ? QStringLiteral("Sayfa Toplamı: ") + amount : amount);
   }
   // The stock rows of every page, however the table groups them; only the page on screen writes the bar.
-  if (auto* line = AppContext::registry_widget<StockStatusLine>(entry, QStringLiteral("status_line")))
+  if (auto* line = AppServices::registry_widget<StockStatusLine>(entry, QStringLiteral("status_line")))
     line->set(QStringLiteral("Veriler yüklendi. Sayfa: %1/%2 (Toplam: %3)")
                   .arg(w.current_stock_page)
                   .arg(w.total_stock_pages)
@@ -159,12 +159,12 @@ void StockStatusScreen::_update_sold_barcodes_table() {
   const QPointer<QDateEdit>& sold_barcode_date_edit = stock_status_widgets.sold_barcode_date_edit;
   if (!sold_barcode_date_edit || !pages.contains(QStringLiteral("Product"))) return;
   const QVariantMap entry = pages.value(QStringLiteral("Product"));
-  auto* table = AppContext::registry_widget<QTableWidget>(entry, QStringLiteral("sold_barcodes_table"));
+  auto* table = AppServices::registry_widget<QTableWidget>(entry, QStringLiteral("sold_barcodes_table"));
   if (!table) return;
   table->setRowCount(0);
   const QString day = sold_barcode_date_edit->date().toString(QStringLiteral("dd.MM.yyyy"));
   const QString depot =
-      chosen_name(AppContext::registry_widget<QComboBox>(entry, QStringLiteral("sold_depot_filter"))).value_or(QString());
+      chosen_name(AppServices::registry_widget<QComboBox>(entry, QStringLiteral("sold_depot_filter"))).value_or(QString());
   const std::vector<stock::SoldEntry> sold = app.barcode_history_manager->get_sold_entries(day, depot);
   table->setRowCount(static_cast<int>(sold.size()));
   for (int r = 0; r < static_cast<int>(sold.size()); ++r) {
@@ -180,15 +180,15 @@ void StockStatusScreen::_update_sold_barcodes_table() {
 void StockStatusScreen::_update_stock_movement_table(const QString& stock_type) {
   if (!pages.contains(stock_type)) return;
   const QVariantMap entry = pages.value(stock_type);
-  auto* view = AppContext::registry_widget<QTableView>(entry, QStringLiteral("movement_table"));
-  auto* depot_filter = AppContext::registry_widget<QComboBox>(entry, QStringLiteral("movement_depot_filter"));
+  auto* view = AppServices::registry_widget<QTableView>(entry, QStringLiteral("movement_table"));
+  auto* depot_filter = AppServices::registry_widget<QComboBox>(entry, QStringLiteral("movement_depot_filter"));
   if (!view || !depot_filter) return;
   auto* model = qobject_cast<MovementLogModel*>(view->model());
   if (!model) return;
   const std::optional<QString> depot = chosen_name(depot_filter);
   std::optional<QDate> day;
-  auto* enabled = AppContext::registry_widget<QCheckBox>(entry, QStringLiteral("movement_date_filter_enabled"));
-  auto* date_edit = AppContext::registry_widget<QDateEdit>(entry, QStringLiteral("movement_date_filter"));
+  auto* enabled = AppServices::registry_widget<QCheckBox>(entry, QStringLiteral("movement_date_filter_enabled"));
+  auto* date_edit = AppServices::registry_widget<QDateEdit>(entry, QStringLiteral("movement_date_filter"));
   if (enabled && enabled->isChecked() && date_edit) day = date_edit->date();
   stock::StockMovementManager* log = app.stock_movement_manager;
   const stock::StockMovementManager::LogFilter filter{stock_type, depot, day};

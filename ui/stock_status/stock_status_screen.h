@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-class AppContext;
+class AppServices;
 class QWidget;
 struct StockStatusWidgets;
 
@@ -18,10 +18,10 @@ class StockStatusScreen : public QObject {
   Q_OBJECT
 
  public:
-  StockStatusScreen(AppContext& app, StockStatusWidgets& stock_status_widgets, counter::PageRegistry& pages,
+  StockStatusScreen(AppServices& app, StockStatusWidgets& stock_status_widgets, counter::PageRegistry& pages,
                     QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
   StockStatusWidgets& stock_status_widgets;
   // The window's `stock_widgets`: a stock type's entry holds its stock page's widgets.
   counter::PageRegistry& pages;

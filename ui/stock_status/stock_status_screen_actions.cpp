@@ -16,7 +16,7 @@
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_repricing.h"
 #include "ui/gold_entry/manual_stock_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
 
 #include <QTableWidget>
@@ -52,7 +52,7 @@ void StockStatusScreen::_update_stock_item_price(const QString& stock_type) {
   cash::CurrencyManager* currency_manager = app.currency_manager;
   const QString& display_currency = app.display_currency;
   stock::StockManager* manager = app._get_stock_manager(stock_type);
-  auto* table = AppContext::registry_widget<QTableWidget>(pages.value(stock_type), QStringLiteral("stock_table"));
+  auto* table = AppServices::registry_widget<QTableWidget>(pages.value(stock_type), QStringLiteral("stock_table"));
   const int row = selected_row(table);
   if (row < 0) {
     prompts::warning(parent, lang[QStringLiteral("warning")],
@@ -128,7 +128,7 @@ void StockStatusScreen::_delete_stock_item(const QString& stock_type) {
     return;
   }
   stock::StockManager* manager = app._get_stock_manager(stock_type);
-  auto* table = AppContext::registry_widget<QTableWidget>(pages.value(stock_type), QStringLiteral("stock_table"));
+  auto* table = AppServices::registry_widget<QTableWidget>(pages.value(stock_type), QStringLiteral("stock_table"));
   const int row = selected_row(table);
   if (row < 0) return;
   const QString id = row_id(table, row);

@@ -28,7 +28,7 @@
 #include "ui/stock_status/movement_log_model.h"
 #include "ui/stock_status/stock_status_line.h"
 #include "ui/stock_status/stock_status_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/widgets/selection_buttons.h"
 #include "ui/widgets/first_show.h"
 #include "ui/widgets/header_fit.h"
@@ -77,7 +77,7 @@ QWidget* StockStatusScreen::build_page(const QString& stock_type) {
   };
   QVariantMap& registry = pages[stock_type];
   const auto keep = [&registry](const char* k, QObject* widget) {
-    registry.insert(QString::fromLatin1(k), AppContext::registry_value(widget));
+    registry.insert(QString::fromLatin1(k), AppServices::registry_value(widget));
   };
   // A fill started by the user's own filter shows its failure; a refresh only logs it.
   const auto user_fill = [parent](const QString& name, std::function<void()> fill) {
@@ -253,9 +253,9 @@ QWidget* StockStatusScreen::build_page(const QString& stock_type) {
 void StockStatusScreen::_update_stock_button_states(const QString& stock_type) {
   const QVariantMap entry = pages.value(stock_type);
   const bool selected =
-      ui_widgets::has_selection(AppContext::registry_widget<QTableWidget>(entry, QStringLiteral("stock_table")));
-  ui_widgets::set_enabled(AppContext::registry_widget<QPushButton>(entry, QStringLiteral("delete_stock_btn")),
+      ui_widgets::has_selection(AppServices::registry_widget<QTableWidget>(entry, QStringLiteral("stock_table")));
+  ui_widgets::set_enabled(AppServices::registry_widget<QPushButton>(entry, QStringLiteral("delete_stock_btn")),
                           selected);
-  ui_widgets::set_enabled(AppContext::registry_widget<QPushButton>(entry, QStringLiteral("update_price_btn")),
+  ui_widgets::set_enabled(AppServices::registry_widget<QPushButton>(entry, QStringLiteral("update_price_btn")),
                           selected);
 }

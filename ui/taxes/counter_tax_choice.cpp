@@ -15,7 +15,7 @@
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 void CounterScreen::_on_tax_checkbox_clicked(const QString& stock_type, const QString& transaction_type) {
   definitions::run_action(app.dialog_parent(), QStringLiteral("_on_tax_checkbox_clicked"), definitions::kReadFailed, [&] {

@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace tax {
 
 TaxDefinitionEditorDialog::TaxDefinitionEditorDialog(const std::optional<core::db::TaxDefinition>& tax,
                                                      QWidget* parent)
     : QDialog(parent) {
-  if (const auto* window = dynamic_cast<const AppContext*>(parent)) lang = window->lang;
+  if (const auto* window = dynamic_cast<const AppServices*>(parent)) lang = window->lang;
   setWindowTitle(tax ? lang.get(QStringLiteral("edit_tax_def"), QStringLiteral("Edit Tax Definition"))
                      : lang.get(QStringLiteral("tax_definition"), QStringLiteral("Tax Definition")));
   setMinimumWidth(350);

@@ -20,7 +20,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/taxes/tax_definition_editor_dialog.h"
 #include "ui/taxes/taxes_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ QString ledger_amount(const QVariant& value) {
 
 }  // namespace
 
-TaxesScreen::TaxesScreen(AppContext& app_, TaxesWidgets& widgets, QObject* parent)
+TaxesScreen::TaxesScreen(AppServices& app_, TaxesWidgets& widgets, QObject* parent)
     : QObject(parent), app(app_), taxes_widgets(widgets) {}
 
 void TaxesScreen::_refresh_taxes_ui() {

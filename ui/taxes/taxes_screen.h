@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-class AppContext;
+class AppServices;
 class QWidget;
 struct TaxesWidgets;
 
@@ -14,9 +14,9 @@ class TaxesScreen : public QObject {
   Q_OBJECT
 
  public:
-  TaxesScreen(AppContext& app, TaxesWidgets& taxes_widgets, QObject* parent);
+  TaxesScreen(AppServices& app, TaxesWidgets& taxes_widgets, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
   TaxesWidgets& taxes_widgets;
 
   // The page (ui_builder_taxes.cpp); its buttons are wired to the members below.

@@ -5,7 +5,7 @@
 
 #include "ui/taxes/taxes_widgets.h"
 #include "ui/widgets/header_fit.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QAbstractItemView>
 #include <QGroupBox>
@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 QWidget* TaxesScreen::build_page() {
-  AppContext& w = app;
+  AppServices& w = app;
   const auto text_or = [&w](const char* key, const char* fallback) {
     return w.lang.get(QString::fromLatin1(key), QString::fromUtf8(fallback));
   };

@@ -5,7 +5,7 @@
 #include "core/records/settings_manager.h"
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/themes/theme_style.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +39,7 @@ bool set_application_style(const QString& name) {
   return true;
 }
 
-AppThemeManager::AppThemeManager(AppContext& app_in) : QObject(app_in.dialog_parent()), app(app_in) {}
+AppThemeManager::AppThemeManager(AppServices& app_in) : QObject(app_in.dialog_parent()), app(app_in) {}
 
 QString AppThemeManager::generate_stylesheet_from_theme() const {
   const QString name =

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class AppContext;
+class AppServices;
 class QApplication;
 
 namespace ui::themes {
@@ -26,9 +26,9 @@ class AppThemeManager : public QObject {
   Q_OBJECT
 
  public:
-  explicit AppThemeManager(AppContext& app);
+  explicit AppThemeManager(AppServices& app);
 
-  AppContext& app;
+  AppServices& app;
 
   // The sheet of the theme named by the profile's theme_name; raises themes::ThemeError for a
   // theme without a required role.

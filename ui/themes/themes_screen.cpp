@@ -8,7 +8,7 @@
 #include "modules/themes/theme_style.h"
 #include "ui/themes/app_theme_manager.h"
 #include "ui/themes/themes_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +19,7 @@ const QString kCustomThemesKey = QStringLiteral("custom_themes_json");
 
 }  // namespace
 
-ThemesScreen::ThemesScreen(AppContext& app_in, ThemesWidgets& themes_widgets_in,
+ThemesScreen::ThemesScreen(AppServices& app_in, ThemesWidgets& themes_widgets_in,
                            themes::CustomThemeManager& custom_theme_manager_in,
                            ui::themes::AppThemeManager& theme_manager_in, QObject* parent)
     : QObject(parent),

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-class AppContext;
+class AppServices;
 struct ThemesWidgets;
 
 namespace themes {
@@ -23,10 +23,10 @@ class ThemesScreen : public QObject {
   Q_OBJECT
 
  public:
-  ThemesScreen(AppContext& app, ThemesWidgets& themes_widgets, ::themes::CustomThemeManager& custom_theme_manager,
+  ThemesScreen(AppServices& app, ThemesWidgets& themes_widgets, ::themes::CustomThemeManager& custom_theme_manager,
                ui::themes::AppThemeManager& theme_manager, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
   ThemesWidgets& themes_widgets;
   // The window's custom theme store and theme manager.
   ::themes::CustomThemeManager& custom_theme_manager;

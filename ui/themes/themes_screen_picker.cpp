@@ -9,7 +9,7 @@
 #include "ui/definitions/definition_pages.h"
 #include "ui/themes/create_theme_dialog.h"
 #include "ui/themes/themes_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QPushButton>

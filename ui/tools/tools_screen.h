@@ -10,17 +10,19 @@
 
 #include <optional>
 
-class AppContext;
+class AppServices;
 class QWidget;
+class WindowRequests;
 struct ToolsWidgets;
 
 class ToolsScreen : public QObject {
   Q_OBJECT
 
  public:
-  ToolsScreen(AppContext& app, ToolsWidgets& tools_widgets, QObject* parent);
+  ToolsScreen(AppServices& app, WindowRequests& requests, ToolsWidgets& tools_widgets, QObject* parent);
 
-  AppContext& app;
+  AppServices& app;
+  WindowRequests& requests;
   ToolsWidgets& tools_widgets;
 
   // The pages, their widgets handed to `tools_widgets`; keys, notes and searches go through the

@@ -7,7 +7,7 @@
 #include "modules/prompts.h"
 #include "modules/tools/calendar_manager.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QBrush>
 #include <QCalendarWidget>
@@ -35,8 +35,8 @@ void show_store_failure(QWidget* window, const std::exception& error, const QStr
 
 }  // namespace
 
-ToolsScreen::ToolsScreen(AppContext& app, ToolsWidgets& tools_widgets, QObject* parent)
-    : QObject(parent), app(app), tools_widgets(tools_widgets) {}
+ToolsScreen::ToolsScreen(AppServices& app, WindowRequests& requests, ToolsWidgets& tools_widgets, QObject* parent)
+    : QObject(parent), app(app), requests(requests), tools_widgets(tools_widgets) {}
 
 void ToolsScreen::_save_calendar_note() {
   if (!tools_widgets.calendar || !tools_widgets.notes_text || !app.calendar_manager) return;

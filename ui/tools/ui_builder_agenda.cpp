@@ -5,7 +5,8 @@
 #include "ui/tools/tools_screen.h"
 
 #include "ui/tools/tools_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/tools/utility_manager.h"
 
 #include <QCalendarWidget>
@@ -24,7 +25,7 @@
 
 QWidget* ToolsScreen::build_agenda_page() {
   ToolsWidgets& widgets = tools_widgets;
-  utils::UtilityManager* utility = app.utility_controller();
+  utils::UtilityManager* utility = requests.utility_controller();
 
   auto* widget = new QWidget;
   auto* main_layout = new QHBoxLayout(widget);

@@ -4,7 +4,8 @@
 #include "ui/tools/tools_screen.h"
 
 #include "ui/tools/tools_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/tools/utility_manager.h"
 
 #include <QFont>
@@ -62,7 +63,7 @@ QWidget* ToolsScreen::build_calculator_page() {
     button->setMinimumHeight(50);
     if (key.object_name) button->setObjectName(QString::fromLatin1(key.object_name));
     QObject::connect(button, &QPushButton::clicked, this,
-                     [this, text] { app.utility_controller()->_on_calc_button_click(text); });
+                     [this, text] { requests.utility_controller()->_on_calc_button_click(text); });
     grid->addWidget(button, key.row, key.column, key.row_span, key.column_span);
   }
 

@@ -7,7 +7,8 @@
 #include "ui/labels/barcode_tools.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/tools/utility_manager.h"
 
 #include <QGroupBox>
@@ -20,7 +21,7 @@
 
 QWidget* ToolsScreen::build_search_page() {
   ToolsWidgets& widgets = tools_widgets;
-  utils::UtilityManager* utility = app.utility_controller();
+  utils::UtilityManager* utility = requests.utility_controller();
 
   auto* widget = new QWidget;
   auto* layout = new QVBoxLayout(widget);

@@ -5,7 +5,7 @@
 #include "core/logging.h"
 #include "modules/tools/calendar_manager.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

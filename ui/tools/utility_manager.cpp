@@ -5,7 +5,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/prompts.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,7 +61,7 @@ void process_batch(const std::shared_ptr<BatchedFill>& fill) {
 
 }  // namespace
 
-UtilityManager::UtilityManager(AppContext& app, ToolsWidgets& tools_widgets)
+UtilityManager::UtilityManager(AppServices& app, ToolsWidgets& tools_widgets)
     : app(app), tools_widgets(tools_widgets), currency_manager(app.currency_manager) {}
 
 void UtilityManager::_start_batched_fill(QTableWidget* table, int total_rows, std::function<void(int)> fill_row) {

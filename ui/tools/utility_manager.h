@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-class AppContext;
+class AppServices;
 class QTableWidget;
 struct ToolsWidgets;
 
@@ -27,9 +27,9 @@ class UtilityManager {
  public:
   // Keeps the context and the tools widgets (not owned) and the context's currency manager as
   // they are now.
-  UtilityManager(AppContext& app, ToolsWidgets& tools_widgets);
+  UtilityManager(AppServices& app, ToolsWidgets& tools_widgets);
 
-  AppContext& app;
+  AppServices& app;
   ToolsWidgets& tools_widgets;
   cash::CurrencyManager* currency_manager = nullptr;
 

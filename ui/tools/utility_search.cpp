@@ -12,7 +12,7 @@
 #include "modules/tools/record_search.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/tools/tools_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QLineEdit>
 #include <QTableView>

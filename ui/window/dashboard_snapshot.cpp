@@ -4,7 +4,7 @@
 #include "modules/cash/account_managers.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <algorithm>
 #include <exception>
@@ -49,7 +49,7 @@ QVariantMap card_entry(const Account& account, const QString& prefix, const QStr
 
 }  // namespace
 
-DashboardSources dashboard_sources(AppContext& window) {
+DashboardSources dashboard_sources(AppServices& window) {
   DashboardSources sources;
   for (const char* key : {"role", "allowed_cash_accounts", "allowed_card_accounts"}) {
     const QString name = QString::fromLatin1(key);

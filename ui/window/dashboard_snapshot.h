@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class AppContext;
+class AppServices;
 
 namespace cash {
 class CashAccountManager;
@@ -36,7 +36,7 @@ struct DashboardSources {
 };
 
 // The window's state as a snapshot reads it; GUI thread only.
-DashboardSources dashboard_sources(AppContext& window);
+DashboardSources dashboard_sources(AppServices& window);
 
 // How many transactions the snapshot lists.
 inline constexpr int DASHBOARD_RECENT_COUNT = 15;

@@ -144,13 +144,13 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   // refresh their building calls already reaches the bus.
   refresh_bus = new RefreshBus(this);
   _watch_dashboard();
-  admin_manager = new AdminManager(*this, *this, *this, *this, *this, this);
+  admin_manager = new AdminManager(*this, *this, *this, *this, *this, *this, this);
 
-  report_manager = std::make_unique<reports::ReportManager>(*this, *this);
+  report_manager = std::make_unique<reports::ReportManager>(*this, *this, *this);
   crm_manager = std::make_unique<crm::CRMManager>(
-      *this, *this, crm::CRMOtherScreens{*this, *this, *this, *this, stock_widgets, tabs});
+      *this, *this, *this, crm::CRMOtherScreens{*this, *this, *this, *this, stock_widgets, tabs});
   connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
-  finance_manager = std::make_unique<cash::FinanceManager>(*this, *this);
+  finance_manager = std::make_unique<cash::FinanceManager>(*this, *this, *this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this, *this);
 
   if (!current_user.contains(QStringLiteral("name")))

@@ -11,7 +11,7 @@
 #include "ui/window/ui_builder.h"
 
 void ZivazezEdovaRaz::_create_counter_screen() {
-  counter_screen = new CounterScreen(*this, *this, stock_widgets, this);
+  counter_screen = new CounterScreen(*this, *this, *this, stock_widgets, this);
   connect(counter_screen, &CounterScreen::definitions_missing, this,
           [this](const QString& page_label, const QString& stock_type) {
             _show_empty_combo_prompt(page_label, [this, stock_type] { _open_stock_definitions(stock_type); });

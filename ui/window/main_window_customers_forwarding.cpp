@@ -8,30 +8,32 @@
 
 #include <QTabWidget>
 
-QWidget* InterfaceBuilder::create_accounts_tab() { return accounts_page::build_accounts_page(main_app, main_app); }
+QWidget* InterfaceBuilder::create_accounts_tab() {
+  return accounts_page::build_accounts_page(main_app, main_app, main_app);
+}
 
 QString InterfaceBuilder::_format_shortcut_tooltip(const QString& shortcut) {
   return accounts_page::format_shortcut_tooltip(shortcut);
 }
 
 QList<InterfaceBuilder::AccountActionDefinition> InterfaceBuilder::_account_action_definitions() {
-  return accounts_page::account_action_definitions(main_app);
+  return accounts_page::account_action_definitions(main_app, main_app);
 }
 
 QList<InterfaceBuilder::AccountActionShortcut> InterfaceBuilder::_account_action_shortcuts() {
-  return accounts_page::account_action_shortcuts(main_app);
+  return accounts_page::account_action_shortcuts(main_app, main_app);
 }
 
 void InterfaceBuilder::_register_account_action_shortcuts(QWidget* widget) {
-  accounts_page::register_account_action_shortcuts(main_app, widget);
+  accounts_page::register_account_action_shortcuts(main_app, main_app, widget);
 }
 
 void InterfaceBuilder::_register_account_table_focus_shortcuts(QWidget* widget) {
-  accounts_page::register_account_table_focus_shortcuts(main_app, widget);
+  accounts_page::register_account_table_focus_shortcuts(main_app, main_app, widget);
 }
 
 QWidget* InterfaceBuilder::_create_account_balance_navigation_widget(const QString& button_style) {
-  return accounts_page::create_account_balance_navigation_widget(main_app, main_app, button_style);
+  return accounts_page::create_account_balance_navigation_widget(main_app, main_app, main_app, button_style);
 }
 
 void InterfaceBuilder::_show_compact_account_info_dialog() {
@@ -43,7 +45,9 @@ void InterfaceBuilder::_store_affect_cash_setting(int state) {
 }
 
 QWidget* InterfaceBuilder::create_contacts_manage_subtab() {
-  return contacts_page::build_manage_subtab(main_app, main_app);
+  return contacts_page::build_manage_subtab(main_app, main_app, main_app);
 }
 
-QTabWidget* InterfaceBuilder::create_contacts_tab() { return contacts_page::build_contacts_tab(main_app, main_app); }
+QTabWidget* InterfaceBuilder::create_contacts_tab() {
+  return contacts_page::build_contacts_tab(main_app, main_app, main_app);
+}

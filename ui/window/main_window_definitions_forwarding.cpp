@@ -7,7 +7,7 @@
 #include "ui/window/ui_builder.h"
 
 void ZivazezEdovaRaz::_create_definitions_screen() {
-  definitions_screen = new DefinitionsScreen(*this, *this, stock_widgets, this);
+  definitions_screen = new DefinitionsScreen(*this, *this, *this, stock_widgets, this);
 }
 
 QWidget* InterfaceBuilder::create_product_definitions_subtab(const QString& stock_type) {

@@ -8,7 +8,7 @@
 #include "ui/window/ui_builder.h"
 
 void ZivazezEdovaRaz::_create_depots_screen() {
-  depots_screen = new DepotsScreen(*this, *this, *this, stock_widgets, this);
+  depots_screen = new DepotsScreen(*this, *this, *this, *this, stock_widgets, this);
   connect(depots_screen, &DepotsScreen::depots_maintained, this, [this] {
     if (!transfer_target_profile_combo) return;
     _safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"), &ZivazezEdovaRaz::_populate_transfer_tab_combos,

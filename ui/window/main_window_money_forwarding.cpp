@@ -11,7 +11,7 @@
 #include "ui/window/ui_builder.h"
 
 void ZivazezEdovaRaz::_create_money_screen() {
-  money_screen = new MoneyScreen(*this, *this, finance_manager, this);
+  money_screen = new MoneyScreen(*this, *this, *this, finance_manager, this);
   if (!finance_manager) return;
   connect(finance_manager.get(), &cash::FinanceManager::transaction_list_requested, this,
           &ZivazezEdovaRaz::update_transaction_list_display);

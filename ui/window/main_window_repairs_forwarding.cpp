@@ -7,7 +7,7 @@
 #include "ui/repairs/repairs_screen.h"
 #include "ui/window/ui_builder.h"
 
-void ZivazezEdovaRaz::_create_repairs_screen() { repairs_screen = new RepairsScreen(*this, *this, this); }
+void ZivazezEdovaRaz::_create_repairs_screen() { repairs_screen = new RepairsScreen(*this, *this, *this, this); }
 
 QWidget* InterfaceBuilder::create_repair_tab() { return main_app.repairs_screen->build_page(); }
 

@@ -14,7 +14,7 @@
 
 void ZivazezEdovaRaz::_create_settings_screen() {
   settings_screen =
-      new SettingsScreen(*this, *this, *this, *this, *admin_manager, *admin_screen, *devices_screen, this);
+      new SettingsScreen(*this, *this, *this, *this, *this, *admin_manager, *admin_screen, *devices_screen, this);
   connect(settings_screen, &SettingsScreen::sub_tab_changed, this, &ZivazezEdovaRaz::_on_settings_tabs_changed);
   connect(settings_screen, &SettingsScreen::theme_row_made, themes_screen, &ThemesScreen::_populate_theme_combo);
   connect(settings_screen, &SettingsScreen::theme_text_changed, themes_screen,

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 
 void ZivazezEdovaRaz::_create_tools_screen() {
-  tools_screen = new ToolsScreen(*this, *this, this);
+  tools_screen = new ToolsScreen(*this, *this, *this, this);
   connect(tools_screen, &ToolsScreen::item_navigation_requested, this,
           [this](const QVariantMap& data) { navigate_to_item(data); });
   if (!utility_manager) return;

@@ -7,7 +7,7 @@
 #include "ui/profiles/transfer_screen.h"
 
 void ZivazezEdovaRaz::_create_transfer_screen() {
-  transfer_screen = new TransferScreen(*this, *this, stock_widgets, this);
+  transfer_screen = new TransferScreen(*this, *this, *this, stock_widgets, this);
   transfer_screen->other_profile_names = [this] { return _get_other_profile_names(); };
 }
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <optional>
 
-DashboardWorker::DashboardWorker(AppContext* app_instance)
+DashboardWorker::DashboardWorker(AppServices* app_instance)
     : QThread(nullptr), app(app_instance), inputs(app_instance ? dashboard_sources(*app_instance) : DashboardSources()) {
   // The accounts' managers read through one adapter; a cancel goes to the server over it.
   if (inputs.cash_account_manager) cancel_ = std::make_unique<core::QueryCancel>(inputs.cash_account_manager->db);

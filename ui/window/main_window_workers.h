@@ -12,7 +12,7 @@
 
 #include <memory>
 
-class AppContext;
+class AppServices;
 
 namespace core {
 class QueryCancel;
@@ -26,11 +26,11 @@ class DashboardWorker : public QThread {
   Q_OBJECT
 
  public:
-  explicit DashboardWorker(AppContext* app_instance);
+  explicit DashboardWorker(AppServices* app_instance);
   ~DashboardWorker() override;
 
   // The window it was made for; never read from the worker's thread.
-  AppContext* app = nullptr;
+  AppServices* app = nullptr;
   const DashboardSources inputs;
 
   // Asks the run to stop and cancels its read on the server; any thread, returns at once.

@@ -219,7 +219,7 @@ QWidget* InterfaceBuilder::build_services_category() {
   add_allowed(*this, container,
               {"tab_services_operations", "Services & Operations", "perm_services", QStringLiteral("services_operations_tab")},
               [this](const QString& name) {
-                auto* page = new ServicesWidget(main_app);
+                auto* page = new ServicesWidget(main_app, main_app);
                 page->setObjectName(name);
                 return page;
               });

@@ -1,11 +1,11 @@
 #include "ui/zakat/zakat_form_colour.h"
 
 #include "core/records/settings_manager.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace zakat_ui {
 
-QString form_text_colour(AppContext& app) {
+QString form_text_colour(AppServices& app) {
   const QString theme_name =
       app.settings_manager->get_setting(QStringLiteral("theme_name"), QStringLiteral("Green Harmony")).toString();
   const core::ColourMap* theme = app.all_themes.find(theme_name);

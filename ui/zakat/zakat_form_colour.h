@@ -5,10 +5,10 @@
 
 #include <QString>
 
-class AppContext;
+class AppServices;
 
 namespace zakat_ui {
 
-QString form_text_colour(AppContext& app);
+QString form_text_colour(AppServices& app);
 
 }  // namespace zakat_ui

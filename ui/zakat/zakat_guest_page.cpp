@@ -7,7 +7,7 @@
 #include "modules/cash/rates_refresh.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/definitions/definition_pages.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/zakat/deducted_amount.h"
 #include "ui/zakat/zakat_form_colour.h"
 

@@ -6,7 +6,7 @@
 #include "core/config.h"
 #include "core/records/settings_manager.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/context/page_builder.h"
 #include "ui/zakat/zakat_form_colour.h"
 #include "ui/widgets/header_fit.h"
@@ -43,7 +43,7 @@ QTabWidget* ZakatScreen::create_zakat_tab() {
 }
 
 QWidget* ZakatScreen::_create_store_zakat_ui() {
-  AppContext& app = main_app;
+  AppServices& app = main_app;
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
 
@@ -118,7 +118,7 @@ void ZakatScreen::_set_zakat_date_last_year() {
 }
 
 QWidget* ZakatScreen::_create_guest_zakat_ui() {
-  AppContext& app = main_app;
+  AppServices& app = main_app;
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
 

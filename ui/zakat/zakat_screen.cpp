@@ -1,11 +1,11 @@
 #include "ui/zakat/zakat_screen.h"
 
 #include "modules/zakat/zakat_calculator.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QWidget>
 
-ZakatScreen::ZakatScreen(AppContext& app, PageBuilder& builder)
+ZakatScreen::ZakatScreen(AppServices& app, PageBuilder& builder)
     : QObject(app.dialog_parent()), main_app(app), builder_(builder) {
   setObjectName(QStringLiteral("zakat_screen"));
   // The widgets of an earlier build of the tab went with it; only the newest screen answers.
@@ -13,7 +13,7 @@ ZakatScreen::ZakatScreen(AppContext& app, PageBuilder& builder)
     if (earlier != this) delete earlier;
 }
 
-ZakatScreen* ZakatScreen::of(AppContext& app) {
+ZakatScreen* ZakatScreen::of(AppServices& app) {
   return app.dialog_parent()->findChild<ZakatScreen*>(QString(), Qt::FindDirectChildrenOnly);
 }
 

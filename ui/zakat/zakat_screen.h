@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
-class AppContext;
+class AppServices;
 class PageBuilder;
 class QComboBox;
 class QDateEdit;
@@ -43,12 +43,12 @@ class ZakatScreen : public QObject {
     QPointer<QPushButton> remove_btn;
   };
 
-  ZakatScreen(AppContext& app, PageBuilder& builder);
+  ZakatScreen(AppServices& app, PageBuilder& builder);
 
   // The window's screen; nullptr when the user may see no zakat page.
-  static ZakatScreen* of(AppContext& app);
+  static ZakatScreen* of(AppServices& app);
 
-  AppContext& main_app;
+  AppServices& main_app;
 
   // ---- layout ----
   // The store page with perm_zakat, then the guest page with perm_zakat_guest.

@@ -9,7 +9,7 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/definitions/definition_pages.h"
 #include "ui/reports/report_table_model.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/zakat/deducted_amount.h"
 
 #include <QColor>

@@ -11,7 +11,7 @@
 #include "support/window_parts.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/admin/admin_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/window/shell_widgets.h"
 
@@ -40,7 +40,7 @@ class AdminTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
   }
 
   // The staff section and the security page, as sub-tabs of a settings page in the main tabs.

@@ -9,7 +9,7 @@
 #include "support/window_parts.h"
 #include "ui/admin/admin_screen.h"
 #include "ui/admin/admin_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include <QMainWindow>
 
 #include <nlohmann/json.hpp>
@@ -49,8 +49,8 @@ TEST_F(ProfileRenameTest, ARenameWritesTheNameWithOneChangeEventAndShowsItEveryw
   EXPECT_EQ(prompts->calls()[1].title, "Başarılı");
   EXPECT_EQ(prompts->calls()[1].text, "Profil adı 'Merkez' -> 'Ana Şube' olarak değiştirildi.");
   EXPECT_EQ(stored_name(), "Ana Şube");
-  EXPECT_EQ(testsupport::part<AppContext>(*win).profile_name, "Ana Şube");
-  EXPECT_EQ(testsupport::part<AppContext>(*win).data_manager->profile_name, "Ana Şube");
+  EXPECT_EQ(testsupport::part<AppServices>(*win).profile_name, "Ana Şube");
+  EXPECT_EQ(testsupport::part<AppServices>(*win).data_manager->profile_name, "Ana Şube");
   EXPECT_EQ(display->text(), "Ana Şube");
   EXPECT_EQ(testsupport::part<QMainWindow>(*win).windowTitle(), QStringLiteral("Ridoda Test - [Ana Şube] - Admin"));
 
@@ -106,7 +106,7 @@ TEST_F(ProfileRenameTest, ANameClashIsRefusedAndADeletedHolderOfTheNameFailsAtTh
   EXPECT_EQ(log.count_containing("Profil adı değiştirme hatası: "), 1);
 
   EXPECT_EQ(stored_name(), "Merkez");
-  EXPECT_EQ(testsupport::part<AppContext>(*win).profile_name, "Merkez");
+  EXPECT_EQ(testsupport::part<AppServices>(*win).profile_name, "Merkez");
   EXPECT_EQ(profile_events(), events_before);
 }
 
@@ -114,11 +114,11 @@ TEST_F(ProfileRenameTest, TheBossViewRenamesNothing) {
   const QString other = add_profile("Şube");
   open();
   core::db::AggregateDataManager boss({profile_id, other}, {{profile_id, "Merkez"}, {other, "Şube"}});
-  core::db::DataManager* own = testsupport::part<AppContext>(*win).data_manager;
-  testsupport::part<AppContext>(*win).data_manager = &boss;
+  core::db::DataManager* own = testsupport::part<AppServices>(*win).data_manager;
+  testsupport::part<AppServices>(*win).data_manager = &boss;
   prompts->answer(QStringLiteral("Yeni Ad"));
   testsupport::part<AdminScreen>(*win)._change_profile_name();
-  testsupport::part<AppContext>(*win).data_manager = own;
+  testsupport::part<AppServices>(*win).data_manager = own;
   EXPECT_EQ(prompts->calls().last().title, "Hata");
   EXPECT_EQ(prompts->calls().last().text, "Profil adı değiştirilemedi: Aktif profil kimligi bulunamadi.");
   EXPECT_EQ(stored_name(), "Merkez");
@@ -135,7 +135,7 @@ TEST_F(ProfileRenameTest, WithASessionTheNewNameReachesTheCloudCatalogueAndAnUnr
   prompts->answer(QStringLiteral("Ana Şube"));
   testsupport::part<AdminScreen>(*win)._change_profile_name();
   const Json catalogue =
-      core::ProfileSyncService(db(), testsupport::part<AppContext>(*win).tenant_manager).fetch_vps_profiles();
+      core::ProfileSyncService(db(), testsupport::part<AppServices>(*win).tenant_manager).fetch_vps_profiles();
   ASSERT_TRUE(catalogue.contains(profile_id.toStdString()));
   EXPECT_EQ(catalogue[profile_id.toStdString()]["name"], "Ana Şube");
 

@@ -4,7 +4,7 @@
 #include "modules/sales/pos_cart.h"
 #include "support/window_parts.h"
 #include "ui/admin/admin_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/window/ui_builder.h"
 
@@ -75,7 +75,7 @@ class HasRateSwitchTest : public AdminTest {
   QCheckBox* make_box() {
     auto* box = new QCheckBox(&testsupport::part<QMainWindow>(*win));
     box->setChecked(
-        testsupport::part<AppContext>(*win).settings_manager->get_setting("use_has_calculation", false).toBool());
+        testsupport::part<AppServices>(*win).settings_manager->get_setting("use_has_calculation", false).toBool());
     testsupport::part<AdminWidgets>(*win).use_has_calc_checkbox = box;
     InterfaceBuilder* builder = &testsupport::part<InterfaceBuilder>(*win);
     QObject::connect(box, &QCheckBox::toggled, &testsupport::part<QMainWindow>(*win),
@@ -99,7 +99,7 @@ TEST_F(HasRateSwitchTest, TheFirstTickAddsTheSettingAndAnUnfinishedCartKeepsItsL
   EXPECT_EQ(row->value("setting_value").toString(), "true");
   EXPECT_EQ(row->value("setting_type").toString(), "bool");
   EXPECT_EQ(events(), QStringList{"ADD"});
-  EXPECT_TRUE(testsupport::part<AppContext>(*win).settings_manager->get_setting("use_has_calculation").toBool());
+  EXPECT_TRUE(testsupport::part<AppServices>(*win).settings_manager->get_setting("use_has_calculation").toBool());
   ASSERT_EQ((*testsupport::part<CounterWidgets>(*win)
                   .pos_carts)[testsupport::part<CounterWidgets>(*win).pos_carts->keys().first()]
                 .size(),
@@ -115,7 +115,7 @@ TEST_F(HasRateSwitchTest, AStoredZeroIsUpdatedAndAFailedWritePutsTheBoxBack) {
   open();
   db().execute("REPLACE INTO app_settings (profile_id, setting_key, setting_value, setting_type) VALUES (%s, 'use_has_calculation', '0', 'bool')",
                {profile_id});
-  testsupport::part<AppContext>(*win).settings_manager->settings.insert("use_has_calculation", false);
+  testsupport::part<AppServices>(*win).settings_manager->settings.insert("use_has_calculation", false);
   QCheckBox* box = make_box();
   EXPECT_FALSE(box->isChecked());
   EXPECT_TRUE(events().isEmpty());
@@ -132,5 +132,5 @@ TEST_F(HasRateSwitchTest, AStoredZeroIsUpdatedAndAFailedWritePutsTheBoxBack) {
   EXPECT_TRUE(prompts->calls()[0].text.startsWith("Ayar kaydedilemedi: ")) << prompts->calls()[0].text.toStdString();
   EXPECT_TRUE(box->isChecked());
   EXPECT_EQ(stored()->value("setting_value").toString(), "true");
-  EXPECT_TRUE(testsupport::part<AppContext>(*win).settings_manager->get_setting("use_has_calculation").toBool());
+  EXPECT_TRUE(testsupport::part<AppServices>(*win).settings_manager->get_setting("use_has_calculation").toBool());
 }

@@ -26,7 +26,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 #include "ui/window/ui_builder.h"
@@ -55,9 +55,9 @@ class CounterTest : public testsupport::WindowTest {
     qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(rates_->base_url() + "/fallback.json"));
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
-    testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
-    testsupport::part<AppContext>(*win).product_manager->add_item(
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
+    testsupport::part<AppServices>(*win).product_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("Bilezik"),
                                     .barcode = QStringLiteral("BLZ"),
                                     .karat_purity = QStringLiteral("22"),
@@ -67,14 +67,14 @@ class CounterTest : public testsupport::WindowTest {
                                     .sale_currency = QStringLiteral("USD"),
                                     .purchase_milyem = 0.916,
                                     .sale_milyem = 0.916});
-    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+    testsupport::part<AppServices>(*win).scrap_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("22 Ayar Hurda"),
                                     .barcode = QStringLiteral("HRD"),
                                     .default_purchase_price = 2000,
                                     .purchase_milyem = 0.916,
                                     .sale_milyem = 0.916,
                                     .stock_type = QStringLiteral("Scrap")});
-    testsupport::part<AppContext>(*win).ziynet_manager->add_item(
+    testsupport::part<AppServices>(*win).ziynet_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("Çeyrek"),
                                     .default_purchase_price = 4000,
                                     .purchase_milyem = 0.916,
@@ -97,7 +97,7 @@ class CounterTest : public testsupport::WindowTest {
   }
   template <class W>
   W* widget(const QString& type, const QString& dir, const char* key) const {
-    return AppContext::registry_widget<W>(record(type, dir), QString::fromLatin1(key));
+    return AppServices::registry_widget<W>(record(type, dir), QString::fromLatin1(key));
   }
   sales::Cart& cart(const QString& type, const QString& dir) {
     return (*testsupport::part<CounterWidgets>(*win).pos_carts)[sales::pos_key(type, dir)];
@@ -128,7 +128,7 @@ class CounterTest : public testsupport::WindowTest {
     s.purchase_price_base = cost;
     s.unique_barcode = barcode;
     s.stock_type = type;
-    testsupport::part<AppContext>(*win)._get_stock_manager(type)->add_item(s);
+    testsupport::part<AppServices>(*win)._get_stock_manager(type)->add_item(s);
   }
 
   static QStringList row_texts(const QTableWidget* table, int row) {

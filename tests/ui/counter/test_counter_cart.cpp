@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "counter_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/window/ui_builder.h"
 
@@ -33,7 +33,7 @@ std::vector<std::string> keys_of(const Json& object) {
 class CounterCart : public CounterTest {
  protected:
   std::optional<core::db::ProductDefinition> definition(const QString& type, const QString& name) {
-    return testsupport::part<AppContext>(*win)._get_definition_manager(type)->find_by_attribute(
+    return testsupport::part<AppServices>(*win)._get_definition_manager(type)->find_by_attribute(
         QStringLiteral("product_name"), name);
   }
   void add(const QString& type, const QString& dir) { testsupport::part<CounterScreen>(*win)._add_to_cart(type, dir); }
@@ -88,8 +88,8 @@ TEST_F(CounterCart, NormalisingRewritesEveryLineAndStopsAtTheFirstFailure) {
   many.push_back(coin_line("U", 1, 1, "USD"));
   many.push_back(coin_line("U", 1, 1, "USD"));
   many.push_back(coin_line("T", 1, 1, "TRY"));
-  sales::RateBook rates(*testsupport::part<AppContext>(*win).currency_manager);
-  EXPECT_EQ(sales::normalize_cart(many, testsupport::part<AppContext>(*win).display_currency, rates),
+  sales::RateBook rates(*testsupport::part<AppServices>(*win).currency_manager);
+  EXPECT_EQ(sales::normalize_cart(many, testsupport::part<AppServices>(*win).display_currency, rates),
             QStringLiteral("TRY"));
   EXPECT_EQ(rates.lookups(), 2);
 }
@@ -98,7 +98,7 @@ TEST_F(CounterCart, CostBaseOfASoldLine) {
   add_stock("Product", "Bilezik", 1, 5, 1800, kVitrin, "B1");
   add_stock("Product", "Bilezik", 0, 0, 999, kVitrin, "B2");
   add_stock("Product", "Bilezik", 1, 4, 0, kVitrin, "B3");
-  stock::StockManager* stock = testsupport::part<AppContext>(*win).stock_manager;
+  stock::StockManager* stock = testsupport::part<AppServices>(*win).stock_manager;
   const auto def = definition("Product", "Bilezik");
   struct Case {
     const char* barcode;
@@ -306,7 +306,7 @@ TEST_F(CounterCart, ProductSaleTakesTheCostOfEachPiece) {
 }
 
 TEST_F(CounterCart, PiecePricedInTheDialogKeepsItsCurrencyUntilTheRedraw) {
-  testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
+  testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
   std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_pos_style_tab("Product", "Purchase"));
   fill("Product", "Purchase", "Bilezik", kVitrin, "2", "0");
   widget<QLineEdit>("Product", "Purchase", "live_rate_entry")->setText("2400");
@@ -361,7 +361,7 @@ TEST_F(CounterCart, CartTableTextsAndRemoval) {
             (QStringList{"Çeyrek", "3", "2,500", "TRY", "7,500 TRY"}));
 
   // Nothing selected: nothing happens.
-  testsupport::part<AppContext>(*win)._show_status_message(QStringLiteral("-"));
+  testsupport::part<AppServices>(*win)._show_status_message(QStringLiteral("-"));
   testsupport::part<CounterScreen>(*win)._remove_from_cart("Scrap_Sale");
   EXPECT_EQ(scrap.size(), 3u);
   EXPECT_EQ(status_text(), QStringLiteral("-"));

@@ -6,7 +6,7 @@
 #include "support/screenshot.h"
 #include "support/text_fit.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/payment_dialog.h"
 
@@ -39,7 +39,7 @@ class CounterCellsWhole : public CounterTest {
     win.reset();
     ASSERT_TRUE(testsupport::use_shipped_language(QStringLiteral(RIDODA_SOURCE_DIR)));
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
     testsupport::part<QMainWindow>(*win).resize(1024, 740);
     testsupport::part<QMainWindow>(*win).show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
@@ -77,12 +77,12 @@ TEST_F(CounterCellsWhole, ACartLineCutShortShowsWholeOnHover) {
 TEST_F(CounterCellsWhole, PaymentRowButtonsFitTheirText) {
   counter::PaymentDialog dialog(
       23000, QStringLiteral("TRY"), QStringLiteral("Ayşe Kaya"),
-      testsupport::part<AppContext>(*win)._get_accessible_cash_accounts(),
-      testsupport::part<AppContext>(*win)._get_accessible_card_accounts(),
-      testsupport::part<AppContext>(*win).depot_manager, testsupport::part<AppContext>(*win).product_manager,
-      testsupport::part<AppContext>(*win).stock_manager, testsupport::part<AppContext>(*win).lang,
-      testsupport::part<AppContext>(*win).currency_manager,
-      testsupport::part<AppContext>(*win)._get_accessible_depots(), QStringLiteral("in"), true, true, true,
+      testsupport::part<AppServices>(*win)._get_accessible_cash_accounts(),
+      testsupport::part<AppServices>(*win)._get_accessible_card_accounts(),
+      testsupport::part<AppServices>(*win).depot_manager, testsupport::part<AppServices>(*win).product_manager,
+      testsupport::part<AppServices>(*win).stock_manager, testsupport::part<AppServices>(*win).lang,
+      testsupport::part<AppServices>(*win).currency_manager,
+      testsupport::part<AppServices>(*win)._get_accessible_depots(), QStringLiteral("in"), true, true, true,
       &testsupport::part<QMainWindow>(*win));
   QCoreApplication::processEvents();  // the zero-delay fill
   // A gold bracelet of two bracelets taken in trade, then the rest in cash.

@@ -33,7 +33,7 @@
 #include "support/screenshot.h"
 #include "support/test_database.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
@@ -91,7 +91,7 @@ class CounterComplete : public CounterTest {
  protected:
   void SetUp() override {
     CounterTest::SetUp();
-    testsupport::part<AppContext>(*win).person_manager->add_item(
+    testsupport::part<AppServices>(*win).person_manager->add_item(
         core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
   }
 
@@ -153,9 +153,9 @@ class CounterComplete : public CounterTest {
 TEST_F(CounterComplete, ProductSaleOfTwoPiecesPaidInCash) {
   add_stock("Product", "Bilezik", 1, 5.5, 1800, kVitrin, "B1");
   add_stock("Product", "Bilezik", 1, 6, 1900, kVitrin, "B2");
-  testsupport::part<AppContext>(*win).barcode_history_manager->register_buy("B1", "Bilezik", 5.5, "22", "Toptancı",
+  testsupport::part<AppServices>(*win).barcode_history_manager->register_buy("B1", "Bilezik", 5.5, "22", "Toptancı",
                                                                             1800, "Alis Fisi");
-  testsupport::part<AppContext>(*win).barcode_history_manager->register_buy("B2", "Bilezik", 6, "22", "Toptancı", 1900,
+  testsupport::part<AppServices>(*win).barcode_history_manager->register_buy("B2", "Bilezik", 6, "22", "Toptancı", 1900,
                                                                             "Alis Fisi");
   fill("Product", "Sale", "Bilezik", kVitrin, "2", "2000");
   fill_gold_dialog({"B1", "B2"}, {});
@@ -225,9 +225,9 @@ TEST_F(CounterComplete, ProductSaleOfTwoPiecesPaidInCash) {
 }
 
 TEST_F(CounterComplete, ScrapPurchaseByCardWithTheRestOnCredit) {
-  testsupport::part<AppContext>(*win).card_account_manager->add_item(
+  testsupport::part<AppServices>(*win).card_account_manager->add_item(
       core::db::CardAccount{.name = QStringLiteral("Ziraat")});
-  testsupport::part<AppContext>(*win).container->refresh_financial_managers();
+  testsupport::part<AppServices>(*win).container->refresh_financial_managers();
   fill("Scrap", "Purchase", "22 Ayar Hurda", kVitrin, "10", "2000");
   testsupport::part<CounterScreen>(*win)._add_to_cart("Scrap", "Purchase");
   ASSERT_EQ(cart("Scrap", "Purchase").size(), 1u) << last_prompt_text().toStdString();
@@ -292,7 +292,7 @@ TEST_F(CounterComplete, ProductPurchaseListsItsBarcodesOnceTheCartIsEmpty) {
 }
 
 TEST_F(CounterComplete, BarcodeCheckOfAProductSale) {
-  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Arka")});
+  testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Arka")});
   add_stock("Product", "Bilezik", 1, 5, 1000, kVitrin, "B1");
   add_stock("Product", "Bilezik", 1, 6, 1000, kVitrin, "B2");
   add_stock("Product", "Bilezik", 0, 7, 1000, "Arka", "Z0");
@@ -436,7 +436,7 @@ TEST_F(CounterComplete, PartyOfTheCompletion) {
       ASSERT_EQ(prompts().calls().size(), prompts_before + 1);
       EXPECT_EQ(prompts().calls().last().text,
                 QStringLiteral("Kişi '") + QString::fromUtf8(c.typed).trimmed() + QStringLiteral("' bulunamadı. Eklensin mi?"));
-      EXPECT_EQ(prompts().calls().last().title, testsupport::part<AppContext>(*win).lang[QStringLiteral("info")]);
+      EXPECT_EQ(prompts().calls().last().title, testsupport::part<AppServices>(*win).lang[QStringLiteral("info")]);
     }
     EXPECT_EQ(modals.payment_parties, c.party.isEmpty() ? QStringList() : QStringList{c.party});
     EXPECT_EQ(sales::cart_json(cart("Ziynet", "Sale")), cart_before);
@@ -464,7 +464,7 @@ TEST_F(CounterComplete, ChosenTaxesTheEngineCannotComputeStopTheCompletion) {
 
 TEST_F(CounterComplete, ChosenTaxesStayOnTheTabForTheNextCart) {
   add_stock("Ziynet", "Çeyrek", 5, 5, 900, kVitrin);
-  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(
+  testsupport::part<AppServices>(*win).tax_definition_manager->add_item(
       core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
   testsupport::on_next_modal([](QWidget* modal) {
     auto* list = modal->findChild<QListWidget*>();
@@ -524,7 +524,7 @@ TEST_F(CounterComplete, OnePostingAtATime) {
 }
 
 TEST_F(CounterComplete, AFailedPostingChangesNothing) {
-  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Arka")});
+  testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Arka")});
   fill("Scrap", "Purchase", "22 Ayar Hurda", "Arka", "10", "2000");
   testsupport::part<CounterScreen>(*win)._add_to_cart("Scrap", "Purchase");
   ASSERT_EQ(cart("Scrap", "Purchase").size(), 1u);
@@ -533,8 +533,8 @@ TEST_F(CounterComplete, AFailedPostingChangesNothing) {
   modals.pay = [&](counter::PaymentDialog& d) {
     // The depot goes while the cashier takes the money.
     const QString depot_id =
-        testsupport::part<AppContext>(*win).depot_manager->get_id_by_name("Arka").value_or(QString());
-    ASSERT_TRUE(testsupport::part<AppContext>(*win).depot_manager->delete_item(depot_id));
+        testsupport::part<AppServices>(*win).depot_manager->get_id_by_name("Arka").value_or(QString());
+    ASSERT_TRUE(testsupport::part<AppServices>(*win).depot_manager->delete_item(depot_id));
     before = counts();
     cart_before = sales::cart_json(cart("Scrap", "Purchase"));
     paying("cash - Ana Kasa", "20000")(d);
@@ -590,7 +590,7 @@ class CounterCompleteWithoutUsd : public CounterComplete {
 
 TEST_F(CounterCompleteWithoutUsd, ALineLeftInAnotherCurrencyStopsTheCompletion) {
   // A piece priced in the dialog keeps the dialog's currency until a normalisation converts it.
-  testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
+  testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
   std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_pos_style_tab("Product", "Purchase"));
   fill("Product", "Purchase", "Bilezik", kVitrin, "2", "0");
   widget<QLineEdit>("Product", "Purchase", "live_rate_entry")->setText("2400");
@@ -618,7 +618,7 @@ class CounterWorker : public CounterComplete {
   };
   Outcome run(const Json& context) {
     Outcome out;
-    TransactionWorker worker(*testsupport::part<AppContext>(*win).transaction_service, context);
+    TransactionWorker worker(*testsupport::part<AppServices>(*win).transaction_service, context);
     QObject::connect(&worker, &TransactionWorker::finished_success, [&out](const QVariantMap& m) { out.successes << m; });
     QObject::connect(&worker, &TransactionWorker::error_occurred, [&out](const QString& e) { out.errors << e; });
     worker.start();
@@ -629,7 +629,7 @@ class CounterWorker : public CounterComplete {
   Json context(const QString& stock_type, const sales::Cart& lines) {
     Json breakdown =
         Json::array({Json{{"method_type", "cash"},
-                          {"account_id", testsupport::part<AppContext>(*win).cash_managers->firstKey().toStdString()},
+                          {"account_id", testsupport::part<AppServices>(*win).cash_managers->firstKey().toStdString()},
                           {"account_name", "Ana Kasa"},
                           {"amount", 1000.0},
                           {"currency", "TRY"},
@@ -666,7 +666,7 @@ TEST_F(CounterWorker, AServiceErrorArrivesAsItsTextOnly) {
 }
 
 TEST_F(CounterComplete, DetailRowsOfTheLines) {
-  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
+  testsupport::part<AppServices>(*win).display_currency = QStringLiteral("TRY");
   Json piece = Json{{"type", "Bilezik"},      {"quantity", 1},        {"quantity_gr", 5.25},
                     {"unique_barcode", Json::array({"B1", "B9"})},   {"unit_price", 2000.005},
                     {"currency", "TRY"},      {"is_product_mode", true}, {"karat", " 22 "}};

@@ -21,7 +21,7 @@
 #include "support/recording_opener.h"
 #include "support/report_files.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 
 namespace {
@@ -99,14 +99,14 @@ class CounterDocuments : public CounterTest {
   }
   QString kind_text(int index) const {
     const sales::DocumentKind& kind = sales::document_kinds()[static_cast<std::size_t>(index)];
-    return testsupport::part<AppContext>(*win).lang.get(QString::fromLatin1(kind.lang_key),
+    return testsupport::part<AppServices>(*win).lang.get(QString::fromLatin1(kind.lang_key),
                                                         QString::fromLatin1(kind.default_text));
   }
   void set_company() {
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("company_name",
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("company_name",
                                                                       QStringLiteral("Altın Saray Kuyumculuk"));
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("tax_office", QStringLiteral("Beyazıt"));
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("tax_number", QStringLiteral("1234567890"));
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("tax_office", QStringLiteral("Beyazıt"));
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("tax_number", QStringLiteral("1234567890"));
   }
   qint64 documents_numbered() {
     const auto row = db().fetch_one(QStringLiteral("SELECT CAST(COALESCE(SUM(last_no), 0) AS SIGNED) AS n FROM document_counters"));
@@ -175,15 +175,15 @@ TEST_F(CounterDocuments, EmptyCartOnlyWarns) {
   ASSERT_EQ(prompts().calls().size(), 1);
   const PromptCall& call = prompts().calls().first();
   EXPECT_EQ(call.icon, prompts::Icon::Warning);
-  EXPECT_EQ(call.title, testsupport::part<AppContext>(*win).lang.get("warning", "Warning"));
-  EXPECT_EQ(call.text, testsupport::part<AppContext>(*win).lang.get("empty_cart_no_document",
+  EXPECT_EQ(call.title, testsupport::part<AppServices>(*win).lang.get("warning", "Warning"));
+  EXPECT_EQ(call.text, testsupport::part<AppServices>(*win).lang.get("empty_cart_no_document",
                                                                     "Cart is empty, document cannot be created."));
-  EXPECT_EQ(call.options, QStringList{testsupport::part<AppContext>(*win).lang.get("ok", "OK")});
+  EXPECT_EQ(call.options, QStringList{testsupport::part<AppServices>(*win).lang.get("ok", "OK")});
   EXPECT_EQ(call.parent, &testsupport::part<QMainWindow>(*win));
 
   testsupport::part<CounterScreen>(*win)._print_pos_invoice_legacy("Scrap", "Purchase");
   ASSERT_EQ(prompts().calls().size(), 2);
-  EXPECT_EQ(last_prompt_text(), testsupport::part<AppContext>(*win).lang.get(
+  EXPECT_EQ(last_prompt_text(), testsupport::part<AppServices>(*win).lang.get(
                                     "empty_cart_no_receipt", "Cart is empty, receipt cannot be created."));
   EXPECT_TRUE(opener.opened.isEmpty());
 }
@@ -195,9 +195,9 @@ TEST_F(CounterDocuments, KindChoiceCancelledOrThermalBuildsNoSnapshot) {
   testsupport::part<CounterScreen>(*win)._print_pos_invoice("Ziynet", "Sale");
   const QList<PromptCall> choices = calls_of(PromptCall::Kind::ItemChoice);
   ASSERT_EQ(choices.size(), 1);
-  EXPECT_EQ(choices[0].title, testsupport::part<AppContext>(*win).lang.get("document_type_title", "Document Type"));
+  EXPECT_EQ(choices[0].title, testsupport::part<AppServices>(*win).lang.get("document_type_title", "Document Type"));
   EXPECT_EQ(choices[0].text,
-            testsupport::part<AppContext>(*win).lang.get("document_type_prompt", "Select the document type to print:"));
+            testsupport::part<AppServices>(*win).lang.get("document_type_prompt", "Select the document type to print:"));
   EXPECT_EQ(choices[0].options, (QStringList{kind_text(0), kind_text(1), kind_text(2)}));
   EXPECT_EQ(prompts().calls().size(), 1) << "a cancelled choice shows nothing else";
   EXPECT_EQ(sales::cart_json(cart("Ziynet", "Sale")), before);
@@ -217,17 +217,17 @@ TEST_F(CounterDocuments, WithoutServiceOrLinesNoDocument) {
   set_company();
   cart("Scrap", "Sale").push_back(coin_line("22 Ayar Hurda", 3, 2000.0, "TRY"));
 
-  documents::DocumentService* service = testsupport::part<AppContext>(*win).document_service;
-  testsupport::part<AppContext>(*win).document_service = nullptr;
+  documents::DocumentService* service = testsupport::part<AppServices>(*win).document_service;
+  testsupport::part<AppServices>(*win).document_service = nullptr;
   prompts().answer(kind_text(0));
   testsupport::part<CounterScreen>(*win)._print_pos_invoice("Scrap", "Sale");
-  testsupport::part<AppContext>(*win).document_service = service;
+  testsupport::part<AppServices>(*win).document_service = service;
   EXPECT_EQ(last_prompt_title(), QStringLiteral("Hata"));
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Belge servisi başlatılamadı (document_service yok)."));
 
   // Without taxes chosen, a failed engine gives the untaxed snapshot, which has no lines.
-  tax::TaxEngine* engine = testsupport::part<AppContext>(*win).tax_engine;
-  testsupport::part<AppContext>(*win).tax_engine = nullptr;
+  tax::TaxEngine* engine = testsupport::part<AppServices>(*win).tax_engine;
+  testsupport::part<AppServices>(*win).tax_engine = nullptr;
   prompts().answer(kind_text(1));
   testsupport::part<CounterScreen>(*win)._print_pos_invoice("Scrap", "Sale");
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Belge oluşturmak için en az 1 kalem gereklidir."));
@@ -238,7 +238,7 @@ TEST_F(CounterDocuments, WithoutServiceOrLinesNoDocument) {
   widget<QCheckBox>("Scrap", "Sale", "apply_taxes_checkbox")->setChecked(true);
   prompts().answer(kind_text(0));
   testsupport::part<CounterScreen>(*win)._print_pos_invoice("Scrap", "Sale");
-  testsupport::part<AppContext>(*win).tax_engine = engine;
+  testsupport::part<AppServices>(*win).tax_engine = engine;
   EXPECT_EQ(last_prompt_title(), QStringLiteral("Hata"));
   EXPECT_EQ(last_prompt_text(), QStringLiteral("Vergiler hesaplanamadı; belge oluşturulmadı."));
   EXPECT_EQ(documents_numbered(), numbered);
@@ -266,9 +266,9 @@ TEST_F(CounterDocuments, InvoiceOfTheCartIsWrittenAndOpened) {
 }
 
 TEST_F(CounterDocuments, ThermalReceiptPageAndRowsFromTheTop) {
-  testsupport::part<AppContext>(*win).settings_manager->set_setting("shop_name",
+  testsupport::part<AppServices>(*win).settings_manager->set_setting("shop_name",
                                                                     QStringLiteral("Altın Işık Kuyumculuk"));
-  testsupport::part<AppContext>(*win).settings_manager->set_setting("shop_phone", QStringLiteral("0212 555 00 00"));
+  testsupport::part<AppServices>(*win).settings_manager->set_setting("shop_phone", QStringLiteral("0212 555 00 00"));
   sales::Cart& one = cart("Product", "Sale");
   one.push_back(piece_line("Bilezik", 12.5, 2400.0, 30000.0));
   set_total_label("Product", "Sale", QStringLiteral("30,600.00 TRY"));
@@ -301,7 +301,7 @@ TEST_F(CounterDocuments, ThermalReceiptPageAndRowsFromTheTop) {
   EXPECT_NEAR(one_rules[2], 59, 0.2);
 
   // Five lines, no phone, a purchase: the first rule stays at 28 mm.
-  testsupport::part<AppContext>(*win).settings_manager->set_setting("shop_phone", QString());
+  testsupport::part<AppServices>(*win).settings_manager->set_setting("shop_phone", QString());
   sales::Cart& five = cart("Scrap", "Purchase");
   for (int k = 0; k < 5; ++k) five.push_back(coin_line(QStringLiteral("Hurda%1").arg(k + 1), 1, 100.0, "TRY"));
   const QString many = thermal("Scrap", "Purchase", "five.pdf");

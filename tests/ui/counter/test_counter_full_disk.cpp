@@ -11,7 +11,7 @@
 #include "counter_modals.h"
 #include "modules/crm/person_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/counter/payment_dialog.h"
@@ -78,7 +78,7 @@ TEST_F(CounterFullDisk, ASaleIsRefusedInTurkishAndNothingIsWritten) {
       // A party to be added fails before the payment.
       {"Yeni Müşteri", true, {}, full},
   };
-  testsupport::part<AppContext>(*win).person_manager->add_item(
+  testsupport::part<AppServices>(*win).person_manager->add_item(
       core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
   add_stock("Ziynet", "Çeyrek", 5, 5, 900, kVitrin);
   cart("Ziynet", "Sale").push_back(coin_line("Çeyrek", 2, 1000, "TRY"));

@@ -18,7 +18,7 @@
 #include "counter_fixture.h"
 #include "modules/crm/person_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/window/ui_builder.h"
 
@@ -29,7 +29,7 @@ using countertest::CounterTest;
 class CounterPage : public CounterTest {
  protected:
   std::unique_ptr<QWidget> build(const QString& type, const QString& dir, bool has_calc) {
-    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), has_calc);
+    testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), has_calc);
     return std::unique_ptr<QWidget>(testsupport::part<InterfaceBuilder>(*win).create_pos_style_tab(type, dir));
   }
   static QStringList labels_of(QWidget* page) {
@@ -72,7 +72,7 @@ TEST_F(CounterPage, VariantsByStockTypeDirectionAndHasSetting) {
     EXPECT_EQ(keys, record_keys);
     for (const QString& key : record_keys) {
       if (key == QLatin1String("selected_taxes") || key == QLatin1String("show_manual_price_fields")) continue;
-      EXPECT_NE(AppContext::registry_object(rec, key), nullptr) << key.toStdString();
+      EXPECT_NE(AppServices::registry_object(rec, key), nullptr) << key.toStdString();
     }
     EXPECT_EQ(rec.value("selected_taxes").toList(), QVariantList());
     EXPECT_EQ(rec.value("show_manual_price_fields").toBool(), type != QLatin1String("Product"));
@@ -98,7 +98,7 @@ TEST_F(CounterPage, VariantsByStockTypeDirectionAndHasSetting) {
 
     const QStringList labels = labels_of(page.get());
     EXPECT_EQ(labels.contains(QStringLiteral("Has Kur:")), type == QLatin1String("Product") && c.has_calc);
-    EXPECT_TRUE(labels.contains((type == QLatin1String("Scrap") ? testsupport::part<AppContext>(*win).lang["quantity"]
+    EXPECT_TRUE(labels.contains((type == QLatin1String("Scrap") ? testsupport::part<AppServices>(*win).lang["quantity"]
                                                                 : QStringLiteral("Adet")) +
                                 ':'));
     const QList<QGroupBox*> groups = page->findChildren<QGroupBox*>();
@@ -117,7 +117,7 @@ TEST_F(CounterPage, RebuildingKeepsOneRecordAndTheCarts) {
   const sales::Cart* before = &cart("Scrap", "Sale");
   auto first = build("Scrap", "Sale", false);
   auto second = build("Scrap", "Sale", false);
-  EXPECT_EQ(AppContext::registry_object(record("Scrap", "Sale"), "cart_table"), second->findChild<QTableWidget*>());
+  EXPECT_EQ(AppServices::registry_object(record("Scrap", "Sale"), "cart_table"), second->findChild<QTableWidget*>());
   EXPECT_EQ(&cart("Scrap", "Sale"), before);
   EXPECT_EQ(cart("Scrap", "Sale").size(), 1u);
   EXPECT_EQ(testsupport::part<CounterWidgets>(*win).pos_carts->keys(),
@@ -214,11 +214,11 @@ TEST_F(CounterPage, OneTimeSetupPromptAsksOncePerPage) {
 }
 
 TEST_F(CounterPage, PersonComboOffersEveryNameContainingTheTypedText) {
-  testsupport::part<AppContext>(*win).person_manager->add_item(
+  testsupport::part<AppServices>(*win).person_manager->add_item(
       core::db::Person{.full_name = QStringLiteral("Ayşe Kaya")});
-  testsupport::part<AppContext>(*win).person_manager->add_item(
+  testsupport::part<AppServices>(*win).person_manager->add_item(
       core::db::Person{.full_name = QStringLiteral("Mehmet Kayalı")});
-  testsupport::part<AppContext>(*win).person_manager->add_item(
+  testsupport::part<AppServices>(*win).person_manager->add_item(
       core::db::Person{.full_name = QStringLiteral("Ali Veli")});
   auto page = build("Product", "Sale", false);
   auto* persons = widget<QComboBox>("Product", "Sale", "person_combo");

@@ -9,7 +9,7 @@
 #include "counter_fixture.h"
 #include "modules/sales/pos_prices.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/window/ui_builder.h"
 
@@ -21,7 +21,7 @@ class CounterPrices : public CounterTest {
  protected:
   void SetUp() override {
     CounterTest::SetUp();
-    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
+    testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), true);
     for (const char* type : {"Product", "Scrap", "Ziynet"})
       pages_.emplace_back(testsupport::part<InterfaceBuilder>(*win).create_pos_style_tab(QString::fromLatin1(type),
                                                                                          QStringLiteral("Sale")));

@@ -9,7 +9,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ class AccountsPageTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
   }
 
   void TearDown() override {
@@ -45,7 +45,7 @@ class AccountsPageTest : public testsupport::WindowTest {
   }
 
   void add_person(const char* name, const char* phone = "", const char* address = "") {
-    testsupport::part<AppContext>(*win).person_manager->add_item(
+    testsupport::part<AppServices>(*win).person_manager->add_item(
         core::db::Person{.full_name = QString::fromUtf8(name),
                          .phone_number = QString::fromUtf8(phone),
                          .address = QString::fromUtf8(address)});
@@ -60,7 +60,7 @@ class AccountsPageTest : public testsupport::WindowTest {
                                          .debt_original = debt,
                                          .credit_original = credit};
     event.currency = QString::fromLatin1(currency);
-    testsupport::part<AppContext>(*win).customer_history_manager->add_item(event);
+    testsupport::part<AppServices>(*win).customer_history_manager->add_item(event);
     return event.id;
   }
 

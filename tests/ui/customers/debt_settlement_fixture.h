@@ -12,7 +12,7 @@
 #include "support/query_lines.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
@@ -84,8 +84,8 @@ class DebtSettlement : public quicktest::QuickDialogTest {
 
   DebtRecord add(const DebtFields& fields) {
     const DebtRecord record = make_debt(fields);
-    testsupport::part<AppContext>(*win).debt_manager->add_item(record);
-    return testsupport::part<AppContext>(*win).debt_manager->find_by_id(record.id).value();
+    testsupport::part<AppServices>(*win).debt_manager->add_item(record);
+    return testsupport::part<AppServices>(*win).debt_manager->find_by_id(record.id).value();
   }
 
   QStringList lines(const QString& sql, const QStringList& columns) { return testsupport::query_lines(db(), sql, columns); }

@@ -11,7 +11,7 @@
 #include "support/query_lines.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 
@@ -164,7 +164,7 @@ class LegacyAccountsTest : public quicktest::QuickDialogTest {
     e.debt_original = debt;
     e.credit_original = credit;
     if (*currency) e.currency = QString::fromUtf8(currency);
-    testsupport::part<AppContext>(*win).customer_history_manager->add_item(e);
+    testsupport::part<AppServices>(*win).customer_history_manager->add_item(e);
     return e;
   }
 

@@ -25,7 +25,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "support/window_settled.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 
 namespace quicktest {
@@ -38,32 +38,32 @@ class QuickDialogTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     open(std::nullopt);
-    testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
-    testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
-    testsupport::part<AppContext>(*win).cash_account_manager->add_item(
+    testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
+    testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
+    testsupport::part<AppServices>(*win).cash_account_manager->add_item(
         core::db::CashAccount{.name = QStringLiteral("Çekmece")});
-    testsupport::part<AppContext>(*win).card_account_manager->add_item(
+    testsupport::part<AppServices>(*win).card_account_manager->add_item(
         core::db::CardAccount{.name = QStringLiteral("Ziraat POS")});
-    testsupport::part<AppContext>(*win).product_manager->add_item(core::db::ProductDefinition{
+    testsupport::part<AppServices>(*win).product_manager->add_item(core::db::ProductDefinition{
         .product_name = QStringLiteral("Bilezik"), .purchase_milyem = 0.916, .sale_milyem = 585});
-    testsupport::part<AppContext>(*win).ziynet_manager->add_item(
+    testsupport::part<AppServices>(*win).ziynet_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("Çeyrek"),
                                     .purchase_milyem = 916,
                                     .sale_milyem = 916,
                                     .default_weight_gr = 1.75,
                                     .stock_type = QStringLiteral("Ziynet")});
-    testsupport::part<AppContext>(*win).ziynet_manager->add_item(
+    testsupport::part<AppServices>(*win).ziynet_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("Ata Lira"),
                                     .purchase_milyem = 916,
                                     .sale_milyem = 916,
                                     .stock_type = QStringLiteral("Ziynet")});
-    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+    testsupport::part<AppServices>(*win).scrap_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("22 Ayar Hurda"),
                                     .purchase_milyem = 0.916,
                                     .sale_milyem = 0.916,
                                     .stock_type = QStringLiteral("Scrap")});
     for (const char* name : {"Ayşe Yılmaz", "Zeynep Kaya"})
-      testsupport::part<AppContext>(*win).person_manager->add_item(
+      testsupport::part<AppServices>(*win).person_manager->add_item(
           core::db::Person{.full_name = QString::fromUtf8(name)});
   }
   void TearDown() override {
@@ -83,35 +83,35 @@ class QuickDialogTest : public testsupport::WindowTest {
   // the ids of "Çekmece" and "Ziraat POS".
   void reopen_with_accounts() {
     open(std::nullopt);
-    for (const auto& account : testsupport::part<AppContext>(*win).cash_account_manager->get_all())
+    for (const auto& account : testsupport::part<AppServices>(*win).cash_account_manager->get_all())
       if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
-    for (const auto& account : testsupport::part<AppContext>(*win).card_account_manager->get_all())
+    for (const auto& account : testsupport::part<AppServices>(*win).card_account_manager->get_all())
       if (account.name == QStringLiteral("Ziraat POS")) card_id = account.id;
   }
 
   cash::QuickTransactionManagers managers() const {
-    return {.cash_acc = testsupport::part<AppContext>(*win).cash_account_manager,
-            .card_acc = testsupport::part<AppContext>(*win).card_account_manager,
-            .product = testsupport::part<AppContext>(*win).product_manager,
-            .ziynet = testsupport::part<AppContext>(*win).ziynet_manager,
-            .scrap = testsupport::part<AppContext>(*win).scrap_manager,
-            .product_stock = testsupport::part<AppContext>(*win).stock_manager,
-            .ziynet_stock = testsupport::part<AppContext>(*win).ziynet_stock_manager,
-            .scrap_stock = testsupport::part<AppContext>(*win).scrap_stock_manager,
-            .depot = testsupport::part<AppContext>(*win).depot_manager,
-            .person = testsupport::part<AppContext>(*win).person_manager};
+    return {.cash_acc = testsupport::part<AppServices>(*win).cash_account_manager,
+            .card_acc = testsupport::part<AppServices>(*win).card_account_manager,
+            .product = testsupport::part<AppServices>(*win).product_manager,
+            .ziynet = testsupport::part<AppServices>(*win).ziynet_manager,
+            .scrap = testsupport::part<AppServices>(*win).scrap_manager,
+            .product_stock = testsupport::part<AppServices>(*win).stock_manager,
+            .ziynet_stock = testsupport::part<AppServices>(*win).ziynet_stock_manager,
+            .scrap_stock = testsupport::part<AppServices>(*win).scrap_stock_manager,
+            .depot = testsupport::part<AppServices>(*win).depot_manager,
+            .person = testsupport::part<AppServices>(*win).person_manager};
   }
 
   // A dialog over the window (`with_window`) or over nothing, as the customer screen opens it.
   std::unique_ptr<ExcelStyleTransactionDialog> dialog(const QString& mode, bool with_window = true,
                                                       const QString& person = QStringLiteral("Ayşe Yılmaz")) {
     return std::make_unique<ExcelStyleTransactionDialog>(mode, person, managers(),
-                                                         testsupport::part<AppContext>(*win).lang,
+                                                         testsupport::part<AppServices>(*win).lang,
                                                          with_window ? &testsupport::part<QMainWindow>(*win) : nullptr);
   }
 
   void set_has_calculation(bool on) {
-    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), on);
+    testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("use_has_calculation"), on);
   }
 
   static QStringList combo_items(const QComboBox* combo) { return testsupport::combo_items(combo); }

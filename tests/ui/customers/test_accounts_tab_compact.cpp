@@ -10,7 +10,8 @@
 #include "core/records/settings_manager.h"
 #include "support/screenshot.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/compact_account_styles.h"
 #include "ui/customers/crm_manager.h"
@@ -230,7 +231,7 @@ class CompactAccountsTab : public accountstest::AccountsPageTest {
 
   // Stores the layout value as the settings save does and rebuilds the category, then shows the page.
   void build(const QVariant& view) {
-    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("customer_account_view"), view);
+    testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("customer_account_view"), view);
     rebuild();
   }
 
@@ -320,7 +321,7 @@ TEST_F(CompactAccountsTab, TheStoredValueChoosesTheLayout) {
     EXPECT_EQ(layout_name(layout_of_page()), layout_name(c.layout));
     // The short value is read, never rewritten.
     if (c.value.typeId() == QMetaType::QString) {
-      EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting(
+      EXPECT_EQ(testsupport::part<AppServices>(*win).settings_manager->get_setting(
                     QStringLiteral("customer_account_view"), QVariant()),
                 c.value);
     }
@@ -331,7 +332,7 @@ TEST_F(CompactAccountsTab, CompactToolbarAndBody) {
   build(QStringLiteral("Tip 2 (Kompakt)"));
   ASSERT_EQ(layout_of_page(), Layout::Compact);
   const CompactStyles styles =
-      compact_styles(testsupport::part<AppContext>(*win).all_themes.value(QStringLiteral("Green Harmony")));
+      compact_styles(testsupport::part<AppServices>(*win).all_themes.value(QStringLiteral("Green Harmony")));
   QVBoxLayout* main = main_layout();
   EXPECT_EQ(main->contentsMargins(), QMargins(10, 10, 10, 10));
   ASSERT_EQ(main->count(), 2);
@@ -435,7 +436,7 @@ TEST_F(CompactAccountsTab, SidePanelToolbarAndBody) {
   build(QStringLiteral("Tip 3 (Yan Panel)"));
   ASSERT_EQ(layout_of_page(), Layout::SidePanel);
   const CompactStyles styles =
-      compact_styles(testsupport::part<AppContext>(*win).all_themes.value(QStringLiteral("Green Harmony")));
+      compact_styles(testsupport::part<AppServices>(*win).all_themes.value(QStringLiteral("Green Harmony")));
   EXPECT_EQ(main_layout()->contentsMargins(), QMargins(10, 10, 10, 10));
   EXPECT_EQ(main_layout()->stretch(1), 1);
 
@@ -522,20 +523,20 @@ TEST_F(CompactAccountsTab, SidePanelToolbarAndBody) {
 
 TEST_F(CompactAccountsTab, ThemeColoursAndTheirFallback) {
   const ColourMap test_theme = theme({{"primary", "#102030"}, {"secondary", "#405060"}, {"text_light", "#F0F0F0"}});
-  testsupport::part<AppContext>(*win).all_themes.insert(QStringLiteral("Deneme Tema"), test_theme);
+  testsupport::part<AppServices>(*win).all_themes.insert(QStringLiteral("Deneme Tema"), test_theme);
   struct Case {
     const char* theme_name;  // nullptr: never stored
     ColourMap expected_from;
   };
   const Case cases[] = {
-      {nullptr, testsupport::part<AppContext>(*win).all_themes.value(QStringLiteral("Green Harmony"))},
+      {nullptr, testsupport::part<AppServices>(*win).all_themes.value(QStringLiteral("Green Harmony"))},
       {"Deneme Tema", test_theme},
       {"Böyle Bir Tema Yok", ColourMap()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.theme_name ? c.theme_name : "default");
     if (c.theme_name)
-      testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("theme_name"),
+      testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("theme_name"),
                                                                         QString::fromUtf8(c.theme_name));
     build(QStringLiteral("Tip 2 (Kompakt)"));
     const CompactStyles expected = compact_styles(c.expected_from);
@@ -561,7 +562,7 @@ TEST_F(CompactAccountsTab, TheMenuOffersTheQuickActionsAndExports) {
       EXPECT_FALSE(action->isSeparator());
       EXPECT_TRUE(action->shortcut().isEmpty());
       EXPECT_EQ(action->icon().pixmap(16).toImage(),
-                testsupport::part<AppContext>(*win)._get_icon(icons[i]).pixmap(16).toImage())
+                testsupport::part<AppServices>(*win)._get_icon(icons[i]).pixmap(16).toImage())
           << i;
       texts << action->text();
     }
@@ -661,7 +662,7 @@ TEST_F(CompactAccountsTab, StepsRowsAndTheCutoffWorkAsOnTheClassicPage) {
     // The switch stores each toggle.
     const bool was_ticked = testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox->isChecked();
     QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox, Qt::LeftButton);
-    EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting(
+    EXPECT_EQ(testsupport::part<AppServices>(*win).settings_manager->get_setting(
                   QStringLiteral("affect_cash_in_accounts"), was_ticked),
               QVariant(!was_ticked));
   }
@@ -757,7 +758,7 @@ TEST_F(CompactAccountsTab, AFailedBuildLeavesNothingPublished) {
     auto* old_combo = category->findChild<QComboBox*>();
     ASSERT_NE(old_combo, nullptr);
     old_combo->setCurrentIndex(1);
-    testsupport::part<AppContext>(*win).refresh_current_account_table();
+    testsupport::part<WindowRequests>(*win).refresh_current_account_table();
     testsupport::part<crm::CRMManager>(*win)._navigate_excel_account_balance(1);
     testsupport::part<InterfaceBuilder>(*win)._show_compact_account_info_dialog();
     if (testsupport::part<CustomersWidgets>(*win).acc_info_dialog)

@@ -13,7 +13,7 @@
 #include "support/quick_entry_data.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
@@ -69,8 +69,8 @@ class CashSaleWindow : public quicktest::QuickDialogTest {
     item.unique_barcode = barcode;
     item.quantity_gr = grams;
     item.purchase_price_base = 1000;
-    testsupport::part<AppContext>(*win).stock_manager->add_item(item);
-    testsupport::part<AppContext>(*win).barcode_history_manager->register_buy(
+    testsupport::part<AppServices>(*win).stock_manager->add_item(item);
+    testsupport::part<AppServices>(*win).barcode_history_manager->register_buy(
         barcode, QStringLiteral("Bilezik"), grams, QStringLiteral("22"), QStringLiteral("Toptancı"), 1000,
         QStringLiteral("Alış"));
   }
@@ -256,7 +256,7 @@ TEST_F(CashSaleWindow, ChosenTaxesSetTheTotalAndAreStoredWithTheLine) {
   EXPECT_EQ(last_prompt(), "Hata / İşlem kaydedilemedi: Stok düşümü yapılamadı: 22 Ayar Hurda / Merkez / 2.0");
   EXPECT_EQ(rows("tax_applications"), 0);
 
-  testsupport::part<AppContext>(*win).scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 5, 1000,
+  testsupport::part<AppServices>(*win).scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 5, 1000,
                                                                                QStringLiteral("Merkez"));
   const auto again = pay({cash_part(QStringLiteral("cash"), cash_id, 3600, "TRY", 3600)});
   post(QStringLiteral("ScrapOut"), data);
@@ -296,7 +296,7 @@ TEST_F(CashSaleWindow, CancelledPaymentStoresNothing) {
 
 TEST_F(CashSaleWindow, RefusalsRollEverythingBack) {
   put_piece(QStringLiteral("B-1"), 10.0);
-  testsupport::part<AppContext>(*win).scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 3, 1000,
+  testsupport::part<AppServices>(*win).scrap_stock_manager->add_or_update_stock(QStringLiteral("22 Ayar Hurda"), 3, 1000,
                                                                                QStringLiteral("Merkez"));
   struct Case {
     const char* name;

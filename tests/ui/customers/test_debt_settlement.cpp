@@ -7,7 +7,7 @@
 
 #include "modules/crm/debt_settlement.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/money/money_widgets.h"
@@ -73,7 +73,7 @@ class DebtTables : public DebtSettlement {
 };
 
 TEST_F(DebtTables, FilterCellsAndLabels) {
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("cash"), QStringLiteral("Nakit"));
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("cash"), QStringLiteral("Nakit"));
   const DebtRecord cash = add({.total = 1250, .paid = 250, .description = "Kolye"});
   const DebtRecord product = add({.debt_type = "Product", .date = "06.03.2024", .product = "Bilezik", .quantity = 2.5,
                                   .paid_quantity = 1});
@@ -256,7 +256,7 @@ TEST_F(DebtSettlement, CashDebtSettledAsTable) {
     const auto seen = pay(parts);
     testsupport::part<crm::CRMManager>(*win)._open_payment_dialog_for_cash_debt(debt);
 
-    const QString dc = testsupport::part<AppContext>(*win).display_currency;
+    const QString dc = testsupport::part<AppServices>(*win).display_currency;
     const auto fill = [&](QStringList rows) {
       for (QString& r : rows) r.replace(QStringLiteral("@DC"), dc).replace(QStringLiteral("|@"), "|" + debt.id);
       return rows;
@@ -314,7 +314,7 @@ TEST_F(DebtSettlement, CashDebtRefusalsWriteNothing) {
     for (const Json& p : c.parts) parts.push_back(std::make_shared<Json>(p));
     QString error;
     try {
-      testsupport::part<AppContext>(*win).data_manager->db.transaction_scope([&](core::Cursor& cursor) {
+      testsupport::part<AppServices>(*win).data_manager->db.transaction_scope([&](core::Cursor& cursor) {
         testsupport::part<crm::CRMManager>(*win)._post_cash_card_breakdown_for_debt(
             {.debt_record = debt,
              .payment_breakdown = parts,
@@ -436,7 +436,7 @@ TEST_F(DebtSettlement, CashEquivalentAsTable) {
     ASSERT_TRUE(seen->opened);
     EXPECT_TRUE(seen->accepted);
     EXPECT_DOUBLE_EQ(seen->total, c.amount);
-    EXPECT_EQ(seen->currency, testsupport::part<AppContext>(*win).display_currency);
+    EXPECT_EQ(seen->currency, testsupport::part<AppServices>(*win).display_currency);
     EXPECT_EQ(last_box(), QString());
     QStringList got;
     for (const QString& m : movements()) got << m.section(QLatin1Char('|'), 0, 5);
@@ -582,7 +582,7 @@ TEST_F(QuickPayment, AllocationAndWhatIsLeftAlone) {
 TEST_F(QuickPayment, EmptyCurrencyCountsAsDisplayCurrency) {
   const DebtRecord blank = add({.total = 80, .currency = ""});
   const DebtRecord shown = add({.total = 20, .currency = "EUR"});
-  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("EUR");
+  testsupport::part<AppServices>(*win).display_currency = QStringLiteral("EUR");
   run(AYSE, "100", "Receivable", 0, "EUR");
   EXPECT_EQ(paid(blank).section(QLatin1Char('|'), 0, 1), "80|1")
       << last_box().toStdString();

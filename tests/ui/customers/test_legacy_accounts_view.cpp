@@ -6,7 +6,7 @@
 
 #include "support/screenshot.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 
 #include <QTest>
@@ -22,8 +22,8 @@ class LegacyAccountsView : public LegacyAccountsTest {
   // Eight lines of Ayşe (one before the range, one after it, one with an unreadable date), and a
   // line of another person.
   void seed() {
-    testsupport::part<AppContext>(*win).person_manager->update_item(
-        testsupport::part<AppContext>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"), AYSE)->id,
+    testsupport::part<AppServices>(*win).person_manager->update_item(
+        testsupport::part<AppServices>(*win).person_manager->find_by_attribute(QStringLiteral("full_name"), AYSE)->id,
         {{QStringLiteral("phone_number"), QStringLiteral("0532 111 22 33")},
          {QStringLiteral("address"), QStringLiteral("Kapalıçarşı <b>No 5</b>")}});
     add_line(AYSE, "2023-12-31T23:59:59", "TRY", 1000, 0, "Devir");

@@ -10,7 +10,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/add_debt_dialog.h"
 #include "ui/customers/customers_widgets.h"
 
@@ -33,14 +33,14 @@ class LegacyAddDebt : public LegacyAccountsTest {
  protected:
   std::unique_ptr<AddDebtDialog> dialog(const QString& record_type, const core::SafeLangDict& lang,
                                         QWidget* parent) {
-    const std::vector<core::db::CashAccount> cash = testsupport::part<AppContext>(*win).cash_account_manager->get_all();
-    const std::vector<core::db::CardAccount> card = testsupport::part<AppContext>(*win).card_account_manager->get_all();
+    const std::vector<core::db::CashAccount> cash = testsupport::part<AppServices>(*win).cash_account_manager->get_all();
+    const std::vector<core::db::CardAccount> card = testsupport::part<AppServices>(*win).card_account_manager->get_all();
     return std::make_unique<AddDebtDialog>(record_type, AYSE, lang, QStringList{"Bilezik", "Yüzük"},
                                            QStringList{"Vitrin", "Atölye"}, cash, card, parent);
   }
 
   void deposit(const QString& account_id, double amount, const char* currency) {
-    testsupport::part<AppContext>(*win)
+    testsupport::part<AppServices>(*win)
         .cash_managers->value(account_id)
         ->add_item(core::db::FinancialTransaction{.transaction_date = QStringLiteral("01.03.2024"),
                                                   .transaction_type = QStringLiteral("Income"),
@@ -82,10 +82,10 @@ class LegacyAddDebt : public LegacyAccountsTest {
   }
   QString last_debt_id() { return debts().value(debts().size() - 1).section('|', 0, 0); }
   QString receivable_text() {
-    return testsupport::part<AppContext>(*win).lang.get(QStringLiteral("receivable"), QStringLiteral("Receivable"));
+    return testsupport::part<AppServices>(*win).lang.get(QStringLiteral("receivable"), QStringLiteral("Receivable"));
   }
   QString payable_text() {
-    return testsupport::part<AppContext>(*win).lang.get(QStringLiteral("payable"), QStringLiteral("Payable"));
+    return testsupport::part<AppServices>(*win).lang.get(QStringLiteral("payable"), QStringLiteral("Payable"));
   }
 };
 
@@ -130,7 +130,7 @@ TEST_F(LegacyAddDebt, DialogOpensOnMoneyWithKeysAsTexts) {
 }
 
 TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
-  auto d = dialog(QStringLiteral("Receivable"), testsupport::part<AppContext>(*win).lang,
+  auto d = dialog(QStringLiteral("Receivable"), testsupport::part<AppServices>(*win).lang,
                   &testsupport::part<QMainWindow>(*win));
   d->date_entry->setDate(QDate(2025, 3, 5));
   d->description_entry->setText(QStringLiteral("  not  "));
@@ -172,7 +172,7 @@ TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
 }
 
 TEST_F(LegacyAddDebt, NoAccountsAndNoDepotGiveNothing) {
-  AddDebtDialog d(QStringLiteral("Payable"), AYSE, testsupport::part<AppContext>(*win).lang, {}, {}, {}, {},
+  AddDebtDialog d(QStringLiteral("Payable"), AYSE, testsupport::part<AppServices>(*win).lang, {}, {}, {}, {},
                   &testsupport::part<QMainWindow>(*win));
   d.cash_amount_entry->setText(QStringLiteral("10"));
   EXPECT_FALSE(d.get_data().has_value());
@@ -181,8 +181,8 @@ TEST_F(LegacyAddDebt, NoAccountsAndNoDepotGiveNothing) {
   d.product_quantity_entry->setText(QStringLiteral("2"));
   EXPECT_FALSE(d.get_data().has_value());
   ASSERT_EQ(prompts().calls().size(), 1);
-  EXPECT_EQ(last_prompt(), testsupport::part<AppContext>(*win).lang[QStringLiteral("warning")] + " / " +
-                               testsupport::part<AppContext>(*win).lang[QStringLiteral("no_depot_selected")]);
+  EXPECT_EQ(last_prompt(), testsupport::part<AppServices>(*win).lang[QStringLiteral("warning")] + " / " +
+                               testsupport::part<AppServices>(*win).lang[QStringLiteral("no_depot_selected")]);
   EXPECT_EQ(prompts().calls().last().icon, prompts::Icon::Warning);
 }
 
@@ -237,7 +237,7 @@ TEST_F(LegacyAddDebt, AccountWithoutTransactionManagerWritesNothing) {
 }
 
 TEST_F(LegacyAddDebt, GoodsReceivableNeedsTheStock) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 100,
+  testsupport::part<AppServices>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 2, 100,
                                                                          QStringLiteral("Vitrin"));
   const auto before = counts();
   crm()._add_debt_record_from_data(QStringLiteral("Receivable"), AYSE, goods("Bilezik", 2.5, "Vitrin"));
@@ -260,7 +260,7 @@ TEST_F(LegacyAddDebt, GoodsReceivableNeedsTheStock) {
 }
 
 TEST_F(LegacyAddDebt, GoodsPayableAtTheDefinitionsCost) {
-  testsupport::part<AppContext>(*win).product_manager->add_item(
+  testsupport::part<AppServices>(*win).product_manager->add_item(
       core::db::ProductDefinition{.product_name = QStringLiteral("Yüzük"),
                                   .default_purchase_price = 150,
                                   .purchase_currency = QStringLiteral("TRY")});
@@ -321,7 +321,7 @@ TEST_F(LegacyAddDebt, NoPersonChosen) {
 
 TEST_F(LegacyAddDebt, OnlyTheUsersAccountsAndDepotsAreOffered) {
   QString workshop;
-  for (const auto& depot : testsupport::part<AppContext>(*win).depot_manager->get_all())
+  for (const auto& depot : testsupport::part<AppServices>(*win).depot_manager->get_all())
     if (depot.name == QStringLiteral("Atölye")) workshop = depot.id;
   open(employee_user(QStringLiteral("Ali"), {}, {workshop}, {cash_id}, {}));
   build_screen();
@@ -335,7 +335,7 @@ TEST_F(LegacyAddDebt, OnlyTheUsersAccountsAndDepotsAreOffered) {
   });
   crm()._acc_tab_show_add_debt_dialog(QStringLiteral("Receivable"));
   EXPECT_EQ(*seen,
-            (QStringList{testsupport::part<AppContext>(*win).lang[QStringLiteral("cash")] + " - Çekmece", "Atölye"}));
+            (QStringList{testsupport::part<AppServices>(*win).lang[QStringLiteral("cash")] + " - Çekmece", "Atölye"}));
 }
 
 TEST_F(LegacyAddDebt, AFailingLastWriteLeavesNothing) {

@@ -8,7 +8,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/debt_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/edit_history_event_dialog.h"
 
@@ -49,7 +49,7 @@ class LegacyEntries : public LegacyAccountsTest {
       record.product_type = QStringLiteral("Bilezik");
       record.product_quantity = 2;
     }
-    testsupport::part<AppContext>(*win).debt_manager->add_item(record);
+    testsupport::part<AppServices>(*win).debt_manager->add_item(record);
     return record.id;
   }
   QString add_movement(double amount) {
@@ -59,7 +59,7 @@ class LegacyEntries : public LegacyAccountsTest {
                                      .currency = QStringLiteral("TRY"),
                                      .base_amount = amount,
                                      .description = QStringLiteral("Tahsilat")};
-    testsupport::part<AppContext>(*win).cash_managers->value(cash_id)->add_item(t);
+    testsupport::part<AppServices>(*win).cash_managers->value(cash_id)->add_item(t);
     return t.id;
   }
   QString line(const char* currency, double debt, double credit, const QString& related = QString(),

@@ -11,7 +11,7 @@
 #include "modules/stock/stock_manager.h"
 #include "support/fixed_clock.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
 
@@ -52,7 +52,7 @@ class LegacyPayments : public LegacyAccountsTest {
                       .total_amount_base = total};
     record.paid_amount_base = paid;
     if (QLatin1String(debt_type) == QLatin1String("Product")) record.product_type = QStringLiteral("Bilezik");
-    testsupport::part<AppContext>(*win).debt_manager->add_item(record);
+    testsupport::part<AppServices>(*win).debt_manager->add_item(record);
     return record.id;
   }
   QString debt(const QString& id) {
@@ -186,8 +186,8 @@ TEST_F(LegacyPayments, PiecesHandedOutByBarcode) {
     core::db::StockItem piece{.item_type = QStringLiteral("Bilezik"), .quantity = 1, .depot_name = QStringLiteral("Vitrin")};
     piece.unique_barcode = QString::fromLatin1(code);
     piece.quantity_gr = 4;
-    testsupport::part<AppContext>(*win).stock_manager->add_item(piece);
-    testsupport::part<AppContext>(*win).barcode_history_manager->register_buy(
+    testsupport::part<AppServices>(*win).stock_manager->add_item(piece);
+    testsupport::part<AppServices>(*win).barcode_history_manager->register_buy(
         QString::fromLatin1(code), QStringLiteral("Bilezik"), 4, QStringLiteral("22"), QStringLiteral("Toptancı"), 1000,
         QStringLiteral("Alış"));
   }
@@ -204,7 +204,7 @@ TEST_F(LegacyPayments, PiecesHandedOutByBarcode) {
 }
 
 TEST_F(LegacyPayments, StockThatIsNotThereFailsTheWholePosting) {
-  testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 100,
+  testsupport::part<AppServices>(*win).stock_manager->add_or_update_stock(QStringLiteral("Bilezik"), 1, 100,
                                                                          QStringLiteral("Vitrin"));
   add_debt("01.01.2024", 100, "Payable");
   const auto before = counts();
@@ -298,13 +298,13 @@ TEST_F(LegacyGenericPayment, Refusals) {
   add_debt("01.01.2024", 100, "Receivable", "Product");
   const auto before = counts();
   EXPECT_FALSE(generic(10));
-  EXPECT_EQ(last_prompt(), "Uyarı / " + testsupport::part<AppContext>(*win).lang.get("no_receivable_found",
+  EXPECT_EQ(last_prompt(), "Uyarı / " + testsupport::part<AppServices>(*win).lang.get("no_receivable_found",
                                                                                      "Kapatılacak kayıt bulunamadı."));
   add_debt("01.01.2024", 60);
   add_debt("02.01.2024", 40);
   const auto with_debts = counts();
   EXPECT_FALSE(generic(100.02));
-  EXPECT_EQ(last_prompt(), "Uyarı / " + testsupport::part<AppContext>(*win).lang.get("collection_exceeds_receivable",
+  EXPECT_EQ(last_prompt(), "Uyarı / " + testsupport::part<AppServices>(*win).lang.get("collection_exceeds_receivable",
                                                                                      "Tutar toplam borcu aşıyor."));
   EXPECT_EQ(counts(), with_debts);
   EXPECT_NE(before, with_debts);
@@ -320,8 +320,8 @@ TEST_F(LegacyGenericPayment, PostsAndSettlesMoneyDebtsOnly) {
   EXPECT_EQ(debt(goods_debt), "0|0|");
   EXPECT_EQ(movements(),
             (QStringList{"Income|100.01|TRY|100.01|Ayşe Yılmaz - " +
-                         testsupport::part<AppContext>(*win).lang.get("receivable", "Receivable") + "|2025-06-10"}));
-  QString event_type = testsupport::part<AppContext>(*win).lang[QStringLiteral("payment_for_debt_desc")];
+                         testsupport::part<AppServices>(*win).lang.get("receivable", "Receivable") + "|2025-06-10"}));
+  QString event_type = testsupport::part<AppServices>(*win).lang[QStringLiteral("payment_for_debt_desc")];
   event_type.replace("{person_name}", "");
   EXPECT_EQ(ledger(), (QStringList{event_type.trimmed() + "|0|100.01|TRY||hareket"}));
   EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "İşlem başarıyla kaydedildi.");

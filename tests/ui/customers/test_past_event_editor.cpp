@@ -5,7 +5,7 @@
 
 #include "support/screenshot.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 
 #include <QApplication>
@@ -47,7 +47,7 @@ class PastEventEditor : public quicktest::QuickDialogTest {
  protected:
   std::unique_ptr<AdvancedEditTransactionDialog> editor(const EventFields& f, bool with_window = false) {
     return std::make_unique<AdvancedEditTransactionDialog>(
-        event(f), managers(), testsupport::part<AppContext>(*win).lang,
+        event(f), managers(), testsupport::part<AppServices>(*win).lang,
         with_window ? &testsupport::part<QMainWindow>(*win) : nullptr);
   }
   static int quantity_decimals(const AdvancedEditTransactionDialog& d) {
@@ -239,7 +239,7 @@ TEST_F(PastEventEditor, ResultRecords) {
 TEST_F(PastEventEditor, WithoutManagersThereIsNoAccount) {
   auto d = std::make_unique<AdvancedEditTransactionDialog>(
       event({.type = "Altın Alış", .description = "vitrinden", .currency = "Bilezik", .amount = 1}),
-      cash::QuickTransactionManagers{}, testsupport::part<AppContext>(*win).lang);
+      cash::QuickTransactionManagers{}, testsupport::part<AppServices>(*win).lang);
   EXPECT_EQ(combo_items(d->account_combo), QStringList{"Hesap bulunamadı"});
   EXPECT_EQ(combo_items(d->prod_combo), QStringList{"Bilezik"});
   EXPECT_EQ(combo_items(d->depot_combo), QStringList{"Merkez"}) << "the default depot is added";
@@ -250,9 +250,9 @@ TEST_F(PastEventEditor, WithoutManagersThereIsNoAccount) {
 
 TEST_F(PastEventEditor, StaffSeeOnlyTheirAccountsAndDepots) {
   QString drawer, vitrin;
-  for (const auto& account : testsupport::part<AppContext>(*win).cash_account_manager->get_all())
+  for (const auto& account : testsupport::part<AppServices>(*win).cash_account_manager->get_all())
     if (account.name == "Çekmece") drawer = account.id;
-  for (const auto& depot : testsupport::part<AppContext>(*win).depot_manager->get_all())
+  for (const auto& depot : testsupport::part<AppServices>(*win).depot_manager->get_all())
     if (depot.name == "Vitrin") vitrin = depot.id;
   open(employee_user(QStringLiteral("Ali"), {}, {vitrin}, {drawer}, {}));
   auto staff = editor({.type = "Altın Alış", .description = R"({"main_depot": "Atölye"})", .currency = "Bilezik",

@@ -10,7 +10,6 @@
 #include "support/window_parts.h"
 #include "support/window_settled.h"
 #include "tests/core/test_manager_helpers.h"
-#include "ui/context/app_context.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"

@@ -7,7 +7,7 @@
 #include "core/records/data_manager.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
@@ -33,7 +33,7 @@ class QuickActionsWindow : public quicktest::QuickDialogTest {
     combo = new QComboBox(&testsupport::part<QMainWindow>(*win));
     combo->setEditable(true);
     testsupport::part<CustomersWidgets>(*win).acc_search_combo = combo;
-    for (const auto& account : testsupport::part<AppContext>(*win).cash_account_manager->get_all())
+    for (const auto& account : testsupport::part<AppServices>(*win).cash_account_manager->get_all())
       if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
   }
 

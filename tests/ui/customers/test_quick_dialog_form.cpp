@@ -19,7 +19,7 @@
 #include "modules/tax/tax_managers.h"
 #include "support/window_parts.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/taxes/tax_selection_dialog.h"
 
 namespace {
@@ -42,7 +42,7 @@ struct FormCase {
 };
 
 TEST_F(QuickDialogTest, EachKindOfEntryBuildsItsFields) {
-  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("USD");
+  testsupport::part<AppServices>(*win).display_currency = QStringLiteral("USD");
   const FormCase cases[] = {
       {"cash", "CashIn", true, {"Transaction Type:", "Cash / Bank:", "Amount:", "Currency:"}, -1, false, false, false, false},
       {"cash paid", "CashPaidIn", true, {"Transaction Type:", "Cash / Bank:", "Amount:", "Currency:"}, -1, false, false, true, false},
@@ -104,14 +104,14 @@ TEST_F(QuickDialogTest, EachKindOfEntryBuildsItsFields) {
 TEST_F(QuickDialogTest, StockLinesWithoutAWindowTakeTheFirstCurrencyAndEveryDepot) {
   auto d = dialog(QStringLiteral("ScrapIn"), false);
   EXPECT_EQ(d->currency_combo->currentText(), "TRY");
-  EXPECT_EQ(combo_items(d->depot_combo), testsupport::part<AppContext>(*win).depot_manager->get_depot_names());
+  EXPECT_EQ(combo_items(d->depot_combo), testsupport::part<AppServices>(*win).depot_manager->get_depot_names());
   EXPECT_EQ(row_captions(*d), (QStringList{"Hurda:", "Depot:", "Miktar:"})) << "no window: no has setting";
   EXPECT_EQ(combo_items(d->product_combo), QStringList{"22 Ayar Hurda"});
 }
 
 TEST_F(QuickDialogTest, AccountListsFollowTheUsersScope) {
-  const auto cash_accounts = testsupport::part<AppContext>(*win).cash_account_manager->get_all();
-  const auto card_accounts = testsupport::part<AppContext>(*win).card_account_manager->get_all();
+  const auto cash_accounts = testsupport::part<AppServices>(*win).cash_account_manager->get_all();
+  const auto card_accounts = testsupport::part<AppServices>(*win).card_account_manager->get_all();
   ASSERT_FALSE(cash_accounts.empty());
   ASSERT_EQ(card_accounts.size(), 1u);
   QStringList all_items;
@@ -170,7 +170,7 @@ TEST_F(QuickDialogTest, TypeListsReadTheDefinitionsAfresh) {
   EXPECT_EQ(combo_items(&types), (QStringList{"--- PARA BİRİMLERİ ---", "TRY", "USD", "EUR", "GBP", "--- ALTIN ÜRÜNLER ---",
                                               "Bilezik", "--- ZİYNETLER ---", "Ata Lira", "Çeyrek", "--- HURDALAR ---",
                                               "22 Ayar Hurda"}));
-  testsupport::part<AppContext>(*win).product_manager->add_item(
+  testsupport::part<AppServices>(*win).product_manager->add_item(
       core::db::ProductDefinition{.product_name = QStringLiteral("Künye")});
   d->_fill_all_types(&types);
   EXPECT_TRUE(combo_items(&types).contains("Künye"));
@@ -182,10 +182,10 @@ TEST_F(QuickDialogTest, TypeListsReadTheDefinitionsAfresh) {
 
 TEST_F(QuickDialogTest, DepotsFollowTheUsersScope) {
   auto admin = dialog(QStringLiteral("ProductIn"));
-  EXPECT_EQ(combo_items(admin->depot_combo), testsupport::part<AppContext>(*win).depot_manager->get_depot_names());
+  EXPECT_EQ(combo_items(admin->depot_combo), testsupport::part<AppServices>(*win).depot_manager->get_depot_names());
   EXPECT_GE(admin->depot_combo->count(), 3);
 
-  const auto depots = testsupport::part<AppContext>(*win).depot_manager->get_all();
+  const auto depots = testsupport::part<AppServices>(*win).depot_manager->get_all();
   QString vitrin, atolye;
   for (const auto& depot : depots) {
     if (depot.name == "Vitrin") vitrin = depot.id;
@@ -194,7 +194,7 @@ TEST_F(QuickDialogTest, DepotsFollowTheUsersScope) {
   admin.reset();
   open(employee_user(QStringLiteral("Ali"), {}, {vitrin, atolye}));
   auto staff = dialog(QStringLiteral("ScrapOut"));
-  QStringList expected = testsupport::part<AppContext>(*win).depot_manager->get_depot_names();
+  QStringList expected = testsupport::part<AppServices>(*win).depot_manager->get_depot_names();
   expected.removeIf([](const QString& name) { return name != "Vitrin" && name != "Atölye"; });
   EXPECT_EQ(combo_items(staff->depot_combo), expected) << "the depot name list's order";
 
@@ -244,9 +244,9 @@ class QuickDialogTaxTest : public QuickDialogTest {
 };
 
 TEST_F(QuickDialogTaxTest, TheLabelTellsTheChoiceAfterChooseCancelAndSwitchOff) {
-  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(
+  testsupport::part<AppServices>(*win).tax_definition_manager->add_item(
       core::db::TaxDefinition{.name = "KDV", .rate = 20, .type = "percent"});
-  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(
+  testsupport::part<AppServices>(*win).tax_definition_manager->add_item(
       core::db::TaxDefinition{.name = "Damga", .rate = 150, .type = "fixed"});
   auto d = dialog(QStringLiteral("ProductIn"));
   d->apply_taxes_checkbox->setChecked(true);
@@ -298,7 +298,7 @@ TEST_F(QuickDialogTaxTest, WithoutDefinitionsOrAWindowTheChoiceStays) {
     EXPECT_EQ(prompts().calls().last().parent, d.get());
     EXPECT_TRUE(d->selected_taxes.isEmpty());
   }
-  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(
+  testsupport::part<AppServices>(*win).tax_definition_manager->add_item(
       core::db::TaxDefinition{.name = "Eski", .rate = 18, .type = "percent", .active = false});
   auto d = dialog(QStringLiteral("ProductOut"));
   d->apply_taxes_checkbox->setChecked(true);

@@ -13,7 +13,7 @@
 #include "support/report_files.h"
 #include "support/window_parts.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ class QuickDialogPrint : public quicktest::QuickDialogTest {
     return QString();
   }
   void set_company() {
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("company_name",
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("company_name",
                                                                       QStringLiteral("Altın Saray Kuyumculuk"));
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("tax_office", QStringLiteral("Beyazıt"));
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("tax_number", QStringLiteral("1234567890"));
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("tax_office", QStringLiteral("Beyazıt"));
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("tax_number", QStringLiteral("1234567890"));
   }
   qint64 documents_numbered() {
     const auto row =
@@ -175,13 +175,13 @@ TEST_F(QuickDialogPrint, TaxesOfTheDocument) {
   EXPECT_EQ(untaxed.value("grand_total").toDouble(), 2000.0);
 
   // Without the engine the document goes on untaxed, unrounded.
-  tax::TaxEngine* engine = testsupport::part<AppContext>(*win).tax_engine;
-  testsupport::part<AppContext>(*win).tax_engine = nullptr;
+  tax::TaxEngine* engine = testsupport::part<AppServices>(*win).tax_engine;
+  testsupport::part<AppServices>(*win).tax_engine = nullptr;
   d->price_edit->setText(QStringLiteral("0,125"));
   testsupport::LogLines log;
   prompts().answer(QStringLiteral("Fatura (A4)"));
   const auto fallback = d->_document_request();
-  testsupport::part<AppContext>(*win).tax_engine = engine;
+  testsupport::part<AppServices>(*win).tax_engine = engine;
   ASSERT_TRUE(fallback);
   const QVariantMap snapshot = fallback->first.value("tax_snapshot").toMap();
   EXPECT_EQ(snapshot.value("version").toInt(), 1);

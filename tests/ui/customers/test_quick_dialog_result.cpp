@@ -17,7 +17,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 
@@ -79,8 +79,8 @@ class QuickDialogResult : public quicktest::QuickDialogTest {
   }
   QString account_id(const QString& text) const {
     return text == QLatin1String("cash")
-               ? testsupport::part<AppContext>(*win).cash_account_manager->get_all().front().id
-               : testsupport::part<AppContext>(*win).card_account_manager->get_all().front().id;
+               ? testsupport::part<AppServices>(*win).cash_account_manager->get_all().front().id
+               : testsupport::part<AppServices>(*win).card_account_manager->get_all().front().id;
   }
 };
 
@@ -221,7 +221,7 @@ TEST_F(QuickDialogResult, StockEntries) {
 }
 
 TEST_F(QuickDialogResult, ScrapEntriesCarryTheirFineGrams) {
-  testsupport::part<AppContext>(*win).scrap_manager->add_item(
+  testsupport::part<AppServices>(*win).scrap_manager->add_item(
       core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
                                   .purchase_milyem = 0.585,
                                   .sale_milyem = 0.585,

@@ -17,7 +17,7 @@
 #include "support/screenshot.h"
 #include "support/window_parts.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ class QuickDialogRows : public quicktest::QuickDialogTest {
  protected:
   void SetUp() override {
     QuickDialogTest::SetUp();
-    testsupport::part<AppContext>(*win).product_manager->add_item(core::db::ProductDefinition{
+    testsupport::part<AppServices>(*win).product_manager->add_item(core::db::ProductDefinition{
         .product_name = QStringLiteral("Kolye"), .purchase_milyem = 916, .sale_milyem = 916});
-    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+    testsupport::part<AppServices>(*win).scrap_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("14 Ayar Hurda"),
                                     .purchase_milyem = 585,
                                     .sale_milyem = 585,
                                     .stock_type = QStringLiteral("Scrap")});
-    testsupport::part<AppContext>(*win).scrap_manager->add_item(
+    testsupport::part<AppServices>(*win).scrap_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("Gümüş Hurda"),
                                     .purchase_milyem = 0,
                                     .sale_milyem = 0,
@@ -289,10 +289,10 @@ TEST_F(QuickDialogRows, GoldProductsAreTheActiveProductDefinitions) {
   EXPECT_FALSE(d->_is_gold_product_type(QStringLiteral("bilezik")));
   EXPECT_FALSE(d->_is_gold_product_type(QStringLiteral("Çeyrek")));
   EXPECT_FALSE(d->_is_gold_product_type(QString()));
-  auto kolye = testsupport::part<AppContext>(*win).product_manager->find_by_attribute(QStringLiteral("product_name"),
+  auto kolye = testsupport::part<AppServices>(*win).product_manager->find_by_attribute(QStringLiteral("product_name"),
                                                                                       QStringLiteral("Kolye"));
   ASSERT_TRUE(kolye);
-  testsupport::part<AppContext>(*win).product_manager->update_item(
+  testsupport::part<AppServices>(*win).product_manager->update_item(
       kolye->id, core::db::ColumnMap{{QStringLiteral("is_active"), false}});
   EXPECT_FALSE(d->_is_gold_product_type(QStringLiteral("Kolye"))) << "read afresh: an inactive one is none";
 }
@@ -376,7 +376,7 @@ TEST_F(QuickDialogRows, ConvertingRowsToFineGold) {
 }
 
 TEST_F(QuickDialogRows, AHasEntryAlreadyListedIsNotAddedTwice) {
-  testsupport::part<AppContext>(*win).scrap_manager->add_item(
+  testsupport::part<AppServices>(*win).scrap_manager->add_item(
       core::db::ProductDefinition{.product_name = QStringLiteral("Has"),
                                   .purchase_milyem = 995,
                                   .sale_milyem = 995,
@@ -546,7 +546,7 @@ TEST_F(QuickDialogRows, AnExchangeSideListsAccountsForMoneyAndDepotsForGoods) {
   EXPECT_TRUE(combo_items(&target).contains("Banka/Kart: Ziraat POS"));
   d->ex_out_type->setCurrentText(QStringLiteral("Çeyrek"));
   d->_update_exchange_depot_combo(d->ex_out_type, &target);
-  EXPECT_EQ(combo_items(&target), testsupport::part<AppContext>(*win)._get_accessible_depots());
+  EXPECT_EQ(combo_items(&target), testsupport::part<AppServices>(*win)._get_accessible_depots());
   EXPECT_TRUE(combo_items(&target).contains("Atölye"));
   const int depots = target.count();
   d->_update_exchange_depot_combo(nullptr, &target);

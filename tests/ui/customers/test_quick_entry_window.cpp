@@ -10,7 +10,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/money/finance_manager.h"
 
@@ -25,8 +25,8 @@ class QuickEntryWindow : public quicktest::QuickDialogTest {
     QuickDialogTest::SetUp();
     // The window builds one transaction manager per account when it opens.
     open(std::nullopt);
-    cash_id = testsupport::part<AppContext>(*win).cash_account_manager->get_all().front().id;
-    card_id = testsupport::part<AppContext>(*win).card_account_manager->get_all().front().id;
+    cash_id = testsupport::part<AppServices>(*win).cash_account_manager->get_all().front().id;
+    card_id = testsupport::part<AppServices>(*win).card_account_manager->get_all().front().id;
   }
 
   QVariantMap cash_entry(double amount) const {
@@ -77,7 +77,7 @@ TEST_F(QuickEntryWindow, StoredEntryIsReportedInTheStatusBar) {
 }
 
 TEST_F(QuickEntryWindow, PieceInAnotherCurrencyCountsAtTheLiveRate) {
-  const std::optional<double> rate = testsupport::part<AppContext>(*win).currency_manager->get_exchange_rate(
+  const std::optional<double> rate = testsupport::part<AppServices>(*win).currency_manager->get_exchange_rate(
       QStringLiteral("USD"), QStringLiteral("TRY"));
   ASSERT_TRUE(rate && *rate > 0);
   QVariantMap data{{QStringLiteral("quantity"), 1.0},
@@ -103,7 +103,7 @@ TEST_F(QuickEntryWindow, FinanceControllerPostsTheExchangeLegs) {
                          {QStringLiteral("date"), QStringLiteral("05.03.2024")}};
   // On the caller's cursor: a rollback of the caller takes the legs with it.
   try {
-    testsupport::part<AppContext>(*win).data_manager->db.transaction_scope([&](core::Cursor& cursor) {
+    testsupport::part<AppServices>(*win).data_manager->db.transaction_scope([&](core::Cursor& cursor) {
       testsupport::part<cash::FinanceManager>(*win)._execute_exchange_transaction_from_crm(data, &cursor);
       throw core::RidodaError(QStringLiteral("vazgeçildi"));
     });

@@ -5,7 +5,7 @@
 #include "support/screenshot.h"
 #include "support/text_fit.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/window/shell_widgets.h"
 
@@ -28,7 +28,7 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
     win.reset();
     ASSERT_TRUE(testsupport::use_shipped_language(QStringLiteral(RIDODA_SOURCE_DIR)));
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
     show_active();
     testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
         testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
@@ -47,7 +47,7 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
                                          .debt_original = debt,
                                          .credit_original = credit};
     event.currency = QStringLiteral("TRY");
-    testsupport::part<AppContext>(*win).customer_history_manager->add_item(event);
+    testsupport::part<AppServices>(*win).customer_history_manager->add_item(event);
   }
 
   // The row and column showing `text`, or (-1, -1).

@@ -23,7 +23,7 @@
 #include "support/report_files.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
@@ -60,14 +60,14 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
  protected:
   void SetUp() override {
     QuickDialogTest::SetUp();
-    if (!testsupport::part<AppContext>(*win).depot_manager->get_id_by_name(QStringLiteral("Merkez")))
-      testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
+    if (!testsupport::part<AppServices>(*win).depot_manager->get_id_by_name(QStringLiteral("Merkez")))
+      testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Merkez")});
     // Reopened: the window builds one transaction manager per account and lists the persons.
     open(std::nullopt);
     ASSERT_TRUE(testsupport::part<CustomersWidgets>(*win).excel_table &&
                 testsupport::part<CustomersWidgets>(*win).acc_search_combo &&
                 testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox);
-    for (const auto& account : testsupport::part<AppContext>(*win).cash_account_manager->get_all())
+    for (const auto& account : testsupport::part<AppServices>(*win).cash_account_manager->get_all())
       if (account.name == QStringLiteral("Çekmece")) cash_id = account.id;
     ASSERT_FALSE(cash_id.isEmpty());
   }
@@ -76,7 +76,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   QString post(const char* mode, QVariantMap data, const char* person = kAyse) {
     const std::set<QString> before = event_ids();
     try {
-      crm::post_quick_entry(crm::quick_entry_services(testsupport::part<AppContext>(*win)), QString::fromLatin1(mode),
+      crm::post_quick_entry(crm::quick_entry_services(testsupport::part<AppServices>(*win)), QString::fromLatin1(mode),
                             QString::fromUtf8(person), data);
     } catch (const std::exception& e) {
       ADD_FAILURE() << mode << ": " << e.what();
@@ -97,7 +97,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   }
 
   QString add_event(CustomerHistoryEvent event) {
-    testsupport::part<AppContext>(*win).customer_history_manager->add_item(event);
+    testsupport::part<AppServices>(*win).customer_history_manager->add_item(event);
     return event.id;
   }
 
@@ -113,8 +113,8 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
     item.unique_barcode = QString::fromLatin1(code);
     item.quantity_gr = grams;
     item.purchase_price_base = cost;
-    testsupport::part<AppContext>(*win).stock_manager->add_item(item);
-    testsupport::part<AppContext>(*win).barcode_history_manager->register_buy(
+    testsupport::part<AppServices>(*win).stock_manager->add_item(item);
+    testsupport::part<AppServices>(*win).barcode_history_manager->register_buy(
         QString::fromLatin1(code), QString::fromUtf8(product), grams, QStringLiteral("22"), QStringLiteral("Toptancı"),
         cost, QStringLiteral("Alış"));
   }
@@ -166,7 +166,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
     if (paid < total) parts.push_back(sales::Json{{"method_type", "On Credit"}, {"amount_base", total - paid}});
     const sales::Json lines = sales::cart_json(cart);
     const std::set<QString> before = event_ids();
-    testsupport::part<AppContext>(*win).transaction_service->process_pos_transaction(
+    testsupport::part<AppServices>(*win).transaction_service->process_pos_transaction(
         sales::Json{{"cart", lines},
                     {"person_name", person},
                     {"stock_type", stock_type},
@@ -197,7 +197,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
 
   // The till's net in TRY.
   double till() {
-    return testsupport::part<AppContext>(*win).cash_managers->value(cash_id)->calculate_balance().value(
+    return testsupport::part<AppServices>(*win).cash_managers->value(cash_id)->calculate_balance().value(
         QStringLiteral("TRY"));
   }
 
@@ -250,9 +250,9 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   // The switch is stored when it changes, so it is set before the queue is marked.
   void set_switch(bool on) { testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox->setChecked(on); }
   // Stock the shop holds in a depot, put in through one of the window's stock managers.
-  void stock_in(stock::StockManager* AppContext::*manager, const char* name, double quantity, double cost,
+  void stock_in(stock::StockManager* AppServices::*manager, const char* name, double quantity, double cost,
                 const char* depot = "Vitrin") {
-    (testsupport::part<AppContext>(*win).*manager)->add_or_update_stock(QString::fromUtf8(name), quantity, cost,
+    (testsupport::part<AppServices>(*win).*manager)->add_or_update_stock(QString::fromUtf8(name), quantity, cost,
                                                                        QString::fromUtf8(depot));
   }
 
@@ -421,7 +421,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
 // ---------------------------------------------------------------- deleting
 
 TEST_F(StatementEntryActions, NothingSelectedOrAnsweredNoChangesNothing) {
-  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 5, 1000);
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(kAyse));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
@@ -510,7 +510,7 @@ TEST_F(StatementEntryActions, TheQuestionCarriesExactlyOneNote) {
 }
 
 TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
-  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 5, 1000);
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(false);
   const QStringList stock_before = stock_rows();
@@ -527,9 +527,9 @@ TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
 }
 
 TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDebtGoes) {
-  stock_in(&AppContext::stock_manager, "Bilezik", 2, 1000);
-  stock_in(&AppContext::stock_manager, "Bilezik", 2, 1600);
-  stock_in(&AppContext::stock_manager, "Bilezik", 4, 900, "Atölye");
+  stock_in(&AppServices::stock_manager, "Bilezik", 2, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 2, 1600);
+  stock_in(&AppServices::stock_manager, "Bilezik", 4, 900, "Atölye");
   // Rows made in the same second would be taken in id order.
   db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00' WHERE "
                                         "purchase_price_base = 1000"));
@@ -538,7 +538,7 @@ TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDe
   ASSERT_EQ(stock_rows(), (QStringList{"Bilezik|Atölye|4|900|", "Bilezik|Vitrin|1|1600|"}));
   const auto debt = db().fetch_one(QStringLiteral("SELECT id FROM debt_records"));
   ASSERT_TRUE(debt);
-  const auto event = testsupport::part<AppContext>(*win).customer_history_manager->find_by_id(id);
+  const auto event = testsupport::part<AppServices>(*win).customer_history_manager->find_by_id(id);
   ASSERT_TRUE(event && event->related_id == debt->value(QStringLiteral("id")).toString());
 
   set_switch(true);
@@ -594,7 +594,7 @@ TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackOnePerWholeUnit) 
   EXPECT_EQ(p1->value(QStringLiteral("sell_to")).toString(), QString::fromUtf8(kAyse));
 
   // A line without pieces rolls back none, whatever others sold.
-  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 5, 1000);
   const QString plain = post("ProductOut", stock("Bilezik", 2, 2000, "Vitrin"));
   select(plain);
   delete_selected();
@@ -619,8 +619,8 @@ TEST_F(StatementEntryActions, ACounterSaleComesBackAsThePiecesAndCoinsItSold) {
   };
   buy_piece("D-1");
   buy_piece("D-2", "Yüzük", 4.0, 2000);
-  stock_in(&AppContext::ziynet_stock_manager, "Çeyrek", 5, 4000);
-  stock_in(&AppContext::ziynet_stock_manager, "Ata Lira", 3, 28000);
+  stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 5, 4000);
+  stock_in(&AppServices::ziynet_stock_manager, "Ata Lira", 3, 28000);
   set_switch(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -750,8 +750,8 @@ TEST_F(StatementEntryActions, ACounterPurchaseTakesOutEveryKindItTookInAndItsMon
        {counter_piece("A-1", "Bilezik", 10.0, 3000, 3000), counter_piece("A-2", "Yüzük", 4.0, 3100, 3100)}},
   };
   // Stock of the same kinds the shop had before, which stays.
-  stock_in(&AppContext::ziynet_stock_manager, "Çeyrek", 5, 4000);
-  stock_in(&AppContext::scrap_stock_manager, "22 Ayar Hurda", 2, 2500);
+  stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 5, 4000);
+  stock_in(&AppServices::scrap_stock_manager, "22 Ayar Hurda", 2, 2500);
   set_switch(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -789,7 +789,7 @@ TEST_F(StatementEntryActions, ACounterPurchaseWhoseGoodsHaveGoneIsNotUndone) {
       {"coins of one kind sold since", "Ziynet",
        {counter_coins("Çeyrek", 2, 4200, 4200), counter_coins("Ata Lira", 1, 29000, 29000)},
        [this] {
-         ASSERT_TRUE(testsupport::part<AppContext>(*win).ziynet_stock_manager->remove_stock(QStringLiteral("Ata Lira"), 1,
+         ASSERT_TRUE(testsupport::part<AppServices>(*win).ziynet_stock_manager->remove_stock(QStringLiteral("Ata Lira"), 1,
                                                                                             QStringLiteral("Vitrin")));
        },
        "Stok düşümü yapılamadı: Ata Lira / Vitrin / 1.0"},
@@ -848,8 +848,8 @@ TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
     SCOPED_TRACE(c.name);
     const QString id = post(c.mode, stock(c.product, 5, 1000, c.depot));
     stock::StockManager& manager = QString::fromLatin1(c.kind) == "Scrap"
-                                       ? *testsupport::part<AppContext>(*win).scrap_stock_manager
-                                       : *testsupport::part<AppContext>(*win).ziynet_stock_manager;
+                                       ? *testsupport::part<AppServices>(*win).scrap_stock_manager
+                                       : *testsupport::part<AppServices>(*win).ziynet_stock_manager;
     ASSERT_TRUE(manager.remove_stock(QString::fromUtf8(c.product), 5, QString::fromUtf8(c.depot)));
     const QStringList before = everything();
     prompts().answer(0);
@@ -863,16 +863,16 @@ TEST_F(StatementEntryActions, AStockMoveThatCannotBeMadeRollsTheDeleteBack) {
   // Unticked, the same line goes from the list alone.
   set_switch(false);
   const QString id = post("ScrapIn", stock("22 Ayar Hurda", 1, 1000, "Vitrin"));
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).scrap_stock_manager->remove_stock(QStringLiteral("22 Ayar Hurda"), 1,
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).scrap_stock_manager->remove_stock(QStringLiteral("22 Ayar Hurda"), 1,
                                                                                     QStringLiteral("Vitrin")));
   select(id);
   delete_selected();
   EXPECT_EQ(status(), "İşlem kaydı silindi.");
-  EXPECT_FALSE(testsupport::part<AppContext>(*win).customer_history_manager->find_by_id(id));
+  EXPECT_FALSE(testsupport::part<AppServices>(*win).customer_history_manager->find_by_id(id));
 }
 
 TEST_F(StatementEntryActions, BoughtCoinsLeaveTheirDepotAgain) {
-  stock_in(&AppContext::ziynet_stock_manager, "Çeyrek", 2, 4000);
+  stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 2, 4000);
   const QString id = post("ZiynetIn", stock("Çeyrek", 3, 4200, "Atölye"));
   ASSERT_EQ(stock_rows("Ziynet"), (QStringList{"Çeyrek|Atölye|3|4200|", "Çeyrek|Vitrin|2|4000|"}));
   set_switch(true);
@@ -999,8 +999,8 @@ TEST_F(StatementEntryActions, AFailureAtTheLastWriteOfADeleteLeavesEverythingAsI
 // ---------------------------------------------------------------- editing
 
 TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneOut) {
-  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
-  stock_in(&AppContext::stock_manager, "Bilezik", 4, 900, "Atölye");
+  stock_in(&AppServices::stock_manager, "Bilezik", 5, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 4, 900, "Atölye");
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(true);
   const qint64 mark = queue_mark();
@@ -1022,7 +1022,7 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
 }
 
 TEST_F(StatementEntryActions, ASaleWhoseDepotIsGoneComesBackWhereTheProductIs) {
-  stock_in(&AppContext::stock_manager, "Bilezik", 1, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 1, 1000);
   const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
                                 .event_date = QStringLiteral("2024-03-01T10:00:00"),
                                 .event_type = QStringLiteral("Altın Satış"),
@@ -1057,8 +1057,8 @@ TEST_F(StatementEntryActions, OlderProductLinesUndoFromTheDepotInTheirDescriptio
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     db().execute_non_query(QStringLiteral("DELETE FROM stock_items"));
-    stock_in(&AppContext::stock_manager, "Bilezik", 6, 1000);
-    stock_in(&AppContext::stock_manager, "Bilezik", 6, 1000, "Merkez");
+    stock_in(&AppServices::stock_manager, "Bilezik", 6, 1000);
+    stock_in(&AppServices::stock_manager, "Bilezik", 6, 1000, "Merkez");
     const QString id = add_event({.person_full_name = QString::fromUtf8(kAyse),
                                   .event_date = QStringLiteral("2024-03-01T10:00:00"),
                                   .event_type = QString::fromUtf8(c.type),
@@ -1128,7 +1128,7 @@ TEST_F(StatementEntryActions, MoneyLineEditSwapsItsMoneyRow) {
 }
 
 TEST_F(StatementEntryActions, EditedLinesAndRecordsWithoutAProductReverseNothing) {
-  stock_in(&AppContext::stock_manager, "Bilezik", 6, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 6, 1000);
   set_switch(true);
   struct Case {
     const char* name;
@@ -1178,7 +1178,7 @@ TEST_F(StatementEntryActions, CancellingTheEditorChangesNothing) {
 }
 
 TEST_F(StatementEntryActions, AFailingEditIsRolledBackWhole) {
-  stock_in(&AppContext::stock_manager, "Bilezik", 5, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 5, 1000);
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   set_switch(true);
 
@@ -1219,7 +1219,7 @@ class StatementExport : public StatementEntryActions {
  protected:
   void SetUp() override {
     StatementEntryActions::SetUp();
-    testsupport::part<AppContext>(*win).person_manager->add_item(
+    testsupport::part<AppServices>(*win).person_manager->add_item(
         core::db::Person{.full_name = QStringLiteral("Ali Veli"), .phone_number = QStringLiteral("0532 111 22 33")});
     add_event({.person_full_name = QStringLiteral("Ali Veli"),
                .event_date = QStringLiteral("2025-03-01T10:00:00"),
@@ -1336,7 +1336,7 @@ TEST_F(StatementExport, PdfHoldsTheStatementAsShownAndTheSummary) {
 TEST_F(StatementExport, GoodsSoldOnAccountAreOwedOnTheStatementAndInItsPdf) {
   // A line with counter-values counts by them alone, its own columns aside: 2 USD, not 4.
   EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "2 USD\n100 TRY");
-  stock_in(&AppContext::stock_manager, "Bilezik", 2, 1000);
+  stock_in(&AppServices::stock_manager, "Bilezik", 2, 1000);
   ASSERT_FALSE(post("ProductOut", stock("Bilezik", 2, 2800, "Vitrin"), kZeynep).isEmpty());
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(kZeynep));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
@@ -1375,7 +1375,7 @@ TEST_F(StatementExport, SpreadsheetHoldsHeadersRowsAndFourSummaryLines) {
 
 TEST_F(StatementExport, LongNamesAndEmptyStatements) {
   const QString long_name = QStringLiteral("Abdurrahman Şerafettin Karaosmanoğlu");
-  testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = long_name});
+  testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = long_name});
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(long_name);
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
   ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 0);
@@ -1394,7 +1394,7 @@ TEST_F(StatementExport, LongNamesAndEmptyStatements) {
 
   const QString pdf = export_to(true, QStringLiteral("uzun.pdf"));
   const QString text = testsupport::pdf_text(pdf);
-  EXPECT_TRUE(text.contains(testsupport::part<AppContext>(*win).lang[QStringLiteral("pdf_no_data")]))
+  EXPECT_TRUE(text.contains(testsupport::part<AppServices>(*win).lang[QStringLiteral("pdf_no_data")]))
       << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("TARİH")));
   EXPECT_TRUE(text.contains(QStringLiteral("Oluşturma Tarihi: 05.03.2025 14:30")));

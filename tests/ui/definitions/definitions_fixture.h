@@ -15,7 +15,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 namespace definitionstest {
 
@@ -57,7 +57,7 @@ class DefinitionsTest : public testsupport::WindowTest {
   // The fixture's language file has few texts; the messages under test read these.
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
     const std::pair<const char*, const char*> texts[] = {
         {"existing_item", "Zaten Kayıtlı"},
         {"product_name_type", "Ürün Adı"},
@@ -67,16 +67,16 @@ class DefinitionsTest : public testsupport::WindowTest {
         {"confirm_delete_prompt", "Bu kaydı silmek istediğinizden emin misiniz?"},
     };
     for (const auto& [key, text] : texts)
-      testsupport::part<AppContext>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+      testsupport::part<AppServices>(*win).lang.insert(QString::fromUtf8(key), QString::fromUtf8(text));
   }
 
   Form form(const QString& type) const {
     const QVariantMap f = testsupport::stock_widgets(*win).value(type).value(QStringLiteral("def_form")).toMap();
     const auto edit = [&f](const char* key) {
-      return AppContext::registry_widget<QLineEdit>(f, QString::fromLatin1(key));
+      return AppServices::registry_widget<QLineEdit>(f, QString::fromLatin1(key));
     };
     const auto box = [&f](const char* key) {
-      return AppContext::registry_widget<QComboBox>(f, QString::fromLatin1(key));
+      return AppServices::registry_widget<QComboBox>(f, QString::fromLatin1(key));
     };
     Form out;
     out.name = edit("product_name");
@@ -89,9 +89,9 @@ class DefinitionsTest : public testsupport::WindowTest {
     out.purchase_curr = box("purchase_curr");
     out.sale = edit("sale");
     out.sale_curr = box("sale_curr");
-    out.table = AppContext::registry_widget<QTableWidget>(f, QStringLiteral("table"));
-    out.update_btn = AppContext::registry_widget<QPushButton>(f, QStringLiteral("update_btn"));
-    out.delete_btn = AppContext::registry_widget<QPushButton>(f, QStringLiteral("delete_btn"));
+    out.table = AppServices::registry_widget<QTableWidget>(f, QStringLiteral("table"));
+    out.update_btn = AppServices::registry_widget<QPushButton>(f, QStringLiteral("update_btn"));
+    out.delete_btn = AppServices::registry_widget<QPushButton>(f, QStringLiteral("delete_btn"));
     return out;
   }
 

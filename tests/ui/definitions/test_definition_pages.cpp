@@ -15,7 +15,8 @@
 #include "definitions_fixture.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/definitions/definitions_screen.h"
 #include "ui/definitions/definitions_widgets.h"
 #include "ui/window/shell_widgets.h"
@@ -50,7 +51,7 @@ class DefinitionPages : public DefinitionsTest {
     d.default_purchase_price = price;
     d.default_sale_price = price;
     d.sale_currency = QStringLiteral("USD");
-    testsupport::part<AppContext>(*win)._get_definition_manager(type)->add_item(d);
+    testsupport::part<AppServices>(*win)._get_definition_manager(type)->add_item(d);
     return d.id;
   }
 
@@ -187,7 +188,7 @@ TEST_F(DefinitionPages, TableListsActiveDefinitionsInLowerCaseCodePointOrder) {
   add("Product", "İnci");  // lower-cases to i + U+0307, after plain "i"
   add("Product", "ince");
   const QString hidden = add("Product", "Eski");
-  testsupport::part<AppContext>(*win).product_manager->update_item(hidden, {{"is_active", false}});
+  testsupport::part<AppServices>(*win).product_manager->update_item(hidden, {{"is_active", false}});
   testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Product");
 
   EXPECT_EQ(column0("Product"), (QStringList{"bilezik", "ince", "İnci", "Zincir", "Çeyrek Künye"}));
@@ -198,7 +199,7 @@ TEST_F(DefinitionPages, TableListsActiveDefinitionsInLowerCaseCodePointOrder) {
   EXPECT_EQ(table->item(3, 4)->text(), "1,250 TRY");
   EXPECT_EQ(table->item(3, 5)->text(), "1,250 USD");
   const QString id = table->item(3, 0)->data(Qt::UserRole).toString();
-  EXPECT_EQ(testsupport::part<AppContext>(*win).product_manager->find_by_id(id)->product_name, "Zincir");
+  EXPECT_EQ(testsupport::part<AppServices>(*win).product_manager->find_by_id(id)->product_name, "Zincir");
 }
 
 TEST_F(DefinitionPages, SelectingARowLoadsTheFormAndDeselectingClearsIt) {
@@ -242,11 +243,11 @@ TEST_F(DefinitionPages, ChangesReachOnlyTheirOwnTable) {
   testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Scrap");
   add("Ziynet", "Reşat");
   const auto spy = testsupport::data_changed_spy(*win);
-  testsupport::part<AppContext>(*win)._emit_data_changed("product_definitions",
+  testsupport::part<WindowRequests>(*win)._emit_data_changed("product_definitions",
                                                          {{"action", "after_insert"}, {"stock_type", "Scrap"}});
   EXPECT_TRUE(column0("Ziynet").isEmpty());
-  testsupport::part<AppContext>(*win).scrap_manager->update_item(id, {{"product_name", "Hurda 22 Ayar"}});
-  testsupport::part<AppContext>(*win)._emit_data_changed("product_definitions", {{"action", "after_update"}});
+  testsupport::part<AppServices>(*win).scrap_manager->update_item(id, {{"product_name", "Hurda 22 Ayar"}});
+  testsupport::part<WindowRequests>(*win)._emit_data_changed("product_definitions", {{"action", "after_update"}});
   EXPECT_EQ(column0("Scrap"), QStringList{"Hurda 22 Ayar"});
   EXPECT_EQ(column0("Ziynet"), QStringList{"Reşat"});
   EXPECT_EQ(spy->count(), 2);

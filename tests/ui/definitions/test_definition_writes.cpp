@@ -16,7 +16,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/definitions/definitions_screen.h"
 #include "ui/definitions/definitions_widgets.h"
 
@@ -41,7 +41,7 @@ class DefinitionWrites : public DefinitionsTest {
     d.is_active = active;
     d.default_weight_gr = weight;
     d.category = category;
-    testsupport::part<AppContext>(*win)._get_definition_manager(type)->add_item(d);
+    testsupport::part<AppServices>(*win)._get_definition_manager(type)->add_item(d);
     return d.id;
   }
 
@@ -70,7 +70,7 @@ class DefinitionWrites : public DefinitionsTest {
 
   void add_stock_row(const QString& type, const QString& name, double quantity) {
     const QString depot =
-        *testsupport::part<AppContext>(*win).depot_manager->get_id_by_name(core::get_default_depot_name());
+        *testsupport::part<AppServices>(*win).depot_manager->get_id_by_name(core::get_default_depot_name());
     db().execute(QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, "
                                 "quantity, purchase_price_base) VALUES (UUID(), %s, %s, %s, %s, %s, 0)"),
                  {profile_id, depot, type, name, quantity});
@@ -84,7 +84,7 @@ class DefinitionWrites : public DefinitionsTest {
         .total_amount = 100.0,
         .currency = QStringLiteral("TRY"),
         .payment_method = QStringLiteral("Nakit")};
-    testsupport::part<AppContext>(*win).sale_manager->add_item(sale);
+    testsupport::part<AppServices>(*win).sale_manager->add_item(sale);
     return sale.id;
   }
 };
@@ -248,7 +248,7 @@ TEST_F(DefinitionWrites, UpdateCases) {
        {},
        [this](const QVariantMap& row) {
          EXPECT_EQ(
-             testsupport::part<AppContext>(*win).product_manager->find_by_id(row.value("id").toString())->category,
+             testsupport::part<AppServices>(*win).product_manager->find_by_id(row.value("id").toString())->category,
              "Gümüş");
        }},
       {"onto an inactive one",
@@ -262,7 +262,7 @@ TEST_F(DefinitionWrites, UpdateCases) {
          EXPECT_EQ(row.value("name").toString(), "Eski Kolye");
          EXPECT_EQ(row.value("is_active").toInt(), 1);
          EXPECT_EQ(
-             testsupport::part<AppContext>(*win).product_manager->find_by_id(row.value("id").toString())->category,
+             testsupport::part<AppServices>(*win).product_manager->find_by_id(row.value("id").toString())->category,
              "Gümüş");
        }},
       {"weight kept off the Ziynet page",
@@ -308,7 +308,7 @@ TEST_F(DefinitionWrites, UpdateCases) {
     }
     c.check(definition_row(c.id));
     // Put the name back for the next case.
-    testsupport::part<AppContext>(*win).product_manager->update_item(kolye, {{"product_name", "Kolye"}});
+    testsupport::part<AppServices>(*win).product_manager->update_item(kolye, {{"product_name", "Kolye"}});
     testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list(c.type);
   }
   EXPECT_EQ(definitions_named("Product", "Eski Kolye"), 1);
@@ -331,7 +331,7 @@ TEST_F(DefinitionWrites, DeleteCases) {
   const QString sold = define("Product", "Satılmış");
   add_sale("Satılmış");
   const QString old_sale_only = define("Product", "Eski Satış");
-  testsupport::part<AppContext>(*win).sale_manager->delete_item(add_sale("Eski Satış"));
+  testsupport::part<AppServices>(*win).sale_manager->delete_item(add_sale("Eski Satış"));
   const QString unused = define("Ziynet", "Yarım");
   const QString kept = define("Ziynet", "Tam");
   // Stock of the same name in another type does not make a Product definition used.
@@ -592,7 +592,7 @@ TEST_F(DefinitionWrites, CategoryAddCases) {
   for (int i = 0; i < testsupport::part<DefinitionsWidgets>(*win).category_list_widget->count(); ++i)
     listed << testsupport::part<DefinitionsWidgets>(*win).category_list_widget->item(i)->text();
   QStringList stored;
-  for (const auto& category : testsupport::part<AppContext>(*win).category_manager->get_all()) stored << category.name;
+  for (const auto& category : testsupport::part<AppServices>(*win).category_manager->get_all()) stored << category.name;
   EXPECT_EQ(listed, stored);  // the manager's order, not sorted
   EXPECT_EQ(stored.size(), 4);
   EXPECT_EQ(count(QStringLiteral("categories WHERE name = 'Pırlanta'")), 1);
@@ -619,7 +619,7 @@ TEST_F(DefinitionWrites, DeletingACategoryInUseNeedsNoQuestionAndDefinitionsFall
     after << testsupport::part<DefinitionsWidgets>(*win).category_list_widget->item(i)->text();
   EXPECT_EQ(after, before);
   EXPECT_EQ(
-      testsupport::part<AppContext>(*win).product_manager->find_by_attribute("product_name", "Kol Saati")->category,
+      testsupport::part<AppServices>(*win).product_manager->find_by_attribute("product_name", "Kol Saati")->category,
       QStringLiteral("Altın"));
 
   // Nothing current: nothing happens.
@@ -630,11 +630,11 @@ TEST_F(DefinitionWrites, DeletingACategoryInUseNeedsNoQuestionAndDefinitionsFall
 
 TEST_F(DefinitionWrites, ANewCategoryManagerBringsADeletedDefaultBack) {
   const auto silver =
-      testsupport::part<AppContext>(*win).category_manager->find_by_attribute("name", QStringLiteral("Gümüş"));
+      testsupport::part<AppServices>(*win).category_manager->find_by_attribute("name", QStringLiteral("Gümüş"));
   ASSERT_TRUE(silver);
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).category_manager->delete_item(silver->id));
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).category_manager->delete_item(silver->id));
   EXPECT_EQ(count(QStringLiteral("categories WHERE name = 'Gümüş'")), 0);
-  stock::CategoryManager again(*testsupport::part<AppContext>(*win).data_manager);
+  stock::CategoryManager again(*testsupport::part<AppServices>(*win).data_manager);
   EXPECT_EQ(count(QStringLiteral("categories WHERE name = 'Gümüş'")), 1);
   EXPECT_EQ(again.get_category_names(), (QStringList{"Altın", "Gümüş"}));
 }

@@ -26,7 +26,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/depots/depot_content_model.h"
 #include "ui/depots/depots_widgets.h"
 
@@ -68,17 +68,17 @@ class DepotsPageTest : public testsupport::WindowTest {
   // The window, through its start-up load, on its depots page (a hidden page is not filled).
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
     testsupport::open_depots_tab(*win);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->held(); }, 5000));
   }
   QString add_depot(const QString& name) {
     core::db::Depot depot{.name = name};
-    testsupport::part<AppContext>(*win).depot_manager->add_item(depot);
+    testsupport::part<AppServices>(*win).depot_manager->add_item(depot);
     return depot.id;
   }
   QString depot_id(const QString& name) {
-    return testsupport::part<AppContext>(*win).depot_manager->get_id_by_name(name).value_or(QString());
+    return testsupport::part<AppServices>(*win).depot_manager->get_id_by_name(name).value_or(QString());
   }
   // A stock row written as the stock manager writes it.
   QString add_stock(const QString& type, const QString& item, double qty, double price, const QString& depot,
@@ -87,7 +87,7 @@ class DepotsPageTest : public testsupport::WindowTest {
     s.purchase_price_base = price;
     s.unique_barcode = barcode;
     s.quantity_gr = grams;
-    testsupport::part<AppContext>(*win)._get_stock_manager(type)->add_item(s);
+    testsupport::part<AppServices>(*win)._get_stock_manager(type)->add_item(s);
     return s.id;
   }
 

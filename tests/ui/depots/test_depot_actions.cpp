@@ -4,7 +4,8 @@
 
 #include "depots_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/depots/depots_screen.h"
 #include "ui/depots/depots_widgets.h"
 #include "ui/gold_batch/modal_driver.h"
@@ -98,7 +99,7 @@ TEST_F(DepotActions, AddRefusalsAndFailures) {
 
   // A deleted name may come back as a new depot.
   const QString old_id = depot_id("Şube");
-  testsupport::part<AppContext>(*win).depot_manager->delete_item(old_id);
+  testsupport::part<AppServices>(*win).depot_manager->delete_item(old_id);
   prompts->answer("Şube");
   testsupport::part<DepotsScreen>(*win)._add_depot();
   const QString new_id = depot_id("Şube");
@@ -111,13 +112,13 @@ TEST_F(DepotActions, AddRefusalsAndFailures) {
 
 TEST_F(DepotActions, RenameKeepsTheDepotChosenAndReportsAFailedWrite) {
   const QString id = add_depot("Vitrin");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   choose(id);
 
   prompts->answer(" Vitrin 2 ");
   testsupport::part<DepotsScreen>(*win)._edit_depot();
   EXPECT_EQ(prompts->calls().last().proposed, "Vitrin");
-  EXPECT_EQ(testsupport::part<AppContext>(*win).depot_manager->find_by_id(id)->name, "Vitrin 2");
+  EXPECT_EQ(testsupport::part<AppServices>(*win).depot_manager->find_by_id(id)->name, "Vitrin 2");
   EXPECT_EQ(selector()->currentData().toString(), id);
   EXPECT_EQ(selector()->currentText(), "Vitrin 2");
   EXPECT_EQ(status(), "Kaydedildi: Vitrin 2");
@@ -166,7 +167,7 @@ TEST_F(DepotActions, DeleteNeedsTheRightAndAnEmptyDepot) {
   add_depot("Ortak");
   add_stock("Scrap", "Hurda", 0, 10, "Sıfır");  // emptied row: still ties the depot
   add_stock("Ziynet", "Çeyrek", 1, 10, "Ortak");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
 
   struct Case {
     QString id;
@@ -210,7 +211,7 @@ TEST_F(DepotActions, DeleteNeedsTheRightAndAnEmptyDepot) {
 TEST_F(DepotActions, BulkTransferThroughThePage) {
   add_depot("Şube");
   add_stock("Scrap", "Hurda 22", 5, 100, "Merkez");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   choose(depot_id("Merkez"));
 
   struct Case {
@@ -259,7 +260,7 @@ TEST_F(DepotActions, BulkTransferThroughThePage) {
 TEST_F(DepotActions, GoldMovesPieceByPieceThroughThePicker) {
   add_depot("Şube");
   for (int i = 1; i <= 4; ++i) add_stock("Product", "Bilezik", 1, 100, "Merkez", QStringLiteral("B%1").arg(i), 5);
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   choose(depot_id("Merkez"));
 
   fill("Şube", 0, "Bilezik", "1,5");

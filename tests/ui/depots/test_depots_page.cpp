@@ -5,7 +5,8 @@
 #include "depots_fixture.h"
 #include "support/screenshot.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/depots/depots_widgets.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
   const QString piece = add_stock("Product", "Bilezik", 1, 100, "Merkez", "B-1", 12.5);
   add_stock("Ziynet", "Çeyrek", 2, 1500, "Merkez");
   add_stock("Scrap", "Hurda 22", 0, 10, "Merkez");  // emptied: not listed
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
 
   QWidget* page = testsupport::part<QMainWindow>(*win).findChild<QWidget*>("depots_tab");
   ASSERT_TRUE(page);
@@ -56,11 +57,11 @@ TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
 
 TEST_F(DepotsPageTest, AHiddenPageIsFilledWhenShown) {
   win = open_window();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
   // The window opened on its dashboard: the depot was not read, nor is it on a refresh.
   EXPECT_TRUE(model()->held());
   add_stock("Product", "Bilezik", 1, 100, "Merkez", "B-1", 5);
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   EXPECT_TRUE(model()->held());
   EXPECT_EQ(model()->rowCount(), 0);
   EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo->count(), 0);
@@ -89,7 +90,7 @@ TEST_F(DepotsPageTest, TwinNamesKeepTheirIdsAndStaffSeesOnlyItsOwn) {
   open();
   const QString a = add_depot("Şube");
   const QString b = add_depot("Şube");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   QStringList entries = selector_entries();
   entries.sort();
   QStringList expected{"Merkez|" + depot_id("Merkez"), "Şube|" + a, "Şube|" + b};
@@ -109,36 +110,36 @@ TEST_F(DepotsPageTest, RefreshKeepsTheSelectionByIdAndFiresNoFilter) {
   open();
   add_depot("Depo 1");
   const QString second = add_depot("Depo 2");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   selector()->setCurrentIndex(selector()->findData(second));
   QComboBox* filter =
-      AppContext::registry_widget<QComboBox>(testsupport::stock_widgets(*win).value("Product"), "depot_filter_combo");
+      AppServices::registry_widget<QComboBox>(testsupport::stock_widgets(*win).value("Product"), "depot_filter_combo");
   ASSERT_TRUE(filter);
   filter->setCurrentIndex(filter->findText("Depo 2"));
   // A counter page's depot choice, registered as the counter pages register it.
   QComboBox counter_depot;
   QVariantMap ziynet = testsupport::stock_widgets(*win).value("Ziynet");
-  ziynet.insert("Sale", QVariantMap{{"pos_depot_combo", AppContext::registry_value(&counter_depot)}});
+  ziynet.insert("Sale", QVariantMap{{"pos_depot_combo", AppServices::registry_value(&counter_depot)}});
   testsupport::stock_widgets(*win).insert("Ziynet", ziynet);
 
   int selector_calls = 0, filter_calls = 0, counter_calls = 0;
   QObject::connect(selector(), &QComboBox::currentIndexChanged, [&] { ++selector_calls; });
   QObject::connect(filter, &QComboBox::currentIndexChanged, [&] { ++filter_calls; });
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   EXPECT_EQ(items(&counter_depot), (QStringList{"Depo 1", "Depo 2", "Merkez"}));
   counter_depot.setCurrentIndex(1);
   QObject::connect(&counter_depot, &QComboBox::currentIndexChanged, [&] { ++counter_calls; });
 
-  testsupport::part<AppContext>(*win).depot_manager->update_item(second, {{"name", "Depo İki"}});
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<AppServices>(*win).depot_manager->update_item(second, {{"name", "Depo İki"}});
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   EXPECT_EQ(selector()->currentData().toString(), second);
   EXPECT_EQ(selector()->currentText(), "Depo İki");
   EXPECT_EQ(filter->currentIndex(), 0);  // its depot is no longer offered: show all
   EXPECT_EQ(filter->itemData(filter->findText("Depo İki")).toString(), "Depo İki");
   EXPECT_EQ(counter_depot.currentText(), "Depo 1");
 
-  testsupport::part<AppContext>(*win).depot_manager->delete_item(second);
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<AppServices>(*win).depot_manager->delete_item(second);
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   EXPECT_EQ(selector()->currentIndex(), 0);
   EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).delete_depot_btn->isEnabled());
   EXPECT_EQ(selector_calls, 0);
@@ -153,7 +154,7 @@ TEST_F(DepotsPageTest, TypeSelectorGoesByPositionUnderAnotherLanguage) {
   add_stock("Scrap", "Hurda 22", 3, 100, "Merkez");
   add_stock("Ziynet", "Çeyrek", 2, 100, "Merkez");
   add_stock("Ziynet", "Ata", 1, 100, "Merkez");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_type_combo),
             (QStringList{"Or", "Ferraille", "Pièce"}));
   int product_calls = 0;
@@ -202,7 +203,7 @@ TEST_F(DepotsPageTest, SeededPageFitsTheSmallestScreen) {
   add_stock("Scrap", "Hurda 14 Ayar", 36.75, 1900, "Merkez");
   add_stock("Ziynet", "Çeyrek", 12, 4100, "Merkez");
   add_stock("Ziynet", "Yarım", 3, 8200, "Merkez");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   testsupport::part<QMainWindow>(*win).resize(1024, 768);
   testsupport::part<QMainWindow>(*win).show();
   testsupport::open_depots_tab(*win);

@@ -24,11 +24,11 @@
 
 namespace {
 
-// What the depots screen asks of a window, answered without one: no overlay, no other screens, and
-// the stock page shown while `stock_page_shown` says so.
-class WindowRequests : public AppContext {
+// The window's services and its requests in one object, answered without a window: no overlay, no
+// other screens, and the stock page shown while `stock_page_shown` says so.
+class StandInWindow : public AppContext {
  public:
-  explicit WindowRequests(QWidget* dialog_parent) { set_dialog_parent(dialog_parent); }
+  explicit StandInWindow(QWidget* dialog_parent) { set_dialog_parent(dialog_parent); }
 
   bool stock_page_shown = true;
 
@@ -78,7 +78,7 @@ class DepotsScreenAlone : public managertest::ProfileDb {
     depots->add_item(core::db::Depot{.name = QStringLiteral("Kasa")});
 
     host = std::make_unique<QWidget>();
-    requests = std::make_unique<WindowRequests>(host.get());
+    requests = std::make_unique<StandInWindow>(host.get());
     requests->current_user = {{QStringLiteral("name"), QStringLiteral("Admin")},
                               {QStringLiteral("role"), QStringLiteral("admin")}};
     requests->display_currency = QStringLiteral("TRY");
@@ -91,7 +91,7 @@ class DepotsScreenAlone : public managertest::ProfileDb {
     // The seeding's own commits reach the bus before the screen watches it.
     QApplication::processEvents();
 
-    screen = std::make_unique<DepotsScreen>(*requests, depots_widgets, reports_widgets, pages, nullptr);
+    screen = std::make_unique<DepotsScreen>(*requests, *requests, depots_widgets, reports_widgets, pages, nullptr);
     QObject::connect(requests->refresh_bus, &RefreshBus::screen_refreshed, host.get(),
                      [this](const QString& name) { refreshed << name; });
     page.reset(screen->build_page());
@@ -119,7 +119,7 @@ class DepotsScreenAlone : public managertest::ProfileDb {
   std::unique_ptr<stock::StockManager> gold, scrap, coins;
   cash::CurrencyManager currency;
   std::unique_ptr<QWidget> host;
-  std::unique_ptr<WindowRequests> requests;
+  std::unique_ptr<StandInWindow> requests;
   DepotsWidgets depots_widgets;
   ReportsWidgets reports_widgets;
   counter::PageRegistry pages;

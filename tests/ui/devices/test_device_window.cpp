@@ -6,7 +6,7 @@
 #include "modules/devices_discovery_support.h"
 #include "support/window_parts.h"
 #include "support/window_settled.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
 #include "ui/devices/devices_screen.h"
@@ -74,7 +74,7 @@ TEST_F(DeviceListTest, RefreshListsTheWebDevicesInReplyOrder) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "GET");
   EXPECT_EQ(seen[0].header("Authorization"),
-            "Bearer " + testsupport::part<AppContext>(*window).tenant_manager->get_api_token()->toStdString());
+            "Bearer " + testsupport::part<AppServices>(*window).tenant_manager->get_api_token()->toStdString());
 }
 
 TEST_F(DeviceListTest, NoWebDeviceGivesTheEmptyState) {

@@ -8,7 +8,7 @@
 #include "modules/stock/gold_batch_posting.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/gold_batch/gold_batch_dialog.h"
 #include "ui/gold_batch/modal_driver.h"
@@ -30,7 +30,7 @@ class GoldBatchPosting : public stockstatustest::StockStatusTest {
  protected:
   void SetUp() override {
     StockStatusTest::SetUp();
-    testsupport::part<AppContext>(*win).product_manager->add_item(
+    testsupport::part<AppServices>(*win).product_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("Kolye"),
                                     .karat_purity = QStringLiteral("14"),
                                     .default_purchase_price = 1250,
@@ -47,7 +47,7 @@ class GoldBatchPosting : public stockstatustest::StockStatusTest {
   }
   void seed_piece(const QString& barcode, double grams) {
     add_stock("Product", "Kolye", 1, grams, 1000, depot, barcode);
-    testsupport::part<AppContext>(*win).barcode_history_manager->register_buy(barcode, "Kolye", grams, "14", "Toptancı",
+    testsupport::part<AppServices>(*win).barcode_history_manager->register_buy(barcode, "Kolye", grams, "14", "Toptancı",
                                                                               1000, "Nakit");
   }
   // Prepares `rows` rows of Kolye and, with barcodes, types one per row with its grams.
@@ -130,7 +130,7 @@ TEST_F(GoldBatchPosting, SaleWithAndWithoutTheBarcodeSystem) {
     db().execute_non_query("DELETE FROM stock_items");
     db().execute_non_query("DELETE FROM barcode_history");
     db().execute_non_query("DELETE FROM customer_history_events");
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("use_barcode_system", barcodes);
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("use_barcode_system", barcodes);
     seed_piece("S1", 4);
     seed_piece("S2", 5.5);
     auto combo = std::make_unique<QComboBox>();
@@ -187,10 +187,10 @@ TEST_F(GoldBatchPosting, RepeatedBarcodeWritesNothing) {
                             .action = "Sale",
                             .depot = depot};
   EXPECT_THROW(stock::post_gold_batch("Sale", data, "Peşin Müşteri",
-                                      {*testsupport::part<AppContext>(*win).stock_manager,
-                                       *testsupport::part<AppContext>(*win).product_manager,
-                                       *testsupport::part<AppContext>(*win).barcode_history_manager,
-                                       *testsupport::part<AppContext>(*win).customer_history_manager}),
+                                      {*testsupport::part<AppServices>(*win).stock_manager,
+                                       *testsupport::part<AppServices>(*win).product_manager,
+                                       *testsupport::part<AppServices>(*win).barcode_history_manager,
+                                       *testsupport::part<AppServices>(*win).customer_history_manager}),
                core::ValidationError);
   EXPECT_EQ(table_counts(), before);
 }
@@ -218,7 +218,7 @@ TEST_F(GoldBatchPosting, FailingEventLeavesEveryTableAsItWas) {
 TEST_F(GoldBatchPosting, NoAccessibleDepotShowsNoDialog) {
   win.reset();
   win = open_window(employee_user("Ali", {"delete_all"}));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
   testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Product", "In");
   ASSERT_TRUE(last_call());
   EXPECT_EQ(last_call()->icon, prompts::Icon::Warning);

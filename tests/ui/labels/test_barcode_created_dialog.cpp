@@ -10,7 +10,7 @@
 #include "tests/modules/test_thermal_printer_support.h"
 #include "tests/ui/labels/label_dialog_fixture.h"
 #include "tests/ui/labels/label_files.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/labels/barcode_created_dialog.h"
 
 #include <QDir>
@@ -218,16 +218,16 @@ class CreatedDialogWindowTest : public testsupport::WindowTest {};
 
 TEST_F(CreatedDialogWindowTest, TakesTheWindowsLanguageAndSettings) {
   const auto window = open_window();
-  testsupport::part<AppContext>(*window).lang.insert(QStringLiteral("generated_barcodes_title"),
+  testsupport::part<AppServices>(*window).lang.insert(QStringLiteral("generated_barcodes_title"),
                                                      QStringLiteral("Oluşturulan Barkodlar"));
-  testsupport::part<AppContext>(*window).lang.insert(QStringLiteral("generated_barcodes_info"),
+  testsupport::part<AppServices>(*window).lang.insert(QStringLiteral("generated_barcodes_info"),
                                                      QStringLiteral("{count} barkod oluşturuldu:"));
   const BarcodeCreatedDialog dialog(QStringList{QStringLiteral("SYS-1"), QStringLiteral("SYS-2")},
                                     &testsupport::part<QMainWindow>(*window));
-  EXPECT_EQ(dialog.settings_manager, testsupport::part<AppContext>(*window).settings_manager);
+  EXPECT_EQ(dialog.settings_manager, testsupport::part<AppServices>(*window).settings_manager);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Oluşturulan Barkodlar"));
   EXPECT_EQ(dialog.findChild<QLabel*>()->text(), QStringLiteral("<b>2 barkod oluşturuldu:</b>"));
-  EXPECT_EQ(dialog.pdf_button->text(), testsupport::part<AppContext>(*window).lang.get(QStringLiteral("print_pdf"),
+  EXPECT_EQ(dialog.pdf_button->text(), testsupport::part<AppServices>(*window).lang.get(QStringLiteral("print_pdf"),
                                                                                        QStringLiteral("Print (PDF)")));
   EXPECT_TRUE(dialog.isModal());
 }

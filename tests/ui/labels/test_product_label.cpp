@@ -13,7 +13,7 @@
 #include "tests/ui/depots/depots_fixture.h"
 #include "ui/barcodes/barcode_query_dialog.h"
 #include "ui/barcodes/stock_barcode_list_dialog.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/definitions/definitions_screen.h"
 #include "ui/gold_batch/modal_driver.h"
 #include "ui/labels/barcode_tools.h"
@@ -45,12 +45,12 @@ class ProductLabelTest : public depotstest::DepotsPageTest {
     d.default_sale_price = price;
     d.sale_currency = QStringLiteral("TRY");
     d.default_weight_gr = grams;
-    testsupport::part<AppContext>(*win).product_manager->add_item(d);
+    testsupport::part<AppServices>(*win).product_manager->add_item(d);
     return d.id;
   }
   QTableWidget* table() const {
     const QVariantMap form = testsupport::stock_widgets(*win).value("Product").value("def_form").toMap();
-    return AppContext::registry_widget<QTableWidget>(form, "table");
+    return AppServices::registry_widget<QTableWidget>(form, "table");
   }
   void select(const QString& id) {
     testsupport::part<DefinitionsScreen>(*win)._update_generic_product_definition_list("Product");
@@ -84,7 +84,7 @@ class ProductLabelTest : public depotstest::DepotsPageTest {
 };
 
 TEST_F(ProductLabelTest, LabelTextsAndPlaces) {
-  testsupport::part<AppContext>(*win).settings_manager->set_setting("shop_name", "Işık Kuyumculuk");
+  testsupport::part<AppServices>(*win).settings_manager->set_setting("shop_name", "Işık Kuyumculuk");
   const QString id = define("Burma Bilezik 22 Ayar Özel", "BRM-0042", "22 Ayar Gümüş Ğ", 1234.5, 12.5);
   select(id);
   const QString file = print("burma.pdf");
@@ -149,7 +149,7 @@ TEST_F(ProductLabelTest, BuiltCodeUnderTheClockIsNeverStored) {
   clock.set(QDateTime(QDate(2026, 1, 15), QTime(14, 8, 45)));
   ASSERT_FALSE(print("b.pdf").isEmpty());
   EXPECT_EQ(last_save()->proposed, "etiket_bilezik_ince_BIL0845.pdf");
-  EXPECT_TRUE(testsupport::part<AppContext>(*win).product_manager->find_by_id(id)->barcode.isEmpty());
+  EXPECT_TRUE(testsupport::part<AppServices>(*win).product_manager->find_by_id(id)->barcode.isEmpty());
 }
 
 TEST_F(ProductLabelTest, RefusalsAndCancelWriteNothing) {
@@ -224,7 +224,7 @@ TEST_F(ProductLabelTest, BarcodeListOfADepot) {
 
   for (const char* none : {"Yüzük|Şube", "Yüzük|Merkez"}) {
     const QStringList parts = QString::fromUtf8(none).split('|');
-    labels::_open_stock_barcode_list(testsupport::part<AppContext>(*win), parts[0], parts[1]);
+    labels::_open_stock_barcode_list(testsupport::part<AppServices>(*win), parts[0], parts[1]);
     EXPECT_EQ(prompts->calls().last().title, "Bilgi");
     EXPECT_EQ(prompts->calls().last().text, "Bu kayıt için listelenecek barkod bulunamadı.");
   }
@@ -236,7 +236,7 @@ TEST_F(ProductLabelTest, BarcodeListOfADepot) {
     dialog->accept();
   });
   const qsizetype calls = prompts->calls().size();
-  labels::_open_stock_barcode_list(testsupport::part<AppContext>(*win), "Bilezik", "Merkez");
+  labels::_open_stock_barcode_list(testsupport::part<AppServices>(*win), "Bilezik", "Merkez");
   EXPECT_EQ(prompts->calls().size(), calls);
   EXPECT_EQ(listed, (QStringList{"ALT-001", "ALT-002", "ALT-010"}));
 
@@ -245,7 +245,7 @@ TEST_F(ProductLabelTest, BarcodeListOfADepot) {
     parent = dialog->parentWidget();
     dialog->reject();
   });
-  labels::_open_barcode_query_dialog(testsupport::part<AppContext>(*win));
+  labels::_open_barcode_query_dialog(testsupport::part<AppServices>(*win));
   EXPECT_EQ(parent, &testsupport::part<QMainWindow>(*win));
 }
 

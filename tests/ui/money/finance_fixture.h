@@ -28,7 +28,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/finance_manager.h"
 #include "ui/money/money_widgets.h"
 #include "ui/money/transaction_list_model.h"
@@ -83,32 +83,32 @@ class FinanceTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
   }
   cash::FinanceManager& finance() { return testsupport::part<cash::FinanceManager>(*win); }
 
   QString add_cash(const QString& name) {
     core::db::CashAccount account;
     account.name = name;
-    testsupport::part<AppContext>(*win).cash_account_manager->add_item(account);
-    testsupport::part<AppContext>(*win).cash_managers->insert(
+    testsupport::part<AppServices>(*win).cash_account_manager->add_item(account);
+    testsupport::part<AppServices>(*win).cash_managers->insert(
         account.id,
-        testsupport::part<AppContext>(*win).container->make_financial_manager("cash_transactions_" + account.id));
+        testsupport::part<AppServices>(*win).container->make_financial_manager("cash_transactions_" + account.id));
     return account.id;
   }
   QString add_card(const QString& name) {
     core::db::CardAccount account;
     account.name = name;
-    testsupport::part<AppContext>(*win).card_account_manager->add_item(account);
-    testsupport::part<AppContext>(*win).card_managers->insert(
+    testsupport::part<AppServices>(*win).card_account_manager->add_item(account);
+    testsupport::part<AppServices>(*win).card_managers->insert(
         account.id,
-        testsupport::part<AppContext>(*win).container->make_financial_manager("card_transactions_" + account.id));
+        testsupport::part<AppServices>(*win).container->make_financial_manager("card_transactions_" + account.id));
     return account.id;
   }
   // The window's first cash account: the profile's "Ana Kasa".
-  QString main_cash() const { return testsupport::part<AppContext>(*win).cash_managers->firstKey(); }
+  QString main_cash() const { return testsupport::part<AppServices>(*win).cash_managers->firstKey(); }
   cash::FinancialTransactionManager* cash_manager(const QString& id) const {
-    return testsupport::part<AppContext>(*win).cash_managers->value(id);
+    return testsupport::part<AppServices>(*win).cash_managers->value(id);
   }
 
   QString add_movement(cash::FinancialTransactionManager* manager, const QString& type, double amount,

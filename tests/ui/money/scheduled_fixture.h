@@ -8,7 +8,7 @@
 #include "core/records/records_money.h"
 #include "support/window_parts.h"
 #include "support/window_settled.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/money_screen.h"
 #include "ui/money/money_widgets.h"
 #include "ui/window/ui_builder.h"
@@ -70,7 +70,7 @@ class ScheduledTest : public financetest::FinanceTest {
                                      .description = description,
                                      .target = target,
                                      .status = status};
-    testsupport::part<AppContext>(*win).scheduled_transaction_manager->add_item(t);
+    testsupport::part<AppServices>(*win).scheduled_transaction_manager->add_item(t);
     return t;
   }
   static QString days_from_today(int days) { return QDate::currentDate().addDays(days).toString("dd.MM.yyyy"); }

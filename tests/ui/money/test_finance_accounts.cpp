@@ -4,7 +4,7 @@
 
 #include "support/window_parts.h"
 #include "tests/ui/money/finance_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/money_widgets.h"
 
 #include <QMainWindow>
@@ -20,7 +20,7 @@ TEST_F(FinanceAccounts, AddingTrimsCashNamesKeepsCardNamesAndRefusesDuplicatesOf
   open();
   add_cash("Şube Kasa");
   const QString old_id = add_cash("Eski Kasa");
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).cash_account_manager->delete_item(old_id));
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).cash_account_manager->delete_item(old_id));
   struct Case {
     const char* name;
     bool cash;
@@ -44,7 +44,7 @@ TEST_F(FinanceAccounts, AddingTrimsCashNamesKeepsCardNamesAndRefusesDuplicatesOf
     const qint64 events_before = count("local_sync_queue WHERE table_name = 'financial_accounts'");
     const int boxes_before = boxes().size();
     const int registry_before =
-        (c.cash ? testsupport::part<AppContext>(*win).cash_managers : testsupport::part<AppContext>(*win).card_managers)
+        (c.cash ? testsupport::part<AppServices>(*win).cash_managers : testsupport::part<AppServices>(*win).card_managers)
             ->size();
     prompts->answer(c.typed);
     c.cash ? finance()._add_cash_account() : finance()._add_card_account();
@@ -65,8 +65,8 @@ TEST_F(FinanceAccounts, AddingTrimsCashNamesKeepsCardNamesAndRefusesDuplicatesOf
                            {c.stored, type})
                            .value("id")
                            .toString();
-    AppContext::TransactionManagers* registry =
-        c.cash ? testsupport::part<AppContext>(*win).cash_managers : testsupport::part<AppContext>(*win).card_managers;
+    AppServices::TransactionManagers* registry =
+        c.cash ? testsupport::part<AppServices>(*win).cash_managers : testsupport::part<AppServices>(*win).card_managers;
     EXPECT_EQ(registry->size(), registry_before + 1);
     ASSERT_TRUE(registry->contains(id));
     EXPECT_EQ(*registry->value(id)->account_id, id);
@@ -150,7 +150,7 @@ TEST_F(FinanceAccounts, ARowGoneUnderTheDialogIsNeverReportedAsDone) {
   finance()._delete_cash_account();
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_EQ(last_box()->text, "Hesap silinemedi.");
-  EXPECT_TRUE(testsupport::part<AppContext>(*win).cash_managers->contains(cash_id));
+  EXPECT_TRUE(testsupport::part<AppServices>(*win).cash_managers->contains(cash_id));
   EXPECT_EQ(status(), "");
 }
 
@@ -158,7 +158,7 @@ TEST_F(FinanceAccounts, DeleteRules) {
   open();
   const QString only_cash = main_cash();
   const QString card_id = add_card("Tek Kart");
-  cash::FinancialTransactionManager* card_manager = testsupport::part<AppContext>(*win).card_managers->value(card_id);
+  cash::FinancialTransactionManager* card_manager = testsupport::part<AppServices>(*win).card_managers->value(card_id);
   const QString movement = add_movement(card_manager, "Income", 50);
   finance().update_all_account_combos();
   testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->setCurrentIndex(
@@ -175,14 +175,14 @@ TEST_F(FinanceAccounts, DeleteRules) {
   prompts->answer("Hayır");
   finance()._delete_card_account();
   EXPECT_EQ(prompts->calls().last().text, "'Tek Kart' - emin misiniz?");
-  EXPECT_TRUE(testsupport::part<AppContext>(*win).card_managers->contains(card_id));
+  EXPECT_TRUE(testsupport::part<AppServices>(*win).card_managers->contains(card_id));
 
   // The only card account can go; its movements stay, its registry entry leaves.
   prompts->answer("Evet");
   finance()._delete_card_account();
   EXPECT_EQ(count("financial_accounts WHERE id = %s AND is_deleted = 1", {card_id}), 1);
   EXPECT_EQ(count("financial_transactions WHERE id = %s AND is_deleted = 0", {movement}), 1);
-  EXPECT_FALSE(testsupport::part<AppContext>(*win).card_managers->contains(card_id));
+  EXPECT_FALSE(testsupport::part<AppServices>(*win).card_managers->contains(card_id));
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).card_account_selector_combo->count(), 0);
   EXPECT_EQ(status(), "Card account 'Tek Kart' deleted.");
   EXPECT_EQ(count("local_sync_queue WHERE record_id = %s AND action_type = 'DELETE'", {card_id}), 1);
@@ -305,7 +305,7 @@ TEST_F(FinanceAccounts, ARefillKeepsEachChoiceByItsData) {
 
   // A new cash account sorts before the chosen ones; each keeps its choice.
   add_cash("Aaa Kasa");
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).cash_account_manager->update_item(
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).cash_account_manager->update_item(
       ana, core::db::ColumnMap{{"name", "Merkez Kasa"}}));
   finance().update_all_account_combos();
   EXPECT_EQ(transfer.currentData().toStringList(), QStringList({"card", card}));
@@ -314,7 +314,7 @@ TEST_F(FinanceAccounts, ARefillKeepsEachChoiceByItsData) {
   EXPECT_EQ(selector->currentText(), "Merkez Kasa");
 
   // The chosen card account is gone: the first entry takes its place, without a signal.
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).card_account_manager->delete_item(card));
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).card_account_manager->delete_item(card));
   QSignalSpy spy(&transfer, &QComboBox::currentIndexChanged);
   finance().update_all_account_combos();
   EXPECT_EQ(transfer.currentIndex(), 0);

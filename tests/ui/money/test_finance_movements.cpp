@@ -6,7 +6,7 @@
 
 #include "core/records/data_manager.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/edit_transaction_dialog.h"
 #include "ui/money/money_widgets.h"
 #include "ui/window/shell_widgets.h"
@@ -88,7 +88,7 @@ TEST_F(FinanceMovements, NoPickedAccountEmptiesTheListAndZeroesTheSummary) {
   account_with("Dolu", {{"Income", 10, "TRY"}});
   ASSERT_EQ(cash_model()->rowCount(), 1);
   const QString picked = testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo->currentData().toString();
-  testsupport::part<AppContext>(*win).cash_managers->remove(picked);
+  testsupport::part<AppServices>(*win).cash_managers->remove(picked);
   finance().update_cash_transaction_display();
   EXPECT_EQ(cash_model()->rowCount(), 0);
   EXPECT_EQ(summary_rows(testsupport::part<MoneyWidgets>(*win).cash_summary_widget), QStringList({"<b>Net:</b>|0.00"}));
@@ -196,8 +196,8 @@ TEST_F(FinanceMovements, TheBossViewsRefusalIsShownAndStopsTheAction) {
   cash::FinancialTransactionManager boss_movements(boss, "cash_transactions_" + account);
   cash::CashAccountManager* own_accounts = finance().cash_account_manager;
   finance().cash_account_manager = &boss_accounts;
-  cash::FinancialTransactionManager* own_movements = testsupport::part<AppContext>(*win).cash_managers->value(account);
-  testsupport::part<AppContext>(*win).cash_managers->insert(account, &boss_movements);
+  cash::FinancialTransactionManager* own_movements = testsupport::part<AppServices>(*win).cash_managers->value(account);
+  testsupport::part<AppServices>(*win).cash_managers->insert(account, &boss_movements);
   struct Case {
     const char* name;
     QVariant answer;
@@ -223,7 +223,7 @@ TEST_F(FinanceMovements, TheBossViewsRefusalIsShownAndStopsTheAction) {
   }
   EXPECT_EQ(count("financial_accounts WHERE name = 'Yeni Kasa'"), 0);
   EXPECT_EQ(count("financial_transactions WHERE id = %s AND is_deleted = 0", {movement}), 1);
-  testsupport::part<AppContext>(*win).cash_managers->insert(account, own_movements);
+  testsupport::part<AppServices>(*win).cash_managers->insert(account, own_movements);
   finance().cash_account_manager = own_accounts;
 }
 

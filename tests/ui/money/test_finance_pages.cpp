@@ -7,7 +7,7 @@
 #include "modules/tax/tax_managers.h"
 #include "support/screenshot.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/edit_scheduled_transaction_dialog.h"
 #include "ui/money/money_widgets.h"
 #include "ui/taxes/taxes_widgets.h"
@@ -169,8 +169,8 @@ TEST_F(FinancePages, WhoGetsWhichMoneyPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::part<AppContext>(*win).current_user = c.user;
-    testsupport::part<AppContext>(*win).is_boss_mode = c.boss;
+    testsupport::part<AppServices>(*win).current_user = c.user;
+    testsupport::part<AppServices>(*win).is_boss_mode = c.boss;
     for (QPointer<QComboBox>* slot : {&testsupport::part<MoneyWidgets>(*win).cash_account_selector_combo,
                                       &testsupport::part<MoneyWidgets>(*win).card_account_selector_combo,
                                       &testsupport::part<MoneyWidgets>(*win).st_target_account_combo})
@@ -181,12 +181,12 @@ TEST_F(FinancePages, WhoGetsWhichMoneyPage) {
     EXPECT_EQ(!testsupport::part<MoneyWidgets>(*win).card_account_selector_combo.isNull(), c.card);
     EXPECT_EQ(!testsupport::part<MoneyWidgets>(*win).st_target_account_combo.isNull(), c.scheduled);
   }
-  testsupport::part<AppContext>(*win).is_boss_mode = false;
+  testsupport::part<AppServices>(*win).is_boss_mode = false;
 }
 
 TEST_F(FinancePages, ScheduledPageAsBuilt) {
   open();
-  testsupport::part<AppContext>(*win).display_currency = "EUR";
+  testsupport::part<AppServices>(*win).display_currency = "EUR";
   std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_scheduled_transactions_subtab());
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_due_date->date(), QDate::currentDate().addDays(7));
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_due_date->displayFormat(), "dd.MM.yyyy");
@@ -262,7 +262,7 @@ TEST_F(FinancePages, ScheduledPageAsBuilt) {
 TEST_F(FinancePages, TaxesPageWiresItsButtonsAndFillsItselfOnce) {
   open();
   core::db::TaxDefinition tax{.name = "KDV", .rate = 20, .type = "percent"};
-  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(tax);
+  testsupport::part<AppServices>(*win).tax_definition_manager->add_item(tax);
   std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_taxes_tab());
   QTableWidget* definitions = testsupport::part<TaxesWidgets>(*win).tax_definitions_table;
   QTableWidget* ledger = testsupport::part<TaxesWidgets>(*win).tax_ledger_table;
@@ -295,7 +295,7 @@ TEST_F(FinancePages, TaxesPageWiresItsButtonsAndFillsItselfOnce) {
   }
   ASSERT_TRUE(refresh && remove);
   core::db::TaxDefinition otv{.name = "ÖTV", .rate = 5, .type = "fixed"};
-  testsupport::part<AppContext>(*win).tax_definition_manager->add_item(otv);
+  testsupport::part<AppServices>(*win).tax_definition_manager->add_item(otv);
   refresh->click();
   EXPECT_EQ(definitions->rowCount(), listed + 1);
   // Delete reaches its handler: it asks about the selected definition.

@@ -6,7 +6,7 @@
 
 #include "support/screenshot.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/money_widgets.h"
 #include "ui/window/ui_builder.h"
 
@@ -76,7 +76,7 @@ TEST_F(PostingPages, DisplayCurrencyPreselected) {
   open();
   for (const char* display : {"USD", "EUR", "TRY", "XAU"}) {
     SCOPED_TRACE(display);
-    testsupport::part<AppContext>(*win).display_currency = QString::fromLatin1(display);
+    testsupport::part<AppServices>(*win).display_currency = QString::fromLatin1(display);
     std::unique_ptr<QWidget> income(testsupport::part<InterfaceBuilder>(*win).create_income_subtab());
     std::unique_ptr<QWidget> expense(testsupport::part<InterfaceBuilder>(*win).create_expense_subtab());
     std::unique_ptr<QWidget> transfer(testsupport::part<InterfaceBuilder>(*win).create_account_transfer_subtab());
@@ -119,8 +119,8 @@ TEST_F(PostingPages, WhoGetsThePostingPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::part<AppContext>(*win).current_user = c.user;
-    testsupport::part<AppContext>(*win).is_boss_mode = c.boss;
+    testsupport::part<AppServices>(*win).current_user = c.user;
+    testsupport::part<AppServices>(*win).is_boss_mode = c.boss;
     testsupport::part<MoneyWidgets>(*win).daily_income_amount = nullptr;
     testsupport::part<MoneyWidgets>(*win).daily_income_currency = nullptr;
     testsupport::part<MoneyWidgets>(*win).daily_income_desc = nullptr;
@@ -169,7 +169,7 @@ TEST_F(PostingPages, WhoGetsThePostingPages) {
                        static_cast<QObject*>(testsupport::part<MoneyWidgets>(*win).rates_last_updated_label)})
       EXPECT_EQ(o != nullptr, c.exchange);
   }
-  testsupport::part<AppContext>(*win).is_boss_mode = false;
+  testsupport::part<AppServices>(*win).is_boss_mode = false;
 }
 
 TEST_F(PostingPages, FormsLabelsAndFocusChains) {
@@ -254,7 +254,7 @@ TEST_F(PostingPages, SaveButtonsHandTheirTypeToThePosting) {
 TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
   open(employee_user("Ece", {"perm_cash_view"}));
   // The window's own first refresh finds its cache fresh and leaves the test's feed alone.
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).currency_manager->_fetch_all_rates());
   RatesFeed feed;
   feed.set({{"USD", RatesFeed::price("34,1250", "34,2010")},
             {"EUR", RatesFeed::price("37,0540", "37,1830")},
@@ -281,7 +281,7 @@ TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
   QTest::qWait(50);  // the label's new width is laid out
   testsupport::save_screenshot(page.get(), QStringLiteral("exchange_page.png"));
   page.reset();
-  finance().currency_manager = testsupport::part<AppContext>(*win).currency_manager;
+  finance().currency_manager = testsupport::part<AppServices>(*win).currency_manager;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "core/errors.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/money_widgets.h"
 
 #include <QLineEdit>
@@ -119,7 +119,7 @@ TEST_F(Postings, TransferBetweenCashAndCard) {
     EXPECT_TRUE(pairs.contains(QString::fromUtf8(c.expense_text) + "|" + QString::fromUtf8(c.income_text)))
         << pairs.join(" ; ").toStdString();
   }
-  EXPECT_EQ(testsupport::part<AppContext>(*win).card_managers->value(pos)->calculate_balance().value("USD"), 600);
+  EXPECT_EQ(testsupport::part<AppServices>(*win).card_managers->value(pos)->calculate_balance().value("USD"), 600);
   EXPECT_TRUE(boxes().isEmpty());
 
   // Over what is left: refused with the source's name and the currency, nothing written.
@@ -155,7 +155,7 @@ class Exchange : public PostingsTest {
     pos = add_card("Pos");
   }
   void TearDown() override {
-    if (win) finance().currency_manager = testsupport::part<AppContext>(*win).currency_manager;
+    if (win) finance().currency_manager = testsupport::part<AppServices>(*win).currency_manager;
     PostingsTest::TearDown();
     rates.reset();
     feed.reset();
@@ -267,7 +267,7 @@ TEST_F(Exchange, DeletedAccountAndGoneManager) {
 
   db().execute_non_query("UPDATE financial_accounts SET is_deleted = 0 WHERE id = %s", {pos});
   choose(testsupport::part<MoneyWidgets>(*win).exchange_dest_account_combo, pos);
-  testsupport::part<AppContext>(*win).card_managers->remove(pos);
+  testsupport::part<AppServices>(*win).card_managers->remove(pos);
   finance()._execute_exchange_transaction();
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_EQ(last_box()->text, "Hesap bilgileri alınamadı.");
@@ -283,11 +283,11 @@ class UnreadableBalance : public cash::FinancialTransactionManager {
 };
 
 TEST_F(Exchange, UnreadableBalanceWritesNothing) {
-  UnreadableBalance broken(*testsupport::part<AppContext>(*win).data_manager, "card_transactions_" + pos);
-  cash::FinancialTransactionManager* real = testsupport::part<AppContext>(*win).card_managers->value(pos);
-  testsupport::part<AppContext>(*win).card_managers->insert(pos, &broken);
+  UnreadableBalance broken(*testsupport::part<AppServices>(*win).data_manager, "card_transactions_" + pos);
+  cash::FinancialTransactionManager* real = testsupport::part<AppServices>(*win).card_managers->value(pos);
+  testsupport::part<AppServices>(*win).card_managers->insert(pos, &broken);
   exchange(pos, kasa, "10", "USD", "300", "TRY");
-  testsupport::part<AppContext>(*win).card_managers->insert(pos, real);
+  testsupport::part<AppServices>(*win).card_managers->insert(pos, real);
   ASSERT_EQ(boxes().size(), 1);
   EXPECT_EQ(last_box()->title, "Hata");
   EXPECT_TRUE(last_box()->text.startsWith("Döviz çeviri işlemi kaydedilemedi: Veritabanı hatası: "))

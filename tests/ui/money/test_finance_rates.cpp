@@ -6,7 +6,7 @@
 
 #include "modules/cash/rates_refresh.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/money_widgets.h"
 #include "ui/window/ui_builder.h"
 
@@ -40,7 +40,7 @@ class Rates : public PostingsTest {
     // No exchange page of the window's own: the test builds one.
     open(employee_user("Ece", {"perm_cash_view"}));
     // The window's own first refresh then finds its cache fresh and leaves the test's feed alone.
-    ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
+    ASSERT_TRUE(testsupport::part<AppServices>(*win).currency_manager->_fetch_all_rates());
     feed = std::make_unique<RatesFeed>();
     feed->set(full_feed());
     rates = feed->manager();
@@ -49,14 +49,14 @@ class Rates : public PostingsTest {
   }
   void TearDown() override {
     page.reset();
-    if (win) finance().currency_manager = testsupport::part<AppContext>(*win).currency_manager;
+    if (win) finance().currency_manager = testsupport::part<AppServices>(*win).currency_manager;
     PostingsTest::TearDown();
     rates.reset();
     feed.reset();
   }
   // Starts a refresh as the page's button does; the fetch is still out when this returns.
   cash::RatesRefresh* start_refresh(const QString& display = "TRY") {
-    testsupport::part<AppContext>(*win).display_currency = display;
+    testsupport::part<AppServices>(*win).display_currency = display;
     finance()._update_exchange_rates_display();
     EXPECT_EQ(status(), "Kurlar güncelleniyor...");
     return testsupport::part<MoneyWidgets>(*win).rates_table->findChild<cash::RatesRefresh*>();
@@ -210,7 +210,7 @@ TEST_F(Rates, ManagerClosedDuringASlowFetchDoesNotWaitForTheFeed) {
   ASSERT_NE(running, nullptr);
   QSignalSpy answered(running, &cash::RatesRefresh::finished);
   ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
-  finance().currency_manager = testsupport::part<AppContext>(*win).currency_manager;
+  finance().currency_manager = testsupport::part<AppServices>(*win).currency_manager;
   rates.reset();
   // The request was given up rather than waited for: the feed has not answered yet.
   EXPECT_EQ(feed->answered.load(), 0);

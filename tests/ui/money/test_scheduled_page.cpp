@@ -5,7 +5,7 @@
 
 #include "support/screenshot.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/edit_scheduled_transaction_dialog.h"
 #include "ui/money/money_screen.h"
 #include "ui/money/money_widgets.h"
@@ -116,7 +116,7 @@ TEST_F(ScheduledPage, TableOrderTextsAndGreyCompletedStatus) {
   const QString ana = main_cash();
   const QString pos = add_card("Pos");
   const QString old_till = add_cash("Eski Kasa");
-  testsupport::part<AppContext>(*win).cash_account_manager->delete_item(old_till);
+  testsupport::part<AppServices>(*win).cash_account_manager->delete_item(old_till);
   const auto completed = add_item(ana, "01.01.2026", "tamam", "Completed", 10, "Expense");
   const auto december = add_item(pos, "15.12.2025", "aralık");
   const auto january = add_item("nowhere", "03.01.2026", "ocak", "Pending", 20, "Transfer");
@@ -151,7 +151,7 @@ TEST_F(ScheduledPage, DeleteNeedsTheRightFirst) {
   EXPECT_EQ(boxes().size(), 2);
   EXPECT_EQ(count("scheduled_transactions WHERE is_deleted = 0"), 1);
 
-  testsupport::part<AppContext>(*win).current_user["permissions"] = QStringList{"perm_scheduled", "delete_all"};
+  testsupport::part<AppServices>(*win).current_user["permissions"] = QStringList{"perm_scheduled", "delete_all"};
   select(t.id);
   prompts->answer("Hayır");
   testsupport::part<MoneyScreen>(*win)._delete_scheduled_transaction();
@@ -184,8 +184,8 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
   const QString alfa = add_cash("Alfa");
   const QString hidden = add_cash("Gizli");
   const QString pos = add_card("Pos");
-  testsupport::part<AppContext>(*win).current_user["allowed_cash_accounts"] = QStringList{zeta, alfa};
-  testsupport::part<AppContext>(*win).current_user["allowed_card_accounts"] = QStringList{pos};
+  testsupport::part<AppServices>(*win).current_user["allowed_cash_accounts"] = QStringList{zeta, alfa};
+  testsupport::part<AppServices>(*win).current_user["allowed_card_accounts"] = QStringList{pos};
   const auto t = add_item(hidden, "01.02.2026", "kira");
   const QVariantMap before = stored(t.id);
 
@@ -243,7 +243,7 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
     d.accept();
   });
   select(t.id);
-  testsupport::part<AppContext>(*win)._show_status_message(QString());
+  testsupport::part<AppServices>(*win)._show_status_message(QString());
   testsupport::part<MoneyScreen>(*win)._edit_scheduled_transaction();
   ASSERT_EQ(boxes().size(), shown + 1);
   EXPECT_EQ(last_box()->title, "Hata");

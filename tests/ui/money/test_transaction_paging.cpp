@@ -4,7 +4,7 @@
 
 #include "finance_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/money/finance_manager.h"
 #include "ui/money/money_widgets.h"
 #include "ui/window/shell_widgets.h"
@@ -29,7 +29,7 @@ class TransactionPaging : public FinanceTest {
       for (int i = first; i < std::min(count, first + 500); ++i) {
         rows << "(%s, %s, %s, DATE('2026-06-01') - INTERVAL %s DAY, 'Income', 1, 'TRY', 1, %s, "
                 "TIMESTAMP('2026-06-01 12:00:00') - INTERVAL %s MINUTE)";
-        params << id_of(i) << testsupport::part<AppContext>(*win).data_manager->profile_id << account << i / per_day
+        params << id_of(i) << testsupport::part<AppServices>(*win).data_manager->profile_id << account << i / per_day
                << QStringLiteral("satır %1").arg(i) << i / per_stamp;
       }
       db().execute_non_query("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "

@@ -14,7 +14,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "support/combo_texts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/profiles/transfer_screen.h"
 #include "ui/profiles/transfer_widgets.h"
 #include "ui/window/ui_builder.h"
@@ -53,7 +53,7 @@ class DataTransferTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
     page.reset(testsupport::part<InterfaceBuilder>(*win).create_data_transfer_tab());
     if (page) testsupport::part<TransferScreen>(*win)._populate_transfer_tab_combos();
   }
@@ -469,7 +469,7 @@ class StockToProfileTest : public DataTransferTest {
   // Merkez holds 2.5 of "Bilezik" at 2450 in its depot; the window's stock list shows that row.
   void open_with_stock() {
     open();
-    testsupport::part<AppContext>(*win).stock_manager->add_or_update_stock("Bilezik", 2.5, 2450.0, "Merkez");
+    testsupport::part<AppServices>(*win).stock_manager->add_or_update_stock("Bilezik", 2.5, 2450.0, "Merkez");
     row_id = db().fetch_one("SELECT id FROM stock_items WHERE profile_id = %s", {profile_id})->first().toString();
     table = new QTableWidget(1, 2, &testsupport::part<QMainWindow>(*win));
     auto* cell = new QTableWidgetItem(QStringLiteral("Bilezik"));
@@ -477,7 +477,7 @@ class StockToProfileTest : public DataTransferTest {
     table->setItem(0, 0, cell);
     table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("2.5")));
     testsupport::stock_widgets(*win)[QStringLiteral("Product")].insert(QStringLiteral("stock_table"),
-                                                                       AppContext::registry_value(table));
+                                                                       AppServices::registry_value(table));
   }
   qint64 thousandths(const QString& profile) {
     return count("SELECT CAST(COALESCE(SUM(quantity), 0) * 1000 AS SIGNED) FROM stock_items WHERE profile_id = %s "
@@ -573,7 +573,7 @@ TEST_F(DataTransferTest, DefinitionCopyCountsAddUp) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM product_definitions WHERE profile_id = %s", {target_id}), 4);
 
   // The scrap source is empty.
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).scrap_manager->get_all().empty());
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).scrap_manager->get_all().empty());
   prompts->answer(QStringLiteral("Şube"));
   testsupport::part<TransferScreen>(*win)._copy_definitions_to_profile("Scrap");
   EXPECT_EQ(last_call().text, "Kopyalanacak tanım bulunamadı.");

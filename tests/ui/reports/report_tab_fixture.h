@@ -9,7 +9,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
@@ -50,7 +50,7 @@ class ReportTabTest : public testsupport::WindowTest {
     win = open_window(user);
     QElapsedTimer wait;
     wait.start();
-    while (settle && testsupport::part<AppContext>(*win)._startup_phase && wait.elapsed() < 10000)
+    while (settle && testsupport::part<AppServices>(*win)._startup_phase && wait.elapsed() < 10000)
       QCoreApplication::processEvents();
   }
   reports::ReportManager& manager() { return testsupport::part<reports::ReportManager>(*win); }
@@ -102,7 +102,7 @@ class ReportTabTest : public testsupport::WindowTest {
                        "VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s)"),
         {core::new_uuid(), profile_id, account, date, type, amount, currency, amount, description, created_at, deleted});
   }
-  QString cash_account_id() { return testsupport::part<AppContext>(*win).cash_managers->firstKey(); }
+  QString cash_account_id() { return testsupport::part<AppServices>(*win).cash_managers->firstKey(); }
 
   std::unique_ptr<testsupport::FixedClock> clock;
   testsupport::ScriptedPrompts prompts;

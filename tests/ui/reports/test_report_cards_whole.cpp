@@ -7,7 +7,7 @@
 #include "support/text_fit.h"
 #include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/widgets/word_wrap_label.h"
 #include "ui/window/shell_widgets.h"
@@ -34,7 +34,7 @@ class ReportCardsWhole : public ReportTabTest {
   void add_sale(const char* date, const char* customer, double total, const char* currency, double cost) {
     nlohmann::ordered_json lines = nlohmann::ordered_json::array();
     lines.push_back({{"quantity", 1}, {"cost_price_base", cost}});
-    testsupport::part<AppContext>(*win).sale_manager->add_item(
+    testsupport::part<AppServices>(*win).sale_manager->add_item(
         core::db::Sale{.sale_date = QString::fromLatin1(date),
                        .customer_full_name = QString::fromUtf8(customer),
                        .products_sold = lines,
@@ -49,7 +49,7 @@ class ReportCardsWhole : public ReportTabTest {
     const QString card = add_account(QStringLiteral("POS"), QStringLiteral("card"));
     open();
     serve_rates(true);
-    ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
+    ASSERT_TRUE(testsupport::part<AppServices>(*win).currency_manager->_fetch_all_rates());
     add_sale("03.03.2025", "Ayşe Kaya", 45250.5, "TRY", 30100);
     add_sale("12.03.2025", "Mehmet Öztürk", 1250, "USD", 38000);
     add_sale("28.03.2025", "Zeynep Kaya", 186400, "TRY", 151230.75);
@@ -113,7 +113,7 @@ TEST_F(ReportCardsWhole, MoneyReportCardsReadWholeOnTheSmallestScreen) {
 // broken between words: the expense figure stays whole on its line.
 TEST_F(ReportCardsWhole, ALongCaptionWrapsBetweenWords) {
   seed_month();
-  testsupport::part<AppContext>(*win).lang.insert(
+  testsupport::part<AppServices>(*win).lang.insert(
       QStringLiteral("net_profit_expenses"),
       QStringLiteral("NET KÂR, bütün dükkân giderleri ve personel ödemeleri düşüldükten sonra (Giderler: {expenses})"));
   show_reports();

@@ -4,7 +4,7 @@
 #include "modules/reports/general_report_pages.h"
 #include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ class GeneralReportRowsTest : public ReportTabTest {
 
 TEST_F(GeneralReportRowsTest, OnePeriodOfEveryKindMatchesTheHandWrittenRows) {
   open();
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("expense"),
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("expense"),
                                                   QStringLiteral("Gider"));  // as the Turkish language file has it
   db().execute_non_query("UPDATE financial_accounts SET name = 'Merkez Kasa' WHERE id = %s", {cash_account_id()});
   add_depot(QStringLiteral("Merkez"));

@@ -2,7 +2,7 @@
 
 #include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/window/shell_widgets.h"
 
@@ -75,7 +75,7 @@ TEST_F(LedgerReportTest, StatementShowsThePeriodNewestFirstWithBalancesOverAllTi
   add_event(QStringLiteral("Ayşe kaya"), "2025-03-12 10:00:00", "Borç Kaydı", "", "999", "0", "TRY");
   add_event(QStringLiteral("Ayşe Kaya "), "2025-03-12 10:00:00", "Borç Kaydı", "", "999", "0", "TRY");
 
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_total_receivable_in"),
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("filtered_total_receivable_in"),
                                                   QStringLiteral("Alacak"));
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   choose(kStatement);
@@ -160,7 +160,7 @@ TEST_F(LedgerReportTest, StatementFitsTheSmallestScreen) {
 
 TEST_F(LedgerReportTest, ServiceReportListsTheJobsStartedInThePeriodNewestFirst) {
   open();
-  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
+  testsupport::part<AppServices>(*win).display_currency = QStringLiteral("TRY");
   const QString cleaning = add_definition(QStringLiteral("Temizlik"));
   add_job(cleaning, "2025-03-01", "Ali", "Hazır", "100", "TRY");
   add_job(cleaning, "2025-03-31", "Veli", "Hazir", "50", "USD");
@@ -192,10 +192,10 @@ TEST_F(LedgerReportTest, ServiceReportListsTheJobsStartedInThePeriodNewestFirst)
 
   // The entry's default English text runs the same report.
   core::SafeLangDict without;
-  for (const QString& key : testsupport::part<AppContext>(*win).lang.keys())
+  for (const QString& key : testsupport::part<AppServices>(*win).lang.keys())
     if (key != QLatin1String("rep_gen_service"))
-      without.insert(key, testsupport::part<AppContext>(*win).lang.value(key));
-  testsupport::part<AppContext>(*win).lang = without;
+      without.insert(key, testsupport::part<AppServices>(*win).lang.value(key));
+  testsupport::part<AppServices>(*win).lang = without;
   testsupport::part<ReportsWidgets>(*win).report_type_combo->setItemText(kService,
                                                                          QStringLiteral("General Service Report"));
   set_period(QDate(2025, 4, 1), QDate(2025, 4, 30));

@@ -5,7 +5,7 @@
 #include "support/screenshot.h"
 #include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/window/shell_widgets.h"
 
@@ -98,9 +98,9 @@ TEST_F(ReportRunsTest, TaxReportKeepsTheWholeLastDay) {
 TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstTotalledInTheDisplayCurrency) {
   open_with_movements();
   serve_rates(true);
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("income"), QStringLiteral("Gelir"));
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).currency_manager->_fetch_all_rates());
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("income"), QStringLiteral("Gelir"));
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
   choose(kCashFlow);  // its entry reads "cash_flow_report": the language file has no such text
 
@@ -145,10 +145,10 @@ TEST_F(ReportRunsTest, CashFlowListsThePeriodOldestFirstTotalledInTheDisplayCurr
 TEST_F(ReportRunsTest, ExportCarriesTheCashFlowAsShown) {
   open_with_movements();
   serve_rates(true);
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).currency_manager->_fetch_all_rates());
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_income_sales"), QStringLiteral("Gelir"));
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_expense_cost"), QStringLiteral("Gider"));
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).currency_manager->_fetch_all_rates());
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("filtered_income_sales"), QStringLiteral("Gelir"));
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("filtered_expense_cost"), QStringLiteral("Gider"));
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("filtered_net"), QStringLiteral("Net"));
   testsupport::part<QMainWindow>(*win).show();
   testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(testsupport::part<ShellWidgets>(*win).tools_tab_widget);
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));

@@ -3,7 +3,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "tests/ui/reports/report_tab_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/window/shell_widgets.h"
 
@@ -74,8 +74,8 @@ class ProfitLossStockTest : public ReportTabTest {
 // account movements of the period.
 TEST_F(ProfitLossStockTest, ProfitAndLossCountsEachSaleOnceAndEveryExpense) {
   open();
-  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("net_profit_expenses"),
+  testsupport::part<AppServices>(*win).display_currency = QStringLiteral("TRY");
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("net_profit_expenses"),
                                                   QStringLiteral("NET PROFIT (Expenses: {expenses})"));
   const QString in_period = add_sale("2025-03-05", "Ali Kaya", "1000",
                                      R"([{"quantity": 1, "cost_price_base": 0, "purchase_price_base": 500}])");
@@ -117,10 +117,10 @@ TEST_F(ProfitLossStockTest, ProfitAndLossCountsEachSaleOnceAndEveryExpense) {
   EXPECT_EQ(card_colour(testsupport::part<ReportsWidgets>(*win).card3), QStringLiteral("#D32F2F"));
 
   // Without a ledger no income is recognised as paying for a sale.
-  crm::CustomerHistoryManager* ledger = testsupport::part<AppContext>(*win).customer_history_manager;
-  testsupport::part<AppContext>(*win).customer_history_manager = nullptr;
+  crm::CustomerHistoryManager* ledger = testsupport::part<AppServices>(*win).customer_history_manager;
+  testsupport::part<AppServices>(*win).customer_history_manager = nullptr;
   manager()._filter_report();
-  testsupport::part<AppContext>(*win).customer_history_manager = ledger;
+  testsupport::part<AppServices>(*win).customer_history_manager = ledger;
   EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("2,480 TRY"));
 
   // The last day alone: a negative gross profit keeps card 2 green.
@@ -142,10 +142,10 @@ TEST_F(ProfitLossStockTest, ProfitAndLossCountsEachSaleOnceAndEveryExpense) {
 
 TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLowerCase) {
   open();
-  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("all_authorized_depots"),
+  testsupport::part<AppServices>(*win).display_currency = QStringLiteral("TRY");
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("all_authorized_depots"),
                                                   QStringLiteral("Tüm Depolar"));
-  testsupport::part<AppContext>(*win).lang.insert(QStringLiteral("variety_count"), QStringLiteral("Çeşit"));
+  testsupport::part<AppServices>(*win).lang.insert(QStringLiteral("variety_count"), QStringLiteral("Çeşit"));
   const QString vitrin = add_depot(QStringLiteral("Vitrin"));
   const QString atolye = add_depot(QStringLiteral("Atölye"));
   const QString kasa = add_depot(QStringLiteral("Kasa"));
@@ -162,7 +162,7 @@ TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLower
 
   // A staff member who may see Vitrin and Atölye only.
   QStringList allowed{vitrin, atolye};
-  testsupport::part<AppContext>(*win).current_user = {{"role", "employee"}, {"allowed_depots", allowed}};
+  testsupport::part<AppServices>(*win).current_user = {{"role", "employee"}, {"allowed_depots", allowed}};
   choose(kProductStock);
   const QList<QStringList> expected = {
       {"BILEZIK", "Atölye", "2.000", "8", "36"},
@@ -221,7 +221,7 @@ TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLower
   EXPECT_EQ(all_rows(), (QList<QStringList>{{"Hurda", "Vitrin", "12.000", "100", "1,200"}}));
 
   // A user without depots sees nothing.
-  testsupport::part<AppContext>(*win).current_user = {{"role", "employee"}, {"allowed_depots", QStringList()}};
+  testsupport::part<AppServices>(*win).current_user = {{"role", "employee"}, {"allowed_depots", QStringList()}};
   choose(kProductStock);
   EXPECT_EQ(model().rowCount(), 0);
   EXPECT_EQ(card_value(testsupport::part<ReportsWidgets>(*win).card1), QStringLiteral("0"));
@@ -231,7 +231,7 @@ TEST_F(ProfitLossStockTest, StockReportListsTheVisibleDepotsSortedByDefaultLower
 // X screen) it is saved there as a picture.
 TEST_F(ProfitLossStockTest, ProductStockReportFitsTheSmallestScreen) {
   open();
-  testsupport::part<AppContext>(*win).display_currency = QStringLiteral("TRY");
+  testsupport::part<AppServices>(*win).display_currency = QStringLiteral("TRY");
   const QString vitrin = add_depot(QStringLiteral("Vitrin"));
   const QString merkez = add_depot(QStringLiteral("Kasa Arkası"));
   const char* items[] = {"22 Ayar Bilezik", "Çeyrek Altın", "14 Ayar Kolye", "Gram Altın", "İnce Zincir", "Yüzük"};

@@ -8,7 +8,8 @@
 #include "support/window_parts.h"
 #include "tests/ui/reports/general_report_fixture.h"
 #include "tests/ui/reports/report_tab_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/window/shell_widgets.h"
 #include "ui/window/ui_builder.h"
@@ -146,7 +147,7 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   EXPECT_TRUE(button(page, QStringLiteral("Excel")));
   EXPECT_TRUE(prompts.calls().isEmpty());
 
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
   EXPECT_EQ(testsupport::combo_items(customers), (QStringList{QString(), "Ali Veli", "Zeynep Kaya"}));
   EXPECT_EQ(model().rowCount(), 0);
 }
@@ -158,7 +159,7 @@ TEST_F(ReportTabTest, OnlyUsersWithTheReportsCodeGetTheTab) {
   // Nothing to run, and no refresh fails for it.
   testsupport::LogLines log;
   manager()._filter_report();
-  testsupport::part<AppContext>(*win).update_all_displays(false);
+  testsupport::part<WindowRequests>(*win).update_all_displays(false);
   EXPECT_EQ(log.count_containing(QStringLiteral("_filter_report")), 0);
 
   win = open_window(employee_user(QStringLiteral("Ayşe"), {QStringLiteral("perm_reports")}));
@@ -252,8 +253,8 @@ TEST_F(ReportTabTest, HeadingsCannotBeChosenNorExported) {
 
 TEST_F(ReportTabTest, DepotRefillKeepsAnExistingDepotElseShowsAll) {
   open();
-  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
-  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Kasa Arkası")});
+  testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
+  testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Kasa Arkası")});
   QComboBox* depots = testsupport::part<ReportsWidgets>(*win).report_depot_combo;
   const auto items = [depots] {
     QStringList out;
@@ -266,15 +267,15 @@ TEST_F(ReportTabTest, DepotRefillKeepsAnExistingDepotElseShowsAll) {
 
   depots->setCurrentText(QStringLiteral("Vitrin"));  // reruns the report, which refills the list
   EXPECT_EQ(depots->currentText(), QStringLiteral("Vitrin"));
-  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
+  testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Atölye")});
   manager()._filter_report();
   EXPECT_EQ(items(), (QStringList{"Tümünü Göster", "Atölye", "Kasa Arkası", "Merkez", "Vitrin"}));
   EXPECT_EQ(depots->currentText(), QStringLiteral("Vitrin"));
 
   const std::optional<QString> vitrin =
-      testsupport::part<AppContext>(*win).depot_manager->get_id_by_name(QStringLiteral("Vitrin"));
+      testsupport::part<AppServices>(*win).depot_manager->get_id_by_name(QStringLiteral("Vitrin"));
   ASSERT_TRUE(vitrin);
-  ASSERT_TRUE(testsupport::part<AppContext>(*win).depot_manager->delete_item(*vitrin));
+  ASSERT_TRUE(testsupport::part<AppServices>(*win).depot_manager->delete_item(*vitrin));
   manager()._filter_report();
   EXPECT_EQ(items(), (QStringList{"Tümünü Göster", "Atölye", "Kasa Arkası", "Merkez"}));
   EXPECT_EQ(depots->currentIndex(), 0);
@@ -284,10 +285,10 @@ TEST_F(ReportTabTest, DepotRefillKeepsAnExistingDepotElseShowsAll) {
 TEST_F(ReportTabTest, PresetsSetTheFieldsAndRunTheReportOnce) {
   open();
   const QString cash_id = cash_account_id();
-  CountingTransactions counting(*testsupport::part<AppContext>(*win).data_manager,
+  CountingTransactions counting(*testsupport::part<AppServices>(*win).data_manager,
                                 QStringLiteral("cash_transactions_") + cash_id);
-  cash::FinancialTransactionManager* real = testsupport::part<AppContext>(*win).cash_managers->value(cash_id);
-  (*testsupport::part<AppContext>(*win).cash_managers)[cash_id] = &counting;
+  cash::FinancialTransactionManager* real = testsupport::part<AppServices>(*win).cash_managers->value(cash_id);
+  (*testsupport::part<AppServices>(*win).cash_managers)[cash_id] = &counting;
   choose(kCashFlow);
   QWidget* page = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).tools_tab_widget.data())->widget(0);
 
@@ -323,7 +324,7 @@ TEST_F(ReportTabTest, PresetsSetTheFieldsAndRunTheReportOnce) {
   counting.reads = 0;
   set_period(QDate(2024, 1, 1), QDate(2024, 12, 31));
   EXPECT_EQ(counting.reads, 0);
-  (*testsupport::part<AppContext>(*win).cash_managers)[cash_id] = real;
+  (*testsupport::part<AppServices>(*win).cash_managers)[cash_id] = real;
 }
 
 TEST_F(ReportTabTest, FailedReportGivesOneBoxFromTheTabAndOneLogLineFromARefresh) {
@@ -349,13 +350,13 @@ TEST_F(ReportTabTest, FailedReportGivesOneBoxFromTheTabAndOneLogLineFromARefresh
     const QSignalBlocker quiet(shell.tabs);
     shell.tabs->setCurrentWidget(shell.tools_tab_widget);
   }
-  testsupport::part<AppContext>(*win).update_all_displays(false);
+  testsupport::part<WindowRequests>(*win).update_all_displays(false);
   EXPECT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(log.count_containing(QStringLiteral("UI refresh call failed (_filter_report)")), 1);
   db().execute_non_query(QStringLiteral("RENAME TABLE financial_transactions_away TO financial_transactions"));
 
   // Back in order: the next run shows its cards again.
-  testsupport::part<AppContext>(*win).update_all_displays(false);
+  testsupport::part<WindowRequests>(*win).update_all_displays(false);
   EXPECT_FALSE(testsupport::part<ReportsWidgets>(*win).card3->isHidden());
   EXPECT_EQ(prompts.calls().size(), 1);
 }
@@ -417,7 +418,7 @@ TEST_F(ReportTabTest, CardsKeepTheirLastColourAndTakeTheThemeWhenMade) {
   EXPECT_EQ(card_value(card), QStringLiteral("12"));
 
   const auto made = [this](const QString& theme) {
-    testsupport::part<AppContext>(*win).settings_manager->set_setting(QStringLiteral("theme_name"), theme);
+    testsupport::part<AppServices>(*win).settings_manager->set_setting(QStringLiteral("theme_name"), theme);
     std::unique_ptr<QFrame> from_manager(manager().create_summary_card());
     std::unique_ptr<QFrame> from_builder(testsupport::part<InterfaceBuilder>(*win).create_summary_card());
     EXPECT_EQ(card_colour(from_builder.get()), card_colour(from_manager.get()));
@@ -428,7 +429,7 @@ TEST_F(ReportTabTest, CardsKeepTheirLastColourAndTakeTheThemeWhenMade) {
   EXPECT_EQ(made(QStringLiteral("Green Harmony")), QStringLiteral("#285430"));
   EXPECT_EQ(made(QStringLiteral("Silinmiş Tema")), QStringLiteral("#000000"));
   // A theme without a primary colour.
-  testsupport::part<AppContext>(*win).all_themes.insert(
+  testsupport::part<AppServices>(*win).all_themes.insert(
       QStringLiteral("Yarım"), core::ColourMap{{QStringLiteral("secondary"), QStringLiteral("#123456")}});
   EXPECT_EQ(made(QStringLiteral("Yarım")), QStringLiteral("#000000"));
   // A card made earlier keeps its colour.

@@ -3,7 +3,7 @@
 #include "core/account/tenant_manager.h"
 #include "support/window_parts.h"
 #include "ui/admin/admin_widgets.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/devices/devices_widgets.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/themes/themes_widgets.h"
@@ -41,7 +41,7 @@ class FieldsTest : public SettingsTabTest {
     SettingsTabTest::TearDown();
   }
   void put(const QString& key, const Stored& value) {
-    QVariantMap& settings = testsupport::part<AppContext>(*win).settings_manager->settings;
+    QVariantMap& settings = testsupport::part<AppServices>(*win).settings_manager->settings;
     switch (value.kind) {
       case Stored::Kind::Absent: settings.remove(key); break;
       case Stored::Kind::Null: settings.insert(key, QVariant()); break;
@@ -157,7 +157,7 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
                                          {Stored::null(), "Üst 1"},
                                          {Stored::of(qint64(3)), "Üst 1"}}) {
     if (c.stored.kind == Stored::Kind::Absent)
-      testsupport::part<AppContext>(*win).settings_manager->settings.insert(
+      testsupport::part<AppServices>(*win).settings_manager->settings.insert(
           "tab_position", core::db::SettingsManager::default_settings().value("tab_position"));
     else
       put("tab_position", c.stored);
@@ -190,7 +190,7 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
     file.write("{}");
   }
   for (const auto& [running, current] : QList<QPair<QString, QString>>{{"TR", "TR"}, {"EN", "EN"}, {"XX", "DE"}}) {
-    testsupport::part<AppContext>(*win).current_lang_code = running;
+    testsupport::part<AppServices>(*win).current_lang_code = running;
     page = rebuild();
     EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).language_combo->count(), 3);
     EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).language_combo->currentText(), current) << running.toStdString();
@@ -199,7 +199,7 @@ TEST_F(FieldsTest, TheAppearanceCombosTakeTheirStoredOrRunningValues) {
   QFile::remove(lang_dir + "/DE.json");
 
   for (const auto& [running, current] : QList<QPair<QString, QString>>{{"EUR", "EUR"}, {"GBP", "GBP"}, {"JPY", "TRY"}}) {
-    testsupport::part<AppContext>(*win).display_currency = running;
+    testsupport::part<AppServices>(*win).display_currency = running;
     page = rebuild();
     EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).display_currency_combo->currentText(), current);
   }
@@ -310,9 +310,9 @@ TEST_F(FieldsTest, TheUserPageTakesTheAccountRecordThenTheSignedInUser) {
     else
       tenant.clear_account_record();
     if (c.user_has_name)
-      testsupport::part<AppContext>(*win).current_user.insert("username", "admin");
+      testsupport::part<AppServices>(*win).current_user.insert("username", "admin");
     else
-      testsupport::part<AppContext>(*win).current_user.remove("username");
+      testsupport::part<AppServices>(*win).current_user.remove("username");
     page = rebuild();
     EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).current_username_display->text(), c.username) << c.name;
     EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).current_email_display->text(), c.email) << c.name;

@@ -7,7 +7,8 @@
 #include "support/screenshot.h"
 #include "support/window_parts.h"
 #include "tests/ui/depots/depots_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/depots/depot_export.h"
 #include "ui/depots/depots_screen.h"
 #include "ui/depots/depots_widgets.h"
@@ -60,10 +61,10 @@ class StockBundle : public depotstest::DepotsPageTest {
   }
   template <class W>
   W* part(const QString& type, const char* key) const {
-    return AppContext::registry_widget<W>(transfer(type), key);
+    return AppServices::registry_widget<W>(transfer(type), key);
   }
   QTextEdit* report(const QString& type) const {
-    return AppContext::registry_widget<QTextEdit>(testsupport::stock_widgets(*win).value(type), "report_display");
+    return AppServices::registry_widget<QTextEdit>(testsupport::stock_widgets(*win).value(type), "report_display");
   }
   static QString golden(const QString& name) {
     QFile file(QStringLiteral(RIDODA_SOURCE_DIR "/tests/ui/stock/golden/") + name);
@@ -98,7 +99,7 @@ TEST_F(StockBundle, EachTypeBuildsItsSixPagesAndTransferForm) {
     for (int i = 0; i < bundle->count(); ++i) titles << bundle->tabText(i);
     EXPECT_EQ(titles, (QStringList{"stock_status", c.definitions_title, "sales_pos_tab", "purchase_pos_tab",
                                    "depot_transfer_tab", "stock_value_report"}));
-    EXPECT_EQ(AppContext::registry_widget<QTabWidget>(testsupport::stock_widgets(*win).value(c.type), "tab_widget"),
+    EXPECT_EQ(AppServices::registry_widget<QTabWidget>(testsupport::stock_widgets(*win).value(c.type), "tab_widget"),
               bundle);
 
     QLineEdit* qty = part<QLineEdit>(c.type, "quantity_entry");
@@ -139,7 +140,7 @@ TEST_F(StockBundle, ProductListFollowsTheSourceDepot) {
   EXPECT_EQ(source->count(), 0);
   EXPECT_EQ(product->count(), 0);
 
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   EXPECT_EQ(items(source), (QStringList{"Merkez", "Şube"}));
   EXPECT_EQ(items(part<QComboBox>("Scrap", "dest_combo")), (QStringList{"Merkez", "Şube"}));
   EXPECT_EQ(items(product), (QStringList{"Hurda 22"}));
@@ -148,7 +149,7 @@ TEST_F(StockBundle, ProductListFollowsTheSourceDepot) {
 
   // A depot added later reaches the built page; the shown source stays chosen.
   add_depot("Atölye");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   EXPECT_EQ(items(source), (QStringList{"Atölye", "Merkez", "Şube"}));
   EXPECT_EQ(source->currentText(), "Şube");
   EXPECT_EQ(items(product), (QStringList{"Hurda 18"}));
@@ -160,7 +161,7 @@ TEST_F(StockBundle, TransferRefusalsAndBulkMove) {
   add_stock("Scrap", "Hurda 22", 5, 100, "Merkez");
   build("Ziynet");
   build("Scrap");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
 
   struct Case {
     QString type, target, product, qty;
@@ -211,7 +212,7 @@ TEST_F(StockBundle, GoldMovesThePickedPieces) {
   add_depot("Şube");
   for (const char* code : {"G1", "G2", "G3"}) add_stock("Product", "Bilezik", 1, 100, "Merkez", code, 5);
   build("Product");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
   part<QComboBox>("Product", "dest_combo")->setCurrentText("Şube");
   part<QComboBox>("Product", "product_combo")->setCurrentText("Bilezik");
 
@@ -315,15 +316,15 @@ TEST_F(StockBundle, DepotExportWritesBothReports) {
   add_stock("Ziynet", "Çeyrek", 3, 100, depot);                 // coins stay out
   add_stock("Product", "Zincir", 9, 1000, "Merkez");            // another depot
   add_stock("Scrap", "Hurda", 1, 1, "Arka/Oda\\2");
-  testsupport::part<AppContext>(*win).update_depot_displays();
+  testsupport::part<WindowRequests>(*win).update_depot_displays();
 
   // No depot, then an empty depot.
   selector()->setCurrentIndex(-1);
-  depots::_export_depot_content(testsupport::part<AppContext>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
+  depots::_export_depot_content(testsupport::part<AppServices>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
   ASSERT_TRUE(last_box());
   EXPECT_EQ(last_box()->text, "Depo seçin.");
   selector()->setCurrentIndex(selector()->findText("Boş"));
-  depots::_export_depot_content(testsupport::part<AppContext>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
+  depots::_export_depot_content(testsupport::part<AppServices>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
   EXPECT_EQ(last_box()->title, "Bilgi");
   EXPECT_EQ(last_box()->text, "Veri yok.");
 
@@ -344,7 +345,7 @@ TEST_F(StockBundle, DepotExportWritesBothReports) {
     SCOPED_TRACE(c.kind.toStdString());
     const QString path = folder.filePath(c.file);
     prompts->answer(path);
-    depots::_export_depot_content(testsupport::part<AppContext>(*win), testsupport::part<DepotsWidgets>(*win), c.kind);
+    depots::_export_depot_content(testsupport::part<AppServices>(*win), testsupport::part<DepotsWidgets>(*win), c.kind);
     const PromptCall* save = nullptr;
     for (const PromptCall& call : prompts->calls())
       if (call.kind == PromptCall::Kind::SaveFile) save = &call;
@@ -384,7 +385,7 @@ TEST_F(StockBundle, DepotExportWritesBothReports) {
   // Slashes in a depot name never point the dialog into another folder; cancelling writes nothing.
   selector()->setCurrentIndex(selector()->findText("Arka/Oda\\2"));
   prompts->answer(QVariant());
-  depots::_export_depot_content(testsupport::part<AppContext>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
+  depots::_export_depot_content(testsupport::part<AppServices>(*win), testsupport::part<DepotsWidgets>(*win), "pdf");
   ASSERT_EQ(prompts->calls().last().kind, PromptCall::Kind::SaveFile);
   EXPECT_EQ(prompts->calls().last().proposed, "Depo_Arka_Oda_2_20250305.pdf");
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);

@@ -20,7 +20,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/window/shell_widgets.h"
 
 namespace stockstatustest {
@@ -31,8 +31,8 @@ class StockStatusTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
-    depot = testsupport::part<AppContext>(*win).depot_manager->get_depot_names().value(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    depot = testsupport::part<AppServices>(*win).depot_manager->get_depot_names().value(0);
     ASSERT_FALSE(depot.isEmpty());
   }
   void TearDown() override {
@@ -44,7 +44,7 @@ class StockStatusTest : public testsupport::WindowTest {
   QVariantMap entry(const QString& type) const { return testsupport::stock_widgets(*win).value(type); }
   template <class W>
   W* widget(const QString& type, const char* key) const {
-    return AppContext::registry_widget<W>(entry(type), QString::fromLatin1(key));
+    return AppServices::registry_widget<W>(entry(type), QString::fromLatin1(key));
   }
   QTableWidget* stock_table(const QString& type) const { return widget<QTableWidget>(type, "stock_table"); }
 
@@ -67,12 +67,12 @@ class StockStatusTest : public testsupport::WindowTest {
     s.quantity_gr = gr;
     s.purchase_price_base = price;
     s.unique_barcode = barcode;
-    testsupport::part<AppContext>(*win)._get_stock_manager(type)->add_item(s);
+    testsupport::part<AppServices>(*win)._get_stock_manager(type)->add_item(s);
     return s;
   }
   // `n` plain rows named after `items` items in turn (one item per row when 0).
   void add_many(const QString& type, int n, int items = 0) {
-    const QString depot_id = testsupport::part<AppContext>(*win).depot_manager->find_by_attribute("name", depot)->id;
+    const QString depot_id = testsupport::part<AppServices>(*win).depot_manager->find_by_attribute("name", depot)->id;
     for (int i = 0; i < n; ++i)
       db().execute_non_query(
           "INSERT INTO stock_items (id, profile_id, item_type_name, stock_type, quantity, quantity_gr, "

@@ -9,7 +9,7 @@
 #include "modules/stock/depot_manager.h"
 #include "stock_status_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/stock_status/stock_status_screen.h"
 #include "ui/stock_status/stock_status_widgets.h"
 #include "ui/window/ui_builder.h"
@@ -93,7 +93,7 @@ TEST_F(StockList, CoinAndScrapGroups) {
 }
 
 TEST_F(StockList, DepotAndTypeConditions) {
-  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
+  testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
   add_stock("Product", "Yüzük", 1, 0, 10, depot);
   add_stock("Product", "Kolye", 1, 0, 10, depot);
   add_stock("Product", "Yüzük", 1, 0, 10, "Vitrin");
@@ -156,9 +156,9 @@ TEST_F(StockList, BossViewBranchCellsAndOrder) {
       {core::db::new_record_id(), branch_id, branch_depot});
   core::db::AggregateDataManager boss(db(), {profile_id, branch_id}, {{profile_id, "Merkez"}, {branch_id, "Akçe Şube"}});
   stock::StockManager boss_coins(boss, "Ziynet");
-  stock::StockManager* own_coins = testsupport::part<AppContext>(*win).ziynet_stock_manager;
-  testsupport::part<AppContext>(*win).ziynet_stock_manager = &boss_coins;
-  testsupport::part<AppContext>(*win).is_boss_mode = true;
+  stock::StockManager* own_coins = testsupport::part<AppServices>(*win).ziynet_stock_manager;
+  testsupport::part<AppServices>(*win).ziynet_stock_manager = &boss_coins;
+  testsupport::part<AppServices>(*win).is_boss_mode = true;
   QWidget* page = testsupport::part<InterfaceBuilder>(*win).create_stock_status_subtab("Ziynet");
   testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list("Ziynet");
   QTableWidget* table = stock_table("Ziynet");
@@ -168,7 +168,7 @@ TEST_F(StockList, BossViewBranchCellsAndOrder) {
   EXPECT_EQ(table->item(0, 0)->background().color(), QColor("#4CAF50"));
   EXPECT_EQ(table->item(0, 0)->foreground().color(), QColor(Qt::white));
   EXPECT_FALSE(table->item(0, 1)->data(Qt::UserRole).toString().isEmpty());
-  testsupport::part<AppContext>(*win).ziynet_stock_manager = own_coins;
+  testsupport::part<AppServices>(*win).ziynet_stock_manager = own_coins;
   delete page;
 }
 

@@ -5,7 +5,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "stock_status_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/gold_batch/gold_batch_dialog.h"
 #include "ui/gold_batch/modal_driver.h"
 #include "ui/gold_entry/manual_stock_dialog.h"
@@ -26,7 +26,7 @@ class StockActions : public stockstatustest::StockStatusTest {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
   }
   void define(const QString& type, const QString& name) {
-    testsupport::part<AppContext>(*win)._get_definition_manager(type)->add_item(
+    testsupport::part<AppServices>(*win)._get_definition_manager(type)->add_item(
         core::db::ProductDefinition{.product_name = name, .stock_type = type});
   }
   double live_quantity(const QString& type, const QString& item) {
@@ -135,7 +135,7 @@ TEST_F(StockActions, RefusedExitAndFailingLogChangeNothing) {
 TEST_F(StockActions, ManualFormNeedsDefinitionsDepotsAndQuantity) {
   win.reset();
   win = open_window(employee_user("Ali", {}));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
   testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", "In");
   EXPECT_EQ(last_call()->title, "Uyarı");
   EXPECT_EQ(last_call()->text, "önce ürün tanımlamalısınız.");
@@ -146,7 +146,7 @@ TEST_F(StockActions, ManualFormNeedsDefinitionsDepotsAndQuantity) {
 
   win.reset();
   win = open_window();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
   const int calls = static_cast<int>(prompts_->calls().size());
   expect_form("Çeyrek", "0", "0", "TRY", "");
   testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", "In");
@@ -288,7 +288,7 @@ TEST_F(StockActions, DeletionPermissionsInOrder) {
   for (const Case& c : {Case{{}, "Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"},
                         Case{{"delete_stock"}, "Bu kaydı silmeye yetkiniz yok.\n(Yönetici onayı gerekir)"},
                         Case{{"delete_all"}, "Bu işlemi (Stok Silme) yapmaya yetkiniz yok.\nSadece Yöneticiler silebilir."}}) {
-    testsupport::part<AppContext>(*win).current_user = employee_user("Ali", c.permissions);
+    testsupport::part<AppServices>(*win).current_user = employee_user("Ali", c.permissions);
     testsupport::part<StockStatusScreen>(*win)._delete_stock_item("Scrap");
     ASSERT_TRUE(last_call());
     EXPECT_EQ(last_call()->icon, prompts::Icon::Critical);
@@ -296,7 +296,7 @@ TEST_F(StockActions, DeletionPermissionsInOrder) {
     EXPECT_EQ(last_call()->text, c.text);
   }
   // Both codes pass; no selection then ends it quietly.
-  testsupport::part<AppContext>(*win).current_user = employee_user("Ali", {"delete_all", "delete_stock"});
+  testsupport::part<AppServices>(*win).current_user = employee_user("Ali", {"delete_all", "delete_stock"});
   const int calls = static_cast<int>(prompts_->calls().size());
   testsupport::part<StockStatusScreen>(*win)._delete_stock_item("Scrap");
   EXPECT_EQ(prompts_->calls().size(), calls);

@@ -9,7 +9,7 @@
 
 #include "stock_status_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/stock_status/stock_status_screen.h"
 #include "ui/window/shell_widgets.h"
 
@@ -117,11 +117,11 @@ TEST_F(StockListStatusLine, TheWindowStartsOnTheLineOfThePageOnScreen) {
   for (const QString& type : kTypes) {
     win.reset();
     win = open_window();
-    ASSERT_TRUE(testsupport::part<AppContext>(*win)._startup_phase);
+    ASSERT_TRUE(testsupport::part<AppServices>(*win)._startup_phase);
     QSignalSpy spy(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
     testsupport::part<QMainWindow>(*win).show();
     testsupport::open_stocks_subtab(*win, QStringLiteral("stock_status_") + type);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
     const QStringList seen = stock_lines(spy);
     ASSERT_FALSE(seen.isEmpty()) << type.toStdString();
     for (const QString& text : seen) EXPECT_EQ(text.toStdString(), line_of(type).toStdString());

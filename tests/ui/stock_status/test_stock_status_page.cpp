@@ -16,7 +16,7 @@
 #include "core/json_writer.h"
 #include "stock_status_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/stock_status/stock_status_screen.h"
 #include "ui/stock_status/stock_status_widgets.h"
 #include "ui/window/ui_builder.h"
@@ -65,18 +65,18 @@ class StockStatusPage : public StockStatusTest {
 using stockstatustest::kTypes;
 
 TEST_F(StockStatusPage, ColumnsHeadersAndKeys) {
-  testsupport::part<AppContext>(*win).lang.insert("product_type", "Ürün Türü");
-  testsupport::part<AppContext>(*win).lang.insert("scrap", "Hurda");
-  testsupport::part<AppContext>(*win).lang.insert("quantity", "Miktar");
-  testsupport::part<AppContext>(*win).lang.insert("total_value", "Toplam Değer");
-  ASSERT_FALSE(testsupport::part<AppContext>(*win).lang.contains("average_purchase_short"));
-  testsupport::part<AppContext>(*win).lang.insert("average_purchase", "Ort. Alış");
-  testsupport::part<AppContext>(*win).display_currency = "USD";
+  testsupport::part<AppServices>(*win).lang.insert("product_type", "Ürün Türü");
+  testsupport::part<AppServices>(*win).lang.insert("scrap", "Hurda");
+  testsupport::part<AppServices>(*win).lang.insert("quantity", "Miktar");
+  testsupport::part<AppServices>(*win).lang.insert("total_value", "Toplam Değer");
+  ASSERT_FALSE(testsupport::part<AppServices>(*win).lang.contains("average_purchase_short"));
+  testsupport::part<AppServices>(*win).lang.insert("average_purchase", "Ort. Alış");
+  testsupport::part<AppServices>(*win).display_currency = "USD";
   const QStringList common{"depot_filter_combo", "stock_table", "update_price_btn", "delete_stock_btn",
                            "movement_table", "movement_depot_filter", "movement_date_filter",
                            "movement_date_filter_enabled", "total_stock_value_label", "status_line"};
   for (const bool boss : {false, true}) {
-    testsupport::part<AppContext>(*win).is_boss_mode = boss;
+    testsupport::part<AppServices>(*win).is_boss_mode = boss;
     for (const QString& type : kTypes) {
       std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_stock_status_subtab(type));
       const bool product = type == "Product";
@@ -188,7 +188,7 @@ TEST_F(StockStatusPage, DateFilterFollowsItsBoxAndReloads) {
 }
 
 TEST_F(StockStatusPage, MovementLogRowsAndDepot) {
-  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
+  testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
   add_log("2024-03-05 14:30:00", "Product", "giden", depot, "Vitrin", 1234.5);
   add_log("2024-03-06 09:00:00", "Product", "gelen", "Vitrin", depot, 2);
   add_log("2024-03-07 09:00:00", "Product", "başka", "Vitrin", "Kasa");
@@ -219,7 +219,7 @@ TEST_F(StockStatusPage, LogNeedsNoLimitAndFillsTheViewInBatches) {
 }
 
 TEST_F(StockStatusPage, SoldBarcodesOfADay) {
-  testsupport::part<AppContext>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
+  testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = "Vitrin"});
   sell("B1", "05.03.2024 09:15", depot, "Ali", "Nakit");
   sell("B2", "05.03.2024 14:30", "Vitrin", "", "");
   sell("B3", "06.03.2024 10:00", depot, "Veli", "Kart");

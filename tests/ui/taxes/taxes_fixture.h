@@ -17,7 +17,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/taxes/taxes_widgets.h"
 
 namespace taxtest {
@@ -30,7 +30,7 @@ class TaxesPageTest : public testsupport::WindowTest {
     win = open_window();
     QElapsedTimer opened;
     opened.start();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppContext>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
     // The taxes page fills itself 100 ms after it is built, which may come after the load: that
     // read must be over before a test swaps the tables or takes the table away.
     ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened.elapsed() > 110; }, 1000));
@@ -53,7 +53,7 @@ class TaxesPageTest : public testsupport::WindowTest {
   core::db::TaxDefinition add_tax(const QString& name, double rate, const QString& type, bool active = true,
                                   const std::optional<QString>& country = QStringLiteral("TR")) {
     core::db::TaxDefinition tax{.name = name, .rate = rate, .type = type, .country = country, .active = active};
-    testsupport::part<AppContext>(*win).tax_definition_manager->add_item(tax);
+    testsupport::part<AppServices>(*win).tax_definition_manager->add_item(tax);
     return tax;
   }
   int count(const QString& from_where) {

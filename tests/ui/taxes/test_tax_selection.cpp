@@ -19,7 +19,7 @@
 #include "modules/tax/tax_managers.h"
 #include "support/window_parts.h"
 #include "tests/ui/counter/counter_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/counter/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/taxes/tax_selection_dialog.h"
@@ -122,12 +122,12 @@ class CounterTaxChoice : public CounterTest {
     return {box(type, dir)->isChecked(), info(type, dir)->text(), choice(type, dir)};
   }
   QString money(double amount) {
-    return testsupport::part<AppContext>(*win).currency_manager->format_currency(amount, QStringLiteral("TRY"));
+    return testsupport::part<AppServices>(*win).currency_manager->format_currency(amount, QStringLiteral("TRY"));
   }
 
   TaxDefinition add_tax(const QString& name, double rate, const QString& type, bool active = true) {
     TaxDefinition tax{.name = name, .rate = rate, .type = type, .active = active};
-    testsupport::part<AppContext>(*win).tax_definition_manager->add_item(tax);
+    testsupport::part<AppServices>(*win).tax_definition_manager->add_item(tax);
     return tax;
   }
   // Clicks the box while `act` handles the selection dialog; gives back the dialog's entries.
@@ -280,7 +280,7 @@ TEST_F(CounterTaxChoice, EachPageKeepsItsOwnChoice) {
       {"Ziynet", "Purchase", "rate kept after an edit",
        [&] {
          click_with_dialog("Ziynet", "Purchase", tick_and_ok({"KDV"}));
-         ASSERT_TRUE(testsupport::part<AppContext>(*win).tax_definition_manager->update_item(kdv.id, {{"rate", 25.0}}));
+         ASSERT_TRUE(testsupport::part<AppServices>(*win).tax_definition_manager->update_item(kdv.id, {{"rate", 25.0}}));
          EXPECT_EQ(choice("Ziynet", "Purchase"), QVariantList{kdv_record});
          EXPECT_EQ(testsupport::part<CounterScreen>(*win).fiyat_hesapla("Ziynet", "Purchase"), 1200.0);
        }},

@@ -11,7 +11,7 @@
 #include "core/records/data_manager.h"
 #include "support/window_parts.h"
 #include "taxes_fixture.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/taxes/tax_definition_editor_dialog.h"
 #include "ui/taxes/taxes_screen.h"
 
@@ -321,10 +321,10 @@ TEST_F(TaxLedger, BossViewListsAllDefinitionsAndTheFirstProfilesLedger) {
 
   core::db::AggregateDataManager boss(db(), {profile_id, branch_id}, {{profile_id, "Merkez"}, {branch_id, "Şube"}});
   tax::TaxDefinitionManager boss_taxes(boss);
-  auto* own_taxes = testsupport::part<AppContext>(*win).tax_definition_manager;
-  auto* own_data = testsupport::part<AppContext>(*win).data_manager;
-  testsupport::part<AppContext>(*win).tax_definition_manager = &boss_taxes;
-  testsupport::part<AppContext>(*win).data_manager = &boss;
+  auto* own_taxes = testsupport::part<AppServices>(*win).tax_definition_manager;
+  auto* own_data = testsupport::part<AppServices>(*win).data_manager;
+  testsupport::part<AppServices>(*win).tax_definition_manager = &boss_taxes;
+  testsupport::part<AppServices>(*win).data_manager = &boss;
   testsupport::part<TaxesScreen>(*win)._refresh_taxes_ui();
   EXPECT_EQ(definitions->rowCount(), 2);
   EXPECT_GE(row_of("Şube Vergisi"), 0);
@@ -343,8 +343,8 @@ TEST_F(TaxLedger, BossViewListsAllDefinitionsAndTheFirstProfilesLedger) {
   EXPECT_EQ(count("taxes"), 2);
   EXPECT_EQ(definitions->rowCount(), 2);
 
-  testsupport::part<AppContext>(*win).tax_definition_manager = own_taxes;
-  testsupport::part<AppContext>(*win).data_manager = own_data;
+  testsupport::part<AppServices>(*win).tax_definition_manager = own_taxes;
+  testsupport::part<AppServices>(*win).data_manager = own_data;
 }
 
 TEST_F(TaxesPage, FailedInsertAndReadShowTheErrorBoxAndLeaveThePage) {

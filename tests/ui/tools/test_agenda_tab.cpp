@@ -6,7 +6,7 @@
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/tools/tools_widgets.h"
 #include "ui/window/ui_builder.h"
 
@@ -40,7 +40,7 @@ class AgendaTab : public WindowTest {
   void open() {
     win = open_window();
     // The start-up checks are over before a test goes on.
-    for (int i = 0; i < 200 && testsupport::part<AppContext>(*win)._startup_phase; ++i) QTest::qWait(20);
+    for (int i = 0; i < 200 && testsupport::part<AppServices>(*win)._startup_phase; ++i) QTest::qWait(20);
     QTest::qWait(200);
   }
   testsupport::OwnedWindow win;
@@ -54,10 +54,10 @@ TEST_F(AgendaTab, CalendarSpeaksTheWindowsLanguage) {
   for (const Case& c : {Case{"TR", QLocale::Turkish}, Case{"EN", QLocale::English}}) {
     // The profile's own setting names the window's language.
     open();
-    testsupport::part<AppContext>(*win).settings_manager->set_setting("language", c.code);
+    testsupport::part<AppServices>(*win).settings_manager->set_setting("language", c.code);
     win.reset();
     open();
-    ASSERT_EQ(testsupport::part<AppContext>(*win).current_lang_code, QString::fromLatin1(c.code));
+    ASSERT_EQ(testsupport::part<AppServices>(*win).current_lang_code, QString::fromLatin1(c.code));
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).calendar) << c.code;
     testsupport::part<ToolsWidgets>(*win).calendar->setCurrentPage(2024, 5);
     EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).calendar->locale().language(), c.language) << c.code;

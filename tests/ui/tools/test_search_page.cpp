@@ -13,7 +13,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "tests/ui/tools/search_clicks.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/tools/tools_widgets.h"
@@ -42,7 +42,7 @@ class SearchPage : public WindowTest {
   }
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    for (int i = 0; i < 200 && testsupport::part<AppContext>(*win)._startup_phase; ++i) QTest::qWait(20);
+    for (int i = 0; i < 200 && testsupport::part<AppServices>(*win)._startup_phase; ++i) QTest::qWait(20);
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_input);
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_results_table);
   }
@@ -50,40 +50,40 @@ class SearchPage : public WindowTest {
     core::db::Person person;
     person.full_name = QStringLiteral("Ayşe Demir");
     person.phone_number = QStringLiteral("555 12 34");
-    testsupport::part<AppContext>(*win).person_manager->add_item(person);
+    testsupport::part<AppServices>(*win).person_manager->add_item(person);
     core::db::Person no_phone;
     no_phone.full_name = QStringLiteral("Ayhan Kaya");
-    testsupport::part<AppContext>(*win).person_manager->add_item(no_phone);
+    testsupport::part<AppServices>(*win).person_manager->add_item(no_phone);
     core::db::ProductDefinition bracelet;
     bracelet.product_name = QStringLiteral("Burma Bilezik");
     bracelet.barcode = QStringLiteral("AB12");
-    testsupport::part<AppContext>(*win).product_manager->add_item(bracelet);
+    testsupport::part<AppServices>(*win).product_manager->add_item(bracelet);
     core::db::ProductDefinition old_ring;
     old_ring.product_name = QStringLiteral("Eski Yüzük");
     old_ring.is_active = false;
-    testsupport::part<AppContext>(*win).product_manager->add_item(old_ring);
+    testsupport::part<AppServices>(*win).product_manager->add_item(old_ring);
     core::db::ProductDefinition scrap;
     scrap.product_name = QStringLiteral("Kırık Hurda");
     scrap.stock_type = QStringLiteral("Scrap");
     scrap.karat_purity = QStringLiteral("14");
-    testsupport::part<AppContext>(*win).scrap_manager->add_item(scrap);
+    testsupport::part<AppServices>(*win).scrap_manager->add_item(scrap);
     core::db::ProductDefinition coin;
     coin.product_name = QStringLiteral("Çeyrek Altın");
     coin.stock_type = QStringLiteral("Ziynet");
     coin.karat_purity = QStringLiteral("22");
-    testsupport::part<AppContext>(*win).ziynet_manager->add_item(coin);
+    testsupport::part<AppServices>(*win).ziynet_manager->add_item(coin);
     core::db::RepairRecord repair;
     repair.customer_full_name = QStringLiteral("Ayşe Demir");
     repair.product_description = QStringLiteral("Kolye zinciri");
     repair.receipt_date = QStringLiteral("01.05.2024");
-    testsupport::part<AppContext>(*win).repair_manager->add_item(repair);
+    testsupport::part<AppServices>(*win).repair_manager->add_item(repair);
     core::db::DebtRecord debt;
     debt.record_type = QStringLiteral("Receivable");
     debt.person_full_name = QStringLiteral("Ayşe Demir");
     debt.debt_type = QStringLiteral("Cash");
     debt.transaction_date = QStringLiteral("01.05.2024");
     debt.description = QStringLiteral("Taksit");
-    testsupport::part<AppContext>(*win).debt_manager->add_item(debt);
+    testsupport::part<AppServices>(*win).debt_manager->add_item(debt);
   }
   // Types the text and presses Enter.
   void search(const QString& text) {
@@ -115,7 +115,7 @@ class SearchPage : public WindowTest {
       if (all[r].section(QStringLiteral(" | "), 1, 1) == label) return r;
     return -1;
   }
-  QString lang(const char* key) const { return testsupport::part<AppContext>(*win).lang[QString::fromLatin1(key)]; }
+  QString lang(const char* key) const { return testsupport::part<AppServices>(*win).lang[QString::fromLatin1(key)]; }
   testsupport::OwnedWindow win;
 };
 
@@ -182,7 +182,7 @@ TEST_F(SearchPage, LettersTheServerComparesOtherwiseAreFound) {
   open();
   const QStringList names{"\u212Aemal Usta", "İpek Kuyum", "STRAẞE Altın", "Işık Döviz", "100%_Saf"};
   for (const QString& name : names)
-    testsupport::part<AppContext>(*win).person_manager->add_item(core::db::Person{.full_name = name});
+    testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = name});
   struct Case {
     const char* text;
     QStringList names;
@@ -205,10 +205,10 @@ TEST_F(SearchPage, LettersTheServerComparesOtherwiseAreFound) {
 TEST_F(SearchPage, AGroupListsAHundredHitsAndSaysThereAreMore) {
   open();
   for (int i = 0; i < 101; ++i) {
-    testsupport::part<AppContext>(*win).person_manager->add_item(
+    testsupport::part<AppServices>(*win).person_manager->add_item(
         core::db::Person{.full_name = QStringLiteral("Gökçe %1").arg(i)});
     if (i < 100)
-      testsupport::part<AppContext>(*win).person_manager->add_item(
+      testsupport::part<AppServices>(*win).person_manager->add_item(
           core::db::Person{.full_name = QStringLiteral("Kaya %1").arg(i)});
   }
   search(QStringLiteral("gök"));

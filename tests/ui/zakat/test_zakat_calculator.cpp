@@ -7,7 +7,7 @@
 
 #include "core/config.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -84,11 +84,11 @@ TEST(ZakatRules, ZakatYearOnTheClock) {
 
 TEST_F(ZakatTest, ShopReportValuesStockMoneyAndDebts) {
   open();
-  define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Bilezik"), QStringLiteral("Altın"),
+  define(testsupport::part<AppServices>(*win).product_manager, QStringLiteral("Bilezik"), QStringLiteral("Altın"),
          QStringLiteral("22 Ayar"));
-  define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Gümüş Kolye"), QStringLiteral("Gümüş"),
+  define(testsupport::part<AppServices>(*win).product_manager, QStringLiteral("Gümüş Kolye"), QStringLiteral("Gümüş"),
          QStringLiteral("925"));
-  define(testsupport::part<AppContext>(*win).ziynet_manager, QStringLiteral("Ata Lira"), QStringLiteral("Altın"),
+  define(testsupport::part<AppServices>(*win).ziynet_manager, QStringLiteral("Ata Lira"), QStringLiteral("Altın"),
          QStringLiteral("22"), 7.5);
   add_stock(QStringLiteral("Product"), QStringLiteral("Bilezik"), 1, 10);
   add_stock(QStringLiteral("Product"), QStringLiteral("Gümüş Kolye"), 1, 100);
@@ -247,7 +247,7 @@ TEST_F(ZakatTest, NoVerdictWithoutPrices) {
     set_rates(c.rates);
     open();
     if (c.silver_stock) {
-      define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Gümüş Kolye"),
+      define(testsupport::part<AppServices>(*win).product_manager, QStringLiteral("Gümüş Kolye"),
              QStringLiteral("Gümüş"), QStringLiteral("925"));
       add_stock(QStringLiteral("Product"), QStringLiteral("Gümüş Kolye"), 1, 100);
     } else {

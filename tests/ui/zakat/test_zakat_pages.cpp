@@ -7,7 +7,7 @@
 #include "support/fixed_clock.h"
 #include "support/screenshot.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/window/ui_builder.h"
 #include "zakat_fixture.h"
 
@@ -71,7 +71,7 @@ class ZakatPagesTest : public ZakatTest {
 TEST_F(ZakatPagesTest, StorePageFillsCardsAndTable) {
   testsupport::FixedClock clock(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
   open();
-  define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Bilezik"), QStringLiteral("Altın"),
+  define(testsupport::part<AppServices>(*win).product_manager, QStringLiteral("Bilezik"), QStringLiteral("Altın"),
          QStringLiteral("22"));
   add_stock(QStringLiteral("Product"), QStringLiteral("Bilezik"), 1, 10);
   add_stock(QStringLiteral("Ziynet"), QStringLiteral("Çeyrek Altın"), 2);
@@ -84,7 +84,7 @@ TEST_F(ZakatPagesTest, StorePageFillsCardsAndTable) {
   prompts.answer(0);
   page._calculate_zakat();
 
-  EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("zakat_nisap_date").toString(),
+  EXPECT_EQ(testsupport::part<AppServices>(*win).settings_manager->get_setting("zakat_nisap_date").toString(),
             "15.06.2025");
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].icon, prompts::Icon::Information);
@@ -164,8 +164,8 @@ TEST_F(ZakatPagesTest, StorePageDueAndZakatYear) {
   page._set_zakat_date_last_year();
   EXPECT_EQ(page.zakat_start_date->date(), QDate(2024, 6, 25));
   EXPECT_FALSE(
-      testsupport::part<AppContext>(*win).settings_manager->get_setting("zakat_nisap_date").isValid() &&
-      !testsupport::part<AppContext>(*win).settings_manager->get_setting("zakat_nisap_date").toString().isEmpty());
+      testsupport::part<AppServices>(*win).settings_manager->get_setting("zakat_nisap_date").isValid() &&
+      !testsupport::part<AppServices>(*win).settings_manager->get_setting("zakat_nisap_date").toString().isEmpty());
 
   prompts.answer(0);
   page._calculate_zakat();
@@ -174,15 +174,15 @@ TEST_F(ZakatPagesTest, StorePageDueAndZakatYear) {
   EXPECT_EQ(card_style(page.lbl_zakat_result), "font-size: 16px; color: #D32F2F; font-weight: bold;");
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].text, "ZEKÂT FARZDIR.\n\nDetaylı döküm tabloya yansıtılmıştır.");
-  EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("zakat_nisap_date").toString(),
+  EXPECT_EQ(testsupport::part<AppServices>(*win).settings_manager->get_setting("zakat_nisap_date").toString(),
             "25.06.2024");
 
   // The stored date comes back in a tab built later, whatever today is.
   clock.set(QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
   InterfaceBuilder builder(*win);
-  auto* rebuilt = new ZakatScreen(testsupport::part<AppContext>(*win), builder);
+  auto* rebuilt = new ZakatScreen(testsupport::part<AppServices>(*win), builder);
   std::unique_ptr<QTabWidget> tab(rebuilt->create_zakat_tab());
-  EXPECT_EQ(ZakatScreen::of(testsupport::part<AppContext>(*win)), rebuilt);
+  EXPECT_EQ(ZakatScreen::of(testsupport::part<AppServices>(*win)), rebuilt);
   EXPECT_EQ(rebuilt->zakat_start_date->date(), QDate(2024, 6, 25));
 }
 
@@ -215,7 +215,7 @@ TEST_F(ZakatPagesTest, WithoutPricesNeitherPageGivesAVerdict) {
     EXPECT_EQ(box.icon, prompts::Icon::Warning);
     EXPECT_EQ(box.title, "Uyarı");
     EXPECT_EQ(box.text, "Güncel altın ve kur fiyatları alınamadı; zekât hesaplanamadı.");
-    EXPECT_EQ(testsupport::part<AppContext>(*win).settings_manager->get_setting("zakat_nisap_date").toString(),
+    EXPECT_EQ(testsupport::part<AppServices>(*win).settings_manager->get_setting("zakat_nisap_date").toString(),
               "02.01.2025");
     for (QFrame* card : {page.lbl_zakat_assets.data(), page.lbl_zakat_result.data()}) {
       EXPECT_EQ(card_title(card), "-");
@@ -360,7 +360,7 @@ TEST_F(ZakatPagesTest, PagesFollowPermissions) {
     SCOPED_TRACE(c.what);
     open(employee_user("Ayşe", c.permissions));
     InterfaceBuilder builder(*win);
-    auto* screen = new ZakatScreen(testsupport::part<AppContext>(*win), builder);
+    auto* screen = new ZakatScreen(testsupport::part<AppServices>(*win), builder);
     std::unique_ptr<QTabWidget> tab(screen->create_zakat_tab());
     QStringList titles;
     for (int i = 0; i < tab->count(); ++i) titles << tab->tabText(i);
@@ -374,9 +374,9 @@ TEST_F(ZakatPagesTest, PagesFollowPermissions) {
 TEST_F(ZakatPagesTest, Screenshots) {
   testsupport::FixedClock clock(QDateTime(QDate(2025, 6, 15), QTime(9, 0)));
   open();
-  define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Bilezik"), QStringLiteral("Altın"),
+  define(testsupport::part<AppServices>(*win).product_manager, QStringLiteral("Bilezik"), QStringLiteral("Altın"),
          QStringLiteral("22"));
-  define(testsupport::part<AppContext>(*win).product_manager, QStringLiteral("Gümüş Kolye"), QStringLiteral("Gümüş"),
+  define(testsupport::part<AppServices>(*win).product_manager, QStringLiteral("Gümüş Kolye"), QStringLiteral("Gümüş"),
          QStringLiteral("925"));
   add_stock(QStringLiteral("Product"), QStringLiteral("Bilezik"), 1, 85);
   add_stock(QStringLiteral("Product"), QStringLiteral("Gümüş Kolye"), 1, 120);

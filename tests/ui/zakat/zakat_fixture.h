@@ -16,7 +16,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/zakat/zakat_screen.h"
 
@@ -76,7 +76,7 @@ class ZakatTest : public testsupport::WindowTest {
     win = open_window(user);
     QElapsedTimer wait;
     wait.start();
-    while (testsupport::part<AppContext>(*win)._startup_phase && wait.elapsed() < 10000)
+    while (testsupport::part<AppServices>(*win)._startup_phase && wait.elapsed() < 10000)
       QCoreApplication::processEvents();
   }
 
@@ -103,7 +103,7 @@ class ZakatTest : public testsupport::WindowTest {
   }
   // Income for a positive amount, Expense for a negative one, on the profile's cash account.
   void add_balance(double amount, const QString& currency) {
-    const QString account = testsupport::part<AppContext>(*win).cash_managers->firstKey();
+    const QString account = testsupport::part<AppServices>(*win).cash_managers->firstKey();
     db().execute_non_query(
         QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
                        "transaction_type, amount, currency, base_amount, description, created_at) "
@@ -127,10 +127,10 @@ class ZakatTest : public testsupport::WindowTest {
       debt.product_type = QStringLiteral("Bilezik");
       debt.product_quantity = 3;
     }
-    testsupport::part<AppContext>(*win).debt_manager->add_item(debt);
+    testsupport::part<AppServices>(*win).debt_manager->add_item(debt);
   }
 
-  ZakatScreen& screen() { return *ZakatScreen::of(testsupport::part<AppContext>(*win)); }
+  ZakatScreen& screen() { return *ZakatScreen::of(testsupport::part<AppServices>(*win)); }
   zakat::ZakatCalculator& calc() { return testsupport::part<zakat::ZakatCalculator>(*win); }
   reports::ReportTableModel& table_model() {
     return *qobject_cast<reports::ReportTableModel*>(screen().zakat_table->model());

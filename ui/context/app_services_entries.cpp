@@ -1,7 +1,7 @@
 // The entry rules every screen reads its amount and date fields by, and the validators that keep
 // those fields to the forms the rules accept.
 
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include "core/decimal.h"
 #include "modules/calculations.h"
@@ -48,7 +48,7 @@ QString missing_text(const core::SafeLangDict& lang, const QString& field_name) 
 
 }  // namespace
 
-QRegularExpressionValidator* AppContext::_create_float_validator(int precision) {
+QRegularExpressionValidator* AppServices::_create_float_validator(int precision) {
   // [0-9] rather than \d: Qt's expressions match every script's digits with \d.
   const QString pattern = precision <= 0 ? QStringLiteral("^[0-9]*$")
                                          : QStringLiteral("^$|^[0-9]+([.,][0-9]{0,") + QString::number(precision) +
@@ -56,12 +56,12 @@ QRegularExpressionValidator* AppContext::_create_float_validator(int precision) 
   return new QRegularExpressionValidator(QRegularExpression(pattern));
 }
 
-QRegularExpressionValidator* AppContext::_create_date_validator() {
+QRegularExpressionValidator* AppServices::_create_date_validator() {
   return new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("^(0[1-9]|[12][0-9]|3[01])\\.(0[1-9]|1[012])\\.[0-9]{4}$")));
 }
 
-std::optional<double> AppContext::parse_entry_amount(const QString& raw_text, bool allow_zero,
+std::optional<double> AppServices::parse_entry_amount(const QString& raw_text, bool allow_zero,
                                                           std::optional<int> precision) {
   try {
     QString normalized = raw_text;
@@ -77,7 +77,7 @@ std::optional<double> AppContext::parse_entry_amount(const QString& raw_text, bo
   }
 }
 
-std::optional<double> AppContext::get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
+std::optional<double> AppServices::get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
                                                             bool allow_zero, std::optional<int> precision) {
   const QString raw = line_edit_widget->text().trimmed();
   if (raw.isEmpty()) {
@@ -96,7 +96,7 @@ std::optional<double> AppContext::get_float_from_entry(QLineEdit* line_edit_widg
   return std::nullopt;
 }
 
-bool AppContext::is_valid_entry_date(const QString& text) {
+bool AppServices::is_valid_entry_date(const QString& text) {
   static const QRegularExpression form(QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
   const QRegularExpressionMatch m = form.match(text);
   if (!m.hasMatch()) return false;
@@ -105,7 +105,7 @@ bool AppContext::is_valid_entry_date(const QString& text) {
   return QDate::isValid(year, m.captured(2).toInt(), m.captured(1).toInt());
 }
 
-std::optional<QString> AppContext::get_date_from_entry(QWidget* line_edit_widget, const QString& field_name,
+std::optional<QString> AppServices::get_date_from_entry(QWidget* line_edit_widget, const QString& field_name,
                                                             bool is_optional) {
   QString text;
   if (auto* date_edit = qobject_cast<QDateEdit*>(line_edit_widget))
@@ -126,7 +126,7 @@ std::optional<QString> AppContext::get_date_from_entry(QWidget* line_edit_widget
   return std::nullopt;
 }
 
-QString AppContext::_get_selected_row_id(QTableWidget* table) {
+QString AppServices::_get_selected_row_id(QTableWidget* table) {
   if (!table) return QString();
   const QList<QTableWidgetItem*> selected = table->selectedItems();
   if (selected.isEmpty()) return QString();
@@ -137,7 +137,7 @@ QString AppContext::_get_selected_row_id(QTableWidget* table) {
   return data.toString().trimmed();
 }
 
-void AppContext::_copy_text_to_clipboard(const QString& text) {
+void AppServices::_copy_text_to_clipboard(const QString& text) {
   if (text.isEmpty()) return;
   QApplication::clipboard()->setText(text);
   _show_status_message(QStringLiteral("Metin kopyalandı!"), 2000);

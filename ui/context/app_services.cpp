@@ -1,4 +1,4 @@
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
 
 #include "core/logging.h"
 #include "modules/cash/account_managers.h"
@@ -20,10 +20,10 @@
 #include <QStatusBar>
 #include <QStyle>
 
-AppContext::AppContext() = default;
-AppContext::~AppContext() = default;
+AppServices::AppServices() = default;
+AppServices::~AppServices() = default;
 
-bool AppContext::has_permission(const QString& perm_id) const {
+bool AppServices::has_permission(const QString& perm_id) const {
   if (current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin")) return true;
   const QVariant permissions = current_user.value(QStringLiteral("permissions"), QVariantList());
   const int type = permissions.typeId();
@@ -32,16 +32,16 @@ bool AppContext::has_permission(const QString& perm_id) const {
   return false;
 }
 
-bool AppContext::_show_confirm_dialog(const QString& title, const QString& message) {
+bool AppServices::_show_confirm_dialog(const QString& title, const QString& message) {
   return prompts::confirm(dialog_parent_, title, message, lang[QStringLiteral("yes")], lang[QStringLiteral("no")]);
 }
 
-void AppContext::_show_status_message(const QString& message, int timeout) {
+void AppServices::_show_status_message(const QString& message, int timeout) {
   if (auto* window = qobject_cast<QMainWindow*>(dialog_parent_)) window->statusBar()->showMessage(message, timeout);
   qCInfo(lc_config).noquote() << QStringLiteral("Status message: ") + message;
 }
 
-QIcon AppContext::_get_icon(const QString& icon_name) const {
+QIcon AppServices::_get_icon(const QString& icon_name) const {
   for (const QString& folder : {core::RESOURCES_DIR(), QStringLiteral("Resources")}) {
     const QString path = folder + QLatin1Char('/') + icon_name + QStringLiteral(".png");
     if (QFileInfo::exists(path)) return QIcon(path);
@@ -75,12 +75,12 @@ QIcon AppContext::_get_icon(const QString& icon_name) const {
   return QIcon();
 }
 
-QStringList AppContext::_person_names_for_new_page() {
+QStringList AppServices::_person_names_for_new_page() {
   if (_startup_phase || !person_manager) return {};
   return person_manager->get_person_names();
 }
 
-QStringList AppContext::_get_accessible_depots() {
+QStringList AppServices::_get_accessible_depots() {
   const QStringList names = depot_manager->get_depot_names();
   const bool is_admin = current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin");
   if (names.isEmpty() && is_admin) return {core::get_default_depot_name()};
@@ -101,41 +101,41 @@ QStringList AppContext::_get_accessible_depots() {
   return out;
 }
 
-std::vector<core::db::CashAccount> AppContext::_get_accessible_cash_accounts() {
+std::vector<core::db::CashAccount> AppServices::_get_accessible_cash_accounts() {
   return filter_accessible_accounts(cash_account_manager->get_all(), current_user,
                                     QStringLiteral("allowed_cash_accounts"));
 }
 
-std::vector<core::db::CardAccount> AppContext::_get_accessible_card_accounts() {
+std::vector<core::db::CardAccount> AppServices::_get_accessible_card_accounts() {
   return filter_accessible_accounts(card_account_manager->get_all(), current_user,
                                     QStringLiteral("allowed_card_accounts"));
 }
 
-stock::StockManager* AppContext::_get_stock_manager(const QString& stock_type) const {
+stock::StockManager* AppServices::_get_stock_manager(const QString& stock_type) const {
   if (stock_type == QLatin1String("Product") || stock_type == QStringLiteral("Altın")) return stock_manager;
   if (stock_type == QLatin1String("Ziynet")) return ziynet_stock_manager;
   return scrap_stock_manager;
 }
 
-stock::StockManager* AppContext::_get_stock_manager(core::StockType stock_type) const {
+stock::StockManager* AppServices::_get_stock_manager(core::StockType stock_type) const {
   return _get_stock_manager(core::value(stock_type));
 }
 
-stock::ProductDefinitionManager* AppContext::_get_definition_manager(const QString& stock_type) const {
+stock::ProductDefinitionManager* AppServices::_get_definition_manager(const QString& stock_type) const {
   if (stock_type == QLatin1String("Product") || stock_type == QStringLiteral("Altın")) return product_manager;
   if (stock_type == QLatin1String("Ziynet")) return ziynet_manager;
   return scrap_manager;
 }
 
-stock::ProductDefinitionManager* AppContext::_get_definition_manager(core::StockType stock_type) const {
+stock::ProductDefinitionManager* AppServices::_get_definition_manager(core::StockType stock_type) const {
   return _get_definition_manager(core::value(stock_type));
 }
 
-void AppContext::_log_ui_call_failure(const QString& name, const QString& text) {
+void AppServices::_log_ui_call_failure(const QString& name, const QString& text) {
   qCCritical(lc_config).noquote() << QStringLiteral("UI refresh call failed (") + name + QStringLiteral("): ") + text;
 }
 
-void AppContext::_safe_repaint(QWidget* widget) {
+void AppServices::_safe_repaint(QWidget* widget) {
   if (!widget) return;
   try {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
@@ -146,28 +146,20 @@ void AppContext::_safe_repaint(QWidget* widget) {
   }
 }
 
-void AppContext::_pulse_ui() {
+void AppServices::_pulse_ui() {
   try {
     QApplication::processEvents();
   } catch (...) {
   }
 }
-AppContext::LoadingScope::LoadingScope(AppContext& context, const QString& message) : context_(context) {
-  context_._show_loading(message);
-}
-AppContext::LoadingScope::~LoadingScope() { context_._hide_loading(); }
 
-AppContext::LoadingScope AppContext::_loading_scope(const QString& message) {
-  return LoadingScope(*this, message);
-}
+QVariant AppServices::registry_value(QObject* widget) { return ui_widgets::registry_value(widget); }
 
-QVariant AppContext::registry_value(QObject* widget) { return ui_widgets::registry_value(widget); }
-
-QObject* AppContext::registry_object(const QVariantMap& entry, const QString& key) {
+QObject* AppServices::registry_object(const QVariantMap& entry, const QString& key) {
   return ui_widgets::registry_object(entry, key);
 }
 
-void AppContext::_fill_combo_preserve_selection(QComboBox* combo, const QStringList& items) {
+void AppServices::_fill_combo_preserve_selection(QComboBox* combo, const QStringList& items) {
   if (!combo) return;
   const QString remembered = combo->currentText();
   combo->clear();
@@ -175,11 +167,11 @@ void AppContext::_fill_combo_preserve_selection(QComboBox* combo, const QStringL
   if (items.contains(remembered)) combo->setCurrentIndex(combo->findText(remembered));
 }
 
-QString AppContext::_normalize_stock_type(const QString& stock_type) { return stock_type; }
+QString AppServices::_normalize_stock_type(const QString& stock_type) { return stock_type; }
 
-QString AppContext::_normalize_stock_type(core::StockType stock_type) { return core::value(stock_type); }
+QString AppServices::_normalize_stock_type(core::StockType stock_type) { return core::value(stock_type); }
 
-bool AppContext::_ensure_delete_permission() {
+bool AppServices::_ensure_delete_permission() {
   const bool allowed =
       current_user.value(QStringLiteral("role")).toString() == QLatin1String("admin") ||
       current_user.value(QStringLiteral("permissions")).toStringList().contains(QStringLiteral("delete_all"));
