@@ -1,8 +1,9 @@
 #pragma once
 
-// The main window. Code without widgets of its own reaches it as its AppContext; each screen's
-// handlers live on a screen object in that screen's folder of ui/, and the window's members of that
-// screen hand on to it from main_window_<screen>_forwarding.cpp.
+// The main window. Code without widgets of its own reaches it as its AppServices and, to ask it
+// something, its WindowRequests (both in AppContext); each screen's handlers live on a screen
+// object in that screen's folder of ui/, and the window's members of that screen hand on to it from
+// main_window_<screen>_forwarding.cpp.
 
 #include "ui/context/app_context.h"
 #include "ui/admin/admin_widgets.h"
