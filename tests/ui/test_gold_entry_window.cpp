@@ -7,7 +7,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_context.h"
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 
 #include <QDialogButtonBox>
 #include <QMainWindow>

@@ -5,7 +5,7 @@
 // the window and works on the window's carts and page records; the window's counter members
 // forward to it. What it needs of the rest of the window it asks for by signal.
 
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 
 #include <QObject>
 #include <QString>

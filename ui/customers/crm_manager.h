@@ -3,7 +3,7 @@
 // The customer controller behind the customer screens: it keeps the window's managers and
 // drives the dialogs that work on the profile's persons.
 
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 
 #include <QColor>
 #include <QMap>

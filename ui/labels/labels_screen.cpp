@@ -16,7 +16,7 @@
 #include "modules/stock/stock_manager.h"
 #include "ui/barcodes/barcode_query_dialog.h"
 #include "ui/barcodes/stock_barcode_list_dialog.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/labels/barcode_tools.h"
 #include "ui/labels/bulk_barcode_dialog.h"
 #include "ui/context/app_context.h"

@@ -22,7 +22,7 @@
 #include "modules/services/repair_list.h"
 #include "modules/services/repair_manager.h"
 #include "ui/customers/crm_manager.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/context/app_context.h"
 #include "ui/context/refresh_bus.h"

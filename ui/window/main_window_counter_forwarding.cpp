@@ -5,7 +5,7 @@
 #include "ui/window/main_window.h"
 
 #include "modules/sales/pos_cart.h"
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/widgets/empty_combo_guard.h"
 #include "ui/window/ui_builder.h"

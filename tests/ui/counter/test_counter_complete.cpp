@@ -34,7 +34,7 @@
 #include "support/test_database.h"
 #include "support/window_parts.h"
 #include "ui/context/app_context.h"
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/counter/payment_dialog.h"

@@ -20,7 +20,7 @@
 #include "support/window_parts.h"
 #include "tests/ui/counter/counter_fixture.h"
 #include "ui/context/app_context.h"
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/taxes/tax_selection_dialog.h"
 
