@@ -12,7 +12,7 @@
 #include "support/window_parts.h"
 #include "support/window_settled.h"
 #include "ui/context/app_context.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/repairs/repairs_screen.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/window/shell_widgets.h"

@@ -15,7 +15,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_context.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/services/service_def_dialog.h"
 #include "ui/services/service_tab_widget.h"
 #include "ui/window/shell_widgets.h"

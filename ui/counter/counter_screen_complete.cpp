@@ -21,7 +21,7 @@
 #include "modules/sales/pos_completion.h"
 #include "modules/sales/pos_context.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
 #include "ui/counter/counter_screen.h"

@@ -18,7 +18,7 @@
 #include "modules/crm/debt_settlement.h"
 #include "modules/crm/debt_summary.h"
 #include "modules/prompts.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
 #include "ui/money/money_widgets.h"

@@ -16,7 +16,7 @@
 #include "modules/services/repair_delivery.h"
 #include "modules/services/repair_list.h"
 #include "modules/services/repair_manager.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/widgets/user_action.h"
 #include "ui/services/trade_in_ledger.h"
 #include "ui/repairs/repairs_widgets.h"

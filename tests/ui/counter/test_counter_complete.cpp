@@ -37,7 +37,7 @@
 #include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
 #include "ui/window/main_window_workers.h"

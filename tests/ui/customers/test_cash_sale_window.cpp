@@ -14,7 +14,7 @@
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
 #include "ui/context/app_context.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
 #include <QCheckBox>

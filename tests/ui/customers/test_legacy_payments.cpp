@@ -12,7 +12,7 @@
 #include "support/fixed_clock.h"
 #include "support/window_parts.h"
 #include "ui/context/app_context.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
 
 #include <QCheckBox>
