@@ -23,7 +23,7 @@
 #include "ui/customers/debt_action_steps.h"
 #include "ui/money/money_widgets.h"
 #include "ui/context/app_context.h"
-#include "ui/tools/utility_manager.h"
+#include "ui/widgets/batched_table_fill.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,8 +163,7 @@ void CRMManager::_populate_debt_table(QTableWidget* table, const std::vector<cor
       target->setItem(row, column, item);
     }
   };
-  main_app->utility_controller()->_populate_table_in_batches<core::db::DebtRecord>(table, std::move(sorted),
-                                                                                   std::move(fill_row));
+  ui_widgets::populate_table_in_batches<core::db::DebtRecord>(table, std::move(sorted), std::move(fill_row));
 }
 
 void CRMManager::_update_account_summary_label(QLabel* label, const QString& title,

@@ -17,7 +17,7 @@
 #include "modules/crm/person_rename.h"
 #include "modules/crm/text_rules.h"
 #include "modules/prompts.h"
-#include "ui/tools/utility_manager.h"
+#include "ui/widgets/batched_table_fill.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -85,7 +85,7 @@ void CRMManager::update_person_list_display() {
   const int last_row = static_cast<int>(persons.size()) - 1;
   QPointer<CRMManager> self = this;
   QPointer<QTableWidget> guarded_table = table;
-  main_app->utility_controller()->_populate_table_in_batches<PersonListRow>(
+  ui_widgets::populate_table_in_batches<PersonListRow>(
       table, std::move(persons), [table, last_row, self, guarded_table](int row, const PersonListRow& person) {
         if (row == last_row) {
           QTimer::singleShot(0, self, [self, guarded_table] {
