@@ -91,4 +91,6 @@ class CounterScreen : public QObject {
   void persons_missing(const QString& page_label);
   // The "+" beside a page's party: the person screen.
   void person_page_requested();
+  // A sale's party was added as a new person: every person picker is to list it.
+  void person_added();
 };

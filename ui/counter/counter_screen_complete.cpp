@@ -29,7 +29,6 @@
 #include "ui/widgets/widget_registry.h"
 #include "ui/context/app_context.h"
 #include "ui/counter/transaction_worker.h"
-#include "ui/customers/crm_manager.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
                                 QStringLiteral("Kişi '") + person_name + QStringLiteral("' bulunamadı. Eklensin mi?")))
         return;
       app.person_manager->add_item(core::db::Person{.full_name = person_name});
-      if (crm::CRMManager* crm = app.crm_controller()) crm->update_person_comboboxes();
+      emit person_added();
     }
   }
 

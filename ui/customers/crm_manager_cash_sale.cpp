@@ -11,6 +11,7 @@
 #include "modules/sales/payment_parts.h"
 #include "ui/payment/payment_dialog.h"
 #include "ui/context/app_context.h"
+#include "ui/context/quick_entry_services.h"
 
 namespace crm {
 

@@ -21,7 +21,6 @@
 #include "ui/payment/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
-#include "ui/money/money_widgets.h"
 #include "ui/context/app_context.h"
 #include "ui/widgets/batched_table_fill.h"
 
@@ -234,7 +233,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
   AppContext& app = *main_app;
   if (!customers_widgets.quick_acc_person_combo || !customers_widgets.quick_acc_payment_amount ||
       !customers_widgets.quick_acc_payment_currency || !customers_widgets.quick_acc_payment_desc ||
-      !other_screens.money_widgets.quick_acc_account_combo) {
+      !other_screens.quick_acc_account_combo) {
     qCWarning(lc_crm).noquote() << QStringLiteral("Hızlı ödeme alanları ekranda yok.");
     return;
   }
@@ -259,7 +258,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
   QString description = customers_widgets.quick_acc_payment_desc->text().trimmed();
   if (description.isEmpty())
     description = core::fill_placeholders(debt_text, {{QStringLiteral("person_name"), person}});
-  const QStringList account = other_screens.money_widgets.quick_acc_account_combo->currentData().toStringList();
+  const QStringList account = other_screens.quick_acc_account_combo->currentData().toStringList();
   if (account.size() < 2) {
     no_selection("source_account", "Hesap");
     return;
@@ -311,7 +310,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
       .person_full_name = person,
       .event_date = core::db::creation_stamp(),
       .event_type = core::fill_placeholders(debt_text, {{QStringLiteral("person_name"), QString()}}),
-      .description = kind + QStringLiteral(" - ") + other_screens.money_widgets.quick_acc_account_combo->currentText(),
+      .description = kind + QStringLiteral(" - ") + other_screens.quick_acc_account_combo->currentText(),
       .debt_original = receivable ? 0.0 : *amount,
       .credit_original = receivable ? *amount : 0.0,
       .currency = currency,

@@ -4,7 +4,6 @@
 #include "ui/customers/crm_manager.h"
 
 #include "ui/customers/customers_widgets.h"
-#include "ui/profiles/transfer_widgets.h"
 #include "ui/context/app_context.h"
 #include "ui/widgets/selection_buttons.h"
 
@@ -268,7 +267,7 @@ void CRMManager::_delete_person() {
     w.acc_search_combo->setCurrentIndex(-1);
     w.acc_search_combo->setEditText(QString());
   }
-  if (QComboBox* transfer_combo = other_screens.transfer_widgets.transfer_customer_select_combo)
+  if (QComboBox* transfer_combo = other_screens.transfer_customer_select_combo)
     transfer_combo->setCurrentIndex(-1);
   main_app->refresh_current_account_table();
   main_app->_show_status_message(QStringLiteral("Person '") + full_name + QStringLiteral("' deleted."));

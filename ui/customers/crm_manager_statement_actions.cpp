@@ -13,6 +13,7 @@
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/context/app_context.h"
+#include "ui/context/quick_entry_services.h"
 
 #include <QCheckBox>
 #include <QTableWidget>

@@ -7,7 +7,7 @@
 #include "core/records/data_manager.h"
 #include "modules/crm/quick_entry.h"
 #include "ui/context/app_context.h"
-#include "ui/customers/crm_manager.h"
+#include "ui/context/quick_entry_services.h"
 
 namespace cash {
 

@@ -20,6 +20,7 @@
 #include "ui/tools/utility_manager.h"
 #include "ui/window/main_window_workers.h"
 #include "ui/reports/report_manager.h"
+#include "ui/services/service_tab_widget.h"
 #include "ui/widgets/shortcuts.h"
 #include "ui/themes/app_theme_manager.h"
 #include "modules/themes/custom_theme_manager.h"
@@ -150,6 +151,9 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   crm_manager = std::make_unique<crm::CRMManager>(
       *this, *this, crm::CRMOtherScreens{*this, *this, *this, *this, stock_widgets, tabs});
   connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
+  connect(crm_manager.get(), &crm::CRMManager::person_names_read, this, [this](const QStringList& names) {
+    for (ServiceTabWidget* services : findChildren<ServiceTabWidget*>()) services->set_customer_names(names);
+  });
   finance_manager = std::make_unique<cash::FinanceManager>(*this, *this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this, *this);
 

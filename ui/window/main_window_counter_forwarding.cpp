@@ -5,6 +5,7 @@
 #include "ui/window/main_window.h"
 
 #include "modules/sales/pos_cart.h"
+#include "ui/customers/crm_manager.h"
 #include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/widgets/empty_combo_guard.h"
@@ -23,6 +24,9 @@ void ZivazezEdovaRaz::_create_counter_screen() {
   });
   connect(counter_screen, &CounterScreen::person_page_requested, this,
           [this] { _safe_navigate_to_tab(QStringLiteral("contacts_tab_widget")); });
+  connect(counter_screen, &CounterScreen::person_added, this, [this] {
+    if (crm_manager) crm_manager->update_person_comboboxes();
+  });
 }
 
 QWidget* InterfaceBuilder::create_pos_style_tab(const QString& stock_type, const QString& transaction_type) {

@@ -4,10 +4,16 @@
 
 #include "ui/window/main_window.h"
 
+#include "ui/customers/crm_manager.h"
 #include "ui/repairs/repairs_screen.h"
 #include "ui/window/ui_builder.h"
 
-void ZivazezEdovaRaz::_create_repairs_screen() { repairs_screen = new RepairsScreen(*this, *this, this); }
+void ZivazezEdovaRaz::_create_repairs_screen() {
+  repairs_screen = new RepairsScreen(*this, *this, this);
+  connect(repairs_screen, &RepairsScreen::person_added, this, [this] {
+    if (crm_manager) crm_manager->update_person_comboboxes();
+  });
+}
 
 QWidget* InterfaceBuilder::create_repair_tab() { return main_app.repairs_screen->build_page(); }
 

@@ -24,6 +24,7 @@
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
 #include "ui/context/app_context.h"
+#include "ui/context/quick_entry_services.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
