@@ -23,7 +23,7 @@
 #include "ui/counter/counter_modals.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/counter/transaction_worker.h"
 #include "ui/window/runtime_services.h"
 #include "window_bench_env.h"

@@ -11,7 +11,7 @@
 #include "ui/context/app_services.h"
 #include "ui/counter/counter_fixture.h"
 #include "ui/counter/counter_modals.h"
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/window/main_window_workers.h"

@@ -11,7 +11,7 @@
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
 #include "tests/modules/test_profile_db.h"
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 
 #include <QWidget>
 

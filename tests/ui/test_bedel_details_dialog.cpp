@@ -1,6 +1,6 @@
 // The counter-value details dialog: its rows, its message rows and how it closes.
 
-#include "ui/customers/bedel_details_dialog.h"
+#include "ui/widgets/bedel_details_dialog.h"
 
 #include "support/table_texts.h"
 #include "support/window_fixture.h"

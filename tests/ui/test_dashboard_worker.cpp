@@ -11,8 +11,8 @@
 #include "support/fixed_clock.h"
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
-#include "ui/window/dashboard_clock.h"
-#include "ui/window/dashboard_snapshot.h"
+#include "ui/dashboard/dashboard_clock.h"
+#include "ui/dashboard/dashboard_snapshot.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 

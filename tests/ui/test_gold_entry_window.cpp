@@ -6,8 +6,8 @@
 #include "core/records/settings_manager.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "ui/context/dialog_host.h"
 #include "ui/context/app_services.h"
-#include "ui/stock/dialog_host.h"
 
 #include <QDialogButtonBox>
 #include <QMainWindow>

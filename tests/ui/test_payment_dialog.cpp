@@ -1,7 +1,7 @@
 // The payment dialog: entry, parts, gold trade-in, the table, credit and acceptance, with rates
 // from a loopback feed and messages through the scripted prompts.
 
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 
 #include "cloud_standin/loopback_server.h"
 #include "gold_entry_fixture.h"

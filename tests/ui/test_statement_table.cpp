@@ -6,7 +6,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "tests/modules/test_statement_events.h"
-#include "ui/customers/bedel_details_dialog.h"
+#include "ui/widgets/bedel_details_dialog.h"
 #include "ui/customers/customers_widgets.h"
 
 #include <QMainWindow>

@@ -13,7 +13,7 @@
 #include "support/window_parts.h"
 #include "tests/ui/reports/general_report_fixture.h"
 #include "ui/barcodes/barcode_query_dialog.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/customers/add_debt_dialog.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/gold_batch/gold_batch_dialog.h"

@@ -6,7 +6,7 @@
 #include "core/logging.h"
 #include "modules/prompts.h"
 #include "ui/admin/admin_manager.h"
-#include "ui/admin/backup_work.h"
+#include "ui/context/backup_work.h"
 #include "ui/profiles/backup_profile_picker_dialog.h"
 #include "ui/widgets/error_text.h"
 #include "ui/context/app_services.h"

@@ -65,9 +65,10 @@ class AdminManager : public QObject {
   void _select_and_update_logo();
   void _restore_backup_logo();
 
-  // The settings tab's save (admin_settings_save.cpp): every field of the tab stored in order, the
-  // profile password, then the running window updated unless the language changed. Nothing is
-  // caught: a failing step ends it with the earlier ones stored.
+  // The settings tab's save (ui/settings/admin_settings_save.cpp, beside the fields it reads):
+  // every field of the tab stored in order, the profile password, then the running window updated
+  // unless the language changed. Nothing is caught: a failing step ends it with the earlier ones
+  // stored.
   void _save_and_apply_settings();
   // The save button: the save, with a failure logged and shown in a "Hata" box.
   void _on_save_settings_clicked();

@@ -5,7 +5,7 @@
 // the window and works on the window's carts and page records; the window's counter members
 // forward to it. What it needs of the rest of the window it asks for by signal.
 
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 
 #include <QObject>
 #include <QString>
@@ -94,4 +94,6 @@ class CounterScreen : public QObject {
   void persons_missing(const QString& page_label);
   // The "+" beside a page's party: the person screen.
   void person_page_requested();
+  // A sale's party was added as a new person: every person picker is to list it.
+  void person_added();
 };

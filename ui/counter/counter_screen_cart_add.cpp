@@ -15,7 +15,7 @@
 #include "modules/sales/pos_cart.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"

@@ -21,7 +21,7 @@
 #include "modules/sales/pos_completion.h"
 #include "modules/sales/pos_context.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
 #include "ui/counter/counter_screen.h"
@@ -30,7 +30,6 @@
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
 #include "ui/counter/transaction_worker.h"
-#include "ui/customers/crm_manager.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
                                 QStringLiteral("Kişi '") + person_name + QStringLiteral("' bulunamadı. Eklensin mi?")))
         return;
       app.person_manager->add_item(core::db::Person{.full_name = person_name});
-      if (crm::CRMManager* crm = requests.crm_controller()) crm->update_person_comboboxes();
+      emit person_added();
     }
   }
 

@@ -17,7 +17,7 @@
 #include "modules/prompts.h"
 #include "modules/sales/counter_documents.h"
 #include "modules/sales/pos_cart.h"
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"

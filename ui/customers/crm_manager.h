@@ -3,11 +3,12 @@
 // The customer controller behind the customer screens: it keeps the window's managers and
 // drives the dialogs that work on the profile's persons.
 
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 
 #include <QColor>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,15 +25,12 @@
 
 class AppServices;
 class QAbstractItemView;
+class QComboBox;
 class QLabel;
 class QTabWidget;
 class QTableWidget;
 class WindowRequests;
 struct CustomersWidgets;
-struct MoneyWidgets;
-struct ReportsWidgets;
-struct RepairsWidgets;
-struct TransferWidgets;
 
 namespace core::db {
 struct CustomerHistoryEvent;
@@ -60,21 +58,33 @@ namespace crm {
 class CustomerHistoryManager;
 class DebtManager;
 class PersonManager;
-struct QuickEntryServices;
-
-// The window's managers and user as the quick entry posting reaches them.
-QuickEntryServices quick_entry_services(AppServices& main_app);
 
 // A failure as a box shows it: a database failure in our own sentence, anything else as raised.
 QString shown_failure_text(const std::exception& error);
 
 // The widgets of other screens the controller fills or reads: their person pickers, the quick
-// payment's account choice, the counter pages' records and the main tabs.
+// payment's account choice, the counter pages' records and the main tabs. Each picker is taken by
+// name from the widget struct that holds it (the window passes itself for each), so this folder
+// includes none of those screens' headers; a picker built or replaced later is read where it is.
 struct CRMOtherScreens {
-  MoneyWidgets& money_widgets;
-  RepairsWidgets& repairs_widgets;
-  ReportsWidgets& reports_widgets;
-  TransferWidgets& transfer_widgets;
+  template <class Money, class Repairs, class Reports, class Transfer>
+  CRMOtherScreens(Money& money, Repairs& repairs, Reports& reports, Transfer& transfer,
+                  const counter::PageRegistry& pages_in, QTabWidget* const& tabs_in)
+      : st_person_combo(money.st_person_combo),
+        quick_acc_account_combo(money.quick_acc_account_combo),
+        repair_customer_combo(repairs.repair_customer_combo),
+        repair_filter_combo(repairs.repair_filter_combo),
+        report_customer_combo(reports.report_customer_combo),
+        transfer_customer_select_combo(transfer.transfer_customer_select_combo),
+        pages(pages_in),
+        tabs(tabs_in) {}
+
+  const QPointer<QComboBox>& st_person_combo;
+  const QPointer<QComboBox>& quick_acc_account_combo;
+  const QPointer<QComboBox>& repair_customer_combo;
+  const QPointer<QComboBox>& repair_filter_combo;
+  const QPointer<QComboBox>& report_customer_combo;
+  const QPointer<QComboBox>& transfer_customer_select_combo;
   const counter::PageRegistry& pages;
   // The window's main tabs, null until it has built them.
   QTabWidget* const& tabs;
@@ -272,6 +282,9 @@ class CRMManager : public QObject {
  signals:
   // The person list has been filled again, row by row, from the store.
   void person_list_refilled(QAbstractItemView* table);
+  // The person pickers have been refilled from `names`: pickers made by other screens on their own
+  // (a services page's tabs) take the same list.
+  void person_names_read(const QStringList& names);
 };
 
 }  // namespace crm

@@ -9,7 +9,8 @@
 #include "modules/crm/history_description.h"
 #include "modules/prompts.h"
 #include "modules/sales/payment_parts.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
+#include "ui/context/quick_entry_services.h"
 #include "ui/context/app_services.h"
 
 namespace crm {

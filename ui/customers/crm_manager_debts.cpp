@@ -18,13 +18,12 @@
 #include "modules/crm/debt_settlement.h"
 #include "modules/crm/debt_summary.h"
 #include "modules/prompts.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/debt_action_steps.h"
-#include "ui/money/money_widgets.h"
+#include "ui/widgets/batched_table_fill.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
-#include "ui/tools/utility_manager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,8 +163,7 @@ void CRMManager::_populate_debt_table(QTableWidget* table, const std::vector<cor
       target->setItem(row, column, item);
     }
   };
-  requests->utility_controller()->_populate_table_in_batches<core::db::DebtRecord>(table, std::move(sorted),
-                                                                                   std::move(fill_row));
+  ui_widgets::populate_table_in_batches<core::db::DebtRecord>(table, std::move(sorted), std::move(fill_row));
 }
 
 void CRMManager::_update_account_summary_label(QLabel* label, const QString& title,
@@ -236,7 +234,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
   AppServices& app = *main_app;
   if (!customers_widgets.quick_acc_person_combo || !customers_widgets.quick_acc_payment_amount ||
       !customers_widgets.quick_acc_payment_currency || !customers_widgets.quick_acc_payment_desc ||
-      !other_screens.money_widgets.quick_acc_account_combo) {
+      !other_screens.quick_acc_account_combo) {
     qCWarning(lc_crm).noquote() << QStringLiteral("Hızlı ödeme alanları ekranda yok.");
     return;
   }
@@ -261,7 +259,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
   QString description = customers_widgets.quick_acc_payment_desc->text().trimmed();
   if (description.isEmpty())
     description = core::fill_placeholders(debt_text, {{QStringLiteral("person_name"), person}});
-  const QStringList account = other_screens.money_widgets.quick_acc_account_combo->currentData().toStringList();
+  const QStringList account = other_screens.quick_acc_account_combo->currentData().toStringList();
   if (account.size() < 2) {
     no_selection("source_account", "Hesap");
     return;
@@ -313,7 +311,7 @@ void CRMManager::_handle_quick_payment(const QString& record_type) {
       .person_full_name = person,
       .event_date = core::db::creation_stamp(),
       .event_type = core::fill_placeholders(debt_text, {{QStringLiteral("person_name"), QString()}}),
-      .description = kind + QStringLiteral(" - ") + other_screens.money_widgets.quick_acc_account_combo->currentText(),
+      .description = kind + QStringLiteral(" - ") + other_screens.quick_acc_account_combo->currentText(),
       .debt_original = receivable ? 0.0 : *amount,
       .credit_original = receivable ? *amount : 0.0,
       .currency = currency,

@@ -9,7 +9,7 @@
 #include "modules/crm/crm_logging.h"
 #include "modules/crm/legacy/legacy_payments.h"
 #include "modules/prompts.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"

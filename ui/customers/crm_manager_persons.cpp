@@ -4,7 +4,6 @@
 #include "ui/customers/crm_manager.h"
 
 #include "ui/customers/customers_widgets.h"
-#include "ui/profiles/transfer_widgets.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
 #include "ui/widgets/selection_buttons.h"
@@ -18,7 +17,7 @@
 #include "modules/crm/person_rename.h"
 #include "modules/crm/text_rules.h"
 #include "modules/prompts.h"
-#include "ui/tools/utility_manager.h"
+#include "ui/widgets/batched_table_fill.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -86,7 +85,7 @@ void CRMManager::update_person_list_display() {
   const int last_row = static_cast<int>(persons.size()) - 1;
   QPointer<CRMManager> self = this;
   QPointer<QTableWidget> guarded_table = table;
-  requests->utility_controller()->_populate_table_in_batches<PersonListRow>(
+  ui_widgets::populate_table_in_batches<PersonListRow>(
       table, std::move(persons), [table, last_row, self, guarded_table](int row, const PersonListRow& person) {
         if (row == last_row) {
           QTimer::singleShot(0, self, [self, guarded_table] {
@@ -269,7 +268,7 @@ void CRMManager::_delete_person() {
     w.acc_search_combo->setCurrentIndex(-1);
     w.acc_search_combo->setEditText(QString());
   }
-  if (QComboBox* transfer_combo = other_screens.transfer_widgets.transfer_customer_select_combo)
+  if (QComboBox* transfer_combo = other_screens.transfer_customer_select_combo)
     transfer_combo->setCurrentIndex(-1);
   requests->refresh_current_account_table();
   main_app->_show_status_message(QStringLiteral("Person '") + full_name + QStringLiteral("' deleted."));

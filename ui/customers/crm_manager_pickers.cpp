@@ -3,11 +3,6 @@
 #include "ui/customers/crm_manager.h"
 
 #include "ui/customers/customers_widgets.h"
-#include "ui/money/money_widgets.h"
-#include "ui/profiles/transfer_widgets.h"
-#include "ui/repairs/repairs_widgets.h"
-#include "ui/reports/reports_widgets.h"
-#include "ui/services/service_tab_widget.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/context/app_services.h"
@@ -36,13 +31,13 @@ void CRMManager::update_person_comboboxes(bool force) {
   // Every screen's person pickers, in refill order.
   const QPointer<QComboBox> named_pickers[] = {
       w.acc_search_combo,
-      other_screens.repairs_widgets.repair_customer_combo,
-      other_screens.reports_widgets.report_customer_combo,
-      other_screens.money_widgets.st_person_combo,
+      other_screens.repair_customer_combo,
+      other_screens.report_customer_combo,
+      other_screens.st_person_combo,
       w.acc_tab_person_combo,
-      other_screens.repairs_widgets.repair_filter_combo,
+      other_screens.repair_filter_combo,
       w.quick_acc_person_combo,
-      other_screens.transfer_widgets.transfer_customer_select_combo,
+      other_screens.transfer_customer_select_combo,
   };
   QList<QComboBox*> pickers;
   for (const QPointer<QComboBox>& picker : named_pickers)
@@ -62,7 +57,7 @@ void CRMManager::update_person_comboboxes(bool force) {
   const QString show_all = main_app->lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"));
   for (QComboBox* combo : std::as_const(pickers)) {
     try {
-      if (combo == other_screens.repairs_widgets.repair_filter_combo.data()) {
+      if (combo == other_screens.repair_filter_combo.data()) {
         const QStringList entries = QStringList{show_all} + names;
         set_picker_names(combo, entries, entries);
       } else {
@@ -72,8 +67,7 @@ void CRMManager::update_person_comboboxes(bool force) {
       qCCritical(lc_crm).noquote() << QStringLiteral("Person combo update error: ") + QString::fromUtf8(e.what());
     }
   }
-  for (ServiceTabWidget* services : main_app->dialog_parent()->findChildren<ServiceTabWidget*>())
-    services->set_customer_names(names);
+  emit person_names_read(names);
 }
 
 }  // namespace crm

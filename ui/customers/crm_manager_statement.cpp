@@ -8,7 +8,7 @@
 #include "modules/crm/statement/statement_balance.h"
 #include "modules/crm/statement/statement_rows.h"
 #include "modules/crm/statement/statement_texts.h"
-#include "ui/customers/bedel_details_dialog.h"
+#include "ui/widgets/bedel_details_dialog.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/context/app_services.h"
 

@@ -12,6 +12,7 @@
 #include "modules/prompts.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/context/quick_entry_services.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
 

@@ -5,7 +5,7 @@
 #include "ui/customers/transaction_header.h"
 
 #include "ui/customers/customers_widgets.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/widgets/enter_key.h"
 #include "ui/context/app_services.h"
 

@@ -8,7 +8,7 @@
 #include "modules/sales/counter_documents.h"
 #include "modules/tax/tax_engine.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/context/app_services.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 #include "ui/context/app_services.h"
 
 #include <QCheckBox>

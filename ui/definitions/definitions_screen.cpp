@@ -17,7 +17,7 @@
 #include "modules/sales/sale_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
 #include "ui/widgets/selection_buttons.h"
@@ -26,6 +26,28 @@
 namespace {
 
 const QString kDefinitionsKey = QStringLiteral("product_definitions");
+
+// The keys of `def_form`, in the order the form is walked when it is cleared.
+const QStringList& def_form_keys() {
+  static const QStringList keys{
+      QStringLiteral("product_name"),
+      QStringLiteral("category"),
+      QStringLiteral("karat"),
+      QStringLiteral("ziynet_gram"),
+      QStringLiteral("purchase_milyem"),
+      QStringLiteral("sale_milyem"),
+      QStringLiteral("workmanship"),
+      QStringLiteral("workmanship_curr"),
+      QStringLiteral("purchase"),
+      QStringLiteral("purchase_curr"),
+      QStringLiteral("sale"),
+      QStringLiteral("sale_curr"),
+      QStringLiteral("table"),
+      QStringLiteral("update_btn"),
+      QStringLiteral("delete_btn"),
+  };
+  return keys;
+}
 
 QVariantMap def_form_of(const counter::PageRegistry& pages, const QString& stock_type) {
   return pages.value(stock_type).value(QStringLiteral("def_form")).toMap();
@@ -204,7 +226,7 @@ void DefinitionsScreen::_clear_product_form(const QString& stock_type) {
   const QVariantMap form = def_form_of(pages, stock_type);
   static const QStringList currency_keys{QStringLiteral("purchase_curr"), QStringLiteral("sale_curr"),
                                          QStringLiteral("workmanship_curr")};
-  for (const QString& key : definitions::def_form_keys()) {
+  for (const QString& key : def_form_keys()) {
     QObject* widget = AppServices::registry_object(form, key);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       edit->clear();

@@ -5,7 +5,7 @@
 // window; the window's definition members forward to it. What it needs of the rest of the window
 // it asks for by signal.
 
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 
 #include <QObject>
 #include <QString>

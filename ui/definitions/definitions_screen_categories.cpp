@@ -9,7 +9,7 @@
 #include "core/records/data_manager.h"
 #include "modules/prompts.h"
 #include "modules/stock/category_manager.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/definitions/definitions_widgets.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"

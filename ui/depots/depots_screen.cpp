@@ -19,7 +19,7 @@
 #include "modules/stock/depot_content.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/depots/depot_content_model.h"
 #include "ui/depots/depots_widgets.h"
 #include "ui/reports/reports_widgets.h"

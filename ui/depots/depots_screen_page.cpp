@@ -19,7 +19,7 @@
 
 #include <functional>
 
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/depots/depot_content_model.h"
 #include "ui/depots/depots_widgets.h"
 #include "ui/context/app_services.h"

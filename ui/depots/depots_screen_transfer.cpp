@@ -19,7 +19,7 @@
 #include "modules/stock/depot_transfer.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/depots/depots_widgets.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/widgets/busy_dialog.h"

@@ -5,7 +5,7 @@
 // the phone reports the code or the scan is cancelled. Every request runs on the devices' worker
 // pool; a tick while the last poll still runs is skipped.
 
-#include "ui/gold_entry/remote_scan.h"
+#include "ui/widgets/remote_scan_dialog.h"
 
 #include <nlohmann/json.hpp>
 

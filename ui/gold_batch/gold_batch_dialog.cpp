@@ -9,7 +9,7 @@
 #include "modules/stock/stock_rules.h"
 #include "ui/gold_entry/cloud_check.h"
 #include "ui/gold_entry/gold_entry_logging.h"
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QComboBox>

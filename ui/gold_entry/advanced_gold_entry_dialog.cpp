@@ -7,7 +7,7 @@
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/gold_entry/gold_entry_logging.h"
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QComboBox>
@@ -31,7 +31,7 @@ QString fixed(double value, int decimals) { return QString::number(value, 'f', d
 QString with_dots(QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')); }
 
 // The table's written numbers read back: "," taken as ".", nothing for empty or unreadable text.
-std::optional<double> cell_number(const QString& text) { return strict_number(with_dots(text)); }
+std::optional<double> entry_cell_number(const QString& text) { return strict_number(with_dots(text)); }
 
 // The width that shows every shown column of `table` whole, its frame, row numbers and scroll bar
 // included; asked once the style sheet is on the table.
@@ -186,7 +186,7 @@ void AdvancedGoldEntryDialog::apply_live_rate_to_all_rows() {
     QTableWidgetItem* milyem_cell = table->item(row, MILYEM);
     if (!gross_cell || !milyem_cell) continue;
     const QString gross_text = with_dots(gross_cell->text());
-    const std::optional<double> gross = gross_text.isEmpty() ? 0.0 : cell_number(gross_text);
+    const std::optional<double> gross = gross_text.isEmpty() ? 0.0 : entry_cell_number(gross_text);
     const double milyem = _normalize_milyem_value(with_dots(milyem_cell->text()));
     if (!gross || *gross <= 0 || milyem <= 0) continue;
     _update_row_has_and_price(row, *gross, milyem);
@@ -204,7 +204,7 @@ void AdvancedGoldEntryDialog::_on_cell_changed(int row, int column) {
     const QString gross_text = table->item(row, GROSS) ? _cell_text(row, GROSS) : QStringLiteral("0");
     const QString milyem_text = table->item(row, MILYEM) ? _cell_text(row, MILYEM) : QStringLiteral("1");
     // No default here: a gross that is not a number leaves the row as it is.
-    const std::optional<double> gross = cell_number(gross_text);
+    const std::optional<double> gross = entry_cell_number(gross_text);
     if (!gross) return;
     _update_row_has_and_price(row, *gross, _normalize_milyem_value(with_dots(milyem_text)));
     return;

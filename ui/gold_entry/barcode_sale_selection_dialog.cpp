@@ -3,7 +3,7 @@
 #include "core/records/settings_manager.h"
 #include "modules/prompts.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 #include "ui/widgets/header_fit.h"
 
 #include <QCheckBox>

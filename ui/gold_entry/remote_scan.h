@@ -3,21 +3,12 @@
 // The phone scanner is opened through one factory, so the gold dialogs share one way of opening it
 // and tests can put a scripted scanner in its place.
 
-#include <QDialog>
-#include <QString>
+#include "ui/widgets/remote_scan_dialog.h"
 
 #include <functional>
 #include <memory>
 
 namespace stock {
-
-// What the gold entry dialog needs of a scanner: a modal dialog that, once accepted, holds the
-// scanned code (empty until a scan completes).
-class RemoteScanDialog : public QDialog {
- public:
-  using QDialog::QDialog;
-  QString scanned_barcode;
-};
 
 using RemoteScannerFactory = std::function<std::unique_ptr<RemoteScanDialog>(QWidget* parent)>;
 

@@ -2,8 +2,6 @@
 
 #include <QTableWidget>
 
-#include <algorithm>
-
 #include "core/clock.h"
 #include "core/logging.h"
 #include "core/records/settings_manager.h"
@@ -14,10 +12,7 @@
 #include "modules/prompts.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/barcodes/barcode_query_dialog.h"
-#include "ui/barcodes/stock_barcode_list_dialog.h"
-#include "ui/definitions/definition_pages.h"
-#include "ui/labels/barcode_tools.h"
+#include "ui/widgets/user_action.h"
 #include "ui/labels/bulk_barcode_dialog.h"
 #include "ui/context/app_services.h"
 
@@ -33,32 +28,6 @@ void LabelsScreen::_open_bulk_barcode_dialog() {
   labels::BulkBarcodeDialog dialog(app.product_manager, app.stock_manager, app.lang, app.dialog_parent());
   dialog.exec();
 }
-
-namespace labels {
-
-void _open_barcode_query_dialog(AppServices& w) {
-  stock::BarcodeQueryDialog dialog(w.stock_manager, w.sale_manager, w.product_manager, w.currency_manager,
-                                   w.stock_movement_manager, w.barcode_history_manager, w.lang, w.dialog_parent());
-  dialog.exec();
-}
-
-void _open_stock_barcode_list(AppServices& w, const QString& product_name, const QString& depot_name) {
-  QStringList codes;
-  for (const core::db::StockItem& row : w.stock_manager->get_all())
-    if (row.item_type == product_name && row.depot_name == depot_name && row.quantity > 0 &&
-        !row.unique_barcode.isEmpty())
-      codes << row.unique_barcode;
-  if (codes.isEmpty()) {
-    prompts::information(w.dialog_parent(), QStringLiteral("Bilgi"),
-                         QStringLiteral("Bu kayıt için listelenecek barkod bulunamadı."));
-    return;
-  }
-  std::sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) { return a < b; });
-  stock::StockBarcodeListDialog dialog(product_name, depot_name, codes, w.dialog_parent());
-  dialog.exec();
-}
-
-}  // namespace labels
 
 void LabelsScreen::_print_selected_barcode_label(const QString& stock_type) {
   QWidget* window = app.dialog_parent();

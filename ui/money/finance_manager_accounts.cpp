@@ -10,7 +10,7 @@
 #include "modules/container.h"
 #include "modules/prompts.h"
 #include "modules/sales/transaction_service.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/money/money_widgets.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"

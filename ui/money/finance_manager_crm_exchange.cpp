@@ -6,8 +6,8 @@
 #include "core/database/db_adapters.h"
 #include "core/records/data_manager.h"
 #include "modules/crm/quick_entry.h"
+#include "ui/context/quick_entry_services.h"
 #include "ui/context/app_services.h"
-#include "ui/customers/crm_manager.h"
 
 namespace cash {
 

@@ -9,7 +9,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/prompts.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/money/edit_transaction_dialog.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"

@@ -7,7 +7,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/scheduled_items.h"
 #include "modules/prompts.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/money/edit_scheduled_transaction_dialog.h"
 #include "ui/money/finance_manager.h"
 #include "ui/money/money_widgets.h"

@@ -11,7 +11,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/scheduled_items.h"
 #include "modules/prompts.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/money/money_widgets.h"
 #include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"

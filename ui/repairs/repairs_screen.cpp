@@ -21,8 +21,7 @@
 #include "modules/prompts.h"
 #include "modules/services/repair_list.h"
 #include "modules/services/repair_manager.h"
-#include "ui/customers/crm_manager.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
@@ -76,7 +75,7 @@ void RepairsScreen::_add_repair_record() {
               QStringLiteral("Customer '") + customer + QStringLiteral("' not found. Add new customer?")))
         return;
       app.person_manager->add_item(core::db::Person{.full_name = customer});
-      if (crm::CRMManager* crm = requests.crm_controller()) crm->update_person_comboboxes();
+      emit person_added();
     }
 
     const QString description = repairs_widgets.repair_product_description_entry->text().trimmed();

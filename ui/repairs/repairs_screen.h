@@ -33,4 +33,8 @@ class RepairsScreen : public QObject {
   void _deliver_and_collect_repair();
   // The actions that need a chosen record follow the selection; the form shows the record.
   void _update_repair_button_states();
+
+ signals:
+  // A repair's customer was added as a new person: every person picker is to list it.
+  void person_added();
 };

@@ -17,11 +17,11 @@
 #include "modules/reports/row_blocks.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/barcodes/stock_barcode_list_dialog.h"
-#include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/view_contents.h"
 #include "ui/reports/reports_widgets.h"
+#include "ui/widgets/bedel_details_dialog.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
 #include "ui/widgets/header_fit.h"
@@ -197,7 +197,8 @@ ReportCell ReportManager::_general_report_cell(const general::GeneralReportRow& 
     case general::CellAction::Detail:
       cell.look = CellLook::Button;
       cell.on_click = [this, raw = row.raw_json] {
-        if (crm::CRMManager* crm = requests->crm_controller()) crm->_open_bedel_dialog(raw);
+        crm::BedelDetailsDialog dialog(raw, main_app->dialog_parent());
+        dialog.exec();
       };
       break;
   }

@@ -1,6 +1,5 @@
 // Gathers the general report's sources from the window's managers and hands them to the row rules.
 
-#include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/reports_widgets.h"
 #include "ui/context/app_services.h"
@@ -11,6 +10,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/ledger_period_pages.h"
+#include "modules/crm/statement/statement_texts.h"
 #include "modules/sales/sale_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 
@@ -24,12 +24,11 @@ namespace reports {
 
 general::EventTextRules ReportManager::_general_event_text_rules() const {
   general::EventTextRules rules;
-  const crm::CRMManager* crm = requests->crm_controller();
-  if (!crm) return rules;
-  rules.display_event_type = [crm](const core::db::CustomerHistoryEvent& event) {
-    return crm->_get_display_event_type(event);
+  const AppServices* app = main_app;
+  rules.display_event_type = [app](const core::db::CustomerHistoryEvent& event) {
+    return crm::_get_display_event_type(app->lang, event);
   };
-  rules.bedelli_desc = [crm](const core::db::CustomerHistoryEvent& event) { return crm->_build_bedelli_desc(event); };
+  rules.bedelli_desc = [](const core::db::CustomerHistoryEvent& event) { return crm::_build_bedelli_desc(event); };
   return rules;
 }
 

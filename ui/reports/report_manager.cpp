@@ -5,7 +5,7 @@
 #include "core/logging.h"
 #include "modules/prompts.h"
 #include "modules/stock/depot_manager.h"
-#include "ui/admin/backup_work.h"
+#include "ui/context/backup_work.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/summary_card.h"
 #include "ui/reports/reports_widgets.h"

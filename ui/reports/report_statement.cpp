@@ -4,8 +4,8 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "modules/crm/customer_history_manager.h"
+#include "modules/crm/statement/statement_texts.h"
 #include "modules/reports/statement_report.h"
-#include "ui/customers/crm_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
@@ -54,12 +54,10 @@ void ReportManager::_generate_customer_statement_report() {
   shown->titles.reserve(static_cast<qsizetype>(shown->report.rows.size()));
   for (const StatementReportRow& row : shown->report.rows) {
     QString title = row.event.event_type;
-    if (crm::CRMManager* crm = requests->crm_controller()) {
-      try {
-        title = crm->_get_display_event_type(row.event);
-      } catch (const std::exception& e) {
-        qCWarning(lc_config).noquote() << QStringLiteral("Ekstre işlem türü okunamadı: ") + QString::fromUtf8(e.what());
-      }
+    try {
+      title = crm::_get_display_event_type(app.lang, row.event);
+    } catch (const std::exception& e) {
+      qCWarning(lc_config).noquote() << QStringLiteral("Ekstre işlem türü okunamadı: ") + QString::fromUtf8(e.what());
     }
     shown->titles << (title.isNull() ? QStringLiteral("") : title);
   }

@@ -20,11 +20,11 @@ using core::db::ServiceJob;
 
 namespace {
 
-QString display_date(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+QString job_date_text(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
 // What the user is told of a failure: a refusal of our own rules as it is written, anything else
 // (database, library) as the sentence of what could not be done; the detail goes to the log.
-QString failure_text(const std::exception& e, const QString& what_failed) {
+QString job_failure_text(const std::exception& e, const QString& what_failed) {
   if (dynamic_cast<const core::ReadOnlyError*>(&e) || dynamic_cast<const core::ValidationError*>(&e))
     return static_cast<const core::RidodaError&>(e).qmessage();
   return what_failed;
@@ -41,7 +41,7 @@ void ServiceTabWidget::_run_action(const char* name, const QString& what_failed,
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Service tab action failed (") + QString::fromLatin1(name) +
                                            QStringLiteral("): ") + QString::fromUtf8(e.what());
-    prompts::critical(this, QStringLiteral("Hata"), failure_text(e, what_failed));
+    prompts::critical(this, QStringLiteral("Hata"), job_failure_text(e, what_failed));
   }
 }
 
@@ -50,7 +50,7 @@ void ServiceTabWidget::_reload_after_write() {
     _load_data();
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Service list reload failed: ") + QString::fromUtf8(e.what());
-    prompts::critical(this, QStringLiteral("Hata"), failure_text(e, kListUnread));
+    prompts::critical(this, QStringLiteral("Hata"), job_failure_text(e, kListUnread));
   }
 }
 
@@ -60,11 +60,11 @@ void ServiceTabWidget::_save_record() {
     prompts::warning(this, QStringLiteral("Eksik Bilgi"), QStringLiteral("Musteri adi zorunludur."));
     return;
   }
-  const QString record_date = display_date(date_edit->date());
+  const QString record_date = job_date_text(date_edit->date());
   nlohmann::ordered_json dynamic_data = nlohmann::ordered_json::object();
   for (const auto& [column, input] : dynamic_inputs) {
     QString value;
-    if (auto* date = qobject_cast<QDateEdit*>(input)) value = display_date(date->date());
+    if (auto* date = qobject_cast<QDateEdit*>(input)) value = job_date_text(date->date());
     if (auto* line = qobject_cast<QLineEdit*>(input)) value = line->text().trimmed();
     dynamic_data[column.toStdString()] = value.toStdString();
   }
@@ -146,7 +146,7 @@ void ServiceTabWidget::_change_status() {
   if (new_status == job->status) return;
   core::db::ColumnMap changes{{QStringLiteral("status"), new_status}};
   if (new_status == QLatin1String("Teslim Edildi"))
-    changes.insert(QStringLiteral("delivery_date"), display_date(core::now().date()));
+    changes.insert(QStringLiteral("delivery_date"), job_date_text(core::now().date()));
   const bool stored = manager.update_job(job->id, changes);
   _reload_after_write();
   if (!stored) {

@@ -9,7 +9,7 @@
 #include "modules/reports/report_generator.h"
 #include "modules/services/service_delivery.h"
 #include "modules/services/service_manager.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/services/service_tab_widget.h"
 #include "ui/services/trade_in_ledger.h"
 #include "ui/widgets/error_text.h"
@@ -24,7 +24,7 @@ using core::db::ServiceJob;
 
 namespace {
 
-QString display_date(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+QString delivery_date_text(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
 // A type's name as part of a proposed file name: no folder separators.
 QString file_stem(QString name) {
@@ -56,7 +56,7 @@ void ServiceTabWidget::_deliver_and_pay() {
         return;
       // On a cursor, so that a job deleted meanwhile is told apart from a write that failed.
       main_app.data_manager->db.transaction_scope([&](core::Cursor& cursor) {
-        services::mark_job_delivered(*manager.job_manager, job->id, display_date(core::now().date()), cursor);
+        services::mark_job_delivered(*manager.job_manager, job->id, delivery_date_text(core::now().date()), cursor);
       });
       _refresh_after_delivery(false);
       return;
@@ -158,7 +158,7 @@ void ServiceTabWidget::_export(bool pdf) {
   const reports::ReportRows rows = _export_rows();
   reports::SummaryData summary;
   summary.insert(QStringLiteral("Rapor Turu"), service_def.name + QStringLiteral(" Hizmet Listesi"));
-  summary.insert(QStringLiteral("Tarih"), display_date(core::now().date()));
+  summary.insert(QStringLiteral("Tarih"), delivery_date_text(core::now().date()));
   summary.insert(QStringLiteral("Toplam Kayit"), QString::number(rows.size()));
   const QString title = service_def.name + QStringLiteral(" Raporu");
   if (pdf) {

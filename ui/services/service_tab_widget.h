@@ -5,7 +5,7 @@
 // one form row and one table column per shown custom column.
 
 #include "core/records/records_people.h"
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 
 #include <QString>
 #include <QStringList>

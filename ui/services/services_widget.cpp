@@ -24,7 +24,7 @@ QString page_literal_label(QString text) { return text.replace(QLatin1Char('&'),
 
 // A refusal of our own rules as it is written, a database failure as one, anything else as the
 // sentence of what could not be done.
-QString failure_text(const std::exception& e, const QString& what_failed) {
+QString service_type_failure_text(const std::exception& e, const QString& what_failed) {
   if (core::is_database_failure(e)) return core::database_failure_message(e);
   if (dynamic_cast<const core::ReadOnlyError*>(&e) || dynamic_cast<const core::ValidationError*>(&e))
     return static_cast<const core::RidodaError&>(e).qmessage();
@@ -134,8 +134,8 @@ void ServicesWidget::_run_action(const char* name, void (ServicesWidget::*action
                                            QStringLiteral("): ") + QString::fromUtf8(e.what());
     const bool adding = action == &ServicesWidget::_add_service_type;
     prompts::critical(this, QStringLiteral("Hata"),
-                      failure_text(e, adding ? QStringLiteral("Hizmet turu eklenemedi.")
-                                             : QStringLiteral("Hizmet turu silinemedi.")));
+                      service_type_failure_text(e, adding ? QStringLiteral("Hizmet turu eklenemedi.")
+                                                          : QStringLiteral("Hizmet turu silinemedi.")));
     // The tabs follow what the store holds after the failure.
     try {
       _refresh_tabs();

@@ -8,7 +8,7 @@
 #include "ui/admin/admin_manager.h"
 #include "ui/admin/admin_screen.h"
 #include "ui/admin/admin_widgets.h"
-#include "ui/admin/backup_work.h"
+#include "ui/context/backup_work.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/widgets/error_text.h"
 #include "ui/context/app_services.h"

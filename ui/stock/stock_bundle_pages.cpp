@@ -12,7 +12,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/stock/stock_bundle_screen.h"
 #include "ui/context/app_services.h"
 #include "ui/context/page_builder.h"

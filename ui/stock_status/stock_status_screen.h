@@ -5,7 +5,7 @@
 // The object is a child of the window; the window's stock status members forward to it. What it
 // needs of the rest of the window it asks for by signal.
 
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 
 #include <QObject>
 #include <QString>

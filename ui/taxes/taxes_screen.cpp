@@ -17,7 +17,7 @@
 #include "core/stored_json.h"
 #include "modules/prompts.h"
 #include "modules/tax/tax_managers.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/taxes/tax_definition_editor_dialog.h"
 #include "ui/taxes/taxes_widgets.h"
 #include "ui/context/app_services.h"

@@ -6,7 +6,7 @@
 #include "modules/prompts.h"
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/themes/theme_style.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/themes/create_theme_dialog.h"
 #include "ui/themes/themes_widgets.h"
 #include "ui/context/app_services.h"

@@ -4,7 +4,7 @@
 
 #include "ui/tools/tools_screen.h"
 
-#include "ui/labels/barcode_tools.h"
+#include "ui/barcodes/barcode_tools.h"
 #include "ui/tools/search_results_model.h"
 #include "ui/tools/tools_widgets.h"
 #include "ui/context/app_services.h"

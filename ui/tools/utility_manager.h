@@ -3,6 +3,8 @@
 // The window's small tools (the calculator with its evaluator, the currency converter, the agenda
 // note loader, the global search) and the batched table filler that long lists go through.
 
+#include "ui/widgets/batched_table_fill.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -39,7 +41,7 @@ class UtilityManager {
   using ScreenLocator = std::function<std::pair<int, QVariant>(const QString& page)>;
   ScreenLocator locate_screen;
 
-  static constexpr int BATCH_SIZE = 100;
+  static constexpr int BATCH_SIZE = ui_widgets::kTableFillBatch;
   // Keys append to the calculator display only while it holds fewer characters; a result may be
   // longer and is shown whole.
   static constexpr int CALC_MAX_KEYS = 20;
@@ -65,22 +67,12 @@ class UtilityManager {
   void _add_search_result(const QString& result_type, const QString& name, const QString& details,
                           const QVariantMap& data);
 
-  // Sizes `table` to `data_list` and fills BATCH_SIZE rows per event-loop turn: the first batch
-  // before returning, each further one from a zero-delay timer. A fill ends quietly when the
-  // table is destroyed or its row count no longer matches (a newer fill started). A failing row
-  // is logged and skipped.
+  // The batched table filler of ui/widgets/batched_table_fill, BATCH_SIZE rows per event-loop turn.
   template <class T>
   void _populate_table_in_batches(QTableWidget* table, std::vector<T> data_list,
                                   std::function<void(int, const T&)> row_filler_func) {
-    auto items = std::make_shared<const std::vector<T>>(std::move(data_list));
-    const int total = static_cast<int>(items->size());
-    _start_batched_fill(table, total, [items, filler = std::move(row_filler_func)](int row) {
-      filler(row, (*items)[static_cast<std::size_t>(row)]);
-    });
+    ui_widgets::populate_table_in_batches<T>(table, std::move(data_list), std::move(row_filler_func));
   }
-
- private:
-  static void _start_batched_fill(QTableWidget* table, int total_rows, std::function<void(int)> fill_row);
 };
 
 }  // namespace utils

@@ -16,10 +16,12 @@
 #include "ui/startup/app_environment.h"
 #include "ui/startup/termination_signals.h"
 #include "ui/customers/crm_manager.h"
+#include "ui/dashboard/dashboard_screen.h"
 #include "ui/money/finance_manager.h"
 #include "ui/tools/utility_manager.h"
 #include "ui/window/main_window_workers.h"
 #include "ui/reports/report_manager.h"
+#include "ui/services/service_tab_widget.h"
 #include "ui/widgets/shortcuts.h"
 #include "ui/themes/app_theme_manager.h"
 #include "modules/themes/custom_theme_manager.h"
@@ -143,13 +145,16 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   // Before the screens, which watch it from their constructors, and before the pages: any area
   // refresh their building calls already reaches the bus.
   refresh_bus = new RefreshBus(this);
-  _watch_dashboard();
+  _create_dashboard_screen();
   admin_manager = new AdminManager(*this, *this, *this, *this, *this, *this, this);
 
   report_manager = std::make_unique<reports::ReportManager>(*this, *this, *this);
   crm_manager = std::make_unique<crm::CRMManager>(
       *this, *this, *this, crm::CRMOtherScreens{*this, *this, *this, *this, stock_widgets, tabs});
   connect(crm_manager.get(), &crm::CRMManager::person_list_refilled, this, &ZivazezEdovaRaz::_table_refilled);
+  connect(crm_manager.get(), &crm::CRMManager::person_names_read, this, [this](const QStringList& names) {
+    for (ServiceTabWidget* services : findChildren<ServiceTabWidget*>()) services->set_customer_names(names);
+  });
   finance_manager = std::make_unique<cash::FinanceManager>(*this, *this, *this);
   utility_manager = std::make_unique<utils::UtilityManager>(*this, *this);
 
@@ -210,7 +215,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
                                      QStringLiteral(", Profil: ") + profile_name;
 
   datetime_timer = new QTimer(this);
-  connect(datetime_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_update_dashboard_datetime);
+  connect(datetime_timer, &QTimer::timeout, dashboard_screen, &DashboardScreen::_update_dashboard_datetime);
   datetime_timer->start(1000);
 
   rates_refresh = new cash::RatesRefresh(this);
@@ -219,14 +224,14 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   rates_timer->start(1800000);
 
   dashboard_data_timer = new QTimer(this);
-  connect(dashboard_data_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
+  connect(dashboard_data_timer, &QTimer::timeout, dashboard_screen, &DashboardScreen::_refresh_dashboard_widgets);
   dashboard_data_timer->start(15000);
 
   conflict_check_timer = new QTimer(this);
   connect(conflict_check_timer, &QTimer::timeout, this, &ZivazezEdovaRaz::_check_conflict_logs);
   conflict_check_timer->start(15000);
 
-  _update_dashboard_datetime();
+  dashboard_screen->_update_dashboard_datetime();
 }
 
 void ZivazezEdovaRaz::_fetch_rates_in_background() { rates_refresh->start(*currency_manager); }

@@ -159,15 +159,14 @@ class ZivazezEdovaRaz : public QMainWindow,
 
   // ---- interface ----
   std::unique_ptr<InterfaceBuilder> ui_builder;
-  // The builder that draws the dashboard; the dashboard refresh renders through it.
+  // The builder that holds the dashboard's page once it is built; the dashboard screen renders
+  // through it.
   InterfaceBuilder* dashboard_ui_helper = nullptr;
 
   // ---- run-time flags ----
   QPointer<QWidget> _loading_dialog;
   int _loading_depth = 0;
   bool _loading_owns_dialog = false;
-  QPointer<DashboardWorker> _dashboard_worker;
-  bool _dashboard_refresh_pending = false;
   bool _is_logging_out = false;
   bool _is_switching_profile = false;
   QPointer<QThread> _sync_worker;
@@ -230,8 +229,6 @@ class ZivazezEdovaRaz : public QMainWindow,
   static std::optional<QString> calculator_button_for_key(int key);
 
   // ---- refresh contract and runtime services (filled by their own screens) ----
-  // The dashboard is the window's own page: its refresh by table is the window's.
-  void _watch_dashboard();
   void _emit_data_changed(const QString& key, const QVariantMap& payload = QVariantMap()) override;
   void _on_data_changed(const QString& key, const QVariantMap& payload);
   void dispatch_transaction_complete(const QString& source = QStringLiteral("unknown"),
@@ -243,12 +240,11 @@ class ZivazezEdovaRaz : public QMainWindow,
   void update_all_displays(bool show_loading = true) override;
   void refresh_dashboard_cards() override;
   void refresh_account_balances() override;
+  // ---- dashboard (ui/dashboard) ----
   virtual void _refresh_dashboard_if_visible();
   // Whether the dashboard is the main tab shown now.
   bool _dashboard_shown() const;
   void _update_dashboard_datetime();
-  // One dashboard worker at a time on the shown dashboard; a request while it runs becomes one
-  // re-run after it ends; results of a superseded worker are dropped.
   void _refresh_dashboard_widgets();
   void _on_dashboard_data_ready(DashboardWorker* worker, const QVariantMap& snapshot);
   void _on_dashboard_worker_error(DashboardWorker* worker, const QString& text);
@@ -359,7 +355,9 @@ class ZivazezEdovaRaz : public QMainWindow,
   // a child of the window made with it from the context and its widget structs. The window's
   // members of that screen hand on to it in one line each, in
   // ui/window/main_window_<screen>_forwarding.cpp, which also makes it and answers its signals.
-  // The themes screen is made first: the profile's themes are read through it.
+  // The themes screen is made first: the profile's themes are read through it; the dashboard
+  // screen right after the refresh bus.
+  class DashboardScreen* dashboard_screen = nullptr;
   class CounterScreen* counter_screen = nullptr;
   class GoldBatchScreen* gold_batch_screen = nullptr;
   class LabelsScreen* labels_screen = nullptr;
@@ -377,6 +375,7 @@ class ZivazezEdovaRaz : public QMainWindow,
   class SettingsScreen* settings_screen = nullptr;
   class AdminScreen* admin_screen = nullptr;
   class DevicesScreen* devices_screen = nullptr;
+  void _create_dashboard_screen();
   void _create_counter_screen();
   void _create_gold_batch_screen();
   void _create_labels_screen();

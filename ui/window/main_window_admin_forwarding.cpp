@@ -30,10 +30,12 @@ void ZivazezEdovaRaz::_create_admin_screen() {
   connect(admin_manager, &AdminManager::settings_saved, this, [this] { _apply_staff_creation_guard(false); });
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_change_profile_name() { admin_screen->_change_profile_name(); }
 
 void ZivazezEdovaRaz::_update_app_logo() { admin_screen->_update_app_logo(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_refresh_employee_list() { admin_screen->_refresh_employee_list(); }
 
 bool ZivazezEdovaRaz::_apply_staff_creation_guard(bool show_dialog) {

@@ -5,7 +5,7 @@
 #include "core/config.h"
 #include "modules/crm/debt_product_payment.h"
 #include "modules/crm/debt_summary.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/window/main_window.h"
 

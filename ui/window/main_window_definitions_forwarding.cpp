@@ -20,30 +20,37 @@ void ZivazezEdovaRaz::_update_generic_product_definition_list(const QString& sto
   definitions_screen->_update_generic_product_definition_list(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_product_definition_selected(const QString& stock_type) {
   definitions_screen->_product_definition_selected(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_clear_product_form(const QString& stock_type) {
   definitions_screen->_clear_product_form(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_add_product_definition(const QString& stock_type) {
   definitions_screen->_add_product_definition(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_update_product_definition(const QString& stock_type) {
   definitions_screen->_update_product_definition(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_delete_product_definition(const QString& stock_type) {
   definitions_screen->_delete_product_definition(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_add_category() { definitions_screen->_add_category(); }
 
 void ZivazezEdovaRaz::_refresh_category_list() { definitions_screen->_refresh_category_list(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_delete_category() { definitions_screen->_delete_category(); }
 
 void ZivazezEdovaRaz::_update_product_def_button_states(const QString& stock_type) {

@@ -20,16 +20,23 @@ QWidget* InterfaceBuilder::create_depots_tab() { return main_app.depots_screen->
 
 void ZivazezEdovaRaz::update_depot_displays() { depots_screen->update_depot_displays(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_update_depot_manage_buttons() { depots_screen->_update_depot_manage_buttons(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_add_depot() { depots_screen->_add_depot(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_edit_depot() { depots_screen->_edit_depot(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_delete_depot() { depots_screen->_delete_depot(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::update_depot_content_display() { depots_screen->update_depot_content_display(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_update_depot_transfer_products_list() { depots_screen->_update_depot_transfer_products_list(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_execute_general_depot_transfer() { depots_screen->_execute_general_depot_transfer(); }

@@ -7,4 +7,5 @@
 
 void ZivazezEdovaRaz::_create_labels_screen() { labels_screen = new LabelsScreen(*this, stock_widgets, this); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_open_bulk_barcode_dialog() { labels_screen->_open_bulk_barcode_dialog(); }

@@ -37,12 +37,15 @@ QWidget* InterfaceBuilder::create_currency_exchange_tab() {
   return main_app.money_screen->build_currency_exchange_page();
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_add_scheduled_transaction() { money_screen->_add_scheduled_transaction(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_complete_selected_scheduled_transaction() {
   money_screen->_complete_selected_scheduled_transaction();
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_edit_scheduled_transaction() { money_screen->_edit_scheduled_transaction(); }
 
 void ZivazezEdovaRaz::_delete_scheduled_transaction() { money_screen->_delete_scheduled_transaction(); }

@@ -1,7 +1,7 @@
-// The window's refresh layer: change signals, the nesting loading overlay, the start-up load,
-// the dashboard's watch on the refresh bus, the area refreshes every writer calls, the full
-// refresh, and the combo box and transaction list fillers. The screens watch their own tables
-// from their constructors; an area refresh only publishes its tables.
+// The window's refresh layer: change signals, the nesting loading overlay, the start-up load, the
+// area refreshes every writer calls, the full refresh, and the combo box and transaction list
+// fillers. The screens watch their own tables from their constructors; an area refresh only
+// publishes its tables.
 
 #include "ui/window/main_window.h"
 
@@ -427,13 +427,6 @@ const QStringList& staff_tables() {
 
 }  // namespace
 
-void ZivazezEdovaRaz::_watch_dashboard() {
-  // The dashboard follows the writers' own calls (the area refreshes, transaction_complete) and the
-  // tab change only: its worker reads every account.
-  refresh_bus->watch(this, QStringLiteral("dashboard"), {kFinancialTransactions, kFinancialAccounts},
-                     [this] { _refresh_dashboard_if_visible(); }, [] { return false; });
-}
-
 void ZivazezEdovaRaz::refresh_current_account_table() { _refresh_crm_ui(); }
 void ZivazezEdovaRaz::refresh_cash_table() { _refresh_finance_ui(); }
 void ZivazezEdovaRaz::refresh_staff_table() { _refresh_staff_ui(); }
@@ -462,11 +455,6 @@ void ZivazezEdovaRaz::refresh_dashboard_cards() {
 }
 
 void ZivazezEdovaRaz::refresh_account_balances() { refresh_bus->publish({kFinancialTransactions}); }
-
-void ZivazezEdovaRaz::_refresh_dashboard_if_visible() {
-  if (!_dashboard_shown()) return;
-  _safe_ui_call(QStringLiteral("_refresh_dashboard_widgets"), &ZivazezEdovaRaz::_refresh_dashboard_widgets, this);
-}
 
 void ZivazezEdovaRaz::_refresh_crm_ui() {
   if (!crm_manager) return;

@@ -3,7 +3,7 @@
 
 #include "ui/window/main_window.h"
 
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/depots/depots_screen.h"
 #include "ui/stock/stock_bundle_screen.h"
 

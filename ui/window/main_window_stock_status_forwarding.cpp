@@ -22,26 +22,32 @@ QWidget* InterfaceBuilder::create_stock_status_subtab(const QString& stock_type)
   return main_app.stock_status_screen->build_page(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_update_generic_stock_list(const QString& stock_type, int page) {
   stock_status_screen->_update_generic_stock_list(stock_type, page);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_update_sold_barcodes_table() { stock_status_screen->_update_sold_barcodes_table(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_update_stock_movement_table(const QString& stock_type) {
   stock_status_screen->_update_stock_movement_table(stock_type);
 }
 
 void ZivazezEdovaRaz::_refresh_stock_status_lists() { stock_status_screen->_refresh_stock_status_lists(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_update_stock_item_price(const QString& stock_type) {
   stock_status_screen->_update_stock_item_price(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_delete_stock_item(const QString& stock_type) {
   stock_status_screen->_delete_stock_item(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_manual_stock_action(const QString& stock_type, const QString& mode) {
   stock_status_screen->_manual_stock_action(stock_type, mode);
 }

@@ -10,10 +10,14 @@ void ZivazezEdovaRaz::_create_taxes_screen() { taxes_screen = new TaxesScreen(*t
 
 QWidget* InterfaceBuilder::create_taxes_tab() { return main_app.taxes_screen->build_page(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_refresh_taxes_ui() { taxes_screen->_refresh_taxes_ui(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_add_tax_definition() { taxes_screen->_add_tax_definition(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_edit_tax_definition() { taxes_screen->_edit_tax_definition(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_delete_tax_definition() { taxes_screen->_delete_tax_definition(); }

@@ -15,12 +15,15 @@ void ZivazezEdovaRaz::_create_themes_screen() {
 
 void ZivazezEdovaRaz::apply_theme() { themes_screen->apply_theme(); }
 
+// Kept: a documented entry point, no caller yet.
 QString ZivazezEdovaRaz::_generate_stylesheet_from_theme() { return themes_screen->_generate_stylesheet_from_theme(); }
 
+// Kept: a documented entry point, no caller yet.
 core::OrderedMap<core::ColourMap> ZivazezEdovaRaz::_decode_custom_themes_setting() {
   return themes_screen->_decode_custom_themes_setting();
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_save_custom_themes_setting() { themes_screen->_save_custom_themes_setting(); }
 
 void ZivazezEdovaRaz::_load_profile_custom_themes() { themes_screen->_load_profile_custom_themes(); }
@@ -33,6 +36,7 @@ void ZivazezEdovaRaz::_populate_theme_combo() { themes_screen->_populate_theme_c
 
 void ZivazezEdovaRaz::_on_theme_selected(int index) { themes_screen->_on_theme_selected(index); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_show_create_theme_dialog() { themes_screen->_show_create_theme_dialog(); }
 
 void ZivazezEdovaRaz::_edit_selected_theme() { themes_screen->_edit_selected_theme(); }

@@ -17,10 +17,12 @@ void ZivazezEdovaRaz::_on_transfer_target_profile_changed() { transfer_screen->_
 
 void ZivazezEdovaRaz::_execute_data_transfer() { transfer_screen->_execute_data_transfer(); }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_transfer_stock_to_profile(const QString& stock_type) {
   transfer_screen->_transfer_stock_to_profile(stock_type);
 }
 
+// Kept: a documented entry point, no caller yet.
 void ZivazezEdovaRaz::_copy_definitions_to_profile(const QString& stock_type) {
   transfer_screen->_copy_definitions_to_profile(stock_type);
 }

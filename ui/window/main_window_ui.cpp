@@ -4,6 +4,7 @@
 
 #include "core/records/settings_manager.h"
 #include "core/account/tenant_manager.h"
+#include "ui/dashboard/dashboard_screen.h"
 #include "ui/widgets/wrapping_tab_row.h"
 #include "ui/window/page_build_queue.h"
 #include "ui/window/ui_builder.h"
@@ -80,7 +81,7 @@ void ZivazezEdovaRaz::_on_pages_built() {
   _start_sync_worker();
   _schedule_auto_backup();
   QTimer::singleShot(1500, this, &ZivazezEdovaRaz::_fetch_rates_in_background);
-  QTimer::singleShot(300, this, &ZivazezEdovaRaz::_refresh_dashboard_widgets);
+  QTimer::singleShot(300, dashboard_screen, &DashboardScreen::_refresh_dashboard_widgets);
 }
 
 bool ZivazezEdovaRaz::pages_built() const { return !ui_builder || !ui_builder->page_queue || ui_builder->page_queue->done(); }

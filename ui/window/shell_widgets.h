@@ -1,8 +1,10 @@
 #pragma once
 
 // The window's own frame: the main tab widget with its pages, the sidebar, the menu bar of the
-// "Üst 2"/"Alt 2" layouts and the dashboard's date and logo. The window inherits it: each member
-// keeps its name on the window.
+// "Üst 2"/"Alt 2" layouts and, from DashboardWidgets, the dashboard's date and logo. The window
+// inherits it: each member keeps its name on the window.
+
+#include "ui/dashboard/dashboard_widgets.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,7 +17,7 @@ class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
-struct ShellWidgets {
+struct ShellWidgets : DashboardWidgets {
   QBoxLayout* main_layout = nullptr;
   QWidget* sidebar_container = nullptr;
   QVBoxLayout* sidebar_layout = nullptr;
@@ -33,6 +35,4 @@ struct ShellWidgets {
   QPointer<QLabel> mac_current_screen_label;
   QList<QPointer<QPushButton>> mac_menu_buttons;
   QString mac_btn_style;
-  QPointer<QLabel> dashboard_date_label;
-  QPointer<QLabel> dashboard_logo_label;
 };

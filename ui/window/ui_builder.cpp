@@ -26,7 +26,7 @@ namespace {
 
 }  // namespace
 
-InterfaceBuilder::InterfaceBuilder(ZivazezEdovaRaz& app) : main_app(app) {}
+InterfaceBuilder::InterfaceBuilder(ZivazezEdovaRaz& app) : DashboardPage(app), main_app(app) {}
 
 InterfaceBuilder::~InterfaceBuilder() = default;
 

@@ -3,7 +3,7 @@
 // Builds the main window's pages: the dashboard, the category pages with the sub-tabs the user may
 // open, the sidebar and the thin menu bar. It keeps no business state; everything is read through
 // the window, and every widget a handler needs later is handed back to the window or kept here
-// under its own name.
+// under its own name (the dashboard's, from DashboardPage).
 
 #include <QList>
 #include <QMap>
@@ -18,6 +18,7 @@
 
 #include "ui/context/page_builder.h"
 #include "ui/customers/customers_pages.h"
+#include "ui/dashboard/dashboard_page.h"
 
 #include <functional>
 #include <memory>
@@ -26,12 +27,10 @@ class PageBuildQueue;
 class QComboBox;
 class QEvent;
 class QFrame;
-class QGridLayout;
 class QMouseEvent;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
-class QTableWidget;
 class QWidget;
 class ZivazezEdovaRaz;
 
@@ -60,7 +59,7 @@ class MacStyleMenu : public QMenu {
   void mouseMoveEvent(QMouseEvent* event) override;
 };
 
-class InterfaceBuilder final : public PageBuilder {
+class InterfaceBuilder final : public PageBuilder, public DashboardPage {
  public:
   // (position in the main tab widget, label)
   using MainTabsConfig = QList<QPair<int, QString>>;
@@ -173,38 +172,11 @@ class InterfaceBuilder final : public PageBuilder {
   // The one-time set-up prompt of a built counter page; nothing calls it.
   void _maybe_prompt_empty_pos_setup(QWidget* widget);
 
-  // ---- dashboard ----
+  // ---- dashboard (ui/dashboard); the page's widgets and drawing are its DashboardPage ----
   QWidget* create_dashboard_tab();
-  void _update_or_create_card(const QString& card_id, const QString& title, const QString& subtitle,
-                              const QString& value, int row, int col);
-  // The page has nothing a theme change restyles; cards take the theme at the next render.
-  void refresh_dashboard_theme(QWidget* dashboard_widget);
-  // Collects a snapshot on the calling thread and renders it.
-  void update_dashboard_data();
-  // The collection step of update_dashboard_data on its own.
-  QVariantMap collect_dashboard_snapshot();
-  void render_dashboard_snapshot(const QVariant& snapshot);
-
-  QMap<QString, QPointer<QFrame>> dashboard_widgets;
-  QPointer<QWidget> cards_area;
-  QPointer<QGridLayout> cards_layout;
-  QPointer<QTableWidget> dash_trans_table;
-  QPointer<QTableWidget> dash_rates_table;
-
-  // ---- pure pieces of the dashboard, shared with its worker ----
-  // The card value: "1,500 TRY | -250.50 EUR", "0.00" when nothing is above 0.01.
-  static QString dashboard_value_text(const QVariant& balances);
-  // "HH:MM" of an ISO created-at text, "-" when it does not read.
-  static QString dashboard_time_text(const QString& created_at);
-  // "gram-altin" -> "Gram Altin", "usd" -> "USD".
-  static QString dashboard_rate_row_name(const QString& code);
-  // The codes of the rates table, in its order.
-  static const QStringList& dashboard_rate_codes();
-  // The value text of a card whose balance could not be read.
-  static QString unknown_balance_text();
 
  private:
   // The window's theme record named by the profile's theme_name (empty when unknown).
-  QMap<QString, QString> current_theme_colours(bool fall_back_to_first) const;
+  QMap<QString, QString> current_theme_colours(bool fall_back_to_first) const override;
   QWidget* sub_tab_page(const QString& object_name);
 };

@@ -6,7 +6,7 @@
 #include "core/config.h"
 #include "modules/cash/rates_refresh.h"
 #include "modules/zakat/zakat_calculator.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/context/app_services.h"
 #include "ui/zakat/deducted_amount.h"
 #include "ui/zakat/zakat_form_colour.h"

@@ -7,7 +7,7 @@
 #include "core/records/settings_manager.h"
 #include "modules/prompts.h"
 #include "modules/zakat/zakat_calculator.h"
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/context/app_services.h"
 #include "ui/zakat/deducted_amount.h"

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
 

@@ -8,7 +8,7 @@
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>

@@ -10,7 +10,7 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/debt_manager.h"
 #include "support/window_parts.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/window/main_window.h"
 
 namespace {

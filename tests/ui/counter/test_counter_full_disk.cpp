@@ -14,7 +14,7 @@
 #include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/window/main_window_workers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/database/db_adapters.h"
 #include "core/records/records_people.h"
 #include "modules/crm/person_manager.h"
-#include "ui/counter/counter_page.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_workers.h"

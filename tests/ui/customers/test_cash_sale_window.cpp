@@ -13,8 +13,8 @@
 #include "support/quick_entry_data.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/context/app_services.h"
-#include "ui/counter/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 
 #include <QCheckBox>

@@ -11,8 +11,8 @@
 #include "modules/stock/stock_manager.h"
 #include "support/fixed_clock.h"
 #include "support/window_parts.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/context/app_services.h"
-#include "ui/counter/payment_dialog.h"
 #include "ui/customers/customers_widgets.h"
 
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "support/window_parts.h"
 #include "support/window_settled.h"
 #include "tests/core/test_manager_helpers.h"
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/quick_choice_dialogs.h"

@@ -23,6 +23,7 @@
 #include "support/report_files.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
+#include "ui/context/quick_entry_services.h"
 #include "ui/context/app_services.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/crm_manager.h"

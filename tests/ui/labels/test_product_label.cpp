@@ -16,7 +16,7 @@
 #include "ui/context/app_services.h"
 #include "ui/definitions/definitions_screen.h"
 #include "ui/gold_batch/modal_driver.h"
-#include "ui/labels/barcode_tools.h"
+#include "ui/barcodes/barcode_tools.h"
 #include "ui/labels/labels_screen.h"
 
 #include <QListWidget>

@@ -19,8 +19,8 @@
 #include "modules/tax/tax_managers.h"
 #include "support/window_parts.h"
 #include "tests/ui/counter/counter_fixture.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/context/app_services.h"
-#include "ui/counter/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/taxes/tax_selection_dialog.h"
 

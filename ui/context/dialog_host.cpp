@@ -1,4 +1,4 @@
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 
 #include "core/value_truth.h"
 #include "ui/context/app_services.h"

@@ -1,31 +1,10 @@
-#include "ui/definitions/definition_pages.h"
+#include "ui/widgets/user_action.h"
 
 #include "core/errors.h"
 #include "core/logging.h"
 #include "modules/prompts.h"
 
 namespace definitions {
-
-const QStringList& def_form_keys() {
-  static const QStringList keys{
-      QStringLiteral("product_name"),
-      QStringLiteral("category"),
-      QStringLiteral("karat"),
-      QStringLiteral("ziynet_gram"),
-      QStringLiteral("purchase_milyem"),
-      QStringLiteral("sale_milyem"),
-      QStringLiteral("workmanship"),
-      QStringLiteral("workmanship_curr"),
-      QStringLiteral("purchase"),
-      QStringLiteral("purchase_curr"),
-      QStringLiteral("sale"),
-      QStringLiteral("sale_curr"),
-      QStringLiteral("table"),
-      QStringLiteral("update_btn"),
-      QStringLiteral("delete_btn"),
-  };
-  return keys;
-}
 
 QString failure_text(const std::exception& error, const QString& database_text) {
   if (core::is_database_failure(error) && core::is_disk_full_failure(error)) return core::database_failure_message(error);

@@ -1,19 +1,15 @@
 #pragma once
 
-// What the definitions pages, the categories page and their window handlers share: the keys of a
-// definitions form record and the boundary every user action of these pages runs inside.
+// The boundary every user action of a page runs inside, and the sentences of a failed read or write.
+// The namespace is that of the definitions pages, which had it first.
 
 #include <QString>
-#include <QStringList>
 #include <exception>
 #include <functional>
 
 class QWidget;
 
 namespace definitions {
-
-// The keys of `def_form`, in the order the form is walked when it is cleared.
-const QStringList& def_form_keys();
 
 // What a write or a read that failed says.
 inline const QString kWriteFailed = QStringLiteral("Kayıt yazılamadı.");

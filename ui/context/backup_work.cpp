@@ -1,4 +1,4 @@
-#include "ui/admin/backup_work.h"
+#include "ui/context/backup_work.h"
 
 #include "ui/widgets/busy_dialog.h"
 #include "ui/context/app_services.h"

@@ -7,7 +7,7 @@
 #include "core/config.h"
 #include "core/records/records_money.h"
 #include "modules/sales/payment_parts.h"
-#include "ui/stock/dialog_host.h"
+#include "ui/context/dialog_host.h"
 
 #include <QDialog>
 #include <QString>

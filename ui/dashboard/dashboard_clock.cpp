@@ -1,4 +1,4 @@
-#include "ui/window/dashboard_clock.h"
+#include "ui/dashboard/dashboard_clock.h"
 
 #include "core/errors.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The barcode tools beside the bulk dialog: the barcode query and a depot's barcode list (the label
-// of the selected definition is the labels screen's, ui/labels/labels_screen.h).
+// The barcode query and a depot's barcode list, opened over the window (the label of the selected
+// definition is the labels screen's, ui/labels/labels_screen.h).
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ui/window/dashboard_snapshot.h"
+#include "ui/dashboard/dashboard_snapshot.h"
 
 #include "core/json_writer.h"
 #include "modules/cash/account_managers.h"

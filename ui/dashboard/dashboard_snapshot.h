@@ -1,7 +1,7 @@
 #pragma once
 
 // The dashboard snapshot (cards, newest 15 transactions, rates, display currency), built from
-// copies the GUI thread takes of the window's state. The same builder serves the window's own
+// copies the GUI thread takes of the window's state. The same builder serves the page's own
 // synchronous refresh and the dashboard worker, which runs it on its thread.
 
 #include <QMap>

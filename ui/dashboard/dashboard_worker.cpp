@@ -1,4 +1,4 @@
-#include "ui/window/main_window_workers.h"
+#include "ui/dashboard/dashboard_worker.h"
 
 #include "core/database/db_adapters.h"
 #include "modules/cash/account_managers.h"

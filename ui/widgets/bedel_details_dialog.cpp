@@ -1,4 +1,4 @@
-#include "ui/customers/bedel_details_dialog.h"
+#include "ui/widgets/bedel_details_dialog.h"
 
 #include "core/config.h"
 #include "modules/crm/history_description.h"

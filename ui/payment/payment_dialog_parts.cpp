@@ -1,6 +1,6 @@
 // Adding, showing, converting and removing payment parts, and the acceptance rule.
 
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 
 #include "core/errors.h"
 #include "core/records/records_stock.h"

@@ -1,7 +1,7 @@
 // The dashboard page: title and clock line, balance cards, logo, recent transactions and rates;
 // the snapshot it is drawn from and the drawing itself.
 
-#include "ui/window/ui_builder.h"
+#include "ui/dashboard/dashboard_page.h"
 
 #include "core/config.h"
 #include "core/records/settings_manager.h"
@@ -10,8 +10,9 @@
 #include "core/json_writer.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "ui/window/dashboard_snapshot.h"
-#include "ui/window/main_window.h"
+#include "ui/context/app_services.h"
+#include "ui/dashboard/dashboard_snapshot.h"
+#include "ui/dashboard/dashboard_widgets.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
 #include "ui/widgets/word_wrap_label.h"
@@ -33,7 +34,6 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTime>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,13 +84,14 @@ void keep_every_rate_in_sight(QTableWidget* table) {
 
 }  // namespace
 
-QWidget* InterfaceBuilder::create_dashboard_tab() {
+DashboardPage::DashboardPage(AppServices& app) : page_app_(app) {}
+
+QWidget* DashboardPage::build_dashboard_page(DashboardWidgets& labels) {
   auto* page = new QWidget;
   auto* main_layout = new QVBoxLayout(page);
   main_layout->setContentsMargins(20, 20, 20, 20);
   main_layout->setSpacing(0);
 
-  main_app.dashboard_ui_helper = this;
   dashboard_widgets.clear();
 
   auto* top_half_widget = new QWidget(page);
@@ -104,7 +105,7 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
   auto* shop_info_layout = new QVBoxLayout;
 
   const QString shop_name =
-      main_app.settings_manager->get_setting(QStringLiteral("shop_name"), QStringLiteral("RIDODA KUYUMCU MUHASEBE PROGRAMI"))
+      page_app_.settings_manager->get_setting(QStringLiteral("shop_name"), QStringLiteral("RIDODA KUYUMCU MUHASEBE PROGRAMI"))
           .toString();
   const QString title_colour = current_theme_colours(false).value(QStringLiteral("primary"), QStringLiteral("#2c3e50"));
 
@@ -115,7 +116,7 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
   lbl_shop->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* date_label = new QLabel(left_panel);
   date_label->setStyleSheet(QStringLiteral("font-size: 16px; color: #7f8c8d;"));
-  main_app.dashboard_date_label = date_label;
+  labels.dashboard_date_label = date_label;
   shop_info_layout->addWidget(lbl_shop);
   shop_info_layout->addWidget(date_label);
   left_panel_layout->addLayout(shop_info_layout);
@@ -133,7 +134,7 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
   left_panel_layout->addWidget(scroll_area);
 
   auto* logo_label = new QLabel(top_half_widget);
-  main_app.dashboard_logo_label = logo_label;
+  labels.dashboard_logo_label = logo_label;
   const QString logo_path = QDir(core::RESOURCES_DIR()).filePath(QStringLiteral("ridoda.png"));
   if (QFileInfo::exists(logo_path)) {
     const QPixmap pixmap(logo_path);
@@ -145,7 +146,7 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
   top_layout->addWidget(logo_label, 35);
 
   auto* bottom_layout = new QHBoxLayout(bottom_half_widget);
-  const core::SafeLangDict& lang = main_app.lang;
+  const core::SafeLangDict& lang = page_app_.lang;
   auto* trans_group = new QGroupBox(lang.get(QStringLiteral("recent_transactions_live"), QStringLiteral("Recent Transactions (Live)")),
                                     bottom_half_widget);
   auto* trans_layout = new QVBoxLayout(trans_group);
@@ -189,15 +190,11 @@ QWidget* InterfaceBuilder::create_dashboard_tab() {
   rates_layout->addWidget(rates_table);
   bottom_layout->addWidget(trans_group, 65);
   bottom_layout->addWidget(rates_group, 35);
-
-  // The window always has its background refresh, so nothing is read while the page is built.
-  ZivazezEdovaRaz* app = &main_app;
-  QTimer::singleShot(0, app, [app] { app->_refresh_dashboard_widgets(); });
   return page;
 }
 
-void InterfaceBuilder::_update_or_create_card(const QString& card_id, const QString& title, const QString& subtitle,
-                                              const QString& value, int row, int col) {
+void DashboardPage::_update_or_create_card(const QString& card_id, const QString& title, const QString& subtitle,
+                                           const QString& value, int row, int col) {
   const QMap<QString, QString> theme = current_theme_colours(false);
   const QString theme_key = card_id.contains(QLatin1String("cash")) ? QStringLiteral("primary") : QStringLiteral("secondary");
   const QColor base(theme.value(theme_key, QStringLiteral("#285430")));
@@ -231,7 +228,7 @@ void InterfaceBuilder::_update_or_create_card(const QString& card_id, const QStr
   dashboard_widgets.insert(card_id, card);
 }
 
-void InterfaceBuilder::refresh_dashboard_theme(QWidget* dashboard_widget) { Q_UNUSED(dashboard_widget); }
+void DashboardPage::refresh_dashboard_theme(QWidget* dashboard_widget) { Q_UNUSED(dashboard_widget); }
 
 // ---------------------------------------------------------------------------------------------
 // Collecting
@@ -242,12 +239,12 @@ QString text_of(const QVariant& value) { return value.isValid() && !value.isNull
 
 }  // namespace
 
-QVariantMap InterfaceBuilder::collect_dashboard_snapshot() {
+QVariantMap DashboardPage::collect_dashboard_snapshot() {
   // Nothing asks it to stop, so it always gives a snapshot.
-  return build_dashboard_snapshot(dashboard_sources(main_app)).value_or(QVariantMap());
+  return build_dashboard_snapshot(dashboard_sources(page_app_)).value_or(QVariantMap());
 }
 
-void InterfaceBuilder::update_dashboard_data() { render_dashboard_snapshot(collect_dashboard_snapshot()); }
+void DashboardPage::update_dashboard_data() { render_dashboard_snapshot(collect_dashboard_snapshot()); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -267,9 +264,9 @@ std::optional<double> number_of(const QVariant& value) {
 
 }  // namespace
 
-QString InterfaceBuilder::unknown_balance_text() { return QStringLiteral("—"); }
+QString DashboardPage::unknown_balance_text() { return QStringLiteral("—"); }
 
-QString InterfaceBuilder::dashboard_value_text(const QVariant& balances) {
+QString DashboardPage::dashboard_value_text(const QVariant& balances) {
   // A map reads in key order; a list of (code, amount) pairs keeps the order it was given in.
   QList<QPair<QString, QVariant>> entries;
   if (balances.typeId() == QMetaType::QVariantMap) {
@@ -290,7 +287,7 @@ QString InterfaceBuilder::dashboard_value_text(const QVariant& balances) {
   return parts.isEmpty() ? QStringLiteral("0.00") : parts.join(QStringLiteral(" | "));
 }
 
-QString InterfaceBuilder::dashboard_time_text(const QString& created_at) {
+QString DashboardPage::dashboard_time_text(const QString& created_at) {
   static const QRegularExpression iso(QStringLiteral(
       R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.\d{1,9})?)?(?:[+-]\d{2}(?::?\d{2})?)?)?$)"));
   QString text = created_at;
@@ -306,7 +303,7 @@ QString InterfaceBuilder::dashboard_time_text(const QString& created_at) {
   return time.toString(QStringLiteral("HH:mm"));
 }
 
-const QStringList& InterfaceBuilder::dashboard_rate_codes() {
+const QStringList& DashboardPage::dashboard_rate_codes() {
   static const QStringList codes{QStringLiteral("USD"),         QStringLiteral("EUR"),          QStringLiteral("GBP"),
                                  QStringLiteral("gram-altin"),  QStringLiteral("ceyrek-altin"), QStringLiteral("yarim-altin"),
                                  QStringLiteral("tam-altin"),   QStringLiteral("cumhuriyet-altini"),
@@ -314,7 +311,7 @@ const QStringList& InterfaceBuilder::dashboard_rate_codes() {
   return codes;
 }
 
-QString InterfaceBuilder::dashboard_rate_row_name(const QString& code) {
+QString DashboardPage::dashboard_rate_row_name(const QString& code) {
   QStringList words = QString(code).replace(QLatin1Char('-'), QLatin1Char(' ')).split(QLatin1Char(' '));
   for (QString& word : words)
     if (!word.isEmpty()) word = word.left(1).toUpper() + word.mid(1).toLower();
@@ -325,7 +322,7 @@ QString InterfaceBuilder::dashboard_rate_row_name(const QString& code) {
   return name;
 }
 
-void InterfaceBuilder::render_dashboard_snapshot(const QVariant& snapshot_value) {
+void DashboardPage::render_dashboard_snapshot(const QVariant& snapshot_value) {
   const bool is_map = snapshot_value.typeId() == QMetaType::QVariantMap;
   const QVariantMap snapshot = is_map ? snapshot_value.toMap() : QVariantMap();
 
@@ -354,7 +351,7 @@ void InterfaceBuilder::render_dashboard_snapshot(const QVariant& snapshot_value)
     }
   }
 
-  const core::SafeLangDict& lang = main_app.lang;
+  const core::SafeLangDict& lang = page_app_.lang;
   if (dash_trans_table) {
     const QVariantList transactions = snapshot.value(QStringLiteral("recent_transactions")).toList();
     dash_trans_table->setRowCount(static_cast<int>(transactions.size()));
@@ -393,7 +390,7 @@ void InterfaceBuilder::render_dashboard_snapshot(const QVariant& snapshot_value)
   if (rates.isEmpty()) return;
 
   QString target = text_of(snapshot.value(QStringLiteral("display_currency")));
-  if (target.isEmpty()) target = main_app.display_currency;
+  if (target.isEmpty()) target = page_app_.display_currency;
   double target_rate = 1.0;
   if (target != QLatin1String("TRY")) {
     const QVariant record = rates.value(target);

@@ -1,4 +1,4 @@
-#include "ui/counter/payment_dialog.h"
+#include "ui/payment/payment_dialog.h"
 
 #include "modules/cash/currency_manager.h"
 #include "modules/prompts.h"
