@@ -7,7 +7,8 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "tests/modules/test_profile_db.h"
-#include "ui/context/app_context.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
 #include "ui/context/refresh_bus.h"
 #include "ui/depots/depots_screen.h"
 #include "ui/depots/depots_widgets.h"
@@ -24,12 +25,16 @@
 
 namespace {
 
-// The window's services and its requests in one object, answered without a window: no overlay, no
-// other screens, and the stock page shown while `stock_page_shown` says so.
-class StandInWindow : public AppContext {
+// The services a window would hand the screen, filled by the test; dialogs open over `dialog_parent`.
+class StandInServices : public AppServices {
  public:
-  explicit StandInWindow(QWidget* dialog_parent) { set_dialog_parent(dialog_parent); }
+  explicit StandInServices(QWidget* dialog_parent) { set_dialog_parent(dialog_parent); }
+};
 
+// The window's requests answered without a window: no overlay, no other screens, and the stock
+// page shown while `stock_page_shown` says so.
+class StandInRequests : public WindowRequests {
+ public:
   bool stock_page_shown = true;
 
   bool _page_shown(const QString& widget_attr_name) override {
@@ -78,21 +83,22 @@ class DepotsScreenAlone : public managertest::ProfileDb {
     depots->add_item(core::db::Depot{.name = QStringLiteral("Kasa")});
 
     host = std::make_unique<QWidget>();
-    requests = std::make_unique<StandInWindow>(host.get());
-    requests->current_user = {{QStringLiteral("name"), QStringLiteral("Admin")},
+    services = std::make_unique<StandInServices>(host.get());
+    requests = std::make_unique<StandInRequests>();
+    services->current_user = {{QStringLiteral("name"), QStringLiteral("Admin")},
                               {QStringLiteral("role"), QStringLiteral("admin")}};
-    requests->display_currency = QStringLiteral("TRY");
-    requests->depot_manager = depots.get();
-    requests->stock_manager = gold.get();
-    requests->scrap_stock_manager = scrap.get();
-    requests->ziynet_stock_manager = coins.get();
-    requests->currency_manager = &currency;
-    requests->refresh_bus = new RefreshBus(host.get());
+    services->display_currency = QStringLiteral("TRY");
+    services->depot_manager = depots.get();
+    services->stock_manager = gold.get();
+    services->scrap_stock_manager = scrap.get();
+    services->ziynet_stock_manager = coins.get();
+    services->currency_manager = &currency;
+    services->refresh_bus = new RefreshBus(host.get());
     // The seeding's own commits reach the bus before the screen watches it.
     QApplication::processEvents();
 
-    screen = std::make_unique<DepotsScreen>(*requests, *requests, depots_widgets, reports_widgets, pages, nullptr);
-    QObject::connect(requests->refresh_bus, &RefreshBus::screen_refreshed, host.get(),
+    screen = std::make_unique<DepotsScreen>(*services, *requests, depots_widgets, reports_widgets, pages, nullptr);
+    QObject::connect(services->refresh_bus, &RefreshBus::screen_refreshed, host.get(),
                      [this](const QString& name) { refreshed << name; });
     page.reset(screen->build_page());
   }
@@ -101,6 +107,7 @@ class DepotsScreenAlone : public managertest::ProfileDb {
     page.reset();
     screen.reset();
     requests.reset();
+    services.reset();
     host.reset();
     coins.reset();
     scrap.reset();
@@ -119,7 +126,8 @@ class DepotsScreenAlone : public managertest::ProfileDb {
   std::unique_ptr<stock::StockManager> gold, scrap, coins;
   cash::CurrencyManager currency;
   std::unique_ptr<QWidget> host;
-  std::unique_ptr<StandInWindow> requests;
+  std::unique_ptr<StandInServices> services;
+  std::unique_ptr<StandInRequests> requests;
   DepotsWidgets depots_widgets;
   ReportsWidgets reports_widgets;
   counter::PageRegistry pages;
@@ -137,7 +145,7 @@ TEST_F(DepotsScreenAlone, ItsPageListsTheStoredDepots) {
   EXPECT_TRUE(page->isAncestorOf(selector));
   EXPECT_TRUE(page->isAncestorOf(destination));
   EXPECT_EQ(testsupport::combo_items(selector), stored_names());
-  EXPECT_EQ(testsupport::combo_items(destination), requests->_get_accessible_depots());
+  EXPECT_EQ(testsupport::combo_items(destination), services->_get_accessible_depots());
   EXPECT_EQ(selector->currentIndex(), 0);
   EXPECT_TRUE(depots_widgets.edit_depot_btn->isEnabled());
   EXPECT_TRUE(depots_widgets.delete_depot_btn->isEnabled());
