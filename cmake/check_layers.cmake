@@ -1,7 +1,10 @@
 # Keeps the layers looking down: core/ and config/ include nothing from modules/ or ui/; modules/
 # includes nothing from ui/ nor names the main window; no ui folder but ui/window includes a header
-# of the window's folder or takes its class; ui/context and ui/widgets include no screen. Run at
-# configure time and as a test: cmake -DRIDODA_ROOT=<source dir> -P check_layers.cmake
+# of the window's folder or takes its class; ui/context and ui/widgets include no screen; no ui
+# folders include each other, directly or round others. Run at configure time and as a test:
+# cmake -DRIDODA_ROOT=<source dir> -P check_layers.cmake
+# A script run with -P has no project policies; `IN_LIST` needs this one.
+cmake_policy(SET CMP0057 NEW)
 if(NOT RIDODA_ROOT)
   set(RIDODA_ROOT ${CMAKE_SOURCE_DIR})
 endif()
@@ -45,7 +48,41 @@ foreach(folder ui/context ui/widgets)
     endforeach()
   endforeach()
 endforeach()
+# Screens tie to each other through the context, the widgets, signals and narrow types: no ui folder
+# reaches itself through the headers it includes, however long the way round.
+set(ridoda_ui_names)
+foreach(folder ${ridoda_ui_folders})
+  if(IS_DIRECTORY ${RIDODA_ROOT}/${folder})
+    string(REGEX REPLACE "^ui/" "" name ${folder})
+    list(APPEND ridoda_ui_names ${name})
+    set(ridoda_ui_includes_${name})
+    file(GLOB_RECURSE sources ${RIDODA_ROOT}/${folder}/*.cpp ${RIDODA_ROOT}/${folder}/*.h)
+    foreach(source ${sources})
+      file(STRINGS ${source} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/[A-Za-z0-9_]+/")
+      foreach(hit ${hits})
+        string(REGEX REPLACE "^[^\"<]*[\"<]ui/([A-Za-z0-9_]+)/.*$" "\\1" included "${hit}")
+        if(NOT included STREQUAL name)
+          list(APPEND ridoda_ui_includes_${name} ${included})
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+endforeach()
+foreach(name ${ridoda_ui_names})
+  set(reached)
+  set(queue ${ridoda_ui_includes_${name}})
+  while(queue)
+    list(POP_FRONT queue next)
+    if(NOT next IN_LIST reached)
+      list(APPEND reached ${next})
+      list(APPEND queue ${ridoda_ui_includes_${next}})
+    endif()
+  endwhile()
+  if(name IN_LIST reached)
+    list(APPEND ridoda_layer_faults "ui/${name} includes, by way of other ui folders, its own headers")
+  endif()
+endforeach()
 if(ridoda_layer_faults)
   list(JOIN ridoda_layer_faults "\n  " listing)
-  message(FATAL_ERROR "A lower layer reaches up (core/ sees neither modules/ nor ui/, modules/ never sees ui/, no screen includes the window's folder or takes its class, ui/context and ui/widgets include no screen):\n  ${listing}")
+  message(FATAL_ERROR "A lower layer reaches up (core/ sees neither modules/ nor ui/, modules/ never sees ui/, no screen includes the window's folder or takes its class, ui/context and ui/widgets include no screen, no ui folders include each other):\n  ${listing}")
 endif()
