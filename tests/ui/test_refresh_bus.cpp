@@ -12,6 +12,7 @@
 #include "modules/sales/transaction_service.h"
 #include "modules/stock/stock_manager.h"
 #include "support/window_parts.h"
+#include "support/window_settled.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
 #include "ui/context/refresh_bus.h"
@@ -21,7 +22,6 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -122,8 +122,7 @@ TEST_F(RefreshByTable, EachCommitRefreshesOnceExactlyTheShownScreensShowingItsTa
     SCOPED_TRACE(c.name);
     QWidget* page = (testsupport::part<ShellWidgets>(*win).*c.page).data();
     ASSERT_NE(page, nullptr);
-    testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(page);
-    QTest::qWait(120);  // the tab change's own full refresh
+    ASSERT_TRUE(testsupport::show_main_page(*win, page));
     sets.clear();
     take_refreshed();
     switch (c.write) {
@@ -181,9 +180,7 @@ TEST_F(RefreshByTable, AWriterTellingItsCommitRunsTheShownScreensAtOnceAndTheCom
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ShellWidgets& shell = testsupport::part<ShellWidgets>(*win);
-    shell.tabs->setCurrentWidget((shell.*c.page).data());
-    QTest::qWait(120);  // the tab change's own full refresh
+    ASSERT_TRUE(testsupport::show_main_page(*win, (testsupport::part<ShellWidgets>(*win).*c.page).data()));
     take_refreshed();
     sets.clear();
     cash_income();
