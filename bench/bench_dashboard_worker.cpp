@@ -12,7 +12,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/dashboard/dashboard_worker.h"
 #include "ui/window/ui_builder.h"
 
 #include <QApplication>

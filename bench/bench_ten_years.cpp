@@ -26,7 +26,7 @@
 #include "ui/money/finance_manager.h"
 #include "ui/money/money_widgets.h"
 #include "ui/stock_status/stock_status_screen.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/dashboard/dashboard_worker.h"
 #include "ui/window/runtime_services.h"
 #include "window_bench_env.h"
 

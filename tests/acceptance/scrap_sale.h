@@ -10,7 +10,7 @@
 #include "ui/counter/counter_modals.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/counter/transaction_worker.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -14,7 +14,7 @@
 #include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/counter/transaction_worker.h"
 
 #include <QCheckBox>
 #include <QDate>

@@ -23,7 +23,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/reports/reports_widgets.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/counter/transaction_worker.h"
 #include "ui/window/ui_builder.h"
 
 #include <QDateEdit>

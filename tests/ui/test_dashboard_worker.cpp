@@ -1,7 +1,7 @@
 // The dashboard worker on the real database (cards, newest rows, rates, interruption, errors), the
 // window's refresh cycle around it, and the clock line.
 
-#include "ui/window/main_window_workers.h"
+#include "ui/dashboard/dashboard_worker.h"
 
 #include "core/errors.h"
 #include "core/json_writer.h"

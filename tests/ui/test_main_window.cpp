@@ -19,7 +19,8 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/window_fixture.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/counter/transaction_worker.h"
+#include "ui/dashboard/dashboard_worker.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -37,7 +37,7 @@ AdminScreen::AdminScreen(AppServices& app_in, AdminWidgets& admin_widgets_in, Ad
                                              &AdminScreen::_refresh_employee_list, this);
                            AppServices::_safe_repaint(admin_widgets.emp_list);
                          },
-                         [] { return false; });
+                         &RefreshBus::never_on_commit);
 }
 
 void AdminScreen::_change_profile_name() {

@@ -24,6 +24,9 @@ class RefreshBus : public QObject {
   // run.
   void watch(QObject* screen, const QString& name, const QStringList& tables, std::function<void()> refresh,
              std::function<bool()> shown = {});
+  // The `shown` of a screen no commit refreshes: it follows the writers' own area refreshes and the
+  // tab change only.
+  static bool never_on_commit() { return false; }
 
   // Tells the watchers of `tables` now. Commits already made are not told again for these tables:
   // the refreshes just run read them.

@@ -68,7 +68,7 @@ CRMManager::CRMManager(AppServices& app, WindowRequests& requests_, CustomersWid
   bus.watch(this, QStringLiteral("person_selectors"), {QStringLiteral("persons")}, [this] {
     main_app->_safe_ui_call(QStringLiteral("update_person_comboboxes"), &CRMManager::update_person_comboboxes, this,
                             false);
-  }, [] { return false; });
+  }, &RefreshBus::never_on_commit);
 }
 
 void CRMManager::_transfer_customers_to_another_profile() {

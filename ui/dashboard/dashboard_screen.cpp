@@ -19,7 +19,7 @@ DashboardScreen::DashboardScreen(AppServices& app_in, WindowRequests& requests_i
   // tab change only: its worker reads every account.
   app.refresh_bus->watch(this, QStringLiteral("dashboard"),
                          {QStringLiteral("financial_transactions"), QStringLiteral("financial_accounts")},
-                         [this] { _refresh_dashboard_if_visible(); }, [] { return false; });
+                         [this] { _refresh_dashboard_if_visible(); }, &RefreshBus::never_on_commit);
 }
 
 QWidget* DashboardScreen::build_page() {

@@ -79,9 +79,9 @@ DepotsScreen::DepotsScreen(AppServices& app_in, WindowRequests& requests_in, Dep
                          [this] {
                            app._safe_ui_call(QStringLiteral("update_depot_displays"),
                                              &DepotsScreen::update_depot_displays, this);
-                           for (const char* type : {"Product", "Scrap", "Ziynet"}) {
+                           for (const QString& type : counter::registry_stock_types()) {
                              try {
-                               const QVariantMap entry = pages.value(QString::fromLatin1(type));
+                               const QVariantMap entry = pages.value(type);
                                AppServices::_safe_repaint(
                                    AppServices::registry_widget<QWidget>(entry, QStringLiteral("stock_table")));
                                AppServices::_safe_repaint(
@@ -213,7 +213,7 @@ void DepotsScreen::update_depot_displays() {
   refill_keeping_text(reports_widgets.report_depot_combo.data(),
                       QStringList{lang.get(QStringLiteral("show_all"), QStringLiteral("Tümünü Göster"))} + names);
 
-  for (const QString& kind : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")}) {
+  for (const QString& kind : counter::registry_stock_types()) {
     if (!pages.contains(kind)) continue;
     const QVariantMap entry = pages.value(kind);
     if (QComboBox* filter = AppServices::registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo"))) {
@@ -240,7 +240,7 @@ void DepotsScreen::update_depot_displays() {
   }
 
   // The transfer pages of the stock bundles, each then with its source's product list.
-  for (const QString& kind : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")}) {
+  for (const QString& kind : counter::registry_stock_types()) {
     const QVariant transfer = pages.value(kind).value(QStringLiteral("transfer"));
     if (transfer.metaType() != QMetaType::fromType<QVariantMap>()) continue;
     const QVariantMap record = transfer.toMap();

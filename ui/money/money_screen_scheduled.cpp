@@ -70,7 +70,7 @@ MoneyScreen::MoneyScreen(AppServices& app_, WindowRequests& requests_, MoneyWidg
     if (cash::FinanceManager* finance = finance_manager.get())
       app._safe_ui_call(QStringLiteral("update_all_account_combos"), &cash::FinanceManager::update_all_account_combos,
                         finance);
-  }, [] { return false; });
+  }, &RefreshBus::never_on_commit);
 }
 
 void MoneyScreen::_add_scheduled_transaction() {

@@ -104,7 +104,7 @@ TransferScreen::TransferScreen(AppServices& app, WindowRequests& requests, Trans
                            this->app._safe_ui_call(QStringLiteral("_populate_transfer_tab_combos"),
                                                    &TransferScreen::_populate_transfer_tab_combos, this);
                          },
-                         [] { return false; });
+                         &RefreshBus::never_on_commit);
 }
 
 void TransferScreen::_populate_transfer_tab_combos() {

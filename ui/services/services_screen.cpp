@@ -10,11 +10,10 @@ ServicesScreen::ServicesScreen(AppServices& app, const QPointer<QWidget>& page, 
     : QObject(parent), app_(app), page_(page) {
   // Both follow the writers' own refreshes and the tab change only: a rebuild would drop widgets
   // the writer still uses.
-  const auto writers_only = [] { return false; };
   app.refresh_bus->watch(this, QStringLiteral("service_types"), {QStringLiteral("service_definitions")},
-                         [this] { refresh(true); }, writers_only);
+                         [this] { refresh(true); }, &RefreshBus::never_on_commit);
   app.refresh_bus->watch(this, QStringLiteral("service_jobs"), {QStringLiteral("service_jobs")},
-                         [this] { refresh(false); }, writers_only);
+                         [this] { refresh(false); }, &RefreshBus::never_on_commit);
 }
 
 void ServicesScreen::refresh(bool definitions) {

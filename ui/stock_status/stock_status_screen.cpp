@@ -198,7 +198,7 @@ void StockStatusScreen::_update_stock_movement_table(const QString& stock_type) 
 }
 
 void StockStatusScreen::_refresh_stock_status_lists() {
-  for (const QString& type : {QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")})
+  for (const QString& type : counter::registry_stock_types())
     app._safe_ui_call(QStringLiteral("_update_generic_stock_list"), &StockStatusScreen::_update_generic_stock_list,
                       this, type, 1);
   app._safe_ui_call(QStringLiteral("_update_sold_barcodes_table"), &StockStatusScreen::_update_sold_barcodes_table,

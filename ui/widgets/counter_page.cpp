@@ -2,6 +2,11 @@
 
 namespace counter {
 
+const QStringList& registry_stock_types() {
+  static const QStringList types{QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")};
+  return types;
+}
+
 std::optional<QVariantMap> page_record(const PageRegistry& pages, const QString& stock_type,
                                        const QString& transaction_type) {
   const auto entry = pages.constFind(stock_type);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -13,6 +14,9 @@
 namespace counter {
 
 using PageRegistry = QHash<QString, QVariantMap>;
+
+// The registry's stock types ("Product", "Scrap", "Ziynet"), in the order their pages are refreshed.
+const QStringList& registry_stock_types();
 
 // The page record under stock type and direction; nothing when that page was never built.
 std::optional<QVariantMap> page_record(const PageRegistry& pages, const QString& stock_type,

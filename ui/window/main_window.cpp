@@ -19,7 +19,8 @@
 #include "ui/dashboard/dashboard_screen.h"
 #include "ui/money/finance_manager.h"
 #include "ui/tools/utility_manager.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/counter/transaction_worker.h"
+#include "ui/dashboard/dashboard_worker.h"
 #include "ui/reports/report_manager.h"
 #include "ui/services/service_tab_widget.h"
 #include "ui/widgets/shortcuts.h"
@@ -28,6 +29,7 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/widgets/busy_dialog.h"
+#include "ui/widgets/counter_page.h"
 #include "ui/window/close_requests.h"
 #include "ui/context/refresh_bus.h"
 #include "ui/window/ui_builder.h"
@@ -186,7 +188,7 @@ ZivazezEdovaRaz::ZivazezEdovaRaz(const QString& profile_file_path_in, const QStr
   _create_devices_screen();
   _create_admin_screen();
   _create_settings_screen();
-  for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets.insert(QString::fromLatin1(key), QVariantMap());
+  for (const QString& type : counter::registry_stock_types()) stock_widgets.insert(type, QVariantMap());
 
   shortcut_manager = std::make_unique<ShortcutManager>(&lc_config);
 

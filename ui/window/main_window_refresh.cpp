@@ -20,6 +20,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/context/refresh_bus.h"
 #include "ui/widgets/busy_dialog.h"
+#include "ui/widgets/counter_page.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,11 +34,6 @@
 #include <exception>
 
 namespace {
-
-const QStringList& stock_types_in_refresh_order() {
-  static const QStringList types{QStringLiteral("Product"), QStringLiteral("Scrap"), QStringLiteral("Ziynet")};
-  return types;
-}
 
 QString refresh_failure_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -215,7 +211,7 @@ bool product_combos_shown(const ZivazezEdovaRaz& w) {
 std::function<ProductChoices()> product_choice_reader(const ZivazezEdovaRaz& w) {
   stock::CategoryManager* categories = w.category_manager;
   std::vector<std::pair<QString, stock::ProductDefinitionManager*>> sources;
-  for (const QString& type : stock_types_in_refresh_order()) {
+  for (const QString& type : counter::registry_stock_types()) {
     if (!w.stock_widgets.contains(type)) continue;
     stock::ProductDefinitionManager* manager = w._get_definition_manager(type);
     if (!manager) manager = w.product_manager;
@@ -232,7 +228,7 @@ std::function<ProductChoices()> product_choice_reader(const ZivazezEdovaRaz& w) 
 void fill_product_combos(const ZivazezEdovaRaz& w, const ProductChoices& choices) {
   if (choices.categories) {
     const QStringList& names = *choices.categories;
-    for (const QString& type : stock_types_in_refresh_order()) {
+    for (const QString& type : counter::registry_stock_types()) {
       if (!w.stock_widgets.contains(type)) continue;
       const QVariantMap def_form = w.stock_widgets.value(type).value(QStringLiteral("def_form")).toMap();
       QComboBox* combo = ZivazezEdovaRaz::registry_widget<QComboBox>(def_form, QStringLiteral("category"));
@@ -478,7 +474,7 @@ void ZivazezEdovaRaz::_refresh_staff_ui() { refresh_bus->publish(staff_tables())
 void ZivazezEdovaRaz::_refresh_stock_ops_ui() { refresh_bus->publish({kStockItems, kStockMovements, kDepots}); }
 
 void ZivazezEdovaRaz::_reload_product_definition_models(const std::optional<QString>& stock_type) {
-  const QStringList& all = stock_types_in_refresh_order();
+  const QStringList& all = counter::registry_stock_types();
   const QStringList types = (stock_type && all.contains(*stock_type)) ? QStringList{*stock_type} : all;
   for (const QString& type : types) {
     if (stock_widgets.contains(type) && stock_widgets.value(type).contains(QStringLiteral("def_form"))) {

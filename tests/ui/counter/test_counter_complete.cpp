@@ -40,7 +40,7 @@
 #include "ui/payment/payment_dialog.h"
 #include "ui/gold_entry/barcode_sale_selection_dialog.h"
 #include "ui/labels/barcode_created_dialog.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/counter/transaction_worker.h"
 #include "ui/window/shell_widgets.h"
 #include "ui/window/ui_builder.h"
 

@@ -15,7 +15,7 @@
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "ui/payment/payment_dialog.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/counter/transaction_worker.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ui/widgets/counter_page.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/window/main_window.h"
-#include "ui/window/main_window_workers.h"
+#include "ui/counter/transaction_worker.h"
 
 #include <QTableWidget>
 #include <gtest/gtest.h>
