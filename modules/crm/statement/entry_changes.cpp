@@ -1,6 +1,7 @@
 #include "modules/crm/statement/entry_changes.h"
 
 #include "core/clock.h"
+#include "core/json_writer.h"
 #include "core/records/change_capture.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_money.h"
@@ -162,6 +163,50 @@ void mark_unsold(const QuickEntryServices& services, const QString& profile_id, 
                                  QString(), delete_meta());
 }
 
+// The line's sale is forgotten by the piece's history, as if it never stood: its sale movement,
+// the latest, leaves the list, the piece is unsold, and the sell fields go back to the sale before
+// it (empty when none). So the day's sold list and the movement list read what the stock holds. A
+// list that does not read keeps itself; only the flag changes.
+void forget_sale(const QuickEntryServices& services, const QString& profile_id, const QString& id,
+                 core::Cursor& cursor) {
+  core::BaseDBAdapter& db = services.data_manager->db;
+  const QString table = QStringLiteral("barcode_history");
+  const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
+  cursor.execute(QStringLiteral("SELECT movements_json FROM barcode_history WHERE id = %s AND profile_id = %s"),
+                 {id, profile_id});
+  const core::Rows found = cursor.fetchall();
+  std::optional<Json> movements;
+  if (!found.isEmpty()) movements = core::stored_json::read(found.front().value(QStringLiteral("movements_json")).toString());
+  if (movements && movements->is_array() && !movements->empty() &&
+      stock::BarcodeHistoryManager::_is_sell_movement(movements->back())) {
+    movements->erase(movements->end() - 1);
+    const Json* earlier = nullptr;
+    for (const Json& movement : *movements)
+      if (stock::BarcodeHistoryManager::_is_sell_movement(movement)) earlier = &movement;
+    QVariant sell_date, sell_to, sell_method;
+    double sell_price = 0.0;
+    if (earlier) {
+      if (const auto at = stock::BarcodeHistoryManager::_parse_event_datetime(json_member_text(*earlier, "date").trimmed()))
+        sell_date = *at;
+      QString buyer = json_member_text(*earlier, "target").trimmed();
+      if (buyer.isEmpty()) buyer = json_member_text(*earlier, "to").trimmed();
+      sell_to = buyer;
+      sell_method = json_member_text(*earlier, "method").trimmed();
+      sell_price = json_member_number(*earlier, "price");
+    }
+    cursor.execute(QStringLiteral("UPDATE barcode_history SET is_sold = 0, movements_json = %s, sell_date = %s, "
+                                  "sell_to = %s, sell_price = %s, sell_method = %s WHERE id = %s AND profile_id = %s"),
+                   {QString::fromStdString(core::json::dumps_compact(*movements)), sell_date, sell_to, sell_price,
+                    sell_method, id, profile_id});
+  } else {
+    cursor.execute(QStringLiteral("UPDATE barcode_history SET is_sold = 0 WHERE id = %s AND profile_id = %s"),
+                   {id, profile_id});
+  }
+  const auto after = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
+  core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_UPDATE), id, before,
+                                 after, &cursor, QString(), delete_meta());
+}
+
 // The line's own pieces that still left with it, at most one per whole unit put back, become unsold.
 void roll_back_barcodes(const QuickEntryServices& services, const QString& profile_id, const QStringList& barcodes,
                         double quantity, const LineSale& sale, core::Cursor& cursor) {
@@ -222,6 +267,8 @@ struct PieceUndo {
   double grams = 0.0;
   QString depot;
   double price = 0.0;
+  // The sale's stock log row for the piece; it goes when the piece comes back.
+  QString log_row;
 };
 
 // One bought piece, taken out of the depot it is in.
@@ -242,6 +289,8 @@ struct CounterUndo {
   QString sale_id;
   // The counter's money rows point at the line rather than the line at them.
   QString event_id;
+  // The stock log rows of the lines whose goods move back: they go with the lines.
+  QStringList log_rows;
 };
 
 // The sale's cart lines as stored with the sale: where each line left from and at what cost.
@@ -256,6 +305,77 @@ std::vector<Json> sold_cart_lines(const QuickEntryServices& services, const QStr
   return {lines->begin(), lines->end()};
 }
 
+// One row the counter posting wrote to the stock log for a cart line: the product, the quantity
+// and the depot the line left or entered.
+struct PostingLogRow {
+  QString id;
+  QString product;
+  double quantity = 0.0;
+  QString depot;
+  bool taken = false;
+};
+
+// The stock type a counter record names ("Ziynet" of "ZiynetPurchase (POS)").
+QString counter_stock_type(const QString& mode) {
+  for (const char* kind : {"Sale", "Purchase"}) {
+    const qsizetype at = mode.indexOf(QLatin1String(kind));
+    if (at > 0) return mode.left(at);
+  }
+  return QString();
+}
+
+// The log rows of the line's posting, oldest first: of its stock type and kind, naming the line's
+// person, written from the line's moment on (the posting writes the line first, the log rows
+// after it in the same transaction). Texts are compared exactly; the server's are blind to case.
+std::vector<PostingLogRow> posting_log_rows(const QuickEntryServices& services, const CustomerHistoryEvent& event,
+                                            const QString& stock_type, bool sale) {
+  const std::optional<QDateTime> at = stock::BarcodeHistoryManager::_parse_event_datetime(event.event_date);
+  if (!at || stock_type.isEmpty() || !services.customer_history_manager) return {};
+  const QDateTime from(at->date(), QTime(at->time().hour(), at->time().minute(), at->time().second()));
+  const QString operation = sale ? QStringLiteral("Satis") : QStringLiteral("Alis");
+  const QString note = sale ? QStringLiteral("Satis Fisi") : QStringLiteral("Alis Fisi");
+  const QString person_column = sale ? QStringLiteral("destination") : QStringLiteral("source");
+  const QString depot_column = sale ? QStringLiteral("source") : QStringLiteral("destination");
+  const QString person = event.person_full_name;
+  const core::Rows rows = services.data_manager->db.fetch_all(
+      QStringLiteral("SELECT id, item_type, product_name, operation_type, description, quantity, ") + person_column +
+          QStringLiteral(" AS person, ") + depot_column +
+          QStringLiteral(" AS depot FROM stock_movements WHERE profile_id = %s AND item_type = %s AND "
+                         "operation_type = %s AND description = %s AND ") +
+          person_column + QStringLiteral(" = %s AND `date` >= %s AND `date` < %s ORDER BY `date`, id"),
+      {services.customer_history_manager->profile_id, stock_type, operation, note, person, from,
+       from.addSecs(600)});
+  std::vector<PostingLogRow> out;
+  for (const core::Row& row : rows) {
+    if (row.value(QStringLiteral("item_type")).toString() != stock_type ||
+        row.value(QStringLiteral("operation_type")).toString() != operation ||
+        row.value(QStringLiteral("description")).toString() != note ||
+        row.value(QStringLiteral("person")).toString() != person)
+      continue;
+    out.push_back(PostingLogRow{.id = row.value(QStringLiteral("id")).toString(),
+                                .product = row.value(QStringLiteral("product_name")).toString(),
+                                .quantity = _safe_to_float(row.value(QStringLiteral("quantity")), 0.0),
+                                .depot = row.value(QStringLiteral("depot")).toString()});
+  }
+  return out;
+}
+
+// The log row of one cart line: the first not yet taken of its product, one of its quantity
+// before any other.
+PostingLogRow* take_log_row(std::vector<PostingLogRow>& rows, const QString& product, double quantity) {
+  PostingLogRow* any = nullptr;
+  for (PostingLogRow& row : rows) {
+    if (row.taken || row.product != product) continue;
+    if (std::abs(row.quantity - quantity) < 1e-6) {
+      any = &row;
+      break;
+    }
+    if (!any) any = &row;
+  }
+  if (any) any->taken = true;
+  return any;
+}
+
 std::optional<core::db::StockItem> live_piece(stock::StockManager& manager, const QString& barcode) {
   for (const core::db::StockItem& row : manager.get_by_barcodes({barcode}))
     if (row.unique_barcode == barcode && row.quantity > 0) return row;
@@ -264,7 +384,9 @@ std::optional<core::db::StockItem> live_piece(stock::StockManager& manager, cons
 
 // Read before the transaction opens, like the other undo plans. The record's detail rows follow
 // the cart line by line (a piece, or goods counted or weighed: `miktar` is what moved), so the
-// sale's line at the same place gives the depot and the cost. Only products move as pieces; the
+// sale's line at the same place gives the depot and the cost. Each line's row of the posting's
+// stock log names the depot it left or entered too: a purchase has no other, and a line without
+// one (the log row gone) falls back to the record's depot. Only products move as pieces; the
 // posting books barcoded scrap by its grams.
 CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotManager& depot_manager,
                               const CustomerHistoryEvent& event, const HistoryDescription& record,
@@ -279,6 +401,7 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
   undo.sale_id = event.related_id.value_or(QString());
   undo.event_id = event.id;
   const std::vector<Json> cart = sale ? sold_cart_lines(services, undo.sale_id) : std::vector<Json>();
+  std::vector<PostingLogRow> log = posting_log_rows(services, event, counter_stock_type(mode), sale);
   const QList<Json> details = record.details_json();
   for (qsizetype i = 0; i < details.size(); ++i) {
     const Json& detail = details[i];
@@ -291,16 +414,26 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
     const Json* line = at < cart.size() && cart[at].is_object() && json_member_text(cart[at], "type") == product
                            ? &cart[at]
                            : nullptr;
-    const QString preferred = line ? json_member_text(*line, "depot_name") : record.main_depot();
+    const PostingLogRow* logged = take_log_row(log, product, barcode.isEmpty() ? quantity : 1.0);
+    QString preferred = record.main_depot();
+    if (line)
+      preferred = json_member_text(*line, "depot_name");
+    else if (logged)
+      preferred = logged->depot;
+    const auto moves_back = [&] {
+      if (logged) undo.log_rows << logged->id;
+    };
     if (barcode.isEmpty()) {
       if (!(quantity > 0)) continue;
       undo.quantities.push_back(plan_stock_undo(*undo.manager, depot_manager, product, quantity, preferred, sale));
+      moves_back();
       continue;
     }
     const std::optional<core::db::StockItem> in_stock = live_piece(*undo.manager, barcode);
     if (!sale) {
       // A piece gone since cannot leave again: the removal below refuses it by its code.
       undo.pieces_out.push_back(PieceOut{.barcode = barcode, .depot = in_stock ? in_stock->depot_name : preferred});
+      moves_back();
       continue;
     }
     // A piece back in stock already is never stocked twice.
@@ -309,13 +442,29 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
                     .barcode = barcode,
                     .grams = json_member_number(detail, "gram"),
                     .depot = _resolve_event_reverse_depot(depot_manager, *undo.manager, product, 1.0, preferred, true),
-                    .price = 0.0};
+                    .price = 0.0,
+                    .log_row = logged ? logged->id : QString()};
     if (!(piece.grams > 0)) piece.grams = quantity;
     piece.price = line && line->contains("cost_price_base") ? json_member_number(*line, "cost_price_base")
                                                              : average_cost(*undo.manager, product, piece.depot);
     undo.pieces_back.push_back(piece);
   }
   return undo;
+}
+
+// The stock log rows of the lines undone go with them, each with its change event.
+void delete_log_rows(const QuickEntryServices& services, const QString& profile_id, const QStringList& ids,
+                     core::Cursor& cursor) {
+  core::BaseDBAdapter& db = services.data_manager->db;
+  const QString table = QStringLiteral("stock_movements");
+  for (const QString& id : ids) {
+    const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
+    cursor.execute(QStringLiteral("DELETE FROM stock_movements WHERE id = %s AND profile_id = %s"), {id, profile_id});
+    if (cursor.rowcount() > 0) {
+      core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), id,
+                                     before, std::nullopt, &cursor, QString(), delete_meta());
+    }
+  }
 }
 
 void delete_counter_money_rows(const QuickEntryServices& services, const QString& profile_id,
@@ -339,17 +488,20 @@ void delete_counter_money_rows(const QuickEntryServices& services, const QString
 
 void apply_counter_undo(const QuickEntryServices& services, const CounterUndo& undo, const QString& profile_id,
                         core::Cursor& cursor) {
+  QStringList log_rows = undo.log_rows;
   for (const PieceUndo& piece : undo.pieces_back) {
     // Decided under the lock: the piece may have been bought back or sold again since the plan.
     const SoldPiece sold = lock_sold_piece(profile_id, piece.barcode, undo.sale, cursor);
     if (sold.history_id && !sold.left_with_line) continue;
     stock::add_piece_or_raise(*undo.manager, piece.product, piece.grams, piece.barcode, piece.depot, piece.price,
                               cursor);
-    if (sold.history_id) mark_unsold(services, profile_id, *sold.history_id, cursor);
+    if (sold.history_id) forget_sale(services, profile_id, *sold.history_id, cursor);
+    if (!piece.log_row.isEmpty()) log_rows << piece.log_row;
   }
   for (const PieceOut& piece : undo.pieces_out)
     stock::remove_barcodes_or_raise(*undo.manager, {piece.barcode}, piece.depot, cursor);
   for (const StockUndo& quantity : undo.quantities) apply_stock_undo(quantity, cursor);
+  delete_log_rows(services, profile_id, log_rows, cursor);
   if (!undo.sale_id.isEmpty()) delete_related_rows(services, profile_id, undo.sale_id, cursor);
   delete_counter_money_rows(services, profile_id, undo.event_id, cursor);
 }
@@ -606,10 +758,15 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
   return outcome;
 }
 
-QString edited_entry_date(const QString& day_text) {
+QString edited_entry_date(const QString& day_text, const QString& old_date) {
   const QDate day = QDate::fromString(day_text.trimmed(), QStringLiteral("d.M.yyyy"));
-  if (day.isValid()) return day.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
-  return core::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+  if (!day.isValid()) return core::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+  QTime time(0, 0);
+  // A date alone carries no time to keep (the reader would give it the current one).
+  if (old_date.contains(QLatin1Char(':')))
+    if (const auto old = stock::BarcodeHistoryManager::_parse_event_datetime(old_date))
+      time = QTime(old->time().hour(), old->time().minute(), old->time().second());
+  return QDateTime(day, time).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
 EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock::DepotManager& depot_manager,
@@ -622,6 +779,13 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
   if (affect_cash) reversal = plan_edit_reversal(services, depot_manager, old_event, type_text);
 
   const QString day_text = text_of(result.value(QStringLiteral("date")));
+  // The stored moment, to the second: the line's display text stops at the minute.
+  QString old_moment = old_event.event_date;
+  if (const auto stored = data_manager.db.fetch_one(
+          QStringLiteral("SELECT event_date FROM customer_history_events WHERE id = %s AND profile_id = %s"),
+          {old_event.id, history.profile_id});
+      stored && stored->value(QStringLiteral("event_date")).toDateTime().isValid())
+    old_moment = stored->value(QStringLiteral("event_date")).toDateTime().toString(Qt::ISODate);
   const QString description = text_of(result.value(QStringLiteral("description")));
   const bool incoming = old_event.credit_original > 0;
   const bool cash_line = text_of(result.value(QStringLiteral("type"))) == QLatin1String("Cash");
@@ -637,7 +801,7 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
       qCWarning(lc_crm).noquote() << QStringLiteral("Düzenlenecek kayıt bulunamadı: ") + old_event.id;
 
     CustomerHistoryEvent replacement{.person_full_name = old_event.person_full_name,
-                                     .event_date = edited_entry_date(day_text),
+                                     .event_date = edited_entry_date(day_text, old_moment),
                                      .event_type = QString(),
                                      .description = QString()};
     if (cash_line) {
@@ -649,7 +813,8 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
             account->first == QLatin1String("cash") ? services.cash_managers : services.card_managers;
         manager = managers.value(account->second);
       }
-      if (manager) {
+      // No amount moves no money: an edit of a settled counter line leaves no empty row in the till.
+      if (manager && amount > 0) {
         const core::db::FinancialTransaction row{
             .transaction_date = day_text,
             .transaction_type = incoming ? QStringLiteral("Income") : QStringLiteral("Expense"),

@@ -54,9 +54,10 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
 
 // ---- replacing ----
 
-// The new line's date: the chosen day ("DD.MM.YYYY") at midnight, "YYYY-MM-DDT00:00:00"; the
-// current moment when the day does not read.
-QString edited_entry_date(const QString& day_text);
+// The new line's date, "YYYY-MM-DDTHH:MM:SS": the chosen day ("DD.MM.YYYY") at the time of day of
+// the line it replaces (`old_date`), or at midnight when that has none; the current moment when
+// the day does not read.
+QString edited_entry_date(const QString& day_text, const QString& old_date = QString());
 
 struct EntryEditOutcome {
   QString new_event_id;

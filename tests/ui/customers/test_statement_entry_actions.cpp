@@ -40,6 +40,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -135,14 +136,15 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
                                        {"karat", "22"},
                                        {"cost_price_base", cost}});
   }
-  static sales::CartLine counter_coins(const char* product, int count, double price, double cost) {
+  static sales::CartLine counter_coins(const char* product, int count, double price, double cost,
+                                       const char* depot = "Vitrin") {
     return sales::CartLine(sales::Json{{"type", product},
                                        {"quantity", count},
                                        {"quantity_gr", count},
                                        {"unit_price", price},
                                        {"currency", "TRY"},
                                        {"subtotal", count * price},
-                                       {"depot_name", "Vitrin"},
+                                       {"depot_name", depot},
                                        {"is_product_mode", false},
                                        {"line_count", count},
                                        {"cost_price_base", cost}});
@@ -814,6 +816,170 @@ TEST_F(StatementEntryActions, ACounterPurchaseWhoseGoodsHaveGoneIsNotUndone) {
   }
 }
 
+// Undone by deleting its line or by editing it into an empty money line, both with the box ticked.
+enum class Undo { Delete, Edit };
+
+TEST_F(StatementEntryActions, ACounterPurchaseIntoTwoDepotsLeavesEachDepotItEntered) {
+  stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 4000, "Merkez");
+  stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 4000, "Vitrin");
+  stock_in(&AppServices::ziynet_stock_manager, "Ata Lira", 4, 28000, "Merkez");
+  const QStringList before = stock_totals("Ziynet");
+  ASSERT_EQ(before, (QStringList{"Ata Lira|Merkez|4", "Çeyrek|Merkez|10", "Çeyrek|Vitrin|10"}));
+  set_switch(true);
+  for (const Undo undo : {Undo::Delete, Undo::Edit}) {
+    SCOPED_TRACE(undo == Undo::Delete ? "deleted" : "edited");
+    const double till_before = till();
+    const QString id = post_at_counter("Ziynet",
+                                       {counter_coins("Çeyrek", 2, 4200, 4200, "Merkez"),
+                                        counter_coins("Ata Lira", 1, 29000, 29000, "Vitrin"),
+                                        counter_coins("Çeyrek", 3, 4200, 4200, "Vitrin")},
+                                       false);
+    ASSERT_EQ(stock_totals("Ziynet"),
+              (QStringList{"Ata Lira|Merkez|4", "Çeyrek|Merkez|12", "Ata Lira|Vitrin|1", "Çeyrek|Vitrin|13"}));
+    ASSERT_EQ(rows("stock_movements", "operation_type = 'Alis'"), 3);
+    const qint64 mark = queue_mark();
+    select(id);
+    const qsizetype boxes_before = boxes().size();
+    if (undo == Undo::Delete)
+      delete_selected();
+    else
+      edit_selected(as_cash(0));
+    // The delete's question alone.
+    EXPECT_EQ(boxes().size(), boxes_before + (undo == Undo::Delete ? 1 : 0)) << boxes().last().text.toStdString();
+    EXPECT_EQ(stock_totals("Ziynet"), before);
+    EXPECT_EQ(till(), till_before);
+    EXPECT_EQ(rows("financial_transactions"), 0);
+    // The purchase's lines leave the stock log with it, each with its change event.
+    EXPECT_EQ(rows("stock_movements"), 0);
+    EXPECT_EQ(queue_after(mark).filter(QStringLiteral("stock_movements DELETE ") + kOurs).size(), 3)
+        << queue_after(mark).join('\n').toStdString();
+  }
+}
+
+TEST_F(StatementEntryActions, ACounterPurchaseOneOfWhoseDepotsNoLongerHoldsItsPartIsNotUndone) {
+  stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 4000, "Merkez");
+  set_switch(true);
+  for (const Undo undo : {Undo::Delete, Undo::Edit}) {
+    SCOPED_TRACE(undo == Undo::Delete ? "deleted" : "edited");
+    const QString id = post_at_counter(
+        "Ziynet", {counter_coins("Çeyrek", 2, 4200, 4200, "Merkez"), counter_coins("Çeyrek", 3, 4200, 4200, "Vitrin")},
+        false);
+    // Vitrin sells two of its three; Merkez, which would cover all five, still holds its two.
+    ASSERT_TRUE(testsupport::part<AppServices>(*win).ziynet_stock_manager->remove_stock(QStringLiteral("Çeyrek"), 2,
+                                                                                       QStringLiteral("Vitrin")));
+    const QStringList before = everything();
+    select(id);
+    const qsizetype boxes_before = boxes().size();
+    if (undo == Undo::Delete)
+      delete_selected();
+    else
+      edit_selected(as_cash(0));
+    // The delete's question, then the refusal.
+    ASSERT_EQ(boxes().size(), boxes_before + (undo == Undo::Delete ? 2 : 1));
+    EXPECT_EQ(boxes().last().title, "Hata");
+    EXPECT_EQ(boxes().last().text, (undo == Undo::Delete ? QStringLiteral("Silme işlemi geri alındı:\n")
+                                                         : QStringLiteral("Düzenleme geri alındı:\n")) +
+                                       QStringLiteral("Stok düşümü yapılamadı: Çeyrek / Vitrin / 3.0"));
+    EXPECT_EQ(everything(), before);
+  }
+}
+
+TEST_F(StatementEntryActions, AnUndoneCounterSaleLeavesTheDaysSoldListAndThePiecesMovements) {
+  stock::BarcodeHistoryManager& history = *testsupport::part<AppServices>(*win).barcode_history_manager;
+  // The piece's entries of the day's list (every day when none is given).
+  const auto listed = [&history](const QString& code, const QString& day = QString()) {
+    std::vector<stock::SoldEntry> out;
+    for (const stock::SoldEntry& entry : history.get_sold_entries(day))
+      if (entry.barcode == code) out.push_back(entry);
+    return out;
+  };
+  set_switch(true);
+  for (const Undo undo : {Undo::Delete, Undo::Edit}) {
+    SCOPED_TRACE(undo == Undo::Delete ? "deleted" : "edited");
+    const char* code = undo == Undo::Delete ? "D-1" : "D-2";
+    const QString barcode = QString::fromLatin1(code);
+    const sales::Cart cart{counter_piece(code, "Bilezik", 10.0, 3500, 3000)};
+    buy_piece(code);
+    // Sold to Zeynep and bought back: a sale that stands, and the piece in stock.
+    post_at_counter("Product", cart, true, std::nullopt, kZeynep);
+    post("ProductIn", stock("Bilezik", 1, 0, "Vitrin", {piece(code, 30000)}));
+    const nlohmann::ordered_json in_stock = history.get_history(barcode)->movements;
+    const std::vector<stock::SoldEntry> standing = listed(barcode);
+    ASSERT_EQ(standing.size(), 1u);
+    ASSERT_EQ(standing.front().sell_to, QString::fromUtf8(kZeynep));
+    const qint64 sales_logged = rows("stock_movements", "operation_type = 'Satis'");
+
+    const double till_before = till();
+    const QString id = post_at_counter("Product", cart, true);
+    const std::vector<stock::SoldEntry> sold = listed(barcode);
+    ASSERT_EQ(sold.size(), 2u);
+    const auto ayse = std::find_if(sold.begin(), sold.end(), [](const stock::SoldEntry& entry) {
+      return entry.sell_to == QString::fromUtf8(kAyse);
+    });
+    ASSERT_NE(ayse, sold.end());
+    const QString day = ayse->sell_date.section(QLatin1Char(' '), 0, 0);
+    const QString line_at = testsupport::part<AppServices>(*win).customer_history_manager->find_by_id(id)->event_date;
+    select(id);
+    const qsizetype boxes_before = boxes().size();
+    if (undo == Undo::Delete)
+      delete_selected();
+    else
+      edit_selected(as_cash(0));
+    EXPECT_EQ(boxes().size(), boxes_before + (undo == Undo::Delete ? 1 : 0)) << boxes().last().text.toStdString();
+    EXPECT_EQ(rows("stock_items", (QStringLiteral("is_deleted = 0 AND quantity > 0 AND unique_barcode = '") + barcode +
+                                   QLatin1Char('\'')).toUtf8().constData()),
+              1);
+
+    // The day lists only the sale that stands, the movements end where the piece is, and the card
+    // names that sale.
+    for (const stock::SoldEntry& entry : listed(barcode, day)) EXPECT_EQ(entry, standing.front());
+    EXPECT_EQ(listed(barcode), standing);
+    const std::optional<core::db::BarcodeHistory> card = history.get_history(barcode);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->movements, in_stock);
+    EXPECT_FALSE(card->is_sold);
+    EXPECT_EQ(card->sell_to, QString::fromUtf8(kZeynep));
+    EXPECT_EQ(card->sell_date, standing.front().sell_date);
+    EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), sales_logged);
+    EXPECT_EQ(till(), till_before);
+    if (undo == Undo::Edit) {
+      // The new line keeps the old one's time on the chosen day, and no empty money row is written.
+      QStringList edited;
+      for (const CustomerHistoryEvent& line :
+           testsupport::part<AppServices>(*win).customer_history_manager->get_all_with_person_name(
+               QString::fromUtf8(kAyse)))
+        if (line.event_type == QStringLiteral("DÜZENLENDİ (NAKİT)")) edited << line.event_date;
+      EXPECT_EQ(edited, QStringList{QStringLiteral("05.03.2024 ") + line_at.section(QLatin1Char(' '), 1)});
+      EXPECT_EQ(rows("financial_transactions", "amount = 0"), 0);
+    }
+  }
+}
+
+TEST_F(StatementEntryActions, AnUndoneSaleAndOneThatStandsLeaveTheStandingOneListed) {
+  stock::BarcodeHistoryManager& history = *testsupport::part<AppServices>(*win).barcode_history_manager;
+  const sales::Cart cart{counter_piece("D-1", "Bilezik", 10.0, 3500, 3000)};
+  buy_piece("D-1");
+  const nlohmann::ordered_json bought = history.get_history(QStringLiteral("D-1"))->movements;
+  set_switch(true);
+  const QString first = post_at_counter("Product", cart, true);
+  select(first);
+  delete_selected();
+  ASSERT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+  const std::optional<core::db::BarcodeHistory> back = history.get_history(QStringLiteral("D-1"));
+  EXPECT_EQ(back->movements, bought);
+  EXPECT_TRUE(back->sell_date.isEmpty());
+  EXPECT_TRUE(back->sell_to.isEmpty());
+  EXPECT_TRUE(history.get_sold_entries().empty());
+
+  post_at_counter("Product", cart, true, std::nullopt, kZeynep);
+  const std::vector<stock::SoldEntry> listed = history.get_sold_entries();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed.front().sell_to, QString::fromUtf8(kZeynep));
+  EXPECT_EQ(history.get_history(QStringLiteral("D-1"))->movements.size(), bought.size() + 1);
+  EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), 1);
+  EXPECT_EQ(sold_barcodes(), QStringList{"D-1"});
+}
+
 TEST_F(StatementEntryActions, TheQuestionQuotesACounterLineAsTheStatementShowsIt) {
   buy_piece("D-1");
   const QString id = sell_at_counter("Product", {counter_piece("D-1", "Bilezik", 10.0, 3500, 3000)});
@@ -1003,6 +1169,10 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
   stock_in(&AppServices::stock_manager, "Bilezik", 5, 1000);
   stock_in(&AppServices::stock_manager, "Bilezik", 4, 900, "Atölye");
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
+  const QTime line_time =
+      db().fetch_one(QStringLiteral("SELECT event_date FROM customer_history_events"))->value(QStringLiteral("event_date"))
+          .toDateTime()
+          .time();
   set_switch(true);
   const qint64 mark = queue_mark();
   select(id);
@@ -1015,7 +1185,8 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
   EXPECT_EQ(ledger(), QStringList{"Ayşe Yılmaz|DÜZENLENDİ (ÇIKIŞ)|2|0|Bilezik|-"});
   const auto line = db().fetch_one(QStringLiteral("SELECT description, event_date FROM customer_history_events"));
   EXPECT_EQ(line->value(QStringLiteral("description")).toString(), "Atölye - düzeltme");
-  EXPECT_EQ(line->value(QStringLiteral("event_date")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+  // The chosen day, at the replaced line's time.
+  EXPECT_EQ(line->value(QStringLiteral("event_date")).toDateTime(), QDateTime(QDate(2024, 3, 5), line_time));
   EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd,
                                             "customer_history_events DELETE " + kRecord,
                                             "stock_items UPDATE " + kRemove,
@@ -1212,6 +1383,14 @@ TEST_F(StatementEntryActions, EditedLineDates) {
   testsupport::FixedClock at(QDateTime(QDate(2026, 1, 2), QTime(14, 22, 10)));
   EXPECT_EQ(crm::edited_entry_date(QStringLiteral("31.02.2024")), "2026-01-02T14:22:10");
   EXPECT_EQ(crm::edited_entry_date(QString()), "2026-01-02T14:22:10");
+  // The chosen day at the replaced line's time; a line without a time gives midnight.
+  EXPECT_EQ(crm::edited_entry_date(QStringLiteral("05.03.2024"), QStringLiteral("30.12.2026 16:45")),
+            "2024-03-05T16:45:00");
+  EXPECT_EQ(crm::edited_entry_date(QStringLiteral("05.03.2024"), QStringLiteral("2026-12-30T09:05:07")),
+            "2024-03-05T09:05:07");
+  EXPECT_EQ(crm::edited_entry_date(QStringLiteral("05.03.2024"), QStringLiteral("30.12.2026")), "2024-03-05T00:00:00");
+  EXPECT_EQ(crm::edited_entry_date(QStringLiteral("31.02.2024"), QStringLiteral("30.12.2026 16:45")),
+            "2026-01-02T14:22:10");
 }
 
 // ---------------------------------------------------------------- exporting
