@@ -176,7 +176,8 @@ void forget_sale(const QuickEntryServices& services, const QString& profile_id, 
                  {id, profile_id});
   const core::Rows found = cursor.fetchall();
   std::optional<Json> movements;
-  if (!found.isEmpty()) movements = core::stored_json::read(found.front().value(QStringLiteral("movements_json")).toString());
+  if (!found.isEmpty())
+    movements = core::stored_json::read(found.front().value(QStringLiteral("movements_json")).toString());
   if (movements && movements->is_array() && !movements->empty() &&
       stock::BarcodeHistoryManager::_is_sell_movement(movements->back())) {
     movements->erase(movements->end() - 1);
@@ -186,8 +187,8 @@ void forget_sale(const QuickEntryServices& services, const QString& profile_id, 
     QVariant sell_date, sell_to, sell_method;
     double sell_price = 0.0;
     if (earlier) {
-      if (const auto at = stock::BarcodeHistoryManager::_parse_event_datetime(json_member_text(*earlier, "date").trimmed()))
-        sell_date = *at;
+      const QString sold_at = json_member_text(*earlier, "date").trimmed();
+      if (const auto at = stock::BarcodeHistoryManager::_parse_event_datetime(sold_at)) sell_date = *at;
       QString buyer = json_member_text(*earlier, "target").trimmed();
       if (buyer.isEmpty()) buyer = json_member_text(*earlier, "to").trimmed();
       sell_to = buyer;
@@ -305,6 +306,19 @@ std::vector<Json> sold_cart_lines(const QuickEntryServices& services, const QStr
   return {lines->begin(), lines->end()};
 }
 
+// The line's stored moment, to the second (its display text stops at the minute); the display
+// text read when the row is not found.
+std::optional<QDateTime> stored_moment(const QuickEntryServices& services, const CustomerHistoryEvent& event) {
+  if (services.customer_history_manager) {
+    const std::optional<core::Row> row = services.data_manager->db.fetch_one(
+        QStringLiteral("SELECT event_date FROM customer_history_events WHERE id = %s AND profile_id = %s"),
+        {event.id, services.customer_history_manager->profile_id});
+    if (row && row->value(QStringLiteral("event_date")).toDateTime().isValid())
+      return row->value(QStringLiteral("event_date")).toDateTime();
+  }
+  return stock::BarcodeHistoryManager::_parse_event_datetime(event.event_date);
+}
+
 // One row the counter posting wrote to the stock log for a cart line: the product, the quantity
 // and the depot the line left or entered.
 struct PostingLogRow {
@@ -325,11 +339,12 @@ QString counter_stock_type(const QString& mode) {
 }
 
 // The log rows of the line's posting, oldest first: of its stock type and kind, naming the line's
-// person, written from the line's moment on (the posting writes the line first, the log rows
-// after it in the same transaction). Texts are compared exactly; the server's are blind to case.
+// person, written from the line's second on (the posting writes the line first, the log rows
+// after it in the same transaction) and within ten minutes. Texts are compared exactly; the
+// server's are blind to case.
 std::vector<PostingLogRow> posting_log_rows(const QuickEntryServices& services, const CustomerHistoryEvent& event,
                                             const QString& stock_type, bool sale) {
-  const std::optional<QDateTime> at = stock::BarcodeHistoryManager::_parse_event_datetime(event.event_date);
+  const std::optional<QDateTime> at = stored_moment(services, event);
   if (!at || stock_type.isEmpty() || !services.customer_history_manager) return {};
   const QDateTime from(at->date(), QTime(at->time().hour(), at->time().minute(), at->time().second()));
   const QString operation = sale ? QStringLiteral("Satis") : QStringLiteral("Alis");
@@ -779,13 +794,8 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
   if (affect_cash) reversal = plan_edit_reversal(services, depot_manager, old_event, type_text);
 
   const QString day_text = text_of(result.value(QStringLiteral("date")));
-  // The stored moment, to the second: the line's display text stops at the minute.
-  QString old_moment = old_event.event_date;
-  if (const auto stored = data_manager.db.fetch_one(
-          QStringLiteral("SELECT event_date FROM customer_history_events WHERE id = %s AND profile_id = %s"),
-          {old_event.id, history.profile_id});
-      stored && stored->value(QStringLiteral("event_date")).toDateTime().isValid())
-    old_moment = stored->value(QStringLiteral("event_date")).toDateTime().toString(Qt::ISODate);
+  const std::optional<QDateTime> old_at = stored_moment(services, old_event);
+  const QString old_moment = old_at ? old_at->toString(Qt::ISODate) : QString();
   const QString description = text_of(result.value(QStringLiteral("description")));
   const bool incoming = old_event.credit_original > 0;
   const bool cash_line = text_of(result.value(QStringLiteral("type"))) == QLatin1String("Cash");
