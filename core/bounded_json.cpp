@@ -102,6 +102,15 @@ ordered_json parse(const QByteArray& utf8, std::size_t max_bytes, std::size_t ma
                big_integers);
 }
 
+std::string number_text(std::string_view lexer_text) {
+  // A JSON number holds digits, signs, an exponent mark and at most one point, which is the one
+  // byte the lexer may have swapped.
+  std::string text(lexer_text);
+  for (char& c : text)
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')) c = '.';
+  return text;
+}
+
 ordered_json big_integer(std::string_view digits) {
   return ordered_json::binary(ordered_json::binary_t::container_type(digits.begin(), digits.end()), kBigIntegerSubtype);
 }
