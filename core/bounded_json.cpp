@@ -1,6 +1,7 @@
 #include "core/bounded_json.h"
 
 #include "core/bounded_json_builder.h"
+#include "core/error_number_text.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
 
@@ -176,13 +177,13 @@ std::optional<QByteArray> read_file(const QString& path, std::size_t max_bytes) 
   struct stat before {};
   if (::stat(native.constData(), &before) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+    throw RefusedInput(std::string("dosya okunamadı: ") + error_number_text(errno));
   }
   if (!S_ISREG(before.st_mode)) throw RefusedInput(std::string("düzenli bir dosya değil"));
   if (static_cast<std::uint64_t>(before.st_size) > max_bytes) throw RefusedInput(size_refusal(max_bytes));
 
   const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+  if (fd < 0) throw RefusedInput(std::string("dosya okunamadı: ") + error_number_text(errno));
   const FileCloser closer{fd};
   // The name may have been pointed elsewhere between the look and the open.
   struct stat opened {};
@@ -198,7 +199,7 @@ std::optional<QByteArray> read_file(const QString& path, std::size_t max_bytes) 
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+      throw RefusedInput(std::string("dosya okunamadı: ") + error_number_text(errno));
     }
     // A file that grows while it is read is held to the same cap.
     if (static_cast<std::size_t>(bytes.size()) + static_cast<std::size_t>(got) > max_bytes)

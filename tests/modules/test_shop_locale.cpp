@@ -5,6 +5,7 @@
 #include "core/bounded_json.h"
 #include "core/config.h"
 #include "core/decimal.h"
+#include "core/error_number_text.h"
 #include "core/json_writer.h"
 #include "core/stored_json.h"
 #include "modules/calculations.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +83,7 @@ std::vector<Conversion> conversions() {
       {"decimal below the double range", [] { return core::json::format_double(core::Decimal::from_string("1e-400").to_double()); },
        "0.0"},
       {"decimal from double", [] { return text(core::Decimal::from_double(0.1 + 0.2).to_string()); }, "0.30000000000000004"},
+      {"error text", [] { return core::error_number_text(ECONNREFUSED); }, "Connection refused"},
       {"json double", [] { return core::json::format_double(0.1 + 0.2); }, "0.30000000000000004"},
       {"json exponent", [] { return core::json::format_double(1e-7); }, "1e-07"},
       {"json escape", [] { return core::json::quote("\x01ş", true); }, "\"\\u0001\\u015f\""},
