@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     tzset();
   }
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   int rc = 0;
   const QString name = testsupport::unique_database_name();

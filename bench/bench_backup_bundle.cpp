@@ -23,6 +23,7 @@
 
 #include <zlib.h>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -120,6 +121,7 @@ BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

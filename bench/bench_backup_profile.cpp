@@ -30,6 +30,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -96,6 +97,7 @@ struct Line {
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QDir().mkpath(core::APP_DATA_DIR());
   std::vector<Line> lines;
   int status = 0;

@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -242,6 +243,7 @@ BENCHMARK(BM_ListFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QDir().mkpath(core::APP_DATA_DIR());
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;

@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
+
 namespace {
 
 using Shop = benchshop::BarcodedShop;
@@ -117,5 +119,6 @@ BENCHMARK(BM_CompletionChecks)->UseManualTime()->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -180,5 +181,6 @@ BENCHMARK(BM_QuickPayment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -194,5 +195,6 @@ BENCHMARK(BM_DepotTransferProductsFirstPaint)->UseManualTime()->Unit(benchmark::
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -367,6 +368,7 @@ int main(int argc, char** argv) {
   set_window_bench_environment();
   program_handler = qInstallMessageHandler(without_screen_notes);
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(true);
   int rc = 0;

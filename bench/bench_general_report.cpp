@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -256,5 +257,6 @@ BENCHMARK(BM_AccountsPanelPersonChange)->UseManualTime()->Unit(benchmark::kMilli
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

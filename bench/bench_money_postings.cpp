@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -111,6 +112,7 @@ BENCHMARK(BM_Expenses)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
   seed();

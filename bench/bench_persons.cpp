@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -220,5 +221,6 @@ BENCHMARK(BM_PersonRename)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -22,6 +22,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -136,6 +137,7 @@ BENCHMARK(BM_CustomerCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QDir().mkpath(core::APP_DATA_DIR());
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);

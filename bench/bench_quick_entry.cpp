@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -168,6 +169,7 @@ BENCHMARK(BM_PostStockEntry)->Iterations(kEntries)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   int rc = 0;
   try {
     rc = run_benchmarks(argc, argv, set_up, [] {

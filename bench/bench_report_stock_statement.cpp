@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <functional>
 
 namespace {
@@ -141,5 +142,6 @@ BENCHMARK(BM_CustomerStatement)->UseManualTime()->Unit(benchmark::kMillisecond)-
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -21,6 +21,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <clocale>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -176,5 +177,6 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv);
 }

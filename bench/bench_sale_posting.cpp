@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -63,6 +64,7 @@ BENCHMARK(BM_PostCounterSale)->Iterations(kPostings)->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   benchmark::Initialize(&argc, argv);
   int rc = 0;
   try {

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -153,5 +154,6 @@ BENCHMARK(BM_SaveOneNoteAmongMany)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

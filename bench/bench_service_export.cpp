@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -89,6 +90,7 @@ BENCHMARK(BM_ServiceExportExcel)->UseManualTime()->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(
       argc, argv, [] { shop = std::make_unique<Shop>(); }, [] { shop.reset(); });
 }

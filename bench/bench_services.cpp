@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -157,5 +158,6 @@ BENCHMARK(BM_ServiceJobRowSelection)->UseManualTime()->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -118,5 +119,6 @@ BENCHMARK(BM_StatementExportExcel)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

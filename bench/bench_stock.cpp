@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -149,5 +150,6 @@ BENCHMARK(BM_PagedStockList)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <clocale>
 #include <functional>
 #include <memory>
 
@@ -161,5 +162,6 @@ BENCHMARK(BM_MovementLogFirstPaint)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -362,6 +363,7 @@ BENCHMARK(BM_PullLargeReply)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -399,6 +400,7 @@ void print_table() {
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(false);
   int rc = 0;

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <memory>
 
 #include <sys/resource.h>
@@ -129,5 +130,6 @@ BENCHMARK(BM_TransactionListFill)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

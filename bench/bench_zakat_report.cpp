@@ -20,6 +20,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -99,6 +100,7 @@ BENCHMARK(BM_CalculateReport)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
   seed();

@@ -1,24 +1,14 @@
 #include "cloud_standin/scripted_replies.h"
 
+#include "cloud_standin/ascii_text.h"
+
 #include <httplib.h>
 
-#include <algorithm>
-#include <cctype>
-
 namespace cloud_standin {
-namespace {
-
-bool same_name(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-}  // namespace
 
 std::string ReceivedRequest::header(const std::string& name) const {
   for (const auto& [key, value] : headers)
-    if (same_name(key, name)) return value;
+    if (same_ascii_name(key, name)) return value;
   return {};
 }
 
@@ -48,7 +38,7 @@ bool ScriptedReplies::serve(const httplib::Request& request, httplib::Response& 
   response.status = reply.status;
   std::string content_type = "text/plain; charset=utf-8";
   for (const auto& [key, value] : reply.headers) {
-    if (same_name(key, "Content-Type"))
+    if (same_ascii_name(key, "Content-Type"))
       content_type = value;
     else
       response.set_header(key, value);

@@ -2,13 +2,13 @@
 // accepted change events with growing ids. A push is settled by the first rule that fits; a pull
 // hands a device the events of one profile that other devices pushed after its cursor.
 
+#include "cloud_standin/ascii_text.h"
 #include "cloud_standin/standin_profiles.h"
 #include "cloud_standin/standin_server.h"
 
 #include <httplib.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace cloud_standin {
 namespace {
@@ -60,10 +60,9 @@ long long whole_of(const json& body, const char* key) {
 }
 
 std::string upper_trimmed(std::string text) {
-  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-  text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), ascii_blank));
+  text.erase(std::find_if_not(text.rbegin(), text.rend(), ascii_blank).base(), text.end());
+  for (char& c : text) c = ascii_upper(c);
   return text;
 }
 

@@ -1,6 +1,7 @@
 #include "core/bounded_json.h"
 
 #include "core/bounded_json_builder.h"
+#include "core/error_number_text.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
 
@@ -102,6 +103,15 @@ ordered_json parse(const QByteArray& utf8, std::size_t max_bytes, std::size_t ma
                big_integers);
 }
 
+std::string number_text(std::string_view lexer_text) {
+  // A JSON number holds digits, signs, an exponent mark and at most one point, which is the one
+  // byte the lexer may have swapped.
+  std::string text(lexer_text);
+  for (char& c : text)
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')) c = '.';
+  return text;
+}
+
 ordered_json big_integer(std::string_view digits) {
   return ordered_json::binary(ordered_json::binary_t::container_type(digits.begin(), digits.end()), kBigIntegerSubtype);
 }
@@ -167,13 +177,13 @@ std::optional<QByteArray> read_file(const QString& path, std::size_t max_bytes) 
   struct stat before {};
   if (::stat(native.constData(), &before) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+    throw RefusedInput(std::string("dosya okunamadı: ") + error_number_text(errno));
   }
   if (!S_ISREG(before.st_mode)) throw RefusedInput(std::string("düzenli bir dosya değil"));
   if (static_cast<std::uint64_t>(before.st_size) > max_bytes) throw RefusedInput(size_refusal(max_bytes));
 
   const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+  if (fd < 0) throw RefusedInput(std::string("dosya okunamadı: ") + error_number_text(errno));
   const FileCloser closer{fd};
   // The name may have been pointed elsewhere between the look and the open.
   struct stat opened {};
@@ -189,7 +199,7 @@ std::optional<QByteArray> read_file(const QString& path, std::size_t max_bytes) 
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw RefusedInput(std::string("dosya okunamadı: ") + std::strerror(errno));
+      throw RefusedInput(std::string("dosya okunamadı: ") + error_number_text(errno));
     }
     // A file that grows while it is read is held to the same cap.
     if (static_cast<std::size_t>(bytes.size()) + static_cast<std::size_t>(got) > max_bytes)

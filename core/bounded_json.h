@@ -64,6 +64,11 @@ bool is_big_integer(const ordered_json& value);
 // The digits of a big integer; empty for any other value.
 std::string_view big_integer_digits(const ordered_json& value);
 
+// The number text the library's lexer hands an event handler (number_float's second argument)
+// carries the C library's decimal point where the input has '.': "1,5" under tr_TR.UTF-8. The
+// input's own text again, under every locale; a handler that keeps a number's text reads it here.
+std::string number_text(std::string_view lexer_text);
+
 // JSON text never holds a NUL byte, yet the library's parser takes one for the end of the text and
 // passes over whatever follows. For text that parsed, the refusal of that rest when there is a NUL
 // ("Extra data: line 1 column 8 (char 7)", positions in characters); nothing otherwise.

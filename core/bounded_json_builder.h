@@ -33,8 +33,10 @@ class Builder {
   // The library reads an integer past 64 bits as a double; `text` still holds its digits.
   // "1e999" reads as infinity, which no JSON writer can give back.
   bool number_float(ordered_json::number_float_t value, const std::string& text) {
-    if (big_integers_ == BigIntegers::AsDigits && text.find_first_of(".eE") == std::string::npos)
-      return place(big_integer(text));
+    if (big_integers_ == BigIntegers::AsDigits) {
+      const std::string digits = number_text(text);
+      if (digits.find_first_of(".eE") == std::string::npos) return place(big_integer(digits));
+    }
     return std::isfinite(value) ? place(value) : fail("sayı aralık dışında");
   }
   bool string(std::string& value) { return place(std::move(value)); }

@@ -3,7 +3,10 @@
 // The library stops reading a whole text at a number past the double range (1e400, an integer of
 // 310 digits). A reader of outside text that can set one value aside reads on with
 // sax_parse_past_overflow: such a number reaches its event handler as number_float(±infinity, the
-// number's text), and every other event is the library's own.
+// number's text), and every other event is the library's own, a number's text as the input has it
+// (number_text).
+
+#include "core/bounded_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,7 +46,7 @@ class OverflowRestorer {
   bool number_integer(Json::number_integer_t v) { return restored() ? give_back() : inner_.number_integer(v); }
   bool number_unsigned(Json::number_unsigned_t v) { return restored() ? give_back() : inner_.number_unsigned(v); }
   bool number_float(Json::number_float_t v, const std::string& text) {
-    return restored() ? give_back() : inner_.number_float(v, text);
+    return restored() ? give_back() : inner_.number_float(v, number_text(text));
   }
   bool string(std::string& v) { return restored() ? give_back() : inner_.string(v); }
   bool binary(Json::binary_t& v) { return restored() ? give_back() : inner_.binary(v); }
@@ -80,7 +83,12 @@ template <class Sax>
 bool sax_parse_past_overflow(std::string_view utf8, Sax* sax) {
   using Json = nlohmann::ordered_json;
   const std::optional<OverflowRewrite> rewrite = rewrite_overflowing_numbers(utf8);
-  if (!rewrite) return Json::sax_parse(utf8.data(), utf8.data() + utf8.size(), sax, Json::input_format_t::json, true);
+  if (!rewrite) {
+    // Nothing to give back; the restorer still hands on each number's own text.
+    const std::vector<OverflowingNumber> none;
+    OverflowRestorer<Sax> restorer(*sax, none);
+    return Json::sax_parse(utf8.data(), utf8.data() + utf8.size(), &restorer, Json::input_format_t::json, true);
+  }
   OverflowRestorer<Sax> restorer(*sax, rewrite->numbers);
   const char* begin = rewrite->text.data();
   return Json::sax_parse(begin, begin + rewrite->text.size(), &restorer, Json::input_format_t::json, true);

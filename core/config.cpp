@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -400,11 +400,12 @@ QString group_thousands(const QString& plain) {
   return sign + grouped + rest;
 }
 
-// glibc's printf rounds the exact binary value half-even, which is the rule wanted here.
+// to_chars rounds the exact binary value half-even, which is the rule wanted here, and writes '.'
+// whatever the C library's locale says.
 QString fixed_double(double v, int precision) {
   std::array<char, 512> buf{};  // enough for 1e308 with 100 decimals
-  const int n = std::snprintf(buf.data(), buf.size(), "%.*f", precision, v);
-  return QString::fromLatin1(buf.data(), n);
+  const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, precision).ptr;
+  return QString::fromLatin1(buf.data(), end - buf.data());
 }
 
 QString format_decimal(const Decimal& d, int precision) {

@@ -7,7 +7,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
@@ -331,9 +330,15 @@ double Decimal::to_double() const {
     const double coefficient = static_cast<double>(coef_);
     return exp_ < 0 ? coefficient / kExactPowers[-exp_] : coefficient * kExactPowers[exp_];
   }
-  // Scientific text keeps huge exponents short; strtod rounds it correctly.
-  const std::string text = big(boost::multiprecision::abs(to_big(coef_))).str() + "e" + std::to_string(exp_);
-  const double mag = std::strtod(text.c_str(), nullptr);
+  // Scientific text keeps huge exponents short; from_chars rounds it correctly, under any locale.
+  const std::string digits = big(boost::multiprecision::abs(to_big(coef_))).str();
+  const std::string text = digits + "e" + std::to_string(exp_);
+  double mag = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), mag).ec == std::errc::result_out_of_range) {
+    // Past the double range on either side: infinity above it, zero below, as strtod gives.
+    const bool above = static_cast<long long>(digits.size()) - 1 + exp_ >= 0;
+    mag = above ? std::numeric_limits<double>::infinity() : 0.0;
+  }
   return coef_ < 0 ? -mag : mag;
 }
 

@@ -11,7 +11,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -21,9 +20,9 @@ namespace {
 enum class Form { Compact, Indented, Canonical, Tight };
 
 void append_hex4(std::string& out, unsigned value) {
-  std::array<char, 8> buf{};
-  std::snprintf(buf.data(), buf.size(), "\\u%04x", value & 0xFFFFu);
-  out += buf.data();
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xFu];
 }
 
 // `limit` stops a text that grows past it, checked before each member so it is never passed by
@@ -194,7 +193,10 @@ std::string format_double(double value) {
   }
   const auto epos = sci.find('e');
   std::string mantissa = sci.substr(0, epos);
-  const int exp10 = std::stoi(sci.substr(epos + 1));
+  int exp10 = 0;
+  const char* exponent = sci.data() + epos + 1;
+  if (*exponent == '+') ++exponent;
+  std::from_chars(exponent, sci.data() + sci.size(), exp10);
   std::string digits;
   for (char ch : mantissa)
     if (ch != '.') digits += ch;
@@ -211,9 +213,10 @@ std::string format_double(double value) {
   } else {
     out = digits.substr(0, 1);
     if (digits.size() > 1) out += "." + digits.substr(1);
-    std::array<char, 16> eb{};
-    std::snprintf(eb.data(), eb.size(), "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
-    out += eb.data();
+    const int magnitude = exp10 < 0 ? -exp10 : exp10;
+    out += exp10 < 0 ? "e-" : "e+";
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
   }
   return sign + out;
 }

@@ -1,5 +1,6 @@
 #include "core/account/account_store.h"
 
+#include "core/error_number_text.h"
 #include "core/errors.h"
 #include "core/ids.h"
 #include "core/logging.h"
@@ -17,7 +18,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace core {
@@ -37,7 +37,7 @@ struct CipherDeleter {
 };
 using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
 
-QString errno_text() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errno_text() { return QString::fromStdString(error_number_text(errno)); }
 
 void write_all(int fd, const QByteArray& content, const QString& path) {
   qsizetype written = 0;

@@ -174,8 +174,9 @@ class BundleEvents {
   bool number_unsigned(Json::number_unsigned_t value) {
     return scalar(Json(value), [value] { return std::to_string(value); });
   }
-  bool number_float(Json::number_float_t value, const std::string& text) {
+  bool number_float(Json::number_float_t value, const std::string& lexer_text) {
     // An integer past 64 bits arrives as a double; its digits are what the checksum covers.
+    const std::string text = bounded_json::number_text(lexer_text);
     if (text.find_first_of(".eE") == std::string::npos)
       return scalar(bounded_json::big_integer(text), [&text] { return text; });
     if (!std::isfinite(value)) return fail("number out of range");

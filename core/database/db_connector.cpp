@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -114,6 +113,10 @@ std::atomic<quint64> g_write_generation{0};
 
 void note_possible_write() { g_write_generation.fetch_add(1, std::memory_order_acq_rel); }
 
+bool is_ascii_word_char(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // SELECT and SHOW read, SET changes session variables and ROLLBACK drops what was never
 // committed; anything else is counted as writing.
 bool is_read_only(const QByteArray& statement) {
@@ -122,7 +125,7 @@ bool is_read_only(const QByteArray& statement) {
     ++i;
   const auto starts = [&](const char* word, qsizetype length) {
     return statement.size() - i > length && qstrnicmp(statement.constData() + i, word, static_cast<uint>(length)) == 0 &&
-           !isalnum(static_cast<unsigned char>(statement[i + length]));
+           !is_ascii_word_char(statement[i + length]);
   };
   return starts("SELECT", 6) || starts("SHOW", 4) || starts("SET", 3) || starts("ROLLBACK", 8);
 }

@@ -1,5 +1,6 @@
 #include "core/database/process_runner.h"
 
+#include "core/error_number_text.h"
 #include "core/errors.h"
 
 #include <QElapsedTimer>
@@ -122,7 +123,7 @@ class QtProcessRunner : public ProcessRunner {
     pid_t pid = -1;
     int error = 0;
     spawner().run([&] { pid = fork_exec(program, arguments, options, &error); });
-    if (pid < 0) throw RidodaError(QStringLiteral("Program baslatilamadi: ") + QString::fromLocal8Bit(std::strerror(error)));
+    if (pid < 0) throw RidodaError(QStringLiteral("Program baslatilamadi: ") + QString::fromStdString(error_number_text(error)));
     return std::make_unique<ForkedChild>(pid);
   }
 

@@ -1,10 +1,11 @@
 #include "modules/hardware/tcp_connection.h"
 
+#include "core/error_number_text.h"
+
 #include <QDeadlineTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -79,7 +80,7 @@ bool TcpConnection::wait_writable(int remaining_ms) {
 }
 
 void TcpConnection::fail(int error_number) {
-  error_ = QString::fromLocal8Bit(std::strerror(error_number));
+  error_ = QString::fromStdString(core::error_number_text(error_number));
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

@@ -1,5 +1,8 @@
 #include "core/records/record.h"
 
+#include "cloud_standin/scripted_replies.h"
+#include "support/scoped_locale.h"
+
 #include "test_sync_worker_fixture.h"
 
 using synctest::json;
@@ -166,4 +169,36 @@ TEST_F(SyncStandinTest, WorkerPushMessageIsAccepted) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["payload_json"], payload);
   EXPECT_EQ(events[0]["device_id"], "dev-W");
+}
+
+// Header names and action words fold ASCII letters only: under the shop's locale the C library
+// leaves "i" and "I" alone, and "İ" or "ı" is never an ASCII letter.
+TEST_F(SyncStandinTest, NamesAndActionWordsFoldAlikeUnderCAndTheShopsLocale) {
+  cloud_standin::ReceivedRequest request;
+  request.headers = {{"AUTHORIZATION", "Bearer x"}, {"content-type", "application/json"}, {"X-Ä°d", "dotted"}};
+  struct Lookup {
+    const char* name;
+    const char* found;
+  };
+  const Lookup lookups[] = {
+      {"authorization", "Bearer x"}, {"Authorization", "Bearer x"}, {"CONTENT-TYPE", "application/json"},
+      {"AuthorizÄ±tion", ""},  // dotless ı
+      {"AUTHORÄ°ZATÄ°ON", ""},  // dotted İ
+      {"x-Ä°D", "dotted"}, {"x-id", ""}, {"X-Id", ""},
+  };
+  const json row{{"id", "r-1"}, {"full_name", "Ayşe"}, {"phone", "1"}};
+  const json stale{{"id", "r-1"}, {"full_name", "Ayşe"}, {"phone", "0"}};
+  int queue_id = 0;
+  for (const char* locale : {"C", testsupport::kShopLocale}) {
+    SCOPED_TRACE(locale);
+    const testsupport::ScopedLocale scoped(locale);
+    ASSERT_TRUE(scoped.taken()) << locale << " is not generated on this machine (scripts/setup makes it)";
+    for (const Lookup& lookup : lookups) EXPECT_EQ(request.header(lookup.name), lookup.found) << lookup.name;
+    ++queue_id;
+    EXPECT_EQ(push("dev-A", queue_id, "add", "r-1", nullptr, row), kOk);
+    // A stale image is refused only when the word reads as UPDATE or DELETE.
+    for (const char* action : {"update", " Update\n", "\tdelete ", "DELETE"})
+      EXPECT_EQ(push("dev-B", ++queue_id, action, "r-1", stale, nullptr), kConflict) << action;
+    EXPECT_EQ(push("dev-B", ++queue_id, "UPDATÄ°", "r-1", stale, nullptr), kOk);
+  }
 }

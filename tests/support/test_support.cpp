@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,8 @@ int run_all(int argc, char** argv, bool widgets) {
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
+  // As the program does: the C library's numbers stay C under the desktop's locale.
+  std::setlocale(LC_NUMERIC, "C");
   const int rc = RUN_ALL_TESTS();
   finish();
   return rc;

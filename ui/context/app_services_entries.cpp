@@ -16,8 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <exception>
 
 namespace {
@@ -37,8 +36,10 @@ bool needs_exponent(const core::Decimal& value) {
 double round_half_even(double value, int places) {
   if (places < 0) places = 0;
   char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.*f", places, value);
-  return std::strtod(buffer, nullptr);
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places).ptr;
+  double rounded = value;
+  std::from_chars(buffer, end, rounded);
+  return rounded;
 }
 
 QString missing_text(const core::SafeLangDict& lang, const QString& field_name) {

@@ -9,10 +9,10 @@
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/context/dialog_host.h"
 #include "ui/context/app_services.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ bool is_paid_mode(const QString& mode) { return mode.contains(QLatin1String("Pai
 
 QLineEdit* number_field(QWidget* parent, int decimals) {
   auto* field = new QLineEdit(parent);
-  field->setValidator(new QDoubleValidator(0, 999999999, decimals, field));
+  field->setValidator(ui::point_decimal_validator(0, 999999999, decimals, field));
   return field;
 }
 

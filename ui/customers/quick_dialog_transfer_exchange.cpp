@@ -5,9 +5,9 @@
 #include "modules/crm/person_manager.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/widgets/name_picker.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,7 +25,7 @@ namespace {
 
 QLineEdit* amount_field(QWidget* parent) {
   auto* field = new QLineEdit(parent);
-  field->setValidator(new QDoubleValidator(0, 999999999, 3, field));
+  field->setValidator(ui::point_decimal_validator(0, 999999999, 3, field));
   return field;
 }
 

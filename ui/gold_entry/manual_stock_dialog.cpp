@@ -2,10 +2,10 @@
 
 #include "modules/stock/row_values.h"
 #include "ui/widgets/enter_key.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -49,14 +49,14 @@ ManualStockDialog::ManualStockDialog(const QString& mode, const QString& stock_t
   form->addRow(stock_word + QStringLiteral(" Seçimi:"), product_combo);
 
   qty_entry = new QLineEdit(this);
-  qty_entry->setValidator(new QDoubleValidator(0, 999999999, 3, qty_entry));
+  qty_entry->setValidator(ui::point_decimal_validator(0, 999999999, 3, qty_entry));
   qty_entry->setPlaceholderText(QStringLiteral("0.00"));
   form->addRow(product ? QStringLiteral("Adet/Gram (Kapanmis barkod ise miktar):") : QStringLiteral("Miktar (gr):"),
                qty_entry);
 
   auto* price_row = new QHBoxLayout();
   price_entry = new QLineEdit(this);
-  price_entry->setValidator(new QDoubleValidator(0, 999999999, 2, price_entry));
+  price_entry->setValidator(ui::point_decimal_validator(0, 999999999, 2, price_entry));
   price_entry->setPlaceholderText(lang.get(QStringLiteral("unit_price_ph"), QStringLiteral("Unit Price")));
   currency_combo = new QComboBox(this);
   currency_combo->addItems(core::SUPPORTED_CURRENCIES());

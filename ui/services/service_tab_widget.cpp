@@ -8,6 +8,7 @@
 #include "ui/widgets/header_fit.h"
 #include "ui/widgets/name_picker.h"
 #include "ui/context/app_services.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -117,6 +118,7 @@ void ServiceTabWidget::_init_ui() {
 
   auto* fee_row = new QHBoxLayout;
   fee_spin = new QDoubleSpinBox;
+  ui::use_point_decimals(fee_spin);
   fee_spin->setRange(0, 99999999);
   fee_spin->setDecimals(2);
   fee_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);

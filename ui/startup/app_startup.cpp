@@ -32,6 +32,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <clocale>
 #include <csignal>
 #include <iostream>
 
@@ -437,6 +438,9 @@ int run_program(int argc, char** argv) {
     core::initialize_config();
     prepare_process();
     QApplication app(argc, argv);
+    // Qt took the desktop's locale for the C library; its numbers stay C whatever the desktop
+    // says (LC_TIME stays Turkish).
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(QStringLiteral("Fusion"));
     install_qt_prompts();
     return run_startup(app);

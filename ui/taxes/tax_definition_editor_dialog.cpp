@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/context/app_services.h"
+#include "ui/widgets/number_fields.h"
 
 namespace tax {
 
@@ -28,6 +29,7 @@ TaxDefinitionEditorDialog::TaxDefinitionEditorDialog(const std::optional<core::d
   type_combo->addItem(lang.get(QStringLiteral("tax_type_percent"), QStringLiteral("Percent (%)")));
   type_combo->addItem(lang.get(QStringLiteral("tax_type_fixed"), QStringLiteral("Fixed Amount")));
   rate_spin = new QDoubleSpinBox;
+  ui::use_point_decimals(rate_spin);
   rate_spin->setRange(0, 999999999);
   rate_spin->setDecimals(2);
   if (tax) {

@@ -10,6 +10,7 @@
 #include "ui/context/app_services.h"
 #include "ui/zakat/deducted_amount.h"
 #include "ui/zakat/zakat_form_colour.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -112,6 +113,7 @@ void ZakatScreen::_add_guest_asset_row() {
   detail_combo->setMinimumWidth(170);
   detail_combo->setStyleSheet(combo_style);
   auto* amount_spin = new QDoubleSpinBox;
+  ui::use_point_decimals(amount_spin);
   amount_spin->setRange(0, 999999999);
   amount_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
   amount_spin->setMinimumWidth(150);

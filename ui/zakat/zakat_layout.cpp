@@ -10,6 +10,7 @@
 #include "ui/context/page_builder.h"
 #include "ui/zakat/zakat_form_colour.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -160,6 +161,7 @@ QWidget* ZakatScreen::_create_guest_zakat_ui() {
 
   auto* debts = new QHBoxLayout;
   auto* debt_spin = new QDoubleSpinBox;
+  ui::use_point_decimals(debt_spin);
   debt_spin->setRange(0, 999999999);
   debt_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
   debt_spin->setDecimals(2);
