@@ -27,6 +27,10 @@ class ChangedTables {
   QStringList tables() const;
   // Change capture: an event on `cursor` named `table`.
   static void note(const Cursor& cursor, const QString& table);
+  // The transaction UUID of every event of the scope open on `cursor`: the first one proposed in
+  // it, so that the events of one transaction can be found (and undone) together. Outside a scope
+  // the proposed one.
+  static QString transaction_uuid(const Cursor& cursor, const QString& proposed);
 
  private:
   const Cursor* cursor_;
