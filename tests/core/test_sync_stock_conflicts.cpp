@@ -5,6 +5,8 @@
 
 #include "profile_sync_cloud_fixture.h"
 
+#include "core/database/db_embedded.h"
+#include "core/database/server_supervisor.h"
 #include "core/errors.h"
 #include "core/ids.h"
 #include "core/records/base_manager.h"
@@ -16,7 +18,11 @@
 #include "core/sync/sync_worker.h"
 #include "support/test_database.h"
 
+#include <QTemporaryDir>
+
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -217,6 +223,79 @@ TEST_F(StockConflicts, ASaleTheCloudsRowCannotCarryIsUndoneWhole) {
   EXPECT_EQ(count(db_a(), "sales WHERE id = %s", {on_b}), 0);
   EXPECT_TRUE(notices(db_a()).isEmpty());
   EXPECT_EQ(notices(db_b()), told);
+}
+
+// B on a database server of its own, watched as the program watches it; the server is killed
+// at the first or the second commit of B's push (it pulls the cloud's row, then applies its sale
+// again) or at the commit of its pull, comes back, and the next passes go on.
+class StockConflictsOwnServer : public StockConflicts {
+ protected:
+  std::shared_ptr<core::BaseDBAdapter> make_adapter(const QString& name) override {
+    if (adapters_made_++ == 0) return StockConflicts::make_adapter(name);
+    core::EmbeddedDBManager::Options options = testsupport::seeded_server_options(folder_.path());
+    // What was committed before the kill must survive it, as in the program.
+    options.extra_server_arguments.removeAll(QStringLiteral("--innodb-flush-log-at-trx-commit=0"));
+    own_ = std::make_shared<core::MariaDBAdapter>(name, QString(), [options] {
+      return std::make_unique<core::EmbeddedDBManager>(options);
+    });
+    return own_;
+  }
+  void TearDown() override {
+    supervisor_.reset();
+    StockConflicts::TearDown();
+  }
+  void watch() { supervisor_ = std::make_unique<core::ServerSupervisor>(own_, 50); }
+  qint64 server_pid() const { return own_->embedded_db_server()->child_pid(); }
+  bool server_answers() {
+    try {
+      return db_b().fetch_one("SELECT 1 AS one").has_value();
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  int adapters_made_ = 0;
+  QTemporaryDir folder_{QStringLiteral("/tmp/ridoda-ls-XXXXXX")};
+  std::shared_ptr<core::MariaDBAdapter> own_;
+  std::unique_ptr<core::ServerSupervisor> supervisor_;
+};
+
+TEST_F(StockConflictsOwnServer, AServerKilledDuringThePushOrThePullStillEndsEqual) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  ASSERT_TRUE(own_);
+  watch();
+  QStringList sold;
+  double expected = 400;
+  for (const bool during_push : {true, false}) {
+    for (int nth = 1; nth <= (during_push ? 2 : 1); ++nth) {
+      SCOPED_TRACE(testing::Message() << (during_push ? "push " : "pull ") << nth);
+      sold << sell(A, 3) << sell(B, 4);
+      expected -= 7;
+      A.worker->push_to_vps();
+      std::atomic<int> commits{0};
+      std::atomic<bool> killed{false};
+      const qint64 pid = server_pid();
+      db_b().set_commit_probe_for_tests([&](bool committed, unsigned long) {
+        if (committed || ++commits != nth || killed.exchange(true)) return;
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        (void)synctest::eventually([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, std::chrono::seconds(30));
+      });
+      try {
+        if (during_push) B.worker->push_to_vps();
+        else B.worker->pull_from_vps();
+      } catch (const std::exception&) {
+        // the pass fails; the next one goes on from what was committed
+      }
+      db_b().set_commit_probe_for_tests({});
+      ASSERT_TRUE(killed);
+      ASSERT_TRUE(synctest::eventually([&] { return server_answers(); }, std::chrono::seconds(90)));
+      settle();
+      expect_equal_at(expected, sold);
+    }
+  }
+  settle();
+  expect_equal_at(expected, sold);
+  EXPECT_TRUE(notices(db_b()).isEmpty());
 }
 
 }  // namespace
