@@ -114,7 +114,7 @@ TEST_F(DataManagerDb, AgendaNotesLoadAndSaveWithEvents) {
     txs.insert(e.value("transaction_uuid").toString());
     action[e.value("record_id").toString()] = e.value("action_type").toString();
   }
-  EXPECT_EQ(txs.size(), 1);  // one save, one transaction, one UUID
+  EXPECT_EQ(txs.size(), 2);
   EXPECT_EQ(action.value(setting_record_id(p1, "agenda:new")), QStringLiteral("ADD"));
   EXPECT_EQ(action.value(setting_record_id(p1, "agenda:raw")), QStringLiteral("UPDATE"));
   EXPECT_FALSE(action.contains(setting_record_id(p1, "agenda:obj")));

@@ -5,6 +5,7 @@
 
 #include "profile_sync_cloud_fixture.h"
 
+#include "core/database/commit_notifier.h"
 #include "core/database/db_embedded.h"
 #include "core/database/server_supervisor.h"
 #include "core/errors.h"
@@ -80,6 +81,7 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   QString sell(Side& side, int coins_sold) {
     const QString sale_id = core::new_uuid();
     side.db->transaction_scope([&](core::Cursor& cur) {
+      core::ChangedTables::as_one_operation(cur);
       core::db::CustomerHistoryEvent line{.person_full_name = QStringLiteral("Ayşe Kaya"),
                                           .event_date = QStringLiteral("2026-12-30T10:00:00"),
                                           .event_type = QStringLiteral("Ziynet Satis (POS)"),
@@ -146,6 +148,26 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   const QString depot = core::new_uuid();
   Side A, B;
 };
+
+// The events of a transaction marked as one operation share one UUID; any other transaction's
+// events keep one each.
+TEST_F(StockConflicts, TheEventsOfOneOperationShareItsUuid) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  const auto uuids = [&](bool one_operation) {
+    db_a().execute_non_query("DELETE FROM local_sync_queue");
+    db_a().transaction_scope([&](core::Cursor& cur) {
+      if (one_operation) core::ChangedTables::as_one_operation(cur);
+      for (int i = 0; i < 3; ++i)
+        core::db::queue_row_sync_event(db_a(), "stock_items", profile, "UPDATE", coins, std::nullopt, std::nullopt, &cur);
+    });
+    QSet<QString> out;
+    for (const auto& row : db_a().fetch_all("SELECT transaction_uuid FROM local_sync_queue"))
+      out.insert(row.value("transaction_uuid").toString());
+    return out.size();
+  };
+  EXPECT_EQ(uuids(true), 1);
+  EXPECT_EQ(uuids(false), 3);
+}
 
 // Both sell before they meet; then B is a change behind (A sold again, B has not pulled it) when
 // both sell once more. Either side may push first.
