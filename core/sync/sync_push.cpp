@@ -165,6 +165,7 @@ void SyncWorker::push_to_vps() {
       const QString id_text = QString::number(queue_id);
 
       if (status == QLatin1String("ok")) {
+        _note_sent_stock_change(row, payload);
         _delete_queue_row(queue_id);
       } else if (status == QLatin1String("deferred") && code == QLatin1String("PROFILE_NOT_READY")) {
         qCWarning(lc_config).noquote() << QStringLiteral("VPS'te profil (") + event_profile +

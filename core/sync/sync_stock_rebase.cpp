@@ -150,6 +150,49 @@ void SyncWorker::_keep_pending_stock_changes(const QString& row_id, Cursor& curs
   shift_quantities(cursor, row_id, pending);
 }
 
+void SyncWorker::_note_sent_stock_change(const Row& row, const Json& payload) {
+  const QString tx = row.value(QStringLiteral("transaction_uuid")).toString();
+  if (tx != _sent_stock_operation) {
+    _sent_stock_operation = tx;
+    _sent_stock_changes.clear();
+  }
+  if (_is_stock_quantity_change(row.value(QStringLiteral("table_name")).toString(),
+                                row.value(QStringLiteral("action_type")).toString(), payload))
+    _sent_stock_changes.emplace_back(row.value(QStringLiteral("record_id")).toString(), payload);
+}
+
+void SyncWorker::_send_back_stock_change(const QString& row_id, const Json& payload, Cursor& cursor) {
+  const auto delta = stock_delta(QString::fromLatin1(db::SYNC_ACTION_UPDATE), payload);
+  if (!delta) return;
+  cursor.execute(QStringLiteral("SELECT id FROM `stock_items` WHERE id = %s FOR UPDATE"), {row_id});
+  if (!cursor.fetchone()) return;
+  StockDelta pending;
+  for (const QueuedChange& change : queued_changes_of(cursor, row_id, *this))
+    if (const auto queued = stock_delta(change.action, change.payload)) pending += *queued;
+  shift_quantities(cursor, row_id, StockDelta{-delta->quantity, -delta->grams});
+  const std::optional<db::OrderedRow> now =
+      db::fetch_row_snapshot_by_id(db, QString::fromLatin1(kStockTable), row_id, QString(), &cursor);
+  if (!now) return;
+  // On the cloud's row: what is here less what is still queued, before and after the change back.
+  const Json template_row = db::row_to_json(*now);
+  Json before = template_row, after = template_row;
+  for (const char* column : kQuantityColumns) {
+    if (!template_row.contains(column) || template_row[column].is_null()) continue;
+    const bool grams = column != std::string_view("quantity");
+    const Decimal here = quantity_of(template_row[column]).value_or(Decimal(0));
+    const Decimal cloud_after = here - (grams ? pending.grams : pending.quantity);
+    before[column] = quantity_value(cloud_after + (grams ? delta->grams : delta->quantity), template_row[column]);
+    after[column] = quantity_value(cloud_after, template_row[column]);
+  }
+  const db::sync_replay_mode capture(false);
+  db::enqueue_sync_event(db, QString::fromLatin1(kStockTable), QString::fromLatin1(db::SYNC_ACTION_UPDATE), row_id,
+                         Json{{"profile_id", payload.value("profile_id", Json())},
+                              {"before", before},
+                              {"after", after},
+                              {"meta", Json{{"source", "stock_change_undone"}}}},
+                         &cursor);
+}
+
 bool SyncWorker::_is_stock_quantity_change(const QString& table_name, const QString& action_type,
                                            const Json& payload) {
   if (table_name != QLatin1String(kStockTable)) return false;
@@ -212,10 +255,16 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
                      {tx});
       const Rows rows = cursor.fetchall();
       for (const Row& queued : rows) undo_unsent_change(*this, queued_change(queued, *this), row_id, cursor);
+      qsizetype undone_rows = rows.size();
+      if (tx == _sent_stock_operation) {
+        for (const auto& [sent_row, sent_payload] : _sent_stock_changes)
+          _send_back_stock_change(sent_row, sent_payload, cursor);
+        undone_rows += static_cast<qsizetype>(_sent_stock_changes.size());
+      }
       cursor.execute(QStringLiteral("DELETE FROM local_sync_queue WHERE transaction_uuid = %s"), {tx});
       notices << QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\n"
                                 "Merkezdeki stok bu işleme yetmiyor; işlemin bütün kayıtları geri alındı (%1 kayıt).")
-                     .arg(rows.size());
+                     .arg(undone_rows);
       if (tx == refused_tx) outcome = StockRefusal::OperationUndone;
     }
     if (!row_here) return;
@@ -256,6 +305,7 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
       cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"),
                      {notice});
   });
+  if (outcome == StockRefusal::OperationUndone && refused_tx == _sent_stock_operation) _sent_stock_changes.clear();
   if (outcome == StockRefusal::Rebased)
     qCWarning(lc_config).noquote() << QStringLiteral("Sync push: refused stock change applied again on the cloud's row "
                                                      "(queue_id=%1, record=%2)")

@@ -208,6 +208,15 @@ class SyncWorker : public QThread {
   // text was written before; raises when the notice cannot be stored.
   void _set_aside_unordered(const std::vector<sync_pull::UnorderedEntry>& entries, std::size_t more);
   std::set<QString> _noticed_unordered;
+  // The quantity changes of stock rows the cloud took from the operation being sent (its
+  // transaction UUID, record id and payload): when a later change of it cannot stand, they are
+  // sent back with the operation's undo.
+  QString _sent_stock_operation;
+  std::vector<std::pair<QString, Json>> _sent_stock_changes;
+  void _note_sent_stock_change(const Row& row, const Json& payload);
+  // Gives a stock row back what an accepted change of an undone operation took, and queues that as
+  // a change of its own on the cloud's row.
+  void _send_back_stock_change(const QString& row_id, const Json& payload, Cursor& cursor);
 
   // The final response of one POST after the redirect and trailing-slash rules of _post_json;
   // raises on a network failure.

@@ -25,6 +25,8 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -59,12 +61,14 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
     profile = a().create_local_profile(QStringLiteral("Merkez")).value("id").toString();
     load(A, db_a());
     db_a().transaction_scope([&](core::Cursor& cur) {
-      cur.execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
-                  "purchase_price_base, unique_barcode) VALUES (%s, %s, %s, 'Ziynet', 'Çeyrek', 400, 1000, '')",
-                  {coins, profile, depot});
-      core::db::queue_row_sync_event(db_a(), "stock_items", profile, "ADD", coins, std::nullopt,
-                                     core::db::fetch_row_snapshot_by_id(db_a(), "stock_items", coins, profile, &cur),
-                                     &cur);
+      for (const auto& [id, name, held] : {std::tuple{coins, "Çeyrek", 400}, std::tuple{bars, "Gram Külçe", 10}}) {
+        cur.execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                    "purchase_price_base, unique_barcode) VALUES (%s, %s, %s, 'Ziynet', %s, %s, 1000, '')",
+                    {id, profile, depot, QString::fromUtf8(name), held});
+        core::db::queue_row_sync_event(db_a(), "stock_items", profile, "ADD", id, std::nullopt,
+                                       core::db::fetch_row_snapshot_by_id(db_a(), "stock_items", id, profile, &cur),
+                                       &cur);
+      }
     });
     A.worker->_run_profile_reconciliation_if_due(true);
     B.worker.reset();
@@ -78,7 +82,7 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
 
   // A counter sale as the posting writes it, in one transaction: its ledger line, the coins out of
   // the row, then the sale.
-  QString sell(Side& side, int coins_sold) {
+  QString sell(Side& side, int coins_sold, int bars_sold = 0) {
     const QString sale_id = core::new_uuid();
     side.db->transaction_scope([&](core::Cursor& cur) {
       core::ChangedTables::as_one_operation(cur);
@@ -88,11 +92,14 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
                                           .description = QStringLiteral("Çeyrek"),
                                           .related_id = sale_id};
       side.ledger->add_item(line, &cur);
-      const auto before = core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", coins, profile, &cur);
-      cur.execute("UPDATE stock_items SET quantity = quantity - %s WHERE id = %s", {coins_sold, coins});
-      core::db::queue_row_sync_event(*side.db, "stock_items", profile, "UPDATE", coins, before,
-                                     core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", coins, profile, &cur),
-                                     &cur);
+      for (const auto& [row, sold] : {std::pair{coins, coins_sold}, std::pair{bars, bars_sold}}) {
+        if (sold == 0) continue;
+        const auto before = core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", row, profile, &cur);
+        cur.execute("UPDATE stock_items SET quantity = quantity - %s WHERE id = %s", {sold, row});
+        core::db::queue_row_sync_event(*side.db, "stock_items", profile, "UPDATE", row, before,
+                                       core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", row, profile, &cur),
+                                       &cur);
+      }
       cur.execute("INSERT INTO sales (id, profile_id, sale_date, customer_full_name, products_json, total_amount, "
                   "currency, payment_method_summary) VALUES (%s, %s, '2026-12-30', 'Ayşe Kaya', '[]', %s, 'TRY', 'Ana Kasa')",
                   {sale_id, profile, 100 * coins_sold});
@@ -111,8 +118,8 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
     }
   }
 
-  double quantity(core::BaseDBAdapter& db) {
-    const auto row = db.fetch_one("SELECT quantity FROM stock_items WHERE id = %s", {coins});
+  double quantity(core::BaseDBAdapter& db, const QString& row_id = QString()) {
+    const auto row = db.fetch_one("SELECT quantity FROM stock_items WHERE id = %s", {row_id.isEmpty() ? coins : row_id});
     return row ? row->value("quantity").toDouble() : -1;
   }
   static qint64 count(core::BaseDBAdapter& db, const QString& sql, const core::Params& params = {}) {
@@ -145,6 +152,7 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
 
   QString profile;
   const QString coins = core::new_uuid();
+  const QString bars = core::new_uuid();
   const QString depot = core::new_uuid();
   Side A, B;
 };
@@ -245,6 +253,25 @@ TEST_F(StockConflicts, ASaleTheCloudsRowCannotCarryIsUndoneWhole) {
   EXPECT_EQ(count(db_a(), "sales WHERE id = %s", {on_b}), 0);
   EXPECT_TRUE(notices(db_a()).isEmpty());
   EXPECT_EQ(notices(db_b()), told);
+}
+
+// B's sale takes coins and bars in one operation; its coins reach the cloud, then its bars are
+// refused where A has sold them all: the sale goes whole on B, and its coins are given back on
+// both installations.
+TEST_F(StockConflicts, AnOperationUndoneAfterPartOfItReachedTheCloudIsUndoneOnBoth) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  const QString on_a = sell(A, 0, 10);
+  A.worker->push_to_vps();
+  const QString on_b = sell(B, 3, 2);
+  B.worker->push_to_vps();
+  ASSERT_EQ(notices(db_b()).size(), 1);
+  EXPECT_TRUE(notices(db_b()).front().contains("işlemin bütün kayıtları geri alındı (4 kayıt)"))
+      << notices(db_b()).front().toStdString();
+  settle();
+  expect_equal_at(400.0, {on_a});
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(quantity(*db, bars), 0.0);
+  EXPECT_EQ(count(db_a(), "sales WHERE id = %s", {on_b}), 0);
+  EXPECT_TRUE(notices(db_a()).isEmpty());
 }
 
 // B on a database server of its own, watched as the program watches it; the server is killed
