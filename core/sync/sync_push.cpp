@@ -177,6 +177,12 @@ void SyncWorker::push_to_vps() {
         // again on it. A failure keeps the row for the next pass, as any passing failure does.
         try {
           pull_from_vps();
+          if (!_pull_reached_cloud_head) {
+            qCWarning(lc_config).noquote() << QStringLiteral("Sync push: refused stock change waits for a whole pull "
+                                                             "(queue_id=") +
+                                                  id_text + QLatin1Char(')');
+            return;
+          }
           _settle_refused_stock_change(row, rebased.count(queue_id) > 0);
         } catch (const std::exception& e) {
           qCWarning(lc_config).noquote() << QStringLiteral("Sync push: refused stock change kept for the next pass "

@@ -211,6 +211,9 @@ class SyncWorker : public QThread {
   // The quantity changes of stock rows the cloud took from the operation being sent (its
   // transaction UUID, record id and payload): when a later change of it cannot stand, they are
   // sent back with the operation's undo.
+  // Whether the last pull applied every event the cloud had for this installation: only then is a
+  // stock row here the cloud's version plus what is still queued.
+  bool _pull_reached_cloud_head = false;
   QString _sent_stock_operation;
   std::vector<std::pair<QString, Json>> _sent_stock_changes;
   void _note_sent_stock_change(const Row& row, const Json& payload);

@@ -199,6 +199,22 @@ TEST_F(StockConflicts, SalesFromOneRowBeforeTheyMeetAllStand) {
   EXPECT_TRUE(notices(db_b()).isEmpty());
 }
 
+// The pull that should bring the cloud's row gets no answer: the refused sale waits in the queue
+// as it is, and goes once a pull has brought the row.
+TEST_F(StockConflicts, ARefusedSaleWaitsForAPullThatBringsTheCloudsRow) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  const QStringList sold{sell(A, 3), sell(B, 4)};
+  A.worker->push_to_vps();
+  standin.queue_reply("/api/sync/pull/index.php", cloud_standin::CannedReply{502, {}, "Bad Gateway", {}});
+  B.worker->push_to_vps();
+  EXPECT_EQ(quantity(db_b()), 396.0);
+  EXPECT_EQ(count(db_b(), "local_sync_queue"), 3);
+  EXPECT_TRUE(notices(db_b()).isEmpty());
+  settle();
+  expect_equal_at(393.0, sold);
+  EXPECT_TRUE(notices(db_b()).isEmpty());
+}
+
 // The connection of B's push or pull dies before its commit, or its commit's answer is lost.
 TEST_F(StockConflicts, ALostConnectionDuringThePushOrThePullStillEndsEqual) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
