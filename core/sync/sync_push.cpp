@@ -73,8 +73,8 @@ bool is_passing_failure(const Json& reply) {
 
 // The 200 oldest queued events in the order they are sent: oldest operation (transaction) first,
 // and within one operation its quantity changes of stock rows it did not add ahead of its other
-// rows. A refused quantity change whose operation cannot stand is then undone before anything
-// else of the operation has left. The operation the batch cuts is read whole.
+// rows. A refused quantity change whose operation cannot stand is then undone before the
+// operation's other rows have left. The operation the batch cuts is read whole.
 Rows push_batch(BaseDBAdapter& db) {
   Rows rows = db.fetch_all(
       QStringLiteral("SELECT id, transaction_uuid, table_name, action_type, record_id, payload_json "

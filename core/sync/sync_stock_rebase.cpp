@@ -205,8 +205,8 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
   const QString refused_tx = row.value(QStringLiteral("transaction_uuid")).toString();
   const qint64 refused_id = row.value(QStringLiteral("id")).toLongLong();
   StockRefusal outcome = StockRefusal::Rebased;
-  QStringList notices;
   db.transaction_scope([&](Cursor& cursor) {
+    QStringList notices;
     const db::sync_replay_mode replay(true);
     cursor.execute(QStringLiteral("SELECT id FROM `stock_items` WHERE id = %s FOR UPDATE"), {row_id});
     const bool row_here = cursor.fetchone().has_value();
@@ -215,8 +215,8 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
     // The row as the cloud holds it: what is here less what this installation still has to send.
     StockDelta held, base;
     if (row_here) {
-      cursor.execute(QStringLiteral("SELECT CAST(COALESCE(quantity, 0) AS CHAR) AS q, CAST(COALESCE(quantity_gr, 0) AS CHAR) AS g "
-                                    "FROM `stock_items` WHERE id = %s"),
+      cursor.execute(QStringLiteral("SELECT CAST(COALESCE(quantity, 0) AS CHAR) AS q, "
+                                    "CAST(COALESCE(quantity_gr, 0) AS CHAR) AS g FROM `stock_items` WHERE id = %s"),
                      {row_id});
       const std::optional<Row> stored = cursor.fetchone();
       held.quantity = Decimal::parse(stored->value(QStringLiteral("q")).toString()).value_or(Decimal(0));
@@ -267,6 +267,9 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
                      .arg(undone_rows);
       if (tx == refused_tx) outcome = StockRefusal::OperationUndone;
     }
+    for (const QString& notice : notices)
+      cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"),
+                     {notice});
     if (!row_here) return;
 
     // The changes that stand, applied again one after the other on the cloud's row.
@@ -301,16 +304,13 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
       cursor.execute(QStringLiteral("UPDATE local_sync_queue SET payload_json = %s WHERE id = %s"),
                      {db::encode_sync_payload(payload), change.id});
     }
-    for (const QString& notice : notices)
-      cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"),
-                     {notice});
   });
   if (outcome == StockRefusal::OperationUndone && refused_tx == _sent_stock_operation) _sent_stock_changes.clear();
   if (outcome == StockRefusal::Rebased)
-    qCWarning(lc_config).noquote() << QStringLiteral("Sync push: refused stock change applied again on the cloud's row "
-                                                     "(queue_id=%1, record=%2)")
-                                          .arg(refused_id)
-                                          .arg(row_id);
+    qCInfo(lc_config).noquote() << QStringLiteral("Sync push: refused stock change applied again on the cloud's row "
+                                                  "(queue_id=%1, record=%2)")
+                                       .arg(refused_id)
+                                       .arg(row_id);
   return outcome;
 }
 
