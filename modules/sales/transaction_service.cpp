@@ -1,8 +1,7 @@
 #include "modules/sales/transaction_service.h"
 
-#include "core/database/commit_notifier.h"
-
 #include "core/config.h"
+#include "core/database/commit_notifier.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
 #include "core/errors.h"
