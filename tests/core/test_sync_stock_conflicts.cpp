@@ -1,7 +1,8 @@
 // Two installations selling from one coin row before they meet, each on its own database with
-// its own worker, through the stand-in: both end at what every sale that stands leaves, with every
-// sale's rows once on both, also when a database connection dies during the push or the pull; a
-// sale the cloud's row cannot carry is undone whole on its installation, with one notice.
+// its own worker (B also on a server of its own), through the stand-in: both end at what every
+// sale that stands leaves, with every sale's rows once on both, also when B's connection or its
+// server dies during the push or the pull; a sale the cloud's row cannot carry is undone whole on
+// its installation, with one notice.
 
 #include "profile_sync_cloud_fixture.h"
 
@@ -13,9 +14,7 @@
 #include "core/records/base_manager.h"
 #include "core/records/change_capture.h"
 #include "core/records/data_manager.h"
-#include "core/records/records_money.h"
 #include "core/records/records_people.h"
-#include "core/records/records_stock.h"
 #include "core/sync/sync_worker.h"
 #include "support/test_database.h"
 
