@@ -12,9 +12,16 @@ std::mutex& open_scopes_mutex() {
   return mutex;
 }
 
-// The cursors of the open transaction scopes, with the tables named on each so far.
-std::unordered_map<const Cursor*, QStringList>& open_scopes() {
-  static std::unordered_map<const Cursor*, QStringList> scopes;
+// What an open transaction scope's change events named so far.
+struct OpenScope {
+  QStringList tables;
+  bool one_operation = false;
+  QString transaction_uuid;
+};
+
+// The cursors of the open transaction scopes.
+std::unordered_map<const Cursor*, OpenScope>& open_scopes() {
+  static std::unordered_map<const Cursor*, OpenScope> scopes;
   return scopes;
 }
 
@@ -32,13 +39,27 @@ ChangedTables::~ChangedTables() {
 
 QStringList ChangedTables::tables() const {
   const std::lock_guard lock(open_scopes_mutex());
-  return open_scopes().at(cursor_);
+  return open_scopes().at(cursor_).tables;
 }
 
 void ChangedTables::note(const Cursor& cursor, const QString& table) {
   const std::lock_guard lock(open_scopes_mutex());
   const auto found = open_scopes().find(&cursor);
-  if (found != open_scopes().end() && !found->second.contains(table)) found->second.append(table);
+  if (found != open_scopes().end() && !found->second.tables.contains(table)) found->second.tables.append(table);
+}
+
+void ChangedTables::as_one_operation(const Cursor& cursor) {
+  const std::lock_guard lock(open_scopes_mutex());
+  const auto found = open_scopes().find(&cursor);
+  if (found != open_scopes().end()) found->second.one_operation = true;
+}
+
+QString ChangedTables::transaction_uuid(const Cursor& cursor, const QString& proposed) {
+  const std::lock_guard lock(open_scopes_mutex());
+  const auto found = open_scopes().find(&cursor);
+  if (found == open_scopes().end() || !found->second.one_operation) return proposed;
+  if (found->second.transaction_uuid.isEmpty()) found->second.transaction_uuid = proposed;
+  return found->second.transaction_uuid;
 }
 
 CommitNotifier& CommitNotifier::instance() {

@@ -107,7 +107,9 @@ std::optional<QString> enqueue_sync_event(BaseDBAdapter& db, const QString& tabl
   const QString action = unicode_upper(action_type).trimmed();
   if (!_SYNC_ACTIONS().contains(action)) return std::nullopt;
 
-  const QString tx = transaction_uuid.isEmpty() ? new_record_id() : transaction_uuid;
+  const QString proposed = transaction_uuid.isEmpty() ? new_record_id() : transaction_uuid;
+  // The events of a scope marked as one operation share one UUID, whatever each writer proposed.
+  const QString tx = cursor ? ChangedTables::transaction_uuid(*cursor, proposed) : proposed;
   const bool empty_payload = !payload || payload->is_null() || payload->empty();
   const QString payload_text =
       encode_sync_payload(empty_payload ? nlohmann::ordered_json::object() : *payload);

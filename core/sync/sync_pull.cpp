@@ -82,6 +82,7 @@ QString skipped_line(const Json& record) {
 }  // namespace
 
 void SyncWorker::pull_from_vps() {
+  _pull_reached_cloud_head = false;
   const QString device_id = _get_or_create_sync_state().value(QStringLiteral("device_id")).toString();
   qint64 cursor_id = _get_profile_last_pulled_event_id(profile_id);
   const TenantManager tenant_manager;
@@ -202,6 +203,8 @@ void SyncWorker::pull_from_vps() {
     cursor_id = bad.id;
     next = failed + 1;
   }
+
+  _pull_reached_cloud_head = reply.held_back == 0;
 
   if (reply.profile_missing && _profile_sync_service->has_local_profile(profile_id)) {
     try {

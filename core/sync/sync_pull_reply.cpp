@@ -59,11 +59,24 @@ std::optional<qint64> event_id(const Json& event) {
     return static_cast<qint64>(n);
   }
   if (value.is_string()) {
+    // Every character a digit: the library's reading stops at a NUL and would take "2\0x" as 2.
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
     bool ok = false;
-    const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+    const qint64 n = QByteArray::fromStdString(text).toLongLong(&ok);
     if (ok) return n;
   }
   return std::nullopt;
+}
+
+// A payload given as JSON text that holds a number no double holds: read as text it would give an
+// empty payload, and the event would pass without its row.
+bool payload_text_overflows(const Json& entry) {
+  const auto raw = entry.find("payload_json");
+  if (raw == entry.end() || !raw->is_string()) return false;
+  const auto rewrite = bounded_json::rewrite_overflowing_numbers(raw->get_ref<const std::string&>());
+  return rewrite && !rewrite->numbers.empty();
 }
 
 RemoteEvent remote_event(qint64 id, const Json& entry) {
@@ -106,7 +119,7 @@ class Selection {
       return;
     }
     if (*id <= cursor_) return;
-    if (unreadable.elsewhere) {
+    if (unreadable.elsewhere || payload_text_overflows(entry)) {
       // Applied without that value, the row would differ from the sender's.
       set_aside(entry, UnorderedEntry::Kind::UnreadableNumber, QString::number(*id));
       return;

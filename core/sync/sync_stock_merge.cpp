@@ -104,10 +104,14 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   // carries the sender's whole row, and a restore (no action) must never add.
   const bool add_quantities = unicode_upper(action_type).trimmed() == QLatin1String(db::SYNC_ACTION_ADD) &&
                               !has_id_row && member_text(row_data, "unique_barcode").trimmed().isEmpty();
+  // A pulled version replaces the row's quantities; what this installation changed and has not
+  // sent yet stays on top of it (a restore, or an ADD that adds, keeps the row's own).
+  const bool keeps_pending = !action_type.trimmed().isEmpty() && !add_quantities;
   const auto merge_into = [&](const QString& natural_id) {
     _update_row_by_id(QStringLiteral("stock_items"), natural_id, row_data, cursor, add_quantities);
     if (has_id_row && row_id != natural_id)
       cursor.execute(QStringLiteral("DELETE FROM `stock_items` WHERE id = %s"), {row_id});
+    if (keeps_pending) _keep_pending_stock_changes(natural_id, cursor);
   };
 
   if (!natural_id.isEmpty() && natural_id != row_id) {
@@ -116,6 +120,7 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   }
   try {
     _execute_upsert_sql(QStringLiteral("stock_items"), row_data, cursor);
+    if (keeps_pending) _keep_pending_stock_changes(row_id, cursor);
   } catch (const std::exception& e) {
     if (!_is_duplicate_key_error(e)) throw;
     const std::exception_ptr upsert_error = std::current_exception();

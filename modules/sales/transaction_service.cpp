@@ -1,6 +1,7 @@
 #include "modules/sales/transaction_service.h"
 
 #include "core/config.h"
+#include "core/database/commit_notifier.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
 #include "core/errors.h"
@@ -162,7 +163,11 @@ Json TransactionService::process_pos_transaction(const PosContext& context) {
   Posting p;
   _prepare(p, context);
   try {
-    db.transaction_scope([&](core::Cursor& cursor) { _write(p, cursor); });
+    db.transaction_scope([&](core::Cursor& cursor) {
+      // The sale's rows are undone together if the cloud's stock cannot carry it.
+      core::ChangedTables::as_one_operation(cursor);
+      _write(p, cursor);
+    });
   } catch (const core::CommitOutcomeUnknownError& lost) {
     if (p.is_sale)
       confirm_posted_or_throw(db, QStringLiteral("sales"), p.sale_id.value_or(QString()), lost);

@@ -6,6 +6,7 @@
 #include "acceptance_window.h"
 #include "peer_protocol.h"
 #include "profile_rows.h"
+#include "scrap_posting.h"
 
 #include "core/account/profile_sync.h"
 #include "core/account/tenant_manager.h"
@@ -94,6 +95,9 @@ class PeerInstallation : public testsupport::DatabaseTest {
       answer.insert(QStringLiteral("ok"),
                     stock::post_manual_stock(*win->_get_stock_manager(command.value(1)), *win->stock_movement_manager,
                                              command.value(1), QStringLiteral("In"), entry, QStringLiteral("B")));
+    } else if (verb == QLatin1String("sell_scrap")) {
+      answer.insert(QStringLiteral("sale_id"), acceptance::post_scrap_sale(*win->transaction_service, db(), open_profile,
+                                                                           command.value(1), command.value(2).toDouble()));
     } else if (verb == QLatin1String("set_phone")) {
       const auto person =
           win->person_manager->find_by_attribute(QStringLiteral("full_name"), command.value(1));
@@ -115,6 +119,11 @@ class PeerInstallation : public testsupport::DatabaseTest {
       answer.insert(QStringLiteral("conflict_boxes"),
                     calls_titled(QStringLiteral("Senkronizasyon Çakışması")));
       answer.insert(QStringLiteral("rows"), acceptance::profile_rows(db(), open_profile));
+      answer.insert(QStringLiteral("sales"), count(QStringLiteral("sales")));
+      QJsonArray notices;
+      for (const core::Row& row : db().fetch_all(QStringLiteral("SELECT message FROM conflict_logs ORDER BY id")))
+        notices.append(row.value("message").toString());
+      answer.insert(QStringLiteral("notices"), notices);
     } else if (verb == QLatin1String("quit")) {
       done = true;
     } else {

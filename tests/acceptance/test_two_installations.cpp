@@ -6,6 +6,7 @@
 #include "acceptance_window.h"
 #include "peer_protocol.h"
 #include "profile_rows.h"
+#include "scrap_posting.h"
 #include "scrap_sale.h"
 
 #include "core/account/profile_sync_service.h"
@@ -87,6 +88,44 @@ class TwoInstallations : public acceptance::AcceptanceWindow {
       if (cells.value(1) == name) return cells.value(2);
     }
     return QStringLiteral("<none>");
+  }
+
+  // Stops A's sync worker (B's with its command), so that what each books stays there.
+  void pause_a() {
+    if (QThread* worker = win->_sync_worker) {
+      worker->requestInterruption();
+      ASSERT_TRUE(worker->wait(kWaitLimitMs));
+    }
+  }
+  QString sell_on_a(double grams) {
+    return acceptance::post_scrap_sale(*testsupport::part<AppServices>(*win).transaction_service, db(), profile_id,
+                                       QStringLiteral("22 Ayar Hurda"), grams);
+  }
+  QString sell_on_b(double grams) {
+    return b.ask({QStringLiteral("sell_scrap"), QStringLiteral("22 Ayar Hurda"), QString::number(grams)}, kWaitLimitMs)
+        .value("sale_id")
+        .toString();
+  }
+  // Both sides run their workers until each has sent everything and both hold the same rows,
+  // stamps included; then both hold `grams` of the scrap and exactly the sales `sold`.
+  void expect_equal_at(double grams, const QStringList& sold) {
+    static const QStringList tables{QStringLiteral("stock_items"), QStringLiteral("sales"),
+                                    QStringLiteral("customer_history_events"), QStringLiteral("financial_transactions")};
+    QJsonObject a_rows, b_rows;
+    const bool same = eventually([&] {
+      if (count(QStringLiteral("local_sync_queue")) != 0 || b_state().value("queue").toInt() != 0) return false;
+      for (const QString& table : tables) {
+        a_rows.insert(table, acceptance::stamped_rows(db(), table, profile_id));
+        b_rows.insert(table, b.ask({QStringLiteral("stamped_rows"), table}, kWaitLimitMs).value("rows").toArray());
+      }
+      return a_rows == b_rows && scrap_grams(db(), QStringLiteral("22 Ayar Hurda")) == grams;
+    });
+    EXPECT_TRUE(same) << "A: " << QJsonDocument(a_rows).toJson().toStdString()
+                      << "\nB: " << QJsonDocument(b_rows).toJson().toStdString();
+    EXPECT_EQ(b_grams(b_state(), QStringLiteral("22 Ayar Hurda")), grams);
+    EXPECT_EQ(count(QStringLiteral("sales")), sold.size());
+    EXPECT_EQ(b_state().value("sales").toInt(), sold.size());
+    for (const QString& id : sold) EXPECT_EQ(count(QStringLiteral("sales WHERE id = '") + id + QLatin1Char('\'')), 1);
   }
 
   acceptance::PeerProcess b;
@@ -182,6 +221,47 @@ TEST_F(TwoInstallations, EditsAfterAZoneWentBackAllArriveAndEndByteEqual) {
   EXPECT_EQ(phone(veli), veli_last);
   EXPECT_EQ(count(QStringLiteral("conflict_logs")), 0);
   EXPECT_EQ(b_state().value("conflicts").toInt(), 0);
+}
+
+// Both sell scrap from the one row of "22 Ayar Hurda" before they meet, then again with B a sale
+// behind: every sale stands on both, and the row ends at what they all leave. Last B, still seeing
+// what A has sold out since, sells more than is left: that sale goes whole on B, with one notice.
+TEST_F(TwoInstallations, SalesFromOneStockRowBeforeTheyMeetAllStandOnBoth) {
+  ASSERT_TRUE(b.start(kWaitLimitMs));
+  ASSERT_TRUE(queue_drained());
+  ASSERT_NO_FATAL_FAILURE(open_on_b());
+  ASSERT_TRUE(eventually([&] { return b_grams(b_state(), QStringLiteral("22 Ayar Hurda")) == 20.0; }));
+
+  ASSERT_NO_FATAL_FAILURE(pause_a());
+  ASSERT_TRUE(b.ask({QStringLiteral("pause_sync")}, kWaitLimitMs).value("ok").toBool());
+  QStringList sold{sell_on_a(3), sell_on_b(4)};
+  win->_start_sync_worker();
+  ASSERT_TRUE(b.ask({QStringLiteral("resume_sync")}, kWaitLimitMs).value("ok").toBool());
+  ASSERT_NO_FATAL_FAILURE(expect_equal_at(20 - 3 - 4, sold));
+
+  // A's next sale is at the cloud before B, which has not pulled it, sells again; A sells too.
+  ASSERT_TRUE(b.ask({QStringLiteral("pause_sync")}, kWaitLimitMs).value("ok").toBool());
+  sold << sell_on_a(2);
+  ASSERT_TRUE(queue_drained());
+  ASSERT_NO_FATAL_FAILURE(pause_a());
+  sold << sell_on_b(1) << sell_on_a(1);
+  win->_start_sync_worker();
+  ASSERT_TRUE(b.ask({QStringLiteral("resume_sync")}, kWaitLimitMs).value("ok").toBool());
+  ASSERT_NO_FATAL_FAILURE(expect_equal_at(13 - 2 - 1 - 1, sold));
+
+  // A sells the 9 g left while B, cut off, sells 5 of them.
+  ASSERT_TRUE(b.ask({QStringLiteral("pause_sync")}, kWaitLimitMs).value("ok").toBool());
+  sold << sell_on_a(9);
+  ASSERT_TRUE(queue_drained());
+  const QString lost = sell_on_b(5);
+  ASSERT_FALSE(lost.isEmpty());
+  ASSERT_TRUE(b.ask({QStringLiteral("resume_sync")}, kWaitLimitMs).value("ok").toBool());
+  ASSERT_NO_FATAL_FAILURE(expect_equal_at(0, sold));
+  const QJsonArray notices = b_state().value("notices").toArray();
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices.first().toString().contains(QStringLiteral("işlemin bütün kayıtları geri alındı")))
+      << notices.first().toString().toStdString();
+  EXPECT_EQ(count(QStringLiteral("conflict_logs")), 0);
 }
 
 }  // namespace

@@ -285,6 +285,46 @@ TEST_F(SyncPull, IdsOutsideTheCursorsRangeAreSetAsideAndTheRestApplied) {
   }
 }
 
+// A payload given as JSON text holding a number no double holds, and an id text that holds a NUL
+// after its digits: each is set aside with its one notice, the events around them are applied and
+// the cursor moves past them.
+TEST_F(SyncPull, APayloadTextPastTheDoubleRangeAndAnIdTextWithANulAreSetAside) {
+  const QString p1 = core::new_uuid(), p4 = core::new_uuid(), big_text = core::new_uuid(), nul_id = core::new_uuid();
+  json big = person_add(3, big_text, "Büyük");
+  big["payload_json"]["after"]["notes"] = "@big";
+  big["payload_json"] = big["payload_json"].dump();
+  const json events = json::array({person_add(1, p1, "Bir"), person_add(std::string("2\0x", 3), nul_id, "Sıfırlı"),
+                                    big, person_add(4, p4, "Dört")});
+  std::string body = json{{"status", "ok"}, {"events", events}}.dump();
+  const std::string mark = R"(\"@big\")";
+  ASSERT_NE(body.find(mark), std::string::npos);
+  body.replace(body.find(mark), mark.size(), "1e400");
+  const auto notices = [&] {
+    QStringList out;
+    for (const auto& row : db_a().fetch_all("SELECT message FROM conflict_logs ORDER BY id"))
+      out << row.value("message").toString();
+    return out;
+  };
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    standin.queue_reply(kPull, cloud_standin::CannedReply{200, {}, body, {}});
+    worker->pull_from_vps();
+    EXPECT_EQ(full_name(db_a(), p1), "Bir");
+    EXPECT_EQ(full_name(db_a(), p4), "Dört");
+    EXPECT_EQ(full_name(db_a(), big_text), "<none>");
+    EXPECT_EQ(full_name(db_a(), nul_id), "<none>");
+    EXPECT_EQ(cursor_of(db_a(), pa), 4);
+    EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{1, 4}}));
+    const QStringList told = notices();
+    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith("DİKKAT: Merkezden gelen bir değişikliğin olay numarası")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("tablo=persons, kayıt=" + nul_id)) << told[0].toStdString();
+    EXPECT_EQ(told[1], "DİKKAT: Merkezden gelen bir değişiklikte okunamayacak kadar büyük bir sayı var; "
+                       "değişiklik atlandı (olay=3, tablo=persons, kayıt=" + big_text + ").");
+  }
+}
+
 TEST_F(SyncPull, AFloodOfUnorderableEntriesIsNoticedOnlyUpToTheBound) {
   json events = json::array();
   for (std::size_t i = 0; i < core::sync_pull::kUnorderedKept + 50; ++i)
