@@ -41,6 +41,7 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -391,7 +392,9 @@ TEST_F(WindowClose, ARatesFetchInFlightDoesNotHoldUpTheExit) {
   const auto took = std::chrono::steady_clock::now() - pressed_at;
   ASSERT_EQ(exit_questions(prompts), 1);
   EXPECT_EQ(status, 0);
-  EXPECT_LT(took, std::chrono::seconds(2)) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  const auto took_ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  RecordProperty("exit_ms", std::to_string(took_ms));
+  EXPECT_LT(took, std::chrono::seconds(2)) << took_ms << " ms";
   // Nothing is left asking: every request the source took was hung up before the way out ended.
   EXPECT_EQ(source.hung_up.load(), source.requests.load());
   QFile file(cache_file);
