@@ -3,6 +3,7 @@
 #include "cloud_standin/loopback_server.h"
 #include "support/trickling_reply.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -10,8 +11,6 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-
-#include <QFile>
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -23,10 +22,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace hc = core::http_client;
 
@@ -274,6 +278,10 @@ QList<in_addr> name_servers() {
   return servers;
 }
 
+// What with_silent_name_servers answers where a network of its own is not allowed (a container
+// without the right to make one), as a small tmpfs is not in the full-disk tests.
+constexpr const char* kNotAllowed = "a network of its own cannot be made here: ";
+
 // Runs `body` on a thread with a network of its own, where every name server of the system is a
 // socket that takes the questions and never answers: a name lookup there waits out the resolver's
 // own time-out. `asked` turns true once a question has come. The machine's network is not touched.
@@ -281,7 +289,7 @@ std::string with_silent_name_servers(const std::function<void(const std::atomic<
   std::string failure;
   std::thread thread([&] {
     if (::unshare(CLONE_NEWNET) != 0) {
-      failure = std::string("no network of its own: ") + std::strerror(errno);
+      failure = std::string(errno == EPERM ? kNotAllowed : "no network of its own: ") + std::strerror(errno);
       return;
     }
     const int control = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -355,6 +363,7 @@ TEST(HttpClientRequests, AnAbandonedRequestDoesNotWaitForItsNameLookup) {
     watcher.join();
     after_giving_up = returned - std::chrono::steady_clock::duration(given_up_at.load());
   });
+  if (failure.rfind(kNotAllowed, 0) == 0) GTEST_SKIP() << failure;
   ASSERT_EQ(failure, "");
   ASSERT_TRUE(asked_in_time) << "the lookup never reached a name server";
   EXPECT_TRUE(raised);
