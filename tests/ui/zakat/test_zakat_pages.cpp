@@ -468,8 +468,7 @@ TEST_F(ZakatPagesTest, GuestResultFitsOnTheSmallestScreen) {
 
   // A declaration of many rows scrolls inside the page; the window keeps its size.
   for (int i = 0; i < 12; ++i) page._add_guest_asset_row();
-  QTest::qWait(30);
-  EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([area] { return area->verticalScrollBar()->maximum() > 0; }, 5000));
   EXPECT_LE(win->minimumSizeHint().expandedTo(win->minimumSize()).height(), kScreen.height());
   EXPECT_LE(win->height(), kScreen.height());
 }
