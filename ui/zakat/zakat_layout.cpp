@@ -10,6 +10,7 @@
 #include "ui/context/page_builder.h"
 #include "ui/zakat/zakat_form_colour.h"
 #include "ui/widgets/header_fit.h"
+#include "ui/widgets/scrolling_page.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -207,9 +207,5 @@ QWidget* ZakatScreen::_create_guest_zakat_ui() {
   layout->addWidget(result_group);
   layout->addStretch();
   // A declaration of many rows scrolls inside the page instead of growing the window.
-  auto* area = new QScrollArea;
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  area->setWidget(page);
-  return area;
+  return ui_widgets::scrolling_page(page);
 }
