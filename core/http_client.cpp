@@ -243,6 +243,9 @@ HttpResponse send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+  // A name lookup cannot be interrupted: a request given up or timed out during one leaves it to
+  // end on libcurl's own thread instead of waiting out the resolver's time-out (10 s and more).
+  curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
   if (request.cancelled) {
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &on_progress);

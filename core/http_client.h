@@ -89,7 +89,8 @@ struct Request {
   QByteArray body;        // sent only with Post
   QString content_type;   // for the body; empty sends none
   // Asked while the exchange runs (about once a second while it waits): true abandons it, and
-  // send raises HttpError. Only for requests that may be dropped half-way without harm.
+  // send raises HttpError at once, even during the host's name lookup (which is left to end on
+  // its own). Only for requests that may be dropped half-way without harm.
   std::function<bool()> cancelled;
 };
 

@@ -524,6 +524,12 @@ BackupBundleResult create_backup_bundle(BaseDBAdapter& db, const QStringList& pr
         throw BackupError(std::string("bundle text packs too tightly to be read back safely"));
     });
   } catch (const RidodaError& error) {
+    // A full disk is the backup's failure whichever write met it first: the server's temporary
+    // file for a read of the rows (on the same disk as the bundle, in a shop) as much as ours.
+    if (is_disk_full_failure(error)) {
+      result.message = disk_full_message(QStringLiteral("yedek"));
+      return result;
+    }
     // Only the files' own failures are answered here; reading the rows raises its own.
     if (!dynamic_cast<const BackupError*>(&error) && !dynamic_cast<const DiskFullError*>(&error) &&
         !dynamic_cast<const GzipError*>(&error))

@@ -90,7 +90,7 @@ CurrencyManager::CurrencyManager(Clock clock)
 }
 
 CurrencyManager::~CurrencyManager() {
-  closing_.store(true);
+  abandon_fetches();
   QFuture<bool> running;
   {
     std::lock_guard lock(mutex_);
@@ -98,6 +98,8 @@ CurrencyManager::~CurrencyManager() {
   }
   running.waitForFinished();
 }
+
+void CurrencyManager::abandon_fetches() { closing_.store(true); }
 
 QDateTime CurrencyManager::now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
@@ -291,6 +293,8 @@ bool CurrencyManager::_fetch_all_rates() {
   for (const QString& url : {rates_api_url(), rates_fallback_url()}) {
     if (closing_.load()) break;
     auto document = fetch_source(url, deadline);
+    // An answer that came as the fetch was given up is not taken: the cache stays as it was.
+    if (closing_.load()) break;
     if (!document) continue;
     {
       std::lock_guard lock(mutex_);

@@ -29,7 +29,7 @@ class CurrencyManager {
 
   // `clock` gives the local time the cache ages by; the real one when left empty.
   explicit CurrencyManager(Clock clock = {});
-  // A background fetch works on this object: it is told to stop and waited for (about a second).
+  // A background fetch works on this object: it is told to stop and waited for (moments).
   ~CurrencyManager();
   CurrencyManager(const CurrencyManager&) = delete;
   CurrencyManager& operator=(const CurrencyManager&) = delete;
@@ -45,6 +45,9 @@ class CurrencyManager {
   // Both sources together take at most fetch_limit. Asked on the GUI thread, the requests run on
   // the background fetch's worker (joining one under way) while the caller waits for its answer.
   bool _fetch_all_rates();
+  // For a window on its way out: a fetch under way on any thread gives up within moments, leaving
+  // the held rates and the cache file as they were, and none goes to the network afterwards.
+  void abandon_fetches();
   // _fetch_all_rates on a worker thread, for the GUI. While one runs every caller is handed that
   // one's future, so a slow feed is never asked twice at once from here.
   QFuture<bool> fetch_in_background();
@@ -110,7 +113,7 @@ class CurrencyManager {
   bool background_running_ = false;
   bool background_result_ = false;
   std::condition_variable background_done_;
-  // Set by the destructor; a request under way asks it about once a second and gives up.
+  // Set by abandon_fetches; a request under way asks it while it waits and gives up.
   std::atomic<bool> closing_{false};
 };
 

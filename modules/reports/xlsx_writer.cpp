@@ -4,6 +4,7 @@
 #include "core/errors.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace reports {
@@ -130,6 +131,15 @@ void append_text(std::string& out, const QString& text, bool attribute = false) 
   out += escaped.toStdString();
 }
 
+// The width a sheet stores for a column of `chars` characters of the default font (Calibri 11,
+// whose widest digit is 7 pixels): the characters and the cell's 5 pixels of padding, in 1/256ths
+// of a character, cut down. 12 characters are stored as 12.7109375.
+double stored_column_width(double chars) {
+  constexpr double kMaxDigitPixels = 7;
+  constexpr double kPaddingPixels = 5;
+  return std::trunc((chars * kMaxDigitPixels + kPaddingPixels) / kMaxDigitPixels * 256) / 256;
+}
+
 int style_index(XlsxStyle style) {
   switch (style) {
     case XlsxStyle::Header: return 1;
@@ -206,7 +216,7 @@ XlsxWriter::XlsxWriter(QFileDevice& file, const QString& sheet_name, const QList
       sheet_ += "\" max=\"";
       append_number(sheet_, static_cast<long long>(c + 1));
       sheet_ += "\" width=\"";
-      append_number(sheet_, column_widths[c]);
+      append_number(sheet_, stored_column_width(column_widths[c]));
       sheet_ += "\" customWidth=\"1\"/>";
     }
     sheet_ += "</cols>";

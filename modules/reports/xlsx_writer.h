@@ -33,7 +33,8 @@ QString column_letters(int column);
 class XlsxWriter {
  public:
   // Writes the package's fixed parts into `file` (open, empty) and starts the sheet, named
-  // `sheet_name`, with `column_widths` (in characters of the default font) from column A on.
+  // `sheet_name`, with `column_widths` (in characters of the default font, stored with the
+  // font's cell padding as the format's readers expect) from column A on.
   // A name the format refuses (empty, over 31 characters, one of \ / ? * [ ] :, an apostrophe at
   // either end) throws core::RidodaError.
   XlsxWriter(QFileDevice& file, const QString& sheet_name, const QList<double>& column_widths);

@@ -3,6 +3,7 @@
 #include "cloud_standin/loopback_server.h"
 #include "support/trickling_reply.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -11,10 +12,25 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace hc = core::http_client;
 
@@ -244,6 +260,115 @@ TEST(HttpClientRequests, TotalTimeoutEndsATricklingReply) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2 + 10));
   // Seven pieces 20 ms apart end well inside it.
   EXPECT_EQ(hc::get(url_of(server, "/short"), options).body, QByteArray(200, 'y'));
+}
+
+// The IPv4 name servers the system's resolver asks (its own default when the file names none).
+QList<in_addr> name_servers() {
+  QList<in_addr> servers;
+  QFile file(QStringLiteral("/etc/resolv.conf"));
+  if (file.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> words = line.simplified().split(' ');
+      in_addr address{};
+      if (words.size() >= 2 && words[0] == "nameserver" && ::inet_pton(AF_INET, words[1].constData(), &address) == 1)
+        servers << address;
+    }
+  }
+  if (servers.isEmpty()) servers << in_addr{htonl(INADDR_LOOPBACK)};
+  return servers;
+}
+
+// What with_silent_name_servers answers where a network of its own is not allowed (a container
+// without the right to make one), as a small tmpfs is not in the full-disk tests.
+constexpr const char* kNotAllowed = "a network of its own cannot be made here: ";
+
+// Runs `body` on a thread with a network of its own, where every name server of the system is a
+// socket that takes the questions and never answers: a name lookup there waits out the resolver's
+// own time-out. `asked` turns true once a question has come. The machine's network is not touched.
+std::string with_silent_name_servers(const std::function<void(const std::atomic<bool>& asked)>& body) {
+  std::string failure;
+  std::thread thread([&] {
+    if (::unshare(CLONE_NEWNET) != 0) {
+      failure = std::string(errno == EPERM ? kNotAllowed : "no network of its own: ") + std::strerror(errno);
+      return;
+    }
+    const int control = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq loopback{};
+    std::strcpy(loopback.ifr_name, "lo");
+    ::ioctl(control, SIOCGIFFLAGS, &loopback);
+    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP | IFF_RUNNING);
+    if (::ioctl(control, SIOCSIFFLAGS, &loopback) != 0) failure = "loopback not brought up";
+    std::vector<pollfd> sockets;
+    int alias = 0;
+    for (const in_addr& server : name_servers()) {
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr = server;
+      // Loopback already holds all of 127/8; any other address is given to it as well.
+      if ((ntohl(server.s_addr) >> 24) != 127) {
+        ifreq added{};
+        std::snprintf(added.ifr_name, sizeof(added.ifr_name), "lo:%d", ++alias);
+        std::memcpy(&added.ifr_addr, &address, sizeof(address));
+        if (::ioctl(control, SIOCSIFADDR, &added) != 0) failure = "a name server's address not taken";
+      }
+      address.sin_port = htons(53);
+      const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+      if (::bind(udp, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        failure = std::string("a name server's port not taken: ") + std::strerror(errno);
+      sockets.push_back({udp, POLLIN, 0});
+    }
+    if (failure.empty()) {
+      std::atomic<bool> asked{false}, done{false};
+      std::thread listener([&] {
+        while (!done.load())
+          if (::poll(sockets.data(), sockets.size(), 10) > 0) asked.store(true);
+      });
+      body(asked);
+      done.store(true);
+      listener.join();
+    }
+    for (const pollfd& socket : sockets) ::close(socket.fd);
+    ::close(control);
+  });
+  thread.join();
+  return failure;
+}
+
+// A request given up while its host name is still being looked up returns at once: it does not
+// wait for the lookup, which here would last the resolver's whole time-out.
+TEST(HttpClientRequests, AnAbandonedRequestDoesNotWaitForItsNameLookup) {
+  std::chrono::steady_clock::duration after_giving_up{};
+  bool raised = false, asked_in_time = false;
+  const std::string failure = with_silent_name_servers([&](const std::atomic<bool>& asked) {
+    std::atomic<bool> give_up{false};
+    std::atomic<long long> given_up_at{0};
+    std::thread watcher([&] {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!asked.load() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      asked_in_time = asked.load();
+      given_up_at.store(std::chrono::steady_clock::now().time_since_epoch().count());
+      give_up.store(true);
+    });
+    hc::Request request;
+    request.url = QUrl(QStringLiteral("http://kurlar.yavas.invalid/kurlar.json"));
+    request.options = hc::request_options({}, 30);
+    request.cancelled = [&give_up] { return give_up.load(); };
+    try {
+      hc::send(request);
+    } catch (const hc::HttpError&) {
+      raised = true;
+    }
+    const auto returned = std::chrono::steady_clock::now().time_since_epoch();
+    watcher.join();
+    after_giving_up = returned - std::chrono::steady_clock::duration(given_up_at.load());
+  });
+  if (failure.rfind(kNotAllowed, 0) == 0) GTEST_SKIP() << failure;
+  ASSERT_EQ(failure, "");
+  ASSERT_TRUE(asked_in_time) << "the lookup never reached a name server";
+  EXPECT_TRUE(raised);
+  EXPECT_LT(after_giving_up, std::chrono::milliseconds(500))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(after_giving_up).count() << " ms";
 }
 
 TEST(HttpClientRedirects, OnlySameOriginOrUpgradeIsSafe) {

@@ -190,6 +190,24 @@ TEST_F(ReportExcelTest, LayoutStylesWidthsAndSummary) {
   EXPECT_EQ(style_index(c.value("B6")), 0);
 }
 
+// The widths as the file stores them: the column's characters (longest text plus 2) with the
+// default font's cell padding, by the format's own rule, written with a point in any locale.
+TEST_F(ReportExcelTest, ColumnWidthsAreStoredWithTheFontsPadding) {
+  const QString file = path(QStringLiteral("genislik.xlsx"));
+  // A data cell longest (10), a header longest (8), a Turkish text counted by its characters (9).
+  ASSERT_EQ(generate(QStringLiteral("Genişlik"), {QStringLiteral("Açıklama"), QStringLiteral("Ürün Adı"), QStringLiteral("Durum")},
+                     {{QStringLiteral("Bilezik 22"), QStringLiteral("Ali"), QStringLiteral("Ödenmiş 5")},
+                      {QStringLiteral("Küpe"), QStringLiteral("Veli"), QStringLiteral("Açık")}},
+                     {}, file),
+            file);
+  const QString sheet = xlsx_part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+  static const QRegularExpression col(QStringLiteral("<col min=\"([0-9]+)\" max=\"[0-9]+\" width=\"([^\"]*)\""));
+  QStringList stored;
+  for (auto it = col.globalMatch(sheet); it.hasNext();) stored << it.next().captured(2);
+  // 12, 10 and 11 characters: truncate((n * 7 + 5) / 7 * 256) / 256.
+  EXPECT_EQ(stored, (QStringList{"12.7109375", "10.7109375", "11.7109375"}));
+}
+
 TEST_F(ReportExcelTest, LongTextIsCutAndEmptySummaryWritesNothingAfterTheData) {
   const QString file = path(QStringLiteral("uzun.xlsx"));
   const QString long_text = QStringLiteral("ş").repeated(40000);

@@ -1,10 +1,12 @@
 // The main window's close as the user gives it (Alt+F4, the title bar's close button), handed to Qt
 // the way the window system does, while the window is busy: building its pages, running its
 // start-up load under the busy overlay, exporting a report whose box is up. One press is one exit
-// question, asked once the work has ended; "Evet" ends the program with 0.
+// question, asked once the work has ended; "Evet" ends the program with 0, at once even while a
+// rates fetch waits on the network.
 
 #include "ui/window/main_window.h"
 
+#include "core/config.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_settled.h"
@@ -29,7 +31,19 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -269,6 +283,123 @@ TEST_F(WindowClose, EvetToAPressDuringTheStartUpEndsTheProgramWithZero) {
   EXPECT_TRUE(splash_pressed);
   EXPECT_TRUE(splash_stayed);
   EXPECT_EQ(log.count_containing("INFO - Application closing gracefully."), 1) << log.lines().join('\n').toStdString();
+}
+
+// A rates source on loopback that takes every connection and its request and then sends nothing,
+// noting when the client hangs up.
+class SilentSource {
+ public:
+  SilentSource() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("no loopback listener");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SilentSource() {
+    stopping_.store(true);
+    thread_.join();
+    ::close(listener_);
+  }
+  QByteArray url(const char* path) const { return "http://127.0.0.1:" + QByteArray::number(port_) + path; }
+
+  std::atomic<int> requests{0};
+  std::atomic<int> hung_up{0};
+
+ private:
+  void serve() {
+    std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+    while (!stopping_.load()) {
+      if (::poll(watched.data(), watched.size(), 20) <= 0) continue;
+      if (watched[0].revents & POLLIN) {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client >= 0) watched.push_back({client, POLLIN, 0});
+      }
+      for (std::size_t i = 1; i < watched.size(); ++i) {
+        if (watched[i].fd < 0 || !(watched[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buffer[4096];
+        if (::recv(watched[i].fd, buffer, sizeof(buffer), 0) > 0) {
+          ++requests;
+          continue;
+        }
+        ::close(watched[i].fd);
+        watched[i].fd = -1;
+        ++hung_up;
+      }
+    }
+    for (std::size_t i = 1; i < watched.size(); ++i)
+      if (watched[i].fd >= 0) ::close(watched[i].fd);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// The program's own way out while its rates fetch waits on a source that never answers: the
+// process is done within moments of "Evet", the request abandoned rather than left running, and
+// the rates the program had on disk stay byte for byte.
+TEST_F(WindowClose, ARatesFetchInFlightDoesNotHoldUpTheExit) {
+  using namespace ui::startup;
+  SilentSource source;
+  qputenv("RIDODA_RATES_URL", source.url("/kurlar.json"));
+  qputenv("RIDODA_RATES_FALLBACK_URL", source.url("/today.json"));
+  const QString cache_file = core::get_app_data_directory() + QStringLiteral("/rates_cache.json");
+  const QByteArray cached = QByteArrayLiteral("{\n    \"USD\": {\n        \"Alış\": \"32,10\",\n        \"Satış\": \"32,40\"\n    }\n}");
+  {
+    QFile file(cache_file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(cached), cached.size());
+  }
+
+  StartupSteps steps;
+  steps.database = [this] { return db_shared(); };
+  steps.cloud_sign_in = [](core::TenantManager&, const core::SafeLangDict&) { return true; };
+  steps.profile_bootstrap = [](core::BaseDBAdapter&, core::TenantManager&) {};
+  int profile_dialogs = 0;
+  steps.choose_profile = [&](const core::SafeLangDict&, core::BaseDBAdapter&) -> std::optional<ProfileChoice> {
+    if (profile_dialogs++ > 0) return std::nullopt;
+    return ProfileChoice{profile_id, QStringLiteral("Merkez")};
+  };
+  steps.user_sign_in = [](core::db::SettingsManager&, const core::SafeLangDict&) -> std::optional<QVariantMap> {
+    return admin_user();
+  };
+
+  ScriptedPrompts prompts;
+  prompts.answer(QStringLiteral("Evet"));
+  QPointer<ZivazezEdovaRaz> seen;
+  std::chrono::steady_clock::time_point pressed_at;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    if (!seen)
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<ZivazezEdovaRaz*>(top); window && window->isVisible()) seen = window;
+    // Pressed once the window's first rates fetch has its request out and waits for an answer.
+    if (!seen || seen->_startup_phase || source.requests.load() == 0) return;
+    presser.stop();
+    pressed_at = std::chrono::steady_clock::now();
+    testsupport::press_window_close(*seen);
+  });
+  presser.start(10);
+
+  const int status = run_startup(*static_cast<QApplication*>(QCoreApplication::instance()), steps);
+  const auto took = std::chrono::steady_clock::now() - pressed_at;
+  ASSERT_EQ(exit_questions(prompts), 1);
+  EXPECT_EQ(status, 0);
+  const auto took_ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  RecordProperty("exit_ms", std::to_string(took_ms));
+  EXPECT_LT(took, std::chrono::seconds(2)) << took_ms << " ms";
+  // Nothing is left asking: every request the source took was hung up before the way out ended.
+  EXPECT_EQ(source.hung_up.load(), source.requests.load());
+  QFile file(cache_file);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), cached);
 }
 
 // What the busy windows do with a close they did not ask for, and with their owner's own close.

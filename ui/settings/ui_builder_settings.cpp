@@ -9,6 +9,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_widgets.h"
 #include "ui/themes/themes_widgets.h"
+#include "ui/widgets/scrolling_page.h"
 #include "ui/widgets/wrapping_tab_row.h"
 #include "ui/context/app_services.h"
 #include "ui/context/page_builder.h"
@@ -22,21 +23,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-// A page that scrolls when the window is smaller than it, so every sub-tab stays usable on a
-// 1024 x 768 screen; the scroll area is the sub-tab's page.
-QScrollArea* scrolling(QWidget* content) {
-  auto* area = new QScrollArea;
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  area->setFocusPolicy(Qt::NoFocus);
-  area->setWidget(content);
-  return area;
-}
-
-}  // namespace
 
 SettingsScreen::SettingsScreen(AppServices& app_in, WindowRequests& requests_in, SettingsWidgets& settings_widgets_in,
                                ThemesWidgets& themes_widgets_in, TransferWidgets& transfer_widgets_in,
@@ -92,7 +78,8 @@ QWidget* SettingsScreen::build_page(PageBuilder& builder) {
     int index = 0;
     while (index < settings_tabs->count() && settings_tabs->widget(index)->property(kSlotProperty).toInt() < slot)
       ++index;
-    QScrollArea* page = scrolling(content);
+    // The scroll area is the sub-tab's page, so every sub-tab stays usable on a 1024 x 768 screen.
+    QScrollArea* page = ui_widgets::scrolling_page(content);
     page->setProperty(kSlotProperty, slot);
     settings_tabs->insertTab(index, page, app._get_icon(QString::fromLatin1(kSlots[slot].icon)),
                              app.lang.get(QString::fromLatin1(kSlots[slot].key), QString::fromLatin1(kSlots[slot].default_text)));

@@ -301,6 +301,9 @@ void ZivazezEdovaRaz::_shutdown_runtime_services() {
   runtime_services_stopped_ = true;
   for (QTimer* timer : {datetime_timer, rates_timer, dashboard_data_timer, conflict_check_timer})
     if (timer) timer->stop();
+  // A rates fetch of any worker (a sale's lookup among them) is given up, so no worker waited for
+  // below waits on the network.
+  if (currency_manager) currency_manager->abandon_fetches();
   try {
     while (_loading_depth > 0) _hide_loading();
   } catch (...) {

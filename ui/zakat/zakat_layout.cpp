@@ -11,6 +11,7 @@
 #include "ui/zakat/zakat_form_colour.h"
 #include "ui/widgets/header_fit.h"
 #include "ui/widgets/number_fields.h"
+#include "ui/widgets/scrolling_page.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -170,16 +171,17 @@ QWidget* ZakatScreen::_create_guest_zakat_ui() {
   debt_currency->addItems(core::SUPPORTED_CURRENCIES());
   debt_currency->setCurrentText(app.display_currency);
   guest_debt_currency = debt_currency;
-  debts->addWidget(debt_spin);
-  debts->addWidget(debt_currency);
-  form->addRow(app.lang.get(QStringLiteral("deductible_debts_colon"), QStringLiteral("Deductible Debts:")), debts);
-
+  debts->addWidget(debt_spin, 2);
+  debts->addWidget(debt_currency, 1);
+  // Beside the debts rather than under them: the due result below then fits a 768-pixel screen.
   auto* calculate_button = new QPushButton(app.lang.get(QStringLiteral("calculate_upper"), QStringLiteral("CALCULATE")));
   calculate_button->setObjectName(QStringLiteral("primaryButton"));
   calculate_button->setMinimumHeight(40);
+  calculate_button->setMinimumWidth(160);
   guest_calculate_button = calculate_button;
   connect(calculate_button, &QPushButton::clicked, this, [this] { _calculate_guest_zakat(); });
-  form->addRow(calculate_button);
+  debts->addWidget(calculate_button, 1);
+  form->addRow(app.lang.get(QStringLiteral("deductible_debts_colon"), QStringLiteral("Deductible Debts:")), debts);
 
   layout->addWidget(declaration);
   _add_guest_asset_row();
@@ -189,7 +191,7 @@ QWidget* ZakatScreen::_create_guest_zakat_ui() {
   auto* result = new QLabel(app.lang.get(QStringLiteral("enter_values_press_calc"),
                                          QStringLiteral("Please enter values and press 'Calculate'.")));
   result->setAlignment(Qt::AlignCenter);
-  result->setStyleSheet(QStringLiteral("font-size: 14px; padding: 10px;"));
+  result->setStyleSheet(QStringLiteral("font-size: 14px; padding: 0px 10px;"));
   result->setWordWrap(true);
   guest_result_label = result;
   result_layout->addWidget(result);
@@ -206,5 +208,6 @@ QWidget* ZakatScreen::_create_guest_zakat_ui() {
   result_layout->addWidget(disclaimer);
   layout->addWidget(result_group);
   layout->addStretch();
-  return page;
+  // A declaration of many rows scrolls inside the page instead of growing the window.
+  return ui_widgets::scrolling_page(page);
 }

@@ -85,6 +85,7 @@ class RatesFetchWholeLimit : public ::testing::Test {
   void SetUp() override {
     testsupport::serve_trickling(server_.server(), "/trickle.json", nested_feed());
     server_.server().Get("/silent.json", [this](const httplib::Request&, httplib::Response&) {
+      ++silent_requests_;
       while (!released_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
     server_.server().Get("/huge.json", [](const httplib::Request&, httplib::Response& res) {
@@ -113,6 +114,7 @@ class RatesFetchWholeLimit : public ::testing::Test {
 
   static constexpr const char* kDiskCopy = R"({"USD": {"Alış": "32,10", "Satış": "32,40"}})";
   std::atomic<bool> released_{false};
+  std::atomic<int> silent_requests_{0};
   cloud_standin::LoopbackServer server_;
 };
 
@@ -136,6 +138,33 @@ TEST_F(RatesFetchWholeLimit, NoSourceKeepsTheFetchPastItsLimitAndTheCacheStaysAs
     ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
     EXPECT_EQ(cache.readAll(), QByteArray(kDiskCopy));
   }
+}
+
+// A window on its way out gives up the fetch a worker runs (a sale's lookup): it ends within
+// moments, not at the source's time limit, nothing new is taken or written, and no later lookup of
+// that manager goes to the network.
+TEST_F(RatesFetchWholeLimit, AGivenUpFetchEndsAtOnceAndLeavesTheCache) {
+  sources("/silent.json", "/silent.json");
+  cash::CurrencyManager manager;
+  std::atomic<bool> fetched{true};
+  std::thread worker([&] { fetched.store(manager._fetch_all_rates()); });
+  const auto limit = std::chrono::steady_clock::now() + kSourceLimit;
+  while (silent_requests_.load() == 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(silent_requests_.load(), 1);
+  const auto given_up = std::chrono::steady_clock::now();
+  manager.abandon_fetches();
+  worker.join();
+  // Moments, with a margin for a loaded machine, against the source's 10 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - given_up, std::chrono::seconds(3));
+  EXPECT_FALSE(fetched.load());
+  EXPECT_FALSE(manager._fetch_all_rates());
+  EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 32.10);
+  EXPECT_EQ(silent_requests_.load(), 1);
+  EXPECT_EQ(*manager.rates_cache(), nlohmann::ordered_json::parse(kDiskCopy));
+  QFile cache(manager.cache_file());
+  ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+  EXPECT_EQ(cache.readAll(), QByteArray(kDiskCopy));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/screenshot.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
+#include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
 #include "zakat_fixture.h"
 
@@ -16,6 +17,9 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -412,6 +416,61 @@ TEST_F(ZakatPagesTest, Screenshots) {
   testsupport::save_screenshot(tab, "zakat-guest.png");
   EXPECT_TRUE(page.guest_result_label->text().contains("ZEKAT FARZDIR"));
   delete tab;
+}
+
+// The customer calculation inside the window on a 1024 x 768 screen (its title bar off the 768),
+// with the shipped Turkish texts: after HESAPLA with a due zakat, the largest result the page
+// shows, the window keeps the screen's size, its status bar in sight, every line of the result
+// inside the page.
+TEST_F(ZakatPagesTest, GuestResultFitsOnTheSmallestScreen) {
+  constexpr QSize kScreen(1024, 740);
+  ASSERT_TRUE(testsupport::use_shipped_language(QStringLiteral(RIDODA_SOURCE_DIR)));
+  open();
+  win->resize(kScreen);
+  win->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+  ZakatScreen& page = screen();
+  auto* zakat_tabs = win->findChild<QTabWidget*>(QStringLiteral("zakat_tab"));
+  ASSERT_NE(zakat_tabs, nullptr);
+  // Each tab widget on the way up shows the page that holds the zakat tab.
+  for (QWidget* shown = zakat_tabs; shown && shown != win.get(); shown = shown->parentWidget())
+    if (auto* tabs = shown->parentWidget() ? qobject_cast<QTabWidget*>(shown->parentWidget()->parentWidget()) : nullptr)
+      tabs->setCurrentWidget(shown);
+  zakat_tabs->setCurrentIndex(1);
+  QTest::qWait(30);
+  ASSERT_TRUE(page.guest_result_label->isVisible());
+
+  page._add_guest_asset_row();
+  fill_row(0, kGold, 1, 100);
+  fill_row(1, kCash, 1, 2500);
+  page.guest_debt_spin->setValue(15000);
+  QTest::mouseClick(page.guest_calculate_button, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_calculate_button->isEnabled(); }, 10000));
+  ASSERT_TRUE(page.guest_result_label->text().contains("ZEKAT FARZDIR"));
+  QTest::qWait(30);
+
+  const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
+  EXPECT_LE(minimum.height(), kScreen.height()) << minimum.width() << "x" << minimum.height();
+  EXPECT_LE(win->height(), kScreen.height());
+  EXPECT_LE(win->width(), kScreen.width());
+  QStatusBar* status = win->statusBar();
+  ASSERT_TRUE(status->isVisible());
+  EXPECT_TRUE(win->rect().contains(status->geometry()));
+  // The whole result, the amount due its last line, in sight without scrolling the page.
+  auto* area = qobject_cast<QScrollArea*>(zakat_tabs->widget(1));
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+  const QRect result(page.guest_result_label->mapTo(area->viewport(), QPoint(0, 0)), page.guest_result_label->size());
+  EXPECT_TRUE(area->viewport()->rect().contains(result));
+  EXPECT_GE(page.guest_result_label->height(), page.guest_result_label->heightForWidth(page.guest_result_label->width()));
+
+  testsupport::save_screenshot(win.get(), "zakat-guest-1024.png");
+
+  // A declaration of many rows scrolls inside the page; the window keeps its size.
+  for (int i = 0; i < 12; ++i) page._add_guest_asset_row();
+  EXPECT_TRUE(QTest::qWaitFor([area] { return area->verticalScrollBar()->maximum() > 0; }, 5000));
+  EXPECT_LE(win->minimumSizeHint().expandedTo(win->minimumSize()).height(), kScreen.height());
+  EXPECT_LE(win->height(), kScreen.height());
 }
 
 }  // namespace
