@@ -10,7 +10,8 @@
 // Sizes: RIDODA_BENCH_HISTORY ledger lines and RIDODA_BENCH_MOVEMENTS money movements over ten
 // years (full size 1,000,000 each; the year holds a tenth of each), RIDODA_BENCH_CUSTOMERS
 // persons (50,000) and RIDODA_BENCH_STOCK stock rows in the depot (200,000, every tenth in
-// stock). RIDODA_BENCH_SAMPLE_STALLS=<ms> prints where each report's GUI stalls were spent.
+// stock). RIDODA_BENCH_SAMPLE_STALLS=<ms> prints where each report's GUI stalls were spent;
+// RIDODA_BENCH_BUSY_SERVER=1 measures without waiting for the server to rest.
 
 #include "bench_database.h"
 #include "bench_size.h"
@@ -187,7 +188,8 @@ void open_at_rest() {
   {
     benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
     raw.run("ANALYZE TABLE persons, stock_items, sales, customer_history_events, financial_transactions");
-    benchshop::wait_until_at_rest(raw);
+    // Set to see the reports against a server still purging and writing out the seed.
+    if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) benchshop::wait_until_at_rest(raw);
   }
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;

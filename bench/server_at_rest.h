@@ -33,8 +33,9 @@ inline qint64 history_list_length(RawSession& raw) {
 }
 
 // Waits (at most ten minutes) until purge is done, fewer than 100 pages are dirty and the pool
-// has kept its size for three seconds. The flush is hurried for the wait and the server's own
-// settings put back after it.
+// has kept its size for five seconds since: the memory follower looks once a second and may still
+// grow the pool for the files the flush extended. The flush is hurried for the wait and the
+// server's own settings put back after it.
 inline void wait_until_at_rest(RawSession& raw) {
   const QByteArray dirty_pct = raw.column("SELECT @@GLOBAL.innodb_max_dirty_pages_pct").front();
   const QByteArray io = raw.column("SELECT @@GLOBAL.innodb_io_capacity").front();
@@ -45,19 +46,21 @@ inline void wait_until_at_rest(RawSession& raw) {
   QElapsedTimer waited;
   waited.start();
   QByteArray pool = raw.column("SELECT @@GLOBAL.innodb_buffer_pool_size").front();
-  qint64 pool_steady_since = 0;
+  qint64 at_rest_since = -1;
   qint64 history = 0, dirty = 0;
   while (waited.elapsed() < 600000) {
     QThread::msleep(500);
     const QByteArray now = raw.column("SELECT @@GLOBAL.innodb_buffer_pool_size").front();
-    if (now != pool) {
-      pool = now;
-      pool_steady_since = waited.elapsed();
-    }
     history = history_list_length(raw);
     dirty = status_value(raw, "INNODB_BUFFER_POOL_PAGES_DIRTY");
-    // The memory follower looks once a second; three looks without a change end its growth.
-    if (history <= 0 && dirty < 100 && waited.elapsed() - pool_steady_since > 3000) break;
+    const bool resting = now == pool && history <= 0 && dirty < 100;
+    pool = now;
+    if (!resting) {
+      at_rest_since = -1;
+      continue;
+    }
+    if (at_rest_since < 0) at_rest_since = waited.elapsed();
+    if (waited.elapsed() - at_rest_since > 5000) break;
   }
   raw.run("SET GLOBAL innodb_max_dirty_pages_pct = " + dirty_pct);
   raw.run("SET GLOBAL innodb_io_capacity = " + io);
