@@ -83,8 +83,8 @@ std::shared_ptr<const PanelLines> panel_lines(std::shared_ptr<const general::Acc
 }
 
 // Reads on this thread the blocks of `pages` that the activity table's first paint and the fit of
-// its column sized to contents ask for: the header measures up to its precision of rows from the
-// top (at most the five blocks the pages hold besides the one in view).
+// its column sized to contents ask for: the rows from the top up to the header's precision, at
+// most five blocks so that all of them stay held.
 void read_first_blocks(const general::GeneralReportPages& pages, int precision) {
   const std::size_t measured = precision < 0 ? pages.size() : static_cast<std::size_t>(precision);
   const std::size_t rows = std::min({pages.size(), measured, 5 * general::GeneralReportPages::kBlockRows});
@@ -149,7 +149,7 @@ void ReportManager::_generate_general_report() {
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const general::GeneralReportPages> rows;
   std::shared_ptr<const general::AccountsPanelState> panel;
-  std::shared_ptr<const PanelLines> lines;
+  std::shared_ptr<const PanelLines> panel_rows;
   const int precision = tab.general_report_transactions_table
                             ? tab.general_report_transactions_table->horizontalHeader()->resizeContentsPrecision()
                             : 0;
@@ -158,7 +158,7 @@ void ReportManager::_generate_general_report() {
     read_first_blocks(*rows, precision);
     if (!panel) return;
     panel = core::released_later(std::move(panel));
-    lines = panel_lines(panel, ledger);
+    panel_rows = panel_lines(panel, ledger);
   };
   const auto work = [&](const core::backup_service::BackupProgress& progress) {
     // For all persons the panel reads the years before the period while the rows are read, and
@@ -191,7 +191,7 @@ void ReportManager::_generate_general_report() {
   model.set_rows(static_cast<int>(rows->size()), [this, rows](int row, int column) {
     return _general_report_cell(rows->row(static_cast<std::size_t>(row)), column);
   });
-  if (panel) _show_general_report_accounts_panel(std::move(panel), std::move(lines), person.has_value());
+  if (panel) _show_general_report_accounts_panel(std::move(panel), std::move(panel_rows), person.has_value());
   _update_general_report_depot_panel();
 }
 
