@@ -7,7 +7,7 @@
 // - restoring the ten-year bundle onto a new installation (an empty data folder, the server
 //   started as the program starts it, with the pool its rule gives an empty shop) through the
 //   program's adapter, vs the client loading a dump of the same rows into another new installation
-//   of the same size. Sizes from RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS, _STOCK (ten years:
+//   whose pool is grown by the same rule the restore grows its own by before the first row. Sizes from RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS, _STOCK (ten years:
 //   1,000,000 / 1,000,000 / 50,000 / 200,000); prints both times, the ratio, the pool before and
 //   after and the peak memory of the program and of each server.
 
@@ -213,6 +213,8 @@ void restore_onto_new_installation() {
   qint64 floor_pool = 0;
   {
     benchshop::NewInstallation floor;
+    // Sized as the restore sizes its server before the first row, so both load into the same pool.
+    floor.adapter->make_room_for_data(bs::_restored_table_bytes(text_bytes));
     floor_pool = floor.pool_bytes();
     reset_peak(floor.server().child_pid());
     floor_ms = benchshop::ServerClients(floor.sign_in()).load(floor.database(), dump);
@@ -229,7 +231,7 @@ void restore_onto_new_installation() {
   std::printf("%-34s %10lld %12.0f %12.0f %8.2f %10.0f M %10.0f M %11.0f %11.0f %11.0f\n", "ten years onto a new installation",
               static_cast<long long>(kTenYears.rows()), restore_ms, floor_ms, restore_ms / std::max(floor_ms, 0.001),
               mib(pool_before), mib(pool_after), program_peak, restore_server_peak, floor_server_peak);
-  std::printf("floor server's pool: %.0f MiB\n", mib(floor_pool));
+  std::printf("floor server's pool, grown for the load as the restore grows its own: %.0f MiB\n", mib(floor_pool));
   QFile::remove(dump);
 }
 

@@ -135,15 +135,16 @@ benchshop::ReportRun measure(int entry) {
 
 void print(const char* what, const benchshop::ReportRun& m) {
   std::printf(
-      "%-22s %8d rows  %9.1f ms  floor %9.1f ms (%2zu statements)  ratio %5.2f  stall %7.1f ms  "
-      "peak %6.0f MB (+%.0f MB)\n",
-      what, testsupport::part<ReportsWidgets>(*shop->window).report_transactions_table->model()->rowCount(), m.run_ms,
-      m.floor_ms, m.reads.size(), m.ratio(), m.stall_ms, m.peak_mb, m.added_mb);
+      "%-22s %8d rows  best %9.1f ms  median %9.1f ms  floor %9.1f ms (%2zu statements)  ratio %5.2f  "
+      "stall %7.1f ms  peak %6.0f MB (+%.0f MB)\n",
+      what, testsupport::part<ReportsWidgets>(*shop->window).report_transactions_table->model()->rowCount(),
+      m.best_ms(), m.median_ms(), m.floor_ms, m.reads.size(), m.ratio(), m.stall_ms, m.peak_mb, m.added_mb);
   if (qEnvironmentVariableIsSet("RIDODA_BENCH_EXPLAIN")) {
     benchshop::RawSession session(testsupport::test_server(), shop->database.name);
-    for (const QByteArray& sql : m.reads) {
-      std::printf("  %s\n", sql.left(400).constData());
-      for (const QByteArray& line : session.column("EXPLAIN FORMAT=JSON " + sql)) std::printf("%s\n", line.constData());
+    for (const benchshop::LoggedRead& read : m.reads) {
+      std::printf("  %s\n", read.sql.left(400).constData());
+      for (const QByteArray& line : session.column("EXPLAIN FORMAT=JSON " + read.sql))
+        std::printf("%s\n", line.constData());
     }
   }
 }

@@ -1,83 +1,65 @@
-// Profit and loss and the general report over the last year of a ten-year shop, each run as the
-// report list runs it, from the event loop, up to the first paint of its filled tables: the time,
-// the longest stall of the GUI thread meanwhile, the process's peak memory and what the run added
-// to it, against the run's own statements (taken from the server's query log) replayed raw
-// through Connector/C. Sizes come from the environment: RIDODA_BENCH_HISTORY ledger lines and
-// RIDODA_BENCH_MOVEMENTS money movements over ten years (full size 1,000,000 each),
-// RIDODA_BENCH_CUSTOMERS persons, and a sale for every twentieth ledger line. With
-// RIDODA_BENCH_EARLIER set (0 allowed) the year keeps its tenth of the ledger lines and that many
-// more lie in the nine years before it, so the same year is measured over longer histories.
+// Profit and loss and the general report over the last year of a shop, each run as the report
+// list runs it, from the event loop, up to the first paint of its filled tables, in two cases:
+// the year alone (its ledger lines, money movements and sales all inside 2025, nothing before),
+// then the same year after the nine years before it are added (RIDODA_BENCH_EARLIER ledger lines,
+// as many money movements and a sale for every twentieth of those lines; 0 measures the year
+// alone). Each case waits for the server to come to rest after its seed, then opens the window
+// afresh and runs each report several times (bench/report_run.h): best and median time, the
+// longest GUI stall, the process's peak memory and what the run added to it, against the run's
+// own SELECTs replayed raw one after another and on as many connections as the report used.
+// Sizes: RIDODA_BENCH_HISTORY ledger lines and RIDODA_BENCH_MOVEMENTS money movements over ten
+// years (full size 1,000,000 each; the year holds a tenth of each), RIDODA_BENCH_CUSTOMERS
+// persons (50,000) and RIDODA_BENCH_STOCK stock rows in the depot (200,000, every tenth in
+// stock). RIDODA_BENCH_SAMPLE_STALLS=<ms> prints where each report's GUI stalls were spent;
+// RIDODA_BENCH_BUSY_SERVER=1 measures without waiting for the server to rest.
 
 #include "bench_database.h"
 #include "bench_size.h"
-#include "event_loop_run.h"
-#include "peak_memory.h"
+#include "core/ids.h"
 #include "raw_session.h"
 #include "report_run.h"
-#include "statement_log.h"
+#include "server_at_rest.h"
+#include "stall_sampler.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
-#include "ui/reports/report_manager.h"
 #include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QTableView>
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace {
 
 const int kHistory = size_from_env("RIDODA_BENCH_HISTORY", bench_size(1000000, 20000));
 const int kMovements = size_from_env("RIDODA_BENCH_MOVEMENTS", bench_size(1000000, 20000));
 const int kCustomers = size_from_env("RIDODA_BENCH_CUSTOMERS", bench_size(50000, 500));
-const int kSales = std::max(1, kHistory / 20);
+const int kStock = size_from_env("RIDODA_BENCH_STOCK", bench_size(200000, 2000));
+const int kYearLines = std::max(1, kHistory / 10);
+const int kYearMovements = std::max(1, kMovements / 10);
 
-// Lines before the year, when RIDODA_BENCH_EARLIER says how many.
-std::optional<int> earlier_from_env() {
+// Ledger lines (and as many movements) before the year: nine tenths of the history unless set.
+int earlier_from_env() {
   bool ok = false;
   const int value = qEnvironmentVariableIntValue("RIDODA_BENCH_EARLIER", &ok);
-  return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+  return ok && value >= 0 ? value : kHistory - kYearLines;
 }
-const std::optional<int> kEarlier = earlier_from_env();
-const int kYearLines = std::max(1, kHistory / 10);
-const int kLedgerLines = kEarlier ? kYearLines + *kEarlier : kHistory;
-// Days from 2016-01-01 to the first of the year.
-constexpr int kDaysBeforeYear = 3288;
+const int kEarlier = earlier_from_env();
 constexpr int kProfitLoss = 1;
 constexpr int kGeneral = 3;
 const QDate kFirst(2025, 1, 1);
 const QDate kLast(2025, 12, 31);
-
-QString id_of(char kind, int n) {
-  return QString::number(n).rightJustified(8, QLatin1Char('0')) + QLatin1Char('-') + QLatin1Char(kind) +
-         QStringLiteral("000-4000-8000-000000000000");
-}
-
-// The day `i` falls on over ten years from 2016 to the end of 2025.
-int day_of(int i, int count) { return static_cast<int>(static_cast<qint64>(i) * 3652 / std::max(1, count)); }
-
-// The day of ledger line `i`: over ten years, or with a set history the year's lines first.
-int line_day(int i) {
-  if (!kEarlier) return day_of(i, kHistory);
-  if (i < kYearLines) return kDaysBeforeYear + static_cast<int>(static_cast<qint64>(i) * 365 / kYearLines);
-  return static_cast<int>(static_cast<qint64>(i - kYearLines) * kDaysBeforeYear / std::max(1, *kEarlier));
-}
+// Days from 2016-01-01 to the first of the year.
+constexpr int kDaysBeforeYear = 3288;
 
 // Resident size (VmRSS) in MB.
 double resident_mb() {
@@ -88,97 +70,177 @@ double resident_mb() {
   return 0;
 }
 
-double seeded_mb = 0;
-double window_mb = 0;
-
 struct Shop : benchshop::WindowShop {
   using WindowShop::WindowShop;
   QString account_id;
+  QString depot_id;
 };
 
 Shop* shop = nullptr;
 
-void seed() {
+// SQL with each {name} of `values` filled in.
+QString filled(QString sql, std::initializer_list<std::pair<const char*, QString>> values) {
+  for (const auto& [name, value] : values)
+    sql.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
+  return sql;
+}
+
+// `count` rows the server makes from `select` over seq 0..{last}.
+void insert_sequence(core::BaseDBAdapter& db, const QString& head, const QString& select, int count,
+                     const core::Params& params) {
+  if (count <= 0) return;
+  db.execute_non_query(head + QLatin1Char(' ') + filled(select, {{"last", QString::number(count - 1)}}), params);
+}
+
+// The id of kind `kind` for the number `number` (an SQL expression), as id_of writes it.
+QString sql_id(char kind, const QString& number) {
+  return QStringLiteral("CONCAT(LPAD(") + number + QStringLiteral(", 8, '0'), '-") + QLatin1Char(kind) +
+         QStringLiteral("000-4000-8000-000000000000')");
+}
+
+// The ledger lines, sales and movements of one stretch: `lines` lines and `movements` movements
+// over `days` days from `from`, ids of `line_kind`, `sale_kind` (a sale for every twentieth line,
+// that line its own) and `movement_kind`; half of the incomes point to a line of the stretch.
+void seed_stretch(core::BaseDBAdapter& db, const QString& from, int days, int lines, int movements, char line_kind,
+                  char sale_kind, char movement_kind) {
+  const QString pid = shop->profile_id;
+  const int sales = lines / 20 + (lines % 20 ? 1 : 0);
+  const QString customers = QString::number(kCustomers);
+  insert_sequence(
+      db,
+      QStringLiteral("INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency, "
+                     "payment_method_summary, products_json)"),
+      filled(QStringLiteral("SELECT {id}, %s, DATE('{from}') + INTERVAL (seq * 20 * {days} DIV {lines}) DAY, "
+                            "CONCAT('Müşteri ', seq * 20 % {customers}), 2500 + seq % 700, 'TRY', 'Nakit', "
+                            "CONCAT('[{\"type\": \"Yüzük\", \"quantity\": 1, \"purchase_price_base\": 1800, "
+                            "\"unique_barcode\": \"Y', seq, '\"}]') FROM seq_0_to_{last}"),
+             {{"id", sql_id(sale_kind, QStringLiteral("seq"))},
+              {"from", from},
+              {"days", QString::number(days)},
+              {"lines", QString::number(lines)},
+              {"customers", customers}}),
+      sales, {pid});
+  insert_sequence(
+      db,
+      QStringLiteral("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                     "description, debt_original, credit_original, currency, related_id)"),
+      filled(QStringLiteral("SELECT {id}, %s, CONCAT('Müşteri ', seq % {customers}), TIMESTAMP('{from} 09:00:00') + "
+                            "INTERVAL (seq * {days} DIV {lines}) DAY + INTERVAL seq % 600 MINUTE, "
+                            "IF(seq % 20 = 0, 'Product Satis (POS)', 'Tahsilat'), IF(seq % 4 = 0, '{\"mode\": "
+                            "\"CashIn\", \"exchange_items\": [{\"type\": \"TRY\", \"amount\": 150, \"method\": "
+                            "\"cash\"}]}', 'Elden tahsilat'), IF(seq % 3 = 0, 100 + seq % 50, 0), "
+                            "IF(seq % 3 = 0, 0, 100 + seq % 50), IF(seq % 7 = 0, 'USD', 'TRY'), "
+                            "IF(seq % 20 = 0, {sale}, NULL) FROM seq_0_to_{last}"),
+             {{"id", sql_id(line_kind, QStringLiteral("seq"))},
+              {"sale", sql_id(sale_kind, QStringLiteral("seq DIV 20"))},
+              {"from", from},
+              {"days", QString::number(days)},
+              {"lines", QString::number(std::max(1, lines))},
+              {"customers", customers}}),
+      lines, {pid});
+  insert_sequence(
+      db,
+      QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
+                     "transaction_type, amount, currency, base_amount, description, related_record_id, created_at)"),
+      filled(QStringLiteral("SELECT {id}, %s, %s, DATE('{from}') + INTERVAL (seq * {days} DIV {movements}) DAY, "
+                            "IF(seq % 3 = 0, 'Expense', 'Income'), 10 + seq % 997, 'TRY', 10 + seq % 997, 'Hareket', "
+                            "IF(seq % 3 <> 0 AND seq % 2 = 1, {line}, NULL), "
+                            "TIMESTAMP('{from} 08:00:00') + INTERVAL (seq * {days} DIV {movements}) DAY "
+                            "FROM seq_0_to_{last}"),
+             {{"id", sql_id(movement_kind, QStringLiteral("seq"))},
+              {"line", sql_id(line_kind, QStringLiteral("seq % ") + QString::number(std::max(1, lines)))},
+              {"from", from},
+              {"days", QString::number(days)},
+              {"movements", QString::number(std::max(1, movements))}}),
+      movements, {pid, shop->account_id});
+}
+
+void seed_year() {
   shop = new Shop(QStringLiteral("b0b0b0b0-0000-4000-8000-000000000102"));
   core::BaseDBAdapter& db = shop->open_database();
   const QString pid = shop->profile_id;
   shop->account_id = core::new_uuid();
+  shop->depot_id = core::new_uuid();
   db.execute_non_query("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, 'Ana Kasa', 'cash')",
                        {shop->account_id, pid});
-  db.execute_non_query("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Merkez')", {core::new_uuid(), pid});
-  benchshop::insert_rows(db, "INSERT INTO persons (id, profile_id, full_name) VALUES ", "(%s, %s, %s)", kCustomers,
-                         [&](int i) { return core::Params{id_of('c', i), pid, QStringLiteral("Müşteri %1").arg(i)}; });
-  benchshop::insert_rows(
-      db,
-      "INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency, "
-      "payment_method_summary, products_json) VALUES ",
-      "(%s, %s, DATE('2016-01-01') + INTERVAL %s DAY, %s, %s, 'TRY', 'Nakit', %s)", kSales, [&](int i) {
-        return core::Params{id_of('s', i), pid, day_of(i, kSales), QStringLiteral("Müşteri %1").arg(i % kCustomers),
-                            2500 + i % 700,
-                            QStringLiteral(R"([{"type": "Yüzük", "quantity": 1, "purchase_price_base": 1800, )"
-                                           R"("unique_barcode": "Y%1"}])")
-                                .arg(i)};
-      });
-  // Every twentieth line is a sale's own line; the others collections and debts.
-  benchshop::insert_rows(
-      db,
-      "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description, "
-      "debt_original, credit_original, currency, related_id) VALUES ",
-      "(%s, %s, %s, TIMESTAMP('2016-01-01 09:00:00') + INTERVAL %s DAY + INTERVAL %s MINUTE, %s, %s, %s, %s, %s, %s)",
-      kLedgerLines, [&](int i) {
-        const bool sale = i % 20 == 0 && i / 20 < kSales;
-        const QString description = i % 4 ? QStringLiteral("Elden tahsilat")
-                                          : QStringLiteral(R"({"mode": "CashIn", "exchange_items": )"
-                                                           R"([{"type": "TRY", "amount": 150, "method": "cash"}]})");
-        return core::Params{id_of('h', i),
-                            pid,
-                            QStringLiteral("Müşteri %1").arg(i % kCustomers),
-                            line_day(i),
-                            i % 600,
-                            sale ? QStringLiteral("Product Satis (POS)") : QStringLiteral("Tahsilat"),
-                            description,
-                            i % 3 ? 0 : 100 + i % 50,
-                            i % 3 ? 100 + i % 50 : 0,
-                            i % 7 ? QStringLiteral("TRY") : QStringLiteral("USD"),
-                            sale ? QVariant(id_of('s', i / 20)) : QVariant()};
-      });
-  // Incomes point to ledger lines, so profit and loss has links to look up.
-  benchshop::insert_rows(
-      db,
-      "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, amount, "
-      "currency, base_amount, description, related_record_id, created_at) VALUES ",
-      "(%s, %s, %s, DATE('2016-01-01') + INTERVAL %s DAY, %s, %s, 'TRY', %s, 'Hareket', %s, "
-      "TIMESTAMP('2016-01-01 08:00:00') + INTERVAL %s DAY)",
-      kMovements, [&](int i) {
-        const bool income = i % 3 != 0;
-        const int day = day_of(i, kMovements);
-        return core::Params{core::new_uuid(), pid,
-                            shop->account_id, day,
-                            income ? QStringLiteral("Income") : QStringLiteral("Expense"), 10 + i % 997,
-                            10 + i % 997, income && i % 2 ? QVariant(id_of('h', i % kHistory)) : QVariant(),
-                            day};
-      });
-  // The seeding's own statement buffers go back first: the program never built them.
-  malloc_trim(0);
-  seeded_mb = resident_mb();
+  db.execute_non_query("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Merkez')", {shop->depot_id, pid});
+  insert_sequence(db, QStringLiteral("INSERT INTO persons (id, profile_id, full_name)"),
+                  QStringLiteral("SELECT ") + sql_id('c', QStringLiteral("seq")) +
+                      QStringLiteral(", %s, CONCAT('Müşteri ', seq) FROM seq_0_to_{last}"),
+                  kCustomers, {pid});
+  insert_sequence(db,
+                  QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, "
+                                 "quantity, quantity_gr, purchase_price_base, unique_barcode)"),
+                  QStringLiteral("SELECT ") + sql_id('d', QStringLiteral("seq")) +
+                      QStringLiteral(", %s, %s, 'Product', CONCAT('Ürün ', seq % 500), IF(seq % 10 = 0, 1, 0), 2.5, "
+                                     "100 + seq % 900, CONCAT('T-', seq) FROM seq_0_to_{last}"),
+                  kStock, {pid, shop->depot_id});
+  seed_stretch(db, QStringLiteral("2025-01-01"), 365, kYearLines, kYearMovements, 'h', 's', 'm');
+}
+
+void seed_earlier() {
+  seed_stretch(*shop->database.adapter, QStringLiteral("2016-01-01"), kDaysBeforeYear, kEarlier, kEarlier, 'g', 'r',
+               'n');
+}
+
+// The seed's statistics, the server at rest, and the window opened afresh on the reports tab.
+void open_at_rest() {
+  shop->window.reset();
+  {
+    benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
+    raw.run("ANALYZE TABLE persons, stock_items, sales, customer_history_events, financial_transactions");
+    // Set to see the reports against a server still purging and writing out the seed.
+    if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) benchshop::wait_until_at_rest(raw);
+  }
   shop->open_window();
   ZivazezEdovaRaz& w = *shop->window;
   testsupport::part<QMainWindow>(w).resize(1400, 900);
   testsupport::part<QMainWindow>(w).show();
   benchshop::show_reports_tab(w);
-  window_mb = resident_mb();
 }
 
-void teardown() {
-  delete shop;
-  shop = nullptr;
-}
+struct Case {
+  benchshop::ReportRun profit_loss, general;
+};
 
 void print(const char* what, int rows, const benchshop::ReportRun& m) {
-  std::printf("%-34s %9d rows  %9.1f ms  floor %9.1f ms (%3zu statements)  ratio %5.2f  stall %7.1f ms  "
-              "peak %6.0f MB (+%.0f MB)\n",
-              what, rows, m.run_ms, m.floor_ms, m.reads.size(), m.ratio(),
-              m.stall_ms, m.peak_mb, m.added_mb);
+  std::printf("%-18s %7d rows  best %8.1f ms  median %8.1f ms  floor %8.1f ms serial, %8.1f ms on %zu connections "
+              "(%3zu statements)  ratio %5.2f / %5.2f  stall %6.1f ms  peak %5.0f MB (+%.0f MB)\n",
+              what, rows, m.best_ms(), m.median_ms(), m.floor_ms, m.parallel_floor_ms, m.connections, m.reads.size(),
+              m.ratio(), m.parallel_ratio(), m.stall_ms, m.peak_mb, m.added_mb);
+  std::string runs = "  runs:";
+  for (double ms : m.run_ms) runs += " " + std::to_string(static_cast<long long>(ms)) + " ms";
+  std::printf("%s\n", runs.c_str());
+}
+
+Case measure_case(const char* name) {
+  open_at_rest();
+  ZivazezEdovaRaz& w = *shop->window;
+  std::printf("\n%s: resident with the window open %.0f MB\n", name, resident_mb());
+  Case c;
+  c.profit_loss = benchshop::measure_report(w, shop->database.name, kProfitLoss, kFirst, kLast,
+                                            {testsupport::part<ReportsWidgets>(w).report_transactions_table});
+  benchshop::StallSampler::instance().report((std::string("profit and loss, ") + name).c_str());
+  print("profit and loss", testsupport::part<ReportsWidgets>(w).report_transactions_table->model()->rowCount(),
+        c.profit_loss);
+  c.general = benchshop::measure_report(w, shop->database.name, kGeneral, kFirst, kLast,
+                                        {testsupport::part<ReportsWidgets>(w).general_report_transactions_table,
+                                         testsupport::part<ReportsWidgets>(w).general_report_accounts_table,
+                                         testsupport::part<ReportsWidgets>(w).general_report_depot_table});
+  benchshop::StallSampler::instance().report((std::string("general report, ") + name).c_str());
+  print("general report",
+        testsupport::part<ReportsWidgets>(w).general_report_transactions_table->model()->rowCount(), c.general);
+  std::fflush(stdout);
+  return c;
+}
+
+void print_growth(const char* what, const benchshop::ReportRun& alone, const benchshop::ReportRun& later) {
+  const auto times = [](double a, double b) { return a > 0 ? b / a : 0.0; };
+  std::printf("%-18s best %.2f times, median %.2f times, statements %zu -> %zu, serial floor %.2f times, "
+              "parallel floor %.2f times, peak %+.0f MB\n",
+              what, times(alone.best_ms(), later.best_ms()), times(alone.median_ms(), later.median_ms()),
+              alone.reads.size(), later.reads.size(), times(alone.floor_ms, later.floor_ms),
+              times(alone.parallel_floor_ms, later.parallel_floor_ms), later.peak_mb - alone.peak_mb);
 }
 
 }  // namespace
@@ -189,27 +251,22 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
-  seed();
-  ZivazezEdovaRaz& w = *shop->window;
-  std::printf("ten-year shop: %d ledger lines, %d money movements, %d sales, %d persons; the year %s to %s\n",
-              kLedgerLines, kMovements, kSales, kCustomers, qPrintable(kFirst.toString(Qt::ISODate)),
-              qPrintable(kLast.toString(Qt::ISODate)));
-  // What the process holds before any report: the seeding's own buffers that the allocator kept,
-  // then the opened window.
-  std::printf("resident after seeding %.0f MB, with the window open %.0f MB\n", seeded_mb, window_mb);
-  const benchshop::ReportRun profit_loss =
-      benchshop::measure_report(w, shop->database.name, kProfitLoss, kFirst, kLast,
-                                {testsupport::part<ReportsWidgets>(w).report_transactions_table});
-  print("profit and loss, first paint",
-        testsupport::part<ReportsWidgets>(w).report_transactions_table->model()->rowCount(), profit_loss);
-  const benchshop::ReportRun general =
-      benchshop::measure_report(w, shop->database.name, kGeneral, kFirst, kLast,
-                                {testsupport::part<ReportsWidgets>(w).general_report_transactions_table,
-                                 testsupport::part<ReportsWidgets>(w).general_report_accounts_table,
-                                 testsupport::part<ReportsWidgets>(w).general_report_depot_table});
-  print("general report, first paint",
-        testsupport::part<ReportsWidgets>(w).general_report_transactions_table->model()->rowCount(), general);
-  teardown();
+  seed_year();
+  std::printf("the year %s to %s: %d ledger lines, %d money movements, %d sales; %d persons, %d stock rows\n",
+              qPrintable(kFirst.toString(Qt::ISODate)), qPrintable(kLast.toString(Qt::ISODate)), kYearLines,
+              kYearMovements, kYearLines / 20 + (kYearLines % 20 ? 1 : 0), kCustomers, kStock);
+  const Case alone = measure_case("no earlier history");
+  if (kEarlier > 0) {
+    seed_earlier();
+    std::printf("\nbefore the year: %d ledger lines, %d money movements, %d sales\n", kEarlier, kEarlier,
+                kEarlier / 20 + (kEarlier % 20 ? 1 : 0));
+    const Case later = measure_case("with the years before");
+    std::printf("\ngrowth from the year alone to the year after its earlier history:\n");
+    print_growth("profit and loss", alone.profit_loss, later.profit_loss);
+    print_growth("general report", alone.general, later.general);
+  }
+  delete shop;
+  shop = nullptr;
   testsupport::finish();
   benchmark::Shutdown();
   return 0;

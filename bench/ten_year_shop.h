@@ -2,15 +2,16 @@
 
 // The ten-year shop of the window benchmarks: movements, customer history lines, customers, stock
 // rows and their movement log (five log rows a stock row) seeded in bulk through the raw
-// connector into the counter shop's profile, with a wait until the server has written the load
-// out. Sizes come from the environment (RIDODA_BENCH_MOVEMENTS, _HISTORY, _CUSTOMERS, _STOCK; full
-// size 1,000,000 / 1,000,000 / 50,000 / 200,000). Stock row i is piece "T-<i>" of product
+// connector into the counter shop's profile; bench/server_at_rest.h then waits until the server
+// has written the load out. Sizes come from the environment (RIDODA_BENCH_MOVEMENTS, _HISTORY,
+// _CUSTOMERS, _STOCK; full size 1,000,000 / 1,000,000 / 50,000 / 200,000). Stock row i is piece "T-<i>" of product
 // "Ürün <i % 500>" in the profile's depot; every tenth is still in stock. Also the GUI thread's
 // stall watch, the program's splash and the window opened as the program opens it.
 
 #include "bench_size.h"
 #include "counter_shop.h"
 #include "raw_session.h"
+#include "server_at_rest.h"
 #include "stall_sampler.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
@@ -22,7 +23,6 @@
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -118,43 +118,6 @@ inline void seed_ten_years(RawSession& raw) {
                        "',1,'Merkez','Müşteri','','Ayşe')";
               });
   raw.run("ANALYZE TABLE persons, customer_history_events, financial_transactions, stock_items, stock_movements");
-}
-
-inline qint64 status_value(RawSession& raw, const char* name) {
-  const std::vector<QByteArray> value = raw.column(
-      QByteArray("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = '") + name + "'");
-  return value.empty() ? 0 : value.front().toLongLong();
-}
-
-// A shop's ten years lie on disk at rest: the pages the bulk load left dirty are written out and
-// the server's memory has followed its data before anything is measured. The flush is hurried
-// for the wait and the server's own settings put back after it.
-inline void wait_until_at_rest(RawSession& raw) {
-  const QByteArray dirty_pct = raw.column("SELECT @@GLOBAL.innodb_max_dirty_pages_pct").front();
-  const QByteArray io = raw.column("SELECT @@GLOBAL.innodb_io_capacity").front();
-  const QByteArray io_max = raw.column("SELECT @@GLOBAL.innodb_io_capacity_max").front();
-  raw.run("SET GLOBAL innodb_io_capacity_max = 100000");
-  raw.run("SET GLOBAL innodb_io_capacity = 100000");
-  raw.run("SET GLOBAL innodb_max_dirty_pages_pct = 0");
-  QElapsedTimer waited;
-  waited.start();
-  QByteArray pool = raw.column("SELECT @@GLOBAL.innodb_buffer_pool_size").front();
-  qint64 pool_steady_since = 0;
-  while (waited.elapsed() < 600000) {
-    QThread::msleep(500);
-    const QByteArray now = raw.column("SELECT @@GLOBAL.innodb_buffer_pool_size").front();
-    if (now != pool) {
-      pool = now;
-      pool_steady_since = waited.elapsed();
-    }
-    // The memory follower looks once a second; three looks without a change end its growth.
-    if (status_value(raw, "INNODB_BUFFER_POOL_PAGES_DIRTY") < 100 && waited.elapsed() - pool_steady_since > 3000) break;
-  }
-  raw.run("SET GLOBAL innodb_max_dirty_pages_pct = " + dirty_pct);
-  raw.run("SET GLOBAL innodb_io_capacity = " + io);
-  raw.run("SET GLOBAL innodb_io_capacity_max = " + io_max);
-  std::fprintf(stderr, "server at rest after %.1f s (%lld dirty pages)\n", waited.elapsed() / 1000.0,
-               static_cast<long long>(status_value(raw, "INNODB_BUFFER_POOL_PAGES_DIRTY")));
 }
 
 // The GUI thread's longest wait between two turns of its event loop, from `start` until `stop`:

@@ -62,6 +62,36 @@ QString show_all_text(const AppServices& app) {
 // Each read runs on a worker behind the loading overlay.
 const QString kReadingText = QStringLiteral("Rapor hazırlanıyor...");
 
+using PanelLines = RowBlocks<core::db::CustomerHistoryEvent>;
+
+// The accounts panel's lines of `state`, read a block at a time by id as they are shown. Made on
+// the worker with its first block read there, so the first paint asks the server nothing.
+std::shared_ptr<const PanelLines> panel_lines(std::shared_ptr<const general::AccountsPanelState> state,
+                                              crm::CustomerHistoryManager* ledger) {
+  auto lines = std::make_shared<const PanelLines>(state->rows.size(), [state, ledger](std::size_t from, std::size_t to) {
+    QStringList ids;
+    for (std::size_t i = from; i < to; ++i) ids << state->rows.event_id(i);
+    const auto found = records_by_id([ledger](const QStringList& asked) { return ledger->get_by_ids(asked); }, ids);
+    std::vector<core::db::CustomerHistoryEvent> events(to - from);
+    for (std::size_t i = from; i < to; ++i)
+      if (const auto it = found.constFind(ids[static_cast<qsizetype>(i - from)]); it != found.constEnd())
+        events[i - from] = *it;
+    return events;
+  });
+  lines->at(0, "Cari hesap satırları");
+  return lines;
+}
+
+// Reads on this thread the blocks of `pages` that the activity table's first paint and the fit of
+// its column sized to contents ask for: the rows from the top up to the header's precision, at
+// most five blocks so that all of them stay held.
+void read_first_blocks(const general::GeneralReportPages& pages, int precision) {
+  const std::size_t measured = precision < 0 ? pages.size() : static_cast<std::size_t>(precision);
+  const std::size_t rows = std::min({pages.size(), measured, 5 * general::GeneralReportPages::kBlockRows});
+  for (std::size_t first = 0; first < std::max<std::size_t>(rows, 1); first += general::GeneralReportPages::kBlockRows)
+    pages.row(first);
+}
+
 }  // namespace
 
 void ReportManager::_set_report_display_mode(bool is_general) {
@@ -75,21 +105,26 @@ void ReportManager::_refresh_general_report_filter_sources() {
   AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   const QString show_all = show_all_text(app);
-  if (QComboBox* combo = tab.general_report_depot_combo) {
-    const QString remembered = combo->currentText();
-    const QStringList depots = app._get_accessible_depots();
-    const QSignalBlocker blocker(combo);
-    refill_combo(combo, depots.isEmpty() ? QStringList{show_all} : depots);
-    const auto kept = depots.indexOf(remembered);
-    combo->setCurrentIndex(kept >= 0 ? static_cast<int>(kept) : 0);
-  }
+  QComboBox* depot_combo = tab.general_report_depot_combo;
   QComboBox* combo = tab.general_report_customer_combo;
+  crm::PersonManager* persons = combo ? app.person_manager : nullptr;
+  // The depots and every person of the shop, read on a worker: the list may be long.
+  QStringList depots;
+  QStringList names;
+  if (depot_combo || persons)
+    run_work(kReadingText, [&](const core::backup_service::BackupProgress&) {
+      if (depot_combo) depots = app._get_accessible_depots();
+      if (persons) names = persons->get_person_names();
+    });
+  if (depot_combo) {
+    const QString remembered = depot_combo->currentText();
+    const QSignalBlocker blocker(depot_combo);
+    refill_combo(depot_combo, depots.isEmpty() ? QStringList{show_all} : depots);
+    const auto kept = depots.indexOf(remembered);
+    depot_combo->setCurrentIndex(kept >= 0 ? static_cast<int>(kept) : 0);
+  }
   if (!combo) return;
   const QString remembered = combo->currentText().trimmed();
-  // Every person of the shop: read on a worker, the list may be long.
-  QStringList names;
-  if (crm::PersonManager* persons = app.person_manager)
-    run_work(kReadingText, [&](const core::backup_service::BackupProgress&) { names = persons->get_person_names(); });
   const QSignalBlocker blocker(combo);
   refill_combo(combo, QStringList{show_all} + names);
   const auto kept = !remembered.isEmpty() && remembered != show_all ? names.indexOf(remembered) : -1;
@@ -114,6 +149,17 @@ void ReportManager::_generate_general_report() {
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const general::GeneralReportPages> rows;
   std::shared_ptr<const general::AccountsPanelState> panel;
+  std::shared_ptr<const PanelLines> panel_rows;
+  const int precision = tab.general_report_transactions_table
+                            ? tab.general_report_transactions_table->horizontalHeader()->resizeContentsPrecision()
+                            : 0;
+  // The rows the tables paint first are read here too, so painting them asks the server nothing.
+  const auto read_shown = [&] {
+    read_first_blocks(*rows, precision);
+    if (!panel) return;
+    panel = core::released_later(std::move(panel));
+    panel_rows = panel_lines(panel, ledger);
+  };
   const auto work = [&](const core::backup_service::BackupProgress& progress) {
     // For all persons the panel reads the years before the period while the rows are read, and
     // takes the period's ledger pages the rows read; one person's lines are read on a thread of
@@ -125,6 +171,7 @@ void ReportManager::_generate_general_report() {
         panel_read.add_period_lines(std::move(lines));
       });
       panel = std::make_shared<const general::AccountsPanelState>(panel_read.finish());
+      read_shown();
       return;
     }
     std::future<general::AccountsPanelState> folded;
@@ -133,6 +180,7 @@ void ReportManager::_generate_general_report() {
                           [&] { return general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress); });
     rows = _collect_general_report_rows(*start_dt, *end_dt);
     if (folded.valid()) panel = std::make_shared<const general::AccountsPanelState>(folded.get());
+    read_shown();
   };
   run_work(kReadingText, work);
   rows = core::released_later(std::move(rows));
@@ -143,7 +191,7 @@ void ReportManager::_generate_general_report() {
   model.set_rows(static_cast<int>(rows->size()), [this, rows](int row, int column) {
     return _general_report_cell(rows->row(static_cast<std::size_t>(row)), column);
   });
-  if (panel) _show_general_report_accounts_panel(core::released_later(std::move(panel)), person.has_value());
+  if (panel) _show_general_report_accounts_panel(std::move(panel), std::move(panel_rows), person.has_value());
   _update_general_report_depot_panel();
 }
 
@@ -245,15 +293,18 @@ void ReportManager::_update_general_report_accounts_panel() {
   // a time. The panel's rules then apply the exact name and limits.
   crm::CustomerHistoryManager* ledger = app.customer_history_manager;
   std::shared_ptr<const general::AccountsPanelState> state;
+  std::shared_ptr<const PanelLines> lines;
   run_work(kReadingText, [&](const core::backup_service::BackupProgress& progress) {
-    state = std::make_shared<const general::AccountsPanelState>(
-        general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress));
+    state = core::released_later(std::make_shared<const general::AccountsPanelState>(
+        general::read_accounts_panel(ledger, *start_dt, *end_dt, person, progress)));
+    lines = panel_lines(state, ledger);
   });
-  _show_general_report_accounts_panel(core::released_later(std::move(state)), person.has_value());
+  _show_general_report_accounts_panel(std::move(state), std::move(lines), person.has_value());
 }
 
-void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const general::AccountsPanelState> state,
-                                                       bool one_person) {
+void ReportManager::_show_general_report_accounts_panel(
+    std::shared_ptr<const general::AccountsPanelState> state,
+    std::shared_ptr<const RowBlocks<core::db::CustomerHistoryEvent>> lines, bool one_person) {
   AppServices& app = *main_app;
   ReportsWidgets& tab = reports_widgets;
   QTableView* view = tab.general_report_accounts_table;
@@ -268,19 +319,6 @@ void ReportManager::_show_general_report_accounts_panel(std::shared_ptr<const ge
 
   const general::EventTextRules rules = _general_event_text_rules();
   const int first = one_person ? 0 : 1;
-  crm::CustomerHistoryManager* ledger = app.customer_history_manager;
-  const auto lines = std::make_shared<const RowBlocks<core::db::CustomerHistoryEvent>>(
-      state->rows.size(), [state, ledger](std::size_t from, std::size_t to) {
-        QStringList ids;
-        for (std::size_t i = from; i < to; ++i) ids << state->rows.event_id(i);
-        const auto found =
-            records_by_id([ledger](const QStringList& asked) { return ledger->get_by_ids(asked); }, ids);
-        std::vector<core::db::CustomerHistoryEvent> events(to - from);
-        for (std::size_t i = from; i < to; ++i)
-          if (const auto it = found.constFind(ids[static_cast<qsizetype>(i - from)]); it != found.constEnd())
-            events[i - from] = *it;
-        return events;
-      });
   model.set_rows(static_cast<int>(state->rows.size()), [state, lines, rules, first](int row, int column) -> ReportCell {
     const core::db::CustomerHistoryEvent event = lines->at(static_cast<std::size_t>(row), "Cari hesap satırları");
     const auto tooltipped = [](const QString& text, std::optional<QColor> colour = std::nullopt,
@@ -346,20 +384,22 @@ void ReportManager::_update_general_report_depot_panel() {
   if (!combo || !view || !label) return;
   ReportTableModel& model = _general_model(view, "general_report_depot_table");
   QString depot = combo->currentText().trimmed();
-  const QStringList accessible = app._get_accessible_depots();
-  if (depot.isEmpty() && !accessible.isEmpty()) depot = accessible.first();
   const QString total_text = app.lang.get(QStringLiteral("total_value_lbl"), QStringLiteral("Total Value"));
-  if (depot.isEmpty()) {
+  std::shared_ptr<const general::DepotHoldings> holdings;
+  stock::StockManager* const kinds[] = {app.stock_manager, app.scrap_stock_manager, app.ziynet_stock_manager};
+  // Without a choice the first accessible depot is shown; its list is read with the holdings.
+  run_work(kReadingText, [&](const core::backup_service::BackupProgress&) {
+    if (depot.isEmpty())
+      if (const QStringList accessible = app._get_accessible_depots(); !accessible.isEmpty()) depot = accessible.first();
+    if (!depot.isEmpty())
+      holdings = std::make_shared<const general::DepotHoldings>(
+          general::read_depot_holdings(kinds[0], kinds[1], kinds[2], depot));
+  });
+  if (!holdings) {
     model.set_rows(0, nullptr);
     label->setText(total_text + QStringLiteral(": 0.00"));
     return;
   }
-  std::shared_ptr<const general::DepotHoldings> holdings;
-  stock::StockManager* const kinds[] = {app.stock_manager, app.scrap_stock_manager, app.ziynet_stock_manager};
-  run_work(kReadingText, [&](const core::backup_service::BackupProgress&) {
-    holdings = std::make_shared<const general::DepotHoldings>(
-        general::read_depot_holdings(kinds[0], kinds[1], kinds[2], depot));
-  });
   holdings = core::released_later(std::move(holdings));
 
   const QString currency = app.display_currency;

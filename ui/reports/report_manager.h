@@ -14,6 +14,7 @@
 #include "modules/reports/profit_loss_report.h"
 #include "modules/reports/report_money.h"
 #include "modules/reports/report_types.h"
+#include "modules/reports/row_blocks.h"
 
 #include <QDateTime>
 #include <QString>
@@ -133,8 +134,10 @@ class ReportManager {
   // The customer ledger up to the period's last day: running balances per person, the period's
   // lines newest first, the debtor and creditor totals.
   void _update_general_report_accounts_panel();
-  // The panel's table and totals from a state read; `one_person` drops the person column.
+  // The panel's table and totals from a state read and its lines (read by id a block at a time,
+  // the first block already held); `one_person` drops the person column.
   void _show_general_report_accounts_panel(std::shared_ptr<const general::AccountsPanelState> state,
+                                           std::shared_ptr<const RowBlocks<core::db::CustomerHistoryEvent>> lines,
                                            bool one_person);
   // The person the panel is chosen for; none for the whole list.
   std::optional<QString> _general_report_panel_person() const;

@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/logging.h"
+#include "core/release_later.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/reports/profit_loss_report.h"
@@ -44,6 +45,8 @@ void ReportManager::_generate_profit_loss_report() {
     report = std::make_shared<const ProfitLossReport>(
         read_profit_loss_report(sales, ledger, accounts, first_day, last_day, rates, progress));
   });
+  // Freed off this thread once the next fill replaces them.
+  report = core::released_later(std::move(report));
   ReportTableModel& model = _start_report_table(
       {QStringLiteral("Tarih"), QStringLiteral("Müşteri"), QStringLiteral("Satış Tutarı"), QStringLiteral("Maliyet"),
        QStringLiteral("Brüt Kâr"), QStringLiteral("Marj %")});

@@ -458,6 +458,27 @@ TEST_F(GeneralReportTest, ExportWhoseRecordsCannotBeReadWritesNothing) {
   EXPECT_EQ(prompts.calls().back().text, QStringLiteral("Rapor oluşturulamadı: kayıtlar veritabanından okunamadı."));
 }
 
+TEST_F(GeneralReportTest, ARunReadsWhatItsTablesShowFirst) {
+  open();
+  seed_activity();
+  show_general();
+  // Hidden, nothing paints during the run; afterwards the tables' first rows are there without
+  // the tables they came from, so the first paint of a run waits on no read.
+  testsupport::part<QMainWindow>(*win).hide();
+  manager()._generate_general_report();
+  db().execute_non_query(QStringLiteral("RENAME TABLE customer_history_events TO customer_history_events_away, "
+                                        "financial_transactions TO financial_transactions_away"));
+  const int debt = activity_row(QStringLiteral("Ali Veli"));
+  const int rent = activity_row(QStringLiteral("Finans"), 1);
+  const QStringList first_line = row_of(accounts(), 0);
+  db().execute_non_query(QStringLiteral("RENAME TABLE customer_history_events_away TO customer_history_events, "
+                                        "financial_transactions_away TO financial_transactions"));
+  EXPECT_GE(debt, 0);
+  EXPECT_GE(rent, 0);
+  ASSERT_FALSE(first_line.isEmpty());
+  EXPECT_FALSE(first_line.first().isEmpty());
+}
+
 TEST_F(GeneralReportTest, DashboardFitsTheSmallestScreen) {
   open();
   seed_busy_month();
