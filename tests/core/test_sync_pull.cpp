@@ -19,6 +19,13 @@ class SyncPull : public synctest::SyncPullTest {
     const auto seen = standin.received(kPull);
     return seen.empty() ? json() : json::parse(seen.back().body);
   }
+  // The conflict notices written so far, oldest first.
+  QStringList notices() {
+    QStringList out;
+    for (const auto& row : db_a().fetch_all("SELECT message FROM conflict_logs ORDER BY id"))
+      out << row.value("message").toString();
+    return out;
+  }
 };
 
 TEST_F(SyncPull, RequestCarriesTheFourFieldsAndAppliesNewEventsInIdOrder) {
@@ -110,9 +117,9 @@ TEST_F(SyncPull, AFailingEventRollsBackAloneAndTheNextPassStartsAtIt) {
   EXPECT_EQ(full_name(db_a(), later), "Sonra");
   EXPECT_EQ(cursor_of(db_a(), pa), 3);
   EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{3}}));
-  const auto notices = db_a().fetch_all("SELECT message FROM conflict_logs");
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_TRUE(notices.front().value("message").toString().contains("(olay=2, tablo=persons, kayıt=" + bad + "): "));
+  const auto written = db_a().fetch_all("SELECT message FROM conflict_logs");
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(written.front().value("message").toString().contains("(olay=2, tablo=persons, kayıt=" + bad + "): "));
   reply_events(events);
   worker->pull_from_vps();
   EXPECT_EQ(db_a().fetch_one("SELECT COUNT(*) AS n FROM conflict_logs")->value("n").toInt(), 1);
@@ -176,12 +183,6 @@ TEST_F(SyncPull, EntriesThatCannotBeOrderedAreSetAsideWithOneNoticeEach) {
   for (const auto& o : odd) events.push_back(o.entry);
   events.push_back(person_add(3, p3, "Üç"));
   events.insert(events.begin() + 6, person_add(2, p2, "İki"));
-  const auto notices = [&] {
-    QStringList out;
-    for (const auto& row : db_a().fetch_all("SELECT message FROM conflict_logs ORDER BY id"))
-      out << row.value("message").toString();
-    return out;
-  };
 
   dbtest::LogCapture log("core.config");
   reply_events(events);
@@ -253,12 +254,6 @@ TEST_F(SyncPull, IdsOutsideTheCursorsRangeAreSetAsideAndTheRestApplied) {
   for (std::size_t i = 0; i < std::size(odd); ++i) write_raw("@" + std::to_string(i), odd[i].id);
   write_raw("@big", "1" + std::string(400, '0'));
   write_raw("@load", "-1e400");
-  const auto notices = [&] {
-    QStringList out;
-    for (const auto& row : db_a().fetch_all("SELECT message FROM conflict_logs ORDER BY id"))
-      out << row.value("message").toString();
-    return out;
-  };
 
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
@@ -299,12 +294,6 @@ TEST_F(SyncPull, APayloadTextPastTheDoubleRangeAndAnIdTextWithANulAreSetAside) {
   const std::string mark = R"(\"@big\")";
   ASSERT_NE(body.find(mark), std::string::npos);
   body.replace(body.find(mark), mark.size(), "1e400");
-  const auto notices = [&] {
-    QStringList out;
-    for (const auto& row : db_a().fetch_all("SELECT message FROM conflict_logs ORDER BY id"))
-      out << row.value("message").toString();
-    return out;
-  };
 
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);

@@ -103,6 +103,24 @@ class WindowClose : public testsupport::WindowTest {
     const auto* requests = win->findChild<CloseRequests*>();
     return requests && requests->pending();
   }
+  // The program's start-up over this test's database: its profile chosen once (the choice asked
+  // again after the window ends closes the loop), the administrator signed in.
+  ui::startup::StartupSteps one_profile_steps(int& profile_dialogs) {
+    using namespace ui::startup;
+    StartupSteps steps;
+    steps.database = [this] { return db_shared(); };
+    steps.cloud_sign_in = [](core::TenantManager&, const core::SafeLangDict&) { return true; };
+    steps.profile_bootstrap = [](core::BaseDBAdapter&, core::TenantManager&) {};
+    steps.choose_profile = [this, &profile_dialogs](const core::SafeLangDict&,
+                                                    core::BaseDBAdapter&) -> std::optional<ProfileChoice> {
+      if (profile_dialogs++ > 0) return std::nullopt;
+      return ProfileChoice{profile_id, QStringLiteral("Merkez")};
+    };
+    steps.user_sign_in = [](core::db::SettingsManager&, const core::SafeLangDict&) -> std::optional<QVariantMap> {
+      return admin_user();
+    };
+    return steps;
+  }
 
   testsupport::OwnedWindow win;
 };
@@ -236,18 +254,8 @@ TEST_F(WindowClose, APressDuringAReportExportIsAskedOnceTheExportHasEnded) {
 // the window opens give one question after its start-up; "Evet" ends the program with 0.
 TEST_F(WindowClose, EvetToAPressDuringTheStartUpEndsTheProgramWithZero) {
   using namespace ui::startup;
-  StartupSteps steps;
-  steps.database = [this] { return db_shared(); };
-  steps.cloud_sign_in = [](core::TenantManager&, const core::SafeLangDict&) { return true; };
-  steps.profile_bootstrap = [](core::BaseDBAdapter&, core::TenantManager&) {};
   int profile_dialogs = 0;
-  steps.choose_profile = [&](const core::SafeLangDict&, core::BaseDBAdapter&) -> std::optional<ProfileChoice> {
-    if (profile_dialogs++ > 0) return std::nullopt;
-    return ProfileChoice{profile_id, QStringLiteral("Merkez")};
-  };
-  steps.user_sign_in = [](core::db::SettingsManager&, const core::SafeLangDict&) -> std::optional<QVariantMap> {
-    return admin_user();
-  };
+  StartupSteps steps = one_profile_steps(profile_dialogs);
 
   ScriptedPrompts prompts;
   QPointer<ZivazezEdovaRaz> seen;
@@ -358,18 +366,8 @@ TEST_F(WindowClose, ARatesFetchInFlightDoesNotHoldUpTheExit) {
     ASSERT_EQ(file.write(cached), cached.size());
   }
 
-  StartupSteps steps;
-  steps.database = [this] { return db_shared(); };
-  steps.cloud_sign_in = [](core::TenantManager&, const core::SafeLangDict&) { return true; };
-  steps.profile_bootstrap = [](core::BaseDBAdapter&, core::TenantManager&) {};
   int profile_dialogs = 0;
-  steps.choose_profile = [&](const core::SafeLangDict&, core::BaseDBAdapter&) -> std::optional<ProfileChoice> {
-    if (profile_dialogs++ > 0) return std::nullopt;
-    return ProfileChoice{profile_id, QStringLiteral("Merkez")};
-  };
-  steps.user_sign_in = [](core::db::SettingsManager&, const core::SafeLangDict&) -> std::optional<QVariantMap> {
-    return admin_user();
-  };
+  StartupSteps steps = one_profile_steps(profile_dialogs);
 
   ScriptedPrompts prompts;
   prompts.answer(QStringLiteral("Evet"));

@@ -58,6 +58,9 @@ const QString kRecord = QStringLiteral("BaseManager.delete_item");
 const QString kAdd = QStringLiteral("StockManager._execute_add_stock_sql");
 const QString kRemove = QStringLiteral("StockManager._execute_remove_stock_sql");
 
+// Undone by deleting its line or by editing it into an empty money line, both with the box ticked.
+enum class Undo { Delete, Edit };
+
 class StatementEntryActions : public quicktest::QuickDialogTest {
  protected:
   void SetUp() override {
@@ -262,6 +265,17 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   void delete_selected(bool yes = true) {
     prompts().answer(yes ? 0 : 1);
     testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
+  }
+
+  // Undoes the line `id` one way or the other; gives how many message boxes that showed.
+  qsizetype undo_line(const QString& id, Undo undo) {
+    select(id);
+    const qsizetype before = boxes().size();
+    if (undo == Undo::Delete)
+      delete_selected();
+    else
+      edit_selected(as_cash(0));
+    return boxes().size() - before;
   }
 
   // Opens the editor on the selected line, lets `fill` set it, then saves or cancels.
@@ -816,9 +830,6 @@ TEST_F(StatementEntryActions, ACounterPurchaseWhoseGoodsHaveGoneIsNotUndone) {
   }
 }
 
-// Undone by deleting its line or by editing it into an empty money line, both with the box ticked.
-enum class Undo { Delete, Edit };
-
 TEST_F(StatementEntryActions, ACounterPurchaseIntoTwoDepotsLeavesEachDepotItEntered) {
   stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 4000, "Merkez");
   stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 10, 4000, "Vitrin");
@@ -838,14 +849,9 @@ TEST_F(StatementEntryActions, ACounterPurchaseIntoTwoDepotsLeavesEachDepotItEnte
               (QStringList{"Ata Lira|Merkez|4", "Çeyrek|Merkez|12", "Ata Lira|Vitrin|1", "Çeyrek|Vitrin|13"}));
     ASSERT_EQ(rows("stock_movements", "operation_type = 'Alis'"), 3);
     const qint64 mark = queue_mark();
-    select(id);
-    const qsizetype boxes_before = boxes().size();
-    if (undo == Undo::Delete)
-      delete_selected();
-    else
-      edit_selected(as_cash(0));
+    const qsizetype shown = undo_line(id, undo);
     // The delete's question alone.
-    EXPECT_EQ(boxes().size(), boxes_before + (undo == Undo::Delete ? 1 : 0)) << boxes().last().text.toStdString();
+    EXPECT_EQ(shown, undo == Undo::Delete ? 1 : 0) << boxes().last().text.toStdString();
     EXPECT_EQ(stock_totals("Ziynet"), before);
     EXPECT_EQ(till(), till_before);
     EXPECT_EQ(rows("financial_transactions"), 0);
@@ -868,14 +874,9 @@ TEST_F(StatementEntryActions, ACounterPurchaseOneOfWhoseDepotsNoLongerHoldsItsPa
     ASSERT_TRUE(testsupport::part<AppServices>(*win).ziynet_stock_manager->remove_stock(QStringLiteral("Çeyrek"), 2,
                                                                                        QStringLiteral("Vitrin")));
     const QStringList before = everything();
-    select(id);
-    const qsizetype boxes_before = boxes().size();
-    if (undo == Undo::Delete)
-      delete_selected();
-    else
-      edit_selected(as_cash(0));
+    const qsizetype shown = undo_line(id, undo);
     // The delete's question, then the refusal.
-    ASSERT_EQ(boxes().size(), boxes_before + (undo == Undo::Delete ? 2 : 1));
+    ASSERT_EQ(shown, undo == Undo::Delete ? 2 : 1);
     EXPECT_EQ(boxes().last().title, "Hata");
     EXPECT_EQ(boxes().last().text, (undo == Undo::Delete ? QStringLiteral("Silme işlemi geri alındı:\n")
                                                          : QStringLiteral("Düzenleme geri alındı:\n")) +
@@ -919,13 +920,8 @@ TEST_F(StatementEntryActions, AnUndoneCounterSaleLeavesTheDaysSoldListAndThePiec
     ASSERT_NE(ayse, sold.end());
     const QString day = ayse->sell_date.section(QLatin1Char(' '), 0, 0);
     const QString line_at = testsupport::part<AppServices>(*win).customer_history_manager->find_by_id(id)->event_date;
-    select(id);
-    const qsizetype boxes_before = boxes().size();
-    if (undo == Undo::Delete)
-      delete_selected();
-    else
-      edit_selected(as_cash(0));
-    EXPECT_EQ(boxes().size(), boxes_before + (undo == Undo::Delete ? 1 : 0)) << boxes().last().text.toStdString();
+    const qsizetype shown = undo_line(id, undo);
+    EXPECT_EQ(shown, undo == Undo::Delete ? 1 : 0) << boxes().last().text.toStdString();
     EXPECT_EQ(rows("stock_items", (QStringLiteral("is_deleted = 0 AND quantity > 0 AND unique_barcode = '") + barcode +
                                    QLatin1Char('\'')).toUtf8().constData()),
               1);
