@@ -79,16 +79,18 @@ class ShopLocaleScreens : public reporttest::ReportTabTest {
                        "description, currency, related_id) VALUES (%s, %s, 'Ayşe Yılmaz', '2025-03-05 11:00:00', "
                        "'Product Satis (POS)', '', 'TRY', %s)"),
         {event, profile_id, sale});
-    const auto money = [&](const char* date, const char* type, const char* amount, const QVariant& related) {
+    const auto money = [&](const char* date, const char* type, const char* amount, const QString& description,
+                           const QVariant& related) {
       db().execute_non_query(
           QStringLiteral("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, "
                          "transaction_type, amount, currency, base_amount, description, related_record_id, created_at) "
-                         "VALUES (%s, %s, %s, %s, %s, %s, 'TRY', %s, 'Satış', %s, %s)"),
+                         "VALUES (%s, %s, %s, %s, %s, %s, 'TRY', %s, %s, %s, %s)"),
           {core::new_uuid(), profile_id, cash_account_id(), QString::fromLatin1(date), QString::fromLatin1(type),
-           QString::fromLatin1(amount), QString::fromLatin1(amount), related, QString::fromLatin1(date) + " 11:00:00"});
+           QString::fromLatin1(amount), QString::fromLatin1(amount), description, related,
+           QString::fromLatin1(date) + " 11:00:00"});
     };
-    money("2025-03-05", "Income", "37012.50", event);
-    money("2025-03-20", "Expense", "1250.25", QVariant());
+    money("2025-03-05", "Income", "37012.50", QStringLiteral("Satış"), event);
+    money("2025-03-20", "Expense", "1250.25", QStringLiteral("Kira"), QVariant());
   }
 
   static void add_rows(std::vector<std::string>& out, const std::string& label, const QList<QStringList>& rows) {
@@ -214,6 +216,7 @@ TEST_F(ShopLocaleScreens, EveryFigureReadsAsUnderC) {
       "stock: Bilezik|BLZ-875|Merkez|1|8.750|2,857.14 TRY /gr|25,000.00|",
       "stock total: Sayfa Toplamı: 25,000.00 TRY",
       "cash: |05.03.2025|Gelir|37,012.50 TRY|Satış",
+      "cash: |20.03.2025|Gider|1,250.25 TRY|Kira",
       "cash summary: <b>TRY Net:</b>|35,762.25",
       "profit and loss: 05.03.2025|Ayşe Yılmaz|37,012.50 TRY|25,000.00|12,012.50|%32.5",
       "card: Toplam Gelir|37,012.50 TRY",
