@@ -183,13 +183,14 @@ void seed_earlier() {
                'n');
 }
 
-// The seed's statistics, the server at rest, and the window opened afresh on the reports tab.
+// Fresh table statistics, a server that has finished its background work, and a new window on the
+// reports tab.
 void open_at_rest() {
   shop->window.reset();
   {
     benchshop::RawSession raw(testsupport::test_server(), shop->database.name);
     raw.run("ANALYZE TABLE persons, stock_items, sales, customer_history_events, financial_transactions");
-    // Set to see the reports against a server still purging and writing out the seed.
+    // Set to measure the reports while the server still cleans up and flushes the rows just written.
     if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) benchshop::wait_until_at_rest(raw);
   }
   shop->open_window();

@@ -1,7 +1,7 @@
 #pragma once
 
-// Case and blanks of ASCII identifiers (SQL words, header names) without the C library, whose
-// mapping follows the process's locale: under tr_TR toupper('i') stays 'i'.
+// Case and blanks of ASCII identifiers (SQL words, header names), by hand: the C library's mapping
+// follows the process's locale, and under the Turkish one an ASCII 'i' has no capital 'I'.
 
 #include <algorithm>
 #include <string>
