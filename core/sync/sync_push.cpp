@@ -76,15 +76,12 @@ bool is_passing_failure(const Json& reply) {
 // rows. A refused quantity change whose operation cannot stand is then undone before the
 // operation's other rows have left. The operation the batch cuts is read whole.
 Rows push_batch(BaseDBAdapter& db) {
-  Rows rows = db.fetch_all(
-      QStringLiteral("SELECT id, transaction_uuid, table_name, action_type, record_id, payload_json "
-                     "FROM local_sync_queue ORDER BY id ASC LIMIT %1")
-          .arg(kPushBatch));
+  const QString select = QLatin1String(sync_rows::kSelectQueuedEvents);
+  Rows rows = db.fetch_all(select + QStringLiteral("ORDER BY id ASC LIMIT %1").arg(kPushBatch));
   if (rows.size() >= kPushBatch) {
     const QString last_tx = rows.back().value(QStringLiteral("transaction_uuid")).toString();
     if (!last_tx.isEmpty())
-      rows += db.fetch_all(QStringLiteral("SELECT id, transaction_uuid, table_name, action_type, record_id, payload_json "
-                                          "FROM local_sync_queue WHERE transaction_uuid = %s AND id > %s ORDER BY id ASC"),
+      rows += db.fetch_all(select + QStringLiteral("WHERE transaction_uuid = %s AND id > %s ORDER BY id ASC"),
                            {last_tx, rows.back().value(QStringLiteral("id"))});
   }
   std::vector<QString> order;

@@ -20,6 +20,10 @@ using Json = nlohmann::ordered_json;
 inline constexpr char kStampColumn[] = "updated_at";
 // The assignment that keeps a row's stamp through a write.
 inline constexpr char kKeepStamp[] = "`updated_at` = `updated_at`";
+// The columns of a queued change event as the push and the stock rebase read them; a WHERE or
+// ORDER clause follows.
+inline constexpr char kSelectQueuedEvents[] =
+    "SELECT id, transaction_uuid, table_name, action_type, record_id, payload_json FROM local_sync_queue ";
 
 // Text form of a value: a string as it is, null as "", anything else in compact JSON.
 QString text_of(const Json& value);

@@ -84,13 +84,20 @@ QueuedChange queued_change(const Row& row, const SyncWorker& worker) {
 
 // The queued changes of one stock row, oldest first, locked: a writer queueing another one waits.
 std::vector<QueuedChange> queued_changes_of(Cursor& cursor, const QString& row_id, const SyncWorker& worker) {
-  cursor.execute(QStringLiteral("SELECT id, transaction_uuid, table_name, action_type, record_id, payload_json "
-                                "FROM local_sync_queue WHERE table_name = %s AND record_id = %s "
-                                "ORDER BY id ASC FOR UPDATE"),
+  cursor.execute(QLatin1String(kSelectQueuedEvents) +
+                     QStringLiteral("WHERE table_name = %s AND record_id = %s ORDER BY id ASC FOR UPDATE"),
                  {QString::fromLatin1(kStockTable), row_id});
   std::vector<QueuedChange> out;
   for (const Row& row : cursor.fetchall()) out.push_back(queued_change(row, worker));
   return out;
+}
+
+// What the queued changes of a stock row did together.
+StockDelta pending_delta(const std::vector<QueuedChange>& changes) {
+  StockDelta pending;
+  for (const QueuedChange& change : changes)
+    if (const auto delta = stock_delta(change.action, change.payload)) pending += *delta;
+  return pending;
 }
 
 // The value a rebased image holds, in the form the row's image gives its quantities.
@@ -98,6 +105,20 @@ Json quantity_value(const Decimal& value, const Json& form) {
   const Decimal fixed = value.quantize(kQuantityScale);
   if (form.is_number()) return Json(fixed.to_double());
   return Json(db::decimal_to_scientific_string(fixed).toStdString());
+}
+
+// The before and after images of a change that moved the row's quantities from `at` by `delta`:
+// the row `now` as it stands, with those quantities in the form its image gives them.
+std::pair<Json, Json> rebased_images(const Json& now, const StockDelta& at, const StockDelta& delta) {
+  Json before = now, after = now;
+  for (const char* column : kQuantityColumns) {
+    if (!now.contains(column) || now[column].is_null()) continue;
+    const bool grams = column != std::string_view("quantity");
+    const Decimal& from = grams ? at.grams : at.quantity;
+    before[column] = quantity_value(from, now[column]);
+    after[column] = quantity_value(from + (grams ? delta.grams : delta.quantity), now[column]);
+  }
+  return {before, after};
 }
 
 // Adds `delta` to the row's quantities; a column the delta leaves alone is not written, so a null
@@ -136,18 +157,15 @@ void undo_unsent_change(SyncWorker& worker, const QueuedChange& change, const QS
                    {change.record_id});
     return;
   }
-  worker.rollback_local_transaction(change.table, change.action, change.record_id, change.payload, change.transaction_uuid,
-                             member_text(change.payload, "profile_id"), &cursor);
+  worker.rollback_local_transaction(change.table, change.action, change.record_id, change.payload,
+                                    change.transaction_uuid, member_text(change.payload, "profile_id"), &cursor);
 }
 
 }  // namespace
 
 void SyncWorker::_keep_pending_stock_changes(const QString& row_id, Cursor& cursor) {
   if (row_id.isEmpty()) return;
-  StockDelta pending;
-  for (const QueuedChange& change : queued_changes_of(cursor, row_id, *this))
-    if (const auto delta = stock_delta(change.action, change.payload)) pending += *delta;
-  shift_quantities(cursor, row_id, pending);
+  shift_quantities(cursor, row_id, pending_delta(queued_changes_of(cursor, row_id, *this)));
 }
 
 void SyncWorker::_note_sent_stock_change(const Row& row, const Json& payload) {
@@ -166,24 +184,20 @@ void SyncWorker::_send_back_stock_change(const QString& row_id, const Json& payl
   if (!delta) return;
   cursor.execute(QStringLiteral("SELECT id FROM `stock_items` WHERE id = %s FOR UPDATE"), {row_id});
   if (!cursor.fetchone()) return;
-  StockDelta pending;
-  for (const QueuedChange& change : queued_changes_of(cursor, row_id, *this))
-    if (const auto queued = stock_delta(change.action, change.payload)) pending += *queued;
-  shift_quantities(cursor, row_id, StockDelta{-delta->quantity, -delta->grams});
+  const StockDelta pending = pending_delta(queued_changes_of(cursor, row_id, *this));
+  const StockDelta back{-delta->quantity, -delta->grams};
+  shift_quantities(cursor, row_id, back);
   const std::optional<db::OrderedRow> now =
       db::fetch_row_snapshot_by_id(db, QString::fromLatin1(kStockTable), row_id, QString(), &cursor);
   if (!now) return;
-  // On the cloud's row: what is here less what is still queued, before and after the change back.
-  const Json template_row = db::row_to_json(*now);
-  Json before = template_row, after = template_row;
-  for (const char* column : kQuantityColumns) {
-    if (!template_row.contains(column) || template_row[column].is_null()) continue;
-    const bool grams = column != std::string_view("quantity");
-    const Decimal here = quantity_of(template_row[column]).value_or(Decimal(0));
-    const Decimal cloud_after = here - (grams ? pending.grams : pending.quantity);
-    before[column] = quantity_value(cloud_after + (grams ? delta->grams : delta->quantity), template_row[column]);
-    after[column] = quantity_value(cloud_after, template_row[column]);
-  }
+  // On the cloud's row: what is here less what is still queued, before the change back.
+  const Json now_row = db::row_to_json(*now);
+  const auto here = [&now_row](const char* column) {
+    return quantity_of(now_row.value(column, Json())).value_or(Decimal(0));
+  };
+  const StockDelta cloud_before{here("quantity") - pending.quantity + delta->quantity,
+                                here("quantity_gr") - pending.grams + delta->grams};
+  const auto [before, after] = rebased_images(now_row, cloud_before, back);
   const db::sync_replay_mode capture(false);
   db::enqueue_sync_event(db, QString::fromLatin1(kStockTable), QString::fromLatin1(db::SYNC_ACTION_UPDATE), row_id,
                          Json{{"profile_id", payload.value("profile_id", Json())},
@@ -200,11 +214,11 @@ bool SyncWorker::_is_stock_quantity_change(const QString& table_name, const QStr
   return delta && !delta->is_zero();
 }
 
-SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row, bool undo_whole) {
+void SyncWorker::_settle_refused_stock_change(const Row& row, bool undo_whole) {
   const QString row_id = row.value(QStringLiteral("record_id")).toString();
   const QString refused_tx = row.value(QStringLiteral("transaction_uuid")).toString();
   const qint64 refused_id = row.value(QStringLiteral("id")).toLongLong();
-  StockRefusal outcome = StockRefusal::Rebased;
+  bool refused_undone = false;
   db.transaction_scope([&](Cursor& cursor) {
     QStringList notices;
     const db::sync_replay_mode replay(true);
@@ -222,12 +236,9 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
       held.quantity = Decimal::parse(stored->value(QStringLiteral("q")).toString()).value_or(Decimal(0));
       held.grams = Decimal::parse(stored->value(QStringLiteral("g")).toString()).value_or(Decimal(0));
       base = held;
-      for (const QueuedChange& change : changes) {
-        if (const auto delta = stock_delta(change.action, change.payload)) {
-          base.quantity -= delta->quantity;
-          base.grams -= delta->grams;
-        }
-      }
+      const StockDelta pending = pending_delta(changes);
+      base.quantity -= pending.quantity;
+      base.grams -= pending.grams;
     }
 
     // The operations that cannot stand on that row: a change that would take it below zero, and
@@ -250,8 +261,8 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
     }
 
     for (const QString& tx : undone) {
-      cursor.execute(QStringLiteral("SELECT id, transaction_uuid, table_name, action_type, record_id, payload_json "
-                                    "FROM local_sync_queue WHERE transaction_uuid = %s ORDER BY id DESC FOR UPDATE"),
+      cursor.execute(QLatin1String(kSelectQueuedEvents) +
+                         QStringLiteral("WHERE transaction_uuid = %s ORDER BY id DESC FOR UPDATE"),
                      {tx});
       const Rows rows = cursor.fetchall();
       for (const Row& queued : rows) undo_unsent_change(*this, queued_change(queued, *this), row_id, cursor);
@@ -265,7 +276,7 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
       notices << QStringLiteral("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\n"
                                 "Merkezdeki stok bu işleme yetmiyor; işlemin bütün kayıtları geri alındı (%1 kayıt).")
                      .arg(undone_rows);
-      if (tx == refused_tx) outcome = StockRefusal::OperationUndone;
+      if (tx == refused_tx) refused_undone = true;
     }
     for (const QString& notice : notices)
       cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"),
@@ -286,32 +297,24 @@ SyncWorker::StockRefusal SyncWorker::_settle_refused_stock_change(const Row& row
     const std::optional<db::OrderedRow> now =
         db::fetch_row_snapshot_by_id(db, QString::fromLatin1(kStockTable), row_id, QString(), &cursor);
     if (!now) return;
-    const Json template_row = db::row_to_json(*now);
+    const Json now_row = db::row_to_json(*now);
     StockDelta at = base;
-    for (auto& [change, delta] : standing) {
-      Json before = template_row, after = template_row;
-      for (const char* column : kQuantityColumns) {
-        if (!template_row.contains(column) || template_row[column].is_null()) continue;
-        const bool grams = column != std::string_view("quantity");
-        before[column] = quantity_value(grams ? at.grams : at.quantity, template_row[column]);
-        after[column] = quantity_value(grams ? (at.grams + delta.grams) : (at.quantity + delta.quantity),
-                                       template_row[column]);
-      }
+    for (const auto& [change, delta] : standing) {
+      auto [before, after] = rebased_images(now_row, at, delta);
       at += delta;
       Json payload = change.payload;
-      payload["before"] = before;
-      payload["after"] = after;
+      payload["before"] = std::move(before);
+      payload["after"] = std::move(after);
       cursor.execute(QStringLiteral("UPDATE local_sync_queue SET payload_json = %s WHERE id = %s"),
                      {db::encode_sync_payload(payload), change.id});
     }
   });
-  if (outcome == StockRefusal::OperationUndone && refused_tx == _sent_stock_operation) _sent_stock_changes.clear();
-  if (outcome == StockRefusal::Rebased)
+  if (refused_undone && refused_tx == _sent_stock_operation) _sent_stock_changes.clear();
+  if (!refused_undone)
     qCInfo(lc_config).noquote() << QStringLiteral("Sync push: refused stock change applied again on the cloud's row "
                                                   "(queue_id=%1, record=%2)")
                                        .arg(refused_id)
                                        .arg(row_id);
-  return outcome;
 }
 
 }  // namespace core

@@ -102,12 +102,11 @@ class SyncWorker : public QThread {
   void _keep_pending_stock_changes(const QString& row_id, Cursor& cursor);
   // An UPDATE or DELETE of a stock row that changed its quantities.
   static bool _is_stock_quantity_change(const QString& table_name, const QString& action_type, const Json& payload);
-  enum class StockRefusal { Rebased, OperationUndone };
   // A refused quantity change of a stock row, once the cloud's row is here: every queued change of
   // the row is applied again on it and its queued images rewritten; an operation whose change
   // would take the row below zero (and, with `undo_whole`, the refused one) is undone with every
   // row it queued and one notice each, in one transaction.
-  StockRefusal _settle_refused_stock_change(const Row& row, bool undo_whole);
+  void _settle_refused_stock_change(const Row& row, bool undo_whole);
   // Emits profile_deleted with `payload` when it is a map; anything else emits nothing.
   void _emit_profile_deleted(const QVariant& payload);
 
@@ -208,12 +207,12 @@ class SyncWorker : public QThread {
   // text was written before; raises when the notice cannot be stored.
   void _set_aside_unordered(const std::vector<sync_pull::UnorderedEntry>& entries, std::size_t more);
   std::set<QString> _noticed_unordered;
-  // The quantity changes of stock rows the cloud took from the operation being sent (its
-  // transaction UUID, record id and payload): when a later change of it cannot stand, they are
-  // sent back with the operation's undo.
   // Whether the last pull applied every event the cloud had for this installation: only then is a
   // stock row here the cloud's version plus what is still queued.
   bool _pull_reached_cloud_head = false;
+  // The quantity changes of stock rows the cloud took from the operation being sent (its
+  // transaction UUID, record id and payload): when a later change of it cannot stand, they are
+  // sent back with the operation's undo.
   QString _sent_stock_operation;
   std::vector<std::pair<QString, Json>> _sent_stock_changes;
   void _note_sent_stock_change(const Row& row, const Json& payload);
