@@ -170,40 +170,39 @@ void mark_unsold(const QuickEntryServices& services, const QString& profile_id, 
 // list that does not read keeps itself; only the flag changes.
 void forget_sale(const QuickEntryServices& services, const QString& profile_id, const QString& id,
                  core::Cursor& cursor) {
-  core::BaseDBAdapter& db = services.data_manager->db;
-  const QString table = QStringLiteral("barcode_history");
-  const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
   cursor.execute(QStringLiteral("SELECT movements_json FROM barcode_history WHERE id = %s AND profile_id = %s"),
                  {id, profile_id});
   const core::Rows found = cursor.fetchall();
   std::optional<Json> movements;
   if (!found.isEmpty())
     movements = core::stored_json::read(found.front().value(QStringLiteral("movements_json")).toString());
-  if (movements && movements->is_array() && !movements->empty() &&
-      stock::BarcodeHistoryManager::_is_sell_movement(movements->back())) {
-    movements->erase(movements->end() - 1);
-    const Json* earlier = nullptr;
-    for (const Json& movement : *movements)
-      if (stock::BarcodeHistoryManager::_is_sell_movement(movement)) earlier = &movement;
-    QVariant sell_date, sell_to, sell_method;
-    double sell_price = 0.0;
-    if (earlier) {
-      const QString sold_at = json_member_text(*earlier, "date").trimmed();
-      if (const auto at = stock::BarcodeHistoryManager::_parse_event_datetime(sold_at)) sell_date = *at;
-      QString buyer = json_member_text(*earlier, "target").trimmed();
-      if (buyer.isEmpty()) buyer = json_member_text(*earlier, "to").trimmed();
-      sell_to = buyer;
-      sell_method = json_member_text(*earlier, "method").trimmed();
-      sell_price = json_member_number(*earlier, "price");
-    }
-    cursor.execute(QStringLiteral("UPDATE barcode_history SET is_sold = 0, movements_json = %s, sell_date = %s, "
-                                  "sell_to = %s, sell_price = %s, sell_method = %s WHERE id = %s AND profile_id = %s"),
-                   {QString::fromStdString(core::json::dumps_compact(*movements)), sell_date, sell_to, sell_price,
-                    sell_method, id, profile_id});
-  } else {
-    cursor.execute(QStringLiteral("UPDATE barcode_history SET is_sold = 0 WHERE id = %s AND profile_id = %s"),
-                   {id, profile_id});
+  if (!movements || !movements->is_array() || movements->empty() ||
+      !stock::BarcodeHistoryManager::_is_sell_movement(movements->back())) {
+    mark_unsold(services, profile_id, id, cursor);
+    return;
   }
+  movements->erase(movements->end() - 1);
+  const Json* earlier = nullptr;
+  for (const Json& movement : *movements)
+    if (stock::BarcodeHistoryManager::_is_sell_movement(movement)) earlier = &movement;
+  QVariant sell_date, sell_to, sell_method;
+  double sell_price = 0.0;
+  if (earlier) {
+    const QString sold_at = json_member_text(*earlier, "date").trimmed();
+    if (const auto at = stock::BarcodeHistoryManager::_parse_event_datetime(sold_at)) sell_date = *at;
+    QString buyer = json_member_text(*earlier, "target").trimmed();
+    if (buyer.isEmpty()) buyer = json_member_text(*earlier, "to").trimmed();
+    sell_to = buyer;
+    sell_method = json_member_text(*earlier, "method").trimmed();
+    sell_price = json_member_number(*earlier, "price");
+  }
+  core::BaseDBAdapter& db = services.data_manager->db;
+  const QString table = QStringLiteral("barcode_history");
+  const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
+  cursor.execute(QStringLiteral("UPDATE barcode_history SET is_sold = 0, movements_json = %s, sell_date = %s, "
+                                "sell_to = %s, sell_price = %s, sell_method = %s WHERE id = %s AND profile_id = %s"),
+                 {QString::fromStdString(core::json::dumps_compact(*movements)), sell_date, sell_to, sell_price,
+                  sell_method, id, profile_id});
   const auto after = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
   core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_UPDATE), id, before,
                                  after, &cursor, QString(), delete_meta());
