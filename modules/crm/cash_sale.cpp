@@ -103,10 +103,12 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
   need(services.data_manager, "data_manager").db.transaction_scope([&](core::Cursor& cursor) {
     core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     const PostingMoment at = posting_moment(data.value(QStringLiteral("date")));
+    // Drawn first: the pieces' sales name the line written last.
+    const QString line_id = core::db::new_record_id();
     if (flag(data, QStringLiteral("affect_real"), true) && is_stock_mode(mode)) {
       apply_stock_changes(services, entry_stock_manager(services, mode), stock_data, person_name, outgoing,
                           quote.unit_price, quote.unit_price, quote.line_total, at.iso_text,
-                          QStringLiteral("Peşin Satış"), QStringLiteral("Peşin Alış"), cursor);
+                          QStringLiteral("Peşin Satış"), QStringLiteral("Peşin Alış"), line_id, cursor);
     }
     post_account_parts(services, breakdown, outgoing, product.value_or(QString()), person_name, at.day_text, cursor);
 
@@ -126,6 +128,7 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
         .related_id = std::nullopt,
         .transaction_amount = quantity,
     };
+    event.id = line_id;
     need(services.customer_history_manager, "customer_history_manager").add_item(event, &cursor);
     if (!quote.tax_snapshot.empty())
       _persist_tax_application(services, QStringLiteral("customer_history"), event.id, quote.tax_snapshot, cursor);

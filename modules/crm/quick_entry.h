@@ -112,15 +112,17 @@ QString stock_entry_description(const QString& mode, const QVariantMap& data, co
 // The stock and barcode history changes of a stock entry alone: its gold pieces one by one, else
 // its quantity, in its depot; `sell_method` and `buy_method` name the deal in the barcode history.
 // Bought pieces are stocked at `total_base` per gram of their weight, a bought quantity at
-// `unit_price_base`. A ledger step that moves nothing raises.
+// `unit_price_base`. A ledger step that moves nothing raises. Sold pieces' sales name `line_id`,
+// the id of the statement line the entry writes.
 void apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QVariantMap& data,
                          const QString& person_name, bool outgoing, double unit_price, double unit_price_base,
                          double total_base, const QString& iso_text, const QString& sell_method,
-                         const QString& buy_method, core::Cursor& cursor);
+                         const QString& buy_method, const QString& line_id, core::Cursor& cursor);
 // The changes above with the "Cari" deal names, and the entry's movement log row.
 void apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QString& mode,
                          const QVariantMap& data, const QString& person_name, bool outgoing, double unit_price,
-                         double unit_price_base, double total_base, const QString& iso_text, core::Cursor& cursor);
+                         double unit_price_base, double total_base, const QString& iso_text, const QString& line_id,
+                         core::Cursor& cursor);
 void post_fine_gold_entry(const QuickEntryServices& services, const QString& mode, const QString& person_name,
                           const QVariantMap& data, double amount, const QString& currency,
                           const QString& description, const QString& iso_text, core::Cursor& cursor);

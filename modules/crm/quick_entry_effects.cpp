@@ -54,7 +54,7 @@ double piece_cost_per_gram(const QVariantList& pieces, double quantity, double t
 void apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QVariantMap& data,
                          const QString& person_name, bool outgoing, double unit_price, double unit_price_base,
                          double total_base, const QString& iso_text, const QString& sell_method,
-                         const QString& buy_method, core::Cursor& cursor) {
+                         const QString& buy_method, const QString& line_id, core::Cursor& cursor) {
   const QString product = text_of(data.value(QStringLiteral("product")));
   const QString depot = text_of(data.value(QStringLiteral("depot")));
   const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);
@@ -68,7 +68,8 @@ void apply_stock_changes(const QuickEntryServices& services, stock::StockManager
       const QString barcode = piece_barcode(piece);
       if (outgoing) {
         stock::remove_barcodes_or_raise(stock_mgr, {barcode}, depot, cursor);
-        history.register_sell(barcode, person_name, unit_price, sell_method, &cursor, depot, iso_text);
+        history.register_sell(barcode, person_name, unit_price, sell_method, &cursor, depot, iso_text,
+                              QStringLiteral("Sistem"), line_id);
         continue;
       }
       const double grams = piece_grams(piece, barcode);
@@ -88,9 +89,10 @@ void apply_stock_changes(const QuickEntryServices& services, stock::StockManager
 
 void apply_stock_effects(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QString& mode,
                          const QVariantMap& data, const QString& person_name, bool outgoing, double unit_price,
-                         double unit_price_base, double total_base, const QString& iso_text, core::Cursor& cursor) {
+                         double unit_price_base, double total_base, const QString& iso_text, const QString& line_id,
+                         core::Cursor& cursor) {
   apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, total_base,
-                      iso_text, QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), cursor);
+                      iso_text, QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), line_id, cursor);
   const QString product = text_of(data.value(QStringLiteral("product")));
   const QString depot = text_of(data.value(QStringLiteral("depot")));
   const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);

@@ -103,9 +103,11 @@ void post_stock_entry(const QuickEntryServices& services, const QString& mode, c
     debt_id = debt.id;
   }
 
+  // Drawn first: the pieces' sales name the line written last.
+  const QString line_id = core::db::new_record_id();
   if (flag(data, QStringLiteral("affect_real"), true)) {
     apply_stock_effects(services, stock_mgr, mode, data, person_name, outgoing, unit_price, unit_price_base,
-                        total_base, at.iso_text, cursor);
+                        total_base, at.iso_text, line_id, cursor);
   }
   if (!entry.items.isEmpty() && flag(data, QStringLiteral("affect_cash"), true)) {
     _apply_exchange_cash_rows(services, person_name, entry_date_text(data), mode,
@@ -132,6 +134,7 @@ void post_stock_entry(const QuickEntryServices& services, const QString& mode, c
       .related_id = debt_id,
       .transaction_amount = event_total,
   };
+  event.id = line_id;
   need(services.customer_history_manager, "customer_history_manager").add_item(event, &cursor);
 }
 

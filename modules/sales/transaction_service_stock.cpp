@@ -160,7 +160,7 @@ void TransactionService::_line_step(Posting& p, const CartLine& line, core::Curs
         const Json* sell_raw = get(detail(barcode), "birim_fiyat");
         const double sell_price = sell_raw ? _to_float(*sell_raw, unit_price) : unit_price;
         history.register_sell(barcode, p.person_name, sell_price, QStringLiteral("POS Satis"), &cursor, depot,
-                              p.event_date_iso);
+                              p.event_date_iso, QStringLiteral("Sistem"), p.history_event_id);
       }
     } else {
       _remove_stock_or_raise(stock_mgr, product, moved, depot, cursor);

@@ -31,16 +31,18 @@ struct Delivery {
   QString event_time;
 
   void add_line(const QString& type, const QString& description, double debt, double credit, const QString& currency,
-                const std::optional<QString>& related_id, core::Cursor& cursor) const {
-    books.customer_history_manager.add_item(CustomerHistoryEvent{.person_full_name = record.customer_full_name,
-                                                                 .event_date = event_time,
-                                                                 .event_type = type,
-                                                                 .description = description,
-                                                                 .debt_original = debt,
-                                                                 .credit_original = credit,
-                                                                 .currency = currency,
-                                                                 .related_id = related_id},
-                                            &cursor);
+                const std::optional<QString>& related_id, core::Cursor& cursor,
+                const QString& line_id = QString()) const {
+    CustomerHistoryEvent line{.person_full_name = record.customer_full_name,
+                              .event_date = event_time,
+                              .event_type = type,
+                              .description = description,
+                              .debt_original = debt,
+                              .credit_original = credit,
+                              .currency = currency,
+                              .related_id = related_id};
+    if (!line_id.isEmpty()) line.id = line_id;
+    books.customer_history_manager.add_item(line, &cursor);
   }
 
   void post_money(const Json& part, bool card, core::Cursor& cursor) const {
@@ -57,17 +59,20 @@ struct Delivery {
       base_amount = books.trade_in.currency_manager->_convert_to_base_currency(amount, currency);
     else
       base_amount = amount;
+    // The line names the repair, so the money row names the line: editing the line finds its money.
+    const QString line_id = core::db::new_record_id();
     manager->add_item(FinancialTransaction{.transaction_date = trans_date,
                                            .transaction_type = QStringLiteral("Income"),
                                            .original_amount = amount,
                                            .currency = currency,
                                            .base_amount = base_amount,
                                            .description = QStringLiteral("Tamir Tahsilatı - ") + record.customer_full_name,
-                                           .person_full_name = record.customer_full_name},
+                                           .person_full_name = record.customer_full_name,
+                                           .related_id = line_id},
                       &cursor);
     add_line(QStringLiteral("Tamir Tahsilatı"),
              QStringLiteral("Tamir ödemesi Alındı (") + part_text(part, "account_name") + QLatin1Char(')'), 0.0, amount,
-             currency, record.id, cursor);
+             currency, record.id, cursor, line_id);
   }
 
   void post_credit(const Json& part, core::Cursor& cursor) const {

@@ -272,7 +272,7 @@ void BarcodeHistoryManager::register_buy(const QString& barcode, const QString& 
 
 void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant& target, const QVariant& price,
                                           const QVariant& method, core::Cursor* cursor, const QVariant& depot,
-                                          const QVariant& sold_at, const QString& user) {
+                                          const QVariant& sold_at, const QString& user, const QString& record) {
   std::optional<Loaded> loaded = _load(barcode, cursor);
   if (!loaded) return;
   const QString sell_dt_text = _format_event_datetime(sold_at);
@@ -289,6 +289,7 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   sale["target"] = target_name.toStdString();
   sale["method"] = method_name.toStdString();
   sale["price"] = sell_price;
+  if (!record.isEmpty()) sale["record"] = record.toStdString();
 
   ColumnMap updates;
   updates.insert(QStringLiteral("is_sold"), true);
@@ -297,6 +298,12 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   updates.insert(QStringLiteral("sell_price"), sell_price);
   updates.insert(QStringLiteral("sell_method"), method_name);
   _append_and_update(*loaded, sale, updates, cursor);
+}
+
+QString BarcodeHistoryManager::_sale_record(const json& movement) {
+  if (!movement.is_object()) return QString();
+  const auto it = movement.find("record");
+  return it != movement.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
 bool BarcodeHistoryManager::_is_sell_movement(const json& movement) {

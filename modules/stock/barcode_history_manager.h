@@ -61,9 +61,14 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
   void register_buy(const QString& barcode, const QString& p_type, const QVariant& gram, const QString& karat,
                     const QString& source, const QVariant& price, const QString& method,
                     core::Cursor* cursor = nullptr);
+  // `record`: the statement line that made the sale, named by the sale movement so that undoing
+  // the line finds its own sale (none for sales no line undoes).
   void register_sell(const QString& barcode, const QVariant& target, const QVariant& price, const QVariant& method,
                      core::Cursor* cursor = nullptr, const QVariant& depot = QVariant(),
-                     const QVariant& sold_at = QVariant(), const QString& user = QStringLiteral("Sistem"));
+                     const QVariant& sold_at = QVariant(), const QString& user = QStringLiteral("Sistem"),
+                     const QString& record = QString());
+  // The statement line a sale movement names; empty for sales stored without one.
+  static QString _sale_record(const nlohmann::ordered_json& movement);
 
  private:
   struct Loaded {

@@ -168,7 +168,8 @@ class CounterRows : public countertest::CounterTest {
   countertest::ModalDriver modals;
 };
 
-// Captured from the day above before the counter's posting took typed values.
+// Captured from the day above before the counter's posting took typed values; since then a
+// piece's sale movement also names the statement line that sold it ("record").
 const char* const kGolden = R"GOLDEN(customer_history_events
 <id0>|<id1>||Ayşe Kaya|<clock>|Product Satis (POS)|{"main_desc": "Bilezik (Satis) - Ayşe Kaya", "mode": "ProductSale (POS)", "main_product": "Bilezik", "main_qty": 1.0, "main_depot": "Vitrin", "details_json": [{"urun": "Bilezik", "miktar": 12.3, "birim_fiyat": 3250.0, "para_birimi": "TRY", "net": 39975.0, "toplam": 39975.0, "barkod": "B-2", "gram": 12.3, "saflik": "22"}], "exchange_items": [{"amount": 25000.0, "type": "TRY", "method": "cash", "currency": "TRY", "total_val": 25000.0, "amount_base": 25000.0}], "tax_snapshot": {"currency": "TRY", "subtotal": 39975.0, "tax_total": 0.0, "grand_total": 39975.0, "tax_profile_id": "", "apply_taxes": false}}|14975.0000|0.0000|TRY|14975.0000|<id2>|<clock>
 <id3>|<id1>||Ayşe Kaya|<clock>|Scrap Satis (POS)|{"main_desc": "22 Ayar Hurda (Satis) - Ayşe Kaya", "mode": "ScrapSale (POS)", "main_product": "22 Ayar Hurda", "main_qty": 3.0, "main_depot": "Vitrin", "details_json": [{"urun": "22 Ayar Hurda", "miktar": 3.0, "birim_fiyat": 2600.0, "para_birimi": "TRY", "net": 7800.0, "toplam": 7800.0, "gram": 3.0}], "exchange_items": [{"amount": 1.0, "type": "14 Ayar Hurda", "method": "product", "currency": "14 Ayar Hurda", "total_val": 1500.0, "amount_base": 1500.0}, {"amount": 6300.0, "type": "TRY", "method": "cash", "currency": "TRY", "total_val": 6300.0, "amount_base": 6300.0}], "tax_snapshot": {"currency": "TRY", "subtotal": 7800.0, "tax_total": 0.0, "grand_total": 7800.0, "tax_profile_id": "", "apply_taxes": false}}|0.0000|0.0000|TRY|0.0000|<id4>|<clock>
@@ -199,7 +200,7 @@ stock_items
 <id31>|<id1>|<id27>|Ziynet|Çeyrek|3.0000|5.0000|3900.0000||0|<clock>|<clock>
 barcode_history
 <id32>|<id1>|B-1|Bilezik|10.5000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|0|<null>||0.0000||[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem"}]|<clock>|<clock>
-<id33>|<id1>|B-2|Bilezik|12.3000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|1|<clock>|Ayşe Kaya|3250.0000|POS Satis|[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem"}, {"date": "<clock>", "from": "Vitrin", "to": "Ayşe Kaya", "desc": "Satış/Çıkış (POS Satis)", "user": "Sistem", "event": "sell", "depot": "Vitrin", "target": "Ayşe Kaya", "method": "POS Satis", "price": 3250.0}]|<clock>|<clock>
+<id33>|<id1>|B-2|Bilezik|12.3000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|1|<clock>|Ayşe Kaya|3250.0000|POS Satis|[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem"}, {"date": "<clock>", "from": "Vitrin", "to": "Ayşe Kaya", "desc": "Satış/Çıkış (POS Satis)", "user": "Sistem", "event": "sell", "depot": "Vitrin", "target": "Ayşe Kaya", "method": "POS Satis", "price": 3250.0, "record": "<id0>"}]|<clock>|<clock>
 stock_movements
 <id34>|<id1>|<clock>|Product|Bilezik|Alis|1.0000|Toptancı Ali|Vitrin|Alis Fisi|Admin|<clock>
 <id35>|<id1>|<clock>|Product|Bilezik|Alis|1.0000|Toptancı Ali|Vitrin|Alis Fisi|Admin|<clock>

@@ -193,7 +193,7 @@ TEST_F(BarcodeHistoryDb, LifecycleFieldsAndMovementBytes) {
   const std::string resale =
       R"x(, {"date": "08.03.2024 16:40", "from": "Depo", "to": "Veli", "desc": "Satış/Çıkış (Telefon)", )x"
       R"x("user": "Kasiyer", "event": "sell", "depot": "Depo", "target": "Veli", "method": "Telefon", )x"
-      R"x("price": 2250.75})x";
+      R"x("price": 2250.75, "record": "satir-2"})x";
 
   struct Step {
     const char* name;
@@ -227,10 +227,12 @@ TEST_F(BarcodeHistoryDb, LifecycleFieldsAndMovementBytes) {
        },
        false, QStringLiteral("07.03.2024 09:30"), QStringLiteral("06.03.2024 11:15"), QStringLiteral("Ayşe Kaya"),
        QStringLiteral("POS Satis"), 1500.0, entry + sale + reentry + "]"},
+      // Sold by a statement line: the sale names it, last.
       {"sale again", at(8, 3, 16, 45),
        [&] {
          history->register_sell(code, QStringLiteral(" Veli "), QStringLiteral("2250.75"), QStringLiteral("Telefon"),
-                                nullptr, QVariant(), QStringLiteral("08.03.2024 16:40"), QStringLiteral("Kasiyer"));
+                                nullptr, QVariant(), QStringLiteral("08.03.2024 16:40"), QStringLiteral("Kasiyer"),
+                                QStringLiteral("satir-2"));
        },
        true, QStringLiteral("07.03.2024 09:30"), QStringLiteral("08.03.2024 16:40"), QStringLiteral("Veli"),
        QStringLiteral("Telefon"), 2250.75, entry + sale + reentry + resale + "]"},

@@ -70,11 +70,15 @@ class RepairDeliveryTest : public saletest::PosDb {
                   "description", "link"},
                  {record.id});
   }
+  // A payment's money row names its own line: the payment line of its amount and currency.
   QStringList transactions() {
     return lines(QStringLiteral(
                      "SELECT IF(account_id = %s, 'cash', 'card') AS account, transaction_date, transaction_type, amount, "
                      "currency, base_amount, description, IF(related_person_id = %s, 'person', '-') AS person, "
-                     "COALESCE(related_record_id, '-') AS related FROM financial_transactions ORDER BY account_id, amount"),
+                     "CASE WHEN related_record_id IS NULL THEN '-' WHEN EXISTS (SELECT 1 FROM customer_history_events e "
+                     "WHERE e.id = related_record_id AND e.event_type = 'Tamir Tahsilatı' AND e.credit_original = amount "
+                     "AND e.currency = financial_transactions.currency) THEN 'its line' ELSE '?' END AS related "
+                     "FROM financial_transactions ORDER BY account_id, amount"),
                  {"account", "transaction_date", "transaction_type", "amount", "currency", "base_amount", "description",
                   "person", "related"},
                  {cash_id, customer_id});
@@ -150,7 +154,7 @@ QString traded_line(const char* amount, const char* currency, const char* text) 
   return QStringLiteral("Tamir Tahsilatı (Takas)|Ayşe Yılmaz|0|%1|%2|%3|%4|-").arg(amount, currency, kStamp, text);
 }
 QString income(const char* account, const char* amount, const char* currency, const char* base) {
-  return QStringLiteral("%1|2024-03-10|Income|%2|%3|%4|Tamir Tahsilatı - Ayşe Yılmaz|person|-")
+  return QStringLiteral("%1|2024-03-10|Income|%2|%3|%4|Tamir Tahsilatı - Ayşe Yılmaz|person|its line")
       .arg(account, amount, currency, base);
 }
 QString receivable(const char* amount, const char* currency) {

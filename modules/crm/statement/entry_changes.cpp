@@ -93,42 +93,56 @@ core::db::OrderedRow delete_meta() {
   return core::db::OrderedRow{{QStringLiteral("source"), QString::fromLatin1(kDeleteSource)}};
 }
 
-// The sale a line made as its pieces' sale movements name it: the time to the minute (empty when
-// the line's date does not read) and the buyer.
+// The sale a line made as its pieces' sale movements name it: by the line's id, and for sales
+// stored before movements named their line, by the time to the minute (empty when the line's date
+// does not read) and the buyer.
 struct LineSale {
+  QString line_id;
   QString moment;
   QString person;
 };
 
 LineSale line_sale(const CustomerHistoryEvent& event) {
   const std::optional<QDateTime> at = stock::BarcodeHistoryManager::_parse_event_datetime(event.event_date);
-  return {at ? at->toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QString(), event.person_full_name.trimmed()};
+  return {event.id, at ? at->toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QString(), event.person_full_name.trimmed()};
 }
 
 // Whether a piece's history row shows it still gone with the line's sale: sold, and that sale its
 // latest movement, so it was neither bought back nor sold again since. The line's sale is the sale
-// movement at its time; of several at that time (a sale, a buy-back and a resale in one minute),
-// the latest to its buyer, else (the person renamed since) the latest at that time. A line whose
-// date does not read leaves the flag to decide alone.
+// movement naming the line. A piece whose latest sale names another line is held by that sale.
+// Sales that name no line are told by their time: of several at the line's time (a sale, a
+// buy-back and a resale in one minute), the latest to its buyer, else (the person renamed since)
+// the latest at that time; a line whose date does not read leaves the flag to decide alone.
 bool left_with_line(const core::Row& row, const LineSale& sale) {
+  using stock::BarcodeHistoryManager;
   if (_safe_to_float(row.value(QStringLiteral("is_sold")), 0.0) == 0.0) return false;
-  if (sale.moment.isEmpty()) return true;
   const std::optional<Json> movements = core::stored_json::read(row.value(QStringLiteral("movements_json")).toString());
   if (movements && movements->is_array() && !movements->empty()) {
-    std::optional<std::size_t> at_moment, to_buyer;
+    std::optional<std::size_t> named, at_moment, to_buyer;
+    std::optional<std::size_t> last_sale;
     for (std::size_t i = 0; i < movements->size(); ++i) {
       const Json& movement = (*movements)[i];
-      if (!stock::BarcodeHistoryManager::_is_sell_movement(movement) ||
-          json_member_text(movement, "date").trimmed() != sale.moment)
+      if (!BarcodeHistoryManager::_is_sell_movement(movement)) continue;
+      last_sale = i;
+      const QString record = BarcodeHistoryManager::_sale_record(movement);
+      if (!record.isEmpty()) {
+        if (record == sale.line_id) named = i;
         continue;
+      }
+      if (sale.moment.isEmpty() || json_member_text(movement, "date").trimmed() != sale.moment) continue;
       at_moment = i;
       if (json_member_text(movement, "target").trimmed() == sale.person) to_buyer = i;
     }
+    const std::size_t last = movements->size() - 1;
+    if (named) return *named == last;
+    if (last_sale && !BarcodeHistoryManager::_sale_record((*movements)[*last_sale]).isEmpty()) return false;
+    if (sale.moment.isEmpty()) return true;
     const std::optional<std::size_t> own = to_buyer ? to_buyer : at_moment;
-    return own && *own + 1 == movements->size();
+    return own && *own == last;
   }
+  if (sale.moment.isEmpty()) return true;
   const std::optional<QDateTime> sold =
-      stock::BarcodeHistoryManager::_parse_event_datetime(row.value(QStringLiteral("sell_date")));
+      BarcodeHistoryManager::_parse_event_datetime(row.value(QStringLiteral("sell_date")));
   return sold && sold->toString(QStringLiteral("dd.MM.yyyy HH:mm")) == sale.moment;
 }
 
@@ -208,23 +222,6 @@ void forget_sale(const QuickEntryServices& services, const QString& profile_id, 
                                  after, &cursor, QString(), delete_meta());
 }
 
-// The line's own pieces that still left with it, at most one per whole unit put back, become unsold.
-void roll_back_barcodes(const QuickEntryServices& services, const QString& profile_id, const QStringList& barcodes,
-                        double quantity, const LineSale& sale, core::Cursor& cursor) {
-  const long long passes = static_cast<long long>(std::trunc(quantity));
-  long long marked = 0;
-  QSet<QString> seen;
-  for (const QString& barcode : barcodes) {
-    if (marked >= passes) break;
-    if (barcode.isEmpty() || seen.contains(barcode)) continue;
-    seen.insert(barcode);
-    const SoldPiece piece = lock_sold_piece(profile_id, barcode, sale, cursor);
-    if (!piece.history_id || !piece.left_with_line) continue;
-    mark_unsold(services, profile_id, *piece.history_id, cursor);
-    ++marked;
-  }
-}
-
 // Every one of the four tables holding a row with the id loses it for good.
 void delete_related_rows(const QuickEntryServices& services, const QString& profile_id, const QString& related_id,
                          core::Cursor& cursor) {
@@ -261,7 +258,7 @@ stock::StockManager& delete_stock_manager(const QuickEntryServices& services, co
 bool is_counter_record(const QString& mode) { return mode.contains(QLatin1String("(POS)")); }
 bool is_counter_sale(const QString& mode) { return is_counter_record(mode) && mode.contains(QLatin1String("Sale")); }
 
-// One sold piece, put back as its own barcoded row at the cost it left with.
+// One sold piece, put back as its own barcoded row.
 struct PieceUndo {
   QString product;
   QString barcode;
@@ -271,6 +268,30 @@ struct PieceUndo {
   // The sale's stock log row for the piece; it goes when the piece comes back.
   QString log_row;
 };
+
+// The pieces a line sold, to put back when its sale still holds them.
+struct PiecesBack {
+  stock::StockManager* manager = nullptr;
+  std::vector<PieceUndo> pieces;
+  LineSale sale;
+};
+
+// Decided under the lock, since a piece may have been bought back or sold again since the plan:
+// each piece still gone with the line comes back as its own row and its history forgets the sale;
+// a piece without history comes back too. Gives the stock log rows of the pieces put back.
+QStringList put_pieces_back(const QuickEntryServices& services, const PiecesBack& back, const QString& profile_id,
+                            core::Cursor& cursor) {
+  QStringList log_rows;
+  for (const PieceUndo& piece : back.pieces) {
+    const SoldPiece sold = lock_sold_piece(profile_id, piece.barcode, back.sale, cursor);
+    if (sold.history_id && !sold.left_with_line) continue;
+    stock::add_piece_or_raise(*back.manager, piece.product, piece.grams, piece.barcode, piece.depot, piece.price,
+                              cursor);
+    if (sold.history_id) forget_sale(services, profile_id, *sold.history_id, cursor);
+    if (!piece.log_row.isEmpty()) log_rows << piece.log_row;
+  }
+  return log_rows;
+}
 
 // One bought piece, taken out of the depot it is in.
 struct PieceOut {
@@ -283,10 +304,9 @@ struct PieceOut {
 // the money paid back; goods no longer there refuse the whole change.
 struct CounterUndo {
   stock::StockManager* manager = nullptr;
-  std::vector<PieceUndo> pieces_back;
+  PiecesBack pieces_back;
   std::vector<PieceOut> pieces_out;
   std::vector<StockUndo> quantities;
-  LineSale sale;
   QString sale_id;
   // The counter's money rows point at the line rather than the line at them.
   QString event_id;
@@ -412,7 +432,7 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
   const bool weighed = mode.startsWith(QLatin1String("Scrap"));
   CounterUndo undo;
   undo.manager = &delete_stock_manager(services, mode, type_text);
-  undo.sale = line_sale(event);
+  undo.pieces_back = PiecesBack{.manager = undo.manager, .pieces = {}, .sale = line_sale(event)};
   undo.sale_id = event.related_id.value_or(QString());
   undo.event_id = event.id;
   const std::vector<Json> cart = sale ? sold_cart_lines(services, undo.sale_id) : std::vector<Json>();
@@ -462,7 +482,7 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
     if (!(piece.grams > 0)) piece.grams = quantity;
     piece.price = line && line->contains("cost_price_base") ? json_member_number(*line, "cost_price_base")
                                                              : average_cost(*undo.manager, product, piece.depot);
-    undo.pieces_back.push_back(piece);
+    undo.pieces_back.pieces.push_back(piece);
   }
   return undo;
 }
@@ -503,16 +523,7 @@ void delete_counter_money_rows(const QuickEntryServices& services, const QString
 
 void apply_counter_undo(const QuickEntryServices& services, const CounterUndo& undo, const QString& profile_id,
                         core::Cursor& cursor) {
-  QStringList log_rows = undo.log_rows;
-  for (const PieceUndo& piece : undo.pieces_back) {
-    // Decided under the lock: the piece may have been bought back or sold again since the plan.
-    const SoldPiece sold = lock_sold_piece(profile_id, piece.barcode, undo.sale, cursor);
-    if (sold.history_id && !sold.left_with_line) continue;
-    stock::add_piece_or_raise(*undo.manager, piece.product, piece.grams, piece.barcode, piece.depot, piece.price,
-                              cursor);
-    if (sold.history_id) forget_sale(services, profile_id, *sold.history_id, cursor);
-    if (!piece.log_row.isEmpty()) log_rows << piece.log_row;
-  }
+  const QStringList log_rows = undo.log_rows + put_pieces_back(services, undo.pieces_back, profile_id, cursor);
   for (const PieceOut& piece : undo.pieces_out)
     stock::remove_barcodes_or_raise(*undo.manager, {piece.barcode}, piece.depot, cursor);
   for (const StockUndo& quantity : undo.quantities) apply_stock_undo(quantity, cursor);
@@ -521,10 +532,35 @@ void apply_counter_undo(const QuickEntryServices& services, const CounterUndo& u
   delete_counter_money_rows(services, profile_id, undo.event_id, cursor);
 }
 
+// Read before the transaction opens, like the other plans. A line that sold pieces by their codes
+// took no plain quantity out, so only the pieces come back: each as its own row with the grams its
+// card holds, into the line's depot (or where the product is), at the depot's average cost of the
+// product, or the card's purchase price when the depot holds none. A piece in stock now stays.
+PiecesBack plan_pieces_back(const QuickEntryServices& services, stock::DepotManager& depot_manager,
+                            stock::StockManager& manager, const CustomerHistoryEvent& event, const QString& product,
+                            const QStringList& barcodes, const QString& preferred_depot) {
+  PiecesBack back{.manager = &manager, .pieces = {}, .sale = line_sale(event)};
+  stock::BarcodeHistoryManager& history = need(services.barcode_history_manager, "barcode_history_manager");
+  const QString depot = _resolve_event_reverse_depot(depot_manager, manager, product, 1.0, preferred_depot, true);
+  QSet<QString> seen;
+  for (const QString& code : barcodes) {
+    const QString barcode = code.trimmed();
+    if (barcode.isEmpty() || seen.contains(barcode)) continue;
+    seen.insert(barcode);
+    if (live_piece(manager, barcode)) continue;
+    PieceUndo piece{.product = product, .barcode = barcode, .grams = 0.0, .depot = depot, .price = 0.0, .log_row = {}};
+    const std::optional<core::db::BarcodeHistory> card = history.get_history(barcode);
+    if (card) piece.grams = card->gram;
+    piece.price = average_cost(manager, product, depot);
+    if (!(piece.price > 0) && card) piece.price = card->buy_price;
+    back.pieces.push_back(piece);
+  }
+  return back;
+}
+
 struct DeleteReversal {
   std::optional<StockUndo> stock;
-  QStringList barcodes;
-  LineSale sale;
+  std::optional<PiecesBack> pieces;
   std::optional<CounterUndo> counter;
   QString related_id;
 };
@@ -546,11 +582,11 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
     stock::StockManager& manager = delete_stock_manager(services, mode, type_text);
     const bool took_out = mode.contains(QLatin1String("Out")) || mode.contains(QLatin1String("Sale")) ||
                           type_text.contains(QStringLiteral("ÇIKIŞ")) || type_text.contains(QStringLiteral("SATIŞ"));
-    plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
-    if (took_out) {
-      plan.barcodes = record.barcodes();
-      plan.sale = line_sale(event);
-    }
+    const QStringList barcodes = took_out ? record.barcodes() : QStringList();
+    if (!barcodes.isEmpty())
+      plan.pieces = plan_pieces_back(services, depot_manager, manager, event, product, barcodes, record.main_depot());
+    else
+      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
   }
   return plan;
 }
@@ -560,10 +596,12 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
 // What the edit undoes before it writes the new line.
 struct EditReversal {
   std::optional<StockUndo> stock;
+  // A line that sold pieces by their codes: they come back as themselves.
+  std::optional<PiecesBack> pieces;
   // A counter line: undone as its delete undoes it.
   std::optional<CounterUndo> counter;
-  // An older money line: its money row and debt record.
-  QString money_related_id;
+  // An older money line: its money row and debt record, and the money rows that name the line.
+  std::optional<CustomerHistoryEvent> money_line;
 };
 
 EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::DepotManager& depot_manager,
@@ -585,7 +623,11 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
     // Nothing to move: an empty product or quantity would only fail or write a nameless row.
     if (product.isEmpty() || !(quantity > 0)) return plan;
     stock::StockManager& manager = entry_stock_manager(services, mode);
-    plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+    const QStringList barcodes = took_out ? record.barcodes() : QStringList();
+    if (!barcodes.isEmpty())
+      plan.pieces = plan_pieces_back(services, depot_manager, manager, old_event, product, barcodes, record.main_depot());
+    else
+      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
     return plan;
   }
   if (contains_any(type_text, {"URUN", "ÜRÜN", "ALTIN"})) {
@@ -612,22 +654,54 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
     plan.stock = undo;
     return plan;
   }
-  plan.money_related_id = old_event.related_id.value_or(QString());
+  plan.money_line = old_event;
   return plan;
 }
 
-void undo_money_line(const QuickEntryServices& services, const QString& related_id, core::Cursor& cursor) {
-  bool removed = false;
-  for (const TransactionManagers* managers : {&services.cash_managers, &services.card_managers}) {
-    for (cash::FinancialTransactionManager* manager : *managers) {
-      if (manager && manager->delete_item(related_id, &cursor)) {
-        removed = true;
-        break;
-      }
-    }
-    if (removed) break;
+// Marked deleted by the manager of the account holding it, with its change event.
+bool delete_money_row(const QuickEntryServices& services, const QString& id, core::Cursor& cursor) {
+  for (const TransactionManagers* managers : {&services.cash_managers, &services.card_managers})
+    for (cash::FinancialTransactionManager* manager : *managers)
+      if (manager && manager->delete_item(id, &cursor)) return true;
+  return false;
+}
+
+// The live money rows that name the line, locked: a repair payment's line names the repair, and
+// its money row names the line. A repair payment stored before its row named it is found by what
+// the delivery wrote: the income of its amount and currency on its day, described after the
+// customer, naming nothing.
+QStringList money_rows_naming(const QuickEntryServices& services, const CustomerHistoryEvent& line,
+                              core::Cursor& cursor) {
+  const QString& profile_id = need(services.customer_history_manager, "customer_history_manager").profile_id;
+  cursor.execute(QStringLiteral("SELECT id FROM financial_transactions WHERE related_record_id = %s AND "
+                                "profile_id = %s AND COALESCE(is_deleted, 0) = 0 ORDER BY id FOR UPDATE"),
+                 {line.id, profile_id});
+  QStringList ids;
+  for (const core::Row& row : cursor.fetchall()) ids << row.value(QStringLiteral("id")).toString();
+  if (!ids.isEmpty() || entry_type_text(line.event_type) != QLatin1String("TAMIR TAHSILATI")) return ids;
+  const std::optional<QDateTime> at = stored_moment(services, line);
+  if (!at || !(line.credit_original > 0)) return ids;
+  const QString description = QStringLiteral("Tamir Tahsilatı - ") + line.person_full_name;
+  cursor.execute(QStringLiteral("SELECT id, description FROM financial_transactions WHERE profile_id = %s AND "
+                                "related_record_id IS NULL AND COALESCE(is_deleted, 0) = 0 AND transaction_type = "
+                                "'Income' AND description = %s AND amount = %s AND currency = %s AND "
+                                "transaction_date = %s ORDER BY id FOR UPDATE"),
+                 {profile_id, description, line.credit_original, line.currency.value_or(QString()),
+                  at->date().toString(Qt::ISODate)});
+  // The server compares text blind to case.
+  for (const core::Row& row : cursor.fetchall())
+    if (row.value(QStringLiteral("description")).toString() == description)
+      return {row.value(QStringLiteral("id")).toString()};
+  return ids;
+}
+
+void undo_money_line(const QuickEntryServices& services, const CustomerHistoryEvent& line, core::Cursor& cursor) {
+  const QString related_id = line.related_id.value_or(QString());
+  if (!related_id.isEmpty()) {
+    delete_money_row(services, related_id, cursor);
+    need(services.debt_manager, "debt_manager").delete_item(related_id, &cursor);
   }
-  need(services.debt_manager, "debt_manager").delete_item(related_id, &cursor);
+  for (const QString& id : money_rows_naming(services, line, cursor)) delete_money_row(services, id, cursor);
 }
 
 struct EditKinds {
@@ -690,6 +764,20 @@ QString entry_delete_status(const EntryDeleteOutcome& outcome) {
 
 namespace {
 
+// The other person of a transfer line: after the arrow of its summary, else its record's receiver
+// for a line sent and its sender for a line received.
+QString transfer_counterparty(const HistoryDescription& record, bool sent) {
+  const QString main_desc = record.main_desc();
+  QString other;
+  if (main_desc.startsWith(kSentPrefix))
+    other = main_desc.mid(kSentPrefix.size());
+  else if (main_desc.startsWith(kReceivedPrefix))
+    other = main_desc.mid(kReceivedPrefix.size());
+  else
+    other = sent ? record.target_person() : record.source_person();
+  return other.trimmed();
+}
+
 // Read and locked on the delete's cursor.
 std::optional<QString> find_mirror(const QuickEntryServices& services, const CustomerHistoryEvent& event,
                                    core::Cursor& cursor) {
@@ -702,23 +790,16 @@ std::optional<QString> find_mirror(const QuickEntryServices& services, const Cus
   else
     return std::nullopt;
 
-  const HistoryDescription record = HistoryDescription::read(event.description);
-  const QString main_desc = record.main_desc();
-  QString other;
-  if (main_desc.startsWith(kSentPrefix))
-    other = main_desc.mid(kSentPrefix.size());
-  else if (main_desc.startsWith(kReceivedPrefix))
-    other = main_desc.mid(kReceivedPrefix.size());
-  else
-    other = mirror_type == kReceivedType ? record.target_person() : record.source_person();
-  other = other.trimmed();
+  const bool sent = mirror_type == kReceivedType;
+  const QString other = transfer_counterparty(HistoryDescription::read(event.description), sent);
   if (other.isEmpty()) return std::nullopt;
+  const QString person = event.person_full_name.trimmed();
 
   CustomerHistoryManager& history = need(services.customer_history_manager, "customer_history_manager");
   // Date, amounts and asset are compared on the stored values; names, types and the asset's exact
   // spelling in C++, since the server compares text blind to case.
   const QString sql = QStringLiteral(
-                          "SELECT m.id, m.person_full_name, m.event_type, m.currency, e.currency AS own_currency "
+                          "SELECT m.id, m.person_full_name, m.event_type, m.description, m.currency, e.currency AS own_currency "
                           "FROM customer_history_events e JOIN customer_history_events m "
                           "ON m.profile_id = e.profile_id AND m.event_date <=> e.event_date "
                           "AND m.debt_original = e.credit_original AND m.credit_original = e.debt_original "
@@ -733,6 +814,11 @@ std::optional<QString> find_mirror(const QuickEntryServices& services, const Cus
     if (entry_type_text(row.value(QStringLiteral("event_type")).toString()) != mirror_type) continue;
     if (row.value(QStringLiteral("currency")).toString() != row.value(QStringLiteral("own_currency")).toString())
       continue;
+    // The mirror names this line's person as its other side: one person's transfers to two others
+    // in one second each keep their own mirror.
+    const QString named = transfer_counterparty(
+        HistoryDescription::read(row.value(QStringLiteral("description")).toString()), !sent);
+    if (!named.isEmpty() && named != person) continue;
     found = row.value(QStringLiteral("id")).toString();
     ++matches;
   }
@@ -759,12 +845,8 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
       if (const std::optional<QString> mirror = find_mirror(services, event, cursor))
         outcome.mirror_deleted = history.delete_item(*mirror, &cursor);
     } else if (outcome.path == EntryDeletePath::Reversal) {
-      if (reversal.stock) {
-        apply_stock_undo(*reversal.stock, cursor);
-        if (reversal.stock->put_back)
-          roll_back_barcodes(services, profile_id, reversal.barcodes, reversal.stock->quantity, reversal.sale,
-                             cursor);
-      }
+      if (reversal.stock) apply_stock_undo(*reversal.stock, cursor);
+      if (reversal.pieces) put_pieces_back(services, *reversal.pieces, profile_id, cursor);
       if (reversal.counter) apply_counter_undo(services, *reversal.counter, profile_id, cursor);
       if (!reversal.related_id.isEmpty()) delete_related_rows(services, profile_id, reversal.related_id, cursor);
     }
@@ -806,8 +888,9 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
     core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     outcome = {};
     if (reversal.stock) apply_stock_undo(*reversal.stock, cursor);
+    if (reversal.pieces) put_pieces_back(services, *reversal.pieces, history.profile_id, cursor);
     if (reversal.counter) apply_counter_undo(services, *reversal.counter, history.profile_id, cursor);
-    if (!reversal.money_related_id.isEmpty()) undo_money_line(services, reversal.money_related_id, cursor);
+    if (reversal.money_line) undo_money_line(services, *reversal.money_line, cursor);
 
     if (!history.delete_item(old_event.id, &cursor))
       qCWarning(lc_crm).noquote() << QStringLiteral("Düzenlenecek kayıt bulunamadı: ") + old_event.id;

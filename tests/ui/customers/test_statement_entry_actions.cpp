@@ -9,13 +9,17 @@
 #include "core/database/db_adapters.h"
 #include "core/records/records_money.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/cash_sale.h"
 #include "modules/crm/customer_history_manager.h"
+#include "modules/crm/debt_manager.h"
 #include "modules/crm/quick_entry.h"
 #include "modules/crm/statement/entry_changes.h"
 #include "modules/crm/statement/statement_export.h"
 #include "modules/sales/pos_cart.h"
 #include "modules/sales/pos_completion.h"
 #include "modules/sales/transaction_service.h"
+#include "modules/services/repair_delivery.h"
+#include "modules/services/repair_manager.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/fixed_clock.h"
@@ -28,6 +32,7 @@
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/services/trade_in_ledger.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -185,6 +190,70 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
       if (!before.count(id)) return id;
     ADD_FAILURE() << "no counter line";
     return {};
+  }
+
+  // Settled on the spot from the customer screen: a cash sale ("ProductOut") or purchase
+  // ("ProductIn") of pieces of "Yüzük" in "Vitrin", the whole of it in cash from or into
+  // "Çekmece"; the id of its line.
+  QString cash_deal(const char* mode, const QVariantList& pieces, const char* person = kAyse) {
+    const crm::QuickEntryServices services = crm::quick_entry_services(testsupport::part<AppServices>(*win));
+    QVariantMap data = testsupport::quick_stock_entry("Yüzük", static_cast<double>(pieces.size()), 0, pieces, "Vitrin",
+                                                      "payment");
+    try {
+      const crm::CashSaleQuote quote =
+          crm::quote_cash_sale(services, QString::fromLatin1(mode), QString::fromUtf8(person), data);
+      const sales::Json parts = sales::Json::array({sales::Json{{"method_type", "cash"},
+                                                                {"account_id", cash_id.toStdString()},
+                                                                {"amount", quote.payable},
+                                                                {"currency", "TRY"}}});
+      return crm::post_cash_sale(services, QString::fromLatin1(mode), QString::fromUtf8(person), data, quote, parts);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << mode << ": " << e.what();
+      return {};
+    }
+  }
+
+  // A repair of Ayşe's for `fee` TRY delivered now and paid in full in cash into "Çekmece"; the id
+  // of its payment's line.
+  QString deliver_repair(double fee) {
+    AppServices& app = testsupport::part<AppServices>(*win);
+    core::db::RepairRecord record{.customer_full_name = QString::fromUtf8(kAyse),
+                                  .product_description = QStringLiteral("Kolye zinciri"),
+                                  .complaint_request = QStringLiteral("Kopuk"),
+                                  .receipt_date = QStringLiteral("01.03.2024")};
+    record.estimated_fee = fee;
+    record.fee_currency = QStringLiteral("TRY");
+    app.repair_manager->add_item(record);
+    const repair::RepairDeliveryBooks books{.db = app.data_manager->db,
+                                            .repair_manager = *app.repair_manager,
+                                            .customer_history_manager = *app.customer_history_manager,
+                                            .debt_manager = *app.debt_manager,
+                                            .cash_managers = *app.cash_managers,
+                                            .card_managers = *app.card_managers,
+                                            .trade_in = trade_in_ledger(app),
+                                            .display_currency = QStringLiteral("TRY")};
+    repair::post_repair_delivery(
+        books, record,
+        sales::Json::array({sales::Json{{"method_type", "cash"}, {"account_id", cash_id.toStdString()},
+                                        {"account_name", "Nakit - Çekmece"}, {"amount", fee}, {"currency", "TRY"},
+                                        {"amount_base", fee}}}),
+        core::now());
+    const auto line = db().fetch_one(
+        QStringLiteral("SELECT id FROM customer_history_events WHERE event_type = 'Tamir Tahsilatı'"));
+    return line ? line->value(QStringLiteral("id")).toString() : QString();
+  }
+
+  // The movements of a piece's card.
+  nlohmann::ordered_json movements(const char* code) {
+    const auto card = testsupport::part<AppServices>(*win).barcode_history_manager->get_history(QString::fromLatin1(code));
+    return card ? card->movements : nlohmann::ordered_json();
+  }
+
+  // Every row a line's change can reach, gone, so a table's cases start alike.
+  void clear_books() {
+    for (const char* table : {"customer_history_events", "stock_items", "barcode_history", "debt_records",
+                              "financial_transactions", "sales", "repair_records", "stock_movements"})
+      db().execute_non_query(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
   }
 
   // Scrap weighed at the counter, as the counter adds it.
@@ -582,8 +651,9 @@ TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDe
   EXPECT_EQ(deleted->value(QStringLiteral("after_type")).toString(), "NULL");
 }
 
-TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackOnePerWholeUnit) {
+TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackAsThemselves) {
   for (const char* code : {"P-1", "P-2", "P-3", "P-4"}) buy_piece(code);
+  const nlohmann::ordered_json bought = movements("P-1");
   QVariantMap sale = stock("Bilezik", 2.5, 0, "Vitrin", {piece("P-1", 4000), piece("P-2", 4000), piece("P-3", 4000)});
   const QString id = post("ProductOut", sale);
   // Another customer buys a piece later: the newest sale of the product is not Ayşe's.
@@ -599,23 +669,27 @@ TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackOnePerWholeUnit) 
   select(id);
   delete_selected();
   EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
-  // 2.5 back as plain stock at the empty depot's cost of 0; two of the line's pieces unsold.
-  EXPECT_EQ(stock_rows(), QStringList{"Bilezik|Vitrin|2.5|0|"});
-  EXPECT_EQ(sold_barcodes(), (QStringList{"P-3", "P-4"}));
-  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items ADD " + kAdd,
-                                            "barcode_history UPDATE " + kOurs, "barcode_history UPDATE " + kOurs,
-                                            "debt_records DELETE " + kOurs,
+  // Every piece the line sold comes back as its own row, at its card's cost since the depot holds
+  // none of the product; no plain quantity, whatever the line's quantity says.
+  EXPECT_EQ(stock_rows(), (QStringList{"Bilezik|Vitrin|1|3000|P-1", "Bilezik|Vitrin|1|3000|P-2",
+                                       "Bilezik|Vitrin|1|3000|P-3"}));
+  EXPECT_EQ(sold_barcodes(), QStringList{"P-4"});
+  const QString piece_back = QStringLiteral("stock_items ADD BaseManager.add_item");
+  EXPECT_EQ(queue_after(mark), (QStringList{piece_back, "barcode_history UPDATE " + kOurs, piece_back,
+                                            "barcode_history UPDATE " + kOurs, piece_back,
+                                            "barcode_history UPDATE " + kOurs, "debt_records DELETE " + kOurs,
                                             "customer_history_events DELETE " + kRecord}));
-  // Only the sold flag changed: the sale fields stay.
-  const auto p1 = db().fetch_one(QStringLiteral("SELECT is_sold, sell_to FROM barcode_history WHERE barcode = 'P-1'"));
-  EXPECT_EQ(p1->value(QStringLiteral("sell_to")).toString(), QString::fromUtf8(kAyse));
+  // The pieces' histories forget the sale.
+  EXPECT_EQ(movements("P-1"), bought);
+  const auto p1 = db().fetch_one(QStringLiteral("SELECT sell_to FROM barcode_history WHERE barcode = 'P-1'"));
+  EXPECT_EQ(p1->value(QStringLiteral("sell_to")).toString(), QString());
 
   // A line without pieces rolls back none, whatever others sold.
   stock_in(&AppServices::stock_manager, "Bilezik", 5, 1000);
   const QString plain = post("ProductOut", stock("Bilezik", 2, 2000, "Vitrin"));
   select(plain);
   delete_selected();
-  EXPECT_EQ(sold_barcodes(), (QStringList{"P-3", "P-4"}));
+  EXPECT_EQ(sold_barcodes(), QStringList{"P-4"});
 }
 
 TEST_F(StatementEntryActions, ACounterSaleComesBackAsThePiecesAndCoinsItSold) {
@@ -751,6 +825,155 @@ TEST_F(StatementEntryActions, APieceSoldAgainSinceIsNotStockedByTheFirstSalesDel
   EXPECT_EQ(rows("stock_items", "unique_barcode = 'D-1' AND is_deleted = 0 AND quantity > 0"), 1);
   EXPECT_EQ(sold_barcodes(), QStringList{});
   EXPECT_EQ(rows("financial_transactions"), 0);
+}
+
+// A ring sold, bought back and sold again within one minute, by cash sales or at the counter, the
+// second time to the same buyer or another; one sale's line deleted with the box ticked, then the
+// other's. The ring is in stock, as its own row and card, exactly when no standing sale holds it.
+TEST_F(StatementEntryActions, ARingSoldBoughtBackAndSoldAgainInOneMinuteIsWhereItsStandingSaleLeavesIt) {
+  struct Case {
+    const char* name;
+    bool counter;
+    const char* second_buyer;
+    bool first_deleted_first;
+  };
+  const Case cases[] = {
+      {"cash, same buyer, first line first", false, kAyse, true},
+      {"cash, same buyer, second line first", false, kAyse, false},
+      {"cash, another buyer, first line first", false, kZeynep, true},
+      {"cash, another buyer, second line first", false, kZeynep, false},
+      {"counter, same buyer, first line first", true, kAyse, true},
+      {"counter, same buyer, second line first", true, kAyse, false},
+      {"counter, another buyer, first line first", true, kZeynep, true},
+      {"counter, another buyer, second line first", true, kZeynep, false},
+  };
+  const QStringList in_stock{"Yüzük|Vitrin|1|3000|P-1"};
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    testsupport::FixedClock at(QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
+    const auto sell = [&](const char* buyer) {
+      return c.counter ? post_at_counter("Product", {counter_piece("P-1", "Yüzük", 10.0, 3500, 3000)}, true,
+                                         std::nullopt, buyer)
+                       : cash_deal("ProductOut", {piece("P-1", 35000)}, buyer);
+    };
+    const auto buy_back = [&](const char* seller) {
+      return c.counter ? post_at_counter("Product", {counter_piece("P-1", "Yüzük", 10.0, 3000, 3000)}, false,
+                                         std::nullopt, seller)
+                       : cash_deal("ProductIn", {piece("P-1", 30000)}, seller);
+    };
+    const auto card = [this] {
+      return testsupport::part<AppServices>(*win).barcode_history_manager->get_history(QStringLiteral("P-1"));
+    };
+    const auto sales_logged = [this] { return rows("stock_movements", "operation_type = 'Satis'"); };
+    buy_piece("P-1", "Yüzük", 10.0, 3000);
+    const QString first = sell(kAyse);
+    ASSERT_FALSE(buy_back(kAyse).isEmpty());
+    const nlohmann::ordered_json back_in = movements("P-1");
+    ASSERT_EQ(stock_rows(), in_stock);
+    const QString second = sell(c.second_buyer);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    const nlohmann::ordered_json sold_again = movements("P-1");
+    ASSERT_EQ(sold_again.size(), back_in.size() + 1);
+    ASSERT_EQ(stock_rows(), QStringList{});
+    ASSERT_EQ(sold_barcodes(), QStringList{"P-1"});
+    const qint64 logged = sales_logged();
+    ASSERT_EQ(logged, c.counter ? 2 : 0);
+
+    if (c.first_deleted_first) {
+      select(first, kAyse);
+      delete_selected();
+      EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+      // The second sale holds the ring: nothing comes back and its history stays whole.
+      EXPECT_EQ(stock_rows(), QStringList{});
+      EXPECT_EQ(sold_barcodes(), QStringList{"P-1"});
+      EXPECT_EQ(card()->sell_to, QString::fromUtf8(c.second_buyer));
+      EXPECT_EQ(movements("P-1"), sold_again);
+      EXPECT_EQ(sales_logged(), logged);
+      select(second, c.second_buyer);
+      delete_selected();
+    } else {
+      select(second, c.second_buyer);
+      delete_selected();
+      EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+      // Back as itself, its history ending with the buy-back and its card naming the sale before.
+      EXPECT_EQ(stock_rows(), in_stock);
+      EXPECT_EQ(sold_barcodes(), QStringList{});
+      EXPECT_EQ(card()->sell_to, QString::fromUtf8(kAyse));
+      EXPECT_EQ(movements("P-1"), back_in);
+      EXPECT_EQ(sales_logged(), c.counter ? 1 : 0);
+      select(first, kAyse);
+      delete_selected();
+    }
+    EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+    // Either way the ring ends in stock once, unsold, its movements ending where it is.
+    EXPECT_EQ(stock_rows(), in_stock);
+    EXPECT_EQ(rows("stock_items", "unique_barcode = 'P-1'"), 1);
+    EXPECT_EQ(sold_barcodes(), QStringList{});
+    EXPECT_EQ(movements("P-1"), back_in);
+    EXPECT_EQ(sales_logged(), c.counter ? 1 : 0);
+    // It sells again by its code.
+    EXPECT_FALSE(cash_deal("ProductOut", {piece("P-1", 35000)}, kZeynep).isEmpty());
+    EXPECT_EQ(stock_rows(), QStringList{});
+    EXPECT_EQ(sold_barcodes(), QStringList{"P-1"});
+  }
+}
+
+// A piece's only sale undone: the piece back as itself (its own row and card), its history as it
+// was before the sale; also for a sale stored before sale movements named their line.
+TEST_F(StatementEntryActions, APiecesOnlySaleUndoneBringsThePieceItselfBack) {
+  struct Case {
+    const char* name;
+    bool counter;
+    Undo undo;
+    bool stored_without_line;
+  };
+  const Case cases[] = {
+      {"cash sale deleted", false, Undo::Delete, false},
+      {"cash sale edited", false, Undo::Edit, false},
+      {"counter sale deleted", true, Undo::Delete, false},
+      {"counter sale edited", true, Undo::Edit, false},
+      {"older cash sale deleted", false, Undo::Delete, true},
+      {"older counter sale deleted", true, Undo::Delete, true},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    testsupport::FixedClock at(QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
+    buy_piece("P-1", "Yüzük", 10.0, 3000);
+    const nlohmann::ordered_json bought = movements("P-1");
+    const QString id = c.counter ? post_at_counter("Product", {counter_piece("P-1", "Yüzük", 10.0, 3500, 3000)}, true)
+                                 : cash_deal("ProductOut", {piece("P-1", 35000)});
+    ASSERT_FALSE(id.isEmpty());
+    const nlohmann::ordered_json sold = movements("P-1");
+    ASSERT_EQ(sold.size(), bought.size() + 1);
+    EXPECT_EQ(sold.back().value("record", std::string()), id.toStdString());
+    if (c.stored_without_line) {
+      db().execute_non_query(QStringLiteral(
+          "UPDATE barcode_history SET movements_json = REGEXP_REPLACE(movements_json, ', \"record\": \"[^\"]*\"', '')"));
+      ASSERT_FALSE(movements("P-1").back().contains("record"));
+    }
+    const double till_before = till();
+    undo_line(id, c.undo);
+    EXPECT_EQ(stock_rows(), QStringList{"Yüzük|Vitrin|1|3000|P-1"});
+    EXPECT_EQ(rows("stock_items", "COALESCE(unique_barcode, '') = ''"), 0);
+    EXPECT_EQ(sold_barcodes(), QStringList{});
+    EXPECT_EQ(movements("P-1"), bought);
+    const auto card = testsupport::part<AppServices>(*win).barcode_history_manager->get_history(QStringLiteral("P-1"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->sell_to.isEmpty());
+    EXPECT_TRUE(card->sell_date.isEmpty());
+    EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), 0);
+    if (c.counter) {
+      EXPECT_EQ(till(), till_before - 35000);
+    }
+    // Sold again by its code.
+    EXPECT_FALSE(cash_deal("ProductOut", {piece("P-1", 35000)}, kZeynep).isEmpty());
+    EXPECT_EQ(stock_rows(), QStringList{});
+    EXPECT_EQ(sold_barcodes(), QStringList{"P-1"});
+  }
 }
 
 TEST_F(StatementEntryActions, ACounterPurchaseTakesOutEveryKindItTookInAndItsMoneyComesBack) {
@@ -1141,6 +1364,39 @@ TEST_F(StatementEntryActions, ATransferWithoutASingleMirrorGoesAlone) {
   EXPECT_EQ(rows("customer_history_events", "event_type = 'VİRMAN (ALINAN)'"), 2);
 }
 
+// One person's transfers of the same amount to two others in one second: a line's mirror is the
+// one naming the line's own person, from either side.
+TEST_F(StatementEntryActions, ATransfersMirrorIsTheOneNamingItsPerson) {
+  const char* const kFatma = "Fatma Demir";
+  testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = QString::fromUtf8(kFatma)});
+  set_switch(true);
+  for (const char* side : {kZeynep, kAyse}) {
+    SCOPED_TRACE(side);
+    clear_books();
+    testsupport::FixedClock at(QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
+    const QString sent = post("VirmanReceivable", transfer("TRY", 100));
+    QVariantMap to_fatma = transfer("TRY", 100);
+    to_fatma.insert(QStringLiteral("target_person"), QString::fromUtf8(kFatma));
+    post("VirmanReceivable", to_fatma);
+    ASSERT_EQ(rows("customer_history_events"), 4);
+    const QString line =
+        side == kAyse ? sent
+                      : db().fetch_one(QStringLiteral("SELECT id FROM customer_history_events WHERE person_full_name = %s"),
+                                       {QString::fromUtf8(kZeynep)})
+                            ->value(QStringLiteral("id"))
+                            .toString();
+    select(line, side);
+    delete_selected();
+    EXPECT_EQ(status(), "Virman işlemi silindi.");
+    QStringList left;
+    for (const core::Row& row : db().fetch_all(QStringLiteral(
+             "SELECT person_full_name, description FROM customer_history_events ORDER BY person_full_name")))
+      left << row.value(QStringLiteral("person_full_name")).toString() + '|' +
+                  row.value(QStringLiteral("description")).toString();
+    EXPECT_EQ(left, (QStringList{"Ayşe Yılmaz|VİRMAN ÇIKIŞ -> Fatma Demir", "Fatma Demir|VİRMAN GİRİŞ <- Ayşe Yılmaz"}));
+  }
+}
+
 TEST_F(StatementEntryActions, AFailureAtTheLastWriteOfADeleteLeavesEverythingAsItWas) {
   for (const char* code : {"P-1", "P-2"}) buy_piece(code);
   const QString id = post("ProductOut", stock("Bilezik", 2, 0, "Vitrin", {piece("P-1", 4000), piece("P-2", 4000)}));
@@ -1292,6 +1548,47 @@ TEST_F(StatementEntryActions, MoneyLineEditSwapsItsMoneyRow) {
     }
     db().execute_non_query(QStringLiteral("DELETE FROM customer_history_events"));
     db().execute_non_query(QStringLiteral("DELETE FROM financial_transactions"));
+  }
+}
+
+// A repair payment's line names the repair; its money row names the line, so the edit replaces
+// that row as a cash line's edit does. A payment stored before its row named it is found by what
+// the delivery wrote.
+TEST_F(StatementEntryActions, ARepairPaymentsLineEditedWithTheBoxTickedReplacesItsMoneyRow) {
+  struct Case {
+    const char* name;
+    double edited_to;
+    bool stored_without_link;
+  };
+  const Case cases[] = {
+      {"saved unchanged", 750, false},
+      {"amount lowered", 600, false},
+      {"amount raised", 900, false},
+      {"stored before its money row named the line", 750, true},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    testsupport::FixedClock at(QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
+    const double till_before = till();
+    const QString line = deliver_repair(750);
+    ASSERT_FALSE(line.isEmpty());
+    ASSERT_EQ(till(), till_before + 750);
+    ASSERT_EQ(rows("financial_transactions", ("related_record_id = '" + line.toStdString() + "'").c_str()), 1);
+    if (c.stored_without_link)
+      db().execute_non_query(QStringLiteral("UPDATE financial_transactions SET related_record_id = NULL"));
+    select(line);
+    edit_selected(as_cash(c.edited_to));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+    EXPECT_EQ(till(), till_before + c.edited_to);
+    EXPECT_EQ(rows("financial_transactions", "is_deleted = 0"), 1);
+    EXPECT_EQ(rows("financial_transactions", "is_deleted = 1 AND description = 'Tamir Tahsilatı - Ayşe Yılmaz'"), 1);
+    // The repair and its fee line stay; the payment's line is the edited one.
+    EXPECT_EQ(rows("repair_records"), 1);
+    EXPECT_EQ(rows("customer_history_events", "event_type = 'Tamir Hizmeti (Borç)'"), 1);
+    EXPECT_EQ(rows("customer_history_events", "event_type = 'Tamir Tahsilatı'"), 0);
+    EXPECT_EQ(rows("customer_history_events", "event_type = 'DÜZENLENDİ (NAKİT)' AND related_id IS NOT NULL"), 1);
   }
 }
 
