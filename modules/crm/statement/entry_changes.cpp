@@ -799,7 +799,8 @@ std::optional<QString> find_mirror(const QuickEntryServices& services, const Cus
   // Date, amounts and asset are compared on the stored values; names, types and the asset's exact
   // spelling in C++, since the server compares text blind to case.
   const QString sql = QStringLiteral(
-                          "SELECT m.id, m.person_full_name, m.event_type, m.description, m.currency, e.currency AS own_currency "
+                          "SELECT m.id, m.person_full_name, m.event_type, m.description, m.currency, "
+                          "e.currency AS own_currency "
                           "FROM customer_history_events e JOIN customer_history_events m "
                           "ON m.profile_id = e.profile_id AND m.event_date <=> e.event_date "
                           "AND m.debt_original = e.credit_original AND m.credit_original = e.debt_original "
