@@ -19,7 +19,7 @@
 namespace reporttest {
 namespace {
 
-constexpr int kProfitLoss = 1;
+constexpr int kProfitLossTab = 1;
 
 class ProfitLossStockTest : public ReportTabTest {
  protected:
@@ -96,7 +96,7 @@ TEST_F(ProfitLossStockTest, ProfitAndLossCountsEachSaleOnceAndEveryExpense) {
   set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
 
   testsupport::LogLines log;
-  choose(kProfitLoss);
+  choose(kProfitLossTab);
   EXPECT_EQ(headers(), (QStringList{"Tarih", "Müşteri", "Satış Tutarı", "Maliyet", "Brüt Kâr", "Marj %"}));
   QList<QStringList> rows = all_rows();
   std::sort(rows.begin(), rows.end());  // the manager's order is the table's
