@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace cash {
@@ -28,11 +29,43 @@ namespace {
 
 const QString kFallbackPath = QStringLiteral("/today.json");
 
-// What is left of a price text must be one plain number ("1.2.3" and "12-34" are not).
+// What is left of a price text must be one number, an exponent allowed ("1.2.3" and "12-34" are
+// not).
 const QRegularExpression& price_pattern() {
-  static const QRegularExpression re(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+  static const QRegularExpression re(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
   return re;
 }
+
+bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The characters of a price text that make its number: digits, "." and "-", and an exponent
+// ("e", its sign and digits) right after the digits, so "3.2e1" stays 32 where a plain filter
+// would read 3.21. Any other letter ("USD 32,50") is dropped.
+QString number_characters(const QString& text) {
+  QString kept;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (is_digit(c) || c == QLatin1Char('.') || c == QLatin1Char('-')) {
+      kept += c;
+      continue;
+    }
+    if (c != QLatin1Char('e') && c != QLatin1Char('E')) continue;
+    const bool after_mantissa = !kept.isEmpty() && (is_digit(kept.back()) || kept.back() == QLatin1Char('.'));
+    const qsizetype next = i + 1;
+    const bool signed_exponent = next + 1 < text.size() &&
+                                 (text.at(next) == QLatin1Char('+') || text.at(next) == QLatin1Char('-')) &&
+                                 is_digit(text.at(next + 1));
+    if (!after_mantissa || !(signed_exponent || (next < text.size() && is_digit(text.at(next))))) continue;
+    kept += c;
+    if (signed_exponent) {
+      kept += text.at(next);
+      ++i;
+    }
+  }
+  return kept;
+}
+
+bool is_usable_price(double price) { return std::isfinite(price) && price > 0.0; }
 
 const std::array<const char*, 4> kBuyKeys = {"buy", "alis", "buying", "bid"};
 const std::array<const char*, 4> kSellKeys = {"ask", "satis", "selling", "sell"};
@@ -160,21 +193,35 @@ void CurrencyManager::_save_rates_to_disk() {
 
 double CurrencyManager::_parse_rate(const nlohmann::ordered_json& value) {
   if (value.is_null()) return 0.0;
-  if (value.is_number()) return value.get<double>();
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    return std::isfinite(number) ? number : 0.0;
+  }
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
   QString cleaned = json_text_form(value).trimmed();
   if (cleaned.isEmpty()) return 0.0;
   cleaned.remove(QLatin1Char('%'));
   cleaned.replace(QChar(0x2212), QLatin1Char('-'));
   cleaned.remove(QLatin1Char(' '));
-  QString kept;
-  for (const QChar c : core::with_dot_decimal_mark(cleaned))
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-'))
-      kept += c;
+  const QString kept = number_characters(core::with_dot_decimal_mark(cleaned));
   if (!price_pattern().match(kept).hasMatch()) return 0.0;
   bool ok = false;
   const double result = kept.toDouble(&ok);
-  return ok ? result : 0.0;
+  // A number past a double's range ("1e400") is refused, never read as another one.
+  if (!ok || !std::isfinite(result)) {
+    qCWarning(lc_config).noquote() << "Kur değeri okunamadı: " + json_text_form(value);
+    return 0.0;
+  }
+  return result;
+}
+
+bool CurrencyManager::has_usable_price(const RatesDocument& document) {
+  if (!document.is_object()) return false;
+  for (const auto& item : document) {
+    const auto [buy, sell] = _extract_buy_sell(item);
+    if (is_usable_price(buy) || is_usable_price(sell)) return true;
+  }
+  return false;
 }
 
 QString CurrencyManager::_normalize_rate_key(const nlohmann::ordered_json& key) {
@@ -276,8 +323,14 @@ std::optional<RatesDocument> CurrencyManager::fetch_source(const QString& url,
     const http::HttpResponse response = http::send(request);
     if (response.status >= 400) throw std::runtime_error(http::status_error_text(response).toStdString());
     auto document = core::bounded_json::parse(response.body, core::bounded_json::kReplyLimit);
-    if (document.is_object() && !document.empty()) return document;
-    qCWarning(lc_config).noquote() << "Kur kaynagi bos yanit döndürdü: " + url;
+    if (!document.is_object() || document.empty()) {
+      qCWarning(lc_config).noquote() << "Kur kaynagi bos yanit döndürdü: " + url;
+    } else if (!has_usable_price(document)) {
+      // Taking it would put every lookup on "no rate" until the next good fetch.
+      qCWarning(lc_config).noquote() << "Kur kaynagi kullanılabilir fiyat döndürmedi: " + url;
+    } else {
+      return document;
+    }
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << "Kur kaynagi hatasi (" + url + "): " + QString::fromUtf8(e.what());
   }
@@ -345,7 +398,6 @@ bool CurrencyManager::wait_for_background_fetch() {
 
 void CurrencyManager::fetch_for_lookup() {
   const QDateTime current_time = now();
-  bool answered_before = false;
   {
     std::lock_guard lock(mutex_);
     if (last_failed_fetch_) {
@@ -353,16 +405,21 @@ void CurrencyManager::fetch_for_lookup() {
       if (since >= 0 && since < std::chrono::duration_cast<std::chrono::milliseconds>(failed_fetch_pause).count())
         return;
     }
-    answered_before = last_fetch_time_ || last_failed_fetch_;
   }
   if (is_fresh(current_time)) return;
-  // A screen converting line by line must not stall on the feed: once the first fetch has
-  // answered, the GUI thread reads what is held while a worker renews it.
-  if (answered_before && on_gui_thread()) {
+  // The window reads what is held (memory, else the disk copy, else nothing) while a worker renews
+  // it: a feed that accepts and never answers must not hold the counter.
+  if (on_gui_thread()) {
     fetch_in_background();
     return;
   }
-  _fetch_all_rates();
+  // A worker may wait, but joins the fetch under way rather than asking the feed twice at once.
+  wait_for_background_fetch();
+}
+
+bool CurrencyManager::fetch_under_way() const {
+  std::lock_guard lock(mutex_);
+  return background_running_;
 }
 
 std::optional<double> CurrencyManager::get_exchange_rate(const QString& from_currency,

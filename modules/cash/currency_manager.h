@@ -39,6 +39,9 @@ class CurrencyManager {
   static double _parse_rate(const nlohmann::ordered_json& value);
   static QString _normalize_rate_key(const nlohmann::ordered_json& key);
   static std::pair<double, double> _extract_buy_sell(const nlohmann::ordered_json& rate_item);
+  // Whether at least one item of the document holds a positive price: a reply without one is not
+  // taken over the rates held.
+  static bool has_usable_price(const RatesDocument& document);
 
   // Goes to the network unless the memory cache is fresh; true when a fresh document is held.
   // The rates timer and explicit refreshes call this: it always tries when the cache is stale.
@@ -51,11 +54,15 @@ class CurrencyManager {
   // _fetch_all_rates on a worker thread, for the GUI. While one runs every caller is handed that
   // one's future, so a slow feed is never asked twice at once from here.
   QFuture<bool> fetch_in_background();
+  // Whether the background fetch is still running: a screen whose lookup found no rate says it is
+  // waiting for the feed.
+  bool fetch_under_way() const;
 
   // Rate r with amount_in_to = amount_in_from * r, through the TRY prices of the feed. Equal codes
   // give 1.0; absent when no usable rate is known (no document, no entry, a price of 0).
-  // On the GUI thread only the manager's first fetch is waited for; after that a stale document is
-  // read as it is while a background fetch renews it.
+  // On the GUI thread it never waits: a stale or missing document starts the background fetch and
+  // the lookup answers from what is held (absent when nothing is). On another thread it waits for
+  // that fetch.
   std::optional<double> get_exchange_rate(const QString& from_currency, const QString& to_currency);
   // The same rate out of one rates document, without going to the network: for readers that hold
   // a copy of the cache (reports, other threads).
@@ -99,7 +106,7 @@ class CurrencyManager {
   void fetch_for_lookup();
   std::optional<RatesDocument> fetch_source(const QString& url, std::chrono::steady_clock::time_point deadline);
   // Starts the background fetch (or joins the one under way) and waits for its answer without
-  // ever running it on the calling thread.
+  // ever running it on the calling thread. Never on the GUI thread but for _fetch_all_rates.
   bool wait_for_background_fetch();
 
   Clock clock_;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -143,8 +144,12 @@ TEST(CurrencyManagerParsing, ParseRateTable) {
       {"1,234.56", 1234.56},   {"1.234", 1.234},     {"1,234", 1.234},        {"%1,25", 1.25},
       {"\u22120,45", -0.45},   {"- 0,45", -0.45},    {"%-0,12", -0.12},       {"USD 32,50", 32.5},
       {".5", 0.5},             {"", 0.0},            {"abc", 0.0},            {"-", 0.0},
-      {"1.2.3", 0.0},          {"12-34", 0.0},       {"2e3", 23.0},           {32.75, 32.75},
+      {"1.2.3", 0.0},          {"12-34", 0.0},       {"2e3", 2000.0},         {32.75, 32.75},
       {"5.", 5.0},             {"-.5", -0.5},        {"-.", 0.0},             {true, 1.0},
+      // An exponent is read as one; a number past a double's range is refused.
+      {"3.2e1", 32.0},         {"1e3", 1000.0},      {"1E-2", 0.01},          {"2,5e+2", 250.0},
+      {"1e400", 0.0},          {"-1e400", 0.0},      {"USD 1e3", 1000.0},     {"5e", 5.0},
+      {"e5", 5.0},             {"1e3e2", 0.0},       {"32,50 EUR", 32.5},     {"1.5e-400", 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.dump());
@@ -333,6 +338,77 @@ TEST_F(CurrencyManagerTest, BothFailingKeepsTheDiskCopy) {
   EXPECT_FALSE(manager->_fetch_all_rates());
   EXPECT_EQ(server_->hits(kPrimary), 2);
   EXPECT_EQ(server_->hits(kFallback), 2);
+}
+
+// Prices sent as texts with an exponent are read as the numbers they state, from the feed and
+// again from the disk copy at the next start; one past a double's range is no price at all.
+TEST_F(CurrencyManagerTest, ExponentPricesReadTheSameFromTheFeedAndTheDiskCopy) {
+  server_->reply(kPrimary, 200,
+                 R"({"USD": {"Alış": "3.2e1", "Satış": "3.2e1"}, "EUR": {"Alış": "1e3", "Satış": "1E3"},
+                     "GBP": {"Alış": "1e400", "Satış": "1e400"}})");
+  struct Case {
+    const char* from;
+    const char* to;
+    std::optional<double> rate;
+  };
+  const Case cases[] = {{"USD", "TRY", 32.0}, {"EUR", "TRY", 1000.0}, {"EUR", "USD", 1000.0 / 32.0},
+                        {"GBP", "TRY", {}},   {"TRY", "GBP", {}}};
+  const auto check = [&](CurrencyManager& manager) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+      const auto rate = manager.get_exchange_rate(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+      ASSERT_EQ(rate.has_value(), c.rate.has_value());
+      if (rate) {
+        EXPECT_DOUBLE_EQ(*rate, *c.rate);
+      }
+    }
+  };
+  {
+    auto fetched = make_manager();
+    ASSERT_TRUE(fetched->_fetch_all_rates());
+    check(*fetched);
+  }
+  server_->reply(kPrimary, 500, "");
+  server_->reply(kFallback, 500, "");
+  auto restarted = make_manager();
+  EXPECT_FALSE(restarted->last_fetch_time().has_value());
+  EXPECT_FALSE(restarted->_fetch_all_rates());
+  check(*restarted);
+}
+
+// A reply without one usable price is not taken over the rates held: the next source is asked,
+// and when none has a price, lookups keep answering from the last good rates.
+TEST_F(CurrencyManagerTest, ReplyWithoutAUsablePriceKeepsTheRatesHeld) {
+  const char* unusable[] = {
+      R"({"USD": {"Alış": "abc", "Satış": "-"}, "EUR": {"Alış": 0, "Satış": "1e400"}})",
+      R"({"USD": {"Alış": "-32", "Satış": null}, "Update_Date": "2026-01-31"})",
+      R"({"USD": 32, "EUR": "35"})",
+  };
+  for (const char* body : unusable) {
+    SCOPED_TRACE(body);
+    remove_cache();
+    server_ = std::make_unique<RatesServer>();
+    qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(server_->url(kPrimary)));
+    qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(server_->url(kFallback)));
+    clock_ = QDateTime(QDate(2026, 1, 31), QTime(10, 0, 0));
+    server_->reply(kPrimary, 200, kPrimaryDoc);
+    auto manager = make_manager();
+    ASSERT_TRUE(manager->_fetch_all_rates());
+
+    clock_ = clock_.addSecs(16 * 60);
+    server_->reply(kPrimary, 200, body);
+    server_->reply(kFallback, 200, body);
+    EXPECT_FALSE(manager->_fetch_all_rates());
+    EXPECT_EQ(server_->hits(kFallback), 1);
+    EXPECT_EQ(*manager->rates_cache(), json::parse(kPrimaryDoc));
+    EXPECT_EQ(json::parse(read_file(cache_path()).toStdString()), json::parse(kPrimaryDoc));
+    EXPECT_DOUBLE_EQ(manager->get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).value(), 32.10);
+
+    // The fallback's good prices are taken when the first source has none.
+    server_->reply(kFallback, 200, kFallbackDoc);
+    EXPECT_TRUE(manager->_fetch_all_rates());
+    EXPECT_EQ(*manager->rates_cache(), json::parse(kFallbackDoc));
+  }
 }
 
 TEST_F(CurrencyManagerTest, UnreachableSourcesFailQuietly) {
