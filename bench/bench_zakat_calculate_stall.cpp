@@ -3,7 +3,8 @@
 // result and its detail table are in and painted, in six cases: the rates feed answering at once,
 // after 8 s, or taking the connection and never answering, each with yesterday's prices in
 // rates_cache.json and without. The window's start-up fetch is under way at the press (or done,
-// for the feed that answers at once), as 1.5 s after a real window opens. Sizes: RIDODA_BENCH_STOCK
+// for the feed that answers at once), as 1.5 s after a real window opens; the window's own start-up
+// checks are done. Sizes: RIDODA_BENCH_STOCK
 // stock rows (100,000: products, coins and scrap, all in stock, of 500 product definitions),
 // RIDODA_BENCH_MOVEMENTS money movements (1,000,000) and RIDODA_BENCH_PERSONS persons (50,000,
 // every tenth with an open cash debt). Each case prints its stall, the press's own time, the rows
@@ -47,6 +48,7 @@
 #include <clocale>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -255,6 +257,11 @@ void measure(const Case& c, const QByteArray& url) {
   const QFuture<bool> startup_fetch = app.currency_manager->fetch_in_background();
   if (QByteArray(c.feed) == "at once")
     while (!startup_fetch.isFinished()) QApplication::processEvents();
+  // The window's start-up checks (its reminders read every debt on the window's thread half a
+  // second after the load) are long done when a shop presses Calculate.
+  QElapsedTimer opened;
+  opened.start();
+  while (opened.elapsed() < 1500) QApplication::processEvents();
 
   for (int press = 1; press <= 2; ++press) {
     QElapsedTimer clock;
@@ -262,7 +269,7 @@ void measure(const Case& c, const QByteArray& url) {
     LastPaint table_paint(clock);
     page.zakat_table->viewport()->installEventFilter(&table_paint);
     qint64 pressed_ns = -1;
-    benchshop::StallWatch sampled;
+    std::optional<benchshop::StallWatch> sampled(std::in_place);
     const benchshop::LoopRun run = benchshop::run_from_event_loop(
         [&] {
           page.zakat_calculate_button->click();
@@ -271,6 +278,7 @@ void measure(const Case& c, const QByteArray& url) {
         // The table painted after the result landed, or a second gone by when nothing lands.
         [&](qint64 now, qint64 step_end) { return table_paint.last_ns > pressed_ns || now - step_end > 1'000'000'000LL; });
     page.zakat_table->viewport()->removeEventFilter(&table_paint);
+    sampled.reset();
     benchshop::StallSampler::instance().report(
         (QStringLiteral("feed ") + c.feed + (c.cached ? ", cache" : ", no cache") + ", press " +
          QString::number(press))
