@@ -452,8 +452,14 @@ std::optional<double> CurrencyManager::rate_in(const RatesDocument& document, co
 
 double CurrencyManager::require_exchange_rate(const QString& from_currency, const QString& to_currency) {
   const auto rate = get_exchange_rate(from_currency, to_currency);
-  if (!rate) throw core::ValidationError(QStringLiteral("Kur bulunamadı: %1 -> %2").arg(from_currency, to_currency));
+  if (!rate) throw core::ValidationError(no_rate_text(from_currency, to_currency));
   return *rate;
+}
+
+QString CurrencyManager::no_rate_text(const QString& from_currency, const QString& to_currency) const {
+  QString text = QStringLiteral("Kur bulunamadı: ") + from_currency + QStringLiteral(" -> ") + to_currency;
+  if (fetch_under_way()) text += QStringLiteral("\nKurlar kaynaktan alınıyor; birkaç saniye sonra yeniden deneyin.");
+  return text;
 }
 
 QString CurrencyManager::format_currency(const QVariant& amount, const std::optional<QString>& target_currency,

@@ -71,6 +71,9 @@ class CurrencyManager {
   // As get_exchange_rate, for callers where the amount counts: throws core::ValidationError
   // "Kur bulunamadı: FROM -> TO" when no usable rate is known.
   double require_exchange_rate(const QString& from_currency, const QString& to_currency);
+  // "Kur bulunamadı: FROM -> TO", with a line saying the rates are on their way while the
+  // background fetch runs: the screen tells the shop to try again instead of looking stuck.
+  QString no_rate_text(const QString& from_currency, const QString& to_currency) const;
 
   // format_number of the amount, then a space and the code (BASE_CURRENCY when none is given).
   QString format_currency(const QVariant& amount, const std::optional<QString>& target_currency = std::nullopt,

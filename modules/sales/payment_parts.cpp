@@ -84,7 +84,8 @@ std::optional<double> counted_between_currencies(cash::CurrencyManager* rates, d
   return amount * *rate;
 }
 
-QString missing_rate_text(const QString& from, const QString& to) {
+QString missing_rate_text(const cash::CurrencyManager* rates, const QString& from, const QString& to) {
+  if (rates) return rates->no_rate_text(from, to);
   return QStringLiteral("Kur bulunamadı: ") + from + QStringLiteral(" -> ") + to;
 }
 

@@ -48,7 +48,8 @@ double amount_number(const QVariant& amount);
 // 0 or below, a failed look-up): the amount counts against a total and is never passed on unconverted.
 std::optional<double> counted_between_currencies(cash::CurrencyManager* rates, double amount, const QString& from,
                                                  const QString& to, const QString& display_currency);
-QString missing_rate_text(const QString& from, const QString& to);
+// "Kur bulunamadı: FROM -> TO", through the manager's own wording when there is one.
+QString missing_rate_text(const cash::CurrencyManager* rates, const QString& from, const QString& to);
 
 // The amount still to pay: 0 with credit chosen, never below 0.
 double remaining_to_pay(double total, const PaymentParts& payments, bool credit);

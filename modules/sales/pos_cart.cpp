@@ -4,6 +4,7 @@
 #include "core/records/records_stock.h"
 #include "modules/calculations.h"
 #include "modules/cash/currency_manager.h"
+#include "modules/sales/payment_parts.h"
 #include "modules/stock/stock_manager.h"
 
 #include <exception>
@@ -53,7 +54,8 @@ RateBook::RateBook(Lookup lookup) : lookup_(std::move(lookup)) {}
 RateBook::RateBook(cash::CurrencyManager& currency_manager)
     : lookup_([&currency_manager](const QString& from, const QString& to) {
         return currency_manager.get_exchange_rate(from, to);
-      }) {}
+      }),
+      manager_(&currency_manager) {}
 
 double RateBook::rate(const QString& from_currency, const QString& to_currency) {
   const QPair<QString, QString> pair(from_currency, to_currency);
@@ -63,9 +65,7 @@ double RateBook::rate(const QString& from_currency, const QString& to_currency) 
     it = known_.insert(pair, lookup_ ? lookup_(from_currency, to_currency) : std::nullopt);
   }
   const std::optional<double> rate = *it;
-  if (!rate || !(*rate > 0.0))
-    throw core::ValidationError(QStringLiteral("Kur bulunamadı: ") + from_currency + QStringLiteral(" -> ") +
-                                to_currency);
+  if (!rate || !(*rate > 0.0)) throw core::ValidationError(missing_rate_text(manager_, from_currency, to_currency));
   return *rate;
 }
 

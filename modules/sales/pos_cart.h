@@ -66,6 +66,7 @@ class RateBook {
 
  private:
   Lookup lookup_;
+  const cash::CurrencyManager* manager_ = nullptr;
   QHash<QPair<QString, QString>, std::optional<double>> known_;
   int lookups_ = 0;
 };

@@ -96,6 +96,8 @@ class Payment : public goldtest::GoldDb {
                                         const QString& direction = QStringLiteral("in"),
                                         const QString& person = QStringLiteral("Ayşe Yılmaz"), bool trade = true,
                                         bool credit = true) {
+    // The window's first fetch has answered, as the dialog meets it once the shop has rates.
+    currency->_fetch_all_rates();
     auto d = std::make_unique<PaymentDialog>(total, currency_code, person, cash_accounts, card_accounts, nullptr,
                                              definitions.get(), stock_manager.get(), lang, currency.get(),
                                              depot_names, direction, trade, credit, true, host.get());

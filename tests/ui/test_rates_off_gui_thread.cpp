@@ -1,5 +1,5 @@
-// Rates on the GUI thread: the feed's requests always run on a worker, and once the manager's
-// first fetch has answered, a lookup never waits for the feed.
+// Rates on the GUI thread: the feed's requests always run on a worker, and a lookup never waits
+// for the feed; it answers from what is held, or says nothing is.
 #include "modules/cash/currency_manager.h"
 
 #include "cloud_standin/loopback_server.h"
@@ -126,21 +126,32 @@ TEST_F(RatesOffGuiThread, AFetchAskedOnTheGuiThreadRunsOnAWorker) {
   EXPECT_EQ(threads.size(), 1u);
 }
 
-TEST_F(RatesOffGuiThread, AfterTheFirstAnswerALookupNeverWaitsForTheFeed) {
+TEST_F(RatesOffGuiThread, ALookupNeverWaitsForTheFeed) {
   HeldFeed feed;
   feed.set(usd("30", "31"));
+  feed.hold();
   TestClock clock;
   cash::CurrencyManager manager([&clock] { return clock(); });
-  // Nothing is held yet: the first lookup waits for the first fetch.
+  // Nothing is held yet: the lookup says so at once while a worker asks the feed, which holds its
+  // answer; asked again meanwhile, the same answer and no second request.
+  EXPECT_FALSE(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 1; }, 10000));
+  EXPECT_TRUE(manager.fetch_under_way());
+  EXPECT_FALSE(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).has_value());
+  EXPECT_EQ(manager.no_rate_text(QStringLiteral("USD"), QStringLiteral("TRY")),
+            QStringLiteral("Kur bulunamadı: USD -> TRY\nKurlar kaynaktan alınıyor; birkaç saniye sonra yeniden deneyin."));
+  feed.open();
+  ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.fetch_under_way(); }, 10000));
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 30.0);
+  EXPECT_EQ(manager.no_rate_text(QStringLiteral("GBP"), QStringLiteral("TRY")), QStringLiteral("Kur bulunamadı: GBP -> TRY"));
+  EXPECT_EQ(feed.hits.load(), 1);
 
   clock.advance_minutes(16);
   feed.hold();
   feed.set(usd("40", "41"));
-  // Stale: the lookup answers from what is held while a worker asks the feed, which holds its answer.
+  // Stale: the lookup answers from what is held while a worker asks the feed.
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 30.0);
   ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 2; }, 10000));
-  // Asked again while that request is out: the same answer, and no second request.
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 30.0);
   EXPECT_EQ(feed.answered.load(), 1);
 
@@ -148,6 +159,24 @@ TEST_F(RatesOffGuiThread, AfterTheFirstAnswerALookupNeverWaitsForTheFeed) {
   ASSERT_TRUE(QTest::qWaitFor([&manager] { return held_rate(manager) == 40.0; }, 10000));
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 40.0);
   EXPECT_EQ(feed.hits.load(), 2);
+}
+
+// Yesterday's prices on disk serve the first lookup at once, whatever the feed does.
+TEST_F(RatesOffGuiThread, TheDiskCopyServesTheFirstLookup) {
+  HeldFeed feed;
+  feed.set(usd("30", "31"));
+  feed.hold();
+  {
+    QFile file(core::get_app_data_directory() + QStringLiteral("/rates_cache.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(usd("29", "29,5")));
+  }
+  TestClock clock;
+  cash::CurrencyManager manager([&clock] { return clock(); });
+  EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 29.0);
+  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 1; }, 10000));
+  feed.open();
+  ASSERT_TRUE(QTest::qWaitFor([&manager] { return held_rate(manager) == 30.0; }, 10000));
 }
 
 }  // namespace

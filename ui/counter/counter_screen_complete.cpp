@@ -141,7 +141,7 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
 
   // A line left in another currency would be posted as if it were in this one.
   if (const auto stray = sales::unconverted_currency(cart, currency, app.display_currency)) {
-    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), QStringLiteral("Kur bulunamadı: ") + *stray + QStringLiteral(" -> ") + currency);
+    prompts::critical(app.dialog_parent(), QStringLiteral("Hata"), sales::missing_rate_text(app.currency_manager, *stray, currency));
     return;
   }
   // Chosen taxes the engine could not compute would be posted as an untaxed sale.

@@ -88,7 +88,7 @@ std::optional<sales::Json> PaymentDialog::_cash_part_from_fields() {
   const std::optional<double> amount_base =
       sales::counted_between_currencies(currency_manager, *amount, currency, display_currency, display_currency);
   if (!amount_base) {
-    _warn(QStringLiteral("warning"), sales::missing_rate_text(currency, display_currency));
+    _warn(QStringLiteral("warning"), sales::missing_rate_text(currency_manager, currency, display_currency));
     return std::nullopt;
   }
   return sales::cash_part({.method_type = account[0],

@@ -19,6 +19,7 @@
 #include "cloud_standin/loopback_server.h"
 #include "core/records/records_stock.h"
 #include "core/records/settings_manager.h"
+#include "modules/cash/currency_manager.h"
 #include "modules/sales/pos_cart.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
@@ -53,9 +54,17 @@ class CounterTest : public testsupport::WindowTest {
     rates_->start();
     qputenv("RIDODA_RATES_URL", QByteArray::fromStdString(rates_->base_url() + "/kurlar.json"));
     qputenv("RIDODA_RATES_FALLBACK_URL", QByteArray::fromStdString(rates_->base_url() + "/fallback.json"));
+    before_window_opens();
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    // A lookup on the window's thread never waits for the feed: the tests convert at the document's
+    // rates once the first fetch has brought them.
+    if (rates_held_from_start()) {
+      cash::CurrencyManager& rates = *testsupport::part<AppServices>(*win).currency_manager;
+      rates.fetch_in_background();
+      ASSERT_TRUE(QTest::qWaitFor([&rates] { return rates.last_fetch_time().has_value(); }, 10000));
+    }
     testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
     testsupport::part<AppServices>(*win).product_manager->add_item(
         core::db::ProductDefinition{.product_name = QStringLiteral("Bilezik"),
@@ -91,6 +100,10 @@ class CounterTest : public testsupport::WindowTest {
 
   // The document the rates feed serves.
   virtual nlohmann::ordered_json rates_document() const { return counter_rates_document(); }
+  // Run just before the window is made, with the feed's addresses set.
+  virtual void before_window_opens() {}
+  // Whether the tests start once the window's first fetch has brought the rates.
+  virtual bool rates_held_from_start() const { return true; }
 
   QVariantMap record(const QString& type, const QString& dir) const {
     return testsupport::stock_widgets(*win).value(type).value(dir).toMap();

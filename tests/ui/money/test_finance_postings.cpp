@@ -4,6 +4,7 @@
 #include "tests/ui/money/postings_fixture.h"
 
 #include "core/errors.h"
+#include "support/silent_port.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/money/money_widgets.h"
@@ -150,6 +151,8 @@ class Exchange : public PostingsTest {
     feed->set({{"USD", RatesFeed::price("30,0000", "30,0000")}});
     open();
     rates = feed->manager();
+    // The feed's first answer is in, as the exchange meets it once the shop has rates.
+    rates->_fetch_all_rates();
     finance().currency_manager = rates.get();
     kasa = main_cash();
     pos = add_card("Pos");
@@ -242,10 +245,37 @@ TEST_F(Exchange, BalanceQuestionOnlyBelowTheSoldAmount) {
 
 TEST_F(Exchange, NoKnownRateAsksNothingAboutTheRate) {
   feed->set({{"EUR", RatesFeed::price("35,0000", "35,0000")}});
+  rates = feed->manager();
+  rates->_fetch_all_rates();
+  finance().currency_manager = rates.get();
   add_movement(cash_manager(kasa), "Income", 100, "USD");
   exchange(kasa, pos, "100", "USD", "1", "TRY");
   EXPECT_TRUE(boxes().isEmpty()) << boxes_text().join("\n").toStdString();
   EXPECT_EQ(legs(pos), 1);
+}
+
+// With nothing held and the feed's first answer still coming, the exchange is not posted unchecked:
+// the shop is told the rate is on its way and the fields stay as typed.
+TEST_F(Exchange, WaitsForTheFirstRatesInsteadOfPostingUnchecked) {
+  testsupport::SilentPort silent;
+  ASSERT_NE(silent.port(), 0);
+  qputenv("RIDODA_RATES_URL", silent.url("/kurlar.json"));
+  qputenv("RIDODA_RATES_FALLBACK_URL", silent.url("/today.json"));
+  std::unique_ptr<cash::CurrencyManager> waiting = feed->manager();
+  finance().currency_manager = waiting.get();
+  add_movement(cash_manager(kasa), "Income", 100, "USD");
+  const qint64 before = count("financial_transactions");
+  exchange(kasa, pos, "100", "USD", "3000", "TRY");
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_EQ(last_box()->text,
+            "Kur bulunamadı: USD -> TRY\nKurlar kaynaktan alınıyor; birkaç saniye sonra yeniden deneyin.");
+  EXPECT_TRUE(waiting->fetch_under_way());
+  EXPECT_EQ(count("financial_transactions"), before);
+  EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).exchange_sold_amount->text(), "100");
+  finance().currency_manager = rates.get();
+  // Told to stop, the fetch gives up within moments.
+  waiting->abandon_fetches();
+  waiting.reset();
 }
 
 TEST_F(Exchange, DeletedAccountAndGoneManager) {
