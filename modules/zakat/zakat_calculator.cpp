@@ -10,6 +10,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "modules/zakat/zakat_stock_rows.h"
 
 #include <QDate>
 #include <QLocale>
@@ -68,22 +69,25 @@ QString text_of(const QVariant& value) {
   return value.toString();
 }
 
-// Definitions by the name the stock row carries, one query per distinct name and call; the
-// answer is the same find_by_attribute gives row by row.
-class DefinitionLookup {
- public:
-  explicit DefinitionLookup(stock::ProductDefinitionManager* manager) : manager_(manager) {}
-  const std::optional<core::db::ProductDefinition>& operator()(const QString& name) {
-    auto found = cache_.find(name);
-    if (found == cache_.end())
-      found = cache_.insert(name, manager_->find_by_attribute(QStringLiteral("product_name"), name));
-    return *found;
-  }
+// Factor from `from` to `to` in the held rates; RatesUnavailableError when they know no usable rate.
+double known_rate(const nlohmann::ordered_json& rates, const QString& from, const QString& to) {
+  const std::optional<double> rate = cash::CurrencyManager::rate_in(rates, from, to);
+  if (!rate || !std::isfinite(*rate) || *rate <= 0.0) throw RatesUnavailableError();
+  return *rate;
+}
 
- private:
-  stock::ProductDefinitionManager* manager_;
-  QHash<QString, std::optional<core::db::ProductDefinition>> cache_;
-};
+// The gram prices in `target` from the held rates; raises without a gold price.
+BasePrices target_prices(const nlohmann::ordered_json& rates, const QString& target) {
+  const BasePrices base = ZakatCalculator::_get_base_prices(rates);
+  if (base.gold <= 0.0) throw RatesUnavailableError();
+  const double try_rate = known_rate(rates, kTry, target);
+  return BasePrices{base.gold * try_rate, base.silver * try_rate};
+}
+
+const nlohmann::ordered_json& held_rates(const ZakatInputs& inputs) {
+  static const nlohmann::ordered_json none = nlohmann::ordered_json::object();
+  return inputs.rates ? *inputs.rates : none;
+}
 
 }  // namespace
 
@@ -163,25 +167,28 @@ QString ZakatCalculator::hawl_status_of(const std::optional<QString>& nisap_star
   return QString::number(kZakatYearDays - days) + QStringLiteral(" gün kaldı");
 }
 
-double ZakatCalculator::known_rate(const QString& from, const QString& to) {
-  const std::optional<double> rate = cm->get_exchange_rate(from, to);
-  if (!rate || !std::isfinite(*rate) || *rate <= 0.0) throw RatesUnavailableError();
-  return *rate;
-}
-
-BasePrices ZakatCalculator::target_prices(const QString& target) {
-  cm->_fetch_all_rates();
-  const auto document = cm->rates_cache();
-  const BasePrices base = document ? _get_base_prices(*document) : BasePrices{};
-  if (base.gold <= 0.0) throw RatesUnavailableError();
-  const double try_rate = known_rate(kTry, target);
-  return BasePrices{base.gold * try_rate, base.silver * try_rate};
+ZakatInputs ZakatCalculator::take_inputs() {
+  const WindowState window = window_state_();
+  // Returns at once: a fresh document asks nothing, a stale one is renewed on the worker.
+  cm->fetch_in_background();
+  return ZakatInputs{window.display_currency,
+                     window.cash_account_manager,
+                     window.card_account_manager,
+                     window.cash_managers ? *window.cash_managers : TransactionManagers(),
+                     window.card_managers ? *window.card_managers : TransactionManagers(),
+                     window.debt_manager,
+                     cm->rates_cache()};
 }
 
 ZakatReport ZakatCalculator::calculate_report(const std::optional<QString>& nisap_start_date_str) {
-  const WindowState window = window_state_();
-  const QString target = window.display_currency;
-  const BasePrices price = target_prices(target);
+  return calculate_report(take_inputs(), nisap_start_date_str);
+}
+
+ZakatReport ZakatCalculator::calculate_report(const ZakatInputs& inputs,
+                                              const std::optional<QString>& nisap_start_date_str) const {
+  const QString target = inputs.display_currency;
+  const nlohmann::ordered_json& rates = held_rates(inputs);
+  const BasePrices price = target_prices(rates, target);
 
   ZakatReport report;
   report.currency = target;
@@ -197,12 +204,9 @@ ZakatReport ZakatCalculator::calculate_report(const std::optional<QString>& nisa
         ZakatDetailRow{group, name, karat_text, gross, pure, pure * (silver ? price.silver : price.gold)});
   };
 
-  DefinitionLookup products(prod_def_mgr);
-  for (const core::db::StockItem& row : stock_mgr->get_all()) {
-    if (row.quantity <= 0) continue;
-    const auto& definition = products(row.item_type);
-    const QString category = definition ? definition->category : kGold;
-    const QString karat = definition ? definition->karat_purity : QStringLiteral("22");
+  for_each_defined_stock_row(*stock_mgr, *prod_def_mgr, [&](DefinedStockRow&& row) {
+    const QString category = row.defined ? row.category : kGold;
+    const QString karat = row.defined ? row.karat : QStringLiteral("22");
     const bool silver = is_silver_category(category);
     const double gross = row.quantity_gr > 0 ? row.quantity_gr : row.quantity;
     const double purity = _get_purity_factor(karat, category);
@@ -210,59 +214,52 @@ ZakatReport ZakatCalculator::calculate_report(const std::optional<QString>& nisa
         karat + QStringLiteral(" (") + QString::number(static_cast<qint64>(std::nearbyint(purity * 1000))) +
         QLatin1Char(')');
     add_metal(silver ? kSilverCategory : kGold, row.item_type, karat_text, gross, purity, silver);
-  }
+  });
 
-  DefinitionLookup coins(ziynet_def_mgr);
-  for (const core::db::StockItem& row : ziynet_mgr->get_all()) {
-    if (row.quantity <= 0) continue;
-    const auto& definition = coins(row.item_type);
-    double unit_weight = definition ? definition->default_weight_gr : 0.0;
+  for_each_defined_stock_row(*ziynet_mgr, *ziynet_def_mgr, [&](DefinedStockRow&& row) {
+    double unit_weight = row.defined ? row.unit_weight : 0.0;
     const bool by_name = unit_weight <= 0;
     if (by_name) unit_weight = coin_weight_by_name(row.item_type);
-    const QString karat = definition ? definition->karat_purity : QStringLiteral("22");
+    const QString karat = row.defined ? row.karat : QStringLiteral("22");
     const double purity = _get_purity_factor(karat, kGold);
     const QString name = row.item_type + QStringLiteral(" (") +
                          QString::number(static_cast<qint64>(std::trunc(row.quantity))) + QStringLiteral(" Adet)");
     const QString karat_text = karat + QStringLiteral(" (x") + unit_weight_text(unit_weight, by_name) +
                                QStringLiteral("g)");
     add_metal(QStringLiteral("Ziynet"), name, karat_text, row.quantity * unit_weight, purity, false);
-  }
+  });
 
-  DefinitionLookup scrap(scrap_def_mgr);
-  for (const core::db::StockItem& row : scrap_mgr->get_all()) {
-    if (row.quantity <= 0) continue;
-    const auto& definition = scrap(row.item_type);
-    const QString category = definition ? definition->category : kGold;
-    const QString karat = definition ? definition->karat_purity : QStringLiteral("Hurda");
+  for_each_defined_stock_row(*scrap_mgr, *scrap_def_mgr, [&](DefinedStockRow&& row) {
+    const QString category = row.defined ? row.category : kGold;
+    const QString karat = row.defined ? row.karat : QStringLiteral("Hurda");
     add_metal(QStringLiteral("Hurda"), row.item_type, karat, row.quantity, _get_purity_factor(karat, category),
               is_silver_category(category));
-  }
+  });
   if (silver_held && price.silver <= 0.0) throw RatesUnavailableError();
 
   const auto add_accounts = [&](const auto& accounts) {
     for (const auto& account : accounts) {
-      cash::FinancialTransactionManager* ledger = nullptr;
-      if (window.cash_managers) ledger = window.cash_managers->value(account.id, nullptr);
-      if (!ledger && window.card_managers) ledger = window.card_managers->value(account.id, nullptr);
+      cash::FinancialTransactionManager* ledger = inputs.cash_managers.value(account.id, nullptr);
+      if (!ledger) ledger = inputs.card_managers.value(account.id, nullptr);
       if (!ledger) continue;
       const QMap<QString, double> balances = ledger->calculate_balance();
       for (auto it = balances.constBegin(); it != balances.constEnd(); ++it) {
         if (!(it.value() > kSmallestBalance)) continue;
-        const double value = it.value() * known_rate(it.key(), target);
+        const double value = it.value() * known_rate(rates, it.key(), target);
         report.total_cash += value;
         report.details.push_back(ZakatDetailRow{QStringLiteral("Nakit"), account.name, it.key(), it.value(), 0.0, value});
       }
     }
   };
-  add_accounts(window.cash_account_manager->get_all());
-  add_accounts(window.card_account_manager->get_all());
+  add_accounts(inputs.cash_account_manager->get_all());
+  add_accounts(inputs.card_account_manager->get_all());
 
   const auto add_debts = [&](const QString& record_type, const QString& group, bool payable) {
-    for (const core::db::DebtRecord& debt : window.debt_manager->get_debts_by_type(record_type)) {
+    for (const core::db::DebtRecord& debt : inputs.debt_manager->get_debts_by_type(record_type)) {
       if (debt.is_paid || debt.debt_type != QLatin1String("Cash")) continue;
       const double remainder = debt.total_amount_base - debt.paid_amount_base;
       const QString currency = debt.currency.trimmed().isEmpty() ? kTry : debt.currency.trimmed();
-      const double value = remainder * known_rate(currency, target);
+      const double value = remainder * known_rate(rates, currency, target);
       (payable ? report.total_debts : report.total_cash) += value;
       report.details.push_back(
           ZakatDetailRow{group, debt.person_full_name, QStringLiteral("-"), 0.0, 0.0, payable ? -value : value});
@@ -286,8 +283,10 @@ GuestZakatResult ZakatCalculator::calculate_guest_zakat(double gold_gr, double s
                                                         const QString& cash_currency, double debts_amount,
                                                         const QString& debts_currency,
                                                         const std::optional<QVariantList>& items) {
-  const QString target = window_state_().display_currency;
-  const BasePrices price = target_prices(target);
+  const ZakatInputs inputs = take_inputs();
+  const QString target = inputs.display_currency;
+  const nlohmann::ordered_json& rates = held_rates(inputs);
+  const BasePrices price = target_prices(rates, target);
   const auto needs_silver_price = [&] {
     if (price.silver <= 0.0) throw RatesUnavailableError();
   };
@@ -314,16 +313,16 @@ GuestZakatResult ZakatCalculator::calculate_guest_zakat(double gold_gr, double s
       } else {
         QString currency = detail.isEmpty() ? cash_currency : detail;
         if (currency.isEmpty()) currency = target;
-        result.val_cash += amount * known_rate(currency, target);
+        result.val_cash += amount * known_rate(rates, currency, target);
       }
     }
   } else {
     result.val_gold = gold_gr * price.gold;
     if (silver_gr > 0) needs_silver_price();
     result.val_silver = silver_gr * price.silver;
-    if (cash_amount != 0.0) result.val_cash = cash_amount * known_rate(cash_currency, target);
+    if (cash_amount != 0.0) result.val_cash = cash_amount * known_rate(rates, cash_currency, target);
   }
-  if (debts_amount != 0.0) result.val_debt = debts_amount * known_rate(debts_currency, target);
+  if (debts_amount != 0.0) result.val_debt = debts_amount * known_rate(rates, debts_currency, target);
 
   result.net_assets = result.val_gold + result.val_silver + result.val_cash - result.val_debt;
   result.nisap_val = NISAP_GOLD_GRAMS * price.gold;

@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -107,6 +108,19 @@ struct WindowState {
   crm::DebtManager* debt_manager = nullptr;
 };
 
+// What one calculation reads, taken on the GUI thread as it starts: the window's display currency,
+// accounts, ledgers and debts, and the rates the currency manager holds at that moment (an empty
+// document when it holds none).
+struct ZakatInputs {
+  QString display_currency;
+  cash::CashAccountManager* cash_account_manager = nullptr;
+  cash::CardAccountManager* card_account_manager = nullptr;
+  TransactionManagers cash_managers;
+  TransactionManagers card_managers;
+  crm::DebtManager* debt_manager = nullptr;
+  std::shared_ptr<const nlohmann::ordered_json> rates;
+};
+
 // The window keeps one as its child for its whole life.
 class ZakatCalculator : public QObject {
   Q_OBJECT
@@ -134,12 +148,19 @@ class ZakatCalculator : public QObject {
   // karat reads as nothing. A silver category knows only 925, 900 and 800; any other silver is 1.0.
   static double _get_purity_factor(const QVariant& karat_str, const QString& category = QString());
 
-  // Raises RatesUnavailableError when the gold price, a needed silver price or a needed exchange
-  // rate is unknown; any failing query reaches the caller too. No partial report.
+  // On the GUI thread: the inputs of a calculation starting now. Stale rates are renewed on the
+  // currency manager's worker for a later calculation; this one never waits for the network.
+  ZakatInputs take_inputs();
+
+  // On any thread, with the rates of `inputs` only. Raises RatesUnavailableError when the gold
+  // price, a needed silver price or a needed exchange rate is unknown; any failing query reaches
+  // the caller too. No partial report.
+  ZakatReport calculate_report(const ZakatInputs& inputs, const std::optional<QString>& nisap_start_date_str) const;
+  // The same with the inputs taken now.
   ZakatReport calculate_report(const std::optional<QString>& nisap_start_date_str = std::nullopt);
 
-  // `items` are maps with "type", "detail" and "amount"; the single values count only without
-  // items. Same failures as calculate_report.
+  // With the inputs taken now. `items` are maps with "type", "detail" and "amount"; the single
+  // values count only without items. Same failures as calculate_report.
   GuestZakatResult calculate_guest_zakat(double gold_gr = 0.0, double silver_gr = 0.0, double cash_amount = 0.0,
                                          const QString& cash_currency = QStringLiteral("TRY"),
                                          double debts_amount = 0.0,
@@ -155,11 +176,6 @@ class ZakatCalculator : public QObject {
   static QString unit_weight_text(double weight, bool from_name_fallback);
 
  private:
-  // Factor from `from` to `to`; RatesUnavailableError when the feed knows no usable rate.
-  double known_rate(const QString& from, const QString& to);
-  // Refreshes the feed and gives the gram prices in `target`; raises without a gold price.
-  BasePrices target_prices(const QString& target);
-
   std::function<WindowState()> window_state_;
 };
 

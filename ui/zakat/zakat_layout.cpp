@@ -81,6 +81,7 @@ QWidget* ZakatScreen::_create_store_zakat_ui() {
   settings_layout->addWidget(year_button);
   auto* calculate_button = new QPushButton(app.lang.get(QStringLiteral("calculate"), QStringLiteral("Calculate")));
   calculate_button->setObjectName(QStringLiteral("primaryButton"));
+  zakat_calculate_button = calculate_button;
   connect(calculate_button, &QPushButton::clicked, this, [this] { _calculate_zakat(); });
   settings_layout->addWidget(calculate_button);
   layout->addWidget(settings_group);

@@ -59,8 +59,10 @@ class ZakatScreen : public QObject {
   void _set_zakat_date_last_year();
 
   // ---- store page ----
-  // Saves the start date, then fills the cards and the table from the shop report. Without prices
-  // the "Uyarı" box says so and the page keeps what it showed; any other failure shows "Hata".
+  // Saves the start date, then reads the shop report on a worker with the rates held at the press
+  // (the button says it is calculating, the window keeps painting) and fills the cards and the
+  // table from it. Without prices the "Uyarı" box says so and the page keeps what it showed; any
+  // other failure shows "Hata". A press while one runs does nothing.
   void _calculate_zakat();
 
   // ---- guest page ----
@@ -76,6 +78,7 @@ class ZakatScreen : public QObject {
   void _calculate_guest_zakat();
 
   QPointer<QDateEdit> zakat_start_date;
+  QPointer<QPushButton> zakat_calculate_button;
   QPointer<QFrame> lbl_zakat_assets, lbl_zakat_debts, lbl_zakat_net, lbl_zakat_result;
   // A view over reports::ReportTableModel: a shop's report can list 100,000 stock rows.
   QPointer<QTableView> zakat_table;
@@ -87,6 +90,21 @@ class ZakatScreen : public QObject {
   QPointer<QPushButton> guest_calculate_button;
 
  private:
+  // The store calculation under way for its lifetime: the Calculate button disabled and saying so.
+  class CalculatingScope {
+   public:
+    explicit CalculatingScope(ZakatScreen& screen);
+    ~CalculatingScope();
+    CalculatingScope(const CalculatingScope&) = delete;
+    CalculatingScope& operator=(const CalculatingScope&) = delete;
+
+   private:
+    QPointer<ZakatScreen> screen_;
+    QPointer<QPushButton> button_;
+    QString idle_text_;
+  };
+
+  bool store_calculating_ = false;
   // The window's calculator, its one ZakatCalculator child.
   zakat::ZakatCalculator& calculator() const;
   // The guest summary from the form as it is when the rates are there.

@@ -1,24 +1,44 @@
 // The store zakat page's Calculate button: the nisab start date is kept as a profile setting, the
-// shop report fills the four cards and the detail table, and a box confirms.
+// shop report is read on a worker while the window keeps painting, then fills the four cards and
+// the detail table, and a box confirms.
 
 #include "ui/zakat/zakat_screen.h"
 
 #include "core/config.h"
+#include "core/release_later.h"
 #include "core/records/settings_manager.h"
 #include "modules/prompts.h"
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/widgets/user_action.h"
 #include "ui/reports/report_table_model.h"
 #include "ui/context/app_services.h"
+#include "ui/widgets/busy_dialog.h"
 #include "ui/zakat/deducted_amount.h"
 
 #include <QColor>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 
 #include <memory>
+
+ZakatScreen::CalculatingScope::CalculatingScope(ZakatScreen& screen)
+    : screen_(&screen), button_(screen.zakat_calculate_button.data()) {
+  screen.store_calculating_ = true;
+  if (!button_) return;
+  idle_text_ = button_->text();
+  button_->setEnabled(false);
+  button_->setText(QStringLiteral("Hesaplanıyor..."));
+}
+
+ZakatScreen::CalculatingScope::~CalculatingScope() {
+  if (screen_) screen_->store_calculating_ = false;
+  if (!button_) return;
+  button_->setText(idle_text_);
+  button_->setEnabled(true);
+}
 
 namespace {
 
@@ -58,20 +78,27 @@ reports::ReportCell detail_cell(const zakat::ZakatDetailRow& row, int column, co
 }  // namespace
 
 void ZakatScreen::_calculate_zakat() {
+  // A press while a calculation runs (the window keeps turning meanwhile) starts nothing.
+  if (store_calculating_) return;
   definitions::run_action(main_app.dialog_parent(), QStringLiteral("_calculate_zakat"), definitions::kReadFailed, [this] {
     const QString date_text = zakat_start_date->date().toString(QStringLiteral("dd.MM.yyyy"));
     main_app.settings_manager->set_setting(QStringLiteral("zakat_nisap_date"), date_text);
 
+    zakat::ZakatCalculator& calc = calculator();
+    const zakat::ZakatInputs inputs = calc.take_inputs();
     auto report = std::make_shared<zakat::ZakatReport>();
+    const QPointer<ZakatScreen> alive(this);
     try {
-      *report = calculator().calculate_report(date_text);
+      const CalculatingScope calculating(*this);
+      run_while_painting([&] { *report = calc.calculate_report(inputs, date_text); });
     } catch (const zakat::RatesUnavailableError& e) {
-      prompts::warning(main_app.dialog_parent(), QStringLiteral("Uyarı"), e.qmessage());
+      if (alive) prompts::warning(main_app.dialog_parent(), QStringLiteral("Uyarı"), e.qmessage());
       return;
     }
+    // A tab rebuilt meanwhile took this screen with it.
+    if (!alive || !zakat_table || !lbl_zakat_assets || !lbl_zakat_debts || !lbl_zakat_net || !lbl_zakat_result) return;
     const QString curr = report->currency;
     const QString suffix = QLatin1Char(' ') + curr;
-
     set_card(lbl_zakat_assets, QStringLiteral("Brüt Varlık"),
              core::format_number(report->net_asset_value + report->total_debts) + suffix, QStringLiteral("#388E3C"));
     set_card(lbl_zakat_debts, QStringLiteral("Düşülecek Borçlar"),
@@ -91,9 +118,11 @@ void ZakatScreen::_calculate_zakat() {
     }
 
     auto* model = qobject_cast<reports::ReportTableModel*>(zakat_table->model());
+    // The rows of the report replaced go on a thread of their own: 100,000 of them take a while.
+    const auto shown = core::released_later(std::shared_ptr<const zakat::ZakatReport>(std::move(report)));
     model->set_rows(0, {});
-    model->set_rows(static_cast<int>(report->details.size()), [report, curr](int row, int column) {
-      return detail_cell(report->details.at(static_cast<std::size_t>(row)), column, curr);
+    model->set_rows(static_cast<int>(shown->details.size()), [shown, curr](int row, int column) {
+      return detail_cell(shown->details.at(static_cast<std::size_t>(row)), column, curr);
     });
 
     prompts::information(main_app.dialog_parent(), QStringLiteral("Hesaplama Tamamlandı"),

@@ -6,6 +6,7 @@
 #include "zakat_fixture.h"
 
 #include "core/config.h"
+#include "core/ids.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 
@@ -167,6 +168,61 @@ TEST_F(ZakatTest, ShopReportValuesStockMoneyAndDebts) {
   EXPECT_EQ(report.zakat_due, 0.0);
   EXPECT_EQ(report.currency, "TRY");
   EXPECT_EQ(report.hawl_status, "-");
+}
+
+// Each product row is valued with the definition the definition manager finds for its name: the
+// names compared as the server compares them, deleted definitions left out, of two live ones the
+// one the manager answers with, the category under its own name or the gold one.
+TEST_F(ZakatTest, StockRowsTakeTheDefinitionTheManagerFinds) {
+  open();
+  stock::ProductDefinitionManager& products = *testsupport::part<AppServices>(*win).product_manager;
+  const QString silver = core::new_uuid();
+  db().execute_non_query(QStringLiteral("INSERT INTO categories (id, profile_id, name) VALUES (%s, %s, 'Gümüş')"),
+                         {silver, profile_id});
+  struct Definition {
+    const char* id;
+    const char* name;
+    QVariant category_id;
+    const char* karat;
+    int deleted;
+  };
+  const Definition definitions[] = {
+      {"10000000-0000-4000-8000-000000000001", "Bilezik", QVariant(), "22", 0},
+      {"20000000-0000-4000-8000-000000000002", "Kolye", silver, "925", 0},
+      {"30000000-0000-4000-8000-000000000003", "Kolye", QVariant(), "14", 0},
+      {"40000000-0000-4000-8000-000000000004", "Yüzük", QVariant(), "18", 1},
+      {"50000000-0000-4000-8000-000000000005", "Künye", QStringLiteral("no-such-category"), "21", 0},
+      {"60000000-0000-4000-8000-000000000006", "Halhal", QVariant(), nullptr, 0},
+  };
+  for (const Definition& d : definitions)
+    db().execute_non_query(
+        QStringLiteral("INSERT INTO product_definitions (id, profile_id, stock_type, name, category_id, karat_purity, "
+                       "is_deleted) VALUES (%s, %s, 'Product', %s, %s, %s, %s)"),
+        {QString::fromLatin1(d.id), profile_id, QString::fromUtf8(d.name), d.category_id,
+         d.karat ? QVariant(QString::fromLatin1(d.karat)) : QVariant(), d.deleted});
+  const char* names[] = {"Bilezik", "bilezik", "Kolye", "Yüzük", "Künye", "Halhal", "Tanımsız"};
+  for (const char* name : names) add_stock(QStringLiteral("Product"), QString::fromUtf8(name), 1, 10);
+
+  const zakat::ZakatReport report = calc().calculate_report();
+  ASSERT_EQ(report.details.size(), std::size(names));
+  for (const zakat::ZakatDetailRow& row : report.details) {
+    SCOPED_TRACE(row.name.toStdString());
+    const auto definition = products.find_by_attribute(QStringLiteral("product_name"), row.name);
+    const QString category = definition ? definition->category : QStringLiteral("Altın");
+    const QString karat = definition ? definition->karat_purity : QStringLiteral("22");
+    const double purity = ZakatCalculator::_get_purity_factor(karat, category);
+    EXPECT_EQ(row.group, category == QStringLiteral("Gümüş") ? "Gümüş" : "Altın");
+    EXPECT_EQ(row.karat, karat + " (" + QString::number(qRound(purity * 1000)) + ")");
+    EXPECT_NEAR(row.pure, 10 * purity, 1e-9);
+  }
+  // What the manager answers, spelled out.
+  std::map<QString, QString> karats;
+  for (const zakat::ZakatDetailRow& row : report.details) karats[row.name] = row.group + " " + row.karat;
+  EXPECT_EQ(karats["bilezik"], "Altın 22 (916)");
+  EXPECT_EQ(karats["Kolye"], "Gümüş 925 (925)");
+  EXPECT_EQ(karats["Yüzük"], "Altın 22 (916)");
+  EXPECT_EQ(karats["Künye"], "Altın 21 (875)");
+  EXPECT_EQ(karats["Halhal"], "Altın  (916)");
 }
 
 TEST_F(ZakatTest, NisabIsReachedFromEqualityOn) {

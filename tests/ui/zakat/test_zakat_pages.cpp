@@ -437,8 +437,7 @@ TEST_F(ZakatPagesTest, GuestResultFitsOnTheSmallestScreen) {
     if (auto* tabs = shown->parentWidget() ? qobject_cast<QTabWidget*>(shown->parentWidget()->parentWidget()) : nullptr)
       tabs->setCurrentWidget(shown);
   zakat_tabs->setCurrentIndex(1);
-  QTest::qWait(30);
-  ASSERT_TRUE(page.guest_result_label->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_result_label->isVisible(); }, 10000));
 
   page._add_guest_asset_row();
   fill_row(0, kGold, 1, 100);
@@ -447,7 +446,19 @@ TEST_F(ZakatPagesTest, GuestResultFitsOnTheSmallestScreen) {
   QTest::mouseClick(page.guest_calculate_button, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_calculate_button->isEnabled(); }, 10000));
   ASSERT_TRUE(page.guest_result_label->text().contains("ZEKAT FARZDIR"));
-  QTest::qWait(30);
+  auto* area = qobject_cast<QScrollArea*>(zakat_tabs->widget(1));
+  ASSERT_NE(area, nullptr);
+  const auto result_in_view = [&page, area] {
+    return QRect(page.guest_result_label->mapTo(area->viewport(), QPoint(0, 0)), page.guest_result_label->size());
+  };
+  // The new text's height reaches the page through a few rounds of posted layout requests.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QLabel* label = page.guest_result_label;
+        return label->height() >= label->heightForWidth(label->width()) &&
+               area->verticalScrollBar()->maximum() == 0 && area->viewport()->rect().contains(result_in_view());
+      },
+      10000));
 
   const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
   EXPECT_LE(minimum.height(), kScreen.height()) << minimum.width() << "x" << minimum.height();
@@ -457,11 +468,8 @@ TEST_F(ZakatPagesTest, GuestResultFitsOnTheSmallestScreen) {
   ASSERT_TRUE(status->isVisible());
   EXPECT_TRUE(win->rect().contains(status->geometry()));
   // The whole result, the amount due its last line, in sight without scrolling the page.
-  auto* area = qobject_cast<QScrollArea*>(zakat_tabs->widget(1));
-  ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
-  const QRect result(page.guest_result_label->mapTo(area->viewport(), QPoint(0, 0)), page.guest_result_label->size());
-  EXPECT_TRUE(area->viewport()->rect().contains(result));
+  EXPECT_TRUE(area->viewport()->rect().contains(result_in_view()));
   EXPECT_GE(page.guest_result_label->height(), page.guest_result_label->heightForWidth(page.guest_result_label->width()));
 
   testsupport::save_screenshot(win.get(), "zakat-guest-1024.png");

@@ -22,11 +22,12 @@
 
 #include <QBrush>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFrame>
+#include <QFuture>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTest>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -72,12 +73,16 @@ class ZakatTest : public testsupport::WindowTest {
     rates_body_ = document.dump();
   }
 
+  // The window, once the feed has answered: a calculation values with the rates held.
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
+    open_unfetched(user);
+    const QFuture<bool> fetched = testsupport::part<AppServices>(*win).currency_manager->fetch_in_background();
+    ASSERT_TRUE(QTest::qWaitFor([&fetched] { return fetched.isFinished(); }, 30000));
+  }
+  // The window with the rates it holds from the start (the cache file's, if any).
+  void open_unfetched(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    QElapsedTimer wait;
-    wait.start();
-    while (testsupport::part<AppServices>(*win)._startup_phase && wait.elapsed() < 10000)
-      QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
   }
 
   QString depot_id() {
