@@ -20,8 +20,9 @@ class FinancialTransactionManager;
 
 namespace transfer {
 
-// The amount typed on the page: every "," read as ".", then a plain decimal number; anything
-// else, empty included, counts as 0, and so does a number past the range of a double.
+// The amount typed on the page, read by the typed-number rule for two decimals; anything else,
+// empty or of two readings ("2.500") included, counts as 0, and so does a number past the range
+// of a double.
 core::Decimal read_amount(const QString& typed);
 
 // The amount as the result line writes it: no trailing zeros, at least one digit after the point
