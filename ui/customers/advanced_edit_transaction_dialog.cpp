@@ -25,11 +25,14 @@
 namespace cash {
 namespace {
 
-// The figure as the field shows and reads it back: a point before the decimals; a fraction in a
-// whole-number field keeps its decimals so that saving it is refused rather than rounded.
+// The figure as the field shows and reads it back: a point before the decimals; a whole-number
+// field shows a fraction in its shortest form, never rounded.
 QString field_text(double value, int places) {
-  if (places == 0 && value != std::trunc(value)) places = 3;
-  return QString::number(value, 'f', places);
+  if (places > 0) return QString::number(value, 'f', places);
+  QString text = QString::number(value, 'f', 3);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  return text;
 }
 
 // The field's number, 0.0 when it reads as none.

@@ -39,8 +39,8 @@ double ExcelStyleTransactionDialog::_parse_decimal_text(const QVariant& value) {
   QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
   text = text.trimmed().remove(QLatin1Char(' '));
   if (text.isEmpty()) return 0.0;
-  const std::optional<double> number = stock::strict_number(core::with_dot_decimal_mark(text));
-  return number && std::isfinite(*number) ? *number : 0.0;
+  const core::TypedNumber typed = core::read_typed_number(text, 2);
+  return typed.value && std::isfinite(typed.value->to_double()) ? typed.value->to_double() : 0.0;
 }
 
 double ExcelStyleTransactionDialog::_cash_amount_value() const {

@@ -46,7 +46,7 @@ QString field_label(const QLineEdit* field) {
 }  // namespace
 
 TypedNumberValidator::TypedNumberValidator(int places, QObject* parent)
-    : QRegularExpressionValidator(field_pattern(places), parent), places_(places < 0 ? 0 : places) {}
+    : QRegularExpressionValidator(field_pattern(places), parent), places_(places > 0 ? places : -1) {}
 
 TypedNumberValidator* typed_number_validator(int places, QObject* parent) {
   return new TypedNumberValidator(places, parent);
@@ -74,7 +74,9 @@ bool typed_numbers_read(QWidget* form) {
     if (!dynamic_cast<const TypedNumberValidator*>(field->validator()) || !field->isVisibleTo(form)) continue;
     if (field->text().trimmed().isEmpty()) continue;
     const core::TypedNumber typed = read_field_number(field);
-    if (typed.value) continue;
+    // A text that is no number at all is left to the caller's own message.
+    if (typed.fault != core::TypedNumberFault::two_readings && typed.fault != core::TypedNumberFault::too_many_decimals)
+      continue;
     prompts::warning(form, QStringLiteral("Hata"),
                      core::typed_number_refusal(field_label(field), field->text(), typed, field_places(field)));
     field->setFocus();

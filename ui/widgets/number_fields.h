@@ -21,6 +21,8 @@ namespace ui {
 class TypedNumberValidator : public QRegularExpressionValidator {
  public:
   TypedNumberValidator(int places, QObject* parent);
+  // The decimals kept; -1 for a whole-number field, whose text can only be typed as digits and
+  // whose callers judge a fraction set by code with their own message.
   int places() const { return places_; }
 
  private:
@@ -34,8 +36,9 @@ int field_places(const QLineEdit* field, int fallback = -1);
 core::TypedNumber read_field_number(const QLineEdit* field, int fallback_places = -1);
 // The field's figure: 0 when it is empty, nothing when its text reads as no one finite figure.
 std::optional<double> field_figure_or_zero(const QLineEdit* field);
-// Whether every number field shown under `form` that holds text reads as one number; the first
-// that does not is named in a warning (by its form label) and gets the focus.
+// Whether no number field shown under `form` holds a text of two readings or of more decimals than
+// it keeps; the first that does is named in a warning (by its form label) and gets the focus. A
+// text that is no number at all is left to the caller's own message.
 bool typed_numbers_read(QWidget* form);
 // The spin box shows and reads its value with a point before the decimals.
 void use_point_decimals(QAbstractSpinBox* spin);
