@@ -59,7 +59,8 @@ std::optional<FormReading> read_form(QStringView body, QChar group, QChar mark) 
 }
 
 std::optional<Decimal> to_decimal(const FormReading& reading, bool negative) {
-  return Decimal::parse_rounded((negative ? QStringLiteral("-") : QString()) + reading.digits);
+  // Never rounded: a number longer than the coefficient holds reads as none.
+  return Decimal::parse((negative ? QStringLiteral("-") : QString()) + reading.digits);
 }
 
 // A sample the reader takes in every field of this many decimals.
