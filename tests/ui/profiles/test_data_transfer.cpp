@@ -280,7 +280,7 @@ TEST_F(DataTransferTest, PasswordsAndEmptyChoices) {
        "Lütfen aktarılacak en az bir veri türü seçin veya finansal transfer tutarı girin."},
       {"empty amount", nullptr, nullptr, {}, "", {"Uyarı"},
        "Lütfen aktarılacak en az bir veri türü seçin veya finansal transfer tutarı girin."},
-      {"no number", nullptr, nullptr, {}, "1.234,56", {"Uyarı"},
+      {"two readings", nullptr, nullptr, {}, "1.234", {"Uyarı"},
        "Lütfen aktarılacak en az bir veri türü seçin veya finansal transfer tutarı girin."},
       {"source cancelled", "gizli", nullptr, {QVariant()}, "0.00", {"Kaynak Profil Onayı"}, nullptr},
       {"source wrong", "gizli", nullptr, {"yanlış"}, "0.00", {"Kaynak Profil Onayı", "Hata"},
