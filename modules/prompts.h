@@ -43,7 +43,8 @@ class Prompts {
   // The chosen (or, when editable, typed) item, or nothing when cancelled.
   virtual std::optional<QString> item_choice(QWidget* parent, const QString& title, const QString& label,
                                              const QStringList& items, int current = 0, bool editable = false) = 0;
-  // The entered number with `decimals` places, or nothing when cancelled; no bounds of its own.
+  // The typed number, read by the typed-number rule for `decimals` places (a text it refuses is
+  // told and asked again), or nothing when cancelled; no bounds of its own.
   virtual std::optional<double> number_input(QWidget* parent, const QString& title, const QString& label,
                                              double value, int decimals) = 0;
   // The chosen path, empty when cancelled. `proposed` is a bare name or a path.

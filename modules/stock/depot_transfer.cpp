@@ -6,6 +6,7 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
+#include "core/decimal_mark.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,7 @@ QString depot_transfer_stock_type(int type_index) {
 TransferCheck check_transfer_form(const TransferForm& form) {
   TransferCheck check;
   const QString product = form.product.trimmed();
-  QString quantity_text = form.quantity_text;
-  quantity_text.replace(QLatin1Char(','), QLatin1Char('.'));
+  const QString quantity_text = form.quantity_text.trimmed();
   if (form.source.isEmpty() || form.target.isEmpty() || product.isEmpty() || quantity_text.isEmpty()) {
     check.refusal = TransferRefusal{false, QStringLiteral("Uyarı"),
                                     QStringLiteral("Lütfen tüm alanları doldurun (ürün ve Miktar).")};
@@ -36,10 +36,14 @@ TransferCheck check_transfer_form(const TransferForm& form) {
         TransferRefusal{false, QStringLiteral("Uyarı"), QStringLiteral("Kaynak ve hedef depolar farklı olmalıdır.")};
     return check;
   }
-  bool ok = false;
-  const double quantity = quantity_text.toDouble(&ok);
-  if (!ok || !std::isfinite(quantity) || !(quantity > 0)) {
-    check.refusal = TransferRefusal{false, QStringLiteral("Hata"), QStringLiteral("Geçersiz miktar.")};
+  const core::TypedNumber typed = core::read_typed_number(quantity_text, 3);
+  const double quantity = typed.value ? typed.value->to_double() : 0.0;
+  if (!typed.value || !std::isfinite(quantity) || !(quantity > 0)) {
+    const bool misread = typed.fault == core::TypedNumberFault::two_readings ||
+                         typed.fault == core::TypedNumberFault::too_many_decimals;
+    check.refusal = TransferRefusal{false, QStringLiteral("Hata"),
+                                    misread ? core::typed_number_refusal(QStringLiteral("Miktar"), quantity_text, typed, 3)
+                                            : QStringLiteral("Geçersiz miktar.")};
     return check;
   }
   check.quantity = quantity;

@@ -5,6 +5,7 @@
 #include "core/records/records_money.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "core/decimal_mark.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,8 @@ bool is_entry(const AccountEntry& entry) { return entry.size() == 2 && !entry.at
 
 }  // namespace
 
-core::Decimal read_amount(const QString& typed) {
-  const std::optional<core::Decimal> value = core::Decimal::parse(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
+core::Decimal read_amount(const QString& typed, int places) {
+  const std::optional<core::Decimal> value = core::read_typed_number(typed, places).value;
   // The amount is posted as a double: one that no double holds would go in as an infinity.
   if (!value || !std::isfinite(value->to_double())) return core::Decimal();
   return *value;

@@ -20,9 +20,10 @@ class FinancialTransactionManager;
 
 namespace transfer {
 
-// The amount typed on the page: every "," read as ".", then a plain decimal number; anything
-// else, empty included, counts as 0, and so does a number past the range of a double.
-core::Decimal read_amount(const QString& typed);
+// The amount typed on the page, read by the typed-number rule for `places` decimals; anything
+// else, empty or of two readings ("2.500" as money) included, counts as 0, and so does a number
+// past the range of a double.
+core::Decimal read_amount(const QString& typed, int places = 2);
 
 // The amount as the result line writes it: no trailing zeros, at least one digit after the point
 // ("1500" -> "1500.0", "250.750" -> "250.75").

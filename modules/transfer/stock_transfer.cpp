@@ -10,7 +10,8 @@ namespace transfer {
 
 std::optional<core::Decimal> read_stock_amount(const QString& typed, double available) {
   // What cannot be read counts as 0, which is refused with every amount not above 0.
-  const core::Decimal amount = read_amount(typed);
+  // Quantities are grams or pieces, kept to three decimals.
+  const core::Decimal amount = read_amount(typed, 3);
   if (amount.sign() <= 0 || amount > core::Decimal::from_double(available)) return std::nullopt;
   return amount;
 }

@@ -87,7 +87,8 @@ TEST(TransferValues, TypedAmountsAndTheirResultText) {
   };
   const Case cases[] = {{"1500", "1500", "1500.0"},    {"250,75", "250.75", "250.75"}, {"12,5", "12.5", "12.5"},
                         {"1500.00", "1500", "1500.0"}, {"0.10", "0.1", "0.1"},         {"", "0", "0.0"},
-                        {"0.00", "0", "0.0"},          {"1.234,56", "0", "0.0"},       {"abc", "0", "0.0"}};
+                        {"0.00", "0", "0.0"},          {"1.234,56", "1234.56", "1234.56"}, {"abc", "0", "0.0"},
+                        {"2.500", "0", "0.0"},         {"12,505", "0", "0.0"},        {"12.505,5", "12505.5", "12505.5"}};
   for (const Case& c : cases) {
     const Decimal amount = transfer::read_amount(QString::fromUtf8(c.typed));
     EXPECT_EQ(amount, Decimal::from_string(QString::fromUtf8(c.read))) << c.typed;
@@ -103,7 +104,8 @@ TEST(TransferValues, StockAmountsAgainstWhatIsThere) {
   };
   const Case cases[] = {{"0", std::nullopt},  {"-1", std::nullopt},  {"2.6", std::nullopt},
                         {"2.5", 2.5},         {"1,25", 1.25},         {"abc", std::nullopt},
-                        {"", std::nullopt},   {"2.5000", 2.5},        {"1,2,5", std::nullopt}};
+                        {"", std::nullopt},   {"2.500", 2.5},         {"2.5000", std::nullopt},
+                        {"1,2,5", std::nullopt}, {"2,500", std::nullopt}};
   for (const Case& c : cases) {
     const std::optional<Decimal> amount = transfer::read_stock_amount(QString::fromUtf8(c.typed), 2.5);
     ASSERT_EQ(amount.has_value(), c.read.has_value()) << c.typed;

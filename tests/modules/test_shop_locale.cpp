@@ -73,7 +73,9 @@ std::vector<Conversion> conversions() {
          row.margin = core::Decimal::from_string("27.25");
          return text(row.margin_text());
        }, "%27.2"},
-      {"typed amount", [] { return entry_amount("2,857.145", 2); }, "2857.14"},
+      {"typed amount", [] { return entry_amount("2,857.14", 2); }, "2857.14"},
+      {"typed amount past its decimals", [] { return entry_amount("2,857.145", 2); }, "none"},
+      {"typed Turkish amount", [] { return entry_amount("38.000,50", 2); }, "38000.5"},
       {"typed comma", [] { return entry_amount("8,75", 3); }, "8.75"},
       {"parsed input", [] { return core::json::format_double(calculations::parse_decimal_input(QStringLiteral("1,5"))); }, "1.5"},
       {"decimal to double", [] { return core::json::format_double(core::Decimal::from_string("0.3").to_double()); }, "0.3"},

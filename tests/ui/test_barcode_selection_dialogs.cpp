@@ -6,10 +6,10 @@
 #include "ui/gold_entry/manual_stock_dialog.h"
 
 #include "gold_entry_fixture.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,7 +135,8 @@ struct FormCase {
 
 TEST(ManualStockForm, NumbersAndWording) {
   const FormCase cases[] = {{"12,5", "3", 12.5, 3.0},  {"3", "", 3.0, 0.0},   {"", "", 0.0, 0.0},
-                            {"1.2.3", "7.5", 0.0, 0.0}, {"2", "x", 0.0, 0.0}, {" 4 ", "1,25", 4.0, 1.25}};
+                            {"1.2.3", "7.5", 0.0, 0.0}, {"2", "x", 0.0, 0.0}, {" 4 ", "1,25", 4.0, 1.25},
+                            {"2.500", "1.234,5", 2.5, 1234.5}, {"2", "38.000", 0.0, 0.0}};
   core::SafeLangDict lang;
   for (const FormCase& c : cases) {
     stock::ManualStockDialog dialog(QStringLiteral("In"), QStringLiteral("Product"), {"Bilezik"}, {"Merkez"}, lang);
@@ -158,9 +159,8 @@ TEST(ManualStockForm, NumbersAndWording) {
   EXPECT_EQ(data.value("product").toString(), QStringLiteral("Yeni Ürün"));
   EXPECT_EQ(data.value("depot").toString(), QStringLiteral("Merkez"));
   EXPECT_EQ(data.value("description").toString(), QStringLiteral(" sayım "));
-  const auto* validator = qobject_cast<const QDoubleValidator*>(in.qty_entry->validator());
-  ASSERT_NE(validator, nullptr);
-  EXPECT_EQ(validator->decimals(), 3);
+  EXPECT_EQ(ui::field_places(in.qty_entry), 3);
+  EXPECT_EQ(ui::field_places(in.price_entry), 2);
   QTest::keyClick(in.desc_entry, Qt::Key_Return);
   EXPECT_EQ(in.result(), QDialog::Accepted);
 

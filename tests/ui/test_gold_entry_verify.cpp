@@ -5,10 +5,14 @@
 #include "cloud_standin/standin_server.h"
 #include "devices/phone_scanner.h"
 #include "gold_entry_fixture.h"
+#include "support/scoped_desktop_locale.h"
 #include "support/test_database.h"
+#include "support/typed_amounts.h"
 #include "ui/gold_entry/cloud_check.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -109,6 +114,57 @@ TEST_F(GoldVerify, OutTableChecksTheStockPieces) {
   ASSERT_EQ(dialog.result(), QDialog::Accepted) << last_warning().toStdString();
   EXPECT_EQ(dialog.get_details()[1].gram, 6.0);
   EXPECT_EQ(dialog.get_details()[1].barcode, QStringLiteral("V1"));
+}
+
+// A sale price typed key by key into the cell of a piece taken out, under C and under the shop's
+// locale: the piece goes to the cart at the one figure the text reads as, or the row is refused with
+// a message naming the column; a price is never read as another figure.
+TEST_F(GoldVerify, ASalePriceCellIsBookedAsTypedOrRefused) {
+  put_piece(QStringLiteral("P-1"), 12.30);
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const testsupport::TypedAmount& c : testsupport::kTypedAmounts) {
+      SCOPED_TRACE(std::string(locale) + " " + c.typed);
+      Dialog dialog(QStringLiteral("Out"), QStringLiteral("Bilezik"), 1, stock_manager.get(), definitions.get(),
+                    host.get());
+      dialog.show();
+      dialog.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+      type_cell(dialog, 0, Dialog::BARCODE, QStringLiteral("P-1"));
+      QTableWidgetItem* price = dialog.table->item(0, Dialog::PRICE);
+      dialog.table->setCurrentItem(price);
+      dialog.table->editItem(price);
+      QLineEdit* editor = nullptr;
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QLineEdit* open : dialog.table->viewport()->findChildren<QLineEdit*>())
+          if (open->isVisible()) editor = open;
+        return editor != nullptr;
+      }, 5000)) << "the cell opens its editor";
+      editor->selectAll();
+      QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+      QTest::keyClick(editor, Qt::Key_Return);
+      // The view commits the editor's text on its next turn of the event loop.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return price->text() != QStringLiteral("0.00"); }, 5000));
+      ASSERT_EQ(price->text(), QString::fromLatin1(c.typed)) << "the cell keeps the text as typed";
+      const qsizetype before = prompts.calls().size();
+      dialog.verify();
+      if (c.money) {
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << last_warning().toStdString();
+        ASSERT_EQ(dialog.get_details().size(), 1u);
+        EXPECT_DOUBLE_EQ(dialog.get_details()[0].line_price, *c.money);
+        EXPECT_DOUBLE_EQ(dialog.get_details()[0].gram, 12.30);
+      } else {
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.get_details().empty());
+        ASSERT_EQ(prompts.calls().size(), before + 1);
+        const QString header = dialog.table->horizontalHeaderItem(Dialog::PRICE)->text();
+        EXPECT_TRUE(last_warning().startsWith(QStringLiteral("1. satırda: '") + header + QStringLiteral("' ")))
+            << last_warning().toStdString();
+        EXPECT_TRUE(last_warning().contains(testsupport::two_readings_of(c.typed))) << last_warning().toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(GoldVerify, SystemCodesAreFreshAndRedrawnOnClashes) {

@@ -40,21 +40,27 @@ TEST(EntryAmount, AcceptedFormsAndLimits) {
     std::optional<int> precision;
     std::optional<double> expected;
   };
+  // One reading or none: a lone mark before exactly three digits reads two ways unless the field
+  // shows that many decimals, and more decimals than the field keeps are refused, never rounded.
   const std::vector<Case> cases{
       {"1.234,56", true, {}, 1234.56},     {"1,234.56", true, {}, 1234.56},
       {"1.234.567,89", true, {}, 1234567.89}, {"1,5", true, {}, 1.5},
-      {"1.5", true, {}, 1.5},               {"1.234", true, {}, 1.234},
-      {"1,234", true, {}, 1.234},           {"1.234.567", true, {}, std::nullopt},
-      {"1,234,567", true, {}, std::nullopt}, {"1.2,3.4", true, {}, std::nullopt},
+      {"1.5", true, {}, 1.5},               {"1.234", true, {}, std::nullopt},
+      {"1,234", true, {}, std::nullopt},    {"1.234", true, 3, 1.234},
+      {"1,234", true, 3, std::nullopt},     {"1.234", true, 2, std::nullopt},
+      {"1.234.567", true, {}, 1234567.0},   {"1,234,567", true, {}, 1234567.0},
+      {"38.000,00", true, 2, 38000.0},      {"2,50", true, 2, 2.5},
+      {"1.2,3.4", true, {}, std::nullopt},  {"1.23.4", true, {}, std::nullopt},
       {"0", true, {}, 0.0},                 {"0", false, {}, std::nullopt},
       {"-5", true, {}, std::nullopt},       {"-5", false, {}, std::nullopt},
       {"999999999", true, {}, 999999999.0}, {"999999999,01", true, {}, std::nullopt},
       {"1e3", true, {}, std::nullopt},      {"2E5", true, {}, std::nullopt},
       {"0,0000001", true, {}, std::nullopt}, {"0,0000000", true, {}, std::nullopt},
-      {"0,000001", true, {}, 0.000001},     {"0,125", true, 2, 0.12},
-      {"0,375", true, 2, 0.38},             {"2,675", true, 2, 2.67},
-      {"12,7", true, 0, 13.0},              {"abc", true, {}, std::nullopt},
+      {"0,000001", true, {}, 0.000001},     {"0,125", true, 2, std::nullopt},
+      {"0,12", true, 2, 0.12},              {"12,7", true, 0, std::nullopt},
+      {"12", true, 0, 12.0},                {"abc", true, {}, std::nullopt},
   };
+
   for (const Case& c : cases) {
     const auto got = ZivazezEdovaRaz::parse_entry_amount(QString::fromUtf8(c.text), c.allow_zero, c.precision);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text;
@@ -95,7 +101,8 @@ TEST(EntryValidators, Patterns) {
   EXPECT_TRUE(ok(*amount, ""));
   EXPECT_TRUE(ok(*amount, "12,"));
   EXPECT_TRUE(ok(*amount, "12.34"));
-  EXPECT_FALSE(ok(*amount, "12.345"));
+  EXPECT_TRUE(ok(*amount, "12.345")) << "kept for the reader to judge, not cut as typed";
+  EXPECT_TRUE(ok(*amount, "1.234,56"));
   EXPECT_FALSE(ok(*amount, "-1"));
   EXPECT_FALSE(ok(*amount, "١٢"));
   EXPECT_TRUE(ok(*whole, "123"));

@@ -1,12 +1,12 @@
-// Number fields read as under C when Qt's default locale is the shop's Turkish one, whose decimal
-// comma would show "1234,50" and refuse a typed "1,234.5".
+// Number fields under the shop's Turkish default locale: spin boxes show a point before the
+// decimals, and typed-number fields keep whatever digits and marks are typed for the reader.
 
 #include "ui/widgets/number_fields.h"
 
 #include <QDoubleSpinBox>
-#include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,17 +32,23 @@ TEST_F(TurkishDefaultLocale, SpinBoxesShowAPointBeforeTheDecimals) {
   EXPECT_EQ(spin.text(), QStringLiteral("1234.500"));
 }
 
-TEST_F(TurkishDefaultLocale, ValidatorsTakeWhatTheyTakeUnderC) {
-  QLineEdit field;
-  field.setValidator(ui::point_decimal_validator(0, 999999999, 3, &field));
-  const struct {
-    const char* typed;
-    QValidator::State state;
-  } cases[] = {{"8.75", QValidator::Acceptable}, {"1,234.5", QValidator::Acceptable},
-               {"1234.567", QValidator::Acceptable}, {"8,75", QValidator::Intermediate}, {"8.7501", QValidator::Invalid}};
-  for (const auto& c : cases) {
-    QString text = QString::fromLatin1(c.typed);
-    int position = 0;
-    EXPECT_EQ(field.validator()->validate(text, position), c.state) << c.typed;
+TEST_F(TurkishDefaultLocale, FieldsKeepEveryFormTheReaderJudges) {
+  // Typed key by key: nothing is cut while it is typed, so the reader sees the whole text.
+  for (const int places : {2, 3}) {
+    QLineEdit field;
+    field.setValidator(ui::typed_number_validator(places, &field));
+    for (const char* typed : {"2.500", "1.234,5", "1,234.5", "2500,50", "38.000,00", "8.7501"}) {
+      field.clear();
+      QTest::keyClicks(&field, QString::fromLatin1(typed));
+      EXPECT_EQ(field.text(), QString::fromLatin1(typed)) << places;
+      EXPECT_EQ(ui::field_places(&field), places);
+    }
+    field.clear();
+    QTest::keyClicks(&field, QStringLiteral("-1a 2"));
+    EXPECT_EQ(field.text(), QStringLiteral("12")) << "no sign, letter or blank";
   }
+  QLineEdit whole;
+  whole.setValidator(ui::typed_number_validator(0, &whole));
+  QTest::keyClicks(&whole, QStringLiteral("2.5"));
+  EXPECT_EQ(whole.text(), QStringLiteral("25"));
 }

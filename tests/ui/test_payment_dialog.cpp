@@ -45,9 +45,10 @@ TEST(PaymentValidator, AmountAndQuantityPatterns) {
     bool two_decimals;
     bool three_decimals;
   };
-  const Case cases[] = {{"12,5", true, true},  {"12,", true, true},  {"12,555", false, true},
+  // Digits and marks are kept as typed whatever the decimals, for the reader to judge.
+  const Case cases[] = {{"12,5", true, true},  {"12,", true, true},  {"12,555", true, true},
                         {"-1", false, false},  {",5", false, false}, {"1e3", false, false},
-                        {"", true, true},      {"12.5.1", false, false}, {"٣", false, false}};
+                        {"", true, true},      {"12.5.1", true, true}, {"٣", false, false}};
   for (const Case& c : cases) {
     for (const int decimals : {2, 3}) {
       std::unique_ptr<QRegularExpressionValidator> validator(PaymentDialog::_create_float_validator(decimals));

@@ -141,25 +141,41 @@ TEST(QtPromptsTest, InputsAndColourComeBackOrCancel) {
                            {QStringLiteral("Depo 1"), QStringLiteral("Depo 2")}),
             QStringLiteral("Depo 2"));
 
+  // The number is typed as text and read by the typed-number rule: a text past the two places is
+  // told and the same dialog waits for another; there are no bounds of its own.
   struct NumberSeen {
-    int decimals = 0;
-    double minimum = 0.0, maximum = 0.0, start = -1.0;
+    QString title, label, start, refusal;
+    bool still_open = false;
   };
   NumberSeen seen;
   on_next_modal([&seen](QWidget* modal) {
     auto* dialog = qobject_cast<QInputDialog*>(modal);
-    seen = {dialog->doubleDecimals(), dialog->doubleMinimum(), dialog->doubleMaximum(), dialog->doubleValue()};
-    dialog->setDoubleValue(12.345);
-    dialog->accept();
+    auto* field = dialog->findChild<QLineEdit*>();
+    seen.title = dialog->windowTitle();
+    seen.label = dialog->labelText();
+    seen.start = field->text();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("12.3456"));
+    on_next_modal([&seen](QWidget* box) {
+      seen.refusal = qobject_cast<QMessageBox*>(box)->text();
+      qobject_cast<QDialog*>(box)->accept();
+    });
+    QTest::keyClick(field, Qt::Key_Return);
+    seen.still_open = dialog->isVisible();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("5.000.000.000,5"));
+    QTest::keyClick(field, Qt::Key_Return);
   });
   const std::optional<double> number =
       qt.number_input(nullptr, QStringLiteral("Nakit Karşılığı"), QStringLiteral("Tutar:"), 0.0, 2);
   ASSERT_TRUE(number.has_value());
-  EXPECT_NEAR(*number, 12.35, 1e-9) << "the dialog keeps two places";
-  EXPECT_EQ(seen.decimals, 2);
-  EXPECT_EQ(seen.start, 0.0);
-  EXPECT_LT(seen.minimum, -2e9);
-  EXPECT_GT(seen.maximum, 2e9);
+  EXPECT_EQ(*number, 5000000000.5);
+  EXPECT_EQ(seen.title, QStringLiteral("Nakit Karşılığı"));
+  EXPECT_EQ(seen.label, QStringLiteral("Tutar:"));
+  EXPECT_EQ(seen.start, QStringLiteral("0.00"));
+  EXPECT_TRUE(seen.still_open);
+  EXPECT_EQ(seen.refusal, QStringLiteral("'Nakit Karşılığı' alanı en çok 2 ondalık basamak alır: \"12.3456\". "
+                                         "Örneğin 2500 ya da 2500,5 biçiminde yazınız."));
   on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ(qt.number_input(nullptr, QStringLiteral("Nakit Karşılığı"), QString(), 0.0, 2), std::nullopt);
 

@@ -203,9 +203,9 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
   EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_table->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_table->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-  // The fee takes digits with at most two decimals after one comma or point.
+  // The fee takes digits and the two marks, kept as typed and judged when read; no sign or letter.
   const std::pair<const char*, bool> fees[] = {{"12,34", true}, {"12.3", true},  {"", true},   {"12", true},
-                                               {"12,345", false}, {"-1", false}, {"a", false}, {"1.2.3", false}};
+                                               {"12,345", true}, {"-1", false}, {"a", false}, {"1.2.3", true}};
   for (const auto& [fee, accepted] : fees) {
     QString text = QString::fromUtf8(fee);
     int position = 0;
@@ -220,7 +220,7 @@ TEST_F(RepairScreen, TabWidgetsAsBuilt) {
   testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->clear();
   page->show();
   QTest::keyClicks(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry, "-1a2,345");
-  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->text(), "12,34");
+  EXPECT_EQ(testsupport::part<RepairsWidgets>(w).repair_estimated_fee_entry->text(), "12,345");
 }
 
 TEST_F(RepairScreen, FeeCurrencyFollowsTheDisplayCurrencyOnlyWhenSupported) {

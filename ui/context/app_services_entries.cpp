@@ -6,6 +6,7 @@
 #include "core/decimal.h"
 #include "modules/calculations.h"
 #include "modules/prompts.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,10 +14,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
-#include <charconv>
 #include <exception>
 
 namespace {
@@ -32,14 +31,21 @@ bool needs_exponent(const core::Decimal& value) {
   return adjusted < -6;
 }
 
-// Rounds to `places` decimals on the double's exact binary value, ties to the even digit.
-double round_half_even(double value, int places) {
-  if (places < 0) places = 0;
-  char buffer[512];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places).ptr;
-  double rounded = value;
-  std::from_chars(buffer, end, rounded);
-  return rounded;
+struct EntryAmount {
+  std::optional<double> value;
+  core::TypedNumber typed;
+};
+
+// The typed text read for a field of `places` decimals (negative: no limit), then held to the
+// amount rules.
+EntryAmount read_entry_amount(const QString& raw_text, bool allow_zero, int places) {
+  EntryAmount result{std::nullopt, core::read_typed_number(raw_text, places)};
+  if (!result.typed.value || needs_exponent(*result.typed.value)) return result;
+  try {
+    result.value = calculations::parse_decimal_input(result.typed.value->to_string(), allow_zero);
+  } catch (const std::exception&) {
+  }
+  return result;
 }
 
 QString missing_text(const core::SafeLangDict& lang, const QString& field_name) {
@@ -50,11 +56,7 @@ QString missing_text(const core::SafeLangDict& lang, const QString& field_name) 
 }  // namespace
 
 QRegularExpressionValidator* AppServices::_create_float_validator(int precision) {
-  // [0-9] rather than \d: Qt's expressions match every script's digits with \d.
-  const QString pattern = precision <= 0 ? QStringLiteral("^[0-9]*$")
-                                         : QStringLiteral("^$|^[0-9]+([.,][0-9]{0,") + QString::number(precision) +
-                                               QStringLiteral("})?$");
-  return new QRegularExpressionValidator(QRegularExpression(pattern));
+  return ui::typed_number_validator(precision, nullptr);
 }
 
 QRegularExpressionValidator* AppServices::_create_date_validator() {
@@ -64,18 +66,7 @@ QRegularExpressionValidator* AppServices::_create_date_validator() {
 
 std::optional<double> AppServices::parse_entry_amount(const QString& raw_text, bool allow_zero,
                                                           std::optional<int> precision) {
-  try {
-    QString normalized = raw_text;
-    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
-    std::optional<core::Decimal> value = calculations::_to_decimal(QVariant(normalized), std::nullopt);
-    if (!value) value = calculations::_to_decimal(QVariant(raw_text), std::nullopt);
-    if (!value || needs_exponent(*value)) return std::nullopt;
-    double result = calculations::parse_decimal_input(value->to_string(), allow_zero);
-    if (precision) result = round_half_even(result, *precision);
-    return result;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return read_entry_amount(raw_text, allow_zero, precision.value_or(-1)).value;
 }
 
 std::optional<double> AppServices::get_float_from_entry(QLineEdit* line_edit_widget, const QString& field_name,
@@ -88,11 +79,17 @@ std::optional<double> AppServices::get_float_from_entry(QLineEdit* line_edit_wid
     }
     return std::nullopt;
   }
-  if (const auto value = parse_entry_amount(raw, allow_zero, precision)) return value;
+  const int places = precision.value_or(ui::field_places(line_edit_widget));
+  const EntryAmount amount = read_entry_amount(raw, allow_zero, places);
+  if (amount.value) return amount.value;
+  const bool misread = amount.typed.fault == core::TypedNumberFault::two_readings ||
+                       amount.typed.fault == core::TypedNumberFault::too_many_decimals;
   prompts::critical(dialog_parent(), lang[QStringLiteral("error")],
-                    QLatin1Char('\'') + field_name + QStringLiteral("' ") +
-                        lang[QStringLiteral("invalid_value")].toLower() + QStringLiteral(". Geçerli bir sayı giriniz.") +
-                        QLatin1Char('\n') + QStringLiteral("(Girdiğiniz: ") + raw + QLatin1Char(')'));
+                    misread ? core::typed_number_refusal(field_name, raw, amount.typed, places)
+                            : QString(QLatin1Char('\'') + field_name + QStringLiteral("' ") +
+                                      lang[QStringLiteral("invalid_value")].toLower() +
+                                      QStringLiteral(". Geçerli bir sayı giriniz.") + QLatin1Char('\n') +
+                                      QStringLiteral("(Girdiğiniz: ") + raw + QLatin1Char(')')));
   line_edit_widget->setFocus();
   return std::nullopt;
 }

@@ -29,6 +29,7 @@
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
 #include "ui/context/app_services.h"
+#include "ui/widgets/number_fields.h"
 
 namespace {
 
@@ -151,10 +152,10 @@ void CounterScreen::_pos_update_prices(const QString& stock_type, const QString&
   auto* unit_entry = widget_of<QLineEdit>(*record, "price_entry");
   auto* total_entry = widget_of<QLineEdit>(*record, "total_price_entry");
   if (!qty_entry || !unit_entry || !total_entry) return;
-  const auto quantity = sales::read_price_field(qty_entry->text());
-  const auto unit = sales::read_price_field(unit_entry->text());
-  const auto total = sales::read_price_field(total_entry->text());
-  const auto rate = rate_entry ? sales::read_price_field(rate_entry->text()) : std::optional<double>(0.0);
+  const auto quantity = ui::field_figure_or_zero(qty_entry);
+  const auto unit = ui::field_figure_or_zero(unit_entry);
+  const auto total = ui::field_figure_or_zero(total_entry);
+  const auto rate = ui::field_figure_or_zero(rate_entry);
   if (!quantity || !unit || !total || !rate) return;
   const double milyem = record->value(QStringLiteral("current_milyem"), 1.0).toDouble();
 
@@ -236,11 +237,9 @@ void CounterScreen::_toggle_workmanship(const QString& stock_type, const QString
   const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
   if (auto* price_entry = widget_of<QLineEdit>(*record, "price_entry")) {
-    QString raw = price_entry->text();
-    raw.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double price = raw.trimmed().toDouble(&ok);
-    if (!raw.trimmed().isEmpty() && ok && std::isfinite(price)) {
+    const std::optional<double> typed = ui::field_figure_or_zero(price_entry);
+    if (!price_entry->text().trimmed().isEmpty() && typed) {
+      const double price = *typed;
       const double fee = record->value(QStringLiteral("current_workmanship_fee"), 0.0).toDouble();
       const QString fee_currency =
           record->value(QStringLiteral("current_workmanship_currency"), app.display_currency).toString();

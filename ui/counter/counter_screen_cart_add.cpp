@@ -21,6 +21,7 @@
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
 #include "ui/context/app_services.h"
+#include "ui/widgets/number_fields.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ W* cart_widget_of(const QVariantMap& record, const char* key) {
 // does not read as a number is 0.
 double visible_has_rate(const QLineEdit* live_rate_entry) {
   if (!live_rate_entry || live_rate_entry->isHidden()) return 0.0;
-  QString text = live_rate_entry->text();
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  if (text.trimmed().isEmpty()) return 0.0;
-  bool ok = false;
-  const double rate = text.trimmed().toDouble(&ok);
-  return ok && std::isfinite(rate) ? rate : 0.0;
+  return ui::field_figure_or_zero(live_rate_entry).value_or(0.0);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include "modules/prompts.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/widgets/enter_key.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,21 +32,15 @@ QDateEdit* date_edit(const QDate& date, QWidget* parent) {
 
 QLineEdit* number_entry(int decimals, QWidget* parent) {
   auto* entry = new QLineEdit(parent);
-  auto* validator = new QDoubleValidator(0, 999999999, decimals, entry);
-  validator->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-  entry->setValidator(validator);
+  entry->setValidator(ui::typed_number_validator(decimals, entry));
   return entry;
 }
 
-// Trimmed, "," read as ".", a number above 0; nothing otherwise.
+// The typed number when it is above 0; nothing otherwise.
 std::optional<double> positive_number(const QLineEdit* entry) {
-  QString text = entry->text().trimmed();
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  if (text.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const double value = text.toDouble(&ok);
-  if (!ok || !(value > 0)) return std::nullopt;
-  return value;
+  const core::TypedNumber typed = ui::read_field_number(entry);
+  if (!typed.value || !(typed.value->to_double() > 0)) return std::nullopt;
+  return typed.value->to_double();
 }
 
 }  // namespace
@@ -152,6 +146,7 @@ bool AddDebtDialog::_get_main_affect_cash_value() const {
 }
 
 std::optional<QVariantMap> AddDebtDialog::get_data() {
+  if (!ui::typed_numbers_read(this)) return std::nullopt;
   const bool cash = type_cash_radio->isChecked();
   QVariantMap data{
       {QStringLiteral("transaction_date"), date_entry->date().toString(kDateFormat)},

@@ -7,11 +7,11 @@
 #include "modules/stock/product_definition_manager.h"
 #include "ui/customers/transaction_header.h"
 #include "ui/context/app_services.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,11 +20,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace cash {
 namespace {
 
-QString number_with_comma(double value, int decimals) {
-  return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+// The figure as the field shows and reads it back: a point before the decimals; a whole-number
+// field shows a fraction in its shortest form, never rounded.
+QString field_text(double value, int places) {
+  if (places > 0) return QString::number(value, 'f', places);
+  QString text = QString::number(value, 'f', 3);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  return text;
+}
+
+// The field's number, 0.0 when it reads as none.
+double field_number(const QLineEdit* field) {
+  const core::TypedNumber typed = ui::read_field_number(field);
+  return typed.value ? typed.value->to_double() : 0.0;
 }
 
 QString event_currency(const core::db::CustomerHistoryEvent& event) {
@@ -118,7 +132,7 @@ void AdvancedEditTransactionDialog::_init_ui() {
   _build_cash_account_combo();
   cash_form->addRow(lang.get(QStringLiteral("account_colon"), QStringLiteral("Account:")), account_combo);
   cash_amount = new QLineEdit(cash_widget);
-  cash_amount->setValidator(new QDoubleValidator(0, 999999999, 2, cash_amount));
+  cash_amount->setValidator(ui::typed_number_validator(2, cash_amount));
   cash_form->addRow(lang.get(QStringLiteral("amount_colon"), QStringLiteral("Amount:")), cash_amount);
   cash_curr = new QComboBox(cash_widget);
   cash_curr->addItems(core::SUPPORTED_CURRENCIES());
@@ -136,7 +150,7 @@ void AdvancedEditTransactionDialog::_init_ui() {
   _build_product_combo();
   prod_form->addRow(lang.get(QStringLiteral("product_colon"), QStringLiteral("Product:")), prod_combo);
   qty_edit = new QLineEdit(prod_widget);
-  qty_edit->setValidator(new QDoubleValidator(0, 999999999, mode.contains(QLatin1String("Scrap")) ? 3 : 0, qty_edit));
+  qty_edit->setValidator(ui::typed_number_validator(mode.contains(QLatin1String("Scrap")) ? 3 : 0, qty_edit));
   prod_form->addRow(lang.get(QStringLiteral("quantity_colon"), QStringLiteral("Quantity:")), qty_edit);
   layout->addWidget(prod_widget);
 
@@ -173,13 +187,13 @@ void AdvancedEditTransactionDialog::_pre_fill_data() {
   const QString currency = event_currency(event_data);
   if (core::SUPPORTED_CURRENCIES().contains(currency)) {
     type_combo->setCurrentIndex(0);
-    cash_amount->setText(number_with_comma(amount, 2));
+    cash_amount->setText(field_text(amount, 2));
     cash_curr->setCurrentText(currency);
   } else {
     type_combo->setCurrentIndex(1);
     double quantity = description.is_json() ? description.main_qty() : 0.0;
     if (quantity <= 0) quantity = amount;
-    qty_edit->setText(number_with_comma(quantity, 3));
+    qty_edit->setText(field_text(quantity, ui::field_places(qty_edit)));
 
     QString product = description.is_json() ? description.main_product() : QString();
     if (product.isEmpty()) product = currency;
@@ -202,11 +216,13 @@ void AdvancedEditTransactionDialog::_toggle_inputs() {
 }
 
 void AdvancedEditTransactionDialog::accept_save() {
+  if (!ui::typed_numbers_read(this)) return;
   action_type = QStringLiteral("save");
   accept();
 }
 
 void AdvancedEditTransactionDialog::accept_payment() {
+  if (!ui::typed_numbers_read(this)) return;
   action_type = QStringLiteral("payment");
   accept();
 }
@@ -217,13 +233,13 @@ QVariantMap AdvancedEditTransactionDialog::get_data() const {
   if (type_combo->currentIndex() == 0) {
     data.insert(QStringLiteral("type"), QStringLiteral("Cash"));
     data.insert(QStringLiteral("account_data"), account_combo->currentData());
-    data.insert(QStringLiteral("amount"), _safe_to_float(cash_amount->text(), 0.0));
+    data.insert(QStringLiteral("amount"), field_number(cash_amount));
     data.insert(QStringLiteral("currency"), cash_curr->currentText());
   } else {
     data.insert(QStringLiteral("type"), QStringLiteral("Product"));
     data.insert(QStringLiteral("depot"), depot_combo->currentText());
     data.insert(QStringLiteral("product"), prod_combo->currentText());
-    data.insert(QStringLiteral("quantity"), _safe_to_float(qty_edit->text(), 0.0));
+    data.insert(QStringLiteral("quantity"), field_number(qty_edit));
   }
   return data;
 }

@@ -13,6 +13,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
+#include "core/decimal_mark.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,12 +52,11 @@ legacy::PaymentServices payment_services(CRMManager& crm) {
           .display_currency = app.display_currency};
 }
 
-// "250", " 250,5 ": a plain number above 0 with "," or "." before the decimals; nothing otherwise.
-std::optional<double> planned_total(QString text) {
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value) || !(value > 0)) return std::nullopt;
+// The typed amount when it reads as one figure above 0; nothing otherwise.
+std::optional<double> planned_total(const core::TypedNumber& typed) {
+  if (!typed.value) return std::nullopt;
+  const double value = typed.value->to_double();
+  if (!std::isfinite(value) || !(value > 0)) return std::nullopt;
   return value;
 }
 
@@ -77,9 +77,13 @@ void CRMManager::_acc_tab_handle_generic_payment(const QString& record_type) {
       prompts::active().text_input(main_app->dialog_parent(), QStringLiteral("İşlem Tutarı"),
                                    QStringLiteral("Planlanan toplam işlem tutarını girin:"), QString());
   if (!typed || typed->isEmpty()) return;
-  const std::optional<double> total = planned_total(*typed);
+  const core::TypedNumber reading = core::read_typed_number(*typed, 2);
+  const std::optional<double> total = planned_total(reading);
   if (!total) {
-    prompts::warning(main_app->dialog_parent(), kWarning, QStringLiteral("Geçersiz tutar."));
+    prompts::warning(main_app->dialog_parent(), kWarning,
+                     reading.value || reading.fault == core::TypedNumberFault::unreadable
+                         ? QStringLiteral("Geçersiz tutar.")
+                         : core::typed_number_refusal(QStringLiteral("İşlem Tutarı"), *typed, reading, 2));
     return;
   }
   try {

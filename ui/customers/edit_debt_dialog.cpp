@@ -2,12 +2,12 @@
 
 #include "modules/prompts.h"
 #include "ui/widgets/enter_key.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,10 +70,8 @@ EditDebtDialog::EditDebtDialog(const core::db::DebtRecord& debt, const core::Saf
   amount_layout->addWidget(currency_combo);
   form->addRow(caption("amount"), amount_layout);
   if (is_cash()) {
-    amount_entry->setText(QString::asprintf("%.2f", debt_record.original_amount));
-    auto* validator = new QDoubleValidator(0, 999999999, 2, amount_entry);
-    validator->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    amount_entry->setValidator(validator);
+    amount_entry->setText(QString::number(debt_record.original_amount, 'f', 2));
+    amount_entry->setValidator(ui::typed_number_validator(2, amount_entry));
     currency_combo->addItems(core::SUPPORTED_CURRENCIES());
     currency_combo->setCurrentText(debt_record.currency);
   } else {
@@ -120,11 +118,10 @@ std::optional<QVariantMap> EditDebtDialog::get_data() {
       {QStringLiteral("description"), description_entry->text().trimmed()},
   };
   if (is_cash() && amount_entry->isEnabled()) {
-    QString text = amount_entry->text();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double amount = text.toDouble(&ok);
-    if (!ok || !std::isfinite(amount)) {
+    if (!ui::typed_numbers_read(this)) return std::nullopt;
+    const core::TypedNumber typed = ui::read_field_number(amount_entry);
+    const double amount = typed.value ? typed.value->to_double() : 0.0;
+    if (!typed.value || !std::isfinite(amount)) {
       prompts::warning(this, lang[QStringLiteral("warning")], lang[QStringLiteral("invalid_amount")]);
       return std::nullopt;
     }

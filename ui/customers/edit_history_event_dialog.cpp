@@ -2,10 +2,10 @@
 
 #include "core/clock.h"
 #include "ui/widgets/enter_key.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -44,9 +44,7 @@ EditHistoryEventDialog::EditHistoryEventDialog(const core::db::CustomerHistoryEv
   layout->addRow(lang[QStringLiteral("description")] + QLatin1Char(':'), description_entry);
 
   amount_entry = new QLineEdit(this);
-  auto* validator = new QDoubleValidator(0, 999999999, 2, amount_entry);
-  validator->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-  amount_entry->setValidator(validator);
+  amount_entry->setValidator(ui::typed_number_validator(2, amount_entry));
   const double shown = event.debt_original > 0 ? event.debt_original
                        : event.credit_original > 0 ? event.credit_original
                                                    : 0.0;
@@ -75,11 +73,9 @@ EditHistoryEventDialog::EditHistoryEventDialog(const core::db::CustomerHistoryEv
 QVariantMap EditHistoryEventDialog::get_data() const {
   QDateTime moment = line_moment(event);
   moment.setDate(date_entry->date());
-  QString text = amount_entry->text();
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  double amount = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(amount)) amount = 0.0;
+  const core::TypedNumber typed = ui::read_field_number(amount_entry);
+  double amount = typed.value ? typed.value->to_double() : 0.0;
+  if (!std::isfinite(amount)) amount = 0.0;
   return {{QStringLiteral("event_date"), moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
           {QStringLiteral("description"), description_entry->text().trimmed()},
           {QStringLiteral("amount"), amount},

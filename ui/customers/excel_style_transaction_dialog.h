@@ -99,6 +99,7 @@ class ExcelStyleTransactionDialog : public QDialog {
   // nothing after a warning.
   std::optional<QVariantMap> _validate_stock_inputs();
   void accept_save();
+  // A typed has rate (blanks dropped) read by the typed-number rule for two decimals; 0 otherwise.
   static double _parse_decimal_text(const QVariant& value);
   double _cash_amount_value() const;
   void accept_save_as_has();
@@ -207,7 +208,8 @@ class ExcelStyleTransactionDialog : public QDialog {
   double has_rate = 0.0;
   double has_gram = 0.0;
 
-  // A typed number with "," read as "."; nothing for empty text or text that is no plain number.
+  // A typed amount or gram read by the typed-number rule for three decimals; nothing for empty
+  // text or text that reads as no one figure.
   static std::optional<double> _plain_number(const QString& text);
 
  private:

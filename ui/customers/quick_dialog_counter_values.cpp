@@ -9,9 +9,9 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/row_values.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +62,7 @@ void ExcelStyleTransactionDialog::_add_exchange_row() {
   const int row = exchange_table->rowCount();
   exchange_table->insertRow(row);
   auto* amount = new QLineEdit;
-  amount->setValidator(new QDoubleValidator(0, 999999999, 3, amount));
+  amount->setValidator(ui::typed_number_validator(3, amount));
   amount->setPlaceholderText(QStringLiteral("0.00"));
   exchange_table->setCellWidget(row, 0, amount);
   auto* type = new QComboBox;
@@ -215,11 +215,11 @@ std::optional<QVariantList> ExcelStyleTransactionDialog::get_exchange_items() {
     auto* amount_field = qobject_cast<QLineEdit*>(exchange_table->cellWidget(row, 0));
     auto* type_combo = qobject_cast<QComboBox*>(exchange_table->cellWidget(row, 1));
     if (!amount_field || !type_combo) continue;
-    const std::optional<double> amount = _plain_number(amount_field->text());
-    if (!amount || *amount <= 0) continue;
+    const double amount = _plain_field_value(amount_field);
+    if (!(amount > 0)) continue;
     const QString type = type_combo->currentText().trimmed();
     if (type.isEmpty()) continue;
-    QVariantMap item{{QStringLiteral("amount"), *amount}, {QStringLiteral("type"), type}};
+    QVariantMap item{{QStringLiteral("amount"), amount}, {QStringLiteral("type"), type}};
     if (_is_gold_product_type(type)) {
       const double gram = gram_value(amount_field->property("gram")).value_or(0.0);
       const QString karat = amount_field->property("karat").toString().trimmed();

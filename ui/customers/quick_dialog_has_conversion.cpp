@@ -61,11 +61,10 @@ void ExcelStyleTransactionDialog::_convert_exchange_to_has() {
   const bool buying = mode.contains(QLatin1String("In")) || mode.contains(QLatin1String("Purchase"));
   const double milyem = _normalize_milyem_value(buying ? definition->purchase_milyem : definition->sale_milyem);
 
-  const QString amount_text = amount_field->text().trimmed();
-  const std::optional<double> amount = amount_text.isEmpty() ? std::optional<double>(0.0) : _plain_number(amount_text);
-  if (!amount || *amount <= 0) return;
+  const double amount = _plain_field_value(amount_field);
+  if (!(amount > 0)) return;
 
-  double gross = *amount;
+  double gross = amount;
   if (source == Source::Ziynet) {
     const double weight = definition->default_weight_gr;
     if (!(weight > 0) || !std::isfinite(weight)) {
@@ -74,7 +73,7 @@ void ExcelStyleTransactionDialog::_convert_exchange_to_has() {
                            QStringLiteral("Lütfen Ayarlar'dan ziynet gramajını tanımlayın."));
       return;
     }
-    gross = *amount * weight;
+    gross = amount * weight;
   } else if (source == Source::Product) {
     const std::optional<double> grams = stock::strict_number(amount_field->property("gram"));
     if (grams && std::isfinite(*grams) && *grams > 0) gross = *grams;
@@ -87,7 +86,7 @@ void ExcelStyleTransactionDialog::_convert_exchange_to_has() {
   }
 
   const double has = _gross_to_has_995(gross, milyem);
-  amount_field->setText(QString::number(has, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+  amount_field->setText(QString::number(has, 'f', 3));
   type_combo->blockSignals(true);
   if (type_combo->findText(QStringLiteral("Has")) < 0) type_combo->addItem(QStringLiteral("Has"));
   type_combo->setCurrentText(QStringLiteral("Has"));

@@ -9,6 +9,7 @@
 #include "modules/stock/row_values.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,16 +39,17 @@ double ExcelStyleTransactionDialog::_parse_decimal_text(const QVariant& value) {
   QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
   text = text.trimmed().remove(QLatin1Char(' '));
   if (text.isEmpty()) return 0.0;
-  const std::optional<double> number = stock::strict_number(core::with_dot_decimal_mark(text));
-  return number && std::isfinite(*number) ? *number : 0.0;
+  const core::TypedNumber typed = core::read_typed_number(text, 2);
+  return typed.value && std::isfinite(typed.value->to_double()) ? typed.value->to_double() : 0.0;
 }
 
 double ExcelStyleTransactionDialog::_cash_amount_value() const {
-  return amount_edit ? _parse_decimal_text(amount_edit->text()) : 0.0;
+  return _plain_field_value(amount_edit);
 }
 
 double ExcelStyleTransactionDialog::_plain_field_value(const QLineEdit* field) {
-  return field ? _plain_number(field->text()).value_or(0.0) : 0.0;
+  const core::TypedNumber typed = ui::read_field_number(field);
+  return typed.value ? typed.value->to_double() : 0.0;
 }
 
 std::optional<std::pair<double, QString>> ExcelStyleTransactionDialog::_combo_gold_meta(QComboBox* combo,
@@ -63,6 +65,7 @@ std::optional<std::pair<double, QString>> ExcelStyleTransactionDialog::_combo_go
 }
 
 bool ExcelStyleTransactionDialog::_result_checks_pass() {
+  if (!ui::typed_numbers_read(this)) return false;
   if (exchange_table && !get_exchange_items()) return false;
   // A side needs an amount above 0 and a type that is not a heading line.
   const auto side_given = [](const QLineEdit* amount, const QComboBox* type) {

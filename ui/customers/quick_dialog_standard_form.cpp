@@ -36,7 +36,7 @@ bool is_paid_mode(const QString& mode) { return mode.contains(QLatin1String("Pai
 
 QLineEdit* number_field(QWidget* parent, int decimals) {
   auto* field = new QLineEdit(parent);
-  field->setValidator(ui::point_decimal_validator(0, 999999999, decimals, field));
+  field->setValidator(ui::typed_number_validator(decimals, field));
   return field;
 }
 

@@ -7,6 +7,8 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/row_values.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
+#include "core/decimal_mark.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,11 +18,9 @@
 namespace cash {
 
 std::optional<double> ExcelStyleTransactionDialog::_plain_number(const QString& text) {
-  QString dotted = text;
-  dotted.replace(QLatin1Char(','), QLatin1Char('.'));
-  const std::optional<double> number = stock::strict_number(dotted);
-  if (!number || !std::isfinite(*number)) return std::nullopt;
-  return number;
+  const core::TypedNumber typed = core::read_typed_number(text, 3);
+  if (!typed.value || !std::isfinite(typed.value->to_double())) return std::nullopt;
+  return typed.value->to_double();
 }
 
 double ExcelStyleTransactionDialog::_normalize_milyem_value(const QVariant& value) {
@@ -67,8 +67,9 @@ void ExcelStyleTransactionDialog::_on_live_rate_changed(const QString& text) {
   // The field is read afresh; the signal's text is not needed.
   Q_UNUSED(text);
   if (!live_rate_edit) return;
-  const std::optional<double> rate = _plain_number(live_rate_edit->text());
-  if (!rate) return;
+  const core::TypedNumber typed = ui::read_field_number(live_rate_edit);
+  if (!typed.value || !std::isfinite(typed.value->to_double())) return;
+  const std::optional<double> rate = typed.value->to_double();
   const double price = _calculate_stock_unit_price_from_live_rate(*rate);
   // A zero price never wipes one typed by hand.
   if (price > 0 && price_edit) price_edit->setText(QString::number(price, 'f', 2));
@@ -86,7 +87,7 @@ std::optional<QVariantMap> ExcelStyleTransactionDialog::_validate_stock_inputs()
   const QString depot_name = depot_combo ? depot_combo->currentText().trimmed() : QString();
   if (product_name.isEmpty()) return refuse(QStringLiteral("Lütfen ürün/ziynet/hurda seçiniz."));
   if (depot_name.isEmpty()) return refuse(QStringLiteral("Lütfen depo seçiniz."));
-  const double qty = _plain_number(quantity_edit ? quantity_edit->text() : QStringLiteral("0")).value_or(0.0);
+  const double qty = _plain_field_value(quantity_edit);
   // The field's validator stops larger numbers; one set by code must not overflow the piece count.
   if (qty <= 0 || qty > 999999999) return refuse(QStringLiteral("Lütfen 0'dan büyük geçerli bir miktar giriniz."));
   const double qty_int = std::trunc(qty);

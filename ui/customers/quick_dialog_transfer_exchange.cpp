@@ -25,7 +25,7 @@ namespace {
 
 QLineEdit* amount_field(QWidget* parent) {
   auto* field = new QLineEdit(parent);
-  field->setValidator(ui::point_decimal_validator(0, 999999999, 3, field));
+  field->setValidator(ui::typed_number_validator(3, field));
   return field;
 }
 
@@ -38,10 +38,10 @@ QLabel* heading(const QString& text, const char* colour, QWidget* parent) {
   return label;
 }
 
-// 5 for whole pieces, "2,500" for grams.
+// 5 for whole pieces, "2.500" for grams.
 QString quantity_display(double quantity) {
   if (quantity == std::trunc(quantity)) return QString::number(quantity, 'f', 0);
-  return QString::number(quantity, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+  return QString::number(quantity, 'f', 3);
 }
 
 }  // namespace
@@ -137,16 +137,16 @@ void ExcelStyleTransactionDialog::_update_exchange_depot_combo(QComboBox* type_c
 
 void ExcelStyleTransactionDialog::_auto_populate_payment() {
   if (!quantity_edit || !product_combo || !exchange_table) return;
-  const QString quantity_text = quantity_edit->text().trimmed();
-  const std::optional<double> quantity = quantity_text.isEmpty() ? std::optional<double>(0.0) : _plain_number(quantity_text);
-  if (!quantity || *quantity <= 0) return;
+  const double quantity = _plain_field_value(quantity_edit);
+  if (!(quantity > 0)) return;
   const QString product = product_combo->currentText();
   // Rows the user added are never overwritten.
   if (exchange_table->rowCount() > 1) return;
 
   exchange_table->setRowCount(0);
   exchange_table->insertRow(0);
-  auto* amount = new QLineEdit(quantity_display(*quantity));
+  auto* amount = new QLineEdit(quantity_display(quantity));
+  amount->setValidator(ui::typed_number_validator(3, amount));
   exchange_table->setCellWidget(0, 0, amount);
   auto* type = new QComboBox;
   type->setEditable(true);

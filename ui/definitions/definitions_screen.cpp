@@ -219,7 +219,7 @@ void DefinitionsScreen::_product_definition_selected(const QString& stock_type) 
   else if (auto* edit = qobject_cast<QLineEdit*>(category))
     edit->setText(d.category);
   if (QLineEdit* edit = line_edit(form, "ziynet_gram"))
-    edit->setText(QString::number(d.default_weight_gr, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+    edit->setText(QString::number(d.default_weight_gr, 'f', 3));
 }
 
 void DefinitionsScreen::_clear_product_form(const QString& stock_type) {

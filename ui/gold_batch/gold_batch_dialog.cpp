@@ -11,6 +11,7 @@
 #include "ui/gold_entry/gold_entry_logging.h"
 #include "ui/context/dialog_host.h"
 #include "ui/widgets/header_fit.h"
+#include "core/decimal_mark.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -43,11 +44,13 @@ QString grouped_two_decimals(double value) {
   return c.toString(value, 'f', 2);
 }
 
-// A cell's number after "," became "."; empty text gives `empty`, unreadable text nothing.
-std::optional<double> cell_number(QString text, std::optional<double> empty = std::nullopt) {
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
+// A typed cell read for a column of `places` decimals; empty text gives `empty`, a text that
+// reads as no one figure nothing.
+std::optional<double> cell_number(const QString& text, int places, std::optional<double> empty = std::nullopt) {
   if (text.trimmed().isEmpty()) return empty;
-  return strict_number(text);
+  const core::TypedNumber typed = core::read_typed_number(text, places);
+  if (!typed.value || !std::isfinite(typed.value->to_double())) return std::nullopt;
+  return typed.value->to_double();
 }
 
 }  // namespace
@@ -311,12 +314,12 @@ void GoldBatchDialog::_update_summary() {
   for (int r = 0; r < table->rowCount(); ++r) {
     // An unreadable cell ends the row's part: what it added before stays, its count does not.
     if (table->item(r, GRAM)) {
-      const auto gram = cell_number(_cell_text(r, GRAM), 0.0);
+      const auto gram = cell_number(_cell_text(r, GRAM), 3, 0.0);
       if (!gram) continue;
       grams += *gram;
     }
     if (table->item(r, PRICE)) {
-      const auto price = cell_number(_cell_text(r, PRICE), 0.0);
+      const auto price = cell_number(_cell_text(r, PRICE), 2, 0.0);
       if (!price) continue;
       value += *price;
     }
@@ -351,8 +354,8 @@ void GoldBatchDialog::_save_transaction() {
         prompts::warning(this, QStringLiteral("Hata"), number + QStringLiteral(". satirda hata var."));
         return;
       }
-      const auto gram = cell_number(_cell_text(r, GRAM));
-      const auto price = cell_number(_cell_text(r, PRICE), 0.0);
+      const auto gram = cell_number(_cell_text(r, GRAM), 3);
+      const auto price = cell_number(_cell_text(r, PRICE), 2, 0.0);
       if (!gram || !(*gram > 0) || !price) {
         prompts::warning(this, QStringLiteral("Hata"), number + QStringLiteral(". satirda Gramaj veya Fiyat hatali."));
         return;

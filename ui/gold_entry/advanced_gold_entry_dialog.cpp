@@ -28,10 +28,15 @@ namespace {
 
 QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
-QString with_dots(QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')); }
+std::optional<double> number_of(const core::TypedNumber& typed) {
+  if (!typed.value) return std::nullopt;
+  return typed.value->to_double();
+}
 
-// The table's written numbers read back: "," taken as ".", nothing for empty or unreadable text.
-std::optional<double> entry_cell_number(const QString& text) { return strict_number(with_dots(text)); }
+// A purity as the milyem rule reads it: the typed figure, or the text itself when it reads as none.
+QVariant purity_of(const core::TypedNumber& typed, const QString& text) {
+  return typed.value ? QVariant(typed.value->to_double()) : QVariant(text);
+}
 
 // The width that shows every shown column of `table` whole, its frame, row numbers and scroll bar
 // included; asked once the style sheet is on the table.
@@ -185,9 +190,9 @@ void AdvancedGoldEntryDialog::apply_live_rate_to_all_rows() {
     QTableWidgetItem* gross_cell = table->item(row, GROSS);
     QTableWidgetItem* milyem_cell = table->item(row, MILYEM);
     if (!gross_cell || !milyem_cell) continue;
-    const QString gross_text = with_dots(gross_cell->text());
-    const std::optional<double> gross = gross_text.isEmpty() ? 0.0 : entry_cell_number(gross_text);
-    const double milyem = _normalize_milyem_value(with_dots(milyem_cell->text()));
+    const std::optional<double> gross =
+        gross_cell->text().trimmed().isEmpty() ? 0.0 : number_of(_cell_number(row, GROSS));
+    const double milyem = _normalize_milyem_value(purity_of(_cell_number(row, MILYEM), milyem_cell->text()));
     if (!gross || *gross <= 0 || milyem <= 0) continue;
     _update_row_has_and_price(row, *gross, milyem);
   }
@@ -198,15 +203,31 @@ QString AdvancedGoldEntryDialog::_cell_text(int row, int column) const {
   return item ? item->text() : QString();
 }
 
+int AdvancedGoldEntryDialog::_column_places(int column) {
+  switch (column) {
+    case GROSS:
+    case HAS:
+      return 3;
+    case MILYEM:
+      return 4;
+    default:
+      return 2;
+  }
+}
+
+core::TypedNumber AdvancedGoldEntryDialog::_cell_number(int row, int column) const {
+  return core::read_typed_number(_cell_text(row, column), _column_places(column));
+}
+
 void AdvancedGoldEntryDialog::_on_cell_changed(int row, int column) {
   if (column == GROSS || column == MILYEM) {
     const QSignalBlocker blocker(table);
-    const QString gross_text = table->item(row, GROSS) ? _cell_text(row, GROSS) : QStringLiteral("0");
-    const QString milyem_text = table->item(row, MILYEM) ? _cell_text(row, MILYEM) : QStringLiteral("1");
+    const std::optional<double> gross = table->item(row, GROSS) ? number_of(_cell_number(row, GROSS)) : 0.0;
+    const QVariant milyem = table->item(row, MILYEM) ? purity_of(_cell_number(row, MILYEM), _cell_text(row, MILYEM))
+                                                     : QVariant(QStringLiteral("1"));
     // No default here: a gross that is not a number leaves the row as it is.
-    const std::optional<double> gross = entry_cell_number(gross_text);
     if (!gross) return;
-    _update_row_has_and_price(row, *gross, _normalize_milyem_value(with_dots(milyem_text)));
+    _update_row_has_and_price(row, *gross, _normalize_milyem_value(milyem));
     return;
   }
   if (column == BARCODE && is_out() && use_barcode) _lookup_barcode_row(row);
@@ -250,9 +271,10 @@ void AdvancedGoldEntryDialog::_lookup_barcode_row(int row) {
   }
   gross_cell->setText(fixed(piece->quantity_gr, 2));
   karat_cell->setText(karat);
-  const QString milyem_text = table->item(row, MILYEM) ? with_dots(_cell_text(row, MILYEM)) : QStringLiteral("1");
+  const QVariant milyem = table->item(row, MILYEM) ? purity_of(_cell_number(row, MILYEM), _cell_text(row, MILYEM))
+                                                   : QVariant(QStringLiteral("1"));
   // The stored weight, not its two-decimal text.
-  _update_row_has_and_price(row, piece->quantity_gr, _normalize_milyem_value(milyem_text));
+  _update_row_has_and_price(row, piece->quantity_gr, _normalize_milyem_value(milyem));
 }
 
 }  // namespace stock

@@ -4,6 +4,7 @@
 // price of every piece, checked against stock and barcode history on OK. Mode "In" takes pieces
 // into stock, "Out" gives them out.
 
+#include "core/decimal_mark.h"
 #include "core/config.h"
 #include "core/records/records_stock.h"
 #include "modules/stock/gold_piece.h"
@@ -74,6 +75,10 @@ class AdvancedGoldEntryDialog : public QDialog {
   bool _verify_rows();
   QString _draw_system_barcode(const QSet<QString>& taken);
   QString _cell_text(int row, int column) const;
+  // The decimals a column keeps (weights 3, purity 4, prices 2) and a cell read for them: nothing
+  // for an empty text, one that is no number or one of two readings ("2.500" as a price).
+  static int _column_places(int column);
+  core::TypedNumber _cell_number(int row, int column) const;
 };
 
 }  // namespace stock

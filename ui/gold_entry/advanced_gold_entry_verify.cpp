@@ -7,7 +7,6 @@
 #include "modules/prompts.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/product_definition_manager.h"
-#include "modules/stock/row_values.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/gold_entry/cloud_check.h"
 #include "ui/gold_entry/gold_entry_logging.h"
@@ -24,8 +23,8 @@ namespace {
 
 const QString kError = QStringLiteral("Hata");
 
-std::optional<double> read_number(QString text) {
-  return strict_number(text.replace(QLatin1Char(','), QLatin1Char('.')));
+bool misread(const core::TypedNumber& typed) {
+  return typed.fault == core::TypedNumberFault::two_readings || typed.fault == core::TypedNumberFault::too_many_decimals;
 }
 
 }  // namespace
@@ -73,7 +72,7 @@ bool AdvancedGoldEntryDialog::_verify_rows() {
   for (int row = 0; row < rows; ++row) {
     const QString number = QString::number(row + 1);
     QString barcode = _cell_text(row, BARCODE).trimmed();
-    const QString gross_text = _cell_text(row, GROSS).replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString gross_text = _cell_text(row, GROSS).trimmed();
     const QString milyem_text = _cell_text(row, MILYEM).trimmed();
     if (!use_barcode && barcode.isEmpty()) {
       barcode = _draw_system_barcode(taken);
@@ -117,12 +116,23 @@ bool AdvancedGoldEntryDialog::_verify_rows() {
       }
     }
 
-    const QTableWidgetItem* price_cell = table->item(row, PRICE);
     const auto* currency = qobject_cast<const QComboBox*>(table->cellWidget(row, CURRENCY));
-    const std::optional<double> gram = read_number(gross_text);
-    const std::optional<double> milyem = read_number(_cell_text(row, MILYEM));
-    const std::optional<double> has = read_number(_cell_text(row, HAS));
-    const std::optional<double> price = read_number(price_cell ? price_cell->text() : QStringLiteral("0.00"));
+    std::optional<double> figures[4];
+    const int columns[4] = {GROSS, MILYEM, HAS, PRICE};
+    for (int i = 0; i < 4; ++i) {
+      const bool no_price = columns[i] == PRICE && !table->item(row, PRICE);
+      const core::TypedNumber typed = no_price ? core::read_typed_number(QStringLiteral("0.00"), 2) : _cell_number(row, columns[i]);
+      if (misread(typed)) {
+        const QTableWidgetItem* header = table->horizontalHeaderItem(columns[i]);
+        prompts::warning(this, kError,
+                         number + QStringLiteral(". satırda: ") +
+                             core::typed_number_refusal(header ? header->text() : QString(), _cell_text(row, columns[i]),
+                                                        typed, _column_places(columns[i])));
+        return false;
+      }
+      if (typed.value) figures[i] = typed.value->to_double();
+    }
+    const std::optional<double> gram = figures[0], milyem = figures[1], has = figures[2], price = figures[3];
     if (!gram || !milyem || !has || !price) {
       prompts::warning(this, kError, number + QStringLiteral(". satirda rakamsal değerler hatalı."));
       return false;

@@ -1,6 +1,5 @@
 #include "ui/gold_entry/manual_stock_dialog.h"
 
-#include "modules/stock/row_values.h"
 #include "ui/widgets/enter_key.h"
 #include "ui/widgets/number_fields.h"
 
@@ -14,18 +13,6 @@
 #include <cmath>
 
 namespace stock {
-
-namespace {
-
-std::optional<double> field_number(QString text) {
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  if (text.isEmpty()) return 0.0;
-  const std::optional<double> number = strict_number(text);
-  if (!number || !std::isfinite(*number)) return std::nullopt;
-  return number;
-}
-
-}  // namespace
 
 ManualStockDialog::ManualStockDialog(const QString& mode, const QString& stock_type, const QStringList& product_list,
                                      const QStringList& depot_list, const core::SafeLangDict& lang, QWidget* parent)
@@ -49,14 +36,14 @@ ManualStockDialog::ManualStockDialog(const QString& mode, const QString& stock_t
   form->addRow(stock_word + QStringLiteral(" Seçimi:"), product_combo);
 
   qty_entry = new QLineEdit(this);
-  qty_entry->setValidator(ui::point_decimal_validator(0, 999999999, 3, qty_entry));
+  qty_entry->setValidator(ui::typed_number_validator(3, qty_entry));
   qty_entry->setPlaceholderText(QStringLiteral("0.00"));
   form->addRow(product ? QStringLiteral("Adet/Gram (Kapanmis barkod ise miktar):") : QStringLiteral("Miktar (gr):"),
                qty_entry);
 
   auto* price_row = new QHBoxLayout();
   price_entry = new QLineEdit(this);
-  price_entry->setValidator(ui::point_decimal_validator(0, 999999999, 2, price_entry));
+  price_entry->setValidator(ui::typed_number_validator(2, price_entry));
   price_entry->setPlaceholderText(lang.get(QStringLiteral("unit_price_ph"), QStringLiteral("Unit Price")));
   currency_combo = new QComboBox(this);
   currency_combo->addItems(core::SUPPORTED_CURRENCIES());
@@ -74,19 +61,23 @@ ManualStockDialog::ManualStockDialog(const QString& mode, const QString& stock_t
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
   ok->setDefault(true);
   ok->setAutoDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  // A quantity or price that reads two ways is told about and the dialog stays open.
+  const auto accept_read = [this] {
+    if (ui::typed_numbers_read(this)) accept();
+  };
+  connect(buttons, &QDialogButtonBox::accepted, this, accept_read);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);
 
   for (QLineEdit* field : {product_combo->lineEdit(), qty_entry, price_entry, desc_entry}) {
-    connect(field, &QLineEdit::returnPressed, this, &QDialog::accept);
+    connect(field, &QLineEdit::returnPressed, this, accept_read);
     ui::keep_enter_in_field(field);
   }
 }
 
 QVariantMap ManualStockDialog::get_data() const {
-  std::optional<double> quantity = field_number(qty_entry->text());
-  std::optional<double> price = field_number(price_entry->text());
+  std::optional<double> quantity = ui::field_figure_or_zero(qty_entry);
+  std::optional<double> price = ui::field_figure_or_zero(price_entry);
   if (!quantity || !price) quantity = price = 0.0;
   return {{QStringLiteral("depot"), depot_combo->currentText()},
           {QStringLiteral("product"), product_combo->currentText()},

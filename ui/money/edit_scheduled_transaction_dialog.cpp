@@ -2,6 +2,7 @@
 
 #include "ui/money/finance_manager.h"
 #include "ui/widgets/enter_key.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,6 +38,7 @@ EditScheduledTransactionDialog::EditScheduledTransactionDialog(const core::db::S
 
   auto* amount_row = new QHBoxLayout;
   st_amount_entry = new QLineEdit(QString::number(transaction.amount, 'f', 2));
+  st_amount_entry->setValidator(ui::typed_number_validator(2, st_amount_entry));
   st_currency_combo = new QComboBox;
   st_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   if (const int index = st_currency_combo->findText(transaction.currency); index >= 0)
@@ -69,11 +71,9 @@ EditScheduledTransactionDialog::EditScheduledTransactionDialog(const core::db::S
 }
 
 std::optional<QVariantMap> EditScheduledTransactionDialog::get_data() const {
-  QString text = st_amount_entry->text();
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double amount = text.toDouble(&ok);
-  if (!ok || !std::isfinite(amount)) return std::nullopt;
+  const core::TypedNumber typed = ui::read_field_number(st_amount_entry);
+  if (!typed.value || !std::isfinite(typed.value->to_double())) return std::nullopt;
+  const double amount = typed.value->to_double();
   const QStringList target = st_target_account_combo->currentData().toStringList();
   if (target.size() < 2) return std::nullopt;
   return QVariantMap{

@@ -9,6 +9,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -27,12 +28,15 @@ namespace counter {
 
 namespace {
 
-std::optional<double> typed_number(QString text) {
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+// The field's figure, or nothing with the reason (naming `name`) or `unreadable` in `refusal`.
+std::optional<double> typed_number(const QLineEdit* field, const QString& name, QString& refusal) {
+  const core::TypedNumber typed = ui::read_field_number(field);
+  if (typed.value && std::isfinite(typed.value->to_double())) return typed.value->to_double();
+  if (typed.fault == core::TypedNumberFault::two_readings || typed.fault == core::TypedNumberFault::too_many_decimals)
+    refusal = core::typed_number_refusal(name, field->text(), typed, ui::field_places(field));
+  else
+    refusal = QStringLiteral("Geçersiz sayı formatı.");
+  return std::nullopt;
 }
 
 // Thousands grouped by ",", a point before the decimals.
@@ -63,11 +67,11 @@ void PaymentDialog::_report_failure(const QString& log_text, const std::exceptio
 }
 
 std::optional<sales::Json> PaymentDialog::_cash_part_from_fields() {
-  const QString raw = cash_amount_entry->text().replace(QLatin1Char(','), QLatin1Char('.'));
-  if (raw.isEmpty()) return std::nullopt;
-  const std::optional<double> amount = typed_number(raw);
+  if (cash_amount_entry->text().isEmpty()) return std::nullopt;
+  QString refusal;
+  const std::optional<double> amount = typed_number(cash_amount_entry, QStringLiteral("Tutar"), refusal);
   if (!amount) {
-    _warn(QStringLiteral("error"), QStringLiteral("Geçersiz sayı formatı."));
+    _warn(QStringLiteral("error"), refusal);
     return std::nullopt;
   }
   if (*amount <= 0) {
@@ -102,17 +106,19 @@ std::optional<sales::Json> PaymentDialog::_cash_part_from_fields() {
 
 std::optional<sales::Json> PaymentDialog::_product_part_from_fields() {
   const QString product_name = product_combo->currentText().trimmed();
-  const QString qty_text = product_qty_entry->text().replace(QLatin1Char(','), QLatin1Char('.'));
-  const QString total_text = product_price_entry->text().replace(QLatin1Char(','), QLatin1Char('.'));
+  const QString qty_text = product_qty_entry->text();
+  const QString total_text = product_price_entry->text();
   const QString depot = product_depot_combo->currentText();
   if (product_name.isEmpty() || qty_text.isEmpty() || total_text.isEmpty() || depot.isEmpty()) {
     _warn(QStringLiteral("warning"), QStringLiteral("Lütfen tüm alanları doldurun."));
     return std::nullopt;
   }
-  const std::optional<double> qty = typed_number(qty_text);
-  const std::optional<double> total = typed_number(total_text);
+  QString refusal;
+  const std::optional<double> qty = typed_number(product_qty_entry, QStringLiteral("Miktar"), refusal);
+  const std::optional<double> total =
+      qty ? typed_number(product_price_entry, QStringLiteral("Tutar"), refusal) : std::nullopt;
   if (!qty || !total) {
-    _warn(QStringLiteral("error"), QStringLiteral("Geçersiz sayı formatı."));
+    _warn(QStringLiteral("error"), refusal);
     return std::nullopt;
   }
   if (*qty <= 0) {

@@ -18,6 +18,7 @@
 #include "ui/gold_entry/manual_stock_dialog.h"
 #include "ui/context/app_services.h"
 #include "ui/context/refresh_bus.h"
+#include "core/decimal_mark.h"
 
 #include <QTableWidget>
 
@@ -75,9 +76,17 @@ void StockStatusScreen::_update_stock_item_price(const QString& stock_type) {
     if (!typed || typed->isEmpty()) return;
 
     // A negative cost would turn every value and margin of the group upside down.
-    const std::optional<double> entered = stock::strict_number(QString(*typed).replace(QLatin1Char(','), QLatin1Char('.')));
+    const core::TypedNumber reading = core::read_typed_number(*typed, 2);
+    const std::optional<double> entered =
+        reading.value && std::isfinite(reading.value->to_double()) ? std::optional<double>(reading.value->to_double())
+                                                                    : std::nullopt;
     if (!entered || *entered < 0) {
-      prompts::critical(parent, lang[QStringLiteral("error")], lang[QStringLiteral("invalid_value")]);
+      const bool misread = reading.fault == core::TypedNumberFault::two_readings ||
+                           reading.fault == core::TypedNumberFault::too_many_decimals;
+      prompts::critical(parent, lang[QStringLiteral("error")],
+                        misread ? core::typed_number_refusal(lang[QStringLiteral("update_stock_price")], *typed,
+                                                             reading, 2)
+                                : lang[QStringLiteral("invalid_value")]);
       return;
     }
     const double price = currency_manager->_convert_to_base_currency(*entered, display_currency);

@@ -1,5 +1,7 @@
 #include "ui/widgets/enter_key.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -38,10 +40,14 @@ QDialogButtonBox* accepting_ok_cancel(QDialog* dialog, std::initializer_list<QLi
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
   ok->setDefault(true);
   ok->setAutoDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  // A number field whose text reads two ways is told about and the dialog stays open.
+  const auto accept = [dialog] {
+    if (typed_numbers_read(dialog)) dialog->accept();
+  };
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   for (QLineEdit* field : fields) {
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, accept);
     keep_enter_in_field(field);
   }
   return buttons;

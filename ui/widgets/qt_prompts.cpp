@@ -1,5 +1,7 @@
 #include "ui/widgets/qt_prompts.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -12,7 +14,44 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <functional>
+
 namespace {
+
+// A number asked for as text and read by the typed-number rule: a text it refuses is told and the
+// dialog stays open, so what is booked is what was typed.
+class NumberPrompt : public QInputDialog {
+ public:
+  NumberPrompt(QWidget* parent, int decimals, std::function<void(QWidget*, const QString&)> tell)
+      : QInputDialog(parent), decimals_(decimals), tell_(std::move(tell)) {
+    setInputMode(QInputDialog::TextInput);
+    if (auto* field = findChild<QLineEdit*>()) field->setValidator(ui::typed_number_validator(decimals, field));
+  }
+
+  std::optional<double> value;
+
+  void done(int result) override {
+    if (result == QDialog::Accepted) {
+      const core::TypedNumber typed = core::read_typed_number(textValue(), decimals_);
+      if (!typed.value) {
+        tell_(this, core::typed_number_refusal(windowTitle(), textValue(), typed, decimals_));
+        return;
+      }
+      value = typed.value->to_double();
+    }
+    QInputDialog::done(result);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QInputDialog::showEvent(event);
+    if (auto* field = findChild<QLineEdit*>()) field->selectAll();
+  }
+
+ private:
+  int decimals_;
+  std::function<void(QWidget*, const QString&)> tell_;
+};
 
 QMessageBox::Icon qt_icon(prompts::Icon icon) {
   switch (icon) {
@@ -99,11 +138,19 @@ std::optional<QString> QtPrompts::item_choice(QWidget* parent, const QString& ti
 
 std::optional<double> QtPrompts::number_input(QWidget* parent, const QString& title, const QString& label,
                                               double value, int decimals) {
-  bool ok = false;
-  // Qt's own default range: the caller sets no bounds.
-  const double entered = QInputDialog::getDouble(parent, title, label, value, -2147483647, 2147483647, decimals, &ok);
-  if (!ok) return std::nullopt;
-  return entered;
+  NumberPrompt dialog(parent, decimals, [this](QWidget* shown, const QString& text) {
+    prompts::Message refusal;
+    refusal.icon = prompts::Icon::Warning;
+    refusal.title = QStringLiteral("Hata");
+    refusal.text = text;
+    refusal.parent = shown;
+    message(refusal);
+  });
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(label);
+  dialog.setTextValue(QString::number(value, 'f', decimals < 0 ? 0 : decimals));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.value;
 }
 
 QString QtPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& proposed,

@@ -7,12 +7,12 @@
 #include "support/scripted_prompts.h"
 #include "support/screenshot.h"
 #include "ui/customers/edit_debt_dialog.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,21 +122,21 @@ TEST_F(EditDebtDialogTest, FieldsByKindOfDebt) {
 
 TEST_F(EditDebtDialogTest, AmountValidatorAndReading) {
   EditDebtDialog dialog(money_debt(), language());
-  const auto* validator = qobject_cast<const QDoubleValidator*>(dialog.amount_entry->validator());
-  ASSERT_NE(validator, nullptr);
-  EXPECT_EQ(validator->bottom(), 0);
-  EXPECT_EQ(validator->top(), 999999999);
-  EXPECT_EQ(validator->decimals(), 2);
-  EXPECT_EQ(validator->locale(), QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(ui::field_places(dialog.amount_entry), 2);
   EXPECT_EQ(dialog.currency_combo->count(), 4);
   EXPECT_EQ(dialog.currency_combo->itemText(0), "TRY");
 
   struct Case {
     const char* typed;
     std::optional<double> amount;  // none: refused with the warning
+    const char* refusal = "Geçersiz tutar.";
   };
-  const Case cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"0", 0.0}, {"1.234,56", std::nullopt}, {"", std::nullopt},
-                        {"1,234.5", std::nullopt}, {"abc", std::nullopt}, {"inf", std::nullopt}};
+  const Case cases[] = {{"12,5", 12.5},         {"12.5", 12.5},           {"0", 0.0},
+                        {"1.234,56", 1234.56},  {"", std::nullopt},       {"1,234.5", 1234.5},
+                        {"abc", std::nullopt},  {"inf", std::nullopt},
+                        {"2.500", std::nullopt, "\"2.500\" iki türlü okunabilir: 2,5 ya da 2500."},
+                        {"12,505", std::nullopt, "\"12,505\" iki türlü okunabilir: 12505 ya da 12,505."},
+                        {"1.234,567", std::nullopt, "alanı en çok 2 ondalık basamak alır: \"1.234,567\"."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     dialog.amount_entry->setText(QString::fromLatin1(c.typed));
@@ -149,8 +149,14 @@ TEST_F(EditDebtDialogTest, AmountValidatorAndReading) {
     } else {
       EXPECT_FALSE(data.has_value());
       ASSERT_EQ(prompts.calls().size(), before + 1);
-      EXPECT_EQ(prompts.calls().last().title, "Uyarı");
-      EXPECT_EQ(prompts.calls().last().text, "Geçersiz tutar.");
+      const QString refusal = QString::fromUtf8(c.refusal);
+      if (refusal == QStringLiteral("Geçersiz tutar.")) {
+        EXPECT_EQ(prompts.calls().last().title, "Uyarı");
+        EXPECT_EQ(prompts.calls().last().text, refusal);
+      } else {
+        EXPECT_EQ(prompts.calls().last().title, "Hata");
+        EXPECT_TRUE(prompts.calls().last().text.contains(refusal)) << prompts.calls().last().text.toStdString();
+      }
       EXPECT_EQ(prompts.calls().last().icon, prompts::Icon::Warning);
     }
   }

@@ -9,6 +9,8 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "support/scoped_desktop_locale.h"
+#include "support/typed_amounts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/customers/add_debt_dialog.h"
@@ -20,6 +22,10 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTest>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -169,6 +175,62 @@ TEST_F(LegacyAddDebt, DialogReadsItsEntry) {
   delete box;
   EXPECT_TRUE(d->_get_main_affect_cash_value());
   EXPECT_EQ(prompts().calls().size(), 0);
+}
+
+// Typed key by key through the window's action: a money amount and a weight, each booked as the
+// one figure the text reads as, or refused with a message and nothing written.
+TEST_F(LegacyAddDebt, TypedAmountsAreBookedAsReadOrRefused) {
+  build_screen();
+  choose(AYSE);
+  deposit(cash_id, 100000, "TRY");
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const bool weight : {false, true}) {
+      for (const testsupport::TypedAmount& c : testsupport::kTypedAmounts) {
+        SCOPED_TRACE(std::string(locale) + (weight ? " weight " : " money ") + c.typed);
+        db().execute_non_query(QStringLiteral("DELETE FROM debt_records"));
+        const qsizetype boxes_before = prompts().calls().size();
+        auto stayed_open = std::make_shared<bool>(false);
+        auto label = std::make_shared<QString>();
+        const auto closer = on_next_modal([this, &c, weight, stayed_open, label](QWidget* modal) {
+          auto* d = dynamic_cast<AddDebtDialog*>(modal);
+          ASSERT_TRUE(d);
+          QLineEdit* field = weight ? d->product_quantity_entry : d->cash_amount_entry;
+          *label = (weight ? d->product_quantity_label : d->amount_label)->text();
+          if (label->endsWith(QLatin1Char(':'))) label->chop(1);
+          (weight ? d->type_product_radio : d->type_cash_radio)->click();
+          for (int i = 0; i < d->source_combo->count(); ++i)
+            if (d->source_combo->itemData(i).toStringList().value(1) == cash_id) d->source_combo->setCurrentIndex(i);
+          field->clear();
+          QTest::keyClicks(field, QString::fromLatin1(c.typed));
+          EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "nothing is cut as it is typed";
+          d->buttons->button(QDialogButtonBox::Ok)->click();
+          *stayed_open = d->isVisible();
+          if (*stayed_open) d->reject();
+        });
+        crm()._acc_tab_show_add_debt_dialog(weight ? QStringLiteral("Payable") : QStringLiteral("Receivable"));
+        ASSERT_FALSE(closer->isEmpty()) << "the dialog opened";
+        const std::optional<double> expected = weight ? c.weight : c.money;
+        const QStringList stored =
+            lines(QStringLiteral("SELECT * FROM debt_records"), {weight ? "product_quantity" : "original_amount"});
+        const QList<testsupport::PromptCall> shown = prompts().calls().mid(boxes_before);
+        if (expected) {
+          ASSERT_EQ(stored.size(), 1) << (shown.isEmpty() ? std::string() : shown.last().text.toStdString());
+          EXPECT_DOUBLE_EQ(stored.first().toDouble(), *expected);
+          EXPECT_FALSE(*stayed_open);
+        } else {
+          EXPECT_EQ(stored, QStringList{}) << "nothing is booked";
+          EXPECT_TRUE(*stayed_open);
+          ASSERT_EQ(shown.size(), 1);
+          EXPECT_EQ(shown.first().title, QStringLiteral("Hata"));
+          EXPECT_TRUE(shown.first().text.startsWith(QLatin1Char('\'') + label->trimmed() + QStringLiteral("' ")))
+              << shown.first().text.toStdString() << " names the field";
+          EXPECT_TRUE(shown.first().text.contains(testsupport::two_readings_of(c.typed))) << shown.first().text.toStdString();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(LegacyAddDebt, NoAccountsAndNoDepotGiveNothing) {

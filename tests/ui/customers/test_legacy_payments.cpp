@@ -254,7 +254,10 @@ TEST_F(LegacyPayments, ButtonEntryAsksTheTotalThenTheDialog) {
   };
   for (const TotalCase& c : std::vector<TotalCase>{{QVariant(), ""}, {"", ""}, {"  ", "Geçersiz tutar."},
                                                    {"0", "Geçersiz tutar."}, {"-10", "Geçersiz tutar."},
-                                                   {"abc", "Geçersiz tutar."}, {"1.250,50", "Geçersiz tutar."}}) {
+                                                   {"abc", "Geçersiz tutar."},
+                                                   {"1.250", "'İşlem Tutarı' alanına yazılan \"1.250\" iki türlü okunabilir: "
+                                                             "1,25 ya da 1250. Binlik ayırıcı koymadan yazınız, örneğin 2500 "
+                                                             "ya da 2500,5."}}) {
     const int calls = static_cast<int>(prompts().calls().size());
     prompts().answer(c.typed);
     crm()._acc_tab_odeme_yap();

@@ -7,10 +7,10 @@
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/customers/advanced_edit_transaction_dialog.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -50,9 +50,8 @@ class PastEventEditor : public quicktest::QuickDialogTest {
         event(f), managers(), testsupport::part<AppServices>(*win).lang,
         with_window ? &testsupport::part<QMainWindow>(*win) : nullptr);
   }
-  static int quantity_decimals(const AdvancedEditTransactionDialog& d) {
-    return qobject_cast<const QDoubleValidator*>(d.qty_edit->validator())->decimals();
-  }
+  // The decimals the quantity field keeps (-1: whole pieces, typed as digits only).
+  static int quantity_decimals(const AdvancedEditTransactionDialog& d) { return ui::field_places(d.qty_edit); }
 };
 
 TEST_F(PastEventEditor, ModeFromTheStoredEvent) {
@@ -89,7 +88,7 @@ TEST_F(PastEventEditor, ModeFromTheStoredEvent) {
   EXPECT_EQ(quantity_decimals(*scrap), 3);
   auto coins = editor({.type = "ZİYNET SATIŞ", .currency = "Çeyrek"});
   EXPECT_EQ(combo_items(coins->prod_combo), (QStringList{"Ata Lira", "Çeyrek"}));
-  EXPECT_EQ(quantity_decimals(*coins), 0);
+  EXPECT_EQ(quantity_decimals(*coins), -1);
   auto gold = editor({.type = "Altın Satış", .currency = "Bilezik"});
   EXPECT_EQ(combo_items(gold->prod_combo), QStringList{"Bilezik"});
 }
@@ -115,7 +114,7 @@ TEST_F(PastEventEditor, CashEventPreFill) {
   EXPECT_EQ(d->windowTitle(), "Edit Transaction");
   EXPECT_EQ(d->minimumWidth(), 520);
   EXPECT_EQ(d->type_combo->currentIndex(), 0);
-  EXPECT_EQ(d->cash_amount->text(), "1234,50");
+  EXPECT_EQ(d->cash_amount->text(), "1234.50") << "the program's form, read back as shown";
   EXPECT_EQ(d->cash_curr->currentText(), "EUR");
   EXPECT_EQ(d->desc_edit->text(), "Peşinat");
   EXPECT_EQ(d->date_edit->date(), QDate(2024, 3, 5));
@@ -125,9 +124,9 @@ TEST_F(PastEventEditor, CashEventPreFill) {
 
   // The amount is the line's amount first, then its debt, then its credit.
   auto debt = editor({.type = "NAKİT ÇIKIŞ", .debt = 80, .credit = 5, .currency = "TRY", .amount = 0});
-  EXPECT_EQ(debt->cash_amount->text(), "80,00");
+  EXPECT_EQ(debt->cash_amount->text(), "80.00");
   auto amount = editor({.type = "NAKİT ÇIKIŞ", .debt = 80, .currency = "TRY", .amount = 1500.255});
-  EXPECT_EQ(amount->cash_amount->text(), "1500,26");
+  EXPECT_EQ(amount->cash_amount->text(), "1500.26");
 }
 
 TEST_F(PastEventEditor, StockEventPreFill) {
@@ -141,24 +140,24 @@ TEST_F(PastEventEditor, StockEventPreFill) {
   };
   const Case cases[] = {
       {"plain line", {.type = "Altın Alış", .description = "Vitrin - vitrinden", .currency = "Bilezik", .amount = 3},
-       "Vitrin - vitrinden", "3,000", "Bilezik", "Vitrin"},
+       "Vitrin - vitrinden", "3", "Bilezik", "Vitrin"},
       {"no depot in the text", {.type = "Altın Alış", .description = "vitrinden", .currency = "Bilezik", .amount = 3},
-       "vitrinden", "3,000", "Bilezik", "Merkez"},
+       "vitrinden", "3", "Bilezik", "Merkez"},
       {"JSON line",
        {.type = "Hurda Satış",
         .description = R"({"main_desc": "2.500 Hurda", "main_qty": "2,5", "main_product": " 22 Ayar Hurda ", "main_depot": "Atölye"})",
         .currency = "Karma", .amount = 9},
-       "2.500 Hurda", "2,500", "22 Ayar Hurda", "Atölye"},
+       "2.500 Hurda", "2.500", "22 Ayar Hurda", "Atölye"},
       {"JSON without main_desc and depot",
        {.type = "Hurda Satış", .description = R"({"main_qty": 0, "mode": "ScrapOut"})", .debt = 4,
         .currency = "22 Ayar Hurda"},
-       R"({"main_qty": 0, "mode": "ScrapOut"})", "4,000", "22 Ayar Hurda", "Merkez"},
+       R"({"main_qty": 0, "mode": "ScrapOut"})", "4.000", "22 Ayar Hurda", "Merkez"},
       {"product before the comma", {.type = "Altın Alış", .currency = "Künye , 14 ayar", .amount = 1},
-       "", "1,000", "Künye", "Merkez"},
+       "", "1", "Künye", "Merkez"},
       {"depot from the shown JSON text",
        {.type = "Altın Satış", .description = R"({"main_desc": "Atölye - 2 Bilezik", "main_product": "Bilezik"})",
         .currency = "Bilezik", .amount = 2},
-       "Atölye - 2 Bilezik", "2,000", "Bilezik", "Atölye"},
+       "Atölye - 2 Bilezik", "2", "Bilezik", "Atölye"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,11 +8,21 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
+#include "support/scoped_desktop_locale.h"
+#include "support/typed_amounts.h"
+#include "ui/widgets/qt_prompts.h"
 #include "ui/window/main_window.h"
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -479,6 +489,104 @@ TEST_F(ProductDebtSettlement, EntryRoutesByKind) {
     }
     EXPECT_EQ(all_counts(), before);
     release(seen->acted);
+  }
+}
+
+// The scripted prompts with the program's own number prompt in place of the scripted one.
+class RealNumberPrompt : public prompts::Prompts {
+ public:
+  explicit RealNumberPrompt(prompts::Prompts& rest) : rest_(rest), previous_(prompts::install(this)) {}
+  ~RealNumberPrompt() override { prompts::install(previous_); }
+  int message(const prompts::Message& m) override { return rest_.message(m); }
+  std::optional<QString> text_input(QWidget* parent, const QString& title, const QString& label, const QString& text,
+                                    bool password) override {
+    return rest_.text_input(parent, title, label, text, password);
+  }
+  std::optional<QString> item_choice(QWidget* parent, const QString& title, const QString& label,
+                                     const QStringList& items, int current, bool editable) override {
+    return rest_.item_choice(parent, title, label, items, current, editable);
+  }
+  std::optional<double> number_input(QWidget* parent, const QString& title, const QString& label, double value,
+                                     int decimals) override {
+    return qt_.number_input(parent, title, label, value, decimals);
+  }
+  QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
+                         const QString& filter) override {
+    return rest_.save_file_name(parent, caption, proposed, filter);
+  }
+  QString open_file_name(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override {
+    return rest_.open_file_name(parent, caption, folder, filter);
+  }
+  std::optional<QColor> colour(QWidget* parent, const QColor& initial, const QString& title) override {
+    return rest_.colour(parent, initial, title);
+  }
+
+ private:
+  prompts::Prompts& rest_;
+  QtPrompts qt_;
+  prompts::Prompts* previous_;
+};
+
+// The cash equivalent typed key by key into the real prompt, under C and under the shop's locale:
+// the payment opens at, and books, the one figure the text reads as; a text of two readings is
+// refused with a message, the prompt stays open, and nothing is booked.
+TEST_F(ProductDebtSettlement, TheCashEquivalentIsBookedAsTypedOrRefused) {
+  RealNumberPrompt real(prompts());
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const testsupport::TypedAmount& c : testsupport::kTypedAmounts) {
+      SCOPED_TRACE(std::string(locale) + " " + c.typed);
+      db().execute_non_query(QStringLiteral("DELETE FROM financial_transactions"));
+      const DebtRecord debt = add({.debt_type = "Product", .product = "Bilezik", .quantity = 2});
+      show({debt});
+      prompts().answer(kMoney);
+      struct Seen {
+        QString start, refusal;
+        bool stayed_open = false;
+      };
+      auto seen = std::make_shared<Seen>();
+      auto paid = std::make_shared<std::shared_ptr<DebtSettlement::Seen>>();
+      const double expected = c.money.value_or(0.0);
+      testsupport::on_next_modal([this, &c, seen, paid, expected](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        ASSERT_TRUE(dialog);
+        auto* field = dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        seen->start = field->text();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "nothing is cut as it is typed";
+        if (!c.money) {
+          testsupport::on_next_modal([seen](QWidget* box) {
+            seen->refusal = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString();
+            qobject_cast<QDialog*>(box)->accept();
+          });
+        } else {
+          *paid = pay({part("cash", cash_id, expected)});
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        seen->stayed_open = dialog->isVisible();
+        if (seen->stayed_open) dialog->reject();
+      });
+      win->crm_manager->_handle_debt_payment(QStringLiteral("Receivable"));
+      EXPECT_EQ(seen->start, QStringLiteral("0.00"));
+      const QStringList money = lines(QStringLiteral("SELECT * FROM financial_transactions"), {"amount"});
+      if (c.money) {
+        EXPECT_FALSE(seen->stayed_open);
+        ASSERT_TRUE(*paid && (*paid)->opened);
+        EXPECT_DOUBLE_EQ((*paid)->total, *c.money);
+        ASSERT_EQ(money.size(), 1);
+        EXPECT_DOUBLE_EQ(money.first().toDouble(), *c.money);
+      } else {
+        EXPECT_TRUE(seen->stayed_open);
+        EXPECT_EQ(money, QStringList{}) << "nothing is booked";
+        EXPECT_TRUE(seen->refusal.startsWith(QStringLiteral("'Nakit Karşılığı' "))) << text(seen->refusal);
+        EXPECT_TRUE(seen->refusal.contains(testsupport::two_readings_of(c.typed))) << text(seen->refusal);
+      }
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
   }
 }
 

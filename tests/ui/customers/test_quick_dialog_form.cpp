@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,15 +20,17 @@
 #include "tests/ui/customers/quick_dialog_fixture.h"
 #include "ui/context/app_services.h"
 #include "ui/taxes/tax_selection_dialog.h"
+#include "ui/widgets/number_fields.h"
 
 namespace {
 
 using quicktest::ExcelStyleTransactionDialog;
 using quicktest::QuickDialogTest;
 
+// The decimals the field keeps; 0 for whole pieces, -1 for a field with no number rule.
 int decimals_of(const QLineEdit* field) {
-  auto* validator = qobject_cast<const QDoubleValidator*>(field->validator());
-  return validator ? validator->decimals() : -1;
+  if (!dynamic_cast<const ui::TypedNumberValidator*>(field->validator())) return -1;
+  return std::max(ui::field_places(field), 0);
 }
 
 struct FormCase {

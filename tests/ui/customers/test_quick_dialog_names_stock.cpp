@@ -135,7 +135,8 @@ TEST_F(QuickDialogTest, TheLiveRateProposesTheUnitPrice) {
       {"product, sale purity in thousandths", "ProductOut", "Bilezik", "2500", "", "1469.85", 0.585},
       {"coin of 1.75 g", "ZiynetIn", "Çeyrek", "2500", "", "4027.64", 0.916},
       {"decimal comma", "ScrapIn", "22 Ayar Hurda", "2500,5", "", "2301.97", 0.916},
-      {"grouped rate ignored", "ScrapIn", "22 Ayar Hurda", "2.500,50", "99", "99", 0.916},
+      {"Turkish grouping", "ScrapIn", "22 Ayar Hurda", "2.500,50", "99", "2301.97", 0.916},
+      {"a rate of two readings is ignored", "ScrapIn", "22 Ayar Hurda", "2.500", "99", "99", 0.916},
       {"coin without weight keeps a typed price", "ZiynetOut", "Ata Lira", "2500", "4100", "4100", 0.916},
       {"unknown product keeps a typed price", "ProductIn", "Kolye", "2500", "1234", "1234", 0.0},
   };

@@ -121,7 +121,7 @@ TEST_F(QuickDialogPrint, Refusals) {
   };
   const Case cases[] = {
       {"cash zero", "CashIn", "", "0,00", "Uyarı / Tutar 0'dan büyük olmalıdır."},
-      {"cash unreadable", "CashOut", "", "1.500,5", "Uyarı / Tutar 0'dan büyük olmalıdır."},
+      {"cash of two readings", "CashOut", "", "1.500", "Uyarı / Tutar 0'dan büyük olmalıdır."},
       {"no product", "ScrapIn", "", "0", "Uyarı / Lütfen ürün seçin."},
       {"no quantity", "ScrapIn", "22 Ayar Hurda", "0", "Uyarı / Miktar 0'dan büyük olmalıdır."},
   };
@@ -177,7 +177,7 @@ TEST_F(QuickDialogPrint, TaxesOfTheDocument) {
   // Without the engine the document goes on untaxed, unrounded.
   tax::TaxEngine* engine = testsupport::part<AppServices>(*win).tax_engine;
   testsupport::part<AppServices>(*win).tax_engine = nullptr;
-  d->price_edit->setText(QStringLiteral("0,125"));
+  d->price_edit->setText(QStringLiteral("0,12"));
   testsupport::LogLines log;
   prompts().answer(QStringLiteral("Fatura (A4)"));
   const auto fallback = d->_document_request();
@@ -187,13 +187,13 @@ TEST_F(QuickDialogPrint, TaxesOfTheDocument) {
   EXPECT_EQ(snapshot.value("version").toInt(), 1);
   EXPECT_EQ(snapshot.value("apply_taxes"), false);
   EXPECT_EQ(snapshot.value("currency"), "TRY");
-  EXPECT_EQ(snapshot.value("subtotal").toDouble(), 0.25);
+  EXPECT_EQ(snapshot.value("subtotal").toDouble(), 0.24);
   EXPECT_EQ(snapshot.value("tax_total").toDouble(), 0.0);
-  EXPECT_EQ(snapshot.value("grand_total").toDouble(), 0.25);
+  EXPECT_EQ(snapshot.value("grand_total").toDouble(), 0.24);
   EXPECT_EQ(snapshot.value("taxes"), QVariantList());
   const QVariantMap line = first_line(fallback->first);
-  EXPECT_EQ(line.value("line_subtotal").toDouble(), 0.25);
-  EXPECT_EQ(line.value("line_total").toDouble(), 0.25);
+  EXPECT_EQ(line.value("line_subtotal").toDouble(), 0.24);
+  EXPECT_EQ(line.value("line_total").toDouble(), 0.24);
   EXPECT_EQ(line.value("tax_items"), QVariantList());
   EXPECT_EQ(log.count_containing(QStringLiteral("[TAX] Belge yazdırma hatası: ")), 1);
 }

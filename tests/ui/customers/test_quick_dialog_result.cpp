@@ -194,7 +194,7 @@ TEST_F(QuickDialogResult, StockEntries) {
   testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = affect;
   auto plain = entry(QStringLiteral("ZiynetOut"));
   fill_line(*plain, QStringLiteral("Çeyrek"), QStringLiteral("2"));
-  plain->price_edit->setText(QStringLiteral("4.027,64"));  // grouping is not read: 0
+  plain->price_edit->setText(QStringLiteral("4.027,64"));  // Turkish grouping reads as one figure
   plain->live_rate_edit->setText(QStringLiteral("2500,5"));
   plain->affect_real_checkbox->setChecked(false);
   plain->apply_taxes_checkbox->setChecked(true);
@@ -211,7 +211,7 @@ TEST_F(QuickDialogResult, StockEntries) {
                                               {"quantity", 2.0},
                                               {"affect_real", false},
                                               {"affect_cash", false},
-                                              {"price", 0.0},
+                                              {"price", 4027.64},
                                               {"currency", "TRY"},
                                               {"live_rate", 2500.5},
                                               {"apply_taxes", true},
@@ -241,7 +241,7 @@ TEST_F(QuickDialogResult, ScrapEntriesCarryTheirFineGrams) {
                                           {"quantity", 10.0},
                                           {"affect_real", true},
                                           {"affect_cash", true},
-                                          {"price", 0.0},
+                                          {"price", 1234.5},
                                           {"currency", "TRY"},
                                           {"live_rate", 0.0},
                                           {"apply_taxes", false},
@@ -575,6 +575,8 @@ TEST_F(QuickDialogResult, TheTwoNumberReaders) {
     double decimal_text;  // _parse_decimal_text
     double plain;         // the plain field reader
   };
+  // Both read by the typed-number rule: the has rate for two decimals (blanks dropped), the plain
+  // reader for three, so "1.234" is a gram but reads two ways as a rate.
   const Case cases[] = {
       {QVariant(), 0.0, 0.0},
       {QStringLiteral(""), 0.0, 0.0},
@@ -582,18 +584,21 @@ TEST_F(QuickDialogResult, TheTwoNumberReaders) {
       {QStringLiteral("1.2.3"), 0.0, 0.0},
       {QStringLiteral("-5"), -5.0, -5.0},
       {QStringLiteral("12,5"), 12.5, 12.5},
-      {QStringLiteral("1,234.56"), 1234.56, 0.0},
-      {QStringLiteral("1.234,56"), 1234.56, 0.0},
-      {QStringLiteral("1.234,5"), 1234.5, 0.0},
+      {QStringLiteral("1,234.56"), 1234.56, 1234.56},
+      {QStringLiteral("1.234,56"), 1234.56, 1234.56},
+      {QStringLiteral("1.234,5"), 1234.5, 1234.5},
       {QStringLiteral("1 000,5"), 1000.5, 0.0},
-      {QStringLiteral("1.234"), 1.234, 1.234},
+      {QStringLiteral("1.234"), 0.0, 1.234},
+      {QStringLiteral("2,500"), 0.0, 0.0},
+      {QStringLiteral("1,2345"), 0.0, 0.0},
       {QStringLiteral(" 7 "), 7.0, 7.0},
       {QStringLiteral(","), 0.0, 0.0},
-      {QStringLiteral("1e3"), 1000.0, 1000.0},
+      {QStringLiteral("1e3"), 0.0, 0.0},
       {QStringLiteral("abc"), 0.0, 0.0},
       {QStringLiteral("inf"), 0.0, 0.0},
       {QVariant(2.5), 2.5, 2.5},
   };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toString().toStdString());
     EXPECT_EQ(ExcelStyleTransactionDialog::_parse_decimal_text(c.text), c.decimal_text);

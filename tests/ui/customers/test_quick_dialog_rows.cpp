@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +17,7 @@
 #include "support/window_parts.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
 #include "ui/context/app_services.h"
+#include "ui/widgets/number_fields.h"
 
 namespace {
 
@@ -86,10 +86,7 @@ TEST_F(QuickDialogRows, ANewRowAndItsHasButton) {
   ASSERT_NE(amount, nullptr);
   EXPECT_TRUE(amount->text().isEmpty());
   EXPECT_EQ(amount->placeholderText(), "0.00");
-  auto* validator = qobject_cast<const QDoubleValidator*>(amount->validator());
-  ASSERT_NE(validator, nullptr);
-  EXPECT_EQ(validator->decimals(), 3);
-  EXPECT_EQ(validator->bottom(), 0);
+  EXPECT_EQ(ui::field_places(amount), 3);
   EXPECT_EQ(QApplication::focusWidget(), amount);
   QComboBox* type = type_at(*d, 0);
   EXPECT_TRUE(type->isEditable());
@@ -309,10 +306,10 @@ struct ConversionCase {
 
 TEST_F(QuickDialogRows, ConvertingRowsToFineGold) {
   const ConversionCase cases[] = {
-      {"coins bought", "ZiynetPaidIn", "Çeyrek", "10", QVariant(), "16,111", ""},
-      {"scrap sold", "ScrapPaidOut", "14 Ayar Hurda", "8,5", QVariant(), "4,997", ""},
-      {"articles by their weight", "ProductPaidIn", "Bilezik", "2", QVariant(12.5), "11,508", ""},
-      {"articles without details", "ProductPaidIn", "Kolye", "3", QVariant(), "2,762", ""},
+      {"coins bought", "ZiynetPaidIn", "Çeyrek", "10", QVariant(), "16.111", ""},
+      {"scrap sold", "ScrapPaidOut", "14 Ayar Hurda", "8,5", QVariant(), "4.997", ""},
+      {"articles by their weight", "ProductPaidIn", "Bilezik", "2", QVariant(12.5), "11.508", ""},
+      {"articles without details", "ProductPaidIn", "Kolye", "3", QVariant(), "2.762", ""},
       {"coin without weight", "ZiynetPaidIn", "Ata Lira", "2", QVariant(), "",
        "Tanım Eksik / 'Ata Lira' için gramaj tanımı 0.\nLütfen Ayarlar'dan ziynet gramajını tanımlayın."},
       {"no purity", "ScrapPaidIn", "Gümüş Hurda", "5", QVariant(), "", "Tanım Eksik / 'Gümüş Hurda' için milyem tanımı 0."},
@@ -401,8 +398,9 @@ TEST_F(QuickDialogRows, APaidStockEntryProposesItsRow) {
   };
   const Case cases[] = {{"ZiynetPaidIn", "Çeyrek", "5", "5"},
                         {"ZiynetPaidIn", "Çeyrek", "4", "4"},
-                        {"ScrapPaidIn", "22 Ayar Hurda", "2.5", "2,500"},
-                        {"ScrapPaidIn", "22 Ayar Hurda", "1,75", "1,750"},
+                        {"ScrapPaidIn", "22 Ayar Hurda", "2.5", "2.500"},
+                        {"ScrapPaidIn", "22 Ayar Hurda", "1,75", "1.750"},
+                        {"ScrapPaidIn", "22 Ayar Hurda", "2,500", ""},
                         {"ScrapPaidIn", "22 Ayar Hurda", "0", ""},
                         {"ScrapPaidIn", "22 Ayar Hurda", "", ""},
                         {"ScrapPaidIn", "22 Ayar Hurda", "2.5.1", ""}};
@@ -418,7 +416,7 @@ TEST_F(QuickDialogRows, APaidStockEntryProposesItsRow) {
     }
     ASSERT_EQ(d->exchange_table->rowCount(), 1);
     EXPECT_EQ(amount_at(*d, 0)->text(), QString::fromUtf8(c.shown));
-    EXPECT_EQ(amount_at(*d, 0)->validator(), nullptr);
+    EXPECT_EQ(ui::field_places(amount_at(*d, 0)), 3) << "read back as the row shows it";
     EXPECT_EQ(type_at(*d, 0)->currentText(), QString::fromUtf8(c.product));
     EXPECT_TRUE(type_at(*d, 0)->isEditable());
     EXPECT_FALSE(button_at(*d, 0)->isHidden());
@@ -479,7 +477,7 @@ TEST_F(QuickDialogRows, TheTransferBody) {
   EXPECT_EQ(combo_items(d->target_person_combo), (QStringList{"Ayşe Yılmaz", "Zeynep Kaya"}));
   EXPECT_EQ(d->target_person_combo->currentText(), "Ayşe Yılmaz");
   EXPECT_EQ(d->amount_edit->placeholderText(), "0.00");
-  EXPECT_EQ(qobject_cast<const QDoubleValidator*>(d->amount_edit->validator())->decimals(), 3);
+  EXPECT_EQ(ui::field_places(d->amount_edit), 3);
   EXPECT_EQ(d->exchange_table, nullptr);
   EXPECT_EQ(d->affect_real_checkbox, nullptr);
   EXPECT_EQ(d->layout()->count(), 3) << "header, body and buttons only";
@@ -530,7 +528,7 @@ TEST_F(QuickDialogRows, TheExchangeBodyPerMode) {
       EXPECT_EQ(type->currentText(), HEADING);
       EXPECT_EQ(type->property("last_valid_text"), QVariant(HEADING));
     }
-    EXPECT_EQ(qobject_cast<const QDoubleValidator*>(d->ex_out_amount->validator())->decimals(), 3);
+    EXPECT_EQ(ui::field_places(d->ex_out_amount), 3);
   }
 }
 

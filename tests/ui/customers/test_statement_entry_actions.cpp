@@ -24,7 +24,10 @@
 #include "modules/stock/stock_manager.h"
 #include "support/fixed_clock.h"
 #include "support/quick_entry_data.h"
+#include "support/query_lines.h"
 #include "support/report_files.h"
+#include "support/scoped_desktop_locale.h"
+#include "support/typed_amounts.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
 #include "ui/context/quick_entry_services.h"
@@ -38,17 +41,22 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -1589,6 +1597,66 @@ TEST_F(StatementEntryActions, ARepairPaymentsLineEditedWithTheBoxTickedReplacesI
     EXPECT_EQ(rows("customer_history_events", "event_type = 'Tamir Hizmeti (Borç)'"), 1);
     EXPECT_EQ(rows("customer_history_events", "event_type = 'Tamir Tahsilatı'"), 0);
     EXPECT_EQ(rows("customer_history_events", "event_type = 'DÜZENLENDİ (NAKİT)' AND related_id IS NOT NULL"), 1);
+  }
+}
+
+// "İşlemi Düzenle" typed key by key under C and under the shop's locale: the field shows the stored
+// amount in the program's form, and the line and its money row are booked as the one figure the
+// typed text reads as; a text of two readings is refused with a message and the line stands.
+TEST_F(StatementEntryActions, TheEditBooksTheAmountAsTypedOrRefusesIt) {
+  set_switch(true);
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const testsupport::TypedAmount& c : testsupport::kTypedAmounts) {
+      SCOPED_TRACE(std::string(locale) + " " + c.typed);
+      db().execute_non_query(QStringLiteral("DELETE FROM customer_history_events"));
+      db().execute_non_query(QStringLiteral("DELETE FROM financial_transactions"));
+      const QString id = post("CashIn", cash("CashIn", 5000));
+      select(id);
+      const qsizetype boxes_before = boxes().size();
+      auto shown = std::make_shared<QString>();
+      auto stayed_open = std::make_shared<bool>(false);
+      auto label = std::make_shared<QString>();
+      testsupport::on_next_modal([&c, shown, stayed_open, label](QWidget* modal) {
+        auto* d = dynamic_cast<AdvancedEditTransactionDialog*>(modal);
+        ASSERT_TRUE(d);
+        *shown = d->cash_amount->text();
+        const auto* form = qobject_cast<QFormLayout*>(d->cash_widget->layout());
+        const auto* caption = form ? qobject_cast<QLabel*>(form->labelForField(d->cash_amount)) : nullptr;
+        if (caption) *label = caption->text().remove(QLatin1Char(':')).trimmed();
+        d->cash_amount->selectAll();
+        QTest::keyClicks(d->cash_amount, QString::fromLatin1(c.typed));
+        EXPECT_EQ(d->cash_amount->text(), QString::fromLatin1(c.typed)) << "nothing is cut as it is typed";
+        QTest::mouseClick(d->btn_save, Qt::LeftButton);
+        *stayed_open = d->isVisible();
+        if (*stayed_open) d->reject();
+      });
+      testsupport::part<crm::CRMManager>(*win)._acc_excel_edit_transaction();
+      EXPECT_EQ(*shown, QStringLiteral("5000.00"));
+      const QStringList lines = testsupport::query_lines(
+          db(), QStringLiteral("SELECT * FROM customer_history_events"), {"event_type", "credit_original"});
+      const QStringList money = testsupport::query_lines(
+          db(), QStringLiteral("SELECT * FROM financial_transactions WHERE is_deleted = 0"), {"amount"});
+      const QList<PromptCall> told = boxes().mid(boxes_before);
+      ASSERT_EQ(lines.size(), 1);
+      ASSERT_EQ(money.size(), 1);
+      if (c.money) {
+        EXPECT_FALSE(*stayed_open);
+        EXPECT_EQ(lines.first().section(QLatin1Char('|'), 0, 0), QStringLiteral("DÜZENLENDİ (NAKİT)"));
+        EXPECT_DOUBLE_EQ(lines.first().section(QLatin1Char('|'), 1).toDouble(), *c.money);
+        EXPECT_DOUBLE_EQ(money.first().toDouble(), *c.money);
+      } else {
+        EXPECT_TRUE(*stayed_open);
+        EXPECT_DOUBLE_EQ(lines.first().section(QLatin1Char('|'), 1).toDouble(), 5000.0) << "the line stands";
+        EXPECT_DOUBLE_EQ(money.first().toDouble(), 5000.0);
+        ASSERT_EQ(told.size(), 1);
+        ASSERT_FALSE(label->isEmpty());
+        EXPECT_TRUE(told.first().text.startsWith(QLatin1Char('\'') + *label + QStringLiteral("' ")))
+            << told.first().text.toStdString() << " names the field";
+        EXPECT_TRUE(told.first().text.contains(testsupport::two_readings_of(c.typed))) << told.first().text.toStdString();
+      }
+    }
   }
 }
 

@@ -277,7 +277,7 @@ TEST_F(DefinitionWrites, UpdateCases) {
        "Ziynet",
        "Çeyrek",
        ceyrek,
-       [](const Form& f) { f.gram->setText("1,754"); },
+       [](const Form& f) { f.gram->setText("1.754"); },
        true,
        {},
        [](const QVariantMap& row) { EXPECT_DOUBLE_EQ(row.value("default_weight_gr").toDouble(), 1.754); }},

@@ -130,8 +130,8 @@ TEST_F(GoldBatchDialogTest, PurchaseRowsChecksAndSummary) {
   type(*dialog, 0, Dialog::GRAM, "4,5");
   type(*dialog, 1, Dialog::GRAM, "2");
   EXPECT_EQ(dialog->lbl_summary->text(), "Toplam: 3 Adet | 6.50 Gram | 3,750.00 Tutar");
-  // A grouped price cannot be read: its gram counts, the row does not.
-  type(*dialog, 1, Dialog::PRICE, "1.234,50");
+  // A price of two readings (1.234 or 1234) is read as none: its gram counts, the row does not.
+  type(*dialog, 1, Dialog::PRICE, "1.234");
   EXPECT_EQ(dialog->lbl_summary->text(), "Toplam: 2 Adet | 6.50 Gram | 2,500.00 Tutar");
 
   dialog->_save_transaction();

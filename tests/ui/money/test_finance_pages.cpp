@@ -196,11 +196,11 @@ TEST_F(FinancePages, ScheduledPageAsBuilt) {
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_currency_combo->currentText(), "EUR");
   EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).st_person_combo->isEditable());
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).st_target_account_combo->count(), 0);
-  // The amount takes digits with up to two decimals, nothing else.
+  // The amount takes digits and the two marks, judged when it is read; no sign or letter.
   const QValidator* validator = testsupport::part<MoneyWidgets>(*win).st_amount_entry->validator();
   ASSERT_NE(validator, nullptr);
   for (const auto& [typed, ok] : std::vector<std::pair<QString, bool>>{{"12,50", true}, {"12.5", true}, {"", true},
-                                                                      {"-3", false}, {"1.234,5", false}, {"1,234", false}}) {
+                                                                      {"-3", false}, {"1.234,5", true}, {"1,234", true}, {"12a", false}}) {
     QString text = typed;
     int pos = 0;
     EXPECT_EQ(validator->validate(text, pos) == QValidator::Acceptable, ok) << typed.toStdString();
@@ -379,7 +379,9 @@ TEST_F(ScheduledDialog, AmountsAndAccounts) {
   };
   const Case cases[] = {
       {"comma decimal", "2500,75", true, 2500.75},
-      {"grouped number is refused", "2.500,75", true, std::nullopt},
+      {"Turkish grouping", "2.500,75", true, 2500.75},
+      {"two readings", "2.500", true, std::nullopt},
+      {"more decimals than kept", "2500,755", true, std::nullopt},
       {"empty", "", true, std::nullopt},
       {"letters", "abc", true, std::nullopt},
       {"not finite", "inf", true, std::nullopt},

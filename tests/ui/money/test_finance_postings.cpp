@@ -4,13 +4,18 @@
 #include "tests/ui/money/postings_fixture.h"
 
 #include "core/errors.h"
+#include "support/scoped_desktop_locale.h"
 #include "support/silent_port.h"
+#include "support/typed_amounts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/money/money_widgets.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace financetest {
 namespace {
@@ -41,6 +46,44 @@ TEST_F(Postings, IncomeFromTheTypedAmount) {
   EXPECT_EQ(stored.value("description").toString(), "Elle Gelir");
   EXPECT_EQ(stored.value("transaction_date").toDate(), QDate::currentDate());
   EXPECT_TRUE(boxes().isEmpty());
+}
+
+// "Gelir Ekle" typed key by key under C and under the shop's locale: the income row holds the one
+// figure the typed text reads as; a text of two readings is refused with a message naming the
+// field, nothing is written and the field keeps the text.
+TEST_F(Postings, IncomeBooksTheAmountAsTypedOrRefusesIt) {
+  open();
+  const QString kasa = main_cash();
+  QLineEdit* amount = testsupport::part<MoneyWidgets>(*win).daily_income_amount;
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const testsupport::TypedAmount& c : testsupport::kTypedAmounts) {
+      SCOPED_TRACE(std::string(locale) + " " + c.typed);
+      db().execute_non_query("DELETE FROM financial_transactions");
+      choose(testsupport::part<MoneyWidgets>(*win).daily_income_dest_account_combo, kasa);
+      testsupport::part<MoneyWidgets>(*win).daily_income_currency->setCurrentText("TRY");
+      amount->clear();
+      QTest::keyClicks(amount, QString::fromLatin1(c.typed));
+      ASSERT_EQ(amount->text(), QString::fromLatin1(c.typed)) << "nothing is cut as it is typed";
+      const qsizetype boxes_before = boxes().size();
+      finance()._add_daily_transaction("Income");
+      if (c.money) {
+        ASSERT_EQ(count("financial_transactions"), 1);
+        const QVariantMap stored = row("SELECT amount FROM financial_transactions WHERE account_id = %s", {kasa});
+        EXPECT_DOUBLE_EQ(stored.value("amount").toDouble(), *c.money);
+        EXPECT_EQ(boxes().size(), boxes_before);
+      } else {
+        EXPECT_EQ(count("financial_transactions"), 0) << "nothing is booked";
+        ASSERT_EQ(boxes().size(), boxes_before + 1);
+        const QString field = testsupport::part<AppServices>(*win).lang[QStringLiteral("amount")];
+        EXPECT_TRUE(last_box()->text.startsWith(QLatin1Char('\'') + field + QStringLiteral("' ")))
+            << last_box()->text.toStdString();
+        EXPECT_TRUE(last_box()->text.contains(testsupport::two_readings_of(c.typed))) << last_box()->text.toStdString();
+        EXPECT_EQ(amount->text(), QString::fromLatin1(c.typed));
+      }
+    }
+  }
 }
 
 TEST_F(Postings, ExpenseRefusalsKeepTheFields) {

@@ -186,12 +186,12 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
     EXPECT_FALSE(t.combo->isEnabled());
   }
 
-  // The amount field's rule.
+  // The amount field's rule: digits and marks are kept as typed for the reader to judge.
   const struct {
     const char* text;
     bool accepted;
   } amounts[] = {{"", true},      {"12", true},    {"12,5", true},  {"12.50", true},  {"0.00", true},
-                 {"12.505", false}, {"1.2.3", false}, {"1,2.3", false}, {".5", false}, {",5", false},
+                 {"12.505", true}, {"1.2.3", true}, {"1,2.3", true}, {".5", false}, {",5", false},
                  {"12a", false},  {"abc", false},  {"-5", false}};
   const QValidator* validator = testsupport::part<TransferWidgets>(w).transfer_finance_amount->validator();
   ASSERT_NE(validator, nullptr);
@@ -280,7 +280,7 @@ TEST_F(DataTransferTest, PasswordsAndEmptyChoices) {
        "Lütfen aktarılacak en az bir veri türü seçin veya finansal transfer tutarı girin."},
       {"empty amount", nullptr, nullptr, {}, "", {"Uyarı"},
        "Lütfen aktarılacak en az bir veri türü seçin veya finansal transfer tutarı girin."},
-      {"no number", nullptr, nullptr, {}, "1.234,56", {"Uyarı"},
+      {"two readings", nullptr, nullptr, {}, "1.234", {"Uyarı"},
        "Lütfen aktarılacak en az bir veri türü seçin veya finansal transfer tutarı girin."},
       {"source cancelled", "gizli", nullptr, {QVariant()}, "0.00", {"Kaynak Profil Onayı"}, nullptr},
       {"source wrong", "gizli", nullptr, {"yanlış"}, "0.00", {"Kaynak Profil Onayı", "Hata"},

@@ -89,7 +89,8 @@ TEST_F(StockBundle, EachTypeBuildsItsSixPagesAndTransferForm) {
   } cases[] = {
       {"Product", "add_product_definition", "Adet:", {"", "12"}, {"1,5", "2.", "2,125"}},
       {"Ziynet", "Ziynet Definitions", "Adet:", {"", "3"}, {"1,5", "1."}},
-      {"Scrap", "scrap_definition", "Miktar:", {"", "2,125", "2.5", "7"}, {"2,1255", "1,2,3", "-1"}},
+      // Grams are judged when read, so marks and decimals are kept as typed; a sign or letter is not.
+      {"Scrap", "scrap_definition", "Miktar:", {"", "2,125", "2.5", "7", "2,1255", "1.234,5"}, {"-1", "2a", ",5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type.toStdString());

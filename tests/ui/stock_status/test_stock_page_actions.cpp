@@ -248,9 +248,10 @@ TEST_F(StockActions, PriceInputRefusalsWriteNothing) {
   struct Case {
     QVariant answer;
     bool box;
+    const char* text = "Geçersiz Değer";
   };
-  for (const Case& c : {Case{"abc", true}, Case{"-5", true}, Case{"1.234,5", true}, Case{"", false},
-                        Case{QVariant(), false}}) {
+  for (const Case& c : {Case{"abc", true}, Case{"-5", true}, Case{"38.000", true, "\"38.000\" iki türlü okunabilir"},
+                        Case{"1.234,567", true, "en çok 2 ondalık"}, Case{"", false}, Case{QVariant(), false}}) {
     SCOPED_TRACE(c.answer.toString().toStdString());
     const int before = static_cast<int>(prompts_->calls().size());
     select("Ziynet", "Çeyrek");
@@ -261,7 +262,8 @@ TEST_F(StockActions, PriceInputRefusalsWriteNothing) {
     if (c.box) {
       EXPECT_EQ(prompts_->calls().last().icon, prompts::Icon::Critical);
       EXPECT_EQ(prompts_->calls().last().title, "Hata");
-      EXPECT_EQ(prompts_->calls().last().text, "Geçersiz Değer");
+      EXPECT_TRUE(prompts_->calls().last().text.contains(QString::fromUtf8(c.text)))
+          << prompts_->calls().last().text.toStdString();
     }
     EXPECT_EQ(count("stock_items WHERE purchase_price_base = 4000"), 1);
   }
