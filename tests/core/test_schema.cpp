@@ -26,7 +26,8 @@ struct ColumnSpec {
 };
 
 // The shapes of the 33 tables after start-up (customer_history_events.currency and the
-// stock_movements source and destination widened to 150).
+// stock_movements source and destination widened to 150; the entry order defaults name the
+// database, written here as DB).
 const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns() {
   static const std::vector<std::pair<QString, std::vector<ColumnSpec>>> tables = {
   {"profiles", {
@@ -186,6 +187,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"movements_json", "longtext", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
+      {"sell_order", "bigint(20)", "YES", "NULL", ""},
   }},
   {"stock_movements", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -200,6 +202,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"description", "text", "YES", "NULL", ""},
       {"user", "varchar(100)", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
+      {"entry_order", "bigint(20)", "NO", "nextval(`DB`.`entry_order_seq`)", ""},
   }},
   {"sales", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -213,6 +216,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"is_deleted", "tinyint(1)", "YES", "0", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
+      {"entry_order", "bigint(20)", "NO", "nextval(`DB`.`entry_order_seq`)", ""},
   }},
   {"taxes", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -279,6 +283,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"is_deleted", "tinyint(1)", "YES", "0", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
+      {"entry_order", "bigint(20)", "NO", "nextval(`DB`.`entry_order_seq`)", ""},
   }},
   {"persons", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -329,6 +334,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"transaction_amount", "decimal(19,4)", "YES", "0.0000", ""},
       {"related_id", "char(36)", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
+      {"entry_order", "bigint(20)", "NO", "nextval(`DB`.`entry_order_seq`)", ""},
   }},
   {"repair_records", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -419,9 +425,9 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"scheduled_transactions", "idx_scheduled_profile_person", false, "profile_id,person_full_name"},
     {"financial_transactions", "idx_transactions_profile_person", false, "profile_id,related_person_id"},
     {"persons", "idx_persons_profile_live_name", false, "profile_id,is_deleted,full_name"},
-    {"customer_history_events", "idx_history_profile_date", false, "profile_id,event_date"},
+    {"customer_history_events", "idx_history_profile_date_order", false, "profile_id,event_date,entry_order"},
     {"stock_movements", "idx_stock_movements_profile_date", false, "profile_id,date"},
-    {"sales", "idx_sales_profile_date", false, "profile_id,sale_date"},
+    {"sales", "idx_sales_profile_date_order", false, "profile_id,sale_date,entry_order"},
     {"stock_items", "idx_stock_items_profile_type_name", false, "profile_id,stock_type,item_type_name"},
     {"financial_transactions", "idx_transactions_account_created", false, "profile_id,account_id,is_deleted,created_at"},
     {"financial_transactions", "idx_transactions_account_listing", false,
@@ -586,6 +592,7 @@ class SchemaTest : public testsupport::DatabaseTest {
 }  // namespace
 
 TEST_F(SchemaTest, ThirtyThreeTablesWithTheirColumns) {
+  const QString database = db().fetch_one("SELECT DATABASE() AS d")->value("d").toString();
   QStringList want;
   for (const auto& [table, columns] : expected_columns()) want << table;
   want.sort();
@@ -609,7 +616,8 @@ TEST_F(SchemaTest, ThirtyThreeTablesWithTheirColumns) {
       EXPECT_EQ(row.value("COLUMN_NAME").toString().toStdString(), c.name);
       EXPECT_EQ(row.value("COLUMN_TYPE").toString().toStdString(), c.type);
       EXPECT_EQ(row.value("IS_NULLABLE").toString().toStdString(), c.nullable);
-      EXPECT_EQ(text(row.value("COLUMN_DEFAULT")).toStdString(), c.default_value ? c.default_value : "<null>");
+      EXPECT_EQ(text(row.value("COLUMN_DEFAULT")).replace('`' + database + '`', "`DB`").toStdString(),
+                c.default_value ? c.default_value : "<null>");
       EXPECT_EQ(row.value("EXTRA").toString().toStdString(), c.extra);
     }
   }
@@ -823,6 +831,11 @@ TEST_F(OldSchemaTest, MigratedToTheCurrentShapeWithRowsKept) {
       "('s4', 'p1', 'dp', 'Silinmiş', 1), ('s5', NULL, 'dp', 'Çeyrek', 1)");
   sql("INSERT INTO DB.customer_history_events (id, profile_id, person_full_name, currency) VALUES "
       "('h1', 'p1', 'Ali', 'TRY')");
+  // Lines of one second written before the entry order: their creation stamps give it, not their ids.
+  sql("INSERT INTO DB.customer_history_events (id, profile_id, person_full_name, event_date, created_at) VALUES "
+      "('o-b', 'p1', 'Ali', '2024-01-01 10:00:00', '2024-01-01 10:00:02'), "
+      "('o-a', 'p1', 'Ali', '2024-01-01 10:00:00', '2024-01-01 10:00:03'), "
+      "('o-c', 'p1', 'Ali', '2024-01-01 10:00:00', '2024-01-01 10:00:01')");
 
   core::BaseDBAdapter& db = connect();
 
@@ -876,6 +889,13 @@ TEST_F(OldSchemaTest, MigratedToTheCurrentShapeWithRowsKept) {
         << column;
   }
   EXPECT_EQ(db.fetch_one("SELECT destination FROM stock_movements WHERE id = 'm1'")->value("destination"), "Ali");
+  // Every row numbered, the old ones by creation; a row written now comes after them all.
+  db.execute_non_query("INSERT INTO customer_history_events (id, profile_id, person_full_name) VALUES ('n1', 'p1', 'Ali')");
+  QStringList written;
+  for (const auto& row : db.fetch_all("SELECT id FROM customer_history_events ORDER BY entry_order"))
+    written << row.value("id").toString();
+  EXPECT_EQ(written, (QStringList{"o-c", "o-b", "o-a", "h1", "n1"}));
+  EXPECT_FALSE(db.fetch_one("SELECT entry_order FROM stock_movements WHERE id = 'm1'")->value("entry_order").isNull());
   // Rows kept everywhere; the device row made.
   EXPECT_EQ(db.fetch_one("SELECT COUNT(*) AS n FROM stock_items")->value("n").toLongLong(), 5);
   EXPECT_EQ(db.fetch_one("SELECT COUNT(*) AS n FROM product_definitions")->value("n").toLongLong(), 3);

@@ -41,7 +41,9 @@ QStringList structure_on(core::Cursor& cursor, const QString& database) {
   static const char* const queries[] = {
       "SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COLLATION FROM information_schema.TABLES "
       "WHERE TABLE_SCHEMA = %s ORDER BY TABLE_NAME",
-      "SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, "
+      // A default drawn from a sequence names the sequence's database.
+      "SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, "
+      "REPLACE(COLUMN_DEFAULT, CONCAT('`', TABLE_SCHEMA, '`.'), '') AS COLUMN_DEFAULT, EXTRA, "
       "COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %s ORDER BY TABLE_NAME, ORDINAL_POSITION",
       "SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, NON_UNIQUE FROM information_schema.STATISTICS "
       "WHERE TABLE_SCHEMA = %s ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
@@ -106,6 +108,11 @@ void KeptSchema::create() {
                   {name_});
   tables_.clear();
   for (const core::Row& row : cursor->fetchall()) tables_ << row.value(QStringLiteral("t")).toString();
+  cursor->execute(QStringLiteral("SELECT TABLE_NAME AS t FROM information_schema.TABLES "
+                                 "WHERE TABLE_SCHEMA = %s AND TABLE_TYPE = 'SEQUENCE' ORDER BY TABLE_NAME"),
+                  {name_});
+  sequences_.clear();
+  for (const core::Row& row : cursor->fetchall()) sequences_ << row.value(QStringLiteral("t")).toString();
   counters_ = counters_of(*cursor, name_);
   // The rows a new schema holds (the sync state) are kept in a second database,
   // so a clear copies them back on the server.
@@ -140,6 +147,8 @@ void KeptSchema::clear() {
     cursor->execute(QStringLiteral("ALTER TABLE ") + quoted(table) +
                     QStringLiteral(" AUTO_INCREMENT = %1").arg(fresh->second));
   }
+  for (const QString& sequence : sequences_)
+    cursor->execute(QStringLiteral("ALTER SEQUENCE ") + quoted(sequence) + QStringLiteral(" RESTART"));
   cursor->execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
   connection.commit();
   dirty_ = false;
