@@ -98,6 +98,24 @@ const std::vector<IndexMigration>& schema_superseded_indexes() {
   return rows;
 }
 
+void advance_entry_order(Cursor& cursor) {
+  std::vector<std::pair<QString, QString>> columns{{QStringLiteral("barcode_history"),
+                                                    QString::fromLatin1(db::SELL_ORDER_COLUMN)}};
+  for (const QString& table : schema_entry_order_tables())
+    columns.emplace_back(table, QString::fromLatin1(db::ENTRY_ORDER_COLUMN));
+  qlonglong largest = 0;
+  for (const auto& [table, column] : columns) {
+    cursor.execute(QStringLiteral("SELECT MAX(`%1`) AS n FROM `%2`").arg(column, table));
+    if (const std::optional<Row> row = cursor.fetchone())
+      largest = std::max(largest, row->value(QStringLiteral("n")).toLongLong());
+  }
+  if (largest > 0)
+    cursor.execute(QStringLiteral("SELECT SETVAL(`%1`, %2) AS v")
+                       .arg(QString::fromLatin1(db::ENTRY_ORDER_SEQUENCE))
+                       .arg(largest));
+  cursor.fetchall();
+}
+
 namespace {
 
 QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }

@@ -58,6 +58,9 @@ const std::vector<IndexMigration>& schema_superseded_indexes();
 // The tables whose rows carry the entry order column (core/records/change_capture.h): lines of
 // one stamp are listed in the order they were written.
 const QStringList& schema_entry_order_tables();
+// After rows were written with write orders of their own (a restore), on the writer's cursor: the
+// sequence moves past the largest, so a row written later numbers after them. Never moves it back.
+void advance_entry_order(Cursor& cursor);
 
 // Works over any database object with the adapter's operations: transaction_scope,
 // with_connection, execute_non_query, fetch_one, fetch_all and invalidate_table_columns_cache
