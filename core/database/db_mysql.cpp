@@ -109,10 +109,9 @@ void advance_entry_order(Cursor& cursor) {
     if (const std::optional<Row> row = cursor.fetchone())
       largest = std::max(largest, row->value(QStringLiteral("n")).toLongLong());
   }
-  if (largest > 0)
-    cursor.execute(QStringLiteral("SELECT SETVAL(`%1`, %2) AS v")
-                       .arg(QString::fromLatin1(db::ENTRY_ORDER_SEQUENCE))
-                       .arg(largest));
+  if (largest <= 0) return;
+  cursor.execute(
+      QStringLiteral("SELECT SETVAL(`%1`, %2) AS v").arg(QString::fromLatin1(db::ENTRY_ORDER_SEQUENCE)).arg(largest));
   cursor.fetchall();
 }
 
