@@ -4,7 +4,6 @@
 #include "core/account/profile_sync_service.h"
 
 #include "core/account/tenant_manager.h"
-#include "core/database/db_mysql.h"
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
 
@@ -215,8 +214,6 @@ void ProfileSyncService::_import_local_snapshot(const SnapshotJson& snapshot) {
                              QStringLiteral("). This usually means another local profile already uses the same name."));
     for (const auto& [table, rows] : table_rows)
       for (const Json& row : rows) _upsert_row_with_cursor(cursor, table, row);
-    // The rows keep the write orders of the installation they come from, as a restore's do.
-    advance_entry_order(cursor);
     for (const Json& row : permissions) _upsert_row_with_cursor(cursor, QStringLiteral("user_permissions"), row);
     // Scope rows have no key: the snapshot's set replaces what its users had, so a second
     // import does not double them.

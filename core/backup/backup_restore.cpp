@@ -12,7 +12,6 @@
 #include "core/account/tenant_manager.h"
 #include "core/bounded_json.h"
 #include "core/clock.h"
-#include "core/database/db_mysql.h"
 #include "core/ids.h"
 #include "core/json_writer.h"
 #include "core/records/sync_support.h"
@@ -415,8 +414,6 @@ void load_new_profile(BaseDBAdapter& db, Body&& body) {
       // Rows then go in with the checks on; a broken reference fails the profile.
     }
     body(cursor, statement_bytes);
-    // The rows keep the write orders they were made with.
-    advance_entry_order(cursor);
     if (!saved) return;
     try {
       cursor.execute(QStringLiteral("SET SESSION foreign_key_checks = %s, unique_checks = %s"),

@@ -98,23 +98,6 @@ const std::vector<IndexMigration>& schema_superseded_indexes() {
   return rows;
 }
 
-void advance_entry_order(Cursor& cursor) {
-  std::vector<std::pair<QString, QString>> columns{{QStringLiteral("barcode_history"),
-                                                    QString::fromLatin1(db::SELL_ORDER_COLUMN)}};
-  for (const QString& table : schema_entry_order_tables())
-    columns.emplace_back(table, QString::fromLatin1(db::ENTRY_ORDER_COLUMN));
-  qlonglong largest = 0;
-  for (const auto& [table, column] : columns) {
-    cursor.execute(QStringLiteral("SELECT MAX(`%1`) AS n FROM `%2`").arg(column, table));
-    if (const std::optional<Row> row = cursor.fetchone())
-      largest = std::max(largest, row->value(QStringLiteral("n")).toLongLong());
-  }
-  if (largest <= 0) return;
-  cursor.execute(
-      QStringLiteral("SELECT SETVAL(`%1`, %2) AS v").arg(QString::fromLatin1(db::ENTRY_ORDER_SEQUENCE)).arg(largest));
-  cursor.fetchall();
-}
-
 namespace {
 
 QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
@@ -131,12 +114,6 @@ void SchemaManager<Db>::init_schema() {
       cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
     } catch (const std::exception&) {
     }
-    // Before the tables whose entry order column takes its numbers.
-    try {
-      cursor.execute(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS `%1`").arg(QString::fromLatin1(db::ENTRY_ORDER_SEQUENCE)));
-    } catch (const std::exception& error) {
-      qCWarning(lc_db_mysql).noquote() << "Sıra numarası dizisi oluşturma uyarısı: " + error_text(error);
-    }
     for (const auto& [table, statement] : schema_table_statements()) {
       try {
         cursor.execute(statement);
@@ -147,6 +124,11 @@ void SchemaManager<Db>::init_schema() {
     try {
       cursor.execute(agenda_notes_statement());
     } catch (const std::exception&) {
+    }
+    try {
+      cursor.execute(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS `%1`").arg(QString::fromLatin1(db::SELL_ORDER_SEQUENCE)));
+    } catch (const std::exception& error) {
+      qCWarning(lc_db_mysql).noquote() << "Satış sırası dizisi oluşturma uyarısı: " + error_text(error);
     }
     try {
       cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
@@ -344,24 +326,28 @@ void SchemaManager<Db>::_ensure_stock_movement_name_width() {
 template <class Db>
 void SchemaManager<Db>::_ensure_entry_order() {
   const QString column = QString::fromLatin1(db::ENTRY_ORDER_COLUMN);
-  const QString sequence = QString::fromLatin1(db::ENTRY_ORDER_SEQUENCE);
   for (const QString& table : schema_entry_order_tables()) {
     try {
-      const auto row = db.fetch_one(QStringLiteral("SELECT IS_NULLABLE AS nullable FROM INFORMATION_SCHEMA.COLUMNS "
+      const auto row = db.fetch_one(QStringLiteral("SELECT EXTRA AS extra FROM INFORMATION_SCHEMA.COLUMNS "
                                                    "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %s "
                                                    "AND COLUMN_NAME = %s"),
                                     {table, column});
-      // NOT NULL is the last step: a column still nullable may hold rows a stopped start left unnumbered.
-      if (row && row->value(QStringLiteral("nullable")).toString() == QLatin1String("NO")) continue;
-      if (!row)
-        db.execute_non_query(QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` BIGINT NULL").arg(table, column));
-      // Rows from before the key take the order their creation stamps give; a tie keeps the id order.
-      db.execute_non_query(QStringLiteral("UPDATE `%1` SET `%2` = NEXT VALUE FOR `%3` WHERE `%2` IS NULL "
-                                          "ORDER BY created_at, id")
-                               .arg(table, column, sequence));
-      db.execute_non_query(QStringLiteral("ALTER TABLE `%1` MODIFY COLUMN `%2` BIGINT NOT NULL "
-                                          "DEFAULT (NEXT VALUE FOR `%3`)")
-                               .arg(table, column, sequence));
+      // The counter is the last step: a column without it may hold rows a stopped start left unnumbered.
+      if (row && row->value(QStringLiteral("extra")).toString().contains(QLatin1String("auto_increment"))) continue;
+      db.with_connection([&](Connection& connection) {
+        auto cursor = connection.cursor();
+        if (!row) cursor->execute(QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` BIGINT NULL").arg(table, column));
+        // Rows from before the key take the order their creation stamps give; a tie keeps the id order.
+        cursor->execute(QStringLiteral("SELECT @entry_order := COALESCE(MAX(`%2`), 0) AS n FROM `%1`").arg(table, column));
+        cursor->fetchall();
+        cursor->execute(QStringLiteral("UPDATE `%1` SET `%2` = (@entry_order := @entry_order + 1) WHERE `%2` IS NULL "
+                                       "ORDER BY created_at, id")
+                            .arg(table, column));
+        connection.commit();
+        cursor->execute(QStringLiteral("ALTER TABLE `%1` MODIFY COLUMN `%2` BIGINT NOT NULL AUTO_INCREMENT, "
+                                       "ADD KEY idx_entry_order (`%2`)")
+                            .arg(table, column));
+      });
     } catch (const std::exception& error) {
       qCWarning(lc_db_mysql).noquote() << QStringLiteral("%1.%2 migration skipped: ").arg(table, column) +
                                               error_text(error);

@@ -58,9 +58,6 @@ const std::vector<IndexMigration>& schema_superseded_indexes();
 // The tables whose rows carry the entry order column (core/records/change_capture.h): lines of
 // one stamp are listed in the order they were written.
 const QStringList& schema_entry_order_tables();
-// After rows were written with write orders of their own (a restore), on the writer's cursor: the
-// sequence moves past the largest, so a row written later numbers after them. Never moves it back.
-void advance_entry_order(Cursor& cursor);
 
 // Works over any database object with the adapter's operations: transaction_scope,
 // with_connection, execute_non_query, fetch_one, fetch_all and invalidate_table_columns_cache
@@ -84,8 +81,8 @@ class SchemaManager {
   void _ensure_listing_indexes();
   // Adds each of schema_lookup_indexes() that is missing; never throws.
   void _ensure_lookup_indexes();
-  // The entry order sequence and, on each of schema_entry_order_tables(), its column, filled for
-  // the rows already there; never throws.
+  // On each of schema_entry_order_tables(), the entry order counter column, filled for the rows
+  // already there; never throws.
   void _ensure_entry_order();
   // Drops each of schema_superseded_indexes() still there; never throws.
   void _drop_superseded_indexes();

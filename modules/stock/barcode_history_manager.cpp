@@ -300,7 +300,7 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   // Sale movements carry the minute only: the day's sold list orders a minute's sales by this.
   const QString order_sql = QStringLiteral("UPDATE barcode_history SET `%1` = NEXT VALUE FOR `%2` WHERE id = %s")
                                 .arg(QString::fromLatin1(core::db::SELL_ORDER_COLUMN),
-                                     QString::fromLatin1(core::db::ENTRY_ORDER_SEQUENCE));
+                                     QString::fromLatin1(core::db::SELL_ORDER_SEQUENCE));
   if (cursor)
     cursor->execute(order_sql, {loaded->record.id});
   else

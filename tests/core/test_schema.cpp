@@ -26,8 +26,7 @@ struct ColumnSpec {
 };
 
 // The shapes of the 33 tables after start-up (customer_history_events.currency and the
-// stock_movements source and destination widened to 150; the entry order defaults name the
-// database, written here as DB).
+// stock_movements source and destination widened to 150).
 const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns() {
   static const std::vector<std::pair<QString, std::vector<ColumnSpec>>> tables = {
   {"profiles", {
@@ -202,7 +201,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"description", "text", "YES", "NULL", ""},
       {"user", "varchar(100)", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
-      {"entry_order", "bigint(20)", "NO", "nextval(`DB`.`entry_order_seq`)", ""},
+      {"entry_order", "bigint(20)", "NO", nullptr, "auto_increment"},
   }},
   {"sales", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -216,7 +215,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"is_deleted", "tinyint(1)", "YES", "0", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
-      {"entry_order", "bigint(20)", "NO", "nextval(`DB`.`entry_order_seq`)", ""},
+      {"entry_order", "bigint(20)", "NO", nullptr, "auto_increment"},
   }},
   {"taxes", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -283,7 +282,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"is_deleted", "tinyint(1)", "YES", "0", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
-      {"entry_order", "bigint(20)", "NO", "nextval(`DB`.`entry_order_seq`)", ""},
+      {"entry_order", "bigint(20)", "NO", nullptr, "auto_increment"},
   }},
   {"persons", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -334,7 +333,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"transaction_amount", "decimal(19,4)", "YES", "0.0000", ""},
       {"related_id", "char(36)", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
-      {"entry_order", "bigint(20)", "NO", "nextval(`DB`.`entry_order_seq`)", ""},
+      {"entry_order", "bigint(20)", "NO", nullptr, "auto_increment"},
   }},
   {"repair_records", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -426,6 +425,10 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"financial_transactions", "idx_transactions_profile_person", false, "profile_id,related_person_id"},
     {"persons", "idx_persons_profile_live_name", false, "profile_id,is_deleted,full_name"},
     {"customer_history_events", "idx_history_profile_date_order", false, "profile_id,event_date,entry_order"},
+    {"customer_history_events", "idx_entry_order", false, "entry_order"},
+    {"sales", "idx_entry_order", false, "entry_order"},
+    {"financial_transactions", "idx_entry_order", false, "entry_order"},
+    {"stock_movements", "idx_entry_order", false, "entry_order"},
     {"stock_movements", "idx_stock_movements_profile_date", false, "profile_id,date"},
     {"sales", "idx_sales_profile_date_order", false, "profile_id,sale_date,entry_order"},
     {"stock_items", "idx_stock_items_profile_type_name", false, "profile_id,stock_type,item_type_name"},
@@ -592,7 +595,6 @@ class SchemaTest : public testsupport::DatabaseTest {
 }  // namespace
 
 TEST_F(SchemaTest, ThirtyThreeTablesWithTheirColumns) {
-  const QString database = db().fetch_one("SELECT DATABASE() AS d")->value("d").toString();
   QStringList want;
   for (const auto& [table, columns] : expected_columns()) want << table;
   want.sort();
@@ -616,8 +618,7 @@ TEST_F(SchemaTest, ThirtyThreeTablesWithTheirColumns) {
       EXPECT_EQ(row.value("COLUMN_NAME").toString().toStdString(), c.name);
       EXPECT_EQ(row.value("COLUMN_TYPE").toString().toStdString(), c.type);
       EXPECT_EQ(row.value("IS_NULLABLE").toString().toStdString(), c.nullable);
-      EXPECT_EQ(text(row.value("COLUMN_DEFAULT")).replace('`' + database + '`', "`DB`").toStdString(),
-                c.default_value ? c.default_value : "<null>");
+      EXPECT_EQ(text(row.value("COLUMN_DEFAULT")).toStdString(), c.default_value ? c.default_value : "<null>");
       EXPECT_EQ(row.value("EXTRA").toString().toStdString(), c.extra);
     }
   }
@@ -977,9 +978,15 @@ class RepositoryTest : public ::testing::Test {
 TEST_F(RepositoryTest, BuildsDatabasePoolAndSchema) {
   auto& r = repo();
   EXPECT_TRUE(r.has_pool());
-  EXPECT_EQ(r.fetch_one("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE()")
+  // The 33 tables and the sale order sequence.
+  EXPECT_EQ(r.fetch_one("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                        "AND TABLE_TYPE = 'BASE TABLE'")
                 ->value("n").toLongLong(),
             33);
+  EXPECT_EQ(r.fetch_one("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                        "AND TABLE_TYPE = 'SEQUENCE' AND TABLE_NAME = 'sell_order_seq'")
+                ->value("n").toLongLong(),
+            1);
   EXPECT_EQ(r.execute_non_query("INSERT INTO profiles (id, name) VALUES (%s, %s)", {"p1", "A"}), 1);
   EXPECT_TRUE(r.has_column("profiles", "name"));
   EXPECT_FALSE(r.has_column("profiles", "Name"));

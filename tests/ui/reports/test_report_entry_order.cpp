@@ -19,8 +19,8 @@ constexpr int kProfitLossEntry = 1;
 
 // Written in this order; the second id sorts last, the third first.
 const QStringList kWrittenIds{QStringLiteral("bbbbbbbb-0000-4000-8000-000000000001"),
-                       QStringLiteral("cccccccc-0000-4000-8000-000000000002"),
-                       QStringLiteral("aaaaaaaa-0000-4000-8000-000000000003")};
+                              QStringLiteral("cccccccc-0000-4000-8000-000000000002"),
+                              QStringLiteral("aaaaaaaa-0000-4000-8000-000000000003")};
 
 class EntryOrderReportTest : public GeneralReportFixture {
  protected:
