@@ -36,6 +36,7 @@ const std::vector<ColumnMigration>& schema_column_migrations() {
       {"product_definitions", "purchase_milyem", "DECIMAL(7, 4) DEFAULT 1.0"},
       {"product_definitions", "sale_milyem", "DECIMAL(7, 4) DEFAULT 1.0"},
       {"stock_items", "stock_type", "VARCHAR(20) DEFAULT 'Product'"},
+      {"barcode_history", "sell_order", "BIGINT NULL"},
   };
   return rows;
 }
@@ -64,9 +65,9 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       {"scheduled_transactions", "idx_scheduled_profile_person", "profile_id, person_full_name"},
       {"financial_transactions", "idx_transactions_profile_person", "profile_id, related_person_id"},
       {"persons", "idx_persons_profile_live_name", "profile_id, is_deleted, full_name"},
-      {"customer_history_events", "idx_history_profile_date", "profile_id, event_date"},
+      {"customer_history_events", "idx_history_profile_date_order", "profile_id, event_date, entry_order"},
       {"stock_movements", "idx_stock_movements_profile_date", "profile_id, date"},
-      {"sales", "idx_sales_profile_date", "profile_id, sale_date"},
+      {"sales", "idx_sales_profile_date_order", "profile_id, sale_date, entry_order"},
       {"stock_items", "idx_stock_items_profile_type_name", "profile_id, stock_type, item_type_name"},
       {"financial_transactions", "idx_transactions_account_created", "profile_id, account_id, is_deleted, created_at"},
       {"financial_transactions", "idx_transactions_account_listing",
@@ -79,6 +80,20 @@ const std::vector<IndexMigration>& schema_lookup_indexes() {
       // reports of a short period range over the date.
       {"tax_applications", "idx_tax_app_created", "created_at, profile_id"},
       {"service_jobs", "idx_service_jobs_start", "start_date, profile_id"},
+  };
+  return rows;
+}
+
+const QStringList& schema_entry_order_tables() {
+  static const QStringList tables{"customer_history_events", "financial_transactions", "sales", "stock_movements"};
+  return tables;
+}
+
+const std::vector<IndexMigration>& schema_superseded_indexes() {
+  // Each a prefix of its table's date and entry order index, which serves every read it served.
+  static const std::vector<IndexMigration> rows = {
+      {"customer_history_events", "idx_history_profile_date", "profile_id, event_date"},
+      {"sales", "idx_sales_profile_date", "profile_id, sale_date"},
   };
   return rows;
 }
@@ -109,6 +124,11 @@ void SchemaManager<Db>::init_schema() {
     try {
       cursor.execute(agenda_notes_statement());
     } catch (const std::exception&) {
+    }
+    try {
+      cursor.execute(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS `%1`").arg(QString::fromLatin1(db::SELL_ORDER_SEQUENCE)));
+    } catch (const std::exception& error) {
+      qCWarning(lc_db_mysql).noquote() << "Satış sırası dizisi oluşturma uyarısı: " + error_text(error);
     }
     try {
       cursor.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
@@ -143,10 +163,13 @@ void SchemaManager<Db>::init_schema() {
   _ensure_stock_items_unique_index();
   _ensure_history_currency_width();
   _ensure_stock_movement_name_width();
+  _ensure_entry_order();
   _ensure_listing_indexes();
   _ensure_lookup_indexes();
+  _drop_superseded_indexes();
 
-  for (const char* table : {"product_definitions", "stock_items", "customer_history_events"}) {
+  for (const char* table : {"product_definitions", "stock_items", "customer_history_events", "financial_transactions",
+                            "sales", "stock_movements"}) {
     try {
       db.invalidate_table_columns_cache(QString::fromLatin1(table));
     } catch (const std::exception&) {
@@ -295,6 +318,52 @@ void SchemaManager<Db>::_ensure_stock_movement_name_width() {
     } catch (const std::exception& error) {
       qCWarning(lc_db_mysql).noquote() << QStringLiteral("stock_movements.%1 migration skipped: ")
                                                   .arg(QString::fromLatin1(column)) +
+                                              error_text(error);
+    }
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_ensure_entry_order() {
+  const QString column = QString::fromLatin1(db::ENTRY_ORDER_COLUMN);
+  for (const QString& table : schema_entry_order_tables()) {
+    try {
+      const auto row = db.fetch_one(QStringLiteral("SELECT EXTRA AS extra FROM INFORMATION_SCHEMA.COLUMNS "
+                                                   "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %s "
+                                                   "AND COLUMN_NAME = %s"),
+                                    {table, column});
+      // The counter is the last step: a column without it may hold rows a stopped start left unnumbered.
+      if (row && row->value(QStringLiteral("extra")).toString().contains(QLatin1String("auto_increment"))) continue;
+      db.with_connection([&](Connection& connection) {
+        auto cursor = connection.cursor();
+        if (!row) cursor->execute(QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` BIGINT NULL").arg(table, column));
+        // Rows from before the key take the order their creation stamps give; a tie keeps the id order.
+        cursor->execute(QStringLiteral("SELECT @entry_order := COALESCE(MAX(`%2`), 0) AS n FROM `%1`").arg(table, column));
+        cursor->fetchall();
+        cursor->execute(QStringLiteral("UPDATE `%1` SET `%2` = (@entry_order := @entry_order + 1) WHERE `%2` IS NULL "
+                                       "ORDER BY created_at, id")
+                            .arg(table, column));
+        connection.commit();
+        cursor->execute(QStringLiteral("ALTER TABLE `%1` MODIFY COLUMN `%2` BIGINT NOT NULL AUTO_INCREMENT, "
+                                       "ADD KEY idx_entry_order (`%2`)")
+                            .arg(table, column));
+      });
+    } catch (const std::exception& error) {
+      qCWarning(lc_db_mysql).noquote() << QStringLiteral("%1.%2 migration skipped: ").arg(table, column) +
+                                              error_text(error);
+    }
+  }
+}
+
+template <class Db>
+void SchemaManager<Db>::_drop_superseded_indexes() {
+  for (const IndexMigration& index : schema_superseded_indexes()) {
+    try {
+      db.execute_non_query(QStringLiteral("DROP INDEX IF EXISTS %1 ON %2")
+                               .arg(QString::fromLatin1(index.name), QString::fromLatin1(index.table)));
+    } catch (const std::exception& error) {
+      qCWarning(lc_db_mysql).noquote() << QStringLiteral("%1 index removal skipped: ")
+                                                  .arg(QString::fromLatin1(index.name)) +
                                               error_text(error);
     }
   }

@@ -53,6 +53,11 @@ struct IndexMigration {
   const char* columns;
 };
 const std::vector<IndexMigration>& schema_lookup_indexes();
+// Indexes that an index of schema_lookup_indexes() replaced; each is dropped at start-up.
+const std::vector<IndexMigration>& schema_superseded_indexes();
+// The tables whose rows carry the entry order column (core/records/change_capture.h): lines of
+// one stamp are listed in the order they were written.
+const QStringList& schema_entry_order_tables();
 
 // Works over any database object with the adapter's operations: transaction_scope,
 // with_connection, execute_non_query, fetch_one, fetch_all and invalidate_table_columns_cache
@@ -76,6 +81,11 @@ class SchemaManager {
   void _ensure_listing_indexes();
   // Adds each of schema_lookup_indexes() that is missing; never throws.
   void _ensure_lookup_indexes();
+  // On each of schema_entry_order_tables(), the entry order counter column, filled for the rows
+  // already there; never throws.
+  void _ensure_entry_order();
+  // Drops each of schema_superseded_indexes() still there; never throws.
+  void _drop_superseded_indexes();
   // Throws DatabaseError naming every table of the schema that does not exist.
   void _verify_tables();
 

@@ -157,6 +157,8 @@ const std::vector<std::pair<QString, QString>>& schema_table_statements() {
     description TEXT,
     user VARCHAR(100),
     created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    entry_order BIGINT NOT NULL AUTO_INCREMENT,
+    KEY idx_entry_order (entry_order),
     CONSTRAINT fk_moves_profiles FOREIGN KEY (profile_id) REFERENCES profiles(id) ON DELETE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;)"},
       {"financial_accounts", R"(CREATE TABLE IF NOT EXISTS financial_accounts (
@@ -184,6 +186,8 @@ const std::vector<std::pair<QString, QString>>& schema_table_statements() {
     is_deleted TINYINT(1) DEFAULT 0,
     created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
     updated_at DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+    entry_order BIGINT NOT NULL AUTO_INCREMENT,
+    KEY idx_entry_order (entry_order),
     CONSTRAINT fk_trans_profiles FOREIGN KEY (profile_id) REFERENCES profiles(id) ON DELETE RESTRICT,
     CONSTRAINT fk_trans_accounts FOREIGN KEY (account_id) REFERENCES financial_accounts(id) ON DELETE RESTRICT
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;)"},
@@ -199,6 +203,8 @@ const std::vector<std::pair<QString, QString>>& schema_table_statements() {
     is_deleted TINYINT(1) DEFAULT 0,
     created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
     updated_at DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+    entry_order BIGINT NOT NULL AUTO_INCREMENT,
+    KEY idx_entry_order (entry_order),
     CONSTRAINT fk_sales_profiles FOREIGN KEY (profile_id) REFERENCES profiles(id) ON DELETE RESTRICT
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;)"},
       {"taxes", R"(CREATE TABLE IF NOT EXISTS taxes (
@@ -293,6 +299,8 @@ const std::vector<std::pair<QString, QString>>& schema_table_statements() {
     transaction_amount DECIMAL(19, 4) DEFAULT 0,
     related_id CHAR(36),
     created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    entry_order BIGINT NOT NULL AUTO_INCREMENT,
+    KEY idx_entry_order (entry_order),
     CONSTRAINT fk_hist_profiles FOREIGN KEY (profile_id) REFERENCES profiles(id) ON DELETE RESTRICT
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;)"},
       {"repair_records", R"(CREATE TABLE IF NOT EXISTS repair_records (

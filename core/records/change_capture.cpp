@@ -141,10 +141,17 @@ std::optional<QString> queue_row_sync_event(BaseDBAdapter& db, const QString& ta
                                             const std::optional<OrderedRow>& before_row,
                                             const std::optional<OrderedRow>& after_row, Cursor* cursor,
                                             const QString& transaction_uuid, const OrderedRow& meta) {
+  // Write orders are this installation's own numbering: the other side numbers a row it takes.
+  const auto image = [](const OrderedRow& row) {
+    nlohmann::ordered_json json = row_to_json(row);
+    json.erase(ENTRY_ORDER_COLUMN);
+    json.erase(SELL_ORDER_COLUMN);
+    return json;
+  };
   nlohmann::ordered_json payload = nlohmann::ordered_json::object();
   payload["profile_id"] = profile_id ? nlohmann::ordered_json(profile_id->toStdString()) : nullptr;
-  payload["before"] = before_row ? row_to_json(*before_row) : nullptr;
-  payload["after"] = after_row ? row_to_json(*after_row) : nullptr;
+  payload["before"] = before_row ? image(*before_row) : nullptr;
+  payload["after"] = after_row ? image(*after_row) : nullptr;
   payload["meta"] = row_to_json(meta);
   return enqueue_sync_event(db, table_name, action_type, record_id, payload, cursor, transaction_uuid);
 }

@@ -19,6 +19,13 @@ inline constexpr const char* SYNC_ACTION_UPDATE = "UPDATE";
 inline constexpr const char* SYNC_ACTION_DELETE = "DELETE";
 inline constexpr const char* SYNC_ACTION_ROLLBACK = "ROLLBACK";
 
+// The order in which this installation wrote a row, for rows of one stamp (a counter of the
+// table), and the order of a barcoded piece's last sale (a number of the database's sequence):
+// local to the installation, so never part of a row image it sends.
+inline constexpr const char* ENTRY_ORDER_COLUMN = "entry_order";
+inline constexpr const char* SELL_ORDER_COLUMN = "sell_order";
+inline constexpr const char* SELL_ORDER_SEQUENCE = "sell_order_seq";
+
 // Exactly the four actions; membership compares the text as it is.
 const QSet<QString>& _SYNC_ACTIONS();
 

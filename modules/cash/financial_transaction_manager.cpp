@@ -381,7 +381,7 @@ std::vector<FinancialTransaction> FinancialTransactionManager::_read_filtered(co
     sql += QStringLiteral(" AND transaction_date <= %s");
     params << end_date->toString(QStringLiteral("yyyy-MM-dd"));
   }
-  sql += QStringLiteral(" ORDER BY transaction_date DESC, created_at DESC");
+  sql += QStringLiteral(" ORDER BY transaction_date DESC, created_at DESC, entry_order DESC");
   try {
     core::CellPage page;
     db.with_cursor([&](core::Cursor& cursor) { page = core::read_cells(cursor, sql, params); });

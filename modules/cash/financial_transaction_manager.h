@@ -30,7 +30,8 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
   // A failing query is logged and raised: an unknown balance must not read as zero.
   virtual QMap<QString, double> calculate_balance(core::Cursor* cursor = nullptr);
 
-  // The account's live transactions between two whole days (both inclusive), newest first.
+  // The account's live transactions between two whole days (both inclusive), newest first (by day,
+  // creation stamp and entry order).
   // A failing query or mapping is logged and raised, never an empty list.
   virtual std::vector<core::db::FinancialTransaction> get_filtered_transactions(
       const std::optional<QDate>& start_date = std::nullopt,

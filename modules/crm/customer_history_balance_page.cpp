@@ -8,9 +8,9 @@
 namespace crm {
 namespace {
 
-// One page of the ledger's (profile, date) index range: `sql` selects from the table with the
-// index named and the profile scope begun. The range starts at the last page's date, not the
-// period's start, since the entries end with the id.
+// One page of the ledger's (profile, date, entry order) index range: `sql` selects from the table
+// with the index named and the profile scope begun. The range starts at the last page's date, not
+// the period's start, since the entries end with the entry order.
 core::CellPage read_period_cells(core::BaseDBAdapter& db, QString sql, core::Params params, bool live_only,
                                  const QVariant& start, const QVariant& end,
                                  const std::optional<CustomerHistoryManager::PageKey>& after, int limit) {
@@ -18,18 +18,28 @@ core::CellPage read_period_cells(core::BaseDBAdapter& db, QString sql, core::Par
   sql += QStringLiteral(" AND (`event_date` BETWEEN %s AND %s");
   params << start << end;
   if (after) {
-    sql += QStringLiteral(" AND `event_date` >= %s AND (`event_date` > %s OR id > %s)");
+    sql += QStringLiteral(" AND `event_date` >= %s AND (`event_date` > %s OR entry_order > %s)");
     params << after->first << after->first << after->second;
   }
-  sql += QStringLiteral(") ORDER BY `event_date`, id LIMIT ") + QString::number(limit);
+  sql += QStringLiteral(") ORDER BY `event_date`, entry_order LIMIT ") + QString::number(limit);
   core::CellPage cells;
   db.with_cursor([&](core::Cursor& cursor) { cells = core::read_cells(cursor, sql, params); });
   return cells;
 }
 
+// Where a page ends: the server's own text of the last row's date keeps the page's place even for a
+// stamp that reads as no local time.
+CustomerHistoryManager::PageKey page_key(const core::CellPage& cells, qsizetype last, std::size_t date,
+                                         std::size_t order) {
+  const std::string_view stamp = cells.cell(last, date);
+  const std::string_view number = cells.cell(last, order);
+  return {QString::fromLatin1(stamp.data(), static_cast<qsizetype>(stamp.size())),
+          QByteArray(number.data(), static_cast<qsizetype>(number.size())).toLongLong()};
+}
+
 // The columns of a balance page, in their SELECT order.
 namespace BalanceCell {
-enum : std::size_t { Id, Date, Person, Description, Debt, Credit, Currency, Count };
+enum : std::size_t { Id, Date, Person, Description, Debt, Credit, Currency, Order, Count };
 }  // namespace BalanceCell
 
 }  // namespace
@@ -48,7 +58,7 @@ CustomerHistoryManager::PeriodCells CustomerHistoryManager::get_period_cells(con
   // Ordered by date and limited, the server would rather walk the profile's whole date index from
   // its first entry than take the range: the index is named.
   QString sql = QStringLiteral("SELECT * FROM ") + _quoted_table() +
-                QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
+                QStringLiteral(" FORCE INDEX (idx_history_profile_date_order)");
   core::Params params;
   if (!_profile_scope(sql, params)) return {};
   PeriodCells page;
@@ -56,8 +66,6 @@ CustomerHistoryManager::PeriodCells CustomerHistoryManager::get_period_cells(con
                                  start, end, after, limit);
   const core::CellPage& cells = page.cells;
   if (cells.rows() > 0 && cells.rows() >= limit) {
-    // The server's own text of the date keeps the page's place even for a stamp that reads as no
-    // local time.
     const qsizetype last = cells.rows() - 1;
     const auto column_of = [&](const char* name) {
       const auto& columns = cells.columns();
@@ -66,13 +74,8 @@ CustomerHistoryManager::PeriodCells CustomerHistoryManager::get_period_cells(con
                                       }) - columns.begin());
     };
     const std::size_t date = column_of("event_date");
-    const std::size_t id = column_of("id");
-    if (date < cells.columns().size() && id < cells.columns().size()) {
-      const std::string_view stamp = cells.cell(last, date);
-      const std::string_view key = cells.cell(last, id);
-      page.next = PageKey{QString::fromLatin1(stamp.data(), static_cast<qsizetype>(stamp.size())),
-                          QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))};
-    }
+    const std::size_t order = column_of(core::db::ENTRY_ORDER_COLUMN);
+    if (date < cells.columns().size() && order < cells.columns().size()) page.next = page_key(cells, last, date, order);
   }
   return page;
 }
@@ -141,8 +144,8 @@ CustomerHistoryManager::BalanceCells CustomerHistoryManager::get_period_balance_
   // its first entry than take the range: the index is named.
   QString sql = QStringLiteral(
                     "SELECT id, event_date, person_full_name, IF(LOCATE('{', description) > 0, description, '') "
-                    "AS description, debt_original, credit_original, currency FROM ") +
-                _quoted_table() + QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
+                    "AS description, debt_original, credit_original, currency, entry_order FROM ") +
+                _quoted_table() + QStringLiteral(" FORCE INDEX (idx_history_profile_date_order)");
   core::Params params;
   if (!_profile_scope(sql, params)) return {};
   BalanceCells page;
@@ -151,13 +154,8 @@ CustomerHistoryManager::BalanceCells CustomerHistoryManager::get_period_balance_
   const core::CellPage& cells = page.cells;
   if (cells.columns().size() != BalanceCell::Count) return {};
   if (cells.rows() > 0 && cells.rows() >= limit) {
-    // The server's own text of the date keeps the page's place even for a stamp that reads as no
-    // local time.
     const qsizetype last = cells.rows() - 1;
-    const std::string_view stamp = cells.cell(last, BalanceCell::Date);
-    const std::string_view id = cells.cell(last, BalanceCell::Id);
-    page.next = PageKey{QString::fromLatin1(stamp.data(), static_cast<qsizetype>(stamp.size())),
-                        QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))};
+    page.next = page_key(cells, last, BalanceCell::Date, BalanceCell::Order);
   }
   return page;
 }
@@ -169,7 +167,7 @@ QDate CustomerHistoryManager::day_of(const PageKey& key) {
 
 std::optional<QDate> CustomerHistoryManager::first_event_day(const QDateTime& start, const QDateTime& end) {
   QString sql = QStringLiteral("SELECT CAST(MIN(event_date) AS DATE) AS day FROM ") + _quoted_table() +
-                QStringLiteral(" FORCE INDEX (idx_history_profile_date)");
+                QStringLiteral(" FORCE INDEX (idx_history_profile_date_order)");
   core::Params params;
   if (!_profile_scope(sql, params)) return std::nullopt;
   if (_soft_delete_filter_applies(QueryKind::All)) sql += QStringLiteral(" AND is_deleted = 0");

@@ -15,7 +15,7 @@ CustomerHistoryManager::CustomerHistoryManager(core::db::DataManager& data_manag
 CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_by_person(const QString& person_name) {
   return _records_from_rows(db.fetch_all(
       QStringLiteral("SELECT * FROM customer_history_events WHERE profile_id = %s "
-                     "AND person_full_name = %s ORDER BY event_date ASC, created_at ASC"),
+                     "AND person_full_name = %s ORDER BY event_date ASC, entry_order ASC"),
       {profile_id, person_name}));
 }
 
@@ -29,7 +29,7 @@ CustomerHistoryManager::RecordList CustomerHistoryManager::get_history_filtered(
   return _records_from_rows(db.fetch_all(
       QStringLiteral("SELECT * FROM customer_history_events WHERE profile_id = %s "
                      "AND person_full_name = %s AND event_date >= %s AND event_date <= %s "
-                     "ORDER BY event_date DESC, created_at DESC"),
+                     "ORDER BY event_date DESC, entry_order DESC"),
       {profile_id, person_name, start_bound, end_bound}));
 }
 
@@ -38,12 +38,8 @@ CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_event_ty
 }
 
 CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_person_name(const QString& person_name) {
-  core::Rows rows = _query_all(QStringLiteral("person_full_name = %s"), {person_name});
-  // The name index hands the rows over by date; the whole-table read gives them by id.
-  std::stable_sort(rows.begin(), rows.end(), [](const core::Row& a, const core::Row& b) {
-    return a.value(QStringLiteral("id")).toString() < b.value(QStringLiteral("id")).toString();
-  });
-  return _records_from_rows(rows);
+  return _records_from_rows(_query_all(QStringLiteral("person_full_name = %s"), {person_name},
+                                       QStringLiteral(" ORDER BY event_date DESC, entry_order DESC")));
 }
 
 QMap<QString, double> CustomerHistoryManager::get_person_balance_sql(const QString& person_name) {
@@ -69,11 +65,12 @@ CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_with_trimmed_
   return _records_from_rows(_query_all(
       QStringLiteral("person_full_name = %s OR person_full_name LIKE ' %' OR person_full_name LIKE '\t%' OR "
                      "person_full_name LIKE '\n%' OR person_full_name LIKE '\r%'"),
-      {person_name}));
+      {person_name}, QStringLiteral(" ORDER BY event_date, entry_order")));
 }
 
 CustomerHistoryManager::RecordList CustomerHistoryManager::get_all_in_period(const QDateTime& start, const QDateTime& end) {
-  return _records_from_rows(_query_all(QStringLiteral("`event_date` BETWEEN %s AND %s"), {start, end}));
+  return _records_from_rows(_query_all(QStringLiteral("`event_date` BETWEEN %s AND %s"), {start, end},
+                                       QStringLiteral(" ORDER BY `event_date`, entry_order")));
 }
 
 CustomerHistoryManager::RecordList CustomerHistoryManager::get_links_with_ids(const QStringList& ids) {

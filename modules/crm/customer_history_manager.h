@@ -23,7 +23,8 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
  public:
   explicit CustomerHistoryManager(core::db::DataManager& data_manager);
 
-  // Every line of the person (name compared as the database's collation does), oldest first.
+  // Every line of the person (name compared as the database's collation does), oldest first; lines
+  // of one stamp in the order they were written.
   RecordList get_all_by_person(const QString& person_name);
   // The person's lines from the start of `start_date` to the last second of `end_date`, newest
   // first. Throws core::ValidationError for an invalid date.
@@ -37,27 +38,30 @@ class CustomerHistoryManager : public core::db::BaseManager<core::db::CustomerHi
   // compares text (blind to case and some accents): callers that need the exact text check again.
   RecordList get_all_with_event_type(const QString& event_type);
   // The lines get_all would give whose person name equals `person_name` as the database's
-  // collation compares text: a superset that callers narrow with the exact name. In primary key
-  // order, the order of the whole-table read.
+  // collation compares text: a superset that callers narrow with the exact name. Newest first, by
+  // stamp and then entry order, so lines of one stamp stand in the reverse of the order they were
+  // written.
   RecordList get_all_with_person_name(const QString& person_name);
   // The lines get_all would give whose person name, once trimmed, may equal `person_name`: the
   // name as the database's collation compares it, and every name beginning with a blank, tab or
-  // line break. A superset that callers narrow with the exact trimmed name; in no set order.
+  // line break. A superset that callers narrow with the exact trimmed name; oldest first, by stamp
+  // and then entry order.
   RecordList get_all_with_trimmed_person_name(const QString& person_name);
-  // The rows get_all would give dated from `start` to `end`, both inclusive.
+  // The rows get_all would give dated from `start` to `end`, both inclusive, by stamp and then entry
+  // order.
   RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
 
   // Where a page of the ledger ends: the date (a QDateTime, or the server's text of a stamp that
-  // reads as no local time) and id of its last row.
-  using PageKey = std::pair<QVariant, QString>;
+  // reads as no local time) and entry order of its last row.
+  using PageKey = std::pair<QVariant, qint64>;
   // The local day of a page key's date; invalid for none.
   static QDate day_of(const PageKey& key);
   struct LedgerPage {
     RecordList lines;
     std::optional<PageKey> next;  // none after the last page
   };
-  // Up to `limit` of the rows get_all_in_period(start, end) would give, by (date, id) as the
-  // server orders them, after `after` when given: the period read a page at a time.
+  // Up to `limit` of the rows get_all_in_period(start, end) would give, in its order, after `after`
+  // when given: the period read a page at a time.
   LedgerPage get_period_page(const QDateTime& start, const QDateTime& end, const std::optional<PageKey>& after,
                              int limit);
   // The same page in its two halves: the server's read as the connector's cells, then the records,

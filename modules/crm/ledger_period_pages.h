@@ -9,8 +9,9 @@
 namespace crm {
 
 // The ledger's lines dated from `start` to `end` (both inclusive), `limit` to a page, handed to
-// `take` one page after another in (date, id) order, on the calling thread. While one page is
-// taken the next is mapped into records and the one after read, each on a thread of its own.
+// `take` one page after another in (date, entry order) order, on the calling thread. While one
+// page is taken the next is mapped into records and the one after read, each on a thread of its
+// own.
 // A failing read is raised once the reads under way have stopped.
 void for_each_period_page(CustomerHistoryManager& ledger, const QDateTime& start, const QDateTime& end, int limit,
                           const std::function<void(CustomerHistoryManager::LedgerPage)>& take);

@@ -184,6 +184,9 @@ void AccountLedgerRows::push_back(const QString& event_id, const QDateTime& mome
 }
 
 void AccountLedgerRows::sort_newest_first() {
+  // Lines were pushed as they were applied: reversed, a minute's lines stand latest first, each
+  // above the balance it came from.
+  std::reverse(lines_.begin(), lines_.end());
   std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.moment > b.moment; });
   lines_.shrink_to_fit();
   balances_.shrink_to_fit();
@@ -212,11 +215,9 @@ void AccountsPanelBuilder::add(std::vector<core::db::CustomerHistoryEvent> lines
     pending_.push_back({*moment, std::move(event)});
   }
   if (pending_.empty()) return;
-  // The whole-ledger read hands lines over in id order, so lines of one moment are applied so.
-  std::sort(pending_.begin(), pending_.end(), [](const Dated& a, const Dated& b) {
-    if (a.moment != b.moment) return a.moment < b.moment;
-    return a.event.id < b.event.id;
-  });
+  // The reads hand lines over by stamp and entry order, so lines of one minute are applied in the
+  // order they were written.
+  std::stable_sort(pending_.begin(), pending_.end(), [](const Dated& a, const Dated& b) { return a.moment < b.moment; });
   const QDateTime newest = pending_.back().moment;
   const auto open = std::find_if(pending_.begin(), pending_.end(), [&](const Dated& d) { return d.moment == newest; });
   apply(pending_.begin(), open);
@@ -235,7 +236,7 @@ void AccountsPanelBuilder::apply(std::vector<Dated>::iterator first, std::vector
 AccountsPanelState AccountsPanelBuilder::finish() {
   apply(pending_.begin(), pending_.end());
   pending_.clear();
-  // Newest first; lines of one moment keep the order they were applied in.
+  // Newest first; lines of one moment in the reverse of the order they were applied in.
   state_.rows.sort_newest_first();
   // Persons in name order: a sum in the hash's order would differ in its last bits from one
   // process to the next.

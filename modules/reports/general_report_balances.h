@@ -163,8 +163,8 @@ using PanelProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The all-persons panel through the server, for a reader that reads the period's own lines itself:
 // the lines before the period are read on threads of their own from construction on, and the
-// period's lines come from the caller a page at a time, in the ledger's (date, id) order, from
-// period_from() to period_to(), both inclusive.
+// period's lines come from the caller a page at a time, in the ledger's (date, entry order) order,
+// from period_from() to period_to(), both inclusive.
 class AccountsPanelRead {
  public:
   AccountsPanelRead(crm::CustomerHistoryManager& ledger, const QDateTime& start_dt, const QDateTime& end_dt,

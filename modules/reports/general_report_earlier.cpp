@@ -114,8 +114,9 @@ class StretchAdditions {
   QHash<QString, std::uint32_t> key_index_;
 };
 
-// Reads one stretch a page at a time. A page's lines go in by minute and id; those of its newest
-// minute wait for the next page, which may hold more of that minute.
+// Reads one stretch a page at a time. A page's lines go in by minute in the order the read gives
+// (stamp, entry order); those of its newest minute wait for the next page, which may hold more of
+// that minute.
 StretchAdditions read_stretch(crm::CustomerHistoryManager& ledger, PersonNames& persons, const QVariant& from,
                               const QVariant& to, const QDate& first_day, std::atomic<qint64>& days_read,
                               const std::atomic<bool>& stop) {
@@ -149,10 +150,7 @@ StretchAdditions read_stretch(crm::CustomerHistoryManager& ledger, PersonNames& 
     if (!cells.next) break;
     after = cells.next;
     if (!pending.empty()) {
-      std::sort(pending.begin(), pending.end(), [](const Dated& a, const Dated& b) {
-        if (a.minute != b.minute) return a.minute < b.minute;
-        return a.line.id < b.line.id;
-      });
+      std::stable_sort(pending.begin(), pending.end(), [](const Dated& a, const Dated& b) { return a.minute < b.minute; });
       const qint64 newest = pending.back().minute;
       const auto open = std::find_if(pending.begin(), pending.end(), [&](const Dated& d) { return d.minute == newest; });
       take(pending.begin(), open);
@@ -165,10 +163,7 @@ StretchAdditions read_stretch(crm::CustomerHistoryManager& ledger, PersonNames& 
       reported = done;
     }
   }
-  std::sort(pending.begin(), pending.end(), [](const Dated& a, const Dated& b) {
-    if (a.minute != b.minute) return a.minute < b.minute;
-    return a.line.id < b.line.id;
-  });
+  std::stable_sort(pending.begin(), pending.end(), [](const Dated& a, const Dated& b) { return a.minute < b.minute; });
   take(pending.begin(), pending.end());
   return additions;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -393,7 +394,8 @@ void GeneralRowCollector::add_events(const std::vector<core::db::CustomerHistory
 }
 
 void GeneralRowCollector::add_transactions(const std::vector<core::db::FinancialTransaction>& transactions) {
-  for (const core::db::FinancialTransaction& transaction : transactions) {
+  // An account's movements come newest first.
+  for (const core::db::FinancialTransaction& transaction : std::ranges::reverse_view(transactions)) {
     if (is_customer_related_financial_transaction(transaction)) continue;
     if (const auto moment = parse_general_datetime(transaction.transaction_date))
       add(moment, RowSource::FinancialTransaction, transaction.id);
@@ -415,11 +417,10 @@ GeneralRowKeys GeneralRowCollector::finish() {
     if (!sale_days_.value(sale.person_day)) add(sale.moment, RowSource::SaleFallback, sale.id);
   sales_.clear();
   sale_days_.clear();
-  const TextPool& ids = keys_.ids;
-  std::stable_sort(keys_.keys.begin(), keys_.keys.end(), [&](const GeneralRowKey& a, const GeneralRowKey& b) {
+  // Each source arrives in the order its lines were written, so rows of one moment and kind keep it.
+  std::stable_sort(keys_.keys.begin(), keys_.keys.end(), [](const GeneralRowKey& a, const GeneralRowKey& b) {
     if (a.moment_ms != b.moment_ms) return a.moment_ms < b.moment_ms;
-    if (a.source != b.source) return a.source < b.source;
-    return ids.view(a.id) < ids.view(b.id);
+    return a.source < b.source;
   });
   keys_.keys.shrink_to_fit();
   return std::move(keys_);

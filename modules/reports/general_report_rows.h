@@ -118,7 +118,9 @@ struct GeneralRowKeys {
 // The rows of the period from 00:00 of `start_dt` to 23:59:59 of `end_dt`'s day, taken a stretch
 // of records at a time: ledger lines, money movements that belong to no customer, stock movements
 // of the accessible depots, and sales that left no ledger line of their person on their day.
-// finish() sorts them by (moment, record type, id).
+// finish() sorts them by (moment, record type); rows of one moment and type keep the order their
+// source handed them over in, which each source's read gives as (stamp, entry order). An account's
+// movements come newest first, as its manager reads them.
 class GeneralRowCollector {
  public:
   GeneralRowCollector(const QDateTime& start_dt, const QDateTime& end_dt);
@@ -127,7 +129,8 @@ class GeneralRowCollector {
   // against the sales' (person, day) pairs, not the other way round.
   void add_sales(const std::vector<core::db::Sale>& sales);
   void add_events(const std::vector<core::db::CustomerHistoryEvent>& events);
-  // Already limited to the period's days; only the id, date, person, links and description count.
+  // Already limited to the period's days, newest first; only the id, date, person, links and
+  // description count.
   void add_transactions(const std::vector<core::db::FinancialTransaction>& transactions);
   void add_stock_movements(const std::vector<core::db::StockMovement>& movements, const QStringList& accessible_depots);
   GeneralRowKeys finish();

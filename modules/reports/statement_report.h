@@ -42,8 +42,8 @@ struct CustomerStatementReport {
   KeyedAmounts net_balance;  // over every event of the customer, later ones included
 };
 
-// `events` in the record manager's order; only those whose person name equals `customer` exactly
-// count. The period runs from `first_day` 00:00:00 to `last_day` 23:59:59.
+// `events` oldest first (lines of one stamp in the order they were written); only those whose
+// person name equals `customer` exactly count. The period runs from `first_day` 00:00:00 to `last_day` 23:59:59.
 CustomerStatementReport build_customer_statement_report(std::vector<core::db::CustomerHistoryEvent> events,
                                                         const QString& customer, const QDate& first_day,
                                                         const QDate& last_day);

@@ -115,7 +115,8 @@ std::optional<Sale> SaleManager::_custom_map_from_sql(const core::Row& row) {
 }
 
 SaleManager::RecordList SaleManager::get_all_in_period(const QDateTime& start, const QDateTime& end) {
-  return _records_from_rows(_query_all(QStringLiteral("`sale_date` BETWEEN %s AND %s"), {start, end}));
+  return _records_from_rows(_query_all(QStringLiteral("`sale_date` BETWEEN %s AND %s"), {start, end},
+                                       QStringLiteral(" ORDER BY `sale_date`, entry_order")));
 }
 
 }  // namespace sales

@@ -18,7 +18,8 @@ class SaleManager : public core::db::BaseManager<core::db::Sale> {
                                                         core::db::ColumnMap& sql_data) override;
   // Never fails on content: bad JSON, a non-numeric total and missing values read as safe defaults.
   std::optional<core::db::Sale> _custom_map_from_sql(const core::Row& row) override;
-  // The rows get_all would give dated from `start` to `end`, both inclusive.
+  // The rows get_all would give dated from `start` to `end`, both inclusive; a day's sales in the
+  // order they were written.
   RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
 };
 

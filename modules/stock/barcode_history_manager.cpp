@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <ranges>
 #include <set>
 #include <tuple>
 
@@ -297,6 +298,14 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   updates.insert(QStringLiteral("sell_to"), target_name);
   updates.insert(QStringLiteral("sell_price"), sell_price);
   updates.insert(QStringLiteral("sell_method"), method_name);
+  // Sale movements carry the minute only: the day's sold list orders a minute's sales by this.
+  const QString order_sql = QStringLiteral("UPDATE barcode_history SET `%1` = NEXT VALUE FOR `%2` WHERE id = %s")
+                                .arg(QString::fromLatin1(core::db::SELL_ORDER_COLUMN),
+                                     QString::fromLatin1(core::db::SELL_ORDER_SEQUENCE));
+  if (cursor)
+    cursor->execute(order_sql, {loaded->record.id});
+  else
+    db.execute_non_query(order_sql, {loaded->record.id});
   _append_and_update(*loaded, sale, updates, cursor);
 }
 
@@ -335,7 +344,10 @@ std::vector<SoldEntry> BarcodeHistoryManager::get_sold_entries(const QString& da
   const QString wanted_depot = core::unicode_lower(depot_name.trimmed());
   core::Params params;
   const QString condition = _day_condition(wanted_day, params);
-  const RecordList records = _records_from_rows(_query_all(condition, params));
+  // Latest sale first: a minute's sales are listed in the reverse of the order they were made.
+  const RecordList records = _records_from_rows(
+      _query_all(condition, params,
+                 QStringLiteral(" ORDER BY `%1` DESC, id").arg(QString::fromLatin1(core::db::SELL_ORDER_COLUMN))));
 
   std::vector<SoldEntry> results;
   std::set<SoldKey> seen;
@@ -353,7 +365,7 @@ std::vector<SoldEntry> BarcodeHistoryManager::get_sold_entries(const QString& da
       std::erase_if(sale_moves, [&](const json* m) { return movement_text(*m, "date").trimmed() == last_dt; });
     }
 
-    for (const json* m : sale_moves) {
+    for (const json* m : std::ranges::reverse_view(sale_moves)) {
       const QString sell_dt_text = movement_text(*m, "date").trimmed();
       if (sell_dt_text.isEmpty()) continue;
       if (!wanted_day.isEmpty() && day_part(sell_dt_text) != wanted_day) continue;
@@ -382,7 +394,8 @@ std::vector<SoldEntry> BarcodeHistoryManager::get_sold_entries(const QString& da
     results.push_back(std::move(fallback));
   }
 
-  // Newest first; dates that do not read go last; equal moments keep the order of the walk.
+  // Newest first; dates that do not read go last; equal moments keep the order of the walk (a
+  // piece's latest sale first, then its own sales from the latest).
   std::vector<std::pair<std::optional<QDateTime>, std::size_t>> order;
   order.reserve(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) order.emplace_back(_parse_event_datetime(results[i].sell_date), i);

@@ -47,7 +47,8 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
   // The pieces sold on `date_str` ("DD.MM.YYYY", compared as text; empty: every day), in the
   // depot `depot_name` (case and blanks ignored; empty: every depot), newest first. Read from the
   // sale movements, so a piece sold that day stays listed after it came back; a record with a sale
-  // date but no sale movement is listed from its sell fields.
+  // date but no sale movement is listed from its sell fields. Sales of one minute stand latest first
+  // by the order of each piece's last sale; a piece's own sales of that minute stand together.
   std::vector<SoldEntry> get_sold_entries(const QString& date_str = QString(), const QString& depot_name = QString());
   // A movement with `event` "sell", or whose description names both a sale and a leaving.
   static bool _is_sell_movement(const nlohmann::ordered_json& movement);

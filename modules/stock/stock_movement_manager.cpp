@@ -65,7 +65,8 @@ StockMovementManager::LogPage StockMovementManager::get_log_page(const LogFilter
 }
 
 StockMovementManager::RecordList StockMovementManager::get_all_in_period(const QDateTime& start, const QDateTime& end) {
-  return _records_from_rows(_query_all(QStringLiteral("`date` BETWEEN %s AND %s"), {start, end}));
+  return _records_from_rows(_query_all(QStringLiteral("`date` BETWEEN %s AND %s"), {start, end},
+                                       QStringLiteral(" ORDER BY `date`, entry_order")));
 }
 
 }  // namespace stock

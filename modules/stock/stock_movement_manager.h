@@ -44,7 +44,8 @@ class StockMovementManager : public core::db::BaseManager<core::db::StockMovemen
   // undated rows last, rows of one date by id, descending. Read through the type's date index, so
   // a page costs the same at any depth of ten years of log.
   LogPage get_log_page(const LogFilter& filter, const std::optional<LogKey>& after, int limit);
-  // The rows get_all would give dated from `start` to `end`, both inclusive.
+  // The rows get_all would give dated from `start` to `end`, both inclusive, by date and then
+  // entry order.
   RecordList get_all_in_period(const QDateTime& start, const QDateTime& end);
 };
 

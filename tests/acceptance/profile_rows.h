@@ -19,13 +19,17 @@ inline QJsonArray rows_of(core::BaseDBAdapter& db, const QString& sql, const QSt
   return out;
 }
 
-// Every row of one profile's table whole, its stamps included, in id order.
+// Every row of one profile's table whole, its stamps included, in id order; the write orders are
+// each installation's own numbering and stay out.
 inline QJsonArray stamped_rows(core::BaseDBAdapter& db, const QString& table, const QString& profile_id) {
   QJsonArray out;
-  for (const core::Row& row : db.fetch_all(QStringLiteral("SELECT * FROM ") + table +
-                                               QStringLiteral(" WHERE profile_id = %s ORDER BY id"),
-                                           {profile_id}))
+  for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM ") + table +
+                                        QStringLiteral(" WHERE profile_id = %s ORDER BY id"),
+                                    {profile_id})) {
+    row.remove(QString::fromLatin1(core::db::ENTRY_ORDER_COLUMN));
+    row.remove(QString::fromLatin1(core::db::SELL_ORDER_COLUMN));
     out.append(core::db::SyncJSONEncoder::dumps_q(row));
+  }
   return out;
 }
 

@@ -113,8 +113,10 @@ class CounterRows : public countertest::CounterTest {
   // Every column of every row of `table`, as the server writes it out, one line per row.
   QStringList table_rows(const QString& table) {
     QStringList columns;
+    // The write orders number rows as they were written, which the lists' own tests check.
     for (const core::Row& row : db().fetch_all(QStringLiteral("SELECT column_name AS c FROM information_schema.columns "
                                                               "WHERE table_schema = DATABASE() AND table_name = %s "
+                                                              "AND column_name NOT IN ('entry_order', 'sell_order') "
                                                               "ORDER BY ordinal_position"),
                                                {table}))
       columns << QStringLiteral("COALESCE(CAST(`%1` AS CHAR), '<null>')").arg(row.value("c").toString());

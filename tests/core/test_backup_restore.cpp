@@ -208,6 +208,33 @@ TEST_F(BackupRestore, StampsAndLongIntegersRestoreByteForByte) {
             R"({"big":98765432109876543210,"bigger":[-1234567890123456789012345678901234567890,1]})");
 }
 
+// Lines of one second come back in the order they were written, and a line written after the
+// restore comes after them.
+TEST_F(BackupRestore, LinesOfOneStampKeepTheirWriteOrder) {
+  const QString pid = seed_linked_profile(db(), "Sıra");
+  for (const char* line : {"b|Fiş 1", "c|Fiş 2", "a|Fiş 3"}) {
+    const QStringList parts = QString::fromUtf8(line).split('|');
+    db().execute_non_query(
+        "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description) "
+        "VALUES (%s, %s, 'Ayşe', '2025-03-10 14:20:05', 'Nakit', %s)",
+        {parts[0] + core::new_uuid().mid(1), pid, parts[1]});
+  }
+  const bs::BackupBundleResult bundle = bs::create_backup_bundle(db(), {pid});
+  ASSERT_TRUE(bundle.ok) << bundle.message.toStdString();
+  const bs::RestoreResult restored = bs::restore_backup_bundle(db(), bundle.file_path);
+  ASSERT_TRUE(restored.ok);
+  const QString npid = restored.restored_profiles.first().profile_id;
+  db().execute_non_query(
+      "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, description) "
+      "VALUES (%s, %s, 'Ayşe', '2025-03-10 14:20:05', 'Nakit', 'Fiş 4')",
+      {core::new_uuid(), npid});
+  EXPECT_EQ(text(db(), "SELECT GROUP_CONCAT(description ORDER BY event_date, entry_order SEPARATOR ',') "
+                       "FROM customer_history_events WHERE profile_id = %s AND description LIKE 'Fiş %'",
+                 {npid})
+                .toStdString(),
+            "Fiş 1,Fiş 2,Fiş 3,Fiş 4");
+}
+
 TEST_F(BackupRestore, SchemaDriftRestoresWhatTheDatabaseStillHas) {
   const QString pid = seed_linked_profile(db(), "Şube");
   const bs::BackupBundleResult bundle = bs::create_backup_bundle(db(), {pid});

@@ -126,6 +126,34 @@ TEST_F(ChangeCaptureDb, AddedRowPayload) {
             QStringLiteral("{\"profile_id\": null, \"before\": null, \"after\": null, \"meta\": {\"source\": \"X.y\"}}"));
 }
 
+// Write orders are this installation's numbering: the snapshot holds them, the images sent do not.
+TEST_F(ChangeCaptureDb, WriteOrdersStayOutOfRowImages) {
+  db().execute_non_query("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_type, "
+                         "description) VALUES ('h1', %s, 'Ayşe', 'Nakit', 'Elden')",
+                         {p1});
+  db().execute_non_query("INSERT INTO barcode_history (id, profile_id, barcode, sell_order) VALUES ('b1', %s, 'P-1', 7)",
+                         {p1});
+  struct Case {
+    const char* table;
+    const char* id;
+    const char* column;
+  };
+  for (const Case& c : {Case{"customer_history_events", "h1", "entry_order"}, Case{"barcode_history", "b1", "sell_order"}}) {
+    const auto snap = fetch_row_snapshot_by_id(db(), c.table, c.id, p1);
+    ASSERT_TRUE(snap) << c.table;
+    EXPECT_TRUE(snap->contains(c.column)) << c.table;
+    ASSERT_TRUE(queue_row_sync_event(db(), c.table, p1, "UPDATE", c.id, snap, snap));
+  }
+  const core::Rows rows = events(db());
+  ASSERT_EQ(rows.size(), 2);
+  for (const core::Row& row : rows) {
+    const std::string payload = row["payload_json"].toString().toStdString();
+    EXPECT_EQ(payload.find("entry_order"), std::string::npos) << payload;
+    EXPECT_EQ(payload.find("sell_order"), std::string::npos) << payload;
+    EXPECT_NE(payload.find("\"after\": {\"id\": \""), std::string::npos) << payload;
+  }
+}
+
 TEST_F(ChangeCaptureDb, SnapshotsReadWholeRowsInColumnOrder) {
   add_depot("a", p1, "A");
   add_depot("b", p1, "B");

@@ -186,6 +186,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"movements_json", "longtext", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
+      {"sell_order", "bigint(20)", "YES", "NULL", ""},
   }},
   {"stock_movements", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -200,6 +201,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"description", "text", "YES", "NULL", ""},
       {"user", "varchar(100)", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
+      {"entry_order", "bigint(20)", "NO", nullptr, "auto_increment"},
   }},
   {"sales", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -213,6 +215,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"is_deleted", "tinyint(1)", "YES", "0", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
+      {"entry_order", "bigint(20)", "NO", nullptr, "auto_increment"},
   }},
   {"taxes", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -279,6 +282,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"is_deleted", "tinyint(1)", "YES", "0", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
       {"updated_at", "datetime", "YES", "current_timestamp()", "on update current_timestamp()"},
+      {"entry_order", "bigint(20)", "NO", nullptr, "auto_increment"},
   }},
   {"persons", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -329,6 +333,7 @@ const std::vector<std::pair<QString, std::vector<ColumnSpec>>>& expected_columns
       {"transaction_amount", "decimal(19,4)", "YES", "0.0000", ""},
       {"related_id", "char(36)", "YES", "NULL", ""},
       {"created_at", "datetime", "YES", "current_timestamp()", ""},
+      {"entry_order", "bigint(20)", "NO", nullptr, "auto_increment"},
   }},
   {"repair_records", {
       {"id", "char(36)", "NO", nullptr, ""},
@@ -419,9 +424,13 @@ const std::vector<IndexSpec>& expected_indexes() {
     {"scheduled_transactions", "idx_scheduled_profile_person", false, "profile_id,person_full_name"},
     {"financial_transactions", "idx_transactions_profile_person", false, "profile_id,related_person_id"},
     {"persons", "idx_persons_profile_live_name", false, "profile_id,is_deleted,full_name"},
-    {"customer_history_events", "idx_history_profile_date", false, "profile_id,event_date"},
+    {"customer_history_events", "idx_history_profile_date_order", false, "profile_id,event_date,entry_order"},
+    {"customer_history_events", "idx_entry_order", false, "entry_order"},
+    {"sales", "idx_entry_order", false, "entry_order"},
+    {"financial_transactions", "idx_entry_order", false, "entry_order"},
+    {"stock_movements", "idx_entry_order", false, "entry_order"},
     {"stock_movements", "idx_stock_movements_profile_date", false, "profile_id,date"},
-    {"sales", "idx_sales_profile_date", false, "profile_id,sale_date"},
+    {"sales", "idx_sales_profile_date_order", false, "profile_id,sale_date,entry_order"},
     {"stock_items", "idx_stock_items_profile_type_name", false, "profile_id,stock_type,item_type_name"},
     {"financial_transactions", "idx_transactions_account_created", false, "profile_id,account_id,is_deleted,created_at"},
     {"financial_transactions", "idx_transactions_account_listing", false,
@@ -823,6 +832,11 @@ TEST_F(OldSchemaTest, MigratedToTheCurrentShapeWithRowsKept) {
       "('s4', 'p1', 'dp', 'Silinmiş', 1), ('s5', NULL, 'dp', 'Çeyrek', 1)");
   sql("INSERT INTO DB.customer_history_events (id, profile_id, person_full_name, currency) VALUES "
       "('h1', 'p1', 'Ali', 'TRY')");
+  // Lines of one second written before the entry order: their creation stamps give it, not their ids.
+  sql("INSERT INTO DB.customer_history_events (id, profile_id, person_full_name, event_date, created_at) VALUES "
+      "('o-b', 'p1', 'Ali', '2024-01-01 10:00:00', '2024-01-01 10:00:02'), "
+      "('o-a', 'p1', 'Ali', '2024-01-01 10:00:00', '2024-01-01 10:00:03'), "
+      "('o-c', 'p1', 'Ali', '2024-01-01 10:00:00', '2024-01-01 10:00:01')");
 
   core::BaseDBAdapter& db = connect();
 
@@ -876,6 +890,13 @@ TEST_F(OldSchemaTest, MigratedToTheCurrentShapeWithRowsKept) {
         << column;
   }
   EXPECT_EQ(db.fetch_one("SELECT destination FROM stock_movements WHERE id = 'm1'")->value("destination"), "Ali");
+  // Every row numbered, the old ones by creation; a row written now comes after them all.
+  db.execute_non_query("INSERT INTO customer_history_events (id, profile_id, person_full_name) VALUES ('n1', 'p1', 'Ali')");
+  QStringList written;
+  for (const auto& row : db.fetch_all("SELECT id FROM customer_history_events ORDER BY entry_order"))
+    written << row.value("id").toString();
+  EXPECT_EQ(written, (QStringList{"o-c", "o-b", "o-a", "h1", "n1"}));
+  EXPECT_FALSE(db.fetch_one("SELECT entry_order FROM stock_movements WHERE id = 'm1'")->value("entry_order").isNull());
   // Rows kept everywhere; the device row made.
   EXPECT_EQ(db.fetch_one("SELECT COUNT(*) AS n FROM stock_items")->value("n").toLongLong(), 5);
   EXPECT_EQ(db.fetch_one("SELECT COUNT(*) AS n FROM product_definitions")->value("n").toLongLong(), 3);
@@ -957,9 +978,15 @@ class RepositoryTest : public ::testing::Test {
 TEST_F(RepositoryTest, BuildsDatabasePoolAndSchema) {
   auto& r = repo();
   EXPECT_TRUE(r.has_pool());
-  EXPECT_EQ(r.fetch_one("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE()")
+  // The 33 tables and the sale order sequence.
+  EXPECT_EQ(r.fetch_one("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                        "AND TABLE_TYPE = 'BASE TABLE'")
                 ->value("n").toLongLong(),
             33);
+  EXPECT_EQ(r.fetch_one("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                        "AND TABLE_TYPE = 'SEQUENCE' AND TABLE_NAME = 'sell_order_seq'")
+                ->value("n").toLongLong(),
+            1);
   EXPECT_EQ(r.execute_non_query("INSERT INTO profiles (id, name) VALUES (%s, %s)", {"p1", "A"}), 1);
   EXPECT_TRUE(r.has_column("profiles", "name"));
   EXPECT_FALSE(r.has_column("profiles", "Name"));

@@ -124,12 +124,15 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   static qint64 count(core::BaseDBAdapter& db, const QString& sql, const core::Params& params = {}) {
     return db.fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
   }
-  // The rows both installations must agree on, stamps included.
+  // The rows both installations must agree on, stamps included; the write order is each
+  // installation's own numbering.
   static QStringList rows(core::BaseDBAdapter& db) {
     QStringList out;
     for (const char* table : {"stock_items", "sales", "customer_history_events"})
-      for (const auto& row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
+      for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table)))) {
+        row.remove(QString::fromLatin1(core::db::ENTRY_ORDER_COLUMN));
         out << QString::fromLatin1(table) + QStringLiteral(": ") + core::db::SyncJSONEncoder::dumps_q(row);
+      }
     return out;
   }
   static QStringList notices(core::BaseDBAdapter& db) {

@@ -169,6 +169,37 @@ TEST_F(SoldEntriesDb, DayReadMatchesTheWholeListing) {
   }
 }
 
+// Sales carry the minute only: those of one minute are listed latest first, as they were made,
+// whatever the pieces' ids; a piece sold, bought back and sold again in it shows its latest sale
+// first.
+TEST_F(SoldEntriesDb, SalesOfOneMinuteStandLatestFirst) {
+  // Seeded in id order, the order a plain read of the table gives.
+  seed({{"P-1", "Yüzük", false, nullptr, "", "", json::array({entry("01.03.2024 10:00")})},
+        {"P-2", "Yüzük", false, nullptr, "", "", json::array({entry("01.03.2024 10:00")})},
+        {"P-3", "Yüzük", false, nullptr, "", "", json::array({entry("01.03.2024 10:00")})}},
+       pid);
+  const QDateTime at(QDate(2024, 3, 5), QTime(10, 15, 20));
+  const auto sell = [&](const char* code, const char* buyer) {
+    history->register_sell(QString::fromLatin1(code), QString::fromUtf8(buyer), 1500, QStringLiteral("POS Satis"),
+                           nullptr, QStringLiteral("Merkez"), at);
+  };
+  sell("P-2", "Ayşe");
+  sell("P-3", "Veli");
+  sell("P-1", "Can");
+  const auto sold = [&] {
+    QStringList out;
+    for (const SoldEntry& e : history->get_sold_entries(QStringLiteral("05.03.2024")))
+      out << e.barcode + QLatin1Char('/') + e.sell_to;
+    return out;
+  };
+  EXPECT_EQ(sold(), (QStringList{"P-1/Can", "P-3/Veli", "P-2/Ayşe"}));
+
+  history->register_buy(QStringLiteral("P-1"), QStringLiteral("Yüzük"), 3, QStringLiteral("14"), QStringLiteral("Can"),
+                        1400, QStringLiteral("POS Alis"));
+  sell("P-1", "Deniz");
+  EXPECT_EQ(sold(), (QStringList{"P-1/Deniz", "P-1/Can", "P-3/Veli", "P-2/Ayşe"}));
+}
+
 TEST_F(SoldEntriesDb, EmptyHistoryListsNothing) { EXPECT_TRUE(history->get_sold_entries(QStringLiteral("05.03.2024")).empty()); }
 
 TEST(SellMovement, Recognised) {

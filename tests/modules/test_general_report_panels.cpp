@@ -259,8 +259,9 @@ TEST(GeneralReportAccounts, DebtorAndCreditorSidesOfOnePerson) {
   EXPECT_EQ(format_balance_summary(all.debtor_totals), "150 TRY");
 }
 
-TEST(GeneralReportAccounts, LinesOfOneMomentKeepTheirOrder) {
-  // Given out of id order, as an indexed read may hand them over; applied by id within a moment.
+TEST(GeneralReportAccounts, LinesOfOneMomentAreAppliedInTheOrderWritten) {
+  // Handed over as the reads give them, in the order written (b before a), whatever their ids:
+  // applied so, and shown newest first with the later line above the balance it left.
   const std::vector<CustomerHistoryEvent> ledger = {
       dated("b", "Ali", "05.03.2025 10:00", 0, 30),
       dated("a", "Ali", "05.03.2025 10:00", 100, 0),
@@ -268,8 +269,9 @@ TEST(GeneralReportAccounts, LinesOfOneMomentKeepTheirOrder) {
   };
   const AccountsPanelState state = build_accounts_panel(ledger, kStart, kEnd, QStringLiteral("Ali"));
   EXPECT_EQ(ids_of(state), (QStringList{"a", "b", "c"}));
-  EXPECT_EQ(format_balance_summary(state.rows[0].balance), "101 TRY");
-  EXPECT_EQ(format_balance_summary(state.rows[1].balance), "71 TRY");
+  EXPECT_EQ(format_balance_summary(state.rows[0].balance), "71 TRY");
+  EXPECT_EQ(format_balance_summary(state.rows[1].balance), "-29 TRY");
+  EXPECT_EQ(format_balance_summary(state.rows[2].balance), "1 TRY");
 }
 
 TEST(GeneralReportAccounts, BrokenItemsLeaveThePanelWhole) {

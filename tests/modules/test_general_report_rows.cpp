@@ -304,8 +304,9 @@ TEST(GeneralReportRows, MatchingEventRows) {
   EXPECT_TRUE(has_matching_event_row({event_row(QString(), at(2025, 3, 10))}, QVariant(), at(2025, 3, 10)));
 }
 
-// Keys sort by moment, then by record type, then by id; a sale stands only when no ledger line of
-// its person (trimmed, any letter case) falls on its day inside the period.
+// Keys sort by moment, then by record type, then in the order their source handed them over (the
+// order written), never by id; a sale stands only when no ledger line of its person (trimmed, any
+// letter case) falls on its day inside the period.
 TEST(GeneralReportRows, CollectedKeysAndSalesMatchedAgainstTheLedger) {
   GeneralRowCollector collector(at(2025, 3, 10), at(2025, 3, 11));
   const auto sale_of = [](const QString& id, const QString& customer, const QString& day) {
@@ -337,8 +338,8 @@ TEST(GeneralReportRows, CollectedKeysAndSalesMatchedAgainstTheLedger) {
   QStringList order;
   for (std::size_t i = 0; i < keys.keys.size(); ++i) order << keys.id(i);
   // Ayşe's only line is the day before the period.
-  EXPECT_EQ(order, (QStringList{QStringLiteral("m-1"), QStringLiteral("s-ayse"), QStringLiteral("e-1"),
-                                QStringLiteral("e-2")}));
+  EXPECT_EQ(order, (QStringList{QStringLiteral("m-1"), QStringLiteral("s-ayse"), QStringLiteral("e-2"),
+                                QStringLiteral("e-1")}));
 }
 
 CustomerHistoryEvent event(const QString& description, const QString& type = QStringLiteral("Tahsilat"),

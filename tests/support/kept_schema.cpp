@@ -106,6 +106,11 @@ void KeptSchema::create() {
                   {name_});
   tables_.clear();
   for (const core::Row& row : cursor->fetchall()) tables_ << row.value(QStringLiteral("t")).toString();
+  cursor->execute(QStringLiteral("SELECT TABLE_NAME AS t FROM information_schema.TABLES "
+                                 "WHERE TABLE_SCHEMA = %s AND TABLE_TYPE = 'SEQUENCE' ORDER BY TABLE_NAME"),
+                  {name_});
+  sequences_.clear();
+  for (const core::Row& row : cursor->fetchall()) sequences_ << row.value(QStringLiteral("t")).toString();
   counters_ = counters_of(*cursor, name_);
   // The rows a new schema holds (the sync state) are kept in a second database,
   // so a clear copies them back on the server.
@@ -140,6 +145,8 @@ void KeptSchema::clear() {
     cursor->execute(QStringLiteral("ALTER TABLE ") + quoted(table) +
                     QStringLiteral(" AUTO_INCREMENT = %1").arg(fresh->second));
   }
+  for (const QString& sequence : sequences_)
+    cursor->execute(QStringLiteral("ALTER SEQUENCE ") + quoted(sequence) + QStringLiteral(" RESTART"));
   cursor->execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
   connection.commit();
   dirty_ = false;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The one database of a test process: created with the full schema once, and between tests
-// brought back to exactly what a new database holds. Creating the schema costs about two seconds
-// under load; clearing it with DELETE (foreign-key checks off) a few tens of milliseconds.
+// brought back to exactly what a new database holds (rows, counters and sequences). Creating the
+// schema costs about two seconds under load; clearing it with DELETE (foreign-key checks off) a few
+// tens of milliseconds.
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,7 @@ class KeptSchema {
   QString seed_name_;
   QStringList structure_;
   QStringList tables_;
+  QStringList sequences_;
   QStringList seeded_tables_;
   std::map<QString, qlonglong> counters_;
   bool dirty_ = false;

@@ -146,7 +146,7 @@ class ReportManager {
   // The rows of the period from the window's records (report_general_rows.cpp), as keys whose rows
   // are built when shown; the row rules themselves are reports::general's. Errors of the managers
   // pass to the caller. `ledger_pages`, when given, gets each page of the period's ledger lines
-  // after the rows took theirs, in (date, id) order.
+  // after the rows took theirs, in (date, entry order) order.
   std::shared_ptr<const general::GeneralReportPages> _collect_general_report_rows(
       const QDateTime& start_dt, const QDateTime& end_dt,
       const std::function<void(std::vector<core::db::CustomerHistoryEvent>)>& ledger_pages = {}) const;

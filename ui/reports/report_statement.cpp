@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -47,8 +48,10 @@ void ReportManager::_generate_customer_statement_report() {
   auto shown = std::make_shared<ShownStatement>();
   crm::CustomerHistoryManager& ledger = *app.customer_history_manager;
   run_work(QStringLiteral("Rapor hazırlanıyor..."), [&](const core::backup_service::BackupProgress&) {
-    shown->report =
-        build_customer_statement_report(ledger.get_all_with_person_name(customer), customer, start->date(), end->date());
+    // The ledger hands the lines over newest first; the balance runs from the oldest.
+    std::vector<core::db::CustomerHistoryEvent> lines = ledger.get_all_with_person_name(customer);
+    std::reverse(lines.begin(), lines.end());
+    shown->report = build_customer_statement_report(std::move(lines), customer, start->date(), end->date());
   });
 
   shown->titles.reserve(static_cast<qsizetype>(shown->report.rows.size()));
