@@ -44,7 +44,7 @@ Dialog* expected(QWidget* modal) {
 }
 
 // What the payment dialog showed when OK was pressed with part of the total unpaid.
-struct Seen {
+struct ShortfallSeen {
   QString mode;
   double total = 0.0;
   bool credit_shown = true;
@@ -83,8 +83,8 @@ class PaymentShortfallWindow : public quicktest::QuickDialogTest {
   }
 
   // Buys one bracelet of 5.5 g at 5,000 a gram through the quick window and pays 2,000 of it in cash.
-  std::shared_ptr<Seen> buy_paying_part(const QString& screenshot_folder) {
-    auto seen = std::make_shared<Seen>();
+  std::shared_ptr<ShortfallSeen> buy_paying_part(const QString& screenshot_folder) {
+    auto seen = std::make_shared<ShortfallSeen>();
     const QString account = cash_id;
     testsupport::ScriptedPrompts* scripted = &prompts();
     on_next_modal([seen, account, scripted, screenshot_folder](QWidget* modal) {
