@@ -43,7 +43,7 @@ class DepotActions : public depotstest::DepotsPageTest {
     action();
     QObject::disconnect(seen);
     const core::SafeLangDict& lang = testsupport::part<AppServices>(*win).lang;
-    for (const char* timed : {"updating_rates", "rates_update_failed", "no_reminders"})
+    for (const char* timed : {"updating_rates", "rates_updated", "rates_update_failed", "no_reminders"})
       shown.removeAll(lang[QString::fromLatin1(timed)]);
     return shown;
   }
