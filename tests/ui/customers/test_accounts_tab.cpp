@@ -7,6 +7,7 @@
 
 #include "core/records/settings_manager.h"
 #include "support/screenshot.h"
+#include "support/window_settled.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/quick_choice_dialogs.h"
 #include "ui/window/main_window.h"
@@ -154,7 +155,8 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
 }
 
 TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
-  // The tab change's refresh refills the pickers, which replaces the selector's completer.
+  // The tab change's refresh refills the pickers, which replaces the selector's completer: its
+  // 50 ms timer was armed before this wait began, so it has run when the wait ends.
   QTest::qWait(300);
   QLineEdit* line = win->acc_search_combo->lineEdit();
   line->setFocus();
@@ -316,8 +318,7 @@ TEST_F(AccountsTab, QuickActionKeysWorkInsideThePageOnly) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   // Outside the page nothing answers the key.
-  win->tabs->setCurrentWidget(win->dashboard_tab_widget);
-  QTest::qWait(20);
+  ASSERT_TRUE(testsupport::show_main_page(*win, win->dashboard_tab_widget));
   win->tabs->setFocus();
   QTest::keyClick(win->tabs, Qt::Key_1, Qt::AltModifier);
   QApplication::processEvents();
@@ -366,9 +367,7 @@ TEST_F(AccountsTab, ThePersonDialogIsReusedUntilTheNextBuild) {
 
   win->rebuild_customer_category_tab();
   EXPECT_FALSE(win->acc_info_dialog);
-  QTest::qWait(1);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(first);
+  EXPECT_TRUE(QTest::qWaitFor([&first] { return !first; }, 10000));
   win->ui_builder->_show_compact_account_info_dialog();
   ASSERT_TRUE(win->acc_info_dialog);
   EXPECT_TRUE(win->acc_info_dialog->isAncestorOf(win->lbl_ad_soyad));
