@@ -15,6 +15,7 @@
 #include "ui/dashboard/dashboard_snapshot.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "support/window_settled.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -112,8 +113,8 @@ class DashboardWorkerTest : public WindowTest {
     win = open_window();
     // The start-up load and the window's own first refresh are over before a test starts.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase && !win->_dashboard_worker; }, 30000));
-    // The pages' first refresh is a 300 ms timer armed before now: it has fired once this one has.
-    QTest::qWait(400);
+    // The pages' first refresh is a 300 ms timer started before now.
+    ASSERT_TRUE(testsupport::wait_past_timers(400));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_dashboard_worker; }, 30000));
     win->dashboard_data_timer->stop();
     cash_id = win->cash_account_manager->get_all().at(0).id;

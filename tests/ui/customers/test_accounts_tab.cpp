@@ -155,9 +155,8 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
 }
 
 TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
-  // The tab change's refresh refills the pickers, which replaces the selector's completer: its
-  // 50 ms timer was armed before this wait began, so it has run when the wait ends.
-  QTest::qWait(300);
+  // The tab change's refresh refills the pickers, which replaces the selector's completer.
+  ASSERT_TRUE(testsupport::wait_past_timers(300));
   QLineEdit* line = win->acc_search_combo->lineEdit();
   line->setFocus();
   QTest::keyClicks(line, QStringLiteral("LMAZ"));
@@ -412,7 +411,7 @@ TEST_F(AccountsTab, AFailingFillFromTheSelectorIsLoggedNotThrown) {
 
 TEST_F(AccountsTab, Screenshot) {
   // The tab change's own refresh first: it would put the cutoff back on the top row.
-  QTest::qWait(300);
+  ASSERT_TRUE(testsupport::wait_past_timers(300));
   choose("Ayşe Yılmaz");
   QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
   QTest::qWait(50);

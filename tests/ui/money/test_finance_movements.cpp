@@ -10,6 +10,7 @@
 #include "ui/money/edit_transaction_dialog.h"
 #include "ui/money/money_widgets.h"
 #include "ui/window/shell_widgets.h"
+#include "support/window_settled.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -365,7 +366,7 @@ TEST_F(FinanceMovements, ASearchHitOpensTheAccountAndSelectsTheMovement) {
   };
   EXPECT_EQ(selected(), target);
   // The tab change's refresh refills the list a moment later; the row is selected again.
-  QTest::qWait(300);
+  ASSERT_TRUE(testsupport::wait_past_timers(300));
   EXPECT_EQ(selected(), target);
   EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).cash_edit_btn->isEnabled());
 }
