@@ -60,7 +60,7 @@ class AccountsTab : public accountstest::AccountsPageTest {
     win->tabs->setCurrentWidget(win->contacts_tab_widget);
     auto* customers = qobject_cast<QTabWidget*>(win->contacts_tab_widget.data());
     customers->setCurrentWidget(accounts_page());
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::wait_past_timers(100));
   }
 
   QStringList column(int c) const {
@@ -97,9 +97,11 @@ class AccountsTab : public accountstest::AccountsPageTest {
 
 TEST_F(AccountsTab, AFreshPageShowsNobody) {
   QComboBox* combo = win->acc_search_combo;
-  EXPECT_EQ(combo->currentIndex(), -1);
+  // The tab change's refill offers the persons after a blank entry, which it chooses.
+  EXPECT_EQ(combo->currentIndex(), 0);
   EXPECT_TRUE(combo->currentText().isEmpty());
-  EXPECT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->count(), 4);
+  EXPECT_TRUE(combo->itemText(0).isEmpty());
   for (QLabel* label : {win->lbl_ad_soyad.data(), win->lbl_telefon.data(), win->lbl_adres.data()})
     EXPECT_EQ(label->text(), "-");
   EXPECT_EQ(win->lbl_borclu_val->text(), "0");
