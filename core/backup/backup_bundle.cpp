@@ -8,6 +8,7 @@
 #include "core/bounded_json.h"
 #include "core/clock.h"
 #include "core/config.h"
+#include "core/error_number_text.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
 
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include <unistd.h>
@@ -36,7 +36,7 @@ bool no_room(int code) { return code == ENOSPC || code == EDQUOT; }
 
 [[noreturn]] void _throw_file_failure(int code, const QString& fallback) {
   if (no_room(code)) throw DiskFullError(disk_full_message(QStringLiteral("yedek")));
-  throw BackupError(code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : fallback);
+  throw BackupError(code != 0 ? QString::fromStdString(error_number_text(code)) : fallback);
 }
 
 void _write_fully(QFileDevice& file, const char* data, std::size_t size) {

@@ -1,8 +1,10 @@
 #include "modules/sales/pos_prices.h"
 
+#include "core/decimal.h"
 #include "core/json_writer.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace sales {
 
@@ -23,7 +25,17 @@ std::optional<double> read_price_field(const QString& text) {
   return value;
 }
 
-QString field_figure(double value) { return QString::number(value, 'f', 2); }
+QString field_figure(double value) {
+  // Half-up from the figure's own decimals, as the line that books it rounds: 3.085 shows 3.09,
+  // though its nearest double lies just below.
+  if (!std::isfinite(value)) return QString::number(value, 'f', 2);
+  try {
+    return core::Decimal::from_double(value).quantize(2, core::Rounding::HalfUp).to_string();
+  } catch (const std::overflow_error&) {
+    // Far past any price: no kuruş to round.
+    return QString::number(value, 'f', 2);
+  }
+}
 
 QString note_figure(double value) { return QString::fromStdString(core::json::format_double(value)); }
 
@@ -56,7 +68,12 @@ PriceUpdate recompute_prices(const QString& stock_type, const QString& source, c
       update.note = QString();
     }
   } else if (source == QLatin1String("unit")) {
-    update.total = row.quantity * row.unit;
+    // The product of the figures as typed, as the cart line computes it: 1.234 x 2.5 is 3.085.
+    try {
+      update.total = (core::Decimal::from_double(row.quantity) * core::Decimal::from_double(row.unit)).to_double();
+    } catch (const std::overflow_error&) {
+      update.total = row.quantity * row.unit;
+    }
     if (manual_notes) update.note = QStringLiteral("Hesap: Manuel Birim Fiyat girişi uygulandı.");
   } else if (source == QLatin1String("total")) {
     if (row.quantity > 0.0) update.unit = row.total / row.quantity;

@@ -11,6 +11,7 @@
 #include "core/database/db_embedded.h"
 
 #include "scoped_home.h"
+#include "support/scoped_locale.h"
 #include "support/test_database.h"
 #include "test_backup_fixture.h"
 
@@ -45,14 +46,32 @@ TEST(BackupFileWrite, NoRoomOnTheDeviceIsADiskFullErrorInTurkish) {
     EXPECT_EQ(error.qmessage(), kFull);
     EXPECT_TRUE(core::is_disk_full_failure(error));
   }
-  // Other failures keep the system's own reason.
+}
+
+// Other failures keep the system's own reason, worded as under C on a Turkish desktop too.
+TEST(BackupFileWrite, OtherFailuresKeepTheSystemsReasonAsUnderC) {
+  const testsupport::ScopedLocale shop(testsupport::kShopLocale);
+  ASSERT_TRUE(shop.taken()) << testsupport::kShopLocale << " is not generated on this machine";
   QFile read_only(QStringLiteral("/dev/null"));
   ASSERT_TRUE(read_only.open(QIODevice::ReadOnly));
+  const QByteArray bytes(10, 'y');
   try {
-    bs::_write_fully(read_only, bytes.constData(), 10);
+    bs::_write_fully(read_only, bytes.constData(), static_cast<std::size_t>(bytes.size()));
     ADD_FAILURE() << "a read-only descriptor took the bytes";
   } catch (const bs::BackupError& error) {
-    EXPECT_EQ(error.qmessage(), QString::fromLocal8Bit(std::strerror(EBADF)));
+    EXPECT_EQ(error.qmessage(), QStringLiteral("Bad file descriptor"));
+  }
+  const struct {
+    int code;
+    const char* expected;
+  } cases[] = {{EACCES, "Permission denied"}, {EROFS, "Read-only file system"}, {0, "yedek.ridoda"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    try {
+      bs::_throw_file_failure(c.code, QStringLiteral("yedek.ridoda"));
+    } catch (const bs::BackupError& error) {
+      EXPECT_EQ(error.qmessage(), QString::fromUtf8(c.expected));
+    }
   }
 }
 

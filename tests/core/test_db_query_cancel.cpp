@@ -22,12 +22,16 @@ const QString kLongRead = QStringLiteral(
 
 class QueryCancelTest : public testsupport::DatabaseTest {
  protected:
-  // Whether the long read is running on the server now.
-  bool long_read_running() {
+  // Whether the long read is on the server now.
+  bool long_read_running() { return long_reads(QString()) > 0; }
+  // Whether it is past opening its tables, reading rows: a kill while the server still opens the
+  // sequence tables ends it with a discovery error instead of an interruption.
+  bool long_read_executing() { return long_reads(QStringLiteral(" AND STATE = 'Sending data'")) > 0; }
+  qint64 long_reads(const QString& condition) {
     const auto row = db().fetch_one(
-        QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE INFO LIKE %s"),
+        QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE INFO LIKE %s") + condition,
         {QStringLiteral("SELECT SUM(a.seq + b.seq) AS total%")});
-    return row && row->value(QStringLiteral("n")).toLongLong() > 0;
+    return row ? row->value(QStringLiteral("n")).toLongLong() : 0;
   }
   // Every pooled connection answers, several times over.
   void expect_pool_serves() {
@@ -60,7 +64,7 @@ TEST_F(QueryCancelTest, RunningReadEndsAndLaterStatementsAreRefused) {
     later_failure = failure_of([&] { db().fetch_one(QStringLiteral("SELECT 1")); });
     done = true;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_executing(); }, 30000));
   cancel.cancel();
   const bool ended = QTest::qWaitFor([&] { return done.load(); }, 30000);
   reader.join();

@@ -1,10 +1,12 @@
 #include "support/header_check.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
@@ -105,6 +107,20 @@ QStringList cut_buttons(QWidget* root) {
                .arg(name_of(button->parentWidget()));
   }
   return cut;
+}
+
+QStringList settled_faults(const std::function<QStringList()>& check, int timeout_ms) {
+  // What is already posted runs first: a screen that looks whole only before it is never passed.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QStringList faults;
+  static_cast<void>(QTest::qWaitFor(
+      [&] {
+        faults = check();
+        return faults.isEmpty();
+      },
+      timeout_ms));
+  return faults;
 }
 
 }  // namespace testsupport

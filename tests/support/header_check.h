@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace testsupport {
@@ -21,5 +23,9 @@ QStringList cut_tabs(QWidget* root);
 // Every push button shown with a text: no room inside its padding, or narrower or lower than its
 // icon and text.
 QStringList cut_buttons(QWidget* root);
+
+// What `check` finds once the screen has settled: the event loop runs (layouts, column fits, pages
+// built on first show) until `check` finds nothing, for at most `timeout_ms`; what it found last.
+QStringList settled_faults(const std::function<QStringList()>& check, int timeout_ms = 10000);
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #include "support/page_walk.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -48,7 +49,11 @@ void visit_every_page(QWidget* root, const std::function<void(const QString&)>& 
     if (!next) return;
     seen.insert(page_path(next->parentWidget()) + QStringLiteral(" > ") + next->tabText(index));
     next->setCurrentIndex(index);
-    QTest::qWait(30);
+    // A page built on first show is built from the event loop once it is shown.
+    if (!QTest::qWaitFor([next] { return next->currentWidget() && next->currentWidget()->isVisible(); }, 10000))
+      ADD_FAILURE() << "page not shown: " << next->tabText(index).toStdString();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     visit(page_path(next->currentWidget()));
   }
   ADD_FAILURE() << "pages keep appearing";

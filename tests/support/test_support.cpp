@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "ui/startup/app_startup.h"
 #include "ui/widgets/qt_prompts.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -76,7 +76,7 @@ int run_all(int argc, char** argv, bool widgets) {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
   // As the program does: the C library's numbers stay C under the desktop's locale.
-  std::setlocale(LC_NUMERIC, "C");
+  ui::startup::settle_process_locale();
   const int rc = RUN_ALL_TESTS();
   finish();
   return rc;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 
@@ -68,6 +69,17 @@ bool show_main_page(ZivazezEdovaRaz& window, QWidget* page, int timeout_ms) {
   qInstallMessageHandler(handler_before_count);
   handler_before_count = nullptr;
   return came;
+}
+
+bool wait_past_timers(int ms, int timeout_ms) {
+  bool fired = false;
+  QTimer marker;
+  marker.setSingleShot(true);
+  // Precise: a coarse timer may come up to 5% early, before one due just ahead of it.
+  marker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
+  marker.start(ms);
+  return QTest::qWaitFor([&fired] { return fired; }, timeout_ms);
 }
 
 }  // namespace testsupport

@@ -25,4 +25,10 @@ bool wait_for_start_up_texts(ZivazezEdovaRaz& window, int timeout_ms = 10000);
 // was shown already; false when the refresh did not come in time.
 bool show_main_page(ZivazezEdovaRaz& window, QWidget* page, int timeout_ms = 5000);
 
+// Runs the event loop until a timer of `ms` started now has fired. The thread's timers come due in
+// order, so every timer of this thread due before it (a tab change's 50 ms refresh, a page's first
+// fill) has run too, however slowly a loaded machine turns the loop: unlike a fixed wait, which may
+// end before a late loop has run a timer that came due. False when even that never came.
+bool wait_past_timers(int ms, int timeout_ms = 60000);
+
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/window/shell_widgets.h"
+#include "support/window_settled.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -37,7 +38,7 @@ class PersonScreenTest : public testsupport::WindowTest {
     testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
         testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
     show_management_page();
-    QTest::qWait(80);  // the tab change's refresh
+    ASSERT_TRUE(testsupport::wait_past_timers(80));  // the tab change's refresh
   }
 
   void TearDown() override {
@@ -72,7 +73,7 @@ class PersonScreenTest : public testsupport::WindowTest {
     QTableWidget* table = testsupport::part<CustomersWidgets>(*win).person_table;
     ASSERT_TRUE(QTest::qWaitFor(
         [table] { return table->rowCount() == 0 || table->item(table->rowCount() - 1, 0) != nullptr; }, 10000));
-    QTest::qWait(1);
+    QCoreApplication::processEvents();
   }
 
   int row_of(const QString& name) const {

@@ -10,6 +10,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
+#include "support/window_settled.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -47,8 +48,8 @@ class Agenda : public WindowTest {
     win.reset();
     win = open_window(user);
     // The start-up checks (and their reminders) are over before a test starts.
-    for (int i = 0; i < 200 && win->_startup_phase; ++i) QTest::qWait(20);
-    QTest::qWait(600);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
+    ASSERT_TRUE(testsupport::wait_past_timers(600));
     // The agenda's widgets, as its builder would set them.
     win->calendar = new QCalendarWidget(win.get());
     win->notes_text = new QTextEdit(win.get());

@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -323,13 +324,14 @@ class Converter : public testsupport::WindowTest {
 
 TEST_F(Converter, ConvertsAtTheFeedsRate) {
   open(true);
+  QElapsedTimer since_shown;
+  since_shown.start();
   convert("100", "USD", "TRY");
   EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "3,850 TRY");
   EXPECT_EQ(status(), "100 USD = 3,850 TRY");
-  // The message stays its 5000 ms, not the default 3000.
-  QTest::qWait(3500);
-  EXPECT_EQ(status(), "100 USD = 3,850 TRY");
-  EXPECT_TRUE(QTest::qWaitFor([this] { return status().isEmpty(); }, 10000));
+  // The message stays its 5000 ms, not the default 3000 (a coarse timer may end up to 5% early).
+  EXPECT_TRUE(QTest::qWaitFor([this] { return status().isEmpty(); }, 20000));
+  EXPECT_GE(since_shown.elapsed(), 4000);
 
   convert("12,5", "USD", "USD");
   EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "12.50 USD");

@@ -69,7 +69,6 @@ class DashboardWhole : public testsupport::WindowTest {
     InterfaceBuilder* b = win->ui_builder.get();
     ASSERT_TRUE(QTest::qWaitFor([b] { return b->dash_rates_table->rowCount() == 9 && b->dashboard_widgets.size() == 2; },
                                 10000));
-    QTest::qWait(50);
   }
 
   void expect_whole() {
@@ -80,17 +79,23 @@ class DashboardWhole : public testsupport::WindowTest {
     }, 5000));
     QTableWidget* rates = b->dash_rates_table;
     EXPECT_FALSE(rates->wordWrap()) << "a price never wraps inside itself";
-    const QAbstractItemView* view = rates;  // the view's own measure of a column's widest cell
-    for (int column = 0; column < rates->columnCount(); ++column)
-      EXPECT_LE(view->sizeHintForColumn(column), rates->columnWidth(column))
-          << "column " << column << " cuts " << rates->item(0, column)->text().toStdString();
-    for (int row = 0; row < rates->rowCount(); ++row)
+    // The column fit and the labels follow a resize from the event loop.
+    const auto faults = [this, b, rates] {
+      QStringList found;
+      const QAbstractItemView* view = rates;  // the view's own measure of a column's widest cell
       for (int column = 0; column < rates->columnCount(); ++column)
-        EXPECT_TRUE(testsupport::cell_in_sight(rates, row, column)) << rates->item(row, 0)->text().toStdString();
-    for (const QString& cut : testsupport::cut_headers(win->dashboard_tab_widget)) ADD_FAILURE() << cut.toStdString();
-    for (QFrame* card : b->dashboard_widgets)
-      for (const QString& problem : testsupport::unread_label(card->findChild<QLabel*>(QStringLiteral("val"))))
-        ADD_FAILURE() << problem.toStdString();
+        if (view->sizeHintForColumn(column) > rates->columnWidth(column))
+          found << QStringLiteral("column %1 cuts %2").arg(column).arg(rates->item(0, column)->text());
+      for (int row = 0; row < rates->rowCount(); ++row)
+        for (int column = 0; column < rates->columnCount(); ++column)
+          if (!testsupport::cell_in_sight(rates, row, column))
+            found << QStringLiteral("out of sight: ") + rates->item(row, 0)->text();
+      found << testsupport::cut_headers(win->dashboard_tab_widget);
+      for (QFrame* card : b->dashboard_widgets)
+        found << testsupport::unread_label(card->findChild<QLabel*>(QStringLiteral("val")));
+      return found;
+    };
+    for (const QString& fault : testsupport::settled_faults(faults)) ADD_FAILURE() << fault.toStdString();
   }
 
   testsupport::OwnedWindow win;
@@ -115,13 +120,11 @@ TEST_F(DashboardWhole, RatesStayWholeAsTheWindowChanges) {
   for (const QSize size : {QSize(1280, 800), QSize(1024, 700), QSize(1024, 740)}) {
     SCOPED_TRACE(size.width() * 10000 + size.height());
     win->resize(size);
-    QTest::qWait(50);
     expect_whole();
   }
   QTableWidget* rates = win->ui_builder->dash_rates_table;
   rates->item(8, 0)->setText(QStringLiteral("22 Ayar Bilezik ve Burma Künye Karışık Hurda"));
-  QTest::qWait(30);
-  ASSERT_TRUE(testsupport::cell_wider_than_text_room(rates, 8, 0));
+  ASSERT_TRUE(QTest::qWaitFor([rates] { return testsupport::cell_wider_than_text_room(rates, 8, 0); }, 10000));
   EXPECT_EQ(testsupport::hover_tip(rates, 8, 0), rates->item(8, 0)->text());
   EXPECT_EQ(testsupport::hover_tip(rates, 3, 1), QString()) << "a price shown whole pops no tip";
 }

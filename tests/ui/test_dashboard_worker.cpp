@@ -15,6 +15,7 @@
 #include "ui/dashboard/dashboard_snapshot.h"
 #include "ui/window/main_window.h"
 #include "ui/window/ui_builder.h"
+#include "support/window_settled.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -111,9 +112,10 @@ class DashboardWorkerTest : public WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // The start-up load and the window's own first refresh are over before a test starts.
-    for (int i = 0; i < 200 && (win->_startup_phase || win->_dashboard_worker); ++i) QTest::qWait(20);
-    QTest::qWait(400);
-    for (int i = 0; i < 200 && win->_dashboard_worker; ++i) QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase && !win->_dashboard_worker; }, 30000));
+    // The pages' first refresh is a 300 ms timer started before now.
+    ASSERT_TRUE(testsupport::wait_past_timers(400));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_dashboard_worker; }, 30000));
     win->dashboard_data_timer->stop();
     cash_id = win->cash_account_manager->get_all().at(0).id;
     win->card_account_manager->add_item(core::db::CardAccount{.name = "POS Kartı"});
@@ -125,7 +127,7 @@ class DashboardWorkerTest : public WindowTest {
     (*win->card_managers)[card_id] = card.get();
   }
   void TearDown() override {
-    for (int i = 0; i < 500 && win->_dashboard_worker; ++i) QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !win->_dashboard_worker; }, 30000));
     (*win->cash_managers)[cash_id] = real_cash;
     win->card_managers->remove(card_id);
     if (!second_id.isEmpty()) win->cash_managers->remove(second_id);
@@ -279,12 +281,12 @@ TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(db()); }, 30000));
   worker->stop();
   ASSERT_TRUE(worker->wait(30000));
-  QTest::qWait(50);
   EXPECT_FALSE(run.snapshot);
   EXPECT_TRUE(run.errors.isEmpty());
   EXPECT_EQ(read_first->balance_reads.load(), 1);
   EXPECT_EQ(read_later->balance_reads.load(), 0);
-  EXPECT_FALSE(long_read_running(db()));
+  // The server lists a killed statement a moment longer.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !long_read_running(db()); }, 10000));
 
   // The window's own run, stopped by its shutdown.
   add_row(cash_id, "2024-05-01 10:00:00", "kasa");
@@ -295,8 +297,8 @@ TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(db()); }, 30000));
   win->_shutdown_runtime_services();
   EXPECT_TRUE(!running || running->isFinished());
-  QTest::qWait(50);
-  EXPECT_FALSE(long_read_running(db()));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !long_read_running(db()); }, 10000));
+  QCoreApplication::processEvents();
   EXPECT_EQ(win->ui_builder->dash_trans_table->rowCount(), 0);
 }
 
@@ -344,7 +346,7 @@ TEST_F(DashboardWorkerTest, RequestsWhileRunningFoldIntoOneRerun) {
   win->_refresh_dashboard_widgets();
   QPointer<DashboardWorker> first = win->_dashboard_worker;
   ASSERT_TRUE(first);
-  for (int i = 0; i < 100 && cash->balance_reads.load() == 0; ++i) QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return cash->balance_reads.load() > 0; }, 10000));
   win->_refresh_dashboard_widgets();
   win->_refresh_dashboard_widgets();
   EXPECT_EQ(win->_dashboard_worker.data(), first.data());
@@ -353,13 +355,16 @@ TEST_F(DashboardWorkerTest, RequestsWhileRunningFoldIntoOneRerun) {
   // The first run ends: exactly one new worker starts on the next pass of the event loop.
   QList<DashboardWorker*> started;
   cash->gate.release();
-  for (int i = 0; i < 1000 && !(cash->balance_reads.load() == 2 && !win->_dashboard_worker && !first); ++i) {
-    if (win->_dashboard_worker && win->_dashboard_worker.data() != first.data() &&
-        !started.contains(win->_dashboard_worker.data()))
-      started << win->_dashboard_worker.data();
-    QTest::qWait(5);
-  }
-  QTest::qWait(100);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (win->_dashboard_worker && win->_dashboard_worker.data() != first.data() &&
+            !started.contains(win->_dashboard_worker.data()))
+          started << win->_dashboard_worker.data();
+        return cash->balance_reads.load() == 2 && !win->_dashboard_worker && !first &&
+               win->ui_builder->dash_trans_table->rowCount() == 1;
+      },
+      30000));
+  QCoreApplication::processEvents();
   EXPECT_FALSE(first);  // handed to deletion
   EXPECT_LE(started.size(), 1);
   EXPECT_EQ(cash->balance_reads.load(), 2);
@@ -377,8 +382,9 @@ TEST_F(DashboardWorkerTest, PendingRequestWaitsWhileAnotherTabIsShown) {
   ASSERT_TRUE(win->_dashboard_refresh_pending);
   win->tabs->setCurrentIndex(1);
   cash->gate.release();
-  for (int i = 0; i < 500 && first; ++i) QTest::qWait(5);
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 30000));
+  // A rerun would start on the next pass of the event loop.
+  QCoreApplication::processEvents();
   EXPECT_FALSE(win->_dashboard_worker);
   EXPECT_TRUE(win->_dashboard_refresh_pending);
   EXPECT_EQ(cash->balance_reads.load(), 1);
@@ -446,8 +452,12 @@ TEST_F(DashboardWorkerTest, DashboardScreenshot) {
   win->resize(1024, 740);
   win->show();
   win->_refresh_dashboard_widgets();
-  for (int i = 0; i < 500 && win->_dashboard_worker; ++i) QTest::qWait(10);
-  QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [this] {
+        return !win->_dashboard_worker && win->ui_builder->dash_trans_table->rowCount() == 6 &&
+               win->ui_builder->dash_rates_table->rowCount() > 0;
+      },
+      30000));
   EXPECT_EQ(win->ui_builder->dash_trans_table->rowCount(), 6);
   EXPECT_EQ(win->ui_builder->dashboard_widgets.size(), 2);
   EXPECT_GT(win->ui_builder->dash_rates_table->rowCount(), 0);

@@ -8,6 +8,7 @@
 #include "core/test_manager_helpers.h"
 #include "support/test_database.h"
 #include "test_startup_modal.h"
+#include "support/window_settled.h"
 
 #include <QApplication>
 #include <QColor>
@@ -100,7 +101,10 @@ class LoginDialogDb : public testsupport::DatabaseTest {
     d.pass_edit->setText(password);
     BoxCloser closer;
     QTest::mouseClick(d.login_button, Qt::LeftButton);
-    if (!closer.seen()) QTest::qWait(50);
+    // A box that comes later than the click comes with the timers due meanwhile.
+    if (!closer.seen()) {
+      EXPECT_TRUE(testsupport::wait_past_timers(50));
+    }
     if (closer.seen()) {
       EXPECT_EQ(closer.title(), QStringLiteral("Hata"));
     }
@@ -253,7 +257,7 @@ TEST_F(LoginDialogDb, OneEnterAfterAWrongPasswordIsOneCheck) {
     target->setFocus();
     startuptest::ModalScript boxes;
     QTest::keyClick(target, Qt::Key_Return);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.seen().empty(); }, 10000));
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_EQ(boxes.seen().front().text, QStringLiteral("Sifre yanlis!"));
     EXPECT_TRUE(d->isVisible());

@@ -458,10 +458,13 @@ QStringList auto_bundles() {
 
 TEST_F(Runtime, TheAutomaticBackupRunsTwoSecondsAfterTheWindowOnAThreadOfItsOwn) {
   for (const QString& name : auto_bundles()) QFile::remove(QDir(core::backup_service::backup_storage_dir()).filePath(name));
+  // Counted from before the window: its timer starts later, whatever the machine's load.
+  QElapsedTimer since_open;
+  since_open.start();
   open_live();
-  QTest::qWait(1500);
-  EXPECT_TRUE(auto_bundles().isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([] { return !auto_bundles().isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !auto_bundles().isEmpty(); }, 30000));
+  // Not before its two seconds (a coarse timer may come up to 5% early).
+  EXPECT_GE(since_open.elapsed(), 1800);
   core::backup_service::join_auto_backup_threads();
   EXPECT_EQ(auto_bundles().size(), 1);
 }

@@ -6,6 +6,7 @@
 #include "core/records/settings_manager.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
+#include "support/window_settled.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -40,7 +41,7 @@ TEST(PageBuildQueue, RunsFromTheEventLoopInOrderWithATurnedToCategoryFirst) {
   EXPECT_EQ(ran, (QStringList{"general", "backup", "pos 1", "pos 2"}));
   EXPECT_TRUE(queue.done());
   EXPECT_FALSE(queue.taking_steps());
-  QTest::qWait(20);
+  ASSERT_TRUE(testsupport::wait_past_timers(20));
   EXPECT_EQ(finished.count(), 1);
 }
 
@@ -60,7 +61,7 @@ TEST(PageBuildQueue, AFailingStepOrAGoneCategoryLeavesTheRestBuilt) {
   EXPECT_EQ(ran, QStringList{"kept"});
   EXPECT_EQ(finished.count(), 1);
   EXPECT_EQ(log.count_containing("Page not built: sayfa kurulamadı"), 1) << log.lines().join('\n').toStdString();
-  QTest::qWait(20);
+  ASSERT_TRUE(testsupport::wait_past_timers(20));
   EXPECT_EQ(finished.count(), 1);
 }
 
@@ -134,7 +135,8 @@ TEST_F(PagesFromTheEventLoop, AWindowClosedWhileOpeningLeavesNothingRunning) {
   const QPointer<QWidget> shopping = win->shopping_tab_widget;
   win.reset();
   EXPECT_FALSE(shopping);
-  QTest::qWait(100);
+  // Nothing left behind runs, and nothing fails when it would.
+  ASSERT_TRUE(testsupport::wait_past_timers(100));
 }
 
 TEST_F(PagesFromTheEventLoop, ARebuiltCategoryGetsEveryPageAndTheOldOneNone) {
@@ -145,8 +147,7 @@ TEST_F(PagesFromTheEventLoop, ARebuiltCategoryGetsEveryPageAndTheOldOneNone) {
   ASSERT_TRUE(tabs_of(win->shopping_tab_widget));
   EXPECT_NE(win->shopping_tab_widget, old_shopping);
   EXPECT_EQ(tabs_of(win->shopping_tab_widget)->count(), 6);
-  QTest::qWait(20);
-  EXPECT_FALSE(old_shopping);
+  EXPECT_TRUE(QTest::qWaitFor([&old_shopping] { return !old_shopping; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&win] { return !win->_startup_phase; }, kWaitMs));
 }
 

@@ -17,6 +17,7 @@
 #include "ui/tools/tools_widgets.h"
 #include "ui/tools/utility_manager.h"
 #include "ui/window/shell_widgets.h"
+#include "support/window_settled.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -318,7 +319,7 @@ TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefil
   auto* customers = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).contacts_tab_widget.data());
   customers->setCurrentIndex(0);
   testsupport::part<ShellWidgets>(*win).tabs->setCurrentIndex(0);
-  QTest::qWait(80);
+  ASSERT_TRUE(testsupport::wait_past_timers(80));
 
   QSignalSpy emptied(testsupport::part<CustomersWidgets>(*win).person_table->model(), &QAbstractItemModel::rowsRemoved);
   testsupport::navigate_to_item(*win, {{"type", "person"}, {"id", ids[200]}});
@@ -326,7 +327,12 @@ TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefil
   // The tab change's refresh 50 ms later refills the list, 100 rows per turn, dropping the selection.
   ASSERT_TRUE(QTest::qWaitFor([&] { return emptied.count() > 0; }, 5000));
   wait_filled();
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* table = testsupport::part<CustomersWidgets>(*win).person_table;
+        return table->isVisibleTo(&testsupport::part<QMainWindow>(*win)) && customers->currentWidget()->isAncestorOf(table);
+      },
+      10000));
   EXPECT_TRUE(
       testsupport::part<CustomersWidgets>(*win).person_table->isVisibleTo(&testsupport::part<QMainWindow>(*win)));
   EXPECT_TRUE(customers->currentWidget()->isAncestorOf(testsupport::part<CustomersWidgets>(*win).person_table));
@@ -340,7 +346,7 @@ TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefil
   testsupport::navigate_to_item(*win, {{"type", "person"}, {"id", ids[200]}});
   click_cell(3, 0);
   refill();
-  QTest::qWait(20);
+  ASSERT_TRUE(testsupport::wait_past_timers(20));
   EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), -1);
 }
 

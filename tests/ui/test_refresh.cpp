@@ -11,6 +11,7 @@
 #include "modules/stock/category_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "support/window_fixture.h"
+#include "support/window_settled.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/widgets/busy_dialog.h"
 
@@ -51,7 +52,7 @@ class CountingWindow : public ZivazezEdovaRaz {
 
 void settle(ZivazezEdovaRaz& w) {
   ASSERT_TRUE(QTest::qWaitFor([&w] { return !w._startup_phase; }, 5000));
-  QTest::qWait(120);
+  ASSERT_TRUE(testsupport::wait_past_timers(120));
 }
 
 class Refresh : public WindowTest {
@@ -149,10 +150,10 @@ TEST_F(Refresh, DispatchRefreshesTheDashboardOnTheNextTurnOnlyOnTheHomeTab) {
 
   // Another main tab: nothing is scheduled.
   w->tabs->setCurrentIndex(2);
-  QTest::qWait(150);  // the tab change's own full refresh
+  ASSERT_TRUE(testsupport::wait_past_timers(150));  // the tab change's own full refresh
   w->dashboard_refreshes = 0;
   w->refresh_dashboard_cards();
-  QTest::qWait(50);
+  ASSERT_TRUE(testsupport::wait_past_timers(50));
   EXPECT_EQ(w->dashboard_refreshes, 0);
 }
 
@@ -480,7 +481,7 @@ TEST_F(Refresh, ProductCombosFillFromTheProfileAndKeepTheChoice) {
   ASSERT_TRUE(yuzuk.has_value());
   ASSERT_TRUE(w->product_manager->update_item(yuzuk->id, core::db::ColumnMap{{"is_active", false}}));
   w->tabs->setCurrentIndex(3);
-  QTest::qWait(150);  // the tab change's own full refresh refills them too
+  ASSERT_TRUE(testsupport::wait_past_timers(150));  // the tab change's own full refresh refills them too
   w->update_product_comboboxes();
   EXPECT_EQ(product.category->currentText(), "Gümüş");
   EXPECT_EQ(product.filter->currentData().toString(), "Kolye");
@@ -720,7 +721,7 @@ TEST_F(Refresh, RebuildingTheShoppingPageKeepsTheChosenCounter) {
   const int page_index = w->tabs->indexOf(old_page);
   old_page->setCurrentIndex(2);
   w->tabs->setCurrentIndex(2);
-  QTest::qWait(100);
+  ASSERT_TRUE(testsupport::wait_past_timers(100));
 
   w->rebuild_shopping_category_tab();
   auto* new_page = qobject_cast<QTabWidget*>(w->shopping_tab_widget.data());

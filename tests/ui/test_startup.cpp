@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/records/data_manager.h"
 #include "core/records/settings_manager.h"
+#include "support/scoped_locale.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
 #include "support/window_parts.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <clocale>
 #include <thread>
 
 using namespace ui::startup;
@@ -556,4 +558,19 @@ TEST_F(StartupRoad, SigtermEndsTheProgramThroughItsShutdown) {
   QEventLoop later;
   QTimer::singleShot(0, &later, [&later] { later.exit(7); });
   EXPECT_EQ(later.exec(), 7);
+}
+
+// The application object hands the C library the desktop's locale; what the program sets right
+// after it holds whatever the desktop was.
+TEST(ProcessLocale, NumbersStayCAndTimeNamesTurkishWhateverTheDesktop) {
+  for (const char* desktop : {"C", testsupport::kShopLocale}) {
+    SCOPED_TRACE(desktop);
+    const testsupport::ScopedLocale given(desktop);
+    ASSERT_TRUE(given.taken());
+    settle_process_locale();
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), testsupport::kShopLocale);
+    // Nothing else of the desktop's changes.
+    EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), desktop);
+  }
 }

@@ -442,8 +442,7 @@ TEST_F(UiBuilder, MenuSwitchesToTheButtonUnderThePointer) {
   auto* money_menu = qobject_cast<MacStyleMenu*>(money->menu());
   ASSERT_TRUE(money_menu);
   money_menu->popup(money->mapToGlobal(QPoint(0, money->height())));
-  QTest::qWait(20);
-  ASSERT_TRUE(money_menu->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([money_menu] { return money_menu->isVisible(); }, 10000));
   const auto move_to = [&](QPushButton* target) {
     const QPoint global = target->mapToGlobal(target->rect().center());
     QMouseEvent move(QEvent::MouseMove, money_menu->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -457,7 +456,7 @@ TEST_F(UiBuilder, MenuSwitchesToTheButtonUnderThePointer) {
   move_to(stock);
   EXPECT_FALSE(money_menu->isVisible());
   money_menu->popup(money->mapToGlobal(QPoint(0, money->height())));
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([money_menu] { return money_menu->isVisible(); }, 10000));
   move_to(home);  // no menu there: the open one just closes
   EXPECT_FALSE(money_menu->isVisible());
 

@@ -4,6 +4,7 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/window/shell_widgets.h"
+#include "ui/context/app_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ TEST_F(WindowFit, TheDashboardWindowFitsA1024By768Screen) {
     testsupport::part<QMainWindow>(*win).resize(LARGEST_MINIMUM);
     testsupport::part<QMainWindow>(*win).show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&win] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
 
     // Every page, the dashboard first; later screens are held to the same size.
     for (int page = 0; page < testsupport::part<ShellWidgets>(*win).tabs->count(); ++page) {

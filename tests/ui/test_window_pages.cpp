@@ -8,6 +8,7 @@
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "ui/context/app_services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,7 +100,7 @@ class WindowPages : public testsupport::WindowTest {
     testsupport::part<QMainWindow>(*win).resize(kScreen);
     testsupport::part<QMainWindow>(*win).show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
   }
   void TearDown() override {
     win.reset();
@@ -144,7 +145,8 @@ TEST_F(WindowPages, EveryPageFitsA1024By768Screen) {
     return name;
   };
   testsupport::visit_every_page(&testsupport::part<QMainWindow>(*win), [&](const QString& page) {
-    for (const QString& cut : testsupport::cut_headers(&testsupport::part<QMainWindow>(*win)))
+    for (const QString& cut :
+         testsupport::settled_faults([this] { return testsupport::cut_headers(&testsupport::part<QMainWindow>(*win)); }))
       report(page + QStringLiteral(": ") + cut);
     for (QWidget* w : testsupport::part<QMainWindow>(*win).findChildren<QWidget*>()) {
       if (!w->isVisible() || w->isWindow() || qobject_cast<QTabBar*>(w)) continue;

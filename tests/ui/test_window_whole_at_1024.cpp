@@ -80,8 +80,8 @@ class WholeAt1024 : public GeneralReportFixture {
   }
   static void expect_headers_whole(QWidget* root) {
     // The column fit runs from the event loop once the headers change.
-    QTest::qWait(30);
-    for (const QString& cut : testsupport::cut_headers(root)) ADD_FAILURE() << cut.toStdString();
+    for (const QString& cut : testsupport::settled_faults([root] { return testsupport::cut_headers(root); }))
+      ADD_FAILURE() << cut.toStdString();
   }
   void expect_window_fits() {
     EXPECT_LE(win->width(), kScreen.width());
@@ -107,7 +107,6 @@ class WholeAt1024 : public GeneralReportFixture {
     win->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
     win->update_all_displays(false);
-    QTest::qWait(50);
   }
   // Closes a box that a page puts up on first show (the device list without an account).
   void close_boxes_as_they_come() {
@@ -192,9 +191,9 @@ TEST_F(WholeAt1024, StockSubTabsShowEveryTabWhole) {
     for (int i = 0; i < tabs->count(); ++i) {
       SCOPED_TRACE(tabs->tabText(i).toStdString());
       tabs->setCurrentIndex(i);
-      QTest::qWait(30);
-      ASSERT_TRUE(tabs->tabBar()->isVisible());
-      for (const QString& problem : testsupport::cut_tabs(tabs->tabBar())) ADD_FAILURE() << problem.toStdString();
+      ASSERT_TRUE(QTest::qWaitFor([tabs] { return tabs->tabBar()->isVisible(); }, 10000));
+      for (const QString& problem : testsupport::settled_faults([tabs] { return testsupport::cut_tabs(tabs->tabBar()); }))
+        ADD_FAILURE() << problem.toStdString();
       expect_window_fits();
     }
     tabs->setCurrentIndex(0);
@@ -211,11 +210,10 @@ TEST_F(WholeAt1024, EveryPageIsWholeInEveryLayout) {
   // Opens every category and sub-tab, from the first page on.
   const auto walk = [&](const QString& label) {
     win->tabs->setCurrentIndex(0);
-    QTest::qWait(30);
     int pages = 0;
     testsupport::visit_every_page(win.get(), [&](const QString& page) {
       ++pages;
-      for (const QString& fault : not_whole(win.get())) {
+      for (const QString& fault : testsupport::settled_faults([this] { return not_whole(win.get()); })) {
         const QString line = label + QStringLiteral(": ") + page + QStringLiteral(": ") + fault;
         if (reported.contains(line)) continue;
         reported.insert(line);
@@ -247,11 +245,19 @@ TEST_F(WholeAt1024, EveryPageIsWholeInEveryLayout) {
 TEST_F(WholeAt1024, SettingsSubTabsWrapInRowsThatFollowTheTabs) {
   show_busy_window();
   win->tabs->setCurrentWidget(win->settings_category_widget);
-  QTest::qWait(30);
   QTabWidget* tabs = win->settings_tabs_widget;
   ui_widgets::WrappingTabRow* row = ui_widgets::WrappingTabRow::of(tabs);
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->buttons().size(), tabs->count());
+  // The row lays its buttons out from the event loop once it is shown.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [row] {
+        if (!row->isVisible() || row->height() <= row->buttons().front()->height()) return false;
+        for (const QPushButton* button : row->buttons())
+          if (!row->rect().contains(button->geometry())) return false;
+        return true;
+      },
+      10000));
   EXPECT_FALSE(tabs->tabBar()->isVisible());
   // Beside the side menu the ten buttons take more than one row, each whole and inside the row.
   EXPECT_GT(row->height(), row->buttons().front()->height());
@@ -269,7 +275,7 @@ TEST_F(WholeAt1024, SettingsSubTabsWrapInRowsThatFollowTheTabs) {
     win->settings_manager->set_setting(QStringLiteral("tab_position"), QString::fromUtf8(position));
     win->_apply_tab_position();
     win->tabs->setCurrentWidget(win->settings_category_widget);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->isVisible() == shown && !tabs->tabBar()->isVisible(); }, 10000));
     EXPECT_EQ(row->isVisible(), shown);
     EXPECT_FALSE(tabs->tabBar()->isVisible());
   }
@@ -380,8 +386,8 @@ TEST_F(WholeAt1024, MainDialogsAreWhole) {
     dialog->resize(dialog->sizeHint().boundedTo(kScreen).expandedTo(dialog->minimumSizeHint()));
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QTest::qWait(30);
-    for (const QString& fault : not_whole(dialog.get())) ADD_FAILURE() << fault.toStdString();
+    for (const QString& fault : testsupport::settled_faults([&dialog] { return not_whole(dialog.get()); }))
+      ADD_FAILURE() << fault.toStdString();
     testsupport::save_screenshot(dialog.get(), QStringLiteral("dialog-%1.png").arg(file_name(QString::fromLatin1(d.name))));
   }
 }

@@ -63,7 +63,13 @@ TEST(WordWrapLabel, AsksForOneLineAndGrowsLowerAsItNarrows) {
   EXPECT_GT(label->heightForWidth(label->minimumSizeHint().width()), label->sizeHint().height());
   // Laid out narrow, it takes the height of every line it shows.
   holder.resize(label->minimumSizeHint().width() + 2 * layout->contentsMargins().left(), 400);
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return label->shown_lines().size() >= 4 &&
+               label->contentsRect().height() >=
+                   m.height() + static_cast<int>(label->shown_lines().size() - 1) * m.lineSpacing();
+      },
+      10000));
   EXPECT_GE(label->shown_lines().size(), 4);
   EXPECT_GE(label->contentsRect().height(), m.height() + static_cast<int>(label->shown_lines().size() - 1) * m.lineSpacing());
 }

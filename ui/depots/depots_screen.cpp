@@ -216,12 +216,17 @@ void DepotsScreen::update_depot_displays() {
   for (const QString& kind : counter::registry_stock_types()) {
     if (!pages.contains(kind)) continue;
     const QVariantMap entry = pages.value(kind);
-    if (QComboBox* filter = AppServices::registry_widget<QComboBox>(entry, QStringLiteral("depot_filter_combo"))) {
+    // The page's depot filters: of the stock list, of the movement log and of the pieces sold.
+    for (const QString& key :
+         {QStringLiteral("depot_filter_combo"), QStringLiteral("movement_depot_filter"), QStringLiteral("sold_depot_filter")}) {
+      QComboBox* filter = AppServices::registry_widget<QComboBox>(entry, key);
+      if (!filter) continue;
       const QString remembered = filter->currentText();
+      // The first entry stands for all depots and carries no data; each filter keeps its own words for it.
+      const QString all = filter->count() > 0 ? filter->itemText(0) : lang[QStringLiteral("show_all")];
       const QSignalBlocker blocker(filter);
       filter->clear();
-      // The first entry stands for all depots and carries no data.
-      filter->addItem(lang[QStringLiteral("show_all")]);
+      filter->addItem(all);
       for (const QString& name : names) filter->addItem(name, name);
       filter->setCurrentIndex(names.contains(remembered) ? filter->findData(remembered) : 0);
     }

@@ -58,7 +58,7 @@ class MoneyScreen : public QObject {
   void _handle_due_transaction(const core::db::ScheduledTransaction& item);
   // Posts the item and marks it completed in one transaction; reports its own outcome.
   void _complete_scheduled_transaction(const core::db::ScheduledTransaction& item);
-  // An account page's edit and delete buttons follow its movement selection.
+  // An account page's edit button follows its movement selection; its delete button a tick too.
   void _update_transaction_button_states(QPushButton* edit_btn, QPushButton* delete_btn, QAbstractItemView* table);
   // The scheduled table's three buttons follow its selection; complete only for a pending item.
   void _update_scheduled_transaction_button_states();

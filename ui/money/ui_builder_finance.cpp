@@ -157,8 +157,10 @@ QWidget* build_account_page(MoneyScreen& screen, const AccountPage& p) {
     screen._update_transaction_button_states(m.*p.edit_btn, m.*p.delete_btn, m.*p.table);
   };
   QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &screen, selection_rule);
-  // A refill drops the selection without telling the selection model's listeners.
+  // A refill drops the selection and the ticks without telling the selection model's listeners.
   QObject::connect(table->model(), &QAbstractItemModel::modelReset, &screen, selection_rule);
+  // A tick is enough to delete.
+  QObject::connect(table->model(), &QAbstractItemModel::dataChanged, &screen, selection_rule);
 
   auto* edit_btn = new QPushButton(w._get_icon(QStringLiteral("SP_DialogResetButton")), text(w, "edit"));
   wire(edit_btn, finance, p.edit_movement);
@@ -451,5 +453,7 @@ void MoneyScreen::_update_transaction_button_states(QPushButton* edit_btn, QPush
                                                     QAbstractItemView* table) {
   const bool selected = ui_widgets::has_selection(table);
   ui_widgets::set_enabled(edit_btn, selected);
-  ui_widgets::set_enabled(delete_btn, selected);
+  // The delete takes the ticked rows before the selection.
+  const auto* movements = table ? qobject_cast<const TransactionListModel*>(table->model()) : nullptr;
+  ui_widgets::set_enabled(delete_btn, selected || (movements && !movements->checked_ids().isEmpty()));
 }

@@ -408,6 +408,11 @@ void prepare_process() {
   ensure_runtime_folder();
 }
 
+void settle_process_locale() {
+  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_TIME, "tr_TR.UTF-8");
+}
+
 int run_startup(QApplication& app, StartupSteps steps) {
   fill_defaults(steps);
   apply_qt_translation(core::get_active_language_code());
@@ -438,9 +443,7 @@ int run_program(int argc, char** argv) {
     core::initialize_config();
     prepare_process();
     QApplication app(argc, argv);
-    // Qt took the desktop's locale for the C library; its numbers stay C whatever the desktop
-    // says (LC_TIME stays Turkish).
-    std::setlocale(LC_NUMERIC, "C");
+    settle_process_locale();
     QApplication::setStyle(QStringLiteral("Fusion"));
     install_qt_prompts();
     return run_startup(app);

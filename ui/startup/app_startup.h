@@ -93,6 +93,11 @@ struct StartupSteps {
 // Before the application object exists: the high-DPI environment.
 void prepare_process();
 
+// Right after the application object, which hands the C library the desktop's locale: the C
+// library's numbers stay C, and its time names Turkish where the machine has the locale (elsewhere
+// the desktop's stay, silently).
+void settle_process_locale();
+
 // Everything after the application object and its style exist. The result is the exit status.
 int run_startup(QApplication& app, StartupSteps steps = {});
 

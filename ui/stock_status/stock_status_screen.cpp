@@ -198,9 +198,13 @@ void StockStatusScreen::_update_stock_movement_table(const QString& stock_type) 
 }
 
 void StockStatusScreen::_refresh_stock_status_lists() {
-  for (const QString& type : counter::registry_stock_types())
+  for (const QString& type : counter::registry_stock_types()) {
     app._safe_ui_call(QStringLiteral("_update_generic_stock_list"), &StockStatusScreen::_update_generic_stock_list,
                       this, type, 1);
+    // The log reads its first page again: a sale, its undo or a transfer shows at once.
+    app._safe_ui_call(QStringLiteral("_update_stock_movement_table"), &StockStatusScreen::_update_stock_movement_table,
+                      this, type);
+  }
   app._safe_ui_call(QStringLiteral("_update_sold_barcodes_table"), &StockStatusScreen::_update_sold_barcodes_table,
                     this);
 }

@@ -33,7 +33,8 @@ class StockStatusScreen : public QObject {
   void _update_generic_stock_list(const QString& stock_type, int page = 1);
   void _update_sold_barcodes_table();
   void _update_stock_movement_table(const QString& stock_type);
-  // The three stock lists from their first page, then the sold pieces; a failure is only logged.
+  // The three stock lists and their movement logs from their first page, then the sold pieces; a
+  // failure is only logged.
   void _refresh_stock_status_lists();
   void _update_stock_item_price(const QString& stock_type);
   void _delete_stock_item(const QString& stock_type);

@@ -15,16 +15,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include <clocale>
 #include <memory>
-
-namespace {
-
-// Dates on the pages read in Turkish where the system has the locale; elsewhere the current one
-// stays, silently.
-[[maybe_unused]] const bool time_locale_set = std::setlocale(LC_TIME, "tr_TR.UTF-8") != nullptr;
-
-}  // namespace
 
 InterfaceBuilder::InterfaceBuilder(ZivazezEdovaRaz& app) : DashboardPage(app), main_app(app) {}
 

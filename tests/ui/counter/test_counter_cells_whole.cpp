@@ -58,8 +58,7 @@ TEST_F(CounterCellsWhole, ACartLineCutShortShowsWholeOnHover) {
                                       {"subtotal", 48250.75}}));
   cart("Product", "Sale").push_back(countertest::coin_line(QStringLiteral("Yüzük"), 1, 1500, QStringLiteral("TRY")));
   testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Sale");
-  QTest::qWait(30);
-  ASSERT_TRUE(table->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([table] { return table->isVisible(); }, 10000));
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_FALSE(table->wordWrap()) << "a figure never wraps inside itself";
 
@@ -101,14 +100,25 @@ TEST_F(CounterCellsWhole, PaymentRowButtonsFitTheirText) {
 
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  QTest::qWait(30);
-  EXPECT_LE(dialog.width(), 1024);
   QTableWidget* table = dialog.payments_table;
   const struct {
     int row;
     int column;
     QString text;
   } buttons[] = {{0, 4, QStringLiteral("Hasa Çevir")}, {0, 5, QStringLiteral("Sil")}, {1, 5, QStringLiteral("Sil")}};
+  // The row buttons are laid out from the event loop.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (dialog.width() > 1024) return false;
+        for (const auto& b : buttons) {
+          auto* button = qobject_cast<QAbstractButton*>(table->cellWidget(b.row, b.column));
+          if (!button || !testsupport::unread_button(button).isEmpty() || !testsupport::cell_in_sight(table, b.row, b.column))
+            return false;
+        }
+        return true;
+      },
+      10000));
+  EXPECT_LE(dialog.width(), 1024);
   for (const auto& b : buttons) {
     auto* button = qobject_cast<QAbstractButton*>(table->cellWidget(b.row, b.column));
     ASSERT_TRUE(button) << b.row << "," << b.column;

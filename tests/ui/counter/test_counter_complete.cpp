@@ -623,7 +623,9 @@ class CounterWorker : public CounterComplete {
     QObject::connect(&worker, &TransactionWorker::error_occurred, [&out](const QString& e) { out.errors << e; });
     worker.start();
     EXPECT_TRUE(worker.wait(30000));
-    QTest::qWait(20);
+    // The worker's signals are queued to this thread.
+    EXPECT_TRUE(QTest::qWaitFor([&out] { return !out.successes.isEmpty() || !out.errors.isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
     return out;
   }
   Json context(const QString& stock_type, const sales::Cart& lines) {

@@ -7,6 +7,7 @@
 
 #include "core/records/settings_manager.h"
 #include "support/screenshot.h"
+#include "support/window_settled.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/quick_choice_dialogs.h"
 #include "ui/window/main_window.h"
@@ -59,7 +60,7 @@ class AccountsTab : public accountstest::AccountsPageTest {
     win->tabs->setCurrentWidget(win->contacts_tab_widget);
     auto* customers = qobject_cast<QTabWidget*>(win->contacts_tab_widget.data());
     customers->setCurrentWidget(accounts_page());
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::wait_past_timers(100));
   }
 
   QStringList column(int c) const {
@@ -96,9 +97,11 @@ class AccountsTab : public accountstest::AccountsPageTest {
 
 TEST_F(AccountsTab, AFreshPageShowsNobody) {
   QComboBox* combo = win->acc_search_combo;
-  EXPECT_EQ(combo->currentIndex(), -1);
+  // The tab change's refill offers the persons after a blank entry, which it chooses.
+  EXPECT_EQ(combo->currentIndex(), 0);
   EXPECT_TRUE(combo->currentText().isEmpty());
-  EXPECT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->count(), 4);
+  EXPECT_TRUE(combo->itemText(0).isEmpty());
   for (QLabel* label : {win->lbl_ad_soyad.data(), win->lbl_telefon.data(), win->lbl_adres.data()})
     EXPECT_EQ(label->text(), "-");
   EXPECT_EQ(win->lbl_borclu_val->text(), "0");
@@ -155,7 +158,7 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
 
 TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
   // The tab change's refresh refills the pickers, which replaces the selector's completer.
-  QTest::qWait(300);
+  ASSERT_TRUE(testsupport::wait_past_timers(300));
   QLineEdit* line = win->acc_search_combo->lineEdit();
   line->setFocus();
   QTest::keyClicks(line, QStringLiteral("LMAZ"));
@@ -316,8 +319,7 @@ TEST_F(AccountsTab, QuickActionKeysWorkInsideThePageOnly) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   // Outside the page nothing answers the key.
-  win->tabs->setCurrentWidget(win->dashboard_tab_widget);
-  QTest::qWait(20);
+  ASSERT_TRUE(testsupport::show_main_page(*win, win->dashboard_tab_widget));
   win->tabs->setFocus();
   QTest::keyClick(win->tabs, Qt::Key_1, Qt::AltModifier);
   QApplication::processEvents();
@@ -366,9 +368,7 @@ TEST_F(AccountsTab, ThePersonDialogIsReusedUntilTheNextBuild) {
 
   win->rebuild_customer_category_tab();
   EXPECT_FALSE(win->acc_info_dialog);
-  QTest::qWait(1);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(first);
+  EXPECT_TRUE(QTest::qWaitFor([&first] { return !first; }, 10000));
   win->ui_builder->_show_compact_account_info_dialog();
   ASSERT_TRUE(win->acc_info_dialog);
   EXPECT_TRUE(win->acc_info_dialog->isAncestorOf(win->lbl_ad_soyad));
@@ -413,7 +413,7 @@ TEST_F(AccountsTab, AFailingFillFromTheSelectorIsLoggedNotThrown) {
 
 TEST_F(AccountsTab, Screenshot) {
   // The tab change's own refresh first: it would put the cutoff back on the top row.
-  QTest::qWait(300);
+  ASSERT_TRUE(testsupport::wait_past_timers(300));
   choose("Ayşe Yılmaz");
   QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
   QTest::qWait(50);

@@ -19,6 +19,7 @@
 #include "ui/customers/quick_choice_dialogs.h"
 #include "ui/window/shell_widgets.h"
 #include "ui/window/ui_builder.h"
+#include "support/window_settled.h"
 
 #include <QAction>
 #include <QApplication>
@@ -244,7 +245,7 @@ class CompactAccountsTab : public accountstest::AccountsPageTest {
         testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
     customers()->setCurrentWidget(page());
     // The tab change refreshes every display shortly after; let that pass first.
-    QTest::qWait(120);
+    ASSERT_TRUE(testsupport::wait_past_timers(120));
   }
 
   QTabWidget* customers() const {

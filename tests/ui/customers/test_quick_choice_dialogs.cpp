@@ -4,6 +4,7 @@
 #include "ui/customers/quick_choice_dialogs.h"
 
 #include "support/screenshot.h"
+#include "support/window_settled.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -183,7 +184,7 @@ TEST(QuickChoiceDialogs, DigitsWithoutAButtonDoNothing) {
       Made m = make(QString::fromLatin1(kind));
       show_active(m.dialog.get());
       QTest::keyClick(m.dialog.get(), key);
-      QTest::qWait(150);  // a pressed shortcut would click after its animation
+      ASSERT_TRUE(testsupport::wait_past_timers(150));  // a pressed shortcut would click after its animation
       EXPECT_TRUE(m.dialog->isVisible());
       EXPECT_EQ(m.result(), std::nullopt);
       m.dialog->hide();

@@ -20,6 +20,7 @@
 #include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
+#include "support/window_settled.h"
 
 namespace {
 
@@ -395,7 +396,8 @@ TEST_F(QuickDialogResult, ACounterValueRowWithoutDetailsKeepsTheEntryOpen) {
   d->accept_save();
   EXPECT_NE(d->result(), QDialog::Accepted);
   EXPECT_EQ(messages(), (QStringList{"Eksik Bedel Detayı / 1. satırdaki altın bedeli için gram ve ayar bilgisi zorunludur."}));
-  QTest::qWait(350);
+  // Past the watch for a modal, which gives up after 300 ms.
+  ASSERT_TRUE(testsupport::wait_past_timers(350));
   EXPECT_TRUE(seen->isEmpty()) << "refused before the piece dialog opens";
 }
 

@@ -15,6 +15,7 @@
 
 #include "support/screenshot.h"
 #include "support/window_parts.h"
+#include "support/window_settled.h"
 #include "tests/ui/customers/quick_dialog_fixture.h"
 #include "ui/context/app_services.h"
 #include "ui/widgets/number_fields.h"
@@ -110,7 +111,7 @@ TEST_F(QuickDialogRows, ANewRowAndItsHasButton) {
   type->setCurrentText(QStringLiteral("EUR"));
   d->_add_exchange_row();
   d->resize(d->width() + 40, d->height() + 40);
-  QTest::qWait(50);
+  ASSERT_TRUE(testsupport::wait_past_timers(50));
   EXPECT_FALSE(button->isVisible()) << "still hidden for EUR after a new row and a resize";
   EXPECT_TRUE(button_at(*d, 1)->isVisible());
   EXPECT_TRUE(prompts().calls().isEmpty()) << "coins, scrap and money ask nothing";

@@ -8,6 +8,7 @@
 #include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/window/shell_widgets.h"
+#include "support/window_settled.h"
 
 #include <QMainWindow>
 #include <QTabWidget>
@@ -34,9 +35,10 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
         testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
     auto* customers = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).contacts_tab_widget.data());
     customers->setCurrentWidget(customers->findChild<QWidget*>(QStringLiteral("accounts_tab")));
-    QTest::qWait(50);
+    // The tab change's refresh, 50 ms later, before the choice it would undo.
+    ASSERT_TRUE(testsupport::wait_past_timers(100));
     choose("Ayşe Yılmaz");
-    QTest::qWait(30);
+    ASSERT_TRUE(testsupport::wait_past_timers(30));
   }
 
   void add_line(const char* date, const char* description, double debt, double credit) {

@@ -13,8 +13,11 @@
 
 #include <QCheckBox>
 #include <QMainWindow>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -28,6 +31,22 @@ class DepotActions : public depotstest::DepotsPageTest {
     testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   }
   void choose(const QString& id) { selector()->setCurrentIndex(selector()->findData(id)); }
+  // The status texts `action` showed, from a cleared line. The window's timed texts (the rates
+  // refresh's and the start-up checks') are left out: they land whenever the event loop turns.
+  QStringList status_of(const std::function<void()>& action) {
+    QStatusBar* bar = testsupport::part<QMainWindow>(*win).statusBar();
+    bar->clearMessage();
+    QStringList shown;
+    const QMetaObject::Connection seen = QObject::connect(bar, &QStatusBar::messageChanged, [&shown](const QString& text) {
+      if (!text.isEmpty()) shown << text;
+    });
+    action();
+    QObject::disconnect(seen);
+    const core::SafeLangDict& lang = testsupport::part<AppServices>(*win).lang;
+    for (const char* timed : {"updating_rates", "rates_updated", "rates_update_failed", "no_reminders"})
+      shown.removeAll(lang[QString::fromLatin1(timed)]);
+    return shown;
+  }
   // Ticks the first `n` pieces of the picker when it opens, or the pieces `tick` names, and confirms.
   // The picker's order among equal pieces is the server's, so a case that needs one piece names it.
   void expect_picker(int n, QStringList* listed = nullptr, const QStringList& tick = {}) {
@@ -75,10 +94,9 @@ TEST_F(DepotActions, AddRefusalsAndFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     const qsizetype calls = prompts->calls().size();
     prompts->answer(c.typed);
-    testsupport::part<DepotsScreen>(*win)._add_depot();
+    const QStringList shown = status_of([this] { testsupport::part<DepotsScreen>(*win)._add_depot(); });
     ASSERT_GT(prompts->calls().size(), calls);
     const PromptCall& ask = prompts->calls()[calls];
     EXPECT_EQ(ask.kind, PromptCall::Kind::TextInput);
@@ -91,7 +109,7 @@ TEST_F(DepotActions, AddRefusalsAndFailures) {
       EXPECT_EQ(box->title, c.box_title);
       EXPECT_EQ(box->text, c.box_text);
     }
-    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(shown, c.status.isEmpty() ? QStringList() : QStringList{c.status});
     EXPECT_EQ(count("depots WHERE name = %s AND is_deleted = 0", {c.typed.trimmed()}), c.live_rows);
   }
   EXPECT_EQ(count("depots WHERE name = 'Şube'"), 1);
@@ -115,21 +133,19 @@ TEST_F(DepotActions, RenameKeepsTheDepotChosenAndReportsAFailedWrite) {
   testsupport::part<WindowRequests>(*win).update_depot_displays();
   choose(id);
 
+  const auto rename = [this] { testsupport::part<DepotsScreen>(*win)._edit_depot(); };
   prompts->answer(" Vitrin 2 ");
-  testsupport::part<DepotsScreen>(*win)._edit_depot();
+  EXPECT_EQ(status_of(rename), QStringList{"Kaydedildi: Vitrin 2"});
   EXPECT_EQ(prompts->calls().last().proposed, "Vitrin");
   EXPECT_EQ(testsupport::part<AppServices>(*win).depot_manager->find_by_id(id)->name, "Vitrin 2");
   EXPECT_EQ(selector()->currentData().toString(), id);
   EXPECT_EQ(selector()->currentText(), "Vitrin 2");
-  EXPECT_EQ(status(), "Kaydedildi: Vitrin 2");
 
   // The same name again: nothing written, the saved text all the same.
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
   const QString stamp = db().fetch_one("SELECT updated_at FROM depots WHERE id = %s", {id})->value("updated_at").toString();
   prompts->answer("Vitrin 2");
-  testsupport::part<DepotsScreen>(*win)._edit_depot();
+  EXPECT_EQ(status_of(rename), QStringList{"Kaydedildi: Vitrin 2"});
   EXPECT_EQ(db().fetch_one("SELECT updated_at FROM depots WHERE id = %s", {id})->value("updated_at").toString(), stamp);
-  EXPECT_EQ(status(), "Kaydedildi: Vitrin 2");
 
   struct Failure {
     QString typed;
@@ -141,20 +157,18 @@ TEST_F(DepotActions, RenameKeepsTheDepotChosenAndReportsAFailedWrite) {
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.text.toStdString());
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
     prompts->answer(f.typed);
     if (f.drop_row)
       prompts->on_call = [this, id](const PromptCall& call) {
         if (call.kind == PromptCall::Kind::TextInput) db().execute_non_query("DELETE FROM depots WHERE id = %s", {id});
       };
-    testsupport::part<DepotsScreen>(*win)._edit_depot();
+    EXPECT_EQ(status_of(rename), QStringList());
     prompts->on_call = nullptr;
     const PromptCall* box = last_box();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->icon, prompts::Icon::Critical);
     EXPECT_EQ(box->title, "Hata");
     EXPECT_EQ(box->text, f.text);
-    EXPECT_EQ(status(), "");
   }
   // The failed rename refreshed the page: the vanished depot is gone from it.
   EXPECT_LT(selector()->findData(id), 0);
@@ -182,13 +196,13 @@ TEST_F(DepotActions, DeleteNeedsTheRightAndAnEmptyDepot) {
     SCOPED_TRACE(c.box_text.toStdString());
     choose(c.id);
     prompts->answer("Evet");
-    testsupport::part<DepotsScreen>(*win)._delete_depot();
+    const QStringList shown = status_of([this] { testsupport::part<DepotsScreen>(*win)._delete_depot(); });
     const PromptCall* box = last_box();
     ASSERT_TRUE(box);
+    EXPECT_EQ(shown, c.deleted ? QStringList{"Silindi: Boş"} : QStringList());
     if (c.deleted) {
       EXPECT_EQ(box->icon, prompts::Icon::Question);
       EXPECT_EQ(box->text, c.box_text);
-      EXPECT_EQ(status(), "Silindi: Boş");
     } else {
       EXPECT_EQ(box->title, c.box_title);
       EXPECT_EQ(box->text, c.box_text);
@@ -249,9 +263,9 @@ TEST_F(DepotActions, BulkTransferThroughThePage) {
   EXPECT_EQ(count("stock_items WHERE depot_id = %s", {depot_id("Şube")}), 0);
 
   const qsizetype calls = prompts->calls().size();
-  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
+  EXPECT_EQ(status_of([this] { testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer(); }),
+            QStringList{"Transfer Başarılı."});
   EXPECT_EQ(prompts->calls().size(), calls);
-  EXPECT_EQ(status(), "Transfer Başarılı.");
   EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->text().isEmpty());
   EXPECT_EQ(logs(), 1);
   EXPECT_EQ(model()->cell_text(0, 3), "2.500 gr");
@@ -296,9 +310,9 @@ TEST_F(DepotActions, GoldMovesPieceByPieceThroughThePicker) {
   EXPECT_EQ(logs(), 0);
 
   expect_picker(3);
-  testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer();
+  EXPECT_EQ(status_of([this] { testsupport::part<DepotsScreen>(*win)._execute_general_depot_transfer(); }),
+            QStringList{"Transfer Başarılı: 3 adet altın taşındı."});
   EXPECT_EQ(driver.handled(), 3);
-  EXPECT_EQ(status(), "Transfer Başarılı: 3 adet altın taşındı.");
   EXPECT_TRUE(testsupport::part<DepotsWidgets>(*win).depot_trans_qty_entry->text().isEmpty());
   int moved = 0;
   for (const char* code : {"B1", "B2", "B3", "B4"}) moved += depot_of(code) == "Şube" ? 1 : 0;

@@ -131,13 +131,16 @@ TEST_F(PairingDialogTest, PollsNeverOverlapOnASlowService) {
   dialog.poll_timer->stop();
   standin.queue_reply("/api/devices/check_qr_status.php",
                       cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
-                                                 R"({"pairing_status": "waiting"})", std::chrono::milliseconds(1500)});
+                                                 R"({"pairing_status": "waiting"})", std::chrono::milliseconds(4000)});
+  int ticks = 0;
+  QObject::connect(dialog.poll_timer, &QTimer::timeout, &dialog, [&ticks] { ++ticks; });
   dialog.poll_timer->start(100);
-  QTest::qWait(1200);
-  // A dozen ticks went by; only the first asked, the rest waited for its answer.
+  // A dozen ticks go by while the first answer is still seconds away; only the first asked, the
+  // rest waited for its answer.
+  ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 12; }, 10000));
   EXPECT_EQ(requests("/api/devices/check_qr_status.php"), 1);
   ASSERT_TRUE(standin.pair_device(dialog.pairing_token.toStdString()));
-  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 5000);
+  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 20000);
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 

@@ -10,6 +10,7 @@
 #include "ui/money/edit_transaction_dialog.h"
 #include "ui/money/money_widgets.h"
 #include "ui/window/shell_widgets.h"
+#include "support/window_settled.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -132,6 +133,36 @@ TEST_F(FinanceMovements, DeleteTakesTickedRowsElseTheSelectedRows) {
     EXPECT_EQ(status(), QStringLiteral("%1 transactions deleted.").arg(c.deleted.size()));
     EXPECT_EQ(cash_model()->rowCount(), 5 - c.deleted.size());
   }
+}
+
+TEST_F(FinanceMovements, TickedRowsAloneEnableTheDeleteButtonAndItDeletesThem) {
+  open();
+  const QString id = add_cash(QStringLiteral("Tikli"));
+  for (int i = 0; i < 3; ++i)
+    add_movement(cash_manager(id), "Income", 10 + i, "TRY", QStringLiteral("%1.03.2026").arg(20 - i, 2, 10, QChar('0')));
+  pick_cash(id);
+  QPushButton* remove = testsupport::part<MoneyWidgets>(*win).cash_delete_btn;
+  QPushButton* edit = testsupport::part<MoneyWidgets>(*win).cash_edit_btn;
+  QStringList ids;
+  for (int r = 0; r < 3; ++r) ids << cash_model()->index(r, 1).data(Qt::UserRole).toString();
+  ASSERT_FALSE(testsupport::part<MoneyWidgets>(*win).cash_transaction_table->selectionModel()->hasSelection());
+  EXPECT_FALSE(remove->isEnabled());
+  ASSERT_TRUE(cash_model()->setData(cash_model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_TRUE(remove->isEnabled());
+  // Editing stays a one-row action of the selection.
+  EXPECT_FALSE(edit->isEnabled());
+  ASSERT_TRUE(cash_model()->setData(cash_model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_FALSE(remove->isEnabled());
+
+  for (int r : {0, 2}) ASSERT_TRUE(cash_model()->setData(cash_model()->index(r, 0), Qt::Checked, Qt::CheckStateRole));
+  prompts->answer("Evet");
+  QTest::mouseClick(remove, Qt::LeftButton);
+  EXPECT_EQ(prompts->calls().last().text, QStringLiteral("2 işlem silinsin mi?"));
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(count("financial_transactions WHERE id = %s AND is_deleted = 1", {ids[r]}), r == 1 ? 0 : 1) << "row " << r;
+  EXPECT_EQ(cash_model()->rowCount(), 1);
+  // The refill left nothing ticked.
+  EXPECT_FALSE(remove->isEnabled());
 }
 
 TEST_F(FinanceMovements, DeletingOneLegOfATransferLeavesItsTwin) {
@@ -335,7 +366,7 @@ TEST_F(FinanceMovements, ASearchHitOpensTheAccountAndSelectsTheMovement) {
   };
   EXPECT_EQ(selected(), target);
   // The tab change's refresh refills the list a moment later; the row is selected again.
-  QTest::qWait(300);
+  ASSERT_TRUE(testsupport::wait_past_timers(300));
   EXPECT_EQ(selected(), target);
   EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).cash_edit_btn->isEnabled());
 }

@@ -13,6 +13,7 @@
 #include "ui/taxes/taxes_widgets.h"
 #include "ui/window/shell_widgets.h"
 #include "ui/window/ui_builder.h"
+#include "support/window_settled.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -325,11 +326,11 @@ TEST_F(FinancePages, ScreensOfTheCashAndScheduledPages) {
   ASSERT_NE(money, nullptr);
   for (int i = 0; i < money->count(); ++i)
     if (money->widget(i)->objectName() == "cash_accounts_tab") money->setCurrentIndex(i);
-  QTest::qWait(200);
+  ASSERT_TRUE(testsupport::wait_past_timers(200));
   testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), "cash-accounts.png");
   for (int i = 0; i < money->count(); ++i)
     if (money->widget(i)->objectName() == "scheduled_transactions_tab") money->setCurrentIndex(i);
-  QTest::qWait(200);
+  ASSERT_TRUE(testsupport::wait_past_timers(200));
   testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), "scheduled.png");
   EXPECT_EQ(summary_rows(testsupport::part<MoneyWidgets>(*win).cash_summary_widget),
             QStringList({"<b>EUR Net:</b>|75", "<b>TRY Net:</b>|1,500", "<b>USD Net:</b>|-250.50"}));

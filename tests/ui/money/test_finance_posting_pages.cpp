@@ -11,6 +11,7 @@
 #include "ui/window/ui_builder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -267,14 +268,18 @@ TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
             {"22-ayar-bilezik", RatesFeed::price("2.690,25", "2.790,10")}});
   std::unique_ptr<cash::CurrencyManager> rates = feed.manager();
   finance().currency_manager = rates.get();
+  // Counted from before the page: its timer starts later, whatever the machine's load.
+  QElapsedTimer since_built;
+  since_built.start();
   std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_currency_exchange_tab());
   page->resize(1024, 700);
   page->show();
-  QTest::qWait(700);
   EXPECT_EQ(feed.hits.load(), 0);
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_table->rowCount(), 0);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return testsupport::part<MoneyWidgets>(*win).rates_table->rowCount() > 0; }, 10000));
+  // The page's own fetch a second after it was built (a coarse timer may come up to 5% early).
+  EXPECT_GE(since_built.elapsed(), 900);
   EXPECT_EQ(feed.hits.load(), 1);
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_table->rowCount(), 9);
   EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).rates_last_updated_label->text().startsWith("Son Güncelleme: "));

@@ -11,6 +11,7 @@
 #include "ui/reports/reports_widgets.h"
 #include "ui/widgets/word_wrap_label.h"
 #include "ui/window/shell_widgets.h"
+#include "support/header_check.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -71,15 +72,18 @@ class ReportCardsWhole : public ReportTabTest {
 
   void expect_cards_whole() {
     // The layout settles from the event loop once the texts change.
-    QTest::qWait(30);
-    for (QFrame* card :
-         {testsupport::part<ReportsWidgets>(*win).card1.data(), testsupport::part<ReportsWidgets>(*win).card2.data(),
-          testsupport::part<ReportsWidgets>(*win).card3.data()}) {
-      ASSERT_TRUE(card->isVisible());
-      for (const char* part : {"cardTitle", "cardValue"})
-        for (const QString& problem : testsupport::unread_label(card->findChild<QLabel*>(QString::fromLatin1(part))))
-          ADD_FAILURE() << problem.toStdString();
-    }
+    const auto faults = [this] {
+      QStringList found;
+      for (QFrame* card :
+           {testsupport::part<ReportsWidgets>(*win).card1.data(), testsupport::part<ReportsWidgets>(*win).card2.data(),
+            testsupport::part<ReportsWidgets>(*win).card3.data()}) {
+        if (!card->isVisible()) found << QStringLiteral("card hidden: ") + card->objectName();
+        for (const char* part : {"cardTitle", "cardValue"})
+          found << testsupport::unread_label(card->findChild<QLabel*>(QString::fromLatin1(part)));
+      }
+      return found;
+    };
+    for (const QString& problem : testsupport::settled_faults(faults)) ADD_FAILURE() << problem.toStdString();
   }
 };
 

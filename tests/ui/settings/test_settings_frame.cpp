@@ -5,6 +5,7 @@
 #include "ui/admin/admin_manager.h"
 #include "ui/widgets/wrapping_tab_row.h"
 #include "ui/window/main_window.h"
+#include "support/window_settled.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,7 +197,7 @@ TEST_F(SettingsTabTest, BuildingTheTabWritesNothingUnlessTheStoredThemeIsUnknown
   };
   const auto before = counts();
   { std::unique_ptr<QWidget> page = rebuild(); }
-  QTest::qWait(120);  // the device list's first fill
+  ASSERT_TRUE(testsupport::wait_past_timers(120));  // the device list's first fill
   EXPECT_EQ(counts(), before);
   EXPECT_TRUE(prompts->calls().isEmpty());
 

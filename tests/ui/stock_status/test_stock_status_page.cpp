@@ -20,6 +20,7 @@
 #include "ui/stock_status/stock_status_screen.h"
 #include "ui/stock_status/stock_status_widgets.h"
 #include "ui/window/ui_builder.h"
+#include "support/window_settled.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheLogFillsWhenShown) 
   EXPECT_FALSE(widget<QPushButton>("Product", "update_price_btn")->isEnabled());
   EXPECT_FALSE(widget<QPushButton>("Product", "delete_stock_btn")->isEnabled());
   // A hidden page reads no log, also past the half second the log once waited for.
-  QTest::qWait(700);
+  ASSERT_TRUE(testsupport::wait_past_timers(700));
   EXPECT_EQ(log_model("Product")->rowCount(), 0);
   page->show();
   EXPECT_TRUE(QTest::qWaitFor([this] { return log_model("Product")->rowCount() == 1; }, 10000));

@@ -23,6 +23,7 @@
 #include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "ui/taxes/tax_selection_dialog.h"
+#include "support/window_settled.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ void show_page(QWidget* widget) {
     else
       stack->setCurrentWidget(w);
   }
-  QTest::qWait(50);
+  // A main tab change refreshes the window 50 ms later.
+  static_cast<void>(testsupport::wait_past_timers(100));
 }
 
 struct TabState {

@@ -9,6 +9,7 @@
 #include "ui/context/app_services.h"
 #include "ui/tools/tools_widgets.h"
 #include "ui/window/ui_builder.h"
+#include "support/window_settled.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -40,8 +41,8 @@ class AgendaTab : public WindowTest {
   void open() {
     win = open_window();
     // The start-up checks are over before a test goes on.
-    for (int i = 0; i < 200 && testsupport::part<AppServices>(*win)._startup_phase; ++i) QTest::qWait(20);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(testsupport::wait_past_timers(200));
   }
   testsupport::OwnedWindow win;
 };

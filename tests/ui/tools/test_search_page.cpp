@@ -42,7 +42,7 @@ class SearchPage : public WindowTest {
   }
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    for (int i = 0; i < 200 && testsupport::part<AppServices>(*win)._startup_phase; ++i) QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_input);
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_results_table);
   }
