@@ -213,8 +213,8 @@ TEST_F(DefinitionPages, SelectingARowLoadsTheFormAndDeselectingClearsIt) {
   struct Case {
     QString type, name, gram, purchase_milyem, price;
   };
-  for (const Case& c : std::vector<Case>{{"Ziynet", "Çeyrek", "1,750", "0.9160", "1250.50"},
-                                         {"Ziynet", "Yarım", "0,000", "0.9160", "0.00"},
+  for (const Case& c : std::vector<Case>{{"Ziynet", "Çeyrek", "1.750", "0.9160", "1250.50"},
+                                         {"Ziynet", "Yarım", "0.000", "0.9160", "0.00"},
                                          {"Product", "Zincir", "", "0.0000", "1250.00"}}) {
     SCOPED_TRACE(c.name.toStdString());
     const Form f = form(c.type);
