@@ -256,7 +256,7 @@ TEST_P(EachStockPosting, StandsWholeOnBothWhenBothTookTheStock) {
       EXPECT_EQ(count(*db, "local_sync_queue"), 0);
       const QStringList told = notices(*db);
       ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
-      EXPECT_TRUE(told.front().contains(kRing) && told.front().contains(" -4 adet")) << told.front().toStdString();
+      EXPECT_TRUE(told.front().contains(kRing) && told.front().contains("şu an -4.")) << told.front().toStdString();
     }
   }
 }
