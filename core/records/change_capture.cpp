@@ -108,7 +108,7 @@ std::optional<QString> enqueue_sync_event(BaseDBAdapter& db, const QString& tabl
   if (!_SYNC_ACTIONS().contains(action)) return std::nullopt;
 
   const QString proposed = transaction_uuid.isEmpty() ? new_record_id() : transaction_uuid;
-  // The events of a scope marked as one operation share one UUID, whatever each writer proposed.
+  // The events of one transaction scope share one UUID, whatever each writer proposed.
   const QString tx = cursor ? ChangedTables::transaction_uuid(*cursor, proposed) : proposed;
   const bool empty_payload = !payload || payload->is_null() || payload->empty();
   const QString payload_text =

@@ -104,6 +104,15 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
                   {sale_id, profile, 100 * coins_sold});
       core::db::queue_row_sync_event(*side.db, "sales", profile, "ADD", sale_id, std::nullopt,
                                      core::db::fetch_row_snapshot_by_id(*side.db, "sales", sale_id, profile, &cur), &cur);
+      // The money taken, into the till.
+      const QString money_id = core::new_uuid();
+      cur.execute("INSERT INTO financial_transactions (id, profile_id, transaction_date, transaction_type, amount, "
+                  "currency, base_amount, description, related_record_id) VALUES (%s, %s, '2026-12-30', 'Income', %s, "
+                  "'TRY', %s, 'Çeyrek Satış', %s)",
+                  {money_id, profile, 100 * (coins_sold + bars_sold), 100 * (coins_sold + bars_sold), sale_id});
+      core::db::queue_row_sync_event(
+          *side.db, "financial_transactions", profile, "ADD", money_id, std::nullopt,
+          core::db::fetch_row_snapshot_by_id(*side.db, "financial_transactions", money_id, profile, &cur), &cur);
     });
     return sale_id;
   }
@@ -149,7 +158,7 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   // The rows both installations must agree on, stamps included.
   static QStringList rows(core::BaseDBAdapter& db) {
     QStringList out;
-    for (const char* table : {"stock_items", "sales", "customer_history_events"})
+    for (const char* table : {"stock_items", "sales", "customer_history_events", "financial_transactions"})
       for (const auto& row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
         out << QString::fromLatin1(table) + QStringLiteral(": ") + core::db::SyncJSONEncoder::dumps_q(row);
     return out;
@@ -159,7 +168,8 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
     for (const auto& row : db.fetch_all("SELECT message FROM conflict_logs ORDER BY id")) out << row.value("message").toString();
     return out;
   }
-  // Both at `expected` coins with every sale's rows once, nothing left to send, no notice.
+  // Both at `expected` coins with every sale's rows (sale, ledger line, money) once and equal,
+  // nothing left to send.
   void expect_equal_at(double expected, const QStringList& sale_ids) {
     EXPECT_EQ(rows(db_a()), rows(db_b()));
     for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
@@ -167,7 +177,12 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
       EXPECT_EQ(count(*db, "local_sync_queue"), 0);
       EXPECT_EQ(count(*db, "sales"), sale_ids.size());
       EXPECT_EQ(count(*db, "customer_history_events"), sale_ids.size() + other_lines);
-      for (const QString& id : sale_ids) EXPECT_EQ(count(*db, "sales WHERE id = %s", {id}), 1) << id.toStdString();
+      EXPECT_EQ(count(*db, "financial_transactions"), sale_ids.size());
+      for (const QString& id : sale_ids) {
+        EXPECT_EQ(count(*db, "sales WHERE id = %s", {id}), 1) << id.toStdString();
+        EXPECT_EQ(count(*db, "customer_history_events WHERE related_id = %s", {id}), 1) << id.toStdString();
+        EXPECT_EQ(count(*db, "financial_transactions WHERE related_record_id = %s", {id}), 1) << id.toStdString();
+      }
     }
   }
 
