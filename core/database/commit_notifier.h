@@ -27,11 +27,13 @@ class ChangedTables {
   QStringList tables() const;
   // Change capture: an event on `cursor` named `table`.
   static void note(const Cursor& cursor, const QString& table);
-  // The transaction UUID of an event on `cursor`: all change events of one scope are one
-  // operation of its writer (a counter sale with its stock, money and ledger rows) and carry the
-  // first UUID proposed in it, so that they travel, and are undone, together. Outside a scope the
-  // proposed one.
-  static QString transaction_uuid(const Cursor& cursor, const QString& proposed);
+  // The transaction UUID of an event of `table` on `cursor`: the proposed one, except in a scope
+  // that queues a change of a stock row. Such a scope is one operation of its writer (a sale with
+  // its stock, money and ledger rows), and all its events carry its first UUID, with no mark the
+  // writer must remember. At the scope's first stock event, `regrouped` gets the UUIDs its earlier
+  // events were queued with, which must take that UUID too.
+  static QString transaction_uuid(const Cursor& cursor, const QString& proposed, const QString& table,
+                                  QStringList& regrouped);
 
  private:
   const Cursor* cursor_;

@@ -195,25 +195,35 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   Side A, B;
 };
 
-// The events of one transaction share one UUID, with no mark its writer must remember; events
-// written outside a transaction keep one each.
-TEST_F(StockConflicts, TheEventsOfOneTransactionShareItsUuid) {
+// The events of a transaction that changes a stock row share one UUID, those queued before its
+// first stock change included, with no mark its writer must remember; the events of any other
+// transaction, and events written outside one, keep one each.
+TEST_F(StockConflicts, TheEventsOfATransactionThatMovesStockShareItsUuid) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
-  const auto uuids = [&](bool in_transaction) {
+  struct Case {
+    const char* name;
+    bool in_transaction;
+    QStringList tables;
+    qsizetype uuids;
+  };
+  for (const Case& c : {Case{"stock only", true, {"stock_items", "stock_items", "stock_items"}, 1},
+                        Case{"ledger, stock, sale", true, {"customer_history_events", "stock_items", "sales"}, 1},
+                        Case{"no stock", true, {"customer_history_events", "sales", "sales"}, 3},
+                        Case{"outside a transaction", false, {"stock_items", "stock_items", "stock_items"}, 3}}) {
+    SCOPED_TRACE(c.name);
     db_a().execute_non_query("DELETE FROM local_sync_queue");
     const auto queue = [&](core::Cursor* cur) {
-      for (int i = 0; i < 3; ++i)
-        core::db::queue_row_sync_event(db_a(), "stock_items", profile, "UPDATE", coins, std::nullopt, std::nullopt, cur);
+      for (const QString& table : c.tables)
+        core::db::queue_row_sync_event(db_a(), table, profile, "UPDATE", core::new_uuid(), std::nullopt, std::nullopt,
+                                       cur);
     };
-    if (in_transaction) db_a().transaction_scope([&](core::Cursor& cur) { queue(&cur); });
+    if (c.in_transaction) db_a().transaction_scope([&](core::Cursor& cur) { queue(&cur); });
     else queue(nullptr);
     QSet<QString> out;
     for (const auto& row : db_a().fetch_all("SELECT transaction_uuid FROM local_sync_queue"))
       out.insert(row.value("transaction_uuid").toString());
-    return out.size();
-  };
-  EXPECT_EQ(uuids(true), 1);
-  EXPECT_EQ(uuids(false), 3);
+    EXPECT_EQ(out.size(), c.uuids);
+  }
 }
 
 // Both sell before they meet; then B is a change behind (A sold again, B has not pulled it) when
