@@ -15,8 +15,10 @@ std::mutex& open_scopes_mutex() {
 // What an open transaction scope's change events named so far.
 struct OpenScope {
   QStringList tables;
-  bool one_operation = false;
+  // The scope's first UUID, the others given so far, and whether a stock change made it one.
   QString transaction_uuid;
+  QStringList other_uuids;
+  bool one_operation = false;
 };
 
 // The cursors of the open transaction scopes.
@@ -48,18 +50,22 @@ void ChangedTables::note(const Cursor& cursor, const QString& table) {
   if (found != open_scopes().end() && !found->second.tables.contains(table)) found->second.tables.append(table);
 }
 
-void ChangedTables::as_one_operation(const Cursor& cursor) {
+QString ChangedTables::transaction_uuid(const Cursor& cursor, const QString& proposed, const QString& table,
+                                       QStringList& regrouped) {
   const std::lock_guard lock(open_scopes_mutex());
   const auto found = open_scopes().find(&cursor);
-  if (found != open_scopes().end()) found->second.one_operation = true;
-}
-
-QString ChangedTables::transaction_uuid(const Cursor& cursor, const QString& proposed) {
-  const std::lock_guard lock(open_scopes_mutex());
-  const auto found = open_scopes().find(&cursor);
-  if (found == open_scopes().end() || !found->second.one_operation) return proposed;
-  if (found->second.transaction_uuid.isEmpty()) found->second.transaction_uuid = proposed;
-  return found->second.transaction_uuid;
+  if (found == open_scopes().end()) return proposed;
+  OpenScope& scope = found->second;
+  if (scope.transaction_uuid.isEmpty()) scope.transaction_uuid = proposed;
+  if (scope.one_operation) return scope.transaction_uuid;
+  if (table == QLatin1String("stock_items")) {
+    scope.one_operation = true;
+    regrouped = std::move(scope.other_uuids);
+    scope.other_uuids.clear();
+    return scope.transaction_uuid;
+  }
+  if (proposed != scope.transaction_uuid && !scope.other_uuids.contains(proposed)) scope.other_uuids << proposed;
+  return proposed;
 }
 
 CommitNotifier& CommitNotifier::instance() {

@@ -27,13 +27,13 @@ class ChangedTables {
   QStringList tables() const;
   // Change capture: an event on `cursor` named `table`.
   static void note(const Cursor& cursor, const QString& table);
-  // Marks the scope open on `cursor` as one operation of its writer (a counter sale with its money
-  // and ledger rows): all its change events then carry one transaction UUID, so that they can be
-  // found, and undone, together. Other scopes keep a UUID per write.
-  static void as_one_operation(const Cursor& cursor);
-  // The transaction UUID of an event on `cursor`: in a scope marked as one operation the first one
-  // proposed in it, else the proposed one.
-  static QString transaction_uuid(const Cursor& cursor, const QString& proposed);
+  // The transaction UUID of an event of `table` on `cursor`: the proposed one, except in a scope
+  // that queues a change of a stock row. Such a scope is one operation of its writer (a sale with
+  // its stock, money and ledger rows), and all its events carry its first UUID, with no mark the
+  // writer must remember. At the scope's first stock event, `regrouped` gets the UUIDs its earlier
+  // events were queued with, which must take that UUID too.
+  static QString transaction_uuid(const Cursor& cursor, const QString& proposed, const QString& table,
+                                  QStringList& regrouped);
 
  private:
   const Cursor* cursor_;

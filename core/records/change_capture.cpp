@@ -108,8 +108,21 @@ std::optional<QString> enqueue_sync_event(BaseDBAdapter& db, const QString& tabl
   if (!_SYNC_ACTIONS().contains(action)) return std::nullopt;
 
   const QString proposed = transaction_uuid.isEmpty() ? new_record_id() : transaction_uuid;
-  // The events of a scope marked as one operation share one UUID, whatever each writer proposed.
-  const QString tx = cursor ? ChangedTables::transaction_uuid(*cursor, proposed) : proposed;
+  // A transaction that moves stock is one operation: its events share one UUID, whatever each
+  // writer proposed, those queued before its first stock change included.
+  QStringList regrouped;
+  const QString tx = cursor ? ChangedTables::transaction_uuid(*cursor, proposed, table_name, regrouped) : proposed;
+  if (!regrouped.isEmpty()) {
+    QStringList marks;
+    Params values{tx};
+    for (const QString& earlier : regrouped) {
+      marks << QStringLiteral("%s");
+      values << earlier;
+    }
+    cursor->execute(QStringLiteral("UPDATE local_sync_queue SET transaction_uuid = %s WHERE transaction_uuid IN (") +
+                        marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                    values);
+  }
   const bool empty_payload = !payload || payload->is_null() || payload->empty();
   const QString payload_text =
       encode_sync_payload(empty_payload ? nlohmann::ordered_json::object() : *payload);

@@ -553,7 +553,7 @@ TEST_F(BaseManagerDb, WritesOnOneCursorCommitOrRollBackTogether) {
   ASSERT_EQ(ev.size(), 3);
   QSet<QString> txs;
   for (const auto& e : ev) txs.insert(e.value("transaction_uuid").toString());
-  EXPECT_EQ(txs.size(), 3);
+  EXPECT_EQ(txs.size(), 1);  // it changed a stock row: one operation
 
   // An injected failure after some writes leaves neither rows nor events.
   Depot lost{.name = QStringLiteral("C")};
