@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +21,17 @@ namespace cloud_standin {
 
 // A JSON answer with its status, as every endpoint gives it.
 void reply(httplib::Response& res, int status, const nlohmann::ordered_json& body);
+
+// Faults of the change sync endpoints a test sets. Each count goes down as its fault strikes;
+// the stand-in's own rules are the same with or without them.
+struct SyncFaults {
+  // Pushes that are stored and then lose their reply: the connection drops before the answer.
+  int lost_push_replies = 0;
+  // Pull replies cut midway: the first half of the body is sent, then the connection drops.
+  int cut_pull_replies = 0;
+  // Events one pull reply holds at most.
+  std::size_t pull_event_cap = 500;
+};
 
 struct StandinSettings {
   std::string state_file;  // empty: state in memory only
@@ -57,6 +69,10 @@ class CloudStandin {
   // The accepted change events of the demo account, oldest first.
   nlohmann::ordered_json sync_events() const;
 
+  // For tests: faults of the sync endpoints from now on (replacing any left), and what is left.
+  void set_sync_faults(const SyncFaults& faults);
+  SyncFaults sync_faults() const;
+
   // For tests: the next request to `path` (a sync endpoint, or a path without a handler) gets
   // `reply` instead; replies queued for one path go out in order.
   void queue_reply(const std::string& path, CannedReply reply) { replies_.queue(path, std::move(reply)); }
@@ -92,13 +108,16 @@ class CloudStandin {
   bool finish_scan(const std::string& request_id, const std::string& scan_status,
                    const std::optional<std::string>& barcode);
   void install_profile_routes();
-  nlohmann::ordered_json handle_push(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
-  nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& session, const nlohmann::ordered_json& body);
+  // `stored` tells whether the push became a new event.
+  nlohmann::ordered_json handle_push(const nlohmann::ordered_json& body, bool& stored);
+  nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& body);
 
   StandinSettings settings_;
   StandinState state_;
   ScriptedReplies replies_;
   LoopbackServer server_;
+  mutable std::mutex faults_mutex_;
+  SyncFaults faults_;
   std::mutex ai_mutex_;
   std::string ai_query_;
 };

@@ -5,10 +5,12 @@
 #include "cloud_standin/ascii_text.h"
 #include "cloud_standin/standin_profiles.h"
 #include "cloud_standin/standin_server.h"
+#include "cloud_standin/standin_stock.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <map>
 
 namespace cloud_standin {
 namespace {
@@ -18,8 +20,6 @@ using json = nlohmann::ordered_json;
 // "/api/sync/push/index.php" and ".../pull/index.php", with a trailing "/" or as its folder.
 constexpr const char* kPushRoutes = R"(/api/sync/push(/|/index\.php/?))";
 constexpr const char* kPullRoutes = R"(/api/sync/pull(/|/index\.php/?))";
-// Events in one pull reply at most; the device asks again from its new cursor.
-constexpr std::size_t kPullBatch = 500;
 
 // Every account's sync data lives under its customer id; the stand-in has the demo account only.
 std::string account_key(const json& doc) {
@@ -85,11 +85,21 @@ const json* foreign_last_after(const json& events, const std::string& device, co
 }
 
 // The stamp is no business column: it is each writer's local wall-clock time, and tells nothing
-// of which version a change was made on.
-bool differs_in_shared_column(const json& before, const json& after) {
-  for (const auto& [column, value] : before.items())
-    if (column != "updated_at" && after.contains(column) && after[column] != value) return true;
+// of which version a change was made on. A stock row's quantities are counted, never compared.
+bool differs_in_shared_column(const std::string& table, const json& before, const json& after) {
+  const bool counted = table == stock_count::kTable;
+  for (const auto& [column, value] : before.items()) {
+    if (column == "updated_at" || (counted && (column == "quantity" || column == "quantity_gr"))) continue;
+    if (after.contains(column) && after[column] != value) return true;
+  }
   return false;
+}
+
+// The rows the stand-in counts, per profile.
+json& counted_rows(json& sync, const std::string& profile) {
+  json& rows = sync["stock_rows"][profile];
+  if (!rows.is_object()) rows = json::object();
+  return rows;
 }
 
 json ok() { return json{{"status", "ok"}}; }
@@ -114,7 +124,8 @@ json CloudStandin::sync_events() const {
   return events;
 }
 
-json CloudStandin::handle_push(const json& /*session*/, const json& body) {
+json CloudStandin::handle_push(const json& body, bool& stored) {
+  stored = false;
   const std::string device = text_of(body, "device_id");
   const std::string profile = text_of(body, "profile_id");
   const std::string table = text_of(body, "table_name");
@@ -142,45 +153,80 @@ json CloudStandin::handle_push(const json& /*session*/, const json& body) {
     if (action == "UPDATE" || action == "DELETE") {
       const json* before = row_of(payload, "before");
       const json* theirs = foreign_last_after(events, device, profile, table, record);
-      if (before && theirs && differs_in_shared_column(*before, *theirs)) {
+      if (before && theirs && differs_in_shared_column(table, *before, *theirs)) {
         answer = json{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
         return false;
       }
     }
-    const long long id = sync["next_event_id"].get<long long>();
-    sync["next_event_id"] = id + 1;
-    events.push_back(json{{"id", id},
-                          {"device_id", device},
-                          {"queue_id", has_queue_id ? body["queue_id"] : json()},
-                          {"profile_id", profile},
-                          {"table_name", table},
-                          {"action_type", text_of(body, "action_type")},
-                          {"record_id", body.value("record_id", json())},
-                          {"transaction_uuid", body.value("transaction_uuid", json())},
-                          {"payload_json", payload},
-                          {"created_at", utc_iso_time()}});
+    std::vector<stock_count::Change> changes;
+    if (table == stock_count::kTable)
+      changes = stock_count::settle(counted_rows(sync, profile), action, record, payload);
+    else
+      changes.push_back(stock_count::Change{record, payload});
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const long long id = sync["next_event_id"].get<long long>();
+      sync["next_event_id"] = id + 1;
+      // A shortfall taken from other rows is the cloud's own change: every device pulls it.
+      const bool own = i == 0;
+      events.push_back(json{{"id", id},
+                            {"device_id", own ? device : std::string()},
+                            {"queue_id", own && has_queue_id ? body["queue_id"] : json()},
+                            {"profile_id", profile},
+                            {"table_name", table},
+                            {"action_type", own ? text_of(body, "action_type") : std::string("UPDATE")},
+                            {"record_id", own ? body.value("record_id", json()) : json(changes[i].record)},
+                            {"transaction_uuid", body.value("transaction_uuid", json())},
+                            {"payload_json", changes[i].payload},
+                            {"created_at", utc_iso_time()}});
+    }
     apply_profile_event(sync, profile, table, action, payload);
     answer = ok();
+    stored = true;
     return true;
   });
   return answer;
 }
 
-json CloudStandin::handle_pull(const json& /*session*/, const json& body) {
+json CloudStandin::handle_pull(const json& body) {
   const std::string device = text_of(body, "device_id");
   const std::string profile = text_of(body, "profile_id");
   const long long cursor = whole_of(body, "last_pulled_event_id");
+  const std::size_t cap = std::max<std::size_t>(1, sync_faults().pull_event_cap);
   json events = json::array();
   bool missing = true;
+  bool more = false;
   state_.read([&](const json& doc) {
     const std::string key = account_key(doc);
     if (!doc.contains("sync") || !doc["sync"].contains(key)) return;
     const json& sync = doc["sync"][key];
     missing = !sync.value("profiles", json::object()).contains(profile);
+    // A stock row's version in the reply is the cloud's row after that change and after the
+    // device's own changes of the row that follow it up to the next change from elsewhere: the
+    // device holds those already, and landing the older version would take them back.
+    std::map<std::string, std::size_t> open;
     for (const json& event : sync.value("events", json::array())) {
-      if (events.size() >= kPullBatch) break;
-      if (event["profile_id"] != profile || event["device_id"] == device) continue;
-      if (event["id"].get<long long>() <= cursor) continue;
+      if (event["profile_id"] != profile || event["id"].get<long long>() <= cursor) continue;
+      const bool counted = event["table_name"] == stock_count::kTable;
+      const std::string record = counted ? text_of(event, "record_id") : std::string();
+      const json* after = counted ? row_of(event["payload_json"], "after") : nullptr;
+      if (event["device_id"] == device) {
+        const auto it = counted ? open.find(record) : open.end();
+        if (it != open.end()) {
+          if (after) events[it->second]["payload_json"]["after"] = *after;
+          else open.erase(it);
+        }
+        continue;
+      }
+      if (events.size() >= cap) {
+        more = true;
+        if (counted) open.erase(record);
+        if (open.empty()) break;
+        continue;
+      }
+      if (counted) {
+        if (after) open[record] = events.size();
+        else open.erase(record);
+      }
       events.push_back(json{{"id", event["id"]},
                             {"table_name", event["table_name"]},
                             {"action_type", event["action_type"]},
@@ -190,31 +236,81 @@ json CloudStandin::handle_pull(const json& /*session*/, const json& body) {
                             {"profile_id", event["profile_id"]}});
     }
   });
-  return json{{"status", "ok"}, {"events", events}, {"profile_missing", missing}};
+  return json{{"status", "ok"}, {"events", events}, {"profile_missing", missing}, {"more_events", more}};
 }
+
+void CloudStandin::set_sync_faults(const SyncFaults& faults) {
+  const std::lock_guard lock(faults_mutex_);
+  faults_ = faults;
+}
+
+SyncFaults CloudStandin::sync_faults() const {
+  const std::lock_guard lock(faults_mutex_);
+  return faults_;
+}
+
+namespace {
+
+// Sends the head of `body` and then drops the connection: the client sees a reply cut short.
+void cut_reply(httplib::Response& res, std::string body, std::size_t sent) {
+  res.status = 200;
+  res.set_content_provider(
+      body.size(), "application/json",
+      [body = std::move(body), sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset < sent) sink.write(body.data() + offset, sent - offset);
+        return false;
+      });
+}
+
+}  // namespace
 
 void CloudStandin::install_sync_routes() {
   httplib::Server& svr = server_.server();
-  using Handler = json (CloudStandin::*)(const json&, const json&);
-  const auto endpoint = [this](Handler handler) {
-    return [this, handler](const httplib::Request& req, httplib::Response& res) {
-      replies_.record(req);
-      if (replies_.serve(req, res)) return;
-      const std::optional<json> session = session_for(req);
-      if (!session) {
-        reply(res, 401, json{{"status", "error"}, {"code", "UNAUTHORIZED"}});
-        return;
-      }
-      const json body = json::parse(req.body, nullptr, false);
-      if (!body.is_object()) {
-        reply(res, 400, json{{"status", "error"}, {"code", "INVALID_REQUEST"}, {"message", "JSON object expected."}});
-        return;
-      }
-      reply(res, 200, (this->*handler)(*session, body));
-    };
+  // Reads the request; false when it was answered already (a canned reply, no session, no object).
+  const auto admit = [this](const httplib::Request& req, httplib::Response& res, json& body) {
+    replies_.record(req);
+    if (replies_.serve(req, res)) return false;
+    if (!session_for(req)) {
+      reply(res, 401, json{{"status", "error"}, {"code", "UNAUTHORIZED"}});
+      return false;
+    }
+    body = json::parse(req.body, nullptr, false);
+    if (!body.is_object()) {
+      reply(res, 400, json{{"status", "error"}, {"code", "INVALID_REQUEST"}, {"message", "JSON object expected."}});
+      return false;
+    }
+    return true;
   };
-  svr.Post(kPushRoutes, endpoint(&CloudStandin::handle_push));
-  svr.Post(kPullRoutes, endpoint(&CloudStandin::handle_pull));
+  // Whether the fault counted by `member` strikes now; it is spent when it does.
+  const auto strikes = [this](int SyncFaults::*member) {
+    const std::lock_guard lock(faults_mutex_);
+    if (faults_.*member <= 0) return false;
+    --(faults_.*member);
+    return true;
+  };
+  svr.Post(kPushRoutes, [this, admit, strikes](const httplib::Request& req, httplib::Response& res) {
+    json body;
+    if (!admit(req, res, body)) return;
+    bool stored = false;
+    const json answer = handle_push(body, stored);
+    if (stored && strikes(&SyncFaults::lost_push_replies)) {
+      cut_reply(res, answer.dump(), 0);
+      return;
+    }
+    reply(res, 200, answer);
+  });
+  svr.Post(kPullRoutes, [this, admit, strikes](const httplib::Request& req, httplib::Response& res) {
+    json body;
+    if (!admit(req, res, body)) return;
+    const json answer = handle_pull(body);
+    if (strikes(&SyncFaults::cut_pull_replies)) {
+      std::string text = answer.dump();
+      const std::size_t half = text.size() / 2;
+      cut_reply(res, std::move(text), half);
+      return;
+    }
+    reply(res, 200, answer);
+  });
 
   // Any other path answers only what a test queued for it.
   const auto scripted_only = [this](const httplib::Request& req, httplib::Response& res) {

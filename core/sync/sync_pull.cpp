@@ -116,6 +116,7 @@ void SyncWorker::pull_from_vps() {
     return;
   }
   response.body = QByteArray();  // the kept events are all the pass needs of it
+  if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PullReceived);
   _set_aside_unordered(reply.unordered, reply.unordered_more);
   if (reply.held_back > 0)
     qCInfo(lc_config).noquote() << QStringLiteral("Sync pull: %1 events left for the next pass.").arg(reply.held_back);

@@ -157,6 +157,7 @@ void SyncWorker::push_to_vps() {
                                    {QStringLiteral("payload_json"), QVariant::fromValue(payload)},
                                    {QStringLiteral("db_name"), db_name}};
       const Json reply = _post_json(PUSH_ENDPOINT(), message, headers);
+      if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PushAnswered);
       const QString status = member(reply, "status").toLower();
       const QString code = member(reply, "code");
       const QString id_text = QString::number(queue_id);

@@ -107,6 +107,11 @@ class SyncWorker : public QThread {
   // would take the row below zero (and, with `undo_whole`, the refused one) is undone with every
   // row it queued and one notice each, in one transaction.
   void _settle_refused_stock_change(const Row& row, bool undo_whole);
+  // Points of a pass a test may stop at, to kill the database server there: the cloud answered
+  // a push and its queue row is not settled yet; a pull reply arrived and nothing of it has landed.
+  enum class PassPoint { PushAnswered, PullReceived };
+  std::function<void(PassPoint)> _at_pass_point_for_tests;
+
   // Emits profile_deleted with `payload` when it is a map; anything else emits nothing.
   void _emit_profile_deleted(const QVariant& payload);
 
