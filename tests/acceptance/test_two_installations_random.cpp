@@ -1,31 +1,13 @@
-// Two installations of one shop, each on a database server of its own, meeting
-// through the cloud stand-in in seeded rounds. In each round both tills post
-// what a counter posts that moves stock: coin sales and purchases, barcoded
-// pieces bought on one side and sold on either, coins moved between depots,
-// sale lines deleted from the statement with the till's stock and cash,
-// payments in coins, goods debts, debts paid with coins and product debts
-// settled. Then they sync while the line and the servers fail: a till's server
-// killed during its push or its pull, a push reply lost after the cloud stored
-// the change, a pull reply cut halfway. Once both have synced cleanly, both
-// must hold the same rows, every stock position the count the test keeps of the
-// postings themselves, and every posting's sale, money and ledger rows once.
-// RIDODA_SYNC_SEED replays one seed.
-
-#include <gtest/gtest.h>
-#include <signal.h>
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <random>
-#include <set>
-#include <thread>
-#include <vector>
+// Two installations of one shop, each on a database server of its own, meeting through the cloud
+// stand-in in seeded rounds. In each round both tills post what a counter posts that moves stock:
+// coin sales and purchases, barcoded pieces bought on one side and sold on either, coins moved
+// between depots, sale lines deleted from the statement with "Kasayı Etkilesin" ticked, payments in
+// coins, goods debts, debts paid with coins and product debts settled. Then they sync while the
+// line and the servers fail: a till's server killed during its push or its pull, a push reply lost
+// after the cloud stored the change, a pull reply cut halfway; the cloud's pull replies hold a few
+// events each. Once both have synced cleanly, both must hold the same rows, every stock position
+// the count the test keeps of the postings themselves, and every posting's sale, money and ledger
+// rows once. RIDODA_SYNC_SEED replays one seed.
 
 #include "cloud_standin/standin_server.h"
 #include "core/account/profile_sync_service.h"
@@ -66,16 +48,31 @@
 #include "modules/tax/tax_managers.h"
 #include "support/scripted_prompts.h"
 #include "support/test_database.h"
-#include "sync_fault_relay.h"
 #include "tests/core/scoped_env.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Fault = acceptance::SyncFaultRelay::Fault;
 
 constexpr int kRounds = 4;
-constexpr int kSettlePasses = 12;
+constexpr int kSettlePasses = 40;
 const std::vector<std::uint64_t> kCiSeeds{20261230, 7, 4242};
 
 const QString kCentral = QStringLiteral("Merkez");
@@ -281,8 +278,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
  protected:
   void SetUp() override {
     standin.start();
-    relay = std::make_unique<acceptance::SyncFaultRelay>("127.0.0.1", standin.port());
-    cloud_url.emplace("RIDODA_CLOUD_URL", QByteArray::fromStdString(relay->base_url()));
+    cloud_url.emplace("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
     sign_in();
     A.start_server();
     B.start_server();
@@ -294,7 +290,6 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     core::_reset_database_adapter_for_tests();
     core::TenantManager().clear_account_record();
     cloud_url.reset();
-    relay.reset();
     standin.stop();
   }
 
@@ -794,26 +789,40 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   // ---- syncing with faults ----
 
   enum class Step { Push, Pull };
+  // One fault of a round: where it strikes and how.
   struct Planned {
+    enum class Kind {
+      KillAtCommit,      // the till's server, at the nth commit of the step (before or after it)
+      KillAtPassPoint,   // the till's server, when the nth push was answered or a pull reply came
+      LosePushReply,     // the cloud stores the push, its reply is lost
+      CutPullReply,      // the pull reply stops halfway
+    };
     Till* till = nullptr;
     Step step = Step::Push;
-    enum class Kind { KillServer, LosePushReply, CutPullReply } kind = Kind::KillServer;
+    Kind kind = Kind::KillAtCommit;
     int nth = 1;
     bool after_commit = false;
+
     QString text() const {
       const QString where = step == Step::Push ? QStringLiteral("push") : QStringLiteral("pull");
       switch (kind) {
-        case Kind::KillServer:
+        case Kind::KillAtCommit:
           return QStringLiteral("%1: sunucu %2 sırasında %3. commit %4 öldürüldü")
               .arg(till->name, where)
               .arg(nth)
               .arg(after_commit ? QStringLiteral("sonrası") : QStringLiteral("öncesi"));
+        case Kind::KillAtPassPoint:
+          return step == Step::Push
+                     ? QStringLiteral("%1: sunucu %2. push cevabı gelince, kuyruk satırı kapanmadan öldürüldü")
+                           .arg(till->name)
+                           .arg(nth)
+                     : QStringLiteral("%1: sunucu pull cevabı gelince, hiçbiri yazılmadan öldürüldü").arg(till->name);
         case Kind::LosePushReply:
-          return QStringLiteral("%1: %2. push cevabı kayboldu").arg(till->name).arg(nth);
+          return QStringLiteral("%1: merkezin kaydettiği push'un cevabı kayboldu").arg(till->name);
         case Kind::CutPullReply:
           break;
       }
-      return QStringLiteral("%1: %2. pull cevabı yarıda kesildi").arg(till->name).arg(nth);
+      return QStringLiteral("%1: pull cevabı yarıda kesildi").arg(till->name);
     }
   };
 
@@ -838,72 +847,105 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return state == 'Z' || state == 'X';
   }
 
+  static void kill_server(qint64 pid) {
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!process_gone(pid) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  // The till's server started again by its adapter, as the program's watch does.
+  static void wait_for_server(Till& till) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (;;) {
+      try {
+        till.db->check_server();
+      } catch (const std::exception&) {
+        // still coming up
+      }
+      if (till.answers()) return;
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the server of " << s(till.name) << " did not come back";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  cloud_standin::SyncFaults line_faults(int lost_push_replies = 0, int cut_pull_replies = 0) const {
+    return cloud_standin::SyncFaults{
+        .lost_push_replies = lost_push_replies, .cut_pull_replies = cut_pull_replies, .pull_event_cap = pull_cap};
+  }
+
   // Runs `step` of `till` with `fault` on it; whether the fault met its moment.
   bool run_with_fault(Till& till, Step step, const Planned& fault) {
-    if (fault.kind != Planned::Kind::KillServer) {
-      relay->arm(fault.kind == Planned::Kind::LosePushReply ? Fault::LosePushReply : Fault::CutPullReply, fault.nth);
+    using Kind = Planned::Kind;
+    if (fault.kind == Kind::LosePushReply || fault.kind == Kind::CutPullReply) {
+      standin.set_sync_faults(fault.kind == Kind::LosePushReply ? line_faults(1, 0) : line_faults(0, 1));
       run_step(till, step);
-      return relay->disarm();
+      const cloud_standin::SyncFaults left = standin.sync_faults();
+      standin.set_sync_faults(line_faults());
+      return left.lost_push_replies == 0 && left.cut_pull_replies == 0;
     }
-    int commits = 0;
+    int seen = 0;
     bool killed = false;
     const qint64 pid = till.db->embedded_db_server()->child_pid();
-    till.db->set_commit_probe_for_tests([&](bool committed, unsigned long) {
-      if (committed != fault.after_commit || killed || ++commits != fault.nth) return;
-      killed = true;
-      ::kill(static_cast<pid_t>(pid), SIGKILL);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!process_gone(pid) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
+    if (fault.kind == Kind::KillAtCommit) {
+      till.db->set_commit_probe_for_tests([&](bool committed, unsigned long) {
+        if (committed != fault.after_commit || killed || ++seen != fault.nth) return;
+        killed = true;
+        kill_server(pid);
+      });
+    } else {
+      const auto wanted =
+          step == Step::Push ? core::SyncWorker::PassPoint::PushAnswered : core::SyncWorker::PassPoint::PullReceived;
+      till.worker->_at_pass_point_for_tests = [&](core::SyncWorker::PassPoint point) {
+        if (point != wanted || killed || ++seen != fault.nth) return;
+        killed = true;
+        kill_server(pid);
+      };
+    }
     run_step(till, step);
     till.db->set_commit_probe_for_tests({});
-    if (killed) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-      for (;;) {
-        try {
-          till.db->check_server();
-        } catch (const std::exception&) {
-          // still coming up
-        }
-        if (till.answers()) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-          ADD_FAILURE() << "the server of " << s(till.name) << " did not come back";
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
+    till.worker->_at_pass_point_for_tests = {};
+    if (killed) wait_for_server(till);
     return killed;
   }
 
   std::vector<Planned> plan_faults() {
+    using Kind = Planned::Kind;
     std::vector<Planned> out;
     for (Till* till : {&A, &B}) {
       if (rng.one_in(4)) continue;
-      Planned f;
-      f.till = till;
-      f.nth = rng.between(1, 3);
-      switch (rng.below(4)) {
+      Planned f{.till = till};
+      switch (rng.below(6)) {
         case 0:
+          f.kind = Kind::KillAtCommit;
           f.step = Step::Push;
-          f.kind = Planned::Kind::KillServer;
+          f.nth = rng.between(1, 3);
           f.after_commit = rng.one_in(2);
           break;
         case 1:
+          f.kind = Kind::KillAtCommit;
           f.step = Step::Pull;
-          f.kind = Planned::Kind::KillServer;
           f.after_commit = rng.one_in(2);
-          f.nth = 1;
           break;
         case 2:
+          f.kind = Kind::KillAtPassPoint;
           f.step = Step::Push;
-          f.kind = Planned::Kind::LosePushReply;
+          f.nth = rng.between(1, 3);
+          break;
+        case 3:
+          f.kind = Kind::KillAtPassPoint;
+          f.step = Step::Pull;
+          break;
+        case 4:
+          f.kind = Kind::LosePushReply;
+          f.step = Step::Push;
           break;
         default:
+          f.kind = Kind::CutPullReply;
           f.step = Step::Pull;
-          f.kind = Planned::Kind::CutPullReply;
-          f.nth = 1;
           break;
       }
       out.push_back(f);
@@ -1047,12 +1089,13 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   }
 
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
-  std::unique_ptr<acceptance::SyncFaultRelay> relay;
   std::optional<ScopedEnv> cloud_url;
   testsupport::ScriptedPrompts prompts;
   Till A{QStringLiteral("A")}, B{QStringLiteral("B")};
   QString profile;
   Rng rng;
+  // Events one pull reply holds at most, drawn per seed: small, so a round's changes come in several replies.
+  std::size_t pull_cap = 500;
   Books books;
   int next_code = 0;
   std::map<QString, bool> soft_deleted;  // whether a table marks its removed rows
@@ -1076,6 +1119,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
 TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) {
   const std::uint64_t seed = GetParam();
   rng.engine.seed(seed);
+  pull_cap = static_cast<std::size_t>(rng.between(3, 12));
+  standin.set_sync_faults(line_faults());
   const std::string replay = "RIDODA_SYNC_SEED=" + std::to_string(seed);
   ASSERT_NO_FATAL_FAILURE(open_shop());
   QStringList log;
