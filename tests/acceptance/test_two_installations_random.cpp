@@ -1054,7 +1054,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   }
 
   QStringList differences() {
-    QStringList out;
+    QStringList out = notices();
     for (const QString& table : kSyncedTables) {
       const QStringList on_a = rows_of(A, table), on_b = rows_of(B, table);
       if (on_a == on_b) continue;
@@ -1080,12 +1080,14 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return out;
   }
 
-  QString notices() {
+  // The notices the tills put up. No position goes below zero, so none is due: each would tell
+  // the shop that something it posted did not stand.
+  QStringList notices() {
     QStringList out;
     for (Till* till : {&A, &B})
       for (const core::Row& row : till->db->fetch_all(QStringLiteral("SELECT message FROM conflict_logs ORDER BY id")))
-        out << till->name + QStringLiteral(": ") + row.value("message").toString();
-    return out.join(QLatin1Char('\n'));
+        out << till->name + QStringLiteral(" uyarısı: ") + row.value("message").toString();
+    return out;
   }
 
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
@@ -1160,12 +1162,11 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) 
                          << A.count(QStringLiteral("local_sync_queue")) << ", B "
                          << B.count(QStringLiteral("local_sync_queue")) << " queued)\n"
                          << s(log.join(QLatin1Char('\n'))) << "\n"
-                         << s(notices());
+                         << s(notices().join(QLatin1Char('\n')));
     const QStringList differ = differences();
     ASSERT_TRUE(differ.isEmpty()) << replay << " round " << round << ":\n"
                                   << s(differ.join(QLatin1Char('\n'))) << "\n\n"
-                                  << s(log.join(QLatin1Char('\n'))) << "\n\nnotices:\n"
-                                  << s(notices());
+                                  << s(log.join(QLatin1Char('\n')));
     synced_lines = books.rows.at(QStringLiteral("customer_history_events"));
     synced_debts = books.rows.at(QStringLiteral("debt_records"));
   }
