@@ -15,7 +15,6 @@ std::mutex& open_scopes_mutex() {
 // What an open transaction scope's change events named so far.
 struct OpenScope {
   QStringList tables;
-  bool one_operation = false;
   QString transaction_uuid;
 };
 
@@ -48,16 +47,10 @@ void ChangedTables::note(const Cursor& cursor, const QString& table) {
   if (found != open_scopes().end() && !found->second.tables.contains(table)) found->second.tables.append(table);
 }
 
-void ChangedTables::as_one_operation(const Cursor& cursor) {
-  const std::lock_guard lock(open_scopes_mutex());
-  const auto found = open_scopes().find(&cursor);
-  if (found != open_scopes().end()) found->second.one_operation = true;
-}
-
 QString ChangedTables::transaction_uuid(const Cursor& cursor, const QString& proposed) {
   const std::lock_guard lock(open_scopes_mutex());
   const auto found = open_scopes().find(&cursor);
-  if (found == open_scopes().end() || !found->second.one_operation) return proposed;
+  if (found == open_scopes().end()) return proposed;
   if (found->second.transaction_uuid.isEmpty()) found->second.transaction_uuid = proposed;
   return found->second.transaction_uuid;
 }

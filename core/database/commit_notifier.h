@@ -27,12 +27,10 @@ class ChangedTables {
   QStringList tables() const;
   // Change capture: an event on `cursor` named `table`.
   static void note(const Cursor& cursor, const QString& table);
-  // Marks the scope open on `cursor` as one operation of its writer (a counter sale with its money
-  // and ledger rows): all its change events then carry one transaction UUID, so that they can be
-  // found, and undone, together. Other scopes keep a UUID per write.
-  static void as_one_operation(const Cursor& cursor);
-  // The transaction UUID of an event on `cursor`: in a scope marked as one operation the first one
-  // proposed in it, else the proposed one.
+  // The transaction UUID of an event on `cursor`: all change events of one scope are one
+  // operation of its writer (a counter sale with its stock, money and ledger rows) and carry the
+  // first UUID proposed in it, so that they travel, and are undone, together. Outside a scope the
+  // proposed one.
   static QString transaction_uuid(const Cursor& cursor, const QString& proposed);
 
  private:

@@ -45,6 +45,24 @@ bool keeps_stamp(BaseDBAdapter& db, const QString& table_name, const Json& data)
   return !data.contains(kStampColumn) && db.has_column(table_name, QLatin1String(kStampColumn));
 }
 
+// A JSON true or false fits only a flag column (TINYINT(1)); bound elsewhere it would be written
+// as 1 or 0, a figure nobody sent. It is refused as the server refuses any value of the wrong
+// kind, so the pull sets the event aside with its notice.
+void refuse_misplaced_booleans(const QString& table_name, const Json& row, Cursor& cursor) {
+  for (const auto& [key, value] : row.items()) {
+    if (!value.is_boolean()) continue;
+    cursor.execute(QStringLiteral("SELECT COLUMN_TYPE AS t FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                  "DATABASE() AND TABLE_NAME = %s AND COLUMN_NAME = %s"),
+                   {table_name, QString::fromStdString(key)});
+    const std::optional<Row> column = cursor.fetchone();
+    const QString type = column ? column->value(QStringLiteral("t")).toString().toLower() : QString();
+    if (type.startsWith(QLatin1String("tinyint(1)"))) continue;
+    throw DatabaseError(QStringLiteral("1366 (HY000): Incorrect value: '%1' for column `%2`.`%3`")
+                            .arg(QString::fromStdString(value.dump()), table_name, QString::fromStdString(key)),
+                        1366);
+  }
+}
+
 }  // namespace
 
 void SyncWorker::apply_remote_event(const QString& table_name, const QString& action_type, const QString& record_id,
@@ -73,8 +91,7 @@ void SyncWorker::apply_remote_event(const QString& table_name, const QString& ac
     return;
   }
   const QString target_id = record_id.isEmpty() ? member_text(before, "id") : record_id;
-  _soft_delete_or_delete_row(table_name, target_id, profile_id, cursor,
-                             is_filled_object(before) ? before : Json::object());
+  _delete_row(table_name, target_id, profile_id, cursor, is_filled_object(before) ? before : Json::object());
 }
 
 void SyncWorker::_upsert_row(const QString& table_name, const Json& row, const QString& profile_id, Cursor& cursor,
@@ -100,6 +117,7 @@ void SyncWorker::_upsert_row(const QString& table_name, const Json& row, const Q
   if (columns.count(QStringLiteral("profile_id")) > 0 && member_text(filtered, "profile_id").isEmpty())
     filtered["profile_id"] = profile_id.toStdString();
   if (filtered.empty()) return;
+  refuse_misplaced_booleans(table_name, filtered, cursor);
 
   if (table_name == QLatin1String("stock_items")) {
     _upsert_stock_item_row(filtered, cursor, action_type);
@@ -163,18 +181,19 @@ void SyncWorker::_update_row_by_id(const QString& table_name, const QString& row
                  values);
 }
 
-void SyncWorker::_soft_delete_or_delete_row(const QString& table_name, const QString& record_id,
-                                            const QString& profile_id, Cursor& cursor, const Json& row_hint) {
+void SyncWorker::_delete_row(const QString& table_name, const QString& record_id, const QString& profile_id,
+                             Cursor& cursor, const Json& row_hint, bool soft) {
   if (!_is_safe_identifier(table_name)) return;
   const bool has_id = db.has_column(table_name, QStringLiteral("id"));
   const bool has_profile = db.has_column(table_name, QStringLiteral("profile_id"));
-  const bool has_deleted = db.has_column(table_name, QStringLiteral("is_deleted"));
   const QString target_id = record_id.trimmed();
   const QString table = db::backquoted(table_name);
 
   if (has_id && !target_id.isEmpty()) {
+    // A pulled DELETE without its row is a row the sender removed (a soft delete arrives as its
+    // row with is_deleted = 1): it goes here too, so both installations hold the same rows.
     QString head = QStringLiteral("DELETE FROM ") + table;
-    if (has_deleted) {
+    if (soft && db.has_column(table_name, QStringLiteral("is_deleted"))) {
       head = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET is_deleted = 1");
       if (db.has_column(table_name, QLatin1String(kStampColumn)))
         head += QStringLiteral(", ") + QLatin1String(kKeepStamp);

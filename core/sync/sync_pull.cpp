@@ -82,7 +82,12 @@ QString skipped_line(const Json& record) {
 }  // namespace
 
 void SyncWorker::pull_from_vps() {
-  _pull_reached_cloud_head = false;
+  if (_push_outcome_unknown) {
+    // The cloud may hold a change whose queue row is still here: a pulled version landing now
+    // would count that change twice. The next push settles it first.
+    qCInfo(lc_config).noquote() << "Sync pull waits: a pushed change's outcome at the cloud is not known yet.";
+    return;
+  }
   const QString device_id = _get_or_create_sync_state().value(QStringLiteral("device_id")).toString();
   qint64 cursor_id = _get_profile_last_pulled_event_id(profile_id);
   const TenantManager tenant_manager;
@@ -92,136 +97,182 @@ void SyncWorker::pull_from_vps() {
     return;
   }
   const QString db_name = tenant_manager.load_account_record().text("db_name");
-  const db::OrderedRow request{{QStringLiteral("profile_id"), profile_id},
-                               {QStringLiteral("device_id"), device_id},
-                               {QStringLiteral("last_pulled_event_id"), cursor_id},
-                               {QStringLiteral("db_name"), db_name}};
-  http_client::HttpResponse response;
-  try {
-    response = post_following(PULL_ENDPOINT(), request, headers);
-  } catch (const std::exception& e) {
-    qCWarning(lc_config).noquote() << skipped_line(network_error_record(e));
-    return;
-  }
-  sync_pull::PullReply reply;
-  if (response.status < 500)
-    reply = sync_pull::read_pull_reply(std::string_view(response.body.constData(), response.body.size()), cursor_id,
-                                       kPassEvents);
-  if (!reply.readable || !reply.ok || response.status >= 500) {
-    const std::string code = response.status >= 400 ? "HTTP_" + std::to_string(response.status)
-                             : reply.readable       ? std::string("NOT_OK")
-                                                    : std::string("INVALID_JSON");
-    qCWarning(lc_config).noquote() << skipped_line(Json{{"status", "error"}, {"code", code}, {"http_status", response.status}}) +
-                                          QLatin1Char(' ') + sync_pull::excerpt(response.body);
-    return;
-  }
-  response.body = QByteArray();  // the kept events are all the pass needs of it
-  if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PullReceived);
-  _set_aside_unordered(reply.unordered, reply.unordered_more);
-  if (reply.held_back > 0)
-    qCInfo(lc_config).noquote() << QStringLiteral("Sync pull: %1 events left for the next pass.").arg(reply.held_back);
-
-  // Tries of events the cursor has passed are over.
-  _refused_event_passes.erase(_refused_event_passes.begin(), _refused_event_passes.upper_bound(cursor_id));
   QVariantList applied;
-  const auto own_profile = [&](const RemoteEvent& event) { return event.profile.isEmpty() ? profile_id : event.profile; };
-  const auto apply_one = [&](const RemoteEvent& event, Cursor& cursor) {
-    const db::sync_replay_mode replay(true);
-    if (event.action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
-      const auto meta = event.payload.find("meta");
-      const QString original = meta != event.payload.end() && meta->is_object()
-                                   ? sync_rows::member_text(*meta, "original_action")
-                                   : QString();
-      rollback_local_transaction(event.table, original, event.record_id, event.payload, event.transaction_uuid,
-                                 own_profile(event), &cursor);
-    } else {
-      apply_remote_event(event.table, event.action, event.record_id, event.payload, own_profile(event), cursor);
-    }
-  };
-  // Applies [first, end) with the cursor in one transaction; on failure `failed` is the event
-  // that raised (end when the cursor write did).
-  const auto apply_batch = [&](std::size_t first, std::size_t end, std::size_t& failed) {
-    db.transaction_scope([&](Cursor& cursor) {
-      for (failed = first; failed < end; ++failed) apply_one(reply.events[failed], cursor);
-      write_cursor(cursor, profile_id, reply.events[end - 1].id);
-    });
-    for (std::size_t i = first; i < end; ++i) applied.append(applied_entry(reply.events[i], own_profile(reply.events[i])));
-    cursor_id = reply.events[end - 1].id;
-  };
-
+  std::set<QString> stock_rows_landed;
   bool own_profile_deleted = false;
-  std::size_t next = 0;
-  while (next < reply.events.size() && !own_profile_deleted) {
+  bool whole = false;
+  // One request after another from the new cursor while the cloud says more remain.
+  while (!own_profile_deleted && static_cast<std::size_t>(applied.size()) < kPassEvents) {
     if (isInterruptionRequested()) return;
-    const RemoteEvent& event = reply.events[next];
-    if (sync_pull::is_profile_event(event)) {
-      const QString event_profile = own_profile(event);
-      _handle_remote_profile_event(event.action, event.record_id, event.payload, event_profile, event.transaction_uuid);
-      if (event.action == QLatin1String(db::SYNC_ACTION_DELETE) && event_profile == profile_id) own_profile_deleted = true;
-      _set_profile_last_pulled_event_id(profile_id, event.id);
-      cursor_id = event.id;
-      applied.append(applied_entry(event, event_profile));
-      ++next;
-      continue;
-    }
-    std::size_t end = next;
-    while (end < reply.events.size() && end - next < kBatchEvents && !sync_pull::is_profile_event(reply.events[end]))
-      ++end;
-    std::size_t failed = end;
-    std::exception_ptr refused;
-    QString reason;
+    const db::OrderedRow request{{QStringLiteral("profile_id"), profile_id},
+                                 {QStringLiteral("device_id"), device_id},
+                                 {QStringLiteral("last_pulled_event_id"), cursor_id},
+                                 {QStringLiteral("db_name"), db_name}};
+    http_client::HttpResponse response;
     try {
-      apply_batch(next, end, failed);
-      next = end;
-      continue;
-    } catch (const std::exception& error) {
-      if (failed >= end || !refused_for_its_data(error)) throw;
-      refused = std::current_exception();
-      reason = database_failure_message(error);
-    }
-    // The batch rolled back whole: the events before the refused one go in again on their own.
-    if (failed > next) {
-      std::size_t again = failed;
-      apply_batch(next, failed, again);
-    }
-    const RemoteEvent& bad = reply.events[failed];
-    if (++_refused_event_passes[bad.id] < kRefusedEventPasses) std::rethrow_exception(refused);
-    const QString notice =
-        QStringLiteral("DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı "
-                       "(olay=%1, tablo=%2, kayıt=%3): %4")
-            .arg(QString::number(bad.id), bad.table, sync_pull::excerpt(bad.record_id), sync_pull::excerpt(reason));
-    db.transaction_scope([&](Cursor& cursor) {
-      // The notice and the cursor move together: the user hears of the event once.
-      cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"),
-                     {notice});
-      write_cursor(cursor, profile_id, bad.id);
-    });
-    qCWarning(lc_config).noquote() << QStringLiteral("Sync pull set aside event %1 after %2 passes: %3")
-                                          .arg(bad.id)
-                                          .arg(kRefusedEventPasses)
-                                          .arg(sync_pull::excerpt(reason));
-    _refused_event_passes.erase(bad.id);
-    cursor_id = bad.id;
-    next = failed + 1;
-  }
-
-  _pull_reached_cloud_head = reply.held_back == 0;
-
-  if (reply.profile_missing && _profile_sync_service->has_local_profile(profile_id)) {
-    try {
-      if (!_profile_sync_service->has_local_tombstone(profile_id))
-        _profile_sync_service->push_profile_to_vps(SnapshotJson{{"id", profile_id.toStdString()}}, new_uuid());
+      response = post_following(PULL_ENDPOINT(), request, headers);
     } catch (const std::exception& e) {
-      qCWarning(lc_config).noquote() << QStringLiteral("Remote profile missing snapshot push deferred (profile_id=%1): %2")
-                                            .arg(profile_id, QString::fromUtf8(e.what()));
+      qCWarning(lc_config).noquote() << skipped_line(network_error_record(e));
+      break;
     }
+    sync_pull::PullReply reply;
+    if (response.status < 500)
+      reply = sync_pull::read_pull_reply(std::string_view(response.body.constData(), response.body.size()), cursor_id,
+                                         kPassEvents - static_cast<std::size_t>(applied.size()));
+    if (!reply.readable || !reply.ok || response.status >= 500) {
+      const std::string code = response.status >= 400 ? "HTTP_" + std::to_string(response.status)
+                               : reply.readable       ? std::string("NOT_OK")
+                                                      : std::string("INVALID_JSON");
+      qCWarning(lc_config).noquote()
+          << skipped_line(Json{{"status", "error"}, {"code", code}, {"http_status", response.status}}) +
+                 QLatin1Char(' ') + sync_pull::excerpt(response.body);
+      break;
+    }
+    response.body = QByteArray();  // the kept events are all the pass needs of it
+    if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PullReceived);
+    _set_aside_unordered(reply.unordered, reply.unordered_more);
+    if (reply.held_back > 0)
+      qCInfo(lc_config).noquote() << QStringLiteral("Sync pull: %1 events left for the next pass.").arg(reply.held_back);
+
+    // Tries of events the cursor has passed are over.
+    _refused_event_passes.erase(_refused_event_passes.begin(), _refused_event_passes.upper_bound(cursor_id));
+    const auto own_profile = [&](const RemoteEvent& event) {
+      return event.profile.isEmpty() ? profile_id : event.profile;
+    };
+    const auto apply_one = [&](const RemoteEvent& event, Cursor& cursor) {
+      const db::sync_replay_mode replay(true);
+      if (event.action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
+        const auto meta = event.payload.find("meta");
+        const QString original = meta != event.payload.end() && meta->is_object()
+                                     ? sync_rows::member_text(*meta, "original_action")
+                                     : QString();
+        rollback_local_transaction(event.table, original, event.record_id, event.payload, event.transaction_uuid,
+                                   own_profile(event), &cursor);
+      } else {
+        apply_remote_event(event.table, event.action, event.record_id, event.payload, own_profile(event), cursor);
+      }
+    };
+    // Applies [first, end) with the cursor in one transaction; on failure `failed` is the event
+    // that raised (end when the cursor write did).
+    const auto apply_batch = [&](std::size_t first, std::size_t end, std::size_t& failed) {
+      db.transaction_scope([&](Cursor& cursor) {
+        for (failed = first; failed < end; ++failed) apply_one(reply.events[failed], cursor);
+        write_cursor(cursor, profile_id, reply.events[end - 1].id);
+      });
+      for (std::size_t i = first; i < end; ++i) {
+        applied.append(applied_entry(reply.events[i], own_profile(reply.events[i])));
+        if (reply.events[i].table == QLatin1String("stock_items")) stock_rows_landed.insert(reply.events[i].record_id);
+      }
+      cursor_id = reply.events[end - 1].id;
+    };
+
+    std::size_t next = 0;
+    while (next < reply.events.size() && !own_profile_deleted) {
+      if (isInterruptionRequested()) return;
+      const RemoteEvent& event = reply.events[next];
+      if (sync_pull::is_profile_event(event)) {
+        const QString event_profile = own_profile(event);
+        _handle_remote_profile_event(event.action, event.record_id, event.payload, event_profile,
+                                     event.transaction_uuid);
+        if (event.action == QLatin1String(db::SYNC_ACTION_DELETE) && event_profile == profile_id)
+          own_profile_deleted = true;
+        _set_profile_last_pulled_event_id(profile_id, event.id);
+        cursor_id = event.id;
+        applied.append(applied_entry(event, event_profile));
+        ++next;
+        continue;
+      }
+      std::size_t end = next;
+      while (end < reply.events.size() && end - next < kBatchEvents && !sync_pull::is_profile_event(reply.events[end]))
+        ++end;
+      std::size_t failed = end;
+      std::exception_ptr refused;
+      QString reason;
+      try {
+        apply_batch(next, end, failed);
+        next = end;
+        continue;
+      } catch (const std::exception& error) {
+        if (failed >= end || !refused_for_its_data(error)) throw;
+        refused = std::current_exception();
+        reason = database_failure_message(error);
+      }
+      // The batch rolled back whole: the events before the refused one go in again on their own.
+      if (failed > next) {
+        std::size_t again = failed;
+        apply_batch(next, failed, again);
+      }
+      const RemoteEvent& bad = reply.events[failed];
+      if (++_refused_event_passes[bad.id] < kRefusedEventPasses) std::rethrow_exception(refused);
+      const QString notice =
+          QStringLiteral("DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı "
+                         "(olay=%1, tablo=%2, kayıt=%3): %4")
+              .arg(QString::number(bad.id), bad.table, sync_pull::excerpt(bad.record_id), sync_pull::excerpt(reason));
+      db.transaction_scope([&](Cursor& cursor) {
+        // The notice and the cursor move together: the user hears of the event once.
+        cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"),
+                       {notice});
+        write_cursor(cursor, profile_id, bad.id);
+      });
+      qCWarning(lc_config).noquote() << QStringLiteral("Sync pull set aside event %1 after %2 passes: %3")
+                                            .arg(bad.id)
+                                            .arg(kRefusedEventPasses)
+                                            .arg(sync_pull::excerpt(reason));
+      _refused_event_passes.erase(bad.id);
+      cursor_id = bad.id;
+      next = failed + 1;
+    }
+
+    if (reply.profile_missing && _profile_sync_service->has_local_profile(profile_id)) {
+      try {
+        if (!_profile_sync_service->has_local_tombstone(profile_id))
+          _profile_sync_service->push_profile_to_vps(SnapshotJson{{"id", profile_id.toStdString()}}, new_uuid());
+      } catch (const std::exception& e) {
+        qCWarning(lc_config).noquote() << QStringLiteral("Remote profile missing snapshot push deferred (profile_id=%1): %2")
+                                              .arg(profile_id, QString::fromUtf8(e.what()));
+      }
+    }
+    if (!reply.more_events && reply.held_back == 0) {
+      whole = true;
+      break;
+    }
+    if (reply.events.empty()) break;  // nothing to move the cursor on: the next pass asks again
   }
+
+  if (whole) _tell_stock_below_zero(stock_rows_landed);
 
   if (applied.isEmpty()) return;
   try {
     emit events_applied(applied);
   } catch (...) {
     // A receiver's failure does not undo what the pass committed.
+  }
+}
+
+void SyncWorker::_tell_stock_below_zero(const std::set<QString>& row_ids) {
+  for (const QString& row_id : row_ids) {
+    const std::optional<Row> row = db.fetch_one(
+        QStringLiteral("SELECT s.item_type_name AS name, d.name AS depot, CAST(s.quantity AS CHAR) AS held "
+                       "FROM stock_items s LEFT JOIN depots d ON d.id = s.depot_id "
+                       "WHERE s.id = %s AND s.quantity < 0"),
+        {row_id});
+    if (!row) continue;
+    QString held = row->value(QStringLiteral("held")).toString();
+    if (held.contains(QLatin1Char('.'))) {
+      while (held.endsWith(QLatin1Char('0'))) held.chop(1);
+      if (held.endsWith(QLatin1Char('.'))) held.chop(1);
+    }
+    held.replace(QLatin1Char('.'), QLatin1Char(','));
+    const QString depot = row->value(QStringLiteral("depot")).toString();
+    const QString notice =
+        QStringLiteral("DİKKAT: Stok sıfırın altına düştü: %1%2 şu an %3 adet. İki kasanın satışları birlikte "
+                       "stoktan fazlasını düştü; satışlar korundu. Lütfen bu stoğu sayın.")
+            .arg(row->value(QStringLiteral("name")).toString(),
+                 depot.isEmpty() ? QString() : QStringLiteral(" (%1 deposu)").arg(depot), held);
+    db.execute_non_query(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) "
+                                        "SELECT %s, 0, NOW() FROM DUAL "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM conflict_logs WHERE message = %s)"),
+                         {notice, notice});
   }
 }
 

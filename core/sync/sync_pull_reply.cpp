@@ -254,6 +254,7 @@ class ReplyReader {
   void read_into(PullReply& reply) const {
     reply.ok = status_ok_;
     reply.profile_missing = profile_missing_;
+    reply.more_events = more_events_;
   }
   bool top_is_object() const { return top_is_object_; }
   const std::string& problem() const { return problem_; }
@@ -289,6 +290,8 @@ class ReplyReader {
       status_ok_ = v.is_string() && unicode_lower(QString::fromStdString(v.get<std::string>())) == QLatin1String("ok");
     } else if (top_key_ == "profile_missing") {
       profile_missing_ = !is_blank(v);
+    } else if (top_key_ == "more_events") {
+      more_events_ = !is_blank(v);
     } else if (top_key_ == "events") {
       selection_.restart();
       events_list_ = false;
@@ -325,6 +328,7 @@ class ReplyReader {
       // A list or object as "status" is no "ok"; as "profile_missing" it counts when not empty.
       if (top_key_ == "status") status_ok_ = false;
       if (top_key_ == "profile_missing") profile_missing_ = member_filled_;
+      if (top_key_ == "more_events") more_events_ = member_filled_;
       events_list_ = false;
     }
     --depth_;
@@ -337,6 +341,7 @@ class ReplyReader {
   bool top_is_object_ = false;
   bool status_ok_ = false;
   bool profile_missing_ = false;
+  bool more_events_ = false;
   bool events_list_ = false;
   bool member_filled_ = false;  // the open member's list or object holds anything
   std::string top_key_;

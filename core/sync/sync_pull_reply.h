@@ -55,6 +55,8 @@ struct PullReply {
   bool readable = false;
   bool ok = false;  // `status` is "ok" in any letter case
   bool profile_missing = false;
+  // The cloud holds more events above the reply's last one: the pull is whole only without them.
+  bool more_events = false;
   // Ascending id, equal ids in reply order; only ids above the cursor, at most the bound.
   std::vector<RemoteEvent> events;
   // Events above the cursor that did not fit under the bound: they come again next pass.

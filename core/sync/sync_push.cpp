@@ -10,8 +10,6 @@
 #include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
 
-#include <QHash>
-#include <QSet>
 
 #include <exception>
 #include <set>
@@ -71,10 +69,8 @@ bool is_passing_failure(const Json& reply) {
   return status != reply.end() && status->is_number_integer() && kSessionStatuses.contains(status->get<qint64>());
 }
 
-// The 200 oldest queued events in the order they are sent: oldest operation (transaction) first,
-// and within one operation its quantity changes of stock rows it did not add ahead of its other
-// rows. A refused quantity change whose operation cannot stand is then undone before the
-// operation's other rows have left. The operation the batch cuts is read whole.
+// The 200 oldest queued events, oldest first; the operation (transaction) the batch cuts is read
+// whole, so its events leave together.
 Rows push_batch(BaseDBAdapter& db) {
   const QString select = QLatin1String(sync_rows::kSelectQueuedEvents);
   Rows rows = db.fetch_all(select + QStringLiteral("ORDER BY id ASC LIMIT %1").arg(kPushBatch));
@@ -84,34 +80,7 @@ Rows push_batch(BaseDBAdapter& db) {
       rows += db.fetch_all(select + QStringLiteral("WHERE transaction_uuid = %s AND id > %s ORDER BY id ASC"),
                            {last_tx, rows.back().value(QStringLiteral("id"))});
   }
-  std::vector<QString> order;
-  QHash<QString, Rows> operations;
-  for (const Row& row : rows) {
-    QString tx = row.value(QStringLiteral("transaction_uuid")).toString();
-    if (tx.isEmpty()) tx = QStringLiteral("#") + row.value(QStringLiteral("id")).toString();
-    if (!operations.contains(tx)) order.push_back(tx);
-    operations[tx].append(row);
-  }
-  Rows out;
-  out.reserve(rows.size());
-  for (const QString& tx : order) {
-    const Rows& operation = operations[tx];
-    QSet<QString> added;
-    for (const Row& row : operation)
-      if (row.value(QStringLiteral("action_type")).toString() == QLatin1String(db::SYNC_ACTION_ADD))
-        added.insert(row.value(QStringLiteral("table_name")).toString() + QLatin1Char('/') +
-                     row.value(QStringLiteral("record_id")).toString());
-    const auto leads = [&](const Row& row) {
-      return row.value(QStringLiteral("table_name")).toString() == QLatin1String("stock_items") &&
-             row.value(QStringLiteral("action_type")).toString() != QLatin1String(db::SYNC_ACTION_ADD) &&
-             !added.contains(QStringLiteral("stock_items/") + row.value(QStringLiteral("record_id")).toString());
-    };
-    for (const Row& row : operation)
-      if (leads(row)) out.append(row);
-    for (const Row& row : operation)
-      if (!leads(row)) out.append(row);
-  }
-  return out;
+  return rows;
 }
 
 // The stored value as the message carries it: text, or null where the column holds null.
@@ -128,87 +97,61 @@ void SyncWorker::push_to_vps() {
     return;
   }
   const QString db_name = tenant_manager.load_account_record().text("db_name");
-  // Refused stock changes applied again in this pass: refused once more, their operation goes.
-  std::set<qint64> rebased;
-  // A rebase rewrites queued rows, so the batch is read again after one.
-  for (bool again = true; again;) {
-    again = false;
-    for (const Row& row : push_batch(db)) {
-      if (isInterruptionRequested()) return;
-      const qint64 queue_id = row.value(QStringLiteral("id")).toLongLong();
-      if (queue_id <= 0) continue;
-      const Json payload = _parse_payload(row.value(QStringLiteral("payload_json")));
-      const QString table_name = row.value(QStringLiteral("table_name")).toString();
-      QString event_profile = member(payload, "profile_id");
-      if (event_profile.isEmpty()) event_profile = profile_id;
-      if (table_name == QLatin1String("profiles")) {
-        // Profiles reach the cloud through profile sync.
-        _delete_queue_row(queue_id);
-        continue;
-      }
-
-      const db::OrderedRow message{{QStringLiteral("queue_id"), queue_id},
-                                   {QStringLiteral("transaction_uuid"), text_or_null(row.value("transaction_uuid"))},
-                                   {QStringLiteral("device_id"), device_id},
-                                   {QStringLiteral("profile_id"), event_profile},
-                                   {QStringLiteral("table_name"), table_name},
-                                   {QStringLiteral("action_type"), text_or_null(row.value("action_type"))},
-                                   {QStringLiteral("record_id"), text_or_null(row.value("record_id"))},
-                                   {QStringLiteral("payload_json"), QVariant::fromValue(payload)},
-                                   {QStringLiteral("db_name"), db_name}};
-      const Json reply = _post_json(PUSH_ENDPOINT(), message, headers);
-      if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PushAnswered);
-      const QString status = member(reply, "status").toLower();
-      const QString code = member(reply, "code");
-      const QString id_text = QString::number(queue_id);
-
-      if (status == QLatin1String("ok")) {
-        _note_sent_stock_change(row, payload);
-        _delete_queue_row(queue_id);
-      } else if (status == QLatin1String("deferred") && code == QLatin1String("PROFILE_NOT_READY")) {
-        qCWarning(lc_config).noquote() << QStringLiteral("VPS'te profil (") + event_profile +
-                                              QStringLiteral(") hazır değil. Eski işlem atlanıyor.");
-        _delete_queue_row(queue_id);
-      } else if (status == QLatin1String("conflict") && code == QLatin1String("CONFLICT_REJECTED") &&
-                 _is_stock_quantity_change(table_name, row.value(QStringLiteral("action_type")).toString(), payload)) {
-        // The row moved on at the cloud: its version is pulled first, then the change is applied
-        // again on it. A failure keeps the row for the next pass, as any passing failure does.
-        try {
-          pull_from_vps();
-          if (!_pull_reached_cloud_head) {
-            qCWarning(lc_config).noquote() << QStringLiteral("Sync push: refused stock change waits for a whole pull "
-                                                             "(queue_id=") +
-                                                  id_text + QLatin1Char(')');
-            return;
-          }
-          _settle_refused_stock_change(row, rebased.count(queue_id) > 0);
-        } catch (const std::exception& e) {
-          qCWarning(lc_config).noquote() << QStringLiteral("Sync push: refused stock change kept for the next pass "
-                                                           "(queue_id=") +
-                                                id_text + QStringLiteral("): ") + QString::fromUtf8(e.what());
-          return;
-        }
-        rebased.insert(queue_id);
-        again = true;
-        break;
-      } else if (status == QLatin1String("conflict") && code == QLatin1String("CONFLICT_REJECTED")) {
-        _settle_rejected_change(row, payload, event_profile, reply);
-        _delete_queue_row(queue_id);
-      } else if (status == QLatin1String("error") && is_passing_failure(reply)) {
-        qCWarning(lc_config).noquote() << QStringLiteral("Sync push ağ/sunucu hatası nedeniyle ertelendi (queue_id=") +
-                                              id_text + QStringLiteral("): ") + reply_text(reply);
-        return;
-      } else if (status == QLatin1String("error")) {
-        qCCritical(lc_config).noquote() << QStringLiteral("Sync push sunucu tarafından kalıcı olarak reddedildi (queue_id=") +
-                                               id_text + QStringLiteral("): ") + reply_text(reply) +
-                                               QStringLiteral(". Tıkanıklığı önlemek için siliniyor.");
-        _delete_queue_row(queue_id);
-      } else {
-        qCWarning(lc_config).noquote() << QStringLiteral("Sync push ertelendi (Bağlantı kopuk olabilir) (queue_id=") +
-                                              id_text + QStringLiteral("): ") + reply_text(reply);
-        return;
-      }
+  for (const Row& row : push_batch(db)) {
+    if (isInterruptionRequested()) return;
+    const qint64 queue_id = row.value(QStringLiteral("id")).toLongLong();
+    if (queue_id <= 0) continue;
+    const Json payload = _parse_payload(row.value(QStringLiteral("payload_json")));
+    const QString table_name = row.value(QStringLiteral("table_name")).toString();
+    QString event_profile = member(payload, "profile_id");
+    if (event_profile.isEmpty()) event_profile = profile_id;
+    if (table_name == QLatin1String("profiles")) {
+      // Profiles reach the cloud through profile sync.
+      _delete_queue_row(queue_id);
+      continue;
     }
+
+    const db::OrderedRow message{{QStringLiteral("queue_id"), queue_id},
+                                 {QStringLiteral("transaction_uuid"), text_or_null(row.value("transaction_uuid"))},
+                                 {QStringLiteral("device_id"), device_id},
+                                 {QStringLiteral("profile_id"), event_profile},
+                                 {QStringLiteral("table_name"), table_name},
+                                 {QStringLiteral("action_type"), text_or_null(row.value("action_type"))},
+                                 {QStringLiteral("record_id"), text_or_null(row.value("record_id"))},
+                                 {QStringLiteral("payload_json"), QVariant::fromValue(payload)},
+                                 {QStringLiteral("db_name"), db_name}};
+    // From the send until the row is settled, the cloud may hold the change or not.
+    _push_outcome_unknown = true;
+    const Json reply = _post_json(PUSH_ENDPOINT(), message, headers);
+    if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PushAnswered);
+    const QString status = member(reply, "status").toLower();
+    const QString code = member(reply, "code");
+    const QString id_text = QString::number(queue_id);
+
+    if (status == QLatin1String("ok")) {
+      _delete_queue_row(queue_id);
+    } else if (status == QLatin1String("deferred") && code == QLatin1String("PROFILE_NOT_READY")) {
+      qCWarning(lc_config).noquote() << QStringLiteral("VPS'te profil (") + event_profile +
+                                            QStringLiteral(") hazır değil. Eski işlem atlanıyor.");
+      _delete_queue_row(queue_id);
+    } else if (status == QLatin1String("conflict") && code == QLatin1String("CONFLICT_REJECTED")) {
+      _settle_rejected_change(row, payload, event_profile, reply);
+      _delete_queue_row(queue_id);
+    } else if (status == QLatin1String("error") && is_passing_failure(reply)) {
+      qCWarning(lc_config).noquote() << QStringLiteral("Sync push ağ/sunucu hatası nedeniyle ertelendi (queue_id=") +
+                                            id_text + QStringLiteral("): ") + reply_text(reply);
+      return;
+    } else if (status == QLatin1String("error")) {
+      qCCritical(lc_config).noquote() << QStringLiteral("Sync push sunucu tarafından kalıcı olarak reddedildi (queue_id=") +
+                                             id_text + QStringLiteral("): ") + reply_text(reply) +
+                                             QStringLiteral(". Tıkanıklığı önlemek için siliniyor.");
+      _delete_queue_row(queue_id);
+    } else {
+      qCWarning(lc_config).noquote() << QStringLiteral("Sync push ertelendi (Bağlantı kopuk olabilir) (queue_id=") +
+                                            id_text + QStringLiteral("): ") + reply_text(reply);
+      return;
+    }
+    _push_outcome_unknown = false;
   }
 }
 

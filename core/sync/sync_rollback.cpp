@@ -126,8 +126,7 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     const db::sync_replay_mode replay(true);
     if (action == QLatin1String(db::SYNC_ACTION_ADD)) {
       const QString added_id = record_id.isEmpty() ? member_text(after, "id") : record_id;
-      _soft_delete_or_delete_row(table_name, added_id, effective_profile, cur,
-                                 is_filled_object(after) ? after : Json());
+      _delete_row(table_name, added_id, effective_profile, cur, is_filled_object(after) ? after : Json(), true);
     } else if (action == QLatin1String(db::SYNC_ACTION_UPDATE) || action == QLatin1String(db::SYNC_ACTION_DELETE) ||
                action == QLatin1String(db::SYNC_ACTION_ROLLBACK)) {
       if (is_filled_object(before) && !undo_columns(cur)) {

@@ -97,16 +97,9 @@ class SyncWorker : public QThread {
   // again the columns the cloud did not name as conflicting, and writes the conflict notice.
   void _settle_rejected_change(const Row& row, const Json& payload, const QString& event_profile,
                                const Json& reply);
-  // Stock quantities travel as what each change did (sync_stock_rebase.cpp). A pulled version of
-  // a stock row lands with the quantity changes still queued here on top of it.
+  // Stock quantities travel as what each change did (sync_stock_rebase.cpp): a pulled version of
+  // a stock row is the cloud's count, and lands with the quantity changes still queued here on top.
   void _keep_pending_stock_changes(const QString& row_id, Cursor& cursor);
-  // An UPDATE or DELETE of a stock row that changed its quantities.
-  static bool _is_stock_quantity_change(const QString& table_name, const QString& action_type, const Json& payload);
-  // A refused quantity change of a stock row, once the cloud's row is here: every queued change of
-  // the row is applied again on it and its queued images rewritten; an operation whose change
-  // would take the row below zero (and, with `undo_whole`, the refused one) is undone with every
-  // row it queued and one notice each, in one transaction.
-  void _settle_refused_stock_change(const Row& row, bool undo_whole);
   // Points of a pass a test may stop at, to kill the database server there: the cloud answered
   // a push and its queue row is not settled yet; a pull reply arrived and nothing of it has landed.
   enum class PassPoint { PushAnswered, PullReceived };
@@ -165,10 +158,11 @@ class SyncWorker : public QThread {
                            const std::set<std::string>& update_only = {});
   void _update_row_by_id(const QString& table_name, const QString& row_id, const Json& row_data, Cursor& cursor,
                          bool merge_add_quantity = false);
-  // Rows without an id column (user_permissions, user_access_scopes, agenda_notes) are found by
-  // their key columns in `row_hint`.
-  void _soft_delete_or_delete_row(const QString& table_name, const QString& record_id, const QString& profile_id,
-                                  Cursor& cursor, const Json& row_hint = Json::object());
+  // Removes a row, or with `soft` marks it is_deleted = 1 where the table has that column. Rows
+  // without an id column (user_permissions, user_access_scopes, agenda_notes) are found by their
+  // key columns in `row_hint` and always removed.
+  void _delete_row(const QString& table_name, const QString& record_id, const QString& profile_id, Cursor& cursor,
+                   const Json& row_hint = Json::object(), bool soft = false);
   static bool _is_duplicate_key_error(const std::exception& exc);
   // The stock row holding the same position (profile, depot, product, price within 0.0001,
   // barcode and, when asked, stock type); live rows before soft-deleted ones, then the newest.
@@ -212,18 +206,11 @@ class SyncWorker : public QThread {
   // text was written before; raises when the notice cannot be stored.
   void _set_aside_unordered(const std::vector<sync_pull::UnorderedEntry>& entries, std::size_t more);
   std::set<QString> _noticed_unordered;
-  // Whether the last pull applied every event the cloud had for this installation: only then is a
-  // stock row here the cloud's version plus what is still queued.
-  bool _pull_reached_cloud_head = false;
-  // The quantity changes of stock rows the cloud took from the operation being sent (its
-  // transaction UUID, record id and payload): when a later change of it cannot stand, they are
-  // sent back with the operation's undo.
-  QString _sent_stock_operation;
-  std::vector<std::pair<QString, Json>> _sent_stock_changes;
-  void _note_sent_stock_change(const Row& row, const Json& payload);
-  // Gives a stock row back what an accepted change of an undone operation took, and queues that as
-  // a change of its own on the cloud's row.
-  void _send_back_stock_change(const QString& row_id, const Json& payload, Cursor& cursor);
+  // Set from a push's send until its queue row is settled: the cloud may hold that change, so no
+  // pull lands until a push has settled it (it answers "ok" to a change it holds already).
+  bool _push_outcome_unknown = false;
+  // One notice for each stock row a whole pull left below zero, naming the position and its count.
+  void _tell_stock_below_zero(const std::set<QString>& row_ids);
 
   // The final response of one POST after the redirect and trailing-slash rules of _post_json;
   // raises on a network failure.

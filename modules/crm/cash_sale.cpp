@@ -3,7 +3,6 @@
 
 #include "modules/crm/cash_sale.h"
 
-#include "core/database/commit_notifier.h"
 #include "core/database/db_adapters.h"
 #include "core/errors.h"
 #include "core/records/data_manager.h"
@@ -101,7 +100,6 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
 
   QString event_id;
   need(services.data_manager, "data_manager").db.transaction_scope([&](core::Cursor& cursor) {
-    core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     const PostingMoment at = posting_moment(data.value(QStringLiteral("date")));
     if (flag(data, QStringLiteral("affect_real"), true) && is_stock_mode(mode)) {
       apply_stock_changes(services, entry_stock_manager(services, mode), stock_data, person_name, outgoing,

@@ -3,7 +3,6 @@
 
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/database/commit_notifier.h"
 #include "core/database/db_adapters.h"
 #include "core/json_writer.h"
 #include "core/records/data_manager.h"
@@ -243,7 +242,6 @@ void post_quick_entry(const QuickEntryServices& services, const QString& mode, c
   if (mode.contains(QLatin1String("Paid"))) data.insert(QStringLiteral("affect_cash"), false);
   core::db::DataManager& data_manager = need(services.data_manager, "data_manager");
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
-    core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     const PostingMoment at = posting_moment(data.value(QStringLiteral("date")));
     const QString description = text_of(data.value(QStringLiteral("description")));
     if (mode.contains(QLatin1String("Virman"))) {

@@ -1,7 +1,6 @@
 #include "modules/sales/transaction_service.h"
 
 #include "core/config.h"
-#include "core/database/commit_notifier.h"
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
 #include "core/errors.h"
@@ -165,7 +164,6 @@ Json TransactionService::process_pos_transaction(const PosContext& context) {
   try {
     db.transaction_scope([&](core::Cursor& cursor) {
       // The sale's rows are undone together if the cloud's stock cannot carry it.
-      core::ChangedTables::as_one_operation(cursor);
       _write(p, cursor);
     });
   } catch (const core::CommitOutcomeUnknownError& lost) {

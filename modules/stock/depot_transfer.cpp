@@ -1,7 +1,6 @@
 #include "modules/stock/depot_transfer.h"
 
 #include "core/config.h"
-#include "core/database/commit_notifier.h"
 #include "core/errors.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
@@ -120,7 +119,6 @@ void transfer_pieces(StockManager& stock, BarcodeHistoryManager& history, StockM
   }
   const QString desc = QStringLiteral("Depo Transferi (") + product + QLatin1Char(')');
   stock.db.transaction_scope([&](core::Cursor& cursor) {
-    core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     for (qsizetype i = 0; i < barcodes.size(); ++i) {
       const QString& barcode = barcodes[i];
       const std::optional<core::db::StockItem> row = stock.find_by_id(row_ids[i], &cursor);
@@ -139,7 +137,6 @@ void transfer_bulk(StockManager& stock, StockMovementManager& log, const QString
                    const QString& product, double quantity, const QString& source, const QString& target,
                    const QString& user) {
   stock.db.transaction_scope([&](core::Cursor& cursor) {
-    core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     stock.transfer_stock_bulk(product, quantity, source, target, &cursor);
     log.add_log(stock_type, product, QStringLiteral("Transfer"), quantity, source, target,
                 QStringLiteral("Yığın Transferi"), user, &cursor);

@@ -1,6 +1,5 @@
 #include "modules/stock/gold_batch_posting.h"
 
-#include "core/database/commit_notifier.h"
 #include "core/errors.h"
 #include "core/records/record.h"
 #include "modules/crm/customer_history_manager.h"
@@ -54,7 +53,6 @@ void post_gold_batch(const QString& mode, const GoldBatchData& data, const QStri
   };
 
   ledgers.stock.db.transaction_scope([&](core::Cursor& cursor) {
-    core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     if (purchase) {
       for (const GoldBatchItem& item : data.items) {
         const double price = purchase_prices.value(item.type);

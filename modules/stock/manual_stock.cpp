@@ -1,7 +1,6 @@
 #include "modules/stock/manual_stock.h"
 
 #include "core/config.h"
-#include "core/database/commit_notifier.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 
@@ -24,7 +23,6 @@ bool post_manual_stock(StockManager& stock, StockMovementManager& log, const QSt
   const QString outside = QStringLiteral("Dışarı");
   const bool in = is_entry(mode);
   return stock.db.transaction_scope([&](core::Cursor& cursor) {
-    core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     if (in) {
       stock.add_or_update_stock(entry.product, entry.quantity, entry.price, entry.depot, &cursor);
     } else if (!stock.remove_stock(entry.product, entry.quantity, entry.depot, &cursor)) {

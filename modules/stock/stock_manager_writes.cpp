@@ -121,7 +121,12 @@ void StockManager::_execute_add_stock_sql(core::Cursor& cursor, const QString& d
     return;
   }
 
-  const QString new_id = core::new_uuid();
+  // The position's own id: another installation booking the same position makes the same row.
+  QString new_id = core::uuid_of_name(QStringList{profile_id, depot_id, _stock_type_value(), item_type,
+                                                  QString::number(purchase_price_base, 'f', 4)}
+                                          .join(QChar(0x1f)));
+  cursor.execute(QStringLiteral("SELECT 1 FROM stock_items WHERE id = %s"), {new_id});
+  if (cursor.fetchone()) new_id = core::new_uuid();
   cursor.execute(QStringLiteral("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, "
                                 "quantity, purchase_price_base, unique_barcode, created_at)\n"
                                 "VALUES (%s, %s, %s, %s, %s, %s, %s, '', NOW())"),

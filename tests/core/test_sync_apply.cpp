@@ -31,7 +31,7 @@ TEST_F(SyncApply, UnsafeTableNamesWriteNothing) {
     db().transaction_scope([&](core::Cursor& c) {
       EXPECT_NO_THROW(worker->_upsert_row(name, row, p1, c, id, "ADD"));
       EXPECT_NO_THROW(worker->_update_row_by_id(name, id, row, c));
-      EXPECT_NO_THROW(worker->_soft_delete_or_delete_row(name, id, p1, c, row));
+      EXPECT_NO_THROW(worker->_delete_row(name, id, p1, c, row));
     });
   }
   EXPECT_EQ(count("persons"), 0);
@@ -101,11 +101,12 @@ TEST_F(SyncApply, DeletesSoftlyHardlyAndByKey) {
   apply("persons", "DELETE", a, payload(json{{"id", s(a)}, {"is_deleted", 1}, {"full_name", "A2"}}));
   EXPECT_EQ(cell("persons", a, "is_deleted"), "1");
   EXPECT_EQ(cell("persons", a, "full_name"), "A2");
-  // Without one: soft, only in the event's profile; the id may come from the before-row.
+  // Without one the sender removed the row: it goes here too, only in the event's profile; the id
+  // may come from the before-row.
   apply("persons", "DELETE", b, payload(nullptr, json{{"id", s(b)}}), p2);
   EXPECT_EQ(cell("persons", b, "is_deleted"), "0");
   apply("persons", "DELETE", QString(), payload(nullptr, json{{"id", s(b)}}));
-  EXPECT_EQ(cell("persons", b, "is_deleted"), "1");
+  EXPECT_FALSE(row("persons", b));
 
   // categories has no is_deleted: the row goes.
   const QString cat = core::new_uuid();

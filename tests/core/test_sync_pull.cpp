@@ -482,3 +482,45 @@ TEST_F(SyncPull, AStopMidPassKeepsCommittedBatchesAndEmitsNothing) {
 }
 
 }  // namespace
+
+// A pulled stock quantity that is no number of that column's kind (a boolean, a word, nothing, a
+// decimal comma) is set aside after its passes with one notice, and the row keeps its count.
+TEST_F(SyncPull, AStockQuantityOfTheWrongKindIsSetAsideWithItsNotice) {
+  const QString row_id = core::new_uuid(), depot = core::new_uuid();
+  db_a().execute_non_query("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                           "purchase_price_base, unique_barcode) VALUES (%s, %s, %s, 'Ziynet', 'Çeyrek', 5, 1000, '')",
+                           {row_id, pa, depot});
+  qint64 id = 0;
+  for (const json& value : {json(true), json("NaN"), json(""), json("1,5")}) {
+    SCOPED_TRACE(value.dump());
+    ++id;
+    const json event{{"id", id},
+                     {"table_name", "stock_items"},
+                     {"action_type", "UPDATE"},
+                     {"record_id", row_id.toStdString()},
+                     {"transaction_uuid", core::new_uuid().toStdString()},
+                     {"payload_json",
+                      json{{"profile_id", pa.toStdString()},
+                           {"before", json{{"id", row_id.toStdString()}, {"quantity", "5.0000"}}},
+                           {"after", json{{"id", row_id.toStdString()},
+                                          {"profile_id", pa.toStdString()},
+                                          {"depot_id", depot.toStdString()},
+                                          {"stock_type", "Ziynet"},
+                                          {"item_type_name", "Çeyrek"},
+                                          {"quantity", value}}}}}};
+    for (int pass = 1; pass <= 3; ++pass) {
+      reply_events(json::array({event}));
+      if (pass < 3) EXPECT_THROW(worker->pull_from_vps(), std::exception);
+      else EXPECT_NO_THROW(worker->pull_from_vps());
+    }
+    EXPECT_EQ(cursor_of(db_a(), pa), id);
+    EXPECT_EQ(db_a().fetch_one("SELECT quantity FROM stock_items WHERE id = %s", {row_id})->value("quantity").toDouble(),
+              5.0);
+    EXPECT_EQ(db_a()
+                  .fetch_one("SELECT COUNT(*) AS n FROM conflict_logs WHERE message LIKE %s",
+                             {QStringLiteral("%(olay=") + QString::number(id) + QStringLiteral(", tablo=stock_items%")})
+                  ->value("n")
+                  .toInt(),
+              1);
+  }
+}

@@ -147,7 +147,7 @@ TEST_F(SyncStandinTest, PullGivesOtherDevicesEventsAfterTheCursor) {
   EXPECT_EQ(for_b["events"][1]["id"], 4);
 
   const json elsewhere = pull("dev-A", 0, kOtherProfile);
-  EXPECT_EQ(elsewhere, (json{{"status", "ok"}, {"events", json::array()}, {"profile_missing", true}}));
+  EXPECT_EQ(elsewhere, (json{{"status", "ok"}, {"events", json::array()}, {"profile_missing", true}, {"more_events", false}}));
 }
 
 TEST_F(SyncStandinTest, WorkerPushMessageIsAccepted) {

@@ -1,8 +1,8 @@
 // Two installations selling from one coin row before they meet, each on its own database with
-// its own worker (B also on a server of its own), through the stand-in: both end at what every
-// sale that stands leaves, with every sale's rows once on both, also when B's connection or its
-// server dies during the push or the pull; a sale the cloud's row cannot carry is undone whole on
-// its installation, with one notice.
+// its own worker (B also on a server of its own), through the stand-in: every sale stands, and
+// both end at what the sales leave, with every sale's rows once on both, also when B's connection
+// or its server dies during the push or the pull, or a reply is lost after the cloud stored the
+// change; sales that together take a position below zero stand, with one notice naming it.
 
 #include "profile_sync_cloud_fixture.h"
 
@@ -81,10 +81,10 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
 
   // A counter sale as the posting writes it, in one transaction: its ledger line, the coins out of
   // the row, then the sale.
-  QString sell(Side& side, int coins_sold, int bars_sold = 0) {
+  QString sell(Side& side, int coins_sold, int bars_sold = 0, const QString& coin_row = QString()) {
     const QString sale_id = core::new_uuid();
+    const QString coins = coin_row.isEmpty() ? this->coins : coin_row;
     side.db->transaction_scope([&](core::Cursor& cur) {
-      core::ChangedTables::as_one_operation(cur);
       core::db::CustomerHistoryEvent line{.person_full_name = QStringLiteral("Ayşe Kaya"),
                                           .event_date = QStringLiteral("2026-12-30T10:00:00"),
                                           .event_type = QStringLiteral("Ziynet Satis (POS)"),
@@ -106,6 +106,28 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
                                      core::db::fetch_row_snapshot_by_id(*side.db, "sales", sale_id, profile, &cur), &cur);
     });
     return sale_id;
+  }
+
+  // A stock row of the shop made on `side` as its own operation, with its ADD queued.
+  void add_row(Side& side, const QString& id, const char* name, int held, int price, const char* created_at) {
+    side.db->transaction_scope([&](core::Cursor& cur) {
+      cur.execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                  "purchase_price_base, unique_barcode, created_at) VALUES (%s, %s, %s, 'Ziynet', %s, %s, %s, '', %s)",
+                  {id, profile, depot, QString::fromUtf8(name), held, price, QString::fromLatin1(created_at)});
+      core::db::queue_row_sync_event(*side.db, "stock_items", profile, "ADD", id, std::nullopt,
+                                     core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", id, profile, &cur),
+                                     &cur);
+    });
+  }
+  // A change of the coins row by `by` as an operation of its own (half of a move between depots).
+  void change(Side& side, int by) {
+    side.db->transaction_scope([&](core::Cursor& cur) {
+      const auto before = core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", coins, profile, &cur);
+      cur.execute("UPDATE stock_items SET quantity = quantity + %s WHERE id = %s", {by, coins});
+      core::db::queue_row_sync_event(*side.db, "stock_items", profile, "UPDATE", coins, before,
+                                     core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", coins, profile, &cur),
+                                     &cur);
+    });
   }
 
   void settle() {
@@ -144,29 +166,32 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
       EXPECT_EQ(quantity(*db), expected);
       EXPECT_EQ(count(*db, "local_sync_queue"), 0);
       EXPECT_EQ(count(*db, "sales"), sale_ids.size());
-      EXPECT_EQ(count(*db, "customer_history_events"), sale_ids.size());
+      EXPECT_EQ(count(*db, "customer_history_events"), sale_ids.size() + other_lines);
       for (const QString& id : sale_ids) EXPECT_EQ(count(*db, "sales WHERE id = %s", {id}), 1) << id.toStdString();
     }
   }
 
   QString profile;
+  // Ledger lines of no sale both hold.
+  qint64 other_lines = 0;
   const QString coins = core::new_uuid();
   const QString bars = core::new_uuid();
   const QString depot = core::new_uuid();
   Side A, B;
 };
 
-// The events of a transaction marked as one operation share one UUID; any other transaction's
-// events keep one each.
-TEST_F(StockConflicts, TheEventsOfOneOperationShareItsUuid) {
+// The events of one transaction share one UUID, with no mark its writer must remember; events
+// written outside a transaction keep one each.
+TEST_F(StockConflicts, TheEventsOfOneTransactionShareItsUuid) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
-  const auto uuids = [&](bool one_operation) {
+  const auto uuids = [&](bool in_transaction) {
     db_a().execute_non_query("DELETE FROM local_sync_queue");
-    db_a().transaction_scope([&](core::Cursor& cur) {
-      if (one_operation) core::ChangedTables::as_one_operation(cur);
+    const auto queue = [&](core::Cursor* cur) {
       for (int i = 0; i < 3; ++i)
-        core::db::queue_row_sync_event(db_a(), "stock_items", profile, "UPDATE", coins, std::nullopt, std::nullopt, &cur);
-    });
+        core::db::queue_row_sync_event(db_a(), "stock_items", profile, "UPDATE", coins, std::nullopt, std::nullopt, cur);
+    };
+    if (in_transaction) db_a().transaction_scope([&](core::Cursor& cur) { queue(&cur); });
+    else queue(nullptr);
     QSet<QString> out;
     for (const auto& row : db_a().fetch_all("SELECT transaction_uuid FROM local_sync_queue"))
       out.insert(row.value("transaction_uuid").toString());
@@ -183,7 +208,7 @@ TEST_F(StockConflicts, SalesFromOneRowBeforeTheyMeetAllStand) {
   QStringList sold{sell(A, 3), sell(B, 4)};
   A.worker->push_to_vps();
   B.worker->push_to_vps();
-  EXPECT_EQ(quantity(db_b()), 393.0);
+  EXPECT_EQ(quantity(db_b()), 396.0);  // until B pulls the cloud's count
   settle();
   expect_equal_at(393.0, sold);
 
@@ -198,19 +223,27 @@ TEST_F(StockConflicts, SalesFromOneRowBeforeTheyMeetAllStand) {
   EXPECT_TRUE(notices(db_b()).isEmpty());
 }
 
-// The pull that should bring the cloud's row gets no answer: the refused sale waits in the queue
-// as it is, and goes once a pull has brought the row.
-TEST_F(StockConflicts, ARefusedSaleWaitsForAPullThatBringsTheCloudsRow) {
+// A pull that gets no answer, or a reply cut midway, lands nothing; the next one lands the cloud's
+// count.
+TEST_F(StockConflicts, APullWithoutAWholeAnswerLandsNothingAndTheNextOneLandsTheCount) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
-  const QStringList sold{sell(A, 3), sell(B, 4)};
-  A.worker->push_to_vps();
-  standin.queue_reply("/api/sync/pull/index.php", cloud_standin::CannedReply{502, {}, "Bad Gateway", {}});
-  B.worker->push_to_vps();
-  EXPECT_EQ(quantity(db_b()), 396.0);
-  EXPECT_EQ(count(db_b(), "local_sync_queue"), 3);
-  EXPECT_TRUE(notices(db_b()).isEmpty());
-  settle();
-  expect_equal_at(393.0, sold);
+  QStringList sold;
+  double expected = 400;
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "502");
+    sold << sell(A, 3) << sell(B, 4);
+    A.worker->push_to_vps();
+    B.worker->push_to_vps();
+    if (cut) standin.set_sync_faults(cloud_standin::SyncFaults{.cut_pull_replies = 1});
+    else standin.queue_reply("/api/sync/pull/index.php", cloud_standin::CannedReply{502, {}, "Bad Gateway", {}});
+    B.worker->pull_from_vps();
+    EXPECT_EQ(standin.sync_faults().cut_pull_replies, 0);
+    EXPECT_EQ(quantity(db_b()), expected - 4);
+    EXPECT_EQ(count(db_b(), "local_sync_queue"), 0);
+    expected -= 7;
+    settle();
+    expect_equal_at(expected, sold);
+  }
   EXPECT_TRUE(notices(db_b()).isEmpty());
 }
 
@@ -248,45 +281,108 @@ TEST_F(StockConflicts, ALostConnectionDuringThePushOrThePullStillEndsEqual) {
   EXPECT_TRUE(notices(db_b()).isEmpty());
 }
 
-// The cloud's row holds 5 coins when B, still seeing 400, sells 6: B's sale cannot stand there
-// and goes whole on B (its ledger line, the coins, the sale), with one notice; A's sales stand.
-TEST_F(StockConflicts, ASaleTheCloudsRowCannotCarryIsUndoneWhole) {
+// The cloud's row holds 5 coins when B, still seeing 400, sells 6; or B's sale of coins and bars
+// meets bars A sold all of. Every sale stands whole on both, the position reads what the postings
+// leave, and each installation is told once which position to count.
+TEST_F(StockConflicts, SalesTogetherBeyondTheCountStandWithOneNoticeNamingThePosition) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
-  const QString on_a = sell(A, 395);
+  const QStringList sold{sell(A, 395), sell(A, 0, 10)};
   A.worker->push_to_vps();
-  const QString on_b = sell(B, 6);
+  const QStringList on_b{sell(B, 6), sell(B, 3, 2)};
   B.worker->push_to_vps();
-  EXPECT_EQ(quantity(db_b()), 5.0);
-  EXPECT_EQ(count(db_b(), "sales WHERE id = %s", {on_b}), 0);
-  EXPECT_EQ(count(db_b(), "customer_history_events WHERE related_id = %s", {on_b}), 0);
-  const QStringList told = notices(db_b());
-  ASSERT_EQ(told.size(), 1);
-  EXPECT_TRUE(told.front().startsWith("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\n")) << told.front().toStdString();
-  EXPECT_TRUE(told.front().contains("işlemin bütün kayıtları geri alındı (3 kayıt)")) << told.front().toStdString();
   settle();
-  expect_equal_at(5.0, {on_a});
-  EXPECT_EQ(count(db_a(), "sales WHERE id = %s", {on_b}), 0);
-  EXPECT_TRUE(notices(db_a()).isEmpty());
-  EXPECT_EQ(notices(db_b()), told);
+  expect_equal_at(400.0 - 395 - 6 - 3, sold + on_b);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
+    EXPECT_EQ(quantity(*db, bars), -2.0);
+    const QStringList told = notices(*db);
+    ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.filter("Çeyrek").size() == 1 && told.filter("Çeyrek").front().contains(" -4 adet"))
+        << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.filter("Gram Külçe").size() == 1 && told.filter("Gram Külçe").front().contains(" -2 adet"))
+        << told.join(" | ").toStdString();
+  }
+  settle();
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(notices(*db).size(), 2);
 }
 
-// B's sale takes coins and bars in one operation; its coins reach the cloud, then its bars are
-// refused where A has sold them all: the sale goes whole on B, and its coins are given back on
-// both installations.
-TEST_F(StockConflicts, AnOperationUndoneAfterPartOfItReachedTheCloudIsUndoneOnBoth) {
+// A moves 2 coins out of the row and back while B sells 3: the cloud counts each change once in
+// its order, so no change passes for being made on a count that only looks current.
+TEST_F(StockConflicts, AChangeTakenBackOnOneSideLetsNoStaleCountThrough) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
-  const QString on_a = sell(A, 0, 10);
+  change(A, -2);
+  change(A, 2);
+  const QStringList sold{sell(B, 3)};
   A.worker->push_to_vps();
-  const QString on_b = sell(B, 3, 2);
   B.worker->push_to_vps();
-  ASSERT_EQ(notices(db_b()).size(), 1);
-  EXPECT_TRUE(notices(db_b()).front().contains("işlemin bütün kayıtları geri alındı (4 kayıt)"))
-      << notices(db_b()).front().toStdString();
   settle();
-  expect_equal_at(400.0, {on_a});
-  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(quantity(*db, bars), 0.0);
-  EXPECT_EQ(count(db_a(), "sales WHERE id = %s", {on_b}), 0);
+  expect_equal_at(397.0, sold);
   EXPECT_TRUE(notices(db_a()).isEmpty());
+  EXPECT_TRUE(notices(db_b()).isEmpty());
+}
+
+// An older cost row of 3 coins and a newer one of 397 in the depot; each side sells 2 from the
+// older one, as the counter takes stock. What the older row cannot carry comes from the newer one.
+TEST_F(StockConflicts, WhatACostRowCannotCarryComesFromTheDepotsNextRow) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  const QString older = core::new_uuid(), newer = core::new_uuid();
+  add_row(A, older, "Yarım", 3, 900, "2026-01-05 10:00:00");
+  add_row(A, newer, "Yarım", 397, 950, "2026-06-05 10:00:00");
+  settle();
+  ASSERT_EQ(quantity(db_b(), newer), 397.0);
+  const QStringList sold{sell(A, 2, 0, older), sell(B, 2, 0, older)};
+  A.worker->push_to_vps();
+  B.worker->push_to_vps();
+  settle();
+  expect_equal_at(400.0, sold);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
+    EXPECT_EQ(quantity(*db, older), 0.0);
+    EXPECT_EQ(quantity(*db, newer), 396.0);
+  }
+  EXPECT_TRUE(notices(db_a()).isEmpty());
+  EXPECT_TRUE(notices(db_b()).isEmpty());
+}
+
+// B was away while A wrote 600 changes before its sale: B's pull goes on until the cloud says no
+// more remain, and both sales stand.
+TEST_F(StockConflicts, ASaleBehindABacklogOfSixHundredChangesStands) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  other_lines = 600;
+  A.db->transaction_scope([&](core::Cursor& cur) {
+    for (int i = 0; i < other_lines; ++i)
+      A.ledger->add_item(core::db::CustomerHistoryEvent{.person_full_name = QStringLiteral("Ayşe Kaya"),
+                                                       .event_date = QStringLiteral("2026-12-30T09:00:00"),
+                                                       .event_type = QStringLiteral("Not"),
+                                                       .description = QString::number(i)},
+                         &cur);
+  });
+  QStringList sold{sell(A, 1)};
+  while (count(db_a(), "local_sync_queue") > 0) A.worker->push_to_vps();
+  sold << sell(B, 4);
+  standin.set_sync_faults(cloud_standin::SyncFaults{.pull_event_cap = 100});
+  B.worker->push_to_vps();
+  B.worker->pull_from_vps();
+  EXPECT_EQ(quantity(db_b()), 395.0);
+  settle();
+  expect_equal_at(395.0, sold);
+  EXPECT_TRUE(notices(db_b()).isEmpty());
+}
+
+// A removes a ledger line for good; B removes it too, and both hold the same rows.
+TEST_F(StockConflicts, ARemovedRowEndsAlikeOnBoth) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  const QString sale = sell(A, 1);
+  settle();
+  ASSERT_EQ(count(db_b(), "customer_history_events WHERE related_id = %s", {sale}), 1);
+  db_a().transaction_scope([&](core::Cursor& cur) {
+    const auto line = db_a().fetch_one("SELECT id FROM customer_history_events WHERE related_id = %s", {sale});
+    const QString id = line->value("id").toString();
+    const auto before = core::db::fetch_row_snapshot_by_id(db_a(), "customer_history_events", id, profile, &cur);
+    cur.execute("DELETE FROM customer_history_events WHERE id = %s", {id});
+    core::db::queue_row_sync_event(db_a(), "customer_history_events", profile, "DELETE", id, before, std::nullopt, &cur);
+  });
+  settle();
+  EXPECT_EQ(rows(db_a()), rows(db_b()));
+  EXPECT_EQ(count(db_b(), "customer_history_events"), 0);
 }
 
 // B on a database server of its own, watched as the program watches it; the server is killed
@@ -359,6 +455,53 @@ TEST_F(StockConflictsOwnServer, AServerKilledDuringThePushOrThePullStillEndsEqua
   }
   settle();
   expect_equal_at(expected, sold);
+  EXPECT_TRUE(notices(db_b()).isEmpty());
+}
+
+// A change the cloud stored is counted once, whatever B loses on the way: the reply of its push,
+// or its server between the cloud's answer and the settle of its queue row. B's pull of that pass
+// waits, and every later sale of the row stands.
+TEST_F(StockConflictsOwnServer, AChangeTheCloudStoredIsCountedOnceWhateverIsLost) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  ASSERT_TRUE(own_);
+  watch();
+  QStringList sold;
+  double expected = 400;
+  for (const bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "server killed before the settle" : "reply lost");
+    sold << sell(B, 1);
+    std::atomic<bool> armed{kill};
+    const qint64 pid = server_pid();
+    B.worker->_at_pass_point_for_tests = [&armed, pid](core::SyncWorker::PassPoint point) {
+      if (point != core::SyncWorker::PassPoint::PushAnswered || !armed.exchange(false)) return;
+      ::kill(static_cast<pid_t>(pid), SIGKILL);
+      (void)synctest::eventually([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, std::chrono::seconds(30));
+    };
+    if (!kill) standin.set_sync_faults(cloud_standin::SyncFaults{.lost_push_replies = 1});
+    try {
+      B.worker->push_to_vps();
+    } catch (const std::exception&) {
+      // the settle failed with the server
+    }
+    EXPECT_EQ(standin.sync_faults().lost_push_replies, 0);
+    EXPECT_FALSE(armed);
+    sold << sell(A, 2);
+    A.worker->push_to_vps();
+    ASSERT_TRUE(synctest::eventually([&] { return server_answers(); }, std::chrono::seconds(90)));
+    B.worker->pull_from_vps();
+    // B's own sale alone while the outcome is unknown, the cloud's count once a retried settle
+    // went through; never A's sale on top of a count that holds B's twice.
+    EXPECT_TRUE(quantity(db_b()) == expected - 1 || quantity(db_b()) == expected - 3) << quantity(db_b());
+    expected -= 3;
+    settle();
+    expect_equal_at(expected, sold);
+    sold << sell(A, 1) << sell(B, 2);
+    expected -= 3;
+    settle();
+    expect_equal_at(expected, sold);
+    B.worker->_at_pass_point_for_tests = {};
+  }
+  EXPECT_TRUE(notices(db_a()).isEmpty());
   EXPECT_TRUE(notices(db_b()).isEmpty());
 }
 

@@ -1,7 +1,6 @@
 #include "modules/crm/statement/entry_changes.h"
 
 #include "core/clock.h"
-#include "core/database/commit_notifier.h"
 #include "core/json_writer.h"
 #include "core/records/change_capture.h"
 #include "core/records/data_manager.h"
@@ -752,7 +751,6 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
     reversal = plan_delete_reversal(services, depot_manager, event, entry_type_text(event.event_type));
 
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
-    core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     const QString& profile_id = history.profile_id;
     outcome.mirror_deleted = false;
     if (outcome.path == EntryDeletePath::Transfer) {
@@ -803,7 +801,6 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
 
   EntryEditOutcome outcome;
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
-    core::ChangedTables::as_one_operation(cursor);  // undone together if the cloud's stock cannot carry it
     outcome = {};
     if (reversal.stock) apply_stock_undo(*reversal.stock, cursor);
     if (reversal.counter) apply_counter_undo(services, *reversal.counter, history.profile_id, cursor);
