@@ -85,11 +85,23 @@ std::vector<QueuedChange> queued_changes_of(Cursor& cursor, const QString& row_i
   return out;
 }
 
-// What the queued changes of a stock row did together.
+// What the queued changes of a stock row did together. A queued ADD counts what it brought: the
+// pulled row is then the same position booked elsewhere, and the cloud adds this ADD to it.
 StockDelta pending_delta(const std::vector<QueuedChange>& changes) {
   StockDelta pending;
-  for (const QueuedChange& change : changes)
-    if (const auto delta = stock_delta(change.action, change.payload)) pending += *delta;
+  for (const QueuedChange& change : changes) {
+    if (unicode_upper(change.action).trimmed() == QLatin1String(db::SYNC_ACTION_ADD)) {
+      const auto after = change.payload.is_object() ? change.payload.find("after") : change.payload.end();
+      if (after == change.payload.end() || !after->is_object()) continue;
+      for (const char* column : kQuantityColumns) {
+        if (!after->contains(column)) continue;
+        const std::optional<Decimal> brought = quantity_of(after->at(column));
+        if (brought) (column == std::string_view("quantity") ? pending.quantity : pending.grams) += *brought;
+      }
+    } else if (const auto delta = stock_delta(change.action, change.payload)) {
+      pending += *delta;
+    }
+  }
   return pending;
 }
 

@@ -140,6 +140,7 @@ TEST_F(TwoInstallations, BookingsMeetAndAConflictingEditIsUndoneOnTheLoser) {
 
   EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
   EXPECT_NE(person_row(db_b(), ayse.id), "<none>");
+  EXPECT_EQ(a_row, b_row);  // one position, one id
   EXPECT_EQ(has_rows(db_a()), (QList<std::pair<QString, double>>{{a_row, 8.0}}));
   EXPECT_EQ(has_rows(db_b()), (QList<std::pair<QString, double>>{{b_row, 8.0}}));
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
@@ -162,6 +163,30 @@ TEST_F(TwoInstallations, BookingsMeetAndAConflictingEditIsUndoneOnTheLoser) {
   EXPECT_GT(B.applied_events, seen_on_b);
   EXPECT_EQ(count(db_a(), "conflict_logs"), 0);
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+}
+
+// Both put coins back into a depot that holds none of that position at that price, before they
+// meet: one row with one id on both, and the later sales from it are counted once. Each side's
+// put-back also waits queued while the other's arrives.
+TEST_F(TwoInstallations, PutBackOnBothAtOnceIsOneRowCountedOnce) {
+  open_shop();
+  A.scrap->add_or_update_stock(QStringLiteral("Has"), 2, 100, QStringLiteral("Ana Depo"));
+  B.scrap->add_or_update_stock(QStringLiteral("Has"), 2, 100, QStringLiteral("Ana Depo"));
+  A.worker->push_to_vps();
+  B.worker->pull_from_vps();  // B's put-back still queued here
+  EXPECT_EQ(has_rows(db_b()).value(0).second, 4.0);
+  settle();
+  const QString row = has_rows(db_a()).value(0).first;
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()})
+    EXPECT_EQ(has_rows(*db), (QList<std::pair<QString, double>>{{row, 4.0}}));
+  EXPECT_TRUE(A.scrap->remove_stock(QStringLiteral("Has"), 1, QStringLiteral("Ana Depo")));
+  EXPECT_TRUE(B.scrap->remove_stock(QStringLiteral("Has"), 2, QStringLiteral("Ana Depo")));
+  settle();
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
+    EXPECT_EQ(has_rows(*db), (QList<std::pair<QString, double>>{{row, 1.0}}));
+    EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+    EXPECT_TRUE(notices(*db).isEmpty());
+  }
 }
 
 // The loser's undo runs in a later second than the edits, and the pulls in a later one still (the
