@@ -47,6 +47,7 @@
 #include "modules/tax/tax_engine.h"
 #include "modules/tax/tax_managers.h"
 #include "support/scripted_prompts.h"
+#include "support/standin_session.h"
 #include "support/test_database.h"
 #include "tests/core/scoped_env.h"
 
@@ -71,7 +72,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kRounds = 4;
+constexpr int kRounds = 6;
 constexpr int kSettlePasses = 40;
 const std::vector<std::uint64_t> kCiSeeds{20261230, 7, 4242};
 
@@ -279,7 +280,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   void SetUp() override {
     standin.start();
     cloud_url.emplace("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
-    sign_in();
+    testsupport::sign_in_to_standin(standin, core::TenantManager());
     A.start_server();
     B.start_server();
     core::reset_database_adapter(A.db);
@@ -291,16 +292,6 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     core::TenantManager().clear_account_record();
     cloud_url.reset();
     standin.stop();
-  }
-
-  void sign_in() {
-    const auto reply = core::http_client::post_form(
-        QUrl(QString::fromStdString(standin.base_url()) + QStringLiteral("/api/login.php")),
-        {{QStringLiteral("username"), QStringLiteral("demo")},
-         {QStringLiteral("password"), QStringLiteral("demo1234")},
-         {QStringLiteral("device_name"), QStringLiteral("PC")}},
-        core::http_client::RequestOptions{});
-    core::TenantManager().save_from_api(Json::parse(reply.body.toStdString()).at("data"));
   }
 
   // ---- the shop before the first round ----
