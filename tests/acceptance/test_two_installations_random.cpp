@@ -80,6 +80,9 @@ const QString kCentral = QStringLiteral("Merkez");
 const QString kShowcase = QStringLiteral("Vitrin");
 const QString kQuarter = QStringLiteral("Çeyrek");
 const QString kBracelet = QStringLiteral("Bilezik");
+// A scarce coin: a few in Vitrin in one cost row, which both tills may sell out at once.
+const QString kHalf = QStringLiteral("Yarım");
+constexpr int kHalvesAtStart = 5;
 const QString kCustomer = QStringLiteral("Ayşe Kaya");
 const QString kSupplier = QStringLiteral("Mehmet Usta");
 const QString kUser = QStringLiteral("Kasiyer Ali");
@@ -258,6 +261,7 @@ struct Till {
 // wrote and did not take back.
 struct Books {
   std::map<QString, int> coins;
+  int halves = kHalvesAtStart;  // in Vitrin; may go below zero
   std::map<QString, QString> pieces;
   std::map<QString, std::set<QString>> rows;
 };
@@ -323,6 +327,13 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     A.coins->add_or_update_stock(kQuarter, 3, 3800, kCentral);
     A.coins->add_or_update_stock(kQuarter, 397, 4000, kCentral);
     A.coins->add_or_update_stock(kQuarter, 120, 4000, kShowcase);
+    if (!A.ziynets->find_by_attribute(QStringLiteral("product_name"), kHalf)) {
+      core::db::ProductDefinition half{.product_name = kHalf, .stock_type = QStringLiteral("Ziynet")};
+      half.default_purchase_price = 8000;
+      half.default_sale_price = 8400;
+      A.ziynets->add_item(half);
+    }
+    A.coins->add_or_update_stock(kHalf, kHalvesAtStart, 8000, kShowcase);
     books.coins = {{kCentral, 400}, {kShowcase, 120}};
     for (int i = 0; i < 8; ++i) {
       const QString code = new_barcode();
@@ -468,6 +479,26 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
           }
         }
       };
+    return p;
+  }
+
+  // The scarce coin sold at the counter, as many as the till holds itself: both tills together
+  // may sell more than the shop had.
+  std::optional<Posting> half_sale(Till& till) {
+    const int held = halves_at_start - halves_sold[&till];
+    if (held < 1) return std::nullopt;
+    const int n = rng.between(1, std::min(3, held));
+    const double price = rng.between(8300, 8600);
+    const Json line{{"type", s(kHalf)},      {"quantity", n},       {"unit_price", price},
+                    {"subtotal", n * price}, {"currency", "TRY"}, {"depot_name", s(kShowcase)}};
+    Posting p;
+    p.text = QStringLiteral("%1 satış %2 Yarım (%3) %4 TL").arg(till.name).arg(n).arg(kShowcase).arg(price);
+    p.run = [this, &till, line] {
+      post_counter(till, true, QStringLiteral("Ziynet"), line,
+                   sales::serialize_cart_details(sales::Cart{sales::CartLine(line)}, QStringLiteral("TRY")));
+    };
+    halves_sold[&till] += n;
+    books.halves -= n;
     return p;
   }
 
@@ -714,7 +745,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   std::optional<Posting> next_posting(Till& till) {
     for (int tries = 0; tries < 20; ++tries) {
       std::optional<Posting> p;
-      switch (rng.below(12)) {
+      switch (rng.below(crowded_round ? 14 : 12)) {
         case 0:
         case 1:
           p = coin_counter(till, true);
@@ -744,8 +775,11 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
         case 10:
           p = debt_paid_in_coins(till);
           break;
-        default:
+        case 11:
           p = product_settlement(till);
+          break;
+        default:
+          p = half_sale(till);
           break;
       }
       if (p) return p;
@@ -988,8 +1022,18 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
 
   // The till's coins per depot and its pieces against `coins` and `pieces`.
   QStringList stock_differences(Till& till, const std::map<QString, int>& coins,
-                                const std::map<QString, QString>& pieces_held) {
+                                const std::map<QString, QString>& pieces_held, int halves) {
     QStringList out;
+    const auto half_row = till.db->fetch_one(
+        QStringLiteral("SELECT COALESCE(SUM(s.quantity), 0) AS q FROM stock_items s JOIN depots d ON d.id = "
+                       "s.depot_id WHERE s.profile_id = %s AND s.stock_type = 'Ziynet' AND s.item_type_name = %s "
+                       "AND d.name = %s AND COALESCE(s.is_deleted, 0) = 0"),
+        {profile, kHalf, kShowcase});
+    if (half_row->value("q").toDouble() != halves)
+      out << QStringLiteral("%1: %2 Yarım %3, defterde %4")
+                 .arg(till.name, kShowcase)
+                 .arg(half_row->value("q").toDouble())
+                 .arg(halves);
     for (const QString& depot : kDepots) {
       const auto row = till.db->fetch_one(QStringLiteral("SELECT COALESCE(SUM(s.quantity), 0) AS q, COUNT(*) "
                                                          "AS n FROM stock_items s "
@@ -1039,13 +1083,13 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
       for (const QString& code : sold_by[till]) held.erase(code);
       for (const auto& [code, bought] : fresh_pieces)
         if (bought.second == till) held[code] = bought.first;
-      out << stock_differences(*till, coins, held);
+      out << stock_differences(*till, coins, held, halves_at_start - halves_sold[till]);
     }
     return out;
   }
 
-  QStringList differences() {
-    QStringList out = notices();
+  QStringList differences(bool halves_moved = false) {
+    QStringList out = notice_differences(halves_moved);
     for (const QString& table : kSyncedTables) {
       const QStringList on_a = rows_of(A, table), on_b = rows_of(B, table);
       if (on_a == on_b) continue;
@@ -1058,7 +1102,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
       out << QStringLiteral("%1: A %2 satır, B %3 satır").arg(table).arg(on_a.size()).arg(on_b.size());
     }
     for (Till* till : {&A, &B}) {
-      out << stock_differences(*till, books.coins, books.pieces);
+      out << stock_differences(*till, books.coins, books.pieces, books.halves);
       for (const QString& table : kPostingTables) {
         const std::set<QString> held = live_ids(*till, table);
         for (const QString& id : books.rows.at(table))
@@ -1071,13 +1115,29 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return out;
   }
 
-  // The notices the tills put up. No position goes below zero, so none is due: each would tell
-  // the shop that something it posted did not stand.
   QStringList notices() {
     QStringList out;
     for (Till* till : {&A, &B})
       for (const core::Row& row : till->db->fetch_all(QStringLiteral("SELECT message FROM conflict_logs ORDER BY id")))
         out << till->name + QStringLiteral(" uyarısı: ") + row.value("message").toString();
+    return out;
+  }
+
+  // Only the scarce coin can go below zero; each notice must be that it did, naming the count it
+  // fell to, and once the round left it below zero some till must have told its count. Any other
+  // notice would tell the shop that something it posted did not stand.
+  QStringList notice_differences(bool halves_moved) {
+    const QString below = QStringLiteral("DİKKAT: Stok sıfırın altına düştü: %1 (%2 deposu) şu an ").arg(kHalf, kShowcase);
+    const QString now = below + QStringLiteral("%1 adet.").arg(books.halves);
+    QStringList out;
+    bool told = false;
+    for (const QString& notice : notices()) {
+      const QString text = notice.mid(notice.indexOf(QStringLiteral(": ")) + 2);
+      if (!text.startsWith(below + QLatin1Char('-'))) out << notice;
+      told = told || text.startsWith(now);
+    }
+    if (halves_moved && books.halves < 0 && !told)
+      out << QStringLiteral("hiçbir kasa Yarım (%1) %2 adet uyarısı vermedi").arg(kShowcase).arg(books.halves);
     return out;
   }
 
@@ -1107,6 +1167,10 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   std::map<QString, std::pair<QString, const Till*>> fresh_pieces;
   std::map<const Till*, std::set<QString>> sold_by;
   std::map<QString, QString> pieces_at_start;
+  // A crowded round also sells the scarce coin; what each till sold of it this round.
+  bool crowded_round = false;
+  int halves_at_start = kHalvesAtStart;
+  std::map<const Till*, int> halves_sold;
 };
 
 TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) {
@@ -1125,6 +1189,9 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) 
   for (int round = 1; round <= kRounds; ++round) {
     log << QStringLiteral("tur %1:").arg(round);
     round_start = books.coins;
+    crowded_round = rng.one_in(3);
+    halves_at_start = books.halves;
+    halves_sold.clear();
     put_in.clear();
     took_out.clear();
     claimed.clear();
@@ -1154,7 +1221,7 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) 
                          << B.count(QStringLiteral("local_sync_queue")) << " queued)\n"
                          << s(log.join(QLatin1Char('\n'))) << "\n"
                          << s(notices().join(QLatin1Char('\n')));
-    const QStringList differ = differences();
+    const QStringList differ = differences(books.halves != halves_at_start);
     ASSERT_TRUE(differ.isEmpty()) << replay << " round " << round << ":\n"
                                   << s(differ.join(QLatin1Char('\n'))) << "\n\n"
                                   << s(log.join(QLatin1Char('\n')));
