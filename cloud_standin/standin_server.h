@@ -27,6 +27,8 @@ void reply(httplib::Response& res, int status, const nlohmann::ordered_json& bod
 struct SyncFaults {
   // Pushes that are stored and then lose their reply: the connection drops before the answer.
   int lost_push_replies = 0;
+  // Stored pushes answered as usual before the first lost reply.
+  int answered_before_loss = 0;
   // Pull replies cut midway: the first half of the body is sent, then the connection drops.
   int cut_pull_replies = 0;
   // Events one pull reply holds at most.

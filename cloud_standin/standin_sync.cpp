@@ -288,12 +288,22 @@ void CloudStandin::install_sync_routes() {
     --(faults_.*member);
     return true;
   };
-  svr.Post(kPushRoutes, [this, admit, strikes](const httplib::Request& req, httplib::Response& res) {
+  const auto lost_reply_due = [this] {
+    const std::lock_guard lock(faults_mutex_);
+    if (faults_.lost_push_replies <= 0) return false;
+    if (faults_.answered_before_loss > 0) {
+      --faults_.answered_before_loss;
+      return false;
+    }
+    --faults_.lost_push_replies;
+    return true;
+  };
+  svr.Post(kPushRoutes, [this, admit, lost_reply_due](const httplib::Request& req, httplib::Response& res) {
     json body;
     if (!admit(req, res, body)) return;
     bool stored = false;
     const json answer = handle_push(body, stored);
-    if (stored && strikes(&SyncFaults::lost_push_replies)) {
+    if (stored && lost_reply_due()) {
       cut_reply(res, answer.dump(), 0);
       return;
     }

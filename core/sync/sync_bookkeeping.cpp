@@ -78,12 +78,14 @@ void SyncWorker::_set_profile_last_pulled_event_id(const QString& profile, const
   }
 }
 
-void SyncWorker::_delete_queue_row(qint64 queue_id) {
+bool SyncWorker::_delete_queue_row(qint64 queue_id) {
   try {
     db.execute_non_query(QStringLiteral("DELETE FROM local_sync_queue WHERE id = %s"), {queue_id});
+    return true;
   } catch (const std::exception& e) {
     qCCritical(lc_config).noquote() << QStringLiteral("Could not delete local_sync_queue row (") +
                                            QString::number(queue_id) + QStringLiteral("): ") + error_text(e);
+    return false;
   }
 }
 

@@ -251,12 +251,20 @@ void SyncWorker::pull_from_vps() {
 
 void SyncWorker::_tell_stock_below_zero(const std::set<QString>& row_ids) {
   for (const QString& row_id : row_ids) {
+    // A row with changes still queued is not the cloud's count yet (the cloud may cover it from
+    // the depot's next rows); the position is the product's plain rows in that depot.
     const std::optional<Row> row = db.fetch_one(
-        QStringLiteral("SELECT s.item_type_name AS name, d.name AS depot, CAST(s.quantity AS CHAR) AS held "
+        QStringLiteral("SELECT s.item_type_name AS name, d.name AS depot, "
+                       "(SELECT CAST(SUM(p.quantity) AS CHAR) FROM stock_items p WHERE p.profile_id = s.profile_id "
+                       "AND p.depot_id = s.depot_id AND p.item_type_name = s.item_type_name "
+                       "AND COALESCE(p.stock_type, 'Product') = COALESCE(s.stock_type, 'Product') "
+                       "AND COALESCE(p.unique_barcode, '') = '' AND COALESCE(p.is_deleted, 0) = 0) AS held "
                        "FROM stock_items s LEFT JOIN depots d ON d.id = s.depot_id "
-                       "WHERE s.id = %s AND s.quantity < 0"),
+                       "WHERE s.id = %s AND s.quantity < 0 AND COALESCE(s.unique_barcode, '') = '' "
+                       "AND NOT EXISTS (SELECT 1 FROM local_sync_queue q WHERE q.table_name = 'stock_items' "
+                       "AND q.record_id = s.id)"),
         {row_id});
-    if (!row) continue;
+    if (!row || !row->value(QStringLiteral("held")).toString().startsWith(QLatin1Char('-'))) continue;
     QString held = row->value(QStringLiteral("held")).toString();
     if (held.contains(QLatin1Char('.'))) {
       while (held.endsWith(QLatin1Char('0'))) held.chop(1);

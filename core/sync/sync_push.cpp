@@ -128,15 +128,16 @@ void SyncWorker::push_to_vps() {
     const QString code = member(reply, "code");
     const QString id_text = QString::number(queue_id);
 
+    bool settled = false;
     if (status == QLatin1String("ok")) {
-      _delete_queue_row(queue_id);
+      settled = _delete_queue_row(queue_id);
     } else if (status == QLatin1String("deferred") && code == QLatin1String("PROFILE_NOT_READY")) {
       qCWarning(lc_config).noquote() << QStringLiteral("VPS'te profil (") + event_profile +
                                             QStringLiteral(") hazır değil. Eski işlem atlanıyor.");
-      _delete_queue_row(queue_id);
+      settled = _delete_queue_row(queue_id);
     } else if (status == QLatin1String("conflict") && code == QLatin1String("CONFLICT_REJECTED")) {
       _settle_rejected_change(row, payload, event_profile, reply);
-      _delete_queue_row(queue_id);
+      settled = _delete_queue_row(queue_id);
     } else if (status == QLatin1String("error") && is_passing_failure(reply)) {
       qCWarning(lc_config).noquote() << QStringLiteral("Sync push ağ/sunucu hatası nedeniyle ertelendi (queue_id=") +
                                             id_text + QStringLiteral("): ") + reply_text(reply);
@@ -145,14 +146,20 @@ void SyncWorker::push_to_vps() {
       qCCritical(lc_config).noquote() << QStringLiteral("Sync push sunucu tarafından kalıcı olarak reddedildi (queue_id=") +
                                              id_text + QStringLiteral("): ") + reply_text(reply) +
                                              QStringLiteral(". Tıkanıklığı önlemek için siliniyor.");
-      _delete_queue_row(queue_id);
+      settled = _delete_queue_row(queue_id);
     } else {
       qCWarning(lc_config).noquote() << QStringLiteral("Sync push ertelendi (Bağlantı kopuk olabilir) (queue_id=") +
                                             id_text + QStringLiteral("): ") + reply_text(reply);
       return;
     }
+    // A row the cloud took but this database could not settle keeps the outcome unknown: the
+    // pass ends, and the next push sends it again (the cloud knows it) before any pull lands.
+    if (!settled) return;
     _push_outcome_unknown = false;
   }
+  // Every row sent in this pass was settled (a settle that failed on a lost commit answer may
+  // have gone through after all; nothing of it is left to send).
+  _push_outcome_unknown = false;
 }
 
 void SyncWorker::_settle_rejected_change(const Row& row, const Json& payload, const QString& event_profile,

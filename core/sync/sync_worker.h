@@ -125,7 +125,8 @@ class SyncWorker : public QThread {
   Json _parse_payload(const Json& payload_json) const;
 
   // Bookkeeping in the local database (sync_bookkeeping.cpp).
-  void _delete_queue_row(qint64 queue_id);
+  // False when the row could not be deleted (logged, never raised).
+  bool _delete_queue_row(qint64 queue_id);
   void _insert_conflict_log(const QString& message);
   // {"last_pulled_event_id", "device_id"}; creates the row behind a row lock when none holds a
   // device id. A failed first read raises; a failed creation returns an unsaved fresh id.

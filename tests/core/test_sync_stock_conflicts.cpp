@@ -467,22 +467,39 @@ TEST_F(StockConflictsOwnServer, AChangeTheCloudStoredIsCountedOnceWhateverIsLost
   watch();
   QStringList sold;
   double expected = 400;
-  for (const bool kill : {false, true}) {
-    SCOPED_TRACE(kill ? "server killed before the settle" : "reply lost");
+  enum class Loss { Reply, ServerAfterTheAnswer, ServerAtTheSettlesCommit };
+  // The sale queues its ledger line, its stock change and its sale row: the settle of each.
+  for (const auto& [loss, nth] : {std::pair{Loss::Reply, 2}, std::pair{Loss::ServerAfterTheAnswer, 2},
+                                  std::pair{Loss::ServerAtTheSettlesCommit, 1},
+                                  std::pair{Loss::ServerAtTheSettlesCommit, 2},
+                                  std::pair{Loss::ServerAtTheSettlesCommit, 3}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(loss) << " at " << nth);
     sold << sell(B, 1);
-    std::atomic<bool> armed{kill};
+    std::atomic<bool> armed{loss != Loss::Reply};
+    std::atomic<int> seen{0};
     const qint64 pid = server_pid();
-    B.worker->_at_pass_point_for_tests = [&armed, pid](core::SyncWorker::PassPoint point) {
-      if (point != core::SyncWorker::PassPoint::PushAnswered || !armed.exchange(false)) return;
+    const auto kill_server = [pid] {
       ::kill(static_cast<pid_t>(pid), SIGKILL);
       (void)synctest::eventually([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, std::chrono::seconds(30));
     };
-    if (!kill) standin.set_sync_faults(cloud_standin::SyncFaults{.lost_push_replies = 1});
+    if (loss == Loss::ServerAfterTheAnswer)
+      B.worker->_at_pass_point_for_tests = [&, kill_server](core::SyncWorker::PassPoint point) {
+        if (point == core::SyncWorker::PassPoint::PushAnswered && ++seen == nth && armed.exchange(false))
+          kill_server();
+      };
+    if (loss == Loss::ServerAtTheSettlesCommit)
+      db_b().set_commit_probe_for_tests([&, kill_server](bool committed, unsigned long) {
+        if (!committed && ++seen == nth && armed.exchange(false)) kill_server();
+      });
+    if (loss == Loss::Reply)
+      standin.set_sync_faults(cloud_standin::SyncFaults{.lost_push_replies = 1, .answered_before_loss = nth - 1});
     try {
       B.worker->push_to_vps();
     } catch (const std::exception&) {
       // the settle failed with the server
     }
+    db_b().set_commit_probe_for_tests({});
+    B.worker->_at_pass_point_for_tests = {};
     EXPECT_EQ(standin.sync_faults().lost_push_replies, 0);
     EXPECT_FALSE(armed);
     sold << sell(A, 2);
@@ -499,7 +516,6 @@ TEST_F(StockConflictsOwnServer, AChangeTheCloudStoredIsCountedOnceWhateverIsLost
     expected -= 3;
     settle();
     expect_equal_at(expected, sold);
-    B.worker->_at_pass_point_for_tests = {};
   }
   EXPECT_TRUE(notices(db_a()).isEmpty());
   EXPECT_TRUE(notices(db_b()).isEmpty());
