@@ -2,12 +2,13 @@
 // stand-in in seeded rounds. In each round both tills post what a counter posts that moves stock:
 // coin sales and purchases, barcoded pieces bought on one side and sold on either, coins moved
 // between depots, sale lines deleted from the statement with "Kasayı Etkilesin" ticked, payments in
-// coins, goods debts, debts paid with coins and product debts settled. Then they sync while the
-// line and the servers fail: a till's server killed during its push or its pull, a push reply lost
-// after the cloud stored the change, a pull reply cut halfway; the cloud's pull replies hold a few
-// events each. Once both have synced cleanly, both must hold the same rows, every stock position
-// the count the test keeps of the postings themselves, and every posting's sale, money and ledger
-// rows once. RIDODA_SYNC_SEED replays one seed.
+// coins, goods debts, debts paid with coins and product debts settled; in a crowded round both may
+// sell a scarce coin past what the shop held. Then they sync while the line and the servers fail: a
+// till's server killed during its push or its pull, a push reply lost after the cloud stored the
+// change, a pull reply cut halfway; the cloud's pull replies hold a few events each. Once both have
+// synced cleanly, both must hold the same rows, every stock position the count the test keeps of
+// the postings themselves, and every posting's sale, money and ledger rows once. RIDODA_SYNC_SEED
+// replays one seed.
 
 #include "cloud_standin/standin_server.h"
 #include "core/account/profile_sync_service.h"
