@@ -116,8 +116,8 @@ struct Rng {
   bool one_in(int n) { return below(n) == 0; }
 };
 
-// One installation: its own server and database, the managers its screens post
-// through, and its sync worker, whose steps the test runs one at a time.
+// One installation: its own server and database, the managers its screens post through, and its
+// sync worker, whose steps the test runs one at a time.
 struct Till {
   explicit Till(QString label) : name(std::move(label)) {}
 
@@ -257,9 +257,8 @@ struct Till {
   }
 };
 
-// What the postings leave, counted by the test from what it posted: coins per
-// depot, the pieces in stock with their depots, and the live rows every posting
-// wrote and did not take back.
+// What the postings leave, counted by the test from what it posted: coins per depot, the pieces in
+// stock with their depots, and the live rows every posting wrote and did not take back.
 struct Books {
   std::map<QString, int> coins;
   int halves = kHalvesAtStart;  // in Vitrin; may go below zero
@@ -301,10 +300,9 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
 
   // ---- the shop before the first round ----
 
-  // A opens the shop: two depots, the till's cash, the people, the coin and
-  // bracelet definitions, 3 coins bought at 3800 and 397 at 4000 in Merkez, 120
-  // in Vitrin, eight bracelets, and for each till a money debt to one person it
-  // pays with coins. B then gets the profile.
+  // A opens the shop: two depots, the till's cash, the people, the coin and bracelet definitions, 3
+  // coins bought at 3800 and 397 at 4000 in Merkez, 120 in Vitrin, eight bracelets, and for each
+  // till a money debt to one person it pays with coins. B then gets the profile.
   void open_shop() {
     profile = core::ProfileSyncService(*A.db).create_local_profile(kCentral).value("id").toString();
     A.load();
@@ -374,31 +372,27 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   }
   QString new_barcode() { return QStringLiteral("SR-%1").arg(++next_code, 5, 10, QLatin1Char('0')); }
 
+  // The ids of the table's rows the profile holds, those marked removed left out.
   std::set<QString> live_ids(Till& till, const QString& table) {
-    if (!soft_deleted.contains(table))
-      soft_deleted[table] = till.db
-                                ->fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM "
-                                                           "information_schema.columns WHERE table_schema = "
-                                                           "DATABASE() AND table_name = %s AND column_name "
-                                                           "= 'is_deleted'"),
-                                            {table})
-                                ->value("n")
-                                .toLongLong() > 0;
-    const bool soft = soft_deleted.at(table);
+    if (!soft_deleted.contains(table)) {
+      const auto marked = till.db->fetch_one(
+          QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.columns WHERE table_schema = DATABASE() "
+                         "AND table_name = %s AND column_name = 'is_deleted'"),
+          {table});
+      soft_deleted[table] = marked->value("n").toLongLong() > 0;
+    }
+    QString sql = QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE profile_id = %s");
+    if (soft_deleted.at(table)) sql += QStringLiteral(" AND COALESCE(is_deleted, 0) = 0");
     std::set<QString> out;
-    for (const core::Row& row :
-         till.db->fetch_all(QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE profile_id = %s") +
-                                (soft ? QStringLiteral(" AND COALESCE(is_deleted, 0) = 0") : QString()),
-                            {profile}))
-      out.insert(row.value("id").toString());
+    for (const core::Row& row : till.db->fetch_all(sql, {profile})) out.insert(row.value("id").toString());
     return out;
   }
 
   // ---- postings ----
 
-  // How many coins a till may take out of a depot this round: half of what both
-  // held when the round began, plus what it put in itself, less what it took.
-  // Both together never take a position below zero.
+  // How many coins a till may take out of a depot this round: half of what both held when the round
+  // began, plus what it put in itself, less what it took. Both together never take a position below
+  // zero.
   int budget(const Till& till, const QString& depot) {
     return round_start.at(depot) / 2 + put_in[&till][depot] - took_out[&till][depot];
   }
@@ -431,8 +425,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return QString::fromStdString(result.value("sale_id", std::string()));
   }
 
-  // Runs one posting on `till` and follows the rows it wrote and removed. False
-  // when there was nothing the posting could do this round.
+  // A posting drawn for a till, its effect on the books already counted: its line in the log, the
+  // call its screen makes, and what it books once the lines it wrote are known.
   struct Posting {
     QString text;
     std::function<void()> run;
@@ -483,8 +477,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return p;
   }
 
-  // The scarce coin sold at the counter, as many as the till holds itself: both tills together
-  // may sell more than the shop had.
+  // The scarce coin sold at the counter, as many as the till holds itself: both tills together may
+  // sell more than the shop had.
   std::optional<Posting> half_sale(Till& till) {
     const int held = halves_at_start - halves_sold[&till];
     if (held < 1) return std::nullopt;
@@ -572,9 +566,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return p;
   }
 
-  // A coin sale of an earlier round taken back from the customer's statement,
-  // "Kasayı Etkilesin" ticked: its coins come back, its sale, money and ledger
-  // rows go.
+  // A coin sale of an earlier round taken back from the customer's statement, "Kasayı Etkilesin"
+  // ticked: its coins come back, its sale, money and ledger rows go.
   std::optional<Posting> statement_delete(Till& till) {
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < sales_made.size(); ++i)
@@ -629,9 +622,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return p;
   }
 
-  // A goods debt on the older accounts screen: coins lent to the customer (out
-  // of the depot), or coins taken on credit from the till's creditor (into it,
-  // owed back as a product debt).
+  // A goods debt on the older accounts screen: coins lent to the customer (out of the depot), or
+  // coins taken on credit from the till's creditor (into it, owed back as a product debt).
   std::optional<Posting> goods_debt(Till& till) {
     const QString depot = pick_depot();
     const bool lent = rng.one_in(2);
@@ -706,8 +698,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return p;
   }
 
-  // A product debt of coins of an earlier round closed by handing the coins
-  // over.
+  // A product debt of coins of an earlier round closed by handing the coins over.
   std::optional<Posting> product_settlement(Till& till) {
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < owed.size(); ++i)
@@ -979,8 +970,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return out;
   }
 
-  // The first pass with the round's faults, in an order the seed picks; then
-  // clean passes until nothing is queued and a pass brings nothing.
+  // The first pass with the round's faults, in an order the seed picks; then clean passes until
+  // nothing is queued and a pass brings nothing.
   bool sync_round(const std::vector<Planned>& faults, QStringList& log) {
     Till* first = rng.one_in(2) ? &A : &B;
     Till* second = first == &A ? &B : &A;
@@ -1072,8 +1063,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return out;
   }
 
-  // Each till against what it posted itself since the last clean sync: the
-  // postings, before any sync.
+  // Each till against what it posted itself since the last clean sync: the postings, before any
+  // sync.
   QStringList local_differences() {
     QStringList out;
     for (Till* till : {&A, &B}) {
@@ -1148,7 +1139,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   Till A{QStringLiteral("A")}, B{QStringLiteral("B")};
   QString profile;
   Rng rng;
-  // Events one pull reply holds at most, drawn per seed: small, so a round's changes come in several replies.
+  // Events one pull reply holds at most, drawn per seed: small, so a round's changes come in
+  // several replies.
   std::size_t pull_cap = 500;
   Books books;
   int next_code = 0;
@@ -1159,9 +1151,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   // Lines and debts both installations held after the last clean sync.
   std::set<QString> synced_lines, synced_debts;
   std::set<QString> settled;
-  // Per round: the coins both held when it began, what each till put in and
-  // took out, the pieces, sales and debts one till has taken for itself, and
-  // the pieces bought in it.
+  // Per round: the coins both held when it began, what each till put in and took out, the pieces,
+  // sales and debts one till has taken for itself, and the pieces bought in it.
   std::map<QString, int> round_start;
   std::map<const Till*, std::map<QString, int>> put_in, took_out;
   std::set<QString> claimed;
