@@ -273,7 +273,7 @@ void SyncWorker::_tell_stock_below_zero(const std::set<QString>& row_ids) {
     held.replace(QLatin1Char('.'), QLatin1Char(','));
     const QString depot = row->value(QStringLiteral("depot")).toString();
     const QString notice =
-        QStringLiteral("DİKKAT: Stok sıfırın altına düştü: %1%2 şu an %3 adet. İki kasanın satışları birlikte "
+        QStringLiteral("DİKKAT: Stok sıfırın altına düştü: %1%2 stoğu şu an %3. İki kasanın satışları birlikte "
                        "stoktan fazlasını düştü; satışlar korundu. Lütfen bu stoğu sayın.")
             .arg(row->value(QStringLiteral("name")).toString(),
                  depot.isEmpty() ? QString() : QStringLiteral(" (%1 deposu)").arg(depot), held);

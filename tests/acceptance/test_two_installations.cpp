@@ -249,19 +249,22 @@ TEST_F(TwoInstallations, SalesFromOneStockRowBeforeTheyMeetAllStandOnBoth) {
   ASSERT_TRUE(b.ask({QStringLiteral("resume_sync")}, kWaitLimitMs).value("ok").toBool());
   ASSERT_NO_FATAL_FAILURE(expect_equal_at(13 - 2 - 1 - 1, sold));
 
-  // A sells the 9 g left while B, cut off, sells 5 of them.
+  // A sells the 9 g left while B, cut off, sells 5 of them: both sales stand, the position reads
+  // what they leave, and each installation is told once to count it.
   ASSERT_TRUE(b.ask({QStringLiteral("pause_sync")}, kWaitLimitMs).value("ok").toBool());
   sold << sell_on_a(9);
   ASSERT_TRUE(queue_drained());
-  const QString lost = sell_on_b(5);
-  ASSERT_FALSE(lost.isEmpty());
+  sold << sell_on_b(5);
+  ASSERT_FALSE(sold.back().isEmpty());
   ASSERT_TRUE(b.ask({QStringLiteral("resume_sync")}, kWaitLimitMs).value("ok").toBool());
-  ASSERT_NO_FATAL_FAILURE(expect_equal_at(0, sold));
+  ASSERT_NO_FATAL_FAILURE(expect_equal_at(-5, sold));
   const QJsonArray notices = b_state().value("notices").toArray();
   ASSERT_EQ(notices.size(), 1);
-  EXPECT_TRUE(notices.first().toString().contains(QStringLiteral("işlemin bütün kayıtları geri alındı")))
+  EXPECT_TRUE(notices.first().toString().contains(QStringLiteral("22 Ayar Hurda (Merkez deposu) stoğu şu an -5.")))
       << notices.first().toString().toStdString();
-  EXPECT_EQ(count(QStringLiteral("conflict_logs")), 0);
+  ASSERT_TRUE(eventually([&] { return count(QStringLiteral("conflict_logs")) == 1; }));
+  EXPECT_EQ(db().fetch_one("SELECT message FROM conflict_logs")->value("message").toString(),
+            notices.first().toString());
 }
 
 }  // namespace

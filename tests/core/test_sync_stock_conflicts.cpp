@@ -296,9 +296,9 @@ TEST_F(StockConflicts, SalesTogetherBeyondTheCountStandWithOneNoticeNamingThePos
     EXPECT_EQ(quantity(*db, bars), -2.0);
     const QStringList told = notices(*db);
     ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
-    EXPECT_TRUE(told.filter("Çeyrek").size() == 1 && told.filter("Çeyrek").front().contains(" -4 adet"))
+    EXPECT_TRUE(told.filter("Çeyrek").size() == 1 && told.filter("Çeyrek").front().contains("şu an -4."))
         << told.join(" | ").toStdString();
-    EXPECT_TRUE(told.filter("Gram Külçe").size() == 1 && told.filter("Gram Külçe").front().contains(" -2 adet"))
+    EXPECT_TRUE(told.filter("Gram Külçe").size() == 1 && told.filter("Gram Külçe").front().contains("şu an -2."))
         << told.join(" | ").toStdString();
   }
   settle();
