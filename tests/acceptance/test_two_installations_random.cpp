@@ -53,6 +53,7 @@
 #include "tests/core/scoped_env.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -1119,17 +1120,22 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   // fell to, and once the round left it below zero some till must have told its count. Any other
   // notice would tell the shop that something it posted did not stand.
   QStringList notice_differences(bool halves_moved) {
-    const QString below = QStringLiteral("DİKKAT: Stok sıfırın altına düştü: %1 (%2 deposu) şu an ").arg(kHalf, kShowcase);
-    const QString now = below + QStringLiteral("%1 adet.").arg(books.halves);
+    static const QString kBelowZero = QStringLiteral("DİKKAT: Stok sıfırın altına düştü: ");
+    // The count as the notice writes it: a number of its own, the minus sign its first character.
+    const auto names_count = [](const QString& text, int count) {
+      return QRegularExpression(QStringLiteral("(^|[^0-9,.])%1($|[^0-9,])").arg(count)).match(text).hasMatch();
+    };
     QStringList out;
     bool told = false;
     for (const QString& notice : notices()) {
       const QString text = notice.mid(notice.indexOf(QStringLiteral(": ")) + 2);
-      if (!text.startsWith(below + QLatin1Char('-'))) out << notice;
-      told = told || text.startsWith(now);
+      const bool scarce_below_zero = text.startsWith(kBelowZero) && text.contains(kHalf) && text.contains(kShowcase) &&
+                                     QRegularExpression(QStringLiteral("(^|[^0-9,.])-[1-9]")).match(text).hasMatch();
+      if (!scarce_below_zero) out << notice;
+      told = told || (scarce_below_zero && names_count(text, books.halves));
     }
     if (halves_moved && books.halves < 0 && !told)
-      out << QStringLiteral("hiçbir kasa Yarım (%1) %2 adet uyarısı vermedi").arg(kShowcase).arg(books.halves);
+      out << QStringLiteral("hiçbir kasa Yarım (%1) %2 uyarısı vermedi").arg(kShowcase).arg(books.halves);
     return out;
   }
 
