@@ -97,6 +97,9 @@ void SyncWorker::push_to_vps() {
     return;
   }
   const QString db_name = tenant_manager.load_account_record().text("db_name");
+  // Until every row read below is sent and settled, the cloud may hold one of them (sent by this
+  // pass, or by an earlier one whose settle was lost) while it is still queued here.
+  _push_outcome_unknown = true;
   for (const Row& row : push_batch(db)) {
     if (isInterruptionRequested()) return;
     const qint64 queue_id = row.value(QStringLiteral("id")).toLongLong();
@@ -120,8 +123,6 @@ void SyncWorker::push_to_vps() {
                                  {QStringLiteral("record_id"), text_or_null(row.value("record_id"))},
                                  {QStringLiteral("payload_json"), QVariant::fromValue(payload)},
                                  {QStringLiteral("db_name"), db_name}};
-    // From the send until the row is settled, the cloud may hold the change or not.
-    _push_outcome_unknown = true;
     const Json reply = _post_json(PUSH_ENDPOINT(), message, headers);
     if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PushAnswered);
     const QString status = member(reply, "status").toLower();
@@ -155,10 +156,9 @@ void SyncWorker::push_to_vps() {
     // A row the cloud took but this database could not settle keeps the outcome unknown: the
     // pass ends, and the next push sends it again (the cloud knows it) before any pull lands.
     if (!settled) return;
-    _push_outcome_unknown = false;
   }
-  // Every row sent in this pass was settled (a settle that failed on a lost commit answer may
-  // have gone through after all; nothing of it is left to send).
+  // Every row this pass read was sent and settled (a settle that failed on a lost commit answer
+  // may have gone through after all; nothing of it is left to send).
   _push_outcome_unknown = false;
 }
 

@@ -207,8 +207,10 @@ class SyncWorker : public QThread {
   // text was written before; raises when the notice cannot be stored.
   void _set_aside_unordered(const std::vector<sync_pull::UnorderedEntry>& entries, std::size_t more);
   std::set<QString> _noticed_unordered;
-  // Set from a push's send until its queue row is settled: the cloud may hold that change, so no
-  // pull lands until a push has settled it (it answers "ok" to a change it holds already).
+  // Set from the start of a push until every row it read is sent and settled: the cloud may hold
+  // one of them while it is still queued here, so no pull lands until a push has settled them (the
+  // cloud answers "ok" to a change it holds already). The run loop pushes before it pulls, so a
+  // row a lost run of the program sent goes again before the first pull of the next.
   bool _push_outcome_unknown = false;
   // One notice for each stock row a whole pull left below zero, naming the position and its count.
   void _tell_stock_below_zero(const std::set<QString>& row_ids);
