@@ -1,0 +1,1236 @@
+// Two installations of one shop, each on a database server of its own, meeting through the cloud
+// stand-in in seeded rounds. In each round both tills post what a counter posts that moves stock:
+// coin sales and purchases, barcoded pieces bought on one side and sold on either, coins moved
+// between depots, sale lines deleted from the statement with "Kasayı Etkilesin" ticked, payments in
+// coins, goods debts, debts paid with coins and product debts settled; in a crowded round both may
+// sell a scarce coin past what the shop held. Then they sync while the line and the servers fail: a
+// till's server killed during its push or its pull, a push reply lost after the cloud stored the
+// change, a pull reply cut halfway; the cloud's pull replies hold a few events each. Once both have
+// synced cleanly, both must hold the same rows, every stock position the count the test keeps of
+// the postings themselves, and every posting's sale, money and ledger rows once. RIDODA_SYNC_SEED
+// replays one seed.
+
+#include "cloud_standin/standin_server.h"
+#include "core/account/profile_sync_service.h"
+#include "core/account/tenant_manager.h"
+#include "core/database/db_adapters.h"
+#include "core/database/db_embedded.h"
+#include "core/database/db_factory.h"
+#include "core/errors.h"
+#include "core/records/data_manager.h"
+#include "core/records/record.h"
+#include "core/records/records_money.h"
+#include "core/records/records_people.h"
+#include "core/records/records_stock.h"
+#include "core/records/sync_support.h"
+#include "core/sync/sync_worker.h"
+#include "modules/cash/account_managers.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/debt_manager.h"
+#include "modules/crm/debt_product_payment.h"
+#include "modules/crm/legacy/debt_entry_posting.h"
+#include "modules/crm/legacy/legacy_payments.h"
+#include "modules/crm/person_manager.h"
+#include "modules/crm/product_debt_settlement.h"
+#include "modules/crm/quick_entry.h"
+#include "modules/crm/statement/entry_changes.h"
+#include "modules/sales/cart_line.h"
+#include "modules/sales/pos_completion.h"
+#include "modules/sales/sale_manager.h"
+#include "modules/sales/transaction_service.h"
+#include "modules/stock/barcode_history_manager.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/depot_transfer.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
+#include "modules/tax/tax_engine.h"
+#include "modules/tax/tax_managers.h"
+#include "support/scripted_prompts.h"
+#include "support/standin_session.h"
+#include "support/test_database.h"
+#include "tests/core/scoped_env.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kRounds = 6;
+constexpr int kSettlePasses = 40;
+const std::vector<std::uint64_t> kCiSeeds{20261230, 7, 4242};
+
+const QString kCentral = QStringLiteral("Merkez");
+const QString kShowcase = QStringLiteral("Vitrin");
+const QString kQuarter = QStringLiteral("Çeyrek");
+const QString kBracelet = QStringLiteral("Bilezik");
+// A scarce coin: a few in Vitrin in one cost row, which both tills may sell out at once.
+const QString kHalf = QStringLiteral("Yarım");
+constexpr int kHalvesAtStart = 5;
+const QString kCustomer = QStringLiteral("Ayşe Kaya");
+const QString kSupplier = QStringLiteral("Mehmet Usta");
+const QString kUser = QStringLiteral("Kasiyer Ali");
+const QString kCashId = QStringLiteral("aaaaaaaa-0000-4000-8000-0000000000a1");
+const QStringList kDepots{kCentral, kShowcase};
+// The tables whose rows both installations must hold alike.
+const QStringList kSyncedTables{QStringLiteral("stock_items"),
+                                QStringLiteral("barcode_history"),
+                                QStringLiteral("stock_movements"),
+                                QStringLiteral("financial_transactions"),
+                                QStringLiteral("sales"),
+                                QStringLiteral("debt_records"),
+                                QStringLiteral("customer_history_events")};
+// The tables whose live rows the test follows posting by posting.
+const QStringList kPostingTables{QStringLiteral("sales"), QStringLiteral("financial_transactions"),
+                                 QStringLiteral("customer_history_events"), QStringLiteral("debt_records")};
+
+std::vector<std::uint64_t> run_seeds() {
+  bool ok = false;
+  const std::uint64_t seed = qgetenv("RIDODA_SYNC_SEED").trimmed().toULongLong(&ok);
+  return ok ? std::vector<std::uint64_t>{seed} : kCiSeeds;
+}
+
+std::string s(const QString& text) { return text.toStdString(); }
+
+struct Rng {
+  std::mt19937_64 engine;
+  int below(int n) { return n <= 1 ? 0 : static_cast<int>(engine() % static_cast<std::uint64_t>(n)); }
+  int between(int low, int high) { return low + below(high - low + 1); }
+  bool one_in(int n) { return below(n) == 0; }
+};
+
+// One installation: its own server and database, the managers its screens post through, and its
+// sync worker, whose steps the test runs one at a time.
+struct Till {
+  explicit Till(QString label) : name(std::move(label)) {}
+
+  QString name;
+  QTemporaryDir folder{QStringLiteral("/tmp/ridoda-sr-XXXXXX")};
+  std::shared_ptr<core::MariaDBAdapter> db;
+  std::unique_ptr<core::db::DataManager> dm;
+  std::unique_ptr<stock::DepotManager> depots;
+  std::unique_ptr<stock::StockManager> pieces, coins, scrap;
+  std::unique_ptr<stock::ProductDefinitionManager> products, ziynets, scraps;
+  std::unique_ptr<crm::CustomerHistoryManager> history;
+  std::unique_ptr<stock::BarcodeHistoryManager> barcodes;
+  std::unique_ptr<stock::StockMovementManager> movements;
+  std::unique_ptr<sales::SaleManager> sale_records;
+  std::unique_ptr<tax::TaxApplicationManager> tax_apps;
+  std::unique_ptr<tax::TaxEngine> taxes;
+  std::unique_ptr<crm::PersonManager> persons;
+  std::unique_ptr<crm::DebtManager> debts;
+  std::unique_ptr<cash::CashAccountManager> cash_accounts;
+  std::unique_ptr<cash::CardAccountManager> card_accounts;
+  std::unique_ptr<cash::FinancialTransactionManager> till_cash;
+  std::unique_ptr<sales::TransactionService> counter;
+  std::unique_ptr<core::SyncWorker> worker;
+  core::SafeLangDict lang;
+  int applied = 0;  // events the worker's pulls applied
+
+  void start_server() {
+    core::EmbeddedDBManager::Options options = testsupport::seeded_server_options(folder.path());
+    // What was committed before a kill must survive it, as in the shop.
+    options.extra_server_arguments.removeAll(QStringLiteral("--innodb-flush-log-at-trx-commit=0"));
+    db = std::make_shared<core::MariaDBAdapter>(testsupport::unique_database_name(), QString(), [options] {
+      return std::make_unique<core::EmbeddedDBManager>(options);
+    });
+    db->connect();
+  }
+  void open_worker(const QString& profile_id) {
+    worker = std::make_unique<core::SyncWorker>(*db, profile_id, nullptr, 1, 8);
+    QObject::connect(
+        worker.get(), &core::SyncWorker::events_applied, worker.get(),
+        [this](const QVariantList& events) { applied += static_cast<int>(events.size()); }, Qt::DirectConnection);
+  }
+  void load() {
+    dm = std::make_unique<core::db::DataManager>(*db, kCentral);
+    depots = std::make_unique<stock::DepotManager>(*dm);
+    pieces = std::make_unique<stock::StockManager>(*dm, QStringLiteral("Product"));
+    coins = std::make_unique<stock::StockManager>(*dm, QStringLiteral("Ziynet"));
+    scrap = std::make_unique<stock::StockManager>(*dm, QStringLiteral("Scrap"));
+    products = std::make_unique<stock::ProductDefinitionManager>(*dm, QStringLiteral("Product"));
+    ziynets = std::make_unique<stock::ProductDefinitionManager>(*dm, QStringLiteral("Ziynet"));
+    scraps = std::make_unique<stock::ProductDefinitionManager>(*dm, QStringLiteral("Scrap"));
+    history = std::make_unique<crm::CustomerHistoryManager>(*dm);
+    barcodes = std::make_unique<stock::BarcodeHistoryManager>(*dm);
+    movements = std::make_unique<stock::StockMovementManager>(*dm);
+    sale_records = std::make_unique<sales::SaleManager>(*dm);
+    tax_apps = std::make_unique<tax::TaxApplicationManager>(*dm);
+    taxes = std::make_unique<tax::TaxEngine>(*dm);
+    persons = std::make_unique<crm::PersonManager>(*dm);
+    debts = std::make_unique<crm::DebtManager>(*dm);
+    cash_accounts = std::make_unique<cash::CashAccountManager>(*dm);
+    card_accounts = std::make_unique<cash::CardAccountManager>(*dm);
+    till_cash =
+        std::make_unique<cash::FinancialTransactionManager>(*dm, QStringLiteral("cash_transactions_") + kCashId);
+    sales::PosManagers m;
+    m.stock_manager = pieces.get();
+    m.product_manager = products.get();
+    m.ziynet_stock_manager = coins.get();
+    m.ziynet_manager = ziynets.get();
+    m.scrap_stock_manager = scrap.get();
+    m.scrap_manager = scraps.get();
+    m.customer_history_manager = history.get();
+    m.cash_managers = sales::TransactionManagers{{kCashId, till_cash.get()}};
+    m.barcode_history_manager = barcodes.get();
+    m.stock_movement_manager = movements.get();
+    m.sale_manager = sale_records.get();
+    m.tax_application_manager = tax_apps.get();
+    counter =
+        std::make_unique<sales::TransactionService>(*dm, m, nullptr, QVariantMap{{QStringLiteral("name"), kUser}});
+  }
+  void close() {
+    worker.reset();
+    counter.reset();
+    till_cash.reset();
+    card_accounts.reset();
+    cash_accounts.reset();
+    debts.reset();
+    persons.reset();
+    taxes.reset();
+    tax_apps.reset();
+    sale_records.reset();
+    movements.reset();
+    barcodes.reset();
+    history.reset();
+    scraps.reset();
+    ziynets.reset();
+    products.reset();
+    scrap.reset();
+    coins.reset();
+    pieces.reset();
+    depots.reset();
+    dm.reset();
+    if (db) db->close();
+    db.reset();
+  }
+
+  crm::QuickEntryServices quick_services() {
+    crm::QuickEntryServices q;
+    q.data_manager = dm.get();
+    q.person_manager = persons.get();
+    q.debt_manager = debts.get();
+    q.customer_history_manager = history.get();
+    q.stock_manager = pieces.get();
+    q.ziynet_stock_manager = coins.get();
+    q.scrap_stock_manager = scrap.get();
+    q.product_manager = products.get();
+    q.ziynet_manager = ziynets.get();
+    q.scrap_manager = scraps.get();
+    q.barcode_history_manager = barcodes.get();
+    q.stock_movement_manager = movements.get();
+    q.cash_managers = crm::TransactionManagers{{kCashId, till_cash.get()}};
+    q.tax_engine = taxes.get();
+    q.tax_application_manager = tax_apps.get();
+    q.lang = &lang;
+    q.user_name = kUser;
+    q.display_currency = QStringLiteral("TRY");
+    return q;
+  }
+
+  qint64 count(const QString& table_and_condition) {
+    return db->fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table_and_condition)->value("n").toLongLong();
+  }
+  bool answers() {
+    try {
+      return db->fetch_one(QStringLiteral("SELECT 1 AS one")).has_value();
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+};
+
+// What the postings leave, counted by the test from what it posted: coins per depot, the pieces in
+// stock with their depots, and the live rows every posting wrote and did not take back.
+struct Books {
+  std::map<QString, int> coins;
+  int halves = kHalvesAtStart;  // in Vitrin; may go below zero
+  std::map<QString, QString> pieces;
+  std::map<QString, std::set<QString>> rows;
+};
+
+// A coin sale a later round may take back from the statement.
+struct CoinSale {
+  QString line_id;
+  QString depot;
+  int quantity = 0;
+};
+
+// A product debt of coins the shop owes, which a later round may settle.
+struct OwedCoins {
+  QString debt_id;
+  int quantity = 0;
+};
+
+class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
+ protected:
+  void SetUp() override {
+    standin.start();
+    cloud_url.emplace("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
+    testsupport::sign_in_to_standin(standin, core::TenantManager());
+    A.start_server();
+    B.start_server();
+    core::reset_database_adapter(A.db);
+  }
+  void TearDown() override {
+    A.close();
+    B.close();
+    core::_reset_database_adapter_for_tests();
+    core::TenantManager().clear_account_record();
+    cloud_url.reset();
+    standin.stop();
+  }
+
+  // ---- the shop before the first round ----
+
+  // A opens the shop: two depots, the till's cash, the people, the coin and bracelet definitions, 3
+  // coins bought at 3800 and 397 at 4000 in Merkez, 120 in Vitrin, eight bracelets, and for each
+  // till a money debt to one person it pays with coins. B then gets the profile.
+  void open_shop() {
+    profile = core::ProfileSyncService(*A.db).create_local_profile(kCentral).value("id").toString();
+    A.load();
+    for (const QString& depot : kDepots)
+      if (!A.depots->find_by_attribute(QStringLiteral("name"), depot))
+        A.depots->add_item(core::db::Depot{.name = depot});
+    A.cash_accounts->add_item(core::db::CashAccount{.name = QStringLiteral("Ana Kasa"), .id = kCashId});
+    for (const QString& person : {kCustomer, kSupplier, creditor(A), creditor(B)})
+      A.persons->add_item(core::db::Person{.full_name = person});
+    if (!A.products->find_by_attribute(QStringLiteral("product_name"), kBracelet))
+      A.products->add_item(core::db::ProductDefinition{.product_name = kBracelet});
+    if (const auto old = A.ziynets->find_by_attribute(QStringLiteral("product_name"), kQuarter)) {
+      A.ziynets->update_item(old->id, {{QStringLiteral("default_purchase_price"), 4000.0},
+                                       {QStringLiteral("default_sale_price"), 4200.0}});
+    } else {
+      core::db::ProductDefinition quarter{.product_name = kQuarter, .stock_type = QStringLiteral("Ziynet")};
+      quarter.default_purchase_price = 4000;
+      quarter.default_sale_price = 4200;
+      A.ziynets->add_item(quarter);
+    }
+    A.coins->add_or_update_stock(kQuarter, 3, 3800, kCentral);
+    A.coins->add_or_update_stock(kQuarter, 397, 4000, kCentral);
+    A.coins->add_or_update_stock(kQuarter, 120, 4000, kShowcase);
+    if (!A.ziynets->find_by_attribute(QStringLiteral("product_name"), kHalf)) {
+      core::db::ProductDefinition half{.product_name = kHalf, .stock_type = QStringLiteral("Ziynet")};
+      half.default_purchase_price = 8000;
+      half.default_sale_price = 8400;
+      A.ziynets->add_item(half);
+    }
+    A.coins->add_or_update_stock(kHalf, kHalvesAtStart, 8000, kShowcase);
+    books.coins = {{kCentral, 400}, {kShowcase, 120}};
+    for (int i = 0; i < 8; ++i) {
+      const QString code = new_barcode();
+      const QString depot = i < 6 ? kCentral : kShowcase;
+      core::db::StockItem item{.item_type = kBracelet, .quantity = 1.0, .depot_name = depot};
+      item.unique_barcode = code;
+      item.quantity_gr = 10.0 + i;
+      item.purchase_price_base = 30000;
+      A.pieces->add_item(item);
+      A.barcodes->register_buy(code, kBracelet, 10.0 + i, QStringLiteral("22"), QStringLiteral("Toptancı"), 30000,
+                               QStringLiteral("Alış"));
+      books.pieces[code] = depot;
+    }
+    for (Till* till : {&A, &B}) {
+      core::db::DebtRecord owed{.record_type = QStringLiteral("Payable"),
+                                .person_full_name = creditor(*till),
+                                .transaction_date = QStringLiteral("01.12.2026"),
+                                .debt_type = QStringLiteral("Cash"),
+                                .original_amount = 10000000,
+                                .currency = QStringLiteral("TRY"),
+                                .total_amount_base = 10000000};
+      A.debts->add_item(owed);
+      paid_with_coins[till] = owed.id;
+    }
+    for (const QString& table : kPostingTables) books.rows[table] = live_ids(A, table);
+
+    A.open_worker(profile);
+    B.open_worker(profile);
+    A.worker->_run_profile_reconciliation_if_due(true);
+    B.worker->_run_profile_reconciliation_if_due(true);
+    ASSERT_TRUE(B.db->fetch_one(QStringLiteral("SELECT id FROM profiles WHERE id = %s"), {profile}).has_value());
+    B.load();
+  }
+
+  static QString creditor(const Till& till) {
+    return till.name == QLatin1String("A") ? QStringLiteral("Veli Can") : QStringLiteral("Zeynep Ak");
+  }
+  QString new_barcode() { return QStringLiteral("SR-%1").arg(++next_code, 5, 10, QLatin1Char('0')); }
+
+  // The ids of the table's rows the profile holds, those marked removed left out.
+  std::set<QString> live_ids(Till& till, const QString& table) {
+    if (!soft_deleted.contains(table)) {
+      const auto marked = till.db->fetch_one(
+          QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.columns WHERE table_schema = DATABASE() "
+                         "AND table_name = %s AND column_name = 'is_deleted'"),
+          {table});
+      soft_deleted[table] = marked->value("n").toLongLong() > 0;
+    }
+    QString sql = QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE profile_id = %s");
+    if (soft_deleted.at(table)) sql += QStringLiteral(" AND COALESCE(is_deleted, 0) = 0");
+    std::set<QString> out;
+    for (const core::Row& row : till.db->fetch_all(sql, {profile})) out.insert(row.value("id").toString());
+    return out;
+  }
+
+  // ---- postings ----
+
+  // How many coins a till may take out of a depot this round: half of what both held when the round
+  // began, plus what it put in itself, less what it took. Both together never take a position below
+  // zero.
+  int budget(const Till& till, const QString& depot) {
+    return round_start.at(depot) / 2 + put_in[&till][depot] - took_out[&till][depot];
+  }
+  void take(const Till& till, const QString& depot, int n) {
+    took_out[&till][depot] += n;
+    books.coins[depot] -= n;
+  }
+  void give(const Till& till, const QString& depot, int n) {
+    put_in[&till][depot] += n;
+    books.coins[depot] += n;
+  }
+  QString pick_depot() { return kDepots[rng.below(2)]; }
+
+  static Json cash_part(double amount) {
+    return Json{{"method_type", "cash"}, {"account_id", s(kCashId)}, {"account_name", "Ana Kasa"}, {"amount", amount},
+                {"total_val", amount},   {"amount_base", amount},    {"base_amount", amount},      {"currency", "TRY"}};
+  }
+  // A cart of one line paid in cash at the counter; the sale's id for a sale.
+  QString post_counter(Till& till, bool sale, const QString& stock_type, const Json& line, const Json& details) {
+    const double total = line.at("subtotal").get<double>();
+    const Json result =
+        till.counter->process_pos_transaction(Json{{"cart", Json::array({line})},
+                                                   {"person_name", s(kCustomer)},
+                                                   {"stock_type", s(stock_type)},
+                                                   {"is_sale", sale},
+                                                   {"payment_breakdown", Json::array({cash_part(total)})},
+                                                   {"products_sold_data", Json::array({line})},
+                                                   {"display_currency", "TRY"},
+                                                   {"details_json", details}});
+    return QString::fromStdString(result.value("sale_id", std::string()));
+  }
+
+  // A posting drawn for a till, its effect on the books already counted: its line in the log, the
+  // call its screen makes, and what it books once the lines it wrote are known.
+  struct Posting {
+    QString text;
+    std::function<void()> run;
+    std::function<void(const std::set<QString>& added_lines)> booked = [](const std::set<QString>&) {};
+  };
+
+  std::optional<Posting> coin_counter(Till& till, bool sale) {
+    const QString depot = pick_depot();
+    const int most = sale ? std::min(6, budget(till, depot)) : 6;
+    if (most < 1) return std::nullopt;
+    const int n = rng.between(1, most);
+    const double price = sale ? rng.between(4100, 4400) : rng.between(3800, 4100);
+    const Json line{{"type", s(kQuarter)},   {"quantity", n},     {"unit_price", price},
+                    {"subtotal", n * price}, {"currency", "TRY"}, {"depot_name", s(depot)}};
+    Posting p;
+    p.text = QStringLiteral("%1 %2 %3 Çeyrek (%4) %5 TL")
+                 .arg(till.name, sale ? QStringLiteral("satış") : QStringLiteral("alış"))
+                 .arg(n)
+                 .arg(depot)
+                 .arg(price);
+    auto sale_id = std::make_shared<QString>();
+    p.run = [this, &till, sale, line, sale_id] {
+      *sale_id = post_counter(till, sale, QStringLiteral("Ziynet"), line,
+                              sales::serialize_cart_details(sales::Cart{sales::CartLine(line)}, QStringLiteral("TRY")));
+    };
+    if (sale)
+      take(till, depot, n);
+    else
+      give(till, depot, n);
+    // The statement line of the sale is the one that names it.
+    if (sale)
+      p.booked = [this, &till, depot, n, sale_id](const std::set<QString>& lines) {
+        for (const QString& id : lines) {
+          const auto line = till.history->find_by_id(id);
+          if (line && line->related_id.value_or(QString()) == *sale_id) {
+            sales_made.push_back(CoinSale{id, depot, n});
+            return;
+          }
+        }
+        for (const QString& id : lines) {
+          const auto line = till.history->find_by_id(id);
+          if (line && line->description.trimmed().startsWith(QLatin1Char('{'))) {
+            sales_made.push_back(CoinSale{id, depot, n});
+            return;
+          }
+        }
+      };
+    return p;
+  }
+
+  // The scarce coin sold at the counter, as many as the till holds itself: both tills together may
+  // sell more than the shop had.
+  std::optional<Posting> half_sale(Till& till) {
+    const int held = halves_at_start - halves_sold[&till];
+    if (held < 1) return std::nullopt;
+    const int n = rng.between(1, std::min(3, held));
+    const double price = rng.between(8300, 8600);
+    const Json line{{"type", s(kHalf)},      {"quantity", n},       {"unit_price", price},
+                    {"subtotal", n * price}, {"currency", "TRY"}, {"depot_name", s(kShowcase)}};
+    Posting p;
+    p.text = QStringLiteral("%1 satış %2 Yarım (%3) %4 TL").arg(till.name).arg(n).arg(kShowcase).arg(price);
+    p.run = [this, &till, line] {
+      post_counter(till, true, QStringLiteral("Ziynet"), line,
+                   sales::serialize_cart_details(sales::Cart{sales::CartLine(line)}, QStringLiteral("TRY")));
+    };
+    halves_sold[&till] += n;
+    books.halves -= n;
+    return p;
+  }
+
+  std::optional<Posting> piece_purchase(Till& till) {
+    const QString depot = pick_depot();
+    const int n = rng.between(1, 2);
+    const double price = rng.between(25000, 40000);
+    Json codes = Json::array(), details = Json::array();
+    QStringList bought;
+    for (int i = 0; i < n; ++i) {
+      bought << new_barcode();
+      codes.push_back(s(bought.back()));
+      details.push_back(Json{{"barkod", s(bought.back())},
+                             {"birim_fiyat", price},
+                             {"gram", rng.between(80, 200) / 10.0},
+                             {"saflik", "22"}});
+    }
+    const Json line{{"type", s(kBracelet)}, {"quantity", n},          {"unit_price", price},    {"subtotal", n * price},
+                    {"currency", "TRY"},    {"depot_name", s(depot)}, {"unique_barcode", codes}};
+    Posting p;
+    p.text = QStringLiteral("%1 alış Bilezik %2 (%3)").arg(till.name, bought.join(QLatin1Char(',')), depot);
+    p.run = [this, &till, line, details] { post_counter(till, false, QStringLiteral("Product"), line, details); };
+    for (const QString& code : bought) fresh_pieces[code] = {depot, &till};
+    return p;
+  }
+
+  std::optional<Posting> piece_sale(Till& till) {
+    const QString depot = pick_depot();
+    QStringList free;
+    for (const auto& [code, where] : books.pieces)
+      if (where == depot && !claimed.contains(code) && !fresh_pieces.contains(code)) free << code;
+    if (free.isEmpty()) return std::nullopt;
+    const int n = rng.between(1, std::min<int>(2, static_cast<int>(free.size())));
+    QStringList sold;
+    Json codes = Json::array();
+    for (int i = 0; i < n; ++i) {
+      sold << free.takeAt(rng.below(static_cast<int>(free.size())));
+      codes.push_back(s(sold.back()));
+      claimed.insert(sold.back());
+    }
+    const double price = rng.between(35000, 50000);
+    const Json line{{"type", s(kBracelet)}, {"quantity", n},          {"unit_price", price},    {"subtotal", n * price},
+                    {"currency", "TRY"},    {"depot_name", s(depot)}, {"unique_barcode", codes}};
+    Posting p;
+    p.text = QStringLiteral("%1 satış Bilezik %2 (%3)").arg(till.name, sold.join(QLatin1Char(',')), depot);
+    p.run = [this, &till, line] {
+      post_counter(till, true, QStringLiteral("Product"), line,
+                   sales::serialize_cart_details(sales::Cart{sales::CartLine(line)}, QStringLiteral("TRY")));
+    };
+    for (const QString& code : sold) {
+      books.pieces.erase(code);
+      sold_by[&till].insert(code);
+    }
+    return p;
+  }
+
+  std::optional<Posting> coin_transfer(Till& till) {
+    const QString source = pick_depot();
+    const QString target = source == kCentral ? kShowcase : kCentral;
+    const int most = std::min(8, budget(till, source));
+    if (most < 1) return std::nullopt;
+    const int n = rng.between(1, most);
+    Posting p;
+    p.text = QStringLiteral("%1 transfer %2 Çeyrek %3 -> %4").arg(till.name).arg(n).arg(source, target);
+    p.run = [&till, n, source, target] {
+      stock::transfer_bulk(*till.coins, *till.movements, QStringLiteral("Ziynet"), kQuarter, n, source, target, kUser);
+    };
+    take(till, source, n);
+    give(till, target, n);
+    return p;
+  }
+
+  // A coin sale of an earlier round taken back from the customer's statement, "Kasayı Etkilesin"
+  // ticked: its coins come back, its sale, money and ledger rows go.
+  std::optional<Posting> statement_delete(Till& till) {
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < sales_made.size(); ++i)
+      if (!claimed.contains(sales_made[i].line_id) && synced_lines.contains(sales_made[i].line_id)) open.push_back(i);
+    if (open.empty()) return std::nullopt;
+    const CoinSale sale = sales_made[open[static_cast<std::size_t>(rng.below(static_cast<int>(open.size())))]];
+    claimed.insert(sale.line_id);
+    Posting p;
+    p.text =
+        QStringLiteral("%1 ekstreden satış silme %2 Çeyrek (%3)").arg(till.name).arg(sale.quantity).arg(sale.depot);
+    p.run = [&till, sale] {
+      const auto line = till.history->find_by_id(sale.line_id);
+      if (!line) throw core::RidodaError(QStringLiteral("ekstre satırı yok: ") + sale.line_id);
+      crm::delete_statement_entry(till.quick_services(), *till.depots, *line, true);
+    };
+    give(till, sale.depot, sale.quantity);
+    return p;
+  }
+
+  // Paid to the supplier in coins on the older accounts screen.
+  std::optional<Posting> coin_payment(Till& till) {
+    const QString depot = pick_depot();
+    const int most = std::min(4, budget(till, depot));
+    if (most < 1) return std::nullopt;
+    const int n = rng.between(1, most);
+    Posting p;
+    p.text = QStringLiteral("%1 cari ödeme %2 Çeyrek (%3)").arg(till.name).arg(n).arg(depot);
+    p.run = [&till, n, depot] {
+      const crm::AccountManagers cash{{kCashId, till.till_cash.get()}};
+      const crm::legacy::PaymentServices services{.db = *till.db,
+                                                  .debts = *till.debts,
+                                                  .history = *till.history,
+                                                  .stock = *till.coins,
+                                                  .products = *till.ziynets,
+                                                  .barcode_history = till.barcodes.get(),
+                                                  .cash_managers = &cash,
+                                                  .display_currency = QStringLiteral("TRY")};
+      const double value = n * 4000.0;
+      const sales::PaymentParts parts{std::make_shared<Json>(Json{{"method_type", "product"},
+                                                                  {"account_id", s(kQuarter)},
+                                                                  {"account_name", s(kQuarter)},
+                                                                  {"amount", n},
+                                                                  {"total_val", value},
+                                                                  {"amount_base", value},
+                                                                  {"currency", "TRY"},
+                                                                  {"depot_name", s(depot)}})};
+      crm::legacy::post_advanced_payment(
+          services, crm::legacy::AdvancedPayment{
+                        .record_type = QStringLiteral("Payable"), .person_name = kSupplier, .breakdown = parts});
+    };
+    take(till, depot, n);
+    return p;
+  }
+
+  // A goods debt on the older accounts screen: coins lent to the customer (out of the depot), or
+  // coins taken on credit from the till's creditor (into it, owed back as a product debt).
+  std::optional<Posting> goods_debt(Till& till) {
+    const QString depot = pick_depot();
+    const bool lent = rng.one_in(2);
+    const int most = lent ? std::min(4, budget(till, depot)) : 4;
+    if (most < 1) return std::nullopt;
+    const int n = rng.between(1, most);
+    const QString person = lent ? kCustomer : creditor(till);
+    Posting p;
+    p.text = QStringLiteral("%1 %2 %3 Çeyrek (%4)")
+                 .arg(till.name, lent ? QStringLiteral("alacak") : QStringLiteral("borç"))
+                 .arg(n)
+                 .arg(depot);
+    auto debt_id = std::make_shared<QString>();
+    p.run = [&till, n, depot, lent, person, debt_id] {
+      const crm::legacy::TransactionManagers cash{{kCashId, till.till_cash.get()}};
+      const crm::legacy::DebtEntryServices services{.db = *till.db,
+                                                    .debts = *till.debts,
+                                                    .history = *till.history,
+                                                    .stock = *till.coins,
+                                                    .products = *till.ziynets,
+                                                    .cash_accounts = *till.cash_accounts,
+                                                    .card_accounts = *till.card_accounts,
+                                                    .cash_managers = &cash};
+      const QVariantMap data{{QStringLiteral("transaction_date"), core::db::today_display_date()},
+                             {QStringLiteral("description"), QStringLiteral("Çeyrek emanet")},
+                             {QStringLiteral("debt_type"), QStringLiteral("Product")},
+                             {QStringLiteral("product_type"), kQuarter},
+                             {QStringLiteral("quantity"), n},
+                             {QStringLiteral("depot_name"), depot},
+                             {QStringLiteral("affect_stock"), true}};
+      *debt_id =
+          crm::legacy::post_debt_entry(
+              services,
+              crm::legacy::DebtEntry{.record_type = lent ? QStringLiteral("Receivable") : QStringLiteral("Payable"),
+                                     .person_full_name = person,
+                                     .data = data,
+                                     .event_type = lent ? QStringLiteral("Alacak") : QStringLiteral("Borç")})
+              .debt_id;
+    };
+    if (lent)
+      take(till, depot, n);
+    else
+      give(till, depot, n);
+    if (!lent) p.booked = [this, n, debt_id](const std::set<QString>&) { owed.push_back(OwedCoins{*debt_id, n}); };
+    return p;
+  }
+
+  // The till's money debt to its creditor paid with coins.
+  std::optional<Posting> debt_paid_in_coins(Till& till) {
+    const QString depot = pick_depot();
+    const int most = std::min(3, budget(till, depot));
+    if (most < 1) return std::nullopt;
+    const int n = rng.between(1, most);
+    Posting p;
+    p.text = QStringLiteral("%1 borç ödemesi %2 Çeyrek (%3)").arg(till.name).arg(n).arg(depot);
+    const QString debt_id = paid_with_coins.at(&till);
+    p.run = [this, &till, n, depot, debt_id] {
+      std::optional<core::db::DebtRecord> debt = till.debts->find_by_id(debt_id);
+      if (!debt) throw core::RidodaError(QStringLiteral("borç kaydı yok: ") + debt_id);
+      const qsizetype prompts_before = prompts.calls().size();
+      const sales::PaymentParts parts{std::make_shared<Json>(
+          Json{{"method_type", "product"}, {"product_name", s(kQuarter)}, {"quantity", n}, {"depot_name", s(depot)}})};
+      const crm::DebtSettlement outcome = crm::settle_debt_with_products(
+          *debt, parts,
+          crm::DebtPaymentServices{
+              .products = *till.ziynets, .stock = *till.coins, .debts = *till.debts, .history = *till.history},
+          nullptr);
+      if (outcome != crm::DebtSettlement::Done || prompts.calls().size() != prompts_before)
+        throw core::RidodaError(QStringLiteral("ürünle ödeme kaydedilmedi"));
+    };
+    take(till, depot, n);
+    return p;
+  }
+
+  // A product debt of coins of an earlier round closed by handing the coins over.
+  std::optional<Posting> product_settlement(Till& till) {
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < owed.size(); ++i)
+      if (!claimed.contains(owed[i].debt_id) && !settled.contains(owed[i].debt_id) &&
+          synced_debts.contains(owed[i].debt_id))
+        open.push_back(i);
+    if (open.empty()) return std::nullopt;
+    const std::size_t at = open[static_cast<std::size_t>(rng.below(static_cast<int>(open.size())))];
+    const OwedCoins debt = owed[at];
+    const QString depot = budget(till, kCentral) >= debt.quantity ? kCentral : kShowcase;
+    if (budget(till, depot) < debt.quantity) return std::nullopt;
+    claimed.insert(debt.debt_id);
+    settled.insert(debt.debt_id);
+    Posting p;
+    p.text = QStringLiteral("%1 ürün borcu kapama %2 Çeyrek (%3)").arg(till.name).arg(debt.quantity).arg(depot);
+    p.run = [&till, debt, depot] {
+      const std::optional<core::db::DebtRecord> record = till.debts->find_by_id(debt.debt_id);
+      if (!record) throw core::RidodaError(QStringLiteral("ürün borcu yok: ") + debt.debt_id);
+      crm::ProductDebtSettlement st{.debt = *record,
+                                    .is_collection = false,
+                                    .product_name = kQuarter,
+                                    .depot = depot,
+                                    .settled_quantity = crm::product_debt_remaining(*record),
+                                    .transaction_date = core::db::today_display_date(),
+                                    .event_time = core::db::creation_stamp()};
+      const crm::ProductSettlementServices services{
+          .stock = *till.coins, .barcodes = *till.barcodes, .debts = *till.debts, .history = *till.history};
+      const QString text = crm::product_settlement_description(st);
+      till.db->transaction_scope(
+          [&](core::Cursor& cursor) { crm::post_product_debt_settlement(st, text, services, cursor); });
+    };
+    take(till, depot, debt.quantity);
+    return p;
+  }
+
+  std::optional<Posting> next_posting(Till& till) {
+    for (int tries = 0; tries < 20; ++tries) {
+      std::optional<Posting> p;
+      switch (rng.below(crowded_round ? 14 : 12)) {
+        case 0:
+        case 1:
+          p = coin_counter(till, true);
+          break;
+        case 2:
+          p = coin_counter(till, false);
+          break;
+        case 3:
+          p = piece_purchase(till);
+          break;
+        case 4:
+          p = piece_sale(till);
+          break;
+        case 5:
+          p = coin_transfer(till);
+          break;
+        case 6:
+        case 7:
+          p = statement_delete(till);
+          break;
+        case 8:
+          p = coin_payment(till);
+          break;
+        case 9:
+          p = goods_debt(till);
+          break;
+        case 10:
+          p = debt_paid_in_coins(till);
+          break;
+        case 11:
+          p = product_settlement(till);
+          break;
+        default:
+          p = half_sale(till);
+          break;
+      }
+      if (p) return p;
+    }
+    return std::nullopt;
+  }
+
+  // Posts and books one posting; the error text when it could not be posted.
+  QString post(Till& till, Posting& posting) {
+    std::map<QString, std::set<QString>> before;
+    for (const QString& table : kPostingTables) before[table] = live_ids(till, table);
+    try {
+      posting.run();
+    } catch (const std::exception& error) {
+      return QString::fromUtf8(error.what());
+    }
+    std::set<QString> added_lines;
+    for (const QString& table : kPostingTables) {
+      const std::set<QString> after = live_ids(till, table);
+      for (const QString& id : after)
+        if (!before[table].contains(id)) {
+          books.rows[table].insert(id);
+          if (table == QLatin1String("customer_history_events")) added_lines.insert(id);
+        }
+      for (const QString& id : before[table])
+        if (!after.contains(id)) books.rows[table].erase(id);
+    }
+    posting.booked(added_lines);
+    return {};
+  }
+
+  // ---- syncing with faults ----
+
+  enum class Step { Push, Pull };
+  // One fault of a round: where it strikes and how.
+  struct Planned {
+    enum class Kind {
+      KillAtCommit,      // the till's server, at the nth commit of the step (before or after it)
+      KillAtPassPoint,   // the till's server, when the nth push was answered or a pull reply came
+      LosePushReply,     // the cloud stores the push, its reply is lost
+      CutPullReply,      // the pull reply stops halfway
+    };
+    Till* till = nullptr;
+    Step step = Step::Push;
+    Kind kind = Kind::KillAtCommit;
+    int nth = 1;
+    bool after_commit = false;
+
+    QString text() const {
+      const QString where = step == Step::Push ? QStringLiteral("push") : QStringLiteral("pull");
+      switch (kind) {
+        case Kind::KillAtCommit:
+          return QStringLiteral("%1: sunucu %2 sırasında %3. commit %4 öldürüldü")
+              .arg(till->name, where)
+              .arg(nth)
+              .arg(after_commit ? QStringLiteral("sonrası") : QStringLiteral("öncesi"));
+        case Kind::KillAtPassPoint:
+          return step == Step::Push
+                     ? QStringLiteral("%1: sunucu %2. push cevabı gelince, kuyruk satırı kapanmadan öldürüldü")
+                           .arg(till->name)
+                           .arg(nth)
+                     : QStringLiteral("%1: sunucu pull cevabı gelince, hiçbiri yazılmadan öldürüldü").arg(till->name);
+        case Kind::LosePushReply:
+          return QStringLiteral("%1: merkezin kaydettiği push'un cevabı kayboldu").arg(till->name);
+        case Kind::CutPullReply:
+          break;
+      }
+      return QStringLiteral("%1: pull cevabı yarıda kesildi").arg(till->name);
+    }
+  };
+
+  static void run_step(Till& till, Step step) {
+    try {
+      if (step == Step::Push)
+        till.worker->push_to_vps();
+      else
+        till.worker->pull_from_vps();
+    } catch (const std::exception&) {
+      // a failed pass; the next one goes on from what was committed
+    }
+  }
+
+  // Ended, or ended and not yet reaped by the server's manager.
+  static bool process_gone(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype after_name = text.lastIndexOf(')');
+    const char state = after_name >= 0 && after_name + 2 < text.size() ? text.at(after_name + 2) : 'X';
+    return state == 'Z' || state == 'X';
+  }
+
+  static void kill_server(qint64 pid) {
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!process_gone(pid) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  // The till's server started again by its adapter, as the program's watch does.
+  static void wait_for_server(Till& till) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (;;) {
+      try {
+        till.db->check_server();
+      } catch (const std::exception&) {
+        // still coming up
+      }
+      if (till.answers()) return;
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the server of " << s(till.name) << " did not come back";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  cloud_standin::SyncFaults line_faults(int lost_push_replies = 0, int cut_pull_replies = 0) const {
+    return cloud_standin::SyncFaults{
+        .lost_push_replies = lost_push_replies, .cut_pull_replies = cut_pull_replies, .pull_event_cap = pull_cap};
+  }
+
+  // Runs `step` of `till` with `fault` on it; whether the fault met its moment.
+  bool run_with_fault(Till& till, Step step, const Planned& fault) {
+    using Kind = Planned::Kind;
+    if (fault.kind == Kind::LosePushReply || fault.kind == Kind::CutPullReply) {
+      standin.set_sync_faults(fault.kind == Kind::LosePushReply ? line_faults(1, 0) : line_faults(0, 1));
+      run_step(till, step);
+      const cloud_standin::SyncFaults left = standin.sync_faults();
+      standin.set_sync_faults(line_faults());
+      return left.lost_push_replies == 0 && left.cut_pull_replies == 0;
+    }
+    int seen = 0;
+    bool killed = false;
+    const qint64 pid = till.db->embedded_db_server()->child_pid();
+    if (fault.kind == Kind::KillAtCommit) {
+      till.db->set_commit_probe_for_tests([&](bool committed, unsigned long) {
+        if (committed != fault.after_commit || killed || ++seen != fault.nth) return;
+        killed = true;
+        kill_server(pid);
+      });
+    } else {
+      const auto wanted =
+          step == Step::Push ? core::SyncWorker::PassPoint::PushAnswered : core::SyncWorker::PassPoint::PullReceived;
+      till.worker->_at_pass_point_for_tests = [&](core::SyncWorker::PassPoint point) {
+        if (point != wanted || killed || ++seen != fault.nth) return;
+        killed = true;
+        kill_server(pid);
+      };
+    }
+    run_step(till, step);
+    till.db->set_commit_probe_for_tests({});
+    till.worker->_at_pass_point_for_tests = {};
+    if (killed) wait_for_server(till);
+    return killed;
+  }
+
+  std::vector<Planned> plan_faults() {
+    using Kind = Planned::Kind;
+    std::vector<Planned> out;
+    for (Till* till : {&A, &B}) {
+      if (rng.one_in(4)) continue;
+      Planned f{.till = till};
+      switch (rng.below(6)) {
+        case 0:
+          f.kind = Kind::KillAtCommit;
+          f.step = Step::Push;
+          f.nth = rng.between(1, 3);
+          f.after_commit = rng.one_in(2);
+          break;
+        case 1:
+          f.kind = Kind::KillAtCommit;
+          f.step = Step::Pull;
+          f.after_commit = rng.one_in(2);
+          break;
+        case 2:
+          f.kind = Kind::KillAtPassPoint;
+          f.step = Step::Push;
+          f.nth = rng.between(1, 3);
+          break;
+        case 3:
+          f.kind = Kind::KillAtPassPoint;
+          f.step = Step::Pull;
+          break;
+        case 4:
+          f.kind = Kind::LosePushReply;
+          f.step = Step::Push;
+          break;
+        default:
+          f.kind = Kind::CutPullReply;
+          f.step = Step::Pull;
+          break;
+      }
+      out.push_back(f);
+    }
+    return out;
+  }
+
+  // The first pass with the round's faults, in an order the seed picks; then clean passes until
+  // nothing is queued and a pass brings nothing.
+  bool sync_round(const std::vector<Planned>& faults, QStringList& log) {
+    Till* first = rng.one_in(2) ? &A : &B;
+    Till* second = first == &A ? &B : &A;
+    for (const Step step : {Step::Push, Step::Pull})
+      for (Till* till : {first, second}) {
+        const auto fault =
+            std::ranges::find_if(faults, [&](const Planned& f) { return f.till == till && f.step == step; });
+        if (fault == faults.end()) {
+          run_step(*till, step);
+          continue;
+        }
+        const bool met = run_with_fault(*till, step, *fault);
+        log << QStringLiteral("  hata: ") + fault->text() + (met ? QString() : QStringLiteral(" (an gelmedi)"));
+      }
+    return settle();
+  }
+
+  bool settle() {
+    for (int pass = 0; pass < kSettlePasses; ++pass) {
+      const int applied = A.applied + B.applied;
+      for (Till* till : {&A, &B}) run_step(*till, Step::Push);
+      for (Till* till : {&A, &B}) run_step(*till, Step::Pull);
+      if (A.count(QStringLiteral("local_sync_queue")) == 0 && B.count(QStringLiteral("local_sync_queue")) == 0 &&
+          A.applied + B.applied == applied)
+        return true;
+    }
+    return false;
+  }
+
+  // ---- the checks ----
+
+  QStringList rows_of(Till& till, const QString& table) {
+    QStringList out;
+    for (const core::Row& row : till.db->fetch_all(
+             QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE profile_id = %s ORDER BY id"),
+             {profile}))
+      out << core::db::SyncJSONEncoder::dumps_q(row);
+    return out;
+  }
+
+  // The till's coins per depot and its pieces against `coins` and `pieces`.
+  QStringList stock_differences(Till& till, const std::map<QString, int>& coins,
+                                const std::map<QString, QString>& pieces_held, int halves) {
+    QStringList out;
+    const auto half_row = till.db->fetch_one(
+        QStringLiteral("SELECT COALESCE(SUM(s.quantity), 0) AS q FROM stock_items s JOIN depots d ON d.id = "
+                       "s.depot_id WHERE s.profile_id = %s AND s.stock_type = 'Ziynet' AND s.item_type_name = %s "
+                       "AND d.name = %s AND COALESCE(s.is_deleted, 0) = 0"),
+        {profile, kHalf, kShowcase});
+    if (half_row->value("q").toDouble() != halves)
+      out << QStringLiteral("%1: %2 Yarım %3, defterde %4")
+                 .arg(till.name, kShowcase)
+                 .arg(half_row->value("q").toDouble())
+                 .arg(halves);
+    for (const QString& depot : kDepots) {
+      const auto row = till.db->fetch_one(QStringLiteral("SELECT COALESCE(SUM(s.quantity), 0) AS q, COUNT(*) "
+                                                         "AS n FROM stock_items s "
+                                                         "JOIN depots d ON d.id = s.depot_id WHERE "
+                                                         "s.profile_id = %s AND s.stock_type = 'Ziynet' "
+                                                         "AND s.item_type_name = %s AND d.name = %s AND "
+                                                         "COALESCE(s.is_deleted, 0) = 0"),
+                                          {profile, kQuarter, depot});
+      const double held = row->value("q").toDouble();
+      if (held != coins.at(depot))
+        out << QStringLiteral("%1: %2 Çeyrek %3, defterde %4 (%5 satırda)")
+                   .arg(till.name, depot)
+                   .arg(held)
+                   .arg(coins.at(depot))
+                   .arg(row->value("n").toLongLong());
+    }
+    std::map<QString, QStringList> pieces;
+    for (const core::Row& row : till.db->fetch_all(QStringLiteral("SELECT s.unique_barcode AS code, d.name AS depot, "
+                                                                  "s.quantity AS q FROM stock_items s "
+                                                                  "LEFT JOIN depots d ON d.id = s.depot_id WHERE "
+                                                                  "s.profile_id = %s AND "
+                                                                  "s.stock_type = 'Product' AND "
+                                                                  "COALESCE(s.unique_barcode, '') <> '' AND "
+                                                                  "COALESCE(s.is_deleted, 0) = 0"),
+                                                   {profile}))
+      pieces[row.value("code").toString()]
+          << row.value("depot").toString() + QLatin1Char('x') + QString::number(row.value("q").toDouble());
+    for (const auto& [code, depot] : pieces_held)
+      if (pieces[code] != QStringList{depot + QStringLiteral("x1")})
+        out << QStringLiteral("%1: parça %2 %3 olmalı, stokta: %4")
+                   .arg(till.name, code, depot, pieces[code].join(QLatin1Char(',')));
+    for (const auto& [code, where] : pieces)
+      if (!pieces_held.contains(code) && !where.isEmpty())
+        out << QStringLiteral("%1: satılan parça %2 stokta: %3").arg(till.name, code, where.join(QLatin1Char(',')));
+    return out;
+  }
+
+  // Each till against what it posted itself since the last clean sync: the postings, before any
+  // sync.
+  QStringList local_differences() {
+    QStringList out;
+    for (Till* till : {&A, &B}) {
+      std::map<QString, int> coins;
+      for (const QString& depot : kDepots)
+        coins[depot] = round_start.at(depot) + put_in[till][depot] - took_out[till][depot];
+      std::map<QString, QString> held = pieces_at_start;
+      for (const QString& code : sold_by[till]) held.erase(code);
+      for (const auto& [code, bought] : fresh_pieces)
+        if (bought.second == till) held[code] = bought.first;
+      out << stock_differences(*till, coins, held, halves_at_start - halves_sold[till]);
+    }
+    return out;
+  }
+
+  QStringList differences(bool halves_moved = false) {
+    QStringList out = notice_differences(halves_moved);
+    for (const QString& table : kSyncedTables) {
+      const QStringList on_a = rows_of(A, table), on_b = rows_of(B, table);
+      if (on_a == on_b) continue;
+      const QSet<QString> a_set(on_a.begin(), on_a.end()), b_set(on_b.begin(), on_b.end());
+      int shown = 0;
+      for (const QString& row : on_a)
+        if (!b_set.contains(row) && shown++ < 4) out << table + QStringLiteral(" yalnız A'da: ") + row;
+      for (const QString& row : on_b)
+        if (!a_set.contains(row) && shown++ < 8) out << table + QStringLiteral(" yalnız B'de: ") + row;
+      out << QStringLiteral("%1: A %2 satır, B %3 satır").arg(table).arg(on_a.size()).arg(on_b.size());
+    }
+    for (Till* till : {&A, &B}) {
+      out << stock_differences(*till, books.coins, books.pieces, books.halves);
+      for (const QString& table : kPostingTables) {
+        const std::set<QString> held = live_ids(*till, table);
+        for (const QString& id : books.rows.at(table))
+          if (!held.contains(id)) out << QStringLiteral("%1: %2 kaydı %3 yok").arg(till->name, table, id);
+        for (const QString& id : held)
+          if (!books.rows.at(table).contains(id))
+            out << QStringLiteral("%1: %2 kaydı %3 fazla").arg(till->name, table, id);
+      }
+    }
+    return out;
+  }
+
+  QStringList notices() {
+    QStringList out;
+    for (Till* till : {&A, &B})
+      for (const core::Row& row : till->db->fetch_all(QStringLiteral("SELECT message FROM conflict_logs ORDER BY id")))
+        out << till->name + QStringLiteral(" uyarısı: ") + row.value("message").toString();
+    return out;
+  }
+
+  // Only the scarce coin can go below zero; each notice must be that it did, naming the count it
+  // fell to, and once the round left it below zero some till must have told its count. Any other
+  // notice would tell the shop that something it posted did not stand.
+  QStringList notice_differences(bool halves_moved) {
+    static const QString kBelowZero = QStringLiteral("DİKKAT: Stok sıfırın altına düştü: ");
+    // The count as the notice writes it: a number of its own, the minus sign its first character.
+    const auto names_count = [](const QString& text, int count) {
+      return QRegularExpression(QStringLiteral("(^|[^0-9,.])%1($|[^0-9,])").arg(count)).match(text).hasMatch();
+    };
+    QStringList out;
+    bool told = false;
+    for (const QString& notice : notices()) {
+      const QString text = notice.mid(notice.indexOf(QStringLiteral(": ")) + 2);
+      const bool scarce_below_zero = text.startsWith(kBelowZero) && text.contains(kHalf) && text.contains(kShowcase) &&
+                                     QRegularExpression(QStringLiteral("(^|[^0-9,.])-[1-9]")).match(text).hasMatch();
+      if (!scarce_below_zero) out << notice;
+      told = told || (scarce_below_zero && names_count(text, books.halves));
+    }
+    if (halves_moved && books.halves < 0 && !told)
+      out << QStringLiteral("hiçbir kasa Yarım (%1) %2 uyarısı vermedi").arg(kShowcase).arg(books.halves);
+    return out;
+  }
+
+  cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
+  std::optional<ScopedEnv> cloud_url;
+  testsupport::ScriptedPrompts prompts;
+  Till A{QStringLiteral("A")}, B{QStringLiteral("B")};
+  QString profile;
+  Rng rng;
+  // Events one pull reply holds at most, drawn per seed: small, so a round's changes come in
+  // several replies.
+  std::size_t pull_cap = 500;
+  Books books;
+  int next_code = 0;
+  std::map<QString, bool> soft_deleted;  // whether a table marks its removed rows
+  std::map<const Till*, QString> paid_with_coins;
+  std::vector<CoinSale> sales_made;
+  std::vector<OwedCoins> owed;
+  // Lines and debts both installations held after the last clean sync.
+  std::set<QString> synced_lines, synced_debts;
+  std::set<QString> settled;
+  // Per round: the coins both held when it began, what each till put in and took out, the pieces,
+  // sales and debts one till has taken for itself, and the pieces bought in it.
+  std::map<QString, int> round_start;
+  std::map<const Till*, std::map<QString, int>> put_in, took_out;
+  std::set<QString> claimed;
+  std::map<QString, std::pair<QString, const Till*>> fresh_pieces;
+  std::map<const Till*, std::set<QString>> sold_by;
+  std::map<QString, QString> pieces_at_start;
+  // A crowded round also sells the scarce coin; what each till sold of it this round.
+  bool crowded_round = false;
+  int halves_at_start = kHalvesAtStart;
+  std::map<const Till*, int> halves_sold;
+};
+
+TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) {
+  const std::uint64_t seed = GetParam();
+  rng.engine.seed(seed);
+  pull_cap = static_cast<std::size_t>(rng.between(3, 12));
+  standin.set_sync_faults(line_faults());
+  const std::string replay = "RIDODA_SYNC_SEED=" + std::to_string(seed);
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  QStringList log;
+  ASSERT_TRUE(settle()) << replay << ": the shop did not reach B";
+  {
+    const QStringList differ = differences();
+    ASSERT_TRUE(differ.isEmpty()) << replay << ", before the first round:\n" << s(differ.join(QLatin1Char('\n')));
+  }
+  for (int round = 1; round <= kRounds; ++round) {
+    log << QStringLiteral("tur %1:").arg(round);
+    round_start = books.coins;
+    crowded_round = rng.one_in(3);
+    halves_at_start = books.halves;
+    halves_sold.clear();
+    put_in.clear();
+    took_out.clear();
+    claimed.clear();
+    fresh_pieces.clear();
+    sold_by.clear();
+    pieces_at_start = books.pieces;
+    for (Till* till : {&A, &B}) {
+      const int postings = rng.between(2, 4);
+      for (int i = 0; i < postings; ++i) {
+        std::optional<Posting> posting = next_posting(*till);
+        if (!posting) continue;
+        log << QStringLiteral("  ") + posting->text;
+        const QString error = post(*till, *posting);
+        ASSERT_TRUE(error.isEmpty()) << replay << " round " << round << ": " << s(posting->text)
+                                     << " was refused: " << s(error) << "\n"
+                                     << s(log.join(QLatin1Char('\n')));
+      }
+    }
+    for (const auto& [code, bought] : fresh_pieces) books.pieces[code] = bought.first;
+    const QStringList local = local_differences();
+    ASSERT_TRUE(local.isEmpty()) << replay << " round " << round << ", before syncing:\n"
+                                 << s(local.join(QLatin1Char('\n'))) << "\n\n"
+                                 << s(log.join(QLatin1Char('\n')));
+    const bool settled = sync_round(plan_faults(), log);
+    ASSERT_TRUE(settled) << replay << " round " << round << ": still sending after " << kSettlePasses << " passes (A "
+                         << A.count(QStringLiteral("local_sync_queue")) << ", B "
+                         << B.count(QStringLiteral("local_sync_queue")) << " queued)\n"
+                         << s(log.join(QLatin1Char('\n'))) << "\n"
+                         << s(notices().join(QLatin1Char('\n')));
+    const QStringList differ = differences(books.halves != halves_at_start);
+    ASSERT_TRUE(differ.isEmpty()) << replay << " round " << round << ":\n"
+                                  << s(differ.join(QLatin1Char('\n'))) << "\n\n"
+                                  << s(log.join(QLatin1Char('\n')));
+    synced_lines = books.rows.at(QStringLiteral("customer_history_events"));
+    synced_debts = books.rows.at(QStringLiteral("debt_records"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds()),
+                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
+                           return "seed_" + std::to_string(info.param);
+                         });
+
+}  // namespace
