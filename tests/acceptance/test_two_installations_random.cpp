@@ -1004,12 +1004,16 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
 
   // ---- the checks ----
 
+  // Row for row, stamps included; the write order is each installation's own numbering.
   QStringList rows_of(Till& till, const QString& table) {
     QStringList out;
-    for (const core::Row& row : till.db->fetch_all(
+    for (core::Row row : till.db->fetch_all(
              QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE profile_id = %s ORDER BY id"),
-             {profile}))
+             {profile})) {
+      row.remove(QString::fromLatin1(core::db::ENTRY_ORDER_COLUMN));
+      row.remove(QString::fromLatin1(core::db::SELL_ORDER_COLUMN));
       out << core::db::SyncJSONEncoder::dumps_q(row);
+    }
     return out;
   }
 
