@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 
 #include "core/database/db_adapters.h"
+#include "ui/startup/app_startup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     tzset();
   }
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   int rc = 0;
   const QString name = testsupport::unique_database_name();

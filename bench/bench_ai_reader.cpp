@@ -9,11 +9,11 @@
 #include "core/ids.h"
 #include "modules/ai/ai_tool_rows.h"
 #include "raw_session.h"
+#include "ui/startup/app_startup.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -92,7 +92,7 @@ const char* const kNames[] = {"month_totals", "lookup_by_id", "whole_table_cut"}
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   for (int i = 0; i < 3; ++i) {
     benchmark::RegisterBenchmark((std::string("raw_") + kNames[i]).c_str(), raw, i)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("assistant_") + kNames[i]).c_str(), assistant, i)

@@ -14,6 +14,7 @@
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,6 @@
 
 #include <zlib.h>
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -121,7 +121,7 @@ BENCHMARK(BM_ReadFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -20,6 +20,7 @@
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,6 @@
 
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -97,7 +97,7 @@ struct Line {
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QDir().mkpath(core::APP_DATA_DIR());
   std::vector<Line> lines;
   int status = 0;

@@ -26,6 +26,7 @@
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -245,7 +245,7 @@ BENCHMARK(BM_ListFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QDir().mkpath(core::APP_DATA_DIR());
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;

@@ -11,13 +11,13 @@
 #include "bench_size.h"
 #include "raw_session.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -166,6 +166,6 @@ BENCHMARK(BM_HistoryOfOneBarcode)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -16,13 +16,13 @@
 #include "ui/counter/counter_screen.h"
 #include "ui/counter/counter_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -108,6 +108,6 @@ BENCHMARK(BM_AddThreePieceLine)->UseManualTime()->Unit(benchmark::kMillisecond)-
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -18,12 +18,12 @@
 #include "ui/context/app_services.h"
 #include "ui/counter/counter_screen.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 
 namespace {
 
@@ -119,6 +119,6 @@ BENCHMARK(BM_CompletionChecks)->UseManualTime()->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

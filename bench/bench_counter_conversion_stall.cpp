@@ -26,6 +26,7 @@
 #include "ui/counter/counter_widgets.h"
 #include "ui/widgets/widget_registry.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,7 +40,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -288,7 +288,7 @@ QString cell(const QString& text, int width) { return text.leftJustified(width);
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false\n*.critical=false"));
   int rc = 0;
   try {

@@ -13,12 +13,12 @@
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/window/ui_builder.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   {
     Shop shop;

@@ -14,6 +14,7 @@
 #include "ui/context/app_services.h"
 #include "ui/dashboard/dashboard_worker.h"
 #include "ui/window/ui_builder.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -21,7 +22,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   {
     Shop shop;

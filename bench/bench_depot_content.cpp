@@ -21,6 +21,7 @@
 #include "ui/depots/depots_widgets.h"
 #include "ui/widgets/busy_dialog.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +30,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -195,6 +195,6 @@ BENCHMARK(BM_DepotTransferProductsFirstPaint)->UseManualTime()->Unit(benchmark::
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -27,6 +27,7 @@
 #include "ui/counter/transaction_worker.h"
 #include "ui/window/runtime_services.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,7 +43,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -368,7 +368,7 @@ int main(int argc, char** argv) {
   set_window_bench_environment();
   program_handler = qInstallMessageHandler(without_screen_notes);
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(true);
   int rc = 0;

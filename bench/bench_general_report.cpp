@@ -16,6 +16,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -257,6 +257,6 @@ BENCHMARK(BM_AccountsPanelPersonChange)->UseManualTime()->Unit(benchmark::kMilli
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -13,6 +13,7 @@
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QSignalBlocker>
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -163,6 +163,6 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

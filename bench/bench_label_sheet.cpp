@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "modules/labels/label_sheet.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <clocale>
 #include <functional>
 
 namespace {
@@ -92,6 +92,6 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv);
 }

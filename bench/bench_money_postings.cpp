@@ -11,11 +11,11 @@
 #include "modules/cash/postings.h"
 #include "ratio_reporter.h"
 #include "raw_session.h"
+#include "ui/startup/app_startup.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -112,7 +112,7 @@ BENCHMARK(BM_Expenses)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
   seed();

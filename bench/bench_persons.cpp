@@ -20,6 +20,7 @@
 #include "ui/repairs/repairs_widgets.h"
 #include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,6 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -221,6 +221,6 @@ BENCHMARK(BM_PersonRename)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -14,6 +14,7 @@
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -137,7 +137,7 @@ BENCHMARK(BM_CustomerCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QDir().mkpath(core::APP_DATA_DIR());
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);

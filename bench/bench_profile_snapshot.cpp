@@ -11,12 +11,12 @@
 #include "raw_session.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
-#include <clocale>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -117,7 +117,7 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

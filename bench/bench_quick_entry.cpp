@@ -12,13 +12,13 @@
 #include "modules/crm/quick_entry.h"
 #include "statement_log.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -169,7 +169,7 @@ BENCHMARK(BM_PostStockEntry)->Iterations(kEntries)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   int rc = 0;
   try {
     rc = run_benchmarks(argc, argv, set_up, [] {

@@ -15,6 +15,7 @@
 #include "ui/repairs/repairs_screen.h"
 #include "ui/repairs/repairs_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -126,6 +126,6 @@ BENCHMARK(BM_RepairListDisplay)->UseManualTime()->Unit(benchmark::kMillisecond)-
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

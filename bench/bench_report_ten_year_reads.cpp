@@ -19,6 +19,7 @@
 #include "ui/reports/report_manager.h"
 #include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +30,6 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -154,7 +154,7 @@ void print(const char* what, const benchshop::ReportRun& m) {
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
   seed();

@@ -24,6 +24,7 @@
 #include "support/window_parts.h"
 #include "ui/reports/reports_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,7 +33,6 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -249,7 +249,7 @@ void print_growth(const char* what, const benchshop::ReportRun& alone, const ben
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
   seed_year();

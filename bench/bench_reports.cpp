@@ -9,6 +9,7 @@
 #include "modules/reports/xlsx_writer.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -21,7 +22,6 @@
 #include <malloc.h>
 
 #include <chrono>
-#include <clocale>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -177,6 +177,6 @@ int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv);
 }

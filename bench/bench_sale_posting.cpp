@@ -7,12 +7,12 @@
 #include "counter_shop.h"
 #include "statement_log.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -64,7 +64,7 @@ BENCHMARK(BM_PostCounterSale)->Iterations(kPostings)->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   benchmark::Initialize(&argc, argv);
   int rc = 0;
   try {

@@ -16,6 +16,7 @@
 #include "ui/money/money_screen.h"
 #include "ui/money/money_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QDate>
@@ -23,7 +24,6 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -166,6 +166,6 @@ BENCHMARK(BM_ScheduledDueSelection)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

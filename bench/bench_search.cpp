@@ -19,6 +19,7 @@
 #include "ui/tools/tools_widgets.h"
 #include "ui/tools/utility_manager.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,7 +27,6 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -154,6 +154,6 @@ BENCHMARK(BM_SaveOneNoteAmongMany)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

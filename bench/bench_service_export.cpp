@@ -12,11 +12,11 @@
 #include "ui/context/window_requests.h"
 #include "ui/services/service_tab_widget.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -90,7 +90,7 @@ BENCHMARK(BM_ServiceExportExcel)->UseManualTime()->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(
       argc, argv, [] { shop = std::make_unique<Shop>(); }, [] { shop.reset(); });
 }

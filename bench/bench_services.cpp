@@ -15,13 +15,13 @@
 #include "ui/context/window_requests.h"
 #include "ui/services/service_tab_widget.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -158,6 +158,6 @@ BENCHMARK(BM_ServiceJobRowSelection)->UseManualTime()->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -11,6 +11,7 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -119,6 +119,6 @@ BENCHMARK(BM_StatementExportExcel)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

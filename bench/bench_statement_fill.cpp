@@ -15,6 +15,7 @@
 #include "ui/customers/customers_widgets.h"
 #include "ui/window/shell_widgets.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +24,6 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -140,6 +140,6 @@ BENCHMARK(BM_StatementFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -13,6 +13,7 @@
 #include "support/window_parts.h"
 #include "ui/stock_status/stock_status_screen.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <clocale>
 #include <functional>
 #include <memory>
 
@@ -162,6 +162,6 @@ BENCHMARK(BM_MovementLogFirstPaint)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

@@ -25,13 +25,13 @@
 
 #include "cloud_standin/standin_server.h"
 #include "core/test_sync_worker_fixture.h"
+#include "ui/startup/app_startup.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -363,7 +363,7 @@ BENCHMARK(BM_PullLargeReply)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
   qputenv("HOME", testsupport::temporary_home().toUtf8());
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   benchmark::Initialize(&argc, argv);
   benchshop::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

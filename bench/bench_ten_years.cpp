@@ -29,6 +29,7 @@
 #include "ui/dashboard/dashboard_worker.h"
 #include "ui/window/runtime_services.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,7 +48,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -400,7 +400,7 @@ void print_table() {
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   set_window_runtime_services_enabled(false);
   int rc = 0;

@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "ui/window/main_window.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +21,6 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 #include <sys/resource.h>
@@ -130,6 +130,6 @@ BENCHMARK(BM_TransactionListFill)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   return benchshop::run_benchmarks(argc, argv, seed, teardown);
 }

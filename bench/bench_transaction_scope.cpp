@@ -5,13 +5,13 @@
 #include "core/decimal.h"
 #include "support/test_database.h"
 #include "support/test_support.h"
+#include "ui/startup/app_startup.h"
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
 #include <QCoreApplication>
 
-#include <clocale>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -94,7 +94,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

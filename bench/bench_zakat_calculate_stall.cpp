@@ -20,12 +20,14 @@
 #include "raw_session.h"
 #include "server_at_rest.h"
 #include "stall_sampler.h"
+#include "support/silent_port.h"
 #include "support/window_parts.h"
 #include "ten_year_shop.h"
 #include "ui/context/app_services.h"
 #include "ui/window/main_window.h"
 #include "ui/zakat/zakat_screen.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,14 +40,9 @@
 #include <QTableView>
 #include <QTextStream>
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <clocale>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -104,29 +101,6 @@ class DelayedFeed {
   std::condition_variable released_;
   std::chrono::milliseconds delay_{0};
   int generation_ = 0;
-};
-
-// A port whose listening socket completes every connection and never sends a byte.
-class SilentFeed {
- public:
-  SilentFeed() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 64) != 0 ||
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("silent feed: no loopback port");
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentFeed() { ::close(socket_); }
-  SilentFeed(const SilentFeed&) = delete;
-  SilentFeed& operator=(const SilentFeed&) = delete;
-  QByteArray base_url() const { return "http://127.0.0.1:" + QByteArray::number(port_); }
-
- private:
-  const int socket_;
-  int port_ = 0;
 };
 
 benchshop::WindowShop* shop = nullptr;
@@ -299,7 +273,7 @@ void measure(const Case& c, const QByteArray& url) {
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false\n*.critical=false"));
   int rc = 0;
   try {
@@ -312,7 +286,8 @@ int main(int argc, char** argv) {
                  .arg(kPersons / 10)
           << Qt::endl;
     DelayedFeed answering;
-    const SilentFeed silent;
+    const testsupport::SilentPort silent;
+    if (silent.port() == 0) throw std::runtime_error("silent feed: no loopback port");
     const struct {
       Case c;
       std::chrono::milliseconds delay;
@@ -323,7 +298,7 @@ int main(int argc, char** argv) {
     };
     for (const auto& [c, delay] : cases) {
       answering.set_delay(delay);
-      measure(c, QByteArray(c.feed) == "never" ? silent.base_url() : answering.base_url());
+      measure(c, QByteArray(c.feed) == "never" ? silent.url("") : answering.base_url());
     }
   } catch (const std::exception& e) {
     out() << "bench_zakat_calculate_stall: " << e.what() << Qt::endl;

@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "support/window_parts.h"
 #include "window_bench_env.h"
+#include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -100,7 +100,7 @@ BENCHMARK(BM_CalculateReport)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 int main(int argc, char** argv) {
   set_window_bench_environment();
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as the program does after its application object
+  ui::startup::settle_process_locale();  // as the program does after its application object
   QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   benchmark::Initialize(&argc, argv);
   seed();

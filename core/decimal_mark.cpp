@@ -1,5 +1,7 @@
 #include "core/decimal_mark.h"
 
+#include <QList>
+
 namespace core {
 
 QString with_dot_decimal_mark(QString text) {

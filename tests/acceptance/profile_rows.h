@@ -6,6 +6,7 @@
 
 #include "core/database/db_adapters.h"
 #include "core/records/sync_support.h"
+#include "support/synced_row.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,11 +26,8 @@ inline QJsonArray stamped_rows(core::BaseDBAdapter& db, const QString& table, co
   QJsonArray out;
   for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM ") + table +
                                         QStringLiteral(" WHERE profile_id = %s ORDER BY id"),
-                                    {profile_id})) {
-    row.remove(QString::fromLatin1(core::db::ENTRY_ORDER_COLUMN));
-    row.remove(QString::fromLatin1(core::db::SELL_ORDER_COLUMN));
-    out.append(core::db::SyncJSONEncoder::dumps_q(row));
-  }
+                                    {profile_id}))
+    out.append(testsupport::synced_row_text(std::move(row)));
   return out;
 }
 

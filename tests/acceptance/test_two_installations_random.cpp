@@ -49,6 +49,7 @@
 #include "modules/tax/tax_managers.h"
 #include "support/scripted_prompts.h"
 #include "support/standin_session.h"
+#include "support/synced_row.h"
 #include "support/test_database.h"
 #include "tests/core/scoped_env.h"
 
@@ -1009,11 +1010,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     QStringList out;
     for (core::Row row : till.db->fetch_all(
              QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE profile_id = %s ORDER BY id"),
-             {profile})) {
-      row.remove(QString::fromLatin1(core::db::ENTRY_ORDER_COLUMN));
-      row.remove(QString::fromLatin1(core::db::SELL_ORDER_COLUMN));
-      out << core::db::SyncJSONEncoder::dumps_q(row);
-    }
+             {profile}))
+      out << testsupport::synced_row_text(std::move(row));
     return out;
   }
 

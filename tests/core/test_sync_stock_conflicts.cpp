@@ -17,6 +17,7 @@
 #include "core/records/records_people.h"
 #include "core/sync/sync_worker.h"
 #include "support/test_database.h"
+#include "support/synced_row.h"
 
 #include <QTemporaryDir>
 
@@ -160,10 +161,8 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
   static QStringList rows(core::BaseDBAdapter& db) {
     QStringList out;
     for (const char* table : {"stock_items", "sales", "customer_history_events", "financial_transactions"})
-      for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table)))) {
-        row.remove(QString::fromLatin1(core::db::ENTRY_ORDER_COLUMN));
-        out << QString::fromLatin1(table) + QStringLiteral(": ") + core::db::SyncJSONEncoder::dumps_q(row);
-      }
+      for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
+        out << QString::fromLatin1(table) + QStringLiteral(": ") + testsupport::synced_row_text(std::move(row));
     return out;
   }
   static QStringList notices(core::BaseDBAdapter& db) {

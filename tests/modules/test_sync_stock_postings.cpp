@@ -22,6 +22,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "support/synced_row.h"
 
 #include <functional>
 #include <memory>
@@ -130,8 +131,8 @@ class StockPostings : public profiletest::ProfileSyncCloud {
   static QStringList rows(core::BaseDBAdapter& db) {
     QStringList out;
     for (const char* table : {"stock_items", "customer_history_events", "debt_records", "financial_transactions"})
-      for (const auto& row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
-        out << QString::fromLatin1(table) + QStringLiteral(": ") + core::db::SyncJSONEncoder::dumps_q(row);
+      for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
+        out << QString::fromLatin1(table) + QStringLiteral(": ") + testsupport::synced_row_text(std::move(row));
     return out;
   }
   static QStringList notices(core::BaseDBAdapter& db) {

@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "loop_probe.h"
+#include "support/silent_port.h"
 #include "zakat_fixture.h"
 
 #include <QComboBox>
@@ -13,11 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -32,24 +29,14 @@ const QString kNoPrices = QStringLiteral("Güncel altın ve kur fiyatları alın
 // listening socket) and never sends a byte.
 class SilentFeed {
  public:
-  SilentFeed() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), length), 0);
-    EXPECT_EQ(::listen(socket_, 64), 0);
-    EXPECT_EQ(::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
-    qputenv("RIDODA_RATES_URL", base + "/kurlar.json");
-    qputenv("RIDODA_RATES_FALLBACK_URL", base + "/fallback.json");
+  SilentFeed() {
+    EXPECT_NE(port_.port(), 0);
+    qputenv("RIDODA_RATES_URL", port_.url("/kurlar.json"));
+    qputenv("RIDODA_RATES_FALLBACK_URL", port_.url("/fallback.json"));
   }
-  ~SilentFeed() { ::close(socket_); }
-  SilentFeed(const SilentFeed&) = delete;
-  SilentFeed& operator=(const SilentFeed&) = delete;
 
  private:
-  const int socket_;
+  testsupport::SilentPort port_;
 };
 
 // Another session holds a table the calculation reads until it is let go (or, should the
