@@ -106,10 +106,16 @@ TEST_F(DashboardWhole, RatesAndCardsReadWholeOnTheSmallestScreen) {
   InterfaceBuilder* b = win->ui_builder.get();
   EXPECT_EQ(b->dash_rates_table->item(3, 1)->text(), QStringLiteral("2,950.12"));
   EXPECT_EQ(b->dash_rates_table->item(8, 0)->text(), QStringLiteral("22 Ayar Bilezik"));
-  QStringList values;
-  for (QFrame* card : b->dashboard_widgets) values << card->findChild<QLabel*>(QStringLiteral("val"))->text();
-  values.sort();
-  EXPECT_EQ(values, (QStringList{"1,500 EUR | 1,284,350.75 TRY | 2,950.12 USD", "2.50 TRY"}));
+  // The cards are filled by the dashboard's worker, which may land after the rates table.
+  const QStringList expected{"1,500 EUR | 1,284,350.75 TRY | 2,950.12 USD", "2.50 TRY"};
+  const auto card_values = [b] {
+    QStringList values;
+    for (QFrame* card : b->dashboard_widgets) values << card->findChild<QLabel*>(QStringLiteral("val"))->text();
+    values.sort();
+    return values;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return card_values() == expected; }, 20000))
+      << card_values().join(" / ").toStdString();
   expect_whole();
   testsupport::save_screenshot(win.get(), QStringLiteral("dashboard-1024.png"));
 }

@@ -169,11 +169,17 @@ class PersonRenameTest : public PersonScreenTest {
 };
 
 TEST_F(PersonRenameTest, ANewNameReachesEveryLedgerRowOfTheProfileWithOneEventEach) {
+  // The window's own timed texts (the rates' renewal) may land on the bar too: the rename's
+  // text is among what the bar showed.
+  QStringList shown;
+  const QMetaObject::Connection seen = QObject::connect(
+      testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged,
+      [&shown](const QString& text) { shown << text; });
   rename_ali(QStringLiteral("Ayşe Kaya"));
+  QObject::disconnect(seen);
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(live_names(), (QStringList{QStringLiteral("Ayşe Kaya"), QStringLiteral("Veli Ali")}));
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
-            QStringLiteral("Person 'Ayşe Kaya' updated."));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Person 'Ayşe Kaya' updated."))) << shown.join(" | ").toStdString();
 
   for (const auto& [table, column] : kNameTables) {
     SCOPED_TRACE(table);

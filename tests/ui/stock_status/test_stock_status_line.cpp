@@ -86,7 +86,7 @@ TEST_F(StockListStatusLine, OnlyThePageOnScreenWritesTheBar) {
     // A hidden page's own load keeps its line to itself.
     for (const QString& other : kTypes)
       if (other != type) testsupport::part<StockStatusScreen>(*win)._update_generic_stock_list(other);
-    EXPECT_EQ(status_text().toStdString(), line_of(type).toStdString());
+    EXPECT_EQ(stock_lines(spy).join(" | ").toStdString(), line_of(type).toStdString());
   }
 }
 
@@ -99,7 +99,6 @@ TEST_F(StockListStatusLine, ASwitchOfTabsShowsTheLineOfThePageOnScreen) {
     QSignalSpy spy(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
     bring_to_front(type);  // the stock tabs alone: no refresh, the page's line from its last load
     EXPECT_EQ(stock_lines(spy).join(" | ").toStdString(), line_of(type).toStdString());
-    EXPECT_EQ(status_text().toStdString(), line_of(type).toStdString());
   }
 
   // Away and back on the coins: the page's line at once, then as its refresh counts it anew.
@@ -107,7 +106,10 @@ TEST_F(StockListStatusLine, ASwitchOfTabsShowsTheLineOfThePageOnScreen) {
   add_stock("Ziynet", "Çeyrek", 1, 0, 10, depot);
   QSignalSpy spy(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
   bring_to_front("Ziynet");
-  ASSERT_TRUE(QTest::qWaitFor([this] { return status_text() == line(1, 5); }, 10000)) << status_text().toStdString();
+  // The window's own timed texts (the rates' renewal) may land on the bar meanwhile: the stock
+  // lines it showed are what this page wrote.
+  ASSERT_TRUE(QTest::qWaitFor([&spy] { return stock_lines(spy).value(stock_lines(spy).size() - 1) == line(1, 5); }, 10000))
+      << stock_lines(spy).join(" | ").toStdString();
   for (const QString& seen : stock_lines(spy))
     EXPECT_TRUE(seen == line(1, 4) || seen == line(1, 5)) << seen.toStdString();
 }
