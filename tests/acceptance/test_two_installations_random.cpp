@@ -972,8 +972,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return out;
   }
 
-  // The first pass with the round's faults, in an order the seed picks; then clean passes until
-  // nothing is queued and a pass brings nothing.
+  // Both tills sync once with this round's faults, in a drawn order; then they sync without faults
+  // until nothing is queued and nothing more arrives.
   bool sync_round(const std::vector<Planned>& faults, QStringList& log) {
     Till* first = rng.one_in(2) ? &A : &B;
     Till* second = first == &A ? &B : &A;
