@@ -70,6 +70,8 @@ QString database_failure_message(const std::exception& error) {
   return text;
 }
 
+qsizetype database_failure_message_at(const QString& text) { return text.indexOf(QString::fromUtf8(kPrefix)); }
+
 void rethrow_as_database_failure(const DatabaseError& error) {
   const QString message = database_failure_message(error);
   if (dynamic_cast<const CommitOutcomeUnknownError*>(&error)) throw CommitOutcomeUnknownError(message, error.server_errno());

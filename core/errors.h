@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <stdexcept>
 #include <string>
 
@@ -53,6 +55,8 @@ class PoolExhaustedError : public DatabaseError {
 bool is_database_failure(const std::exception& error);
 bool is_retryable_database_failure(const std::exception& error);
 QString database_failure_message(const std::exception& error);
+// Where a message of database_failure_message's form begins inside `text`; -1 when none does.
+qsizetype database_failure_message_at(const QString& text);
 // A write that found no room: the server's full disk or table, or a file write's ENOSPC or quota.
 bool is_disk_full_failure(const std::exception& error);
 // "Disk dolu: <not_saved> kaydedilemedi; ..." with the assurance that nothing was half-written.

@@ -138,10 +138,42 @@ void ServiceContainer::refresh_financial_managers() {
   cash_managers.clear();
   card_managers.clear();
   _init_financial_managers();
-  if (transaction_service) {
-    transaction_service->managers.cash_managers = cash_managers;
-    transaction_service->managers.card_managers = card_managers;
-  }
+  share_account_maps();
+}
+
+void ServiceContainer::share_account_maps() {
+  // The transaction service keeps copies of its own.
+  if (!transaction_service) return;
+  transaction_service->managers.cash_managers = cash_managers;
+  transaction_service->managers.card_managers = card_managers;
+}
+
+bool ServiceContainer::sync_financial_managers() {
+  const auto align = [this](TransactionManagers& map, const QStringList& stored, const QString& prefix) {
+    bool changed = false;
+    for (auto it = map.begin(); it != map.end();) {
+      if (stored.contains(it.key())) {
+        ++it;
+      } else {
+        it = map.erase(it);
+        changed = true;
+      }
+    }
+    for (const QString& id : stored) {
+      if (map.contains(id)) continue;
+      map.insert(id, make_financial_manager(prefix + id));
+      changed = true;
+    }
+    return changed;
+  };
+  QStringList cash_ids, card_ids;
+  for (const auto& account : cash_account_manager->get_all()) cash_ids << account.id;
+  for (const auto& account : card_account_manager->get_all()) card_ids << account.id;
+  const bool cash_changed = align(cash_managers, cash_ids, QStringLiteral("cash_transactions_"));
+  const bool card_changed = align(card_managers, card_ids, QStringLiteral("card_transactions_"));
+  if (!cash_changed && !card_changed) return false;
+  share_account_maps();
+  return true;
 }
 
 stock::StockManager::RecordList ServiceContainer::get_gold_stock() { return stock_manager->get_all(); }

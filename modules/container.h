@@ -115,6 +115,12 @@ class ServiceContainer {
   // account is left) and hands them to the transaction service.
   void refresh_financial_managers();
 
+  // Brings both account maps in line with the accounts now stored, in place, as after pulled
+  // changes: a manager for each account without one, none for an account that is gone. Kept
+  // managers stay the same objects, and dropped ones live on with the container, since a screen or
+  // a posting's copy may still hold one. Adds no account. Returns whether a map changed.
+  bool sync_financial_managers();
+
   // The manager of one account's transactions, kept alive by the container; `data_key` is
   // "cash_transactions_<id>" or "card_transactions_<id>". Code that adds an account puts the result
   // into the matching map itself.
@@ -128,6 +134,8 @@ class ServiceContainer {
   std::unique_ptr<sales::TransactionService> _create_transaction_service();
 
  private:
+  void share_account_maps();
+
   std::unique_ptr<core::db::DataManager> own_data_manager_;
   std::unique_ptr<core::db::SettingsManager> own_settings_manager_;
   std::unique_ptr<cash::CurrencyManager> own_currency_manager_;

@@ -63,6 +63,18 @@ void refuse_misplaced_booleans(const QString& table_name, const Json& row, Curso
   }
 }
 
+// A stock row's count given as null would be written as no count at all, and the changes still
+// queued here would count it as 0. Refused as the server refuses a null where a column holds none,
+// so the pull sets the event aside with its notice.
+void refuse_null_counts(const QString& table_name, const Json& row) {
+  if (table_name != QLatin1String("stock_items")) return;
+  for (const char* column : {"quantity", "quantity_gr"}) {
+    const auto it = row.find(column);
+    if (it != row.end() && it->is_null())
+      throw DatabaseError(QStringLiteral("1048 (23000): Column '%1' cannot be null").arg(QLatin1String(column)), 1048);
+  }
+}
+
 }  // namespace
 
 void SyncWorker::apply_remote_event(const QString& table_name, const QString& action_type, const QString& record_id,
@@ -118,6 +130,7 @@ void SyncWorker::_upsert_row(const QString& table_name, const Json& row, const Q
     filtered["profile_id"] = profile_id.toStdString();
   if (filtered.empty()) return;
   refuse_misplaced_booleans(table_name, filtered, cursor);
+  refuse_null_counts(table_name, filtered);
 
   if (table_name == QLatin1String("stock_items")) {
     _upsert_stock_item_row(filtered, cursor, action_type);

@@ -129,6 +129,7 @@ void SyncWorker::pull_from_vps() {
       break;
     }
     response.body = QByteArray();  // the kept events are all the pass needs of it
+    if (const QString odd = sync_pull::wrong_kinds_line(reply); !odd.isEmpty()) qCWarning(lc_config).noquote() << odd;
     if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PullReceived);
     _set_aside_unordered(reply.unordered, reply.unordered_more);
     if (reply.held_back > 0)
@@ -273,7 +274,7 @@ void SyncWorker::_tell_stock_below_zero(const std::set<QString>& row_ids) {
     held.replace(QLatin1Char('.'), QLatin1Char(','));
     const QString depot = row->value(QStringLiteral("depot")).toString();
     const QString notice =
-        QStringLiteral("DİKKAT: Stok sıfırın altına düştü: %1%2 stoğu şu an %3. İki kasanın satışları birlikte "
+        QStringLiteral("DİKKAT: Stok sıfırın altına düştü: %1%2 stoğu şu an %3. Kasaların satışları birlikte "
                        "stoktan fazlasını düştü; satışlar korundu. Lütfen bu stoğu sayın.")
             .arg(row->value(QStringLiteral("name")).toString(),
                  depot.isEmpty() ? QString() : QStringLiteral(" (%1 deposu)").arg(depot), held);

@@ -7,6 +7,8 @@
 #include "core/records/sync_support.h"
 #include "core/text_case.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -230,8 +232,8 @@ class ReplyReader {
 
   bool start_object(std::size_t size) { return open(false) && (!entry_ || entry_->start_object(size)); }
   bool start_array(std::size_t size) { return open(true) && (!entry_ || entry_->start_array(size)); }
-  bool end_object() { return (!entry_ || entry_->end_object()) && close(); }
-  bool end_array() { return (!entry_ || entry_->end_array()) && close(); }
+  bool end_object() { return (!entry_ || entry_->end_object()) && close(false); }
+  bool end_array() { return (!entry_ || entry_->end_array()) && close(true); }
 
   bool key(std::string& name) {
     if (entry_) {
@@ -255,6 +257,7 @@ class ReplyReader {
     reply.ok = status_ok_;
     reply.profile_missing = profile_missing_;
     reply.more_events = more_events_;
+    reply.wrong_kinds = wrong_kinds_;
   }
   bool top_is_object() const { return top_is_object_; }
   const std::string& problem() const { return problem_; }
@@ -268,6 +271,9 @@ class ReplyReader {
   // Where the event stream stands: depth 0 is outside the reply, 1 inside its top object, 2 in a
   // member's value, and so on.
   bool in_events_list() const { return events_list_ && depth_ == 2; }
+  bool is_checked_member() const {
+    return top_key_ == "status" || top_key_ == "profile_missing" || top_key_ == "more_events" || top_key_ == "events";
+  }
 
   // A value outside any event entry.
   template <class V>
@@ -277,25 +283,45 @@ class ReplyReader {
       top_member(Json(std::forward<V>(v)));
       return true;
     }
-    if (in_events_list()) {
-      selection_.offer(Json(std::forward<V>(v)));
-      return true;
-    }
-    member_filled_ = true;
+    if (in_events_list()) selection_.offer(Json(std::forward<V>(v)));
     return true;
   }
 
+  // A member's value of the wrong kind counts as not given; null is a member not given at all.
   void top_member(const Json& v) {
+    forget_wrong_kind();
     if (top_key_ == "status") {
       status_ok_ = v.is_string() && unicode_lower(QString::fromStdString(v.get<std::string>())) == QLatin1String("ok");
+      if (!v.is_string()) wrong_kind(v);
     } else if (top_key_ == "profile_missing") {
-      profile_missing_ = !is_blank(v);
+      profile_missing_ = flag(v);
     } else if (top_key_ == "more_events") {
-      more_events_ = !is_blank(v);
+      more_events_ = flag(v);
     } else if (top_key_ == "events") {
       selection_.restart();
       events_list_ = false;
+      wrong_kind(v);
     }
+  }
+
+  // Only a JSON true or false says yes or no: "", "false" or 0 read as true would upload a whole
+  // profile or ask again for nothing.
+  bool flag(const Json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    wrong_kind(v);
+    return false;
+  }
+
+  void wrong_kind(const Json& v) {
+    if (!v.is_null()) wrong_kind(QString::fromStdString(core::json::dumps_compact(v)));
+  }
+  void wrong_kind(const QString& value) { wrong_kinds_.push_back({QString::fromStdString(top_key_), excerpt(value)}); }
+  // A repeated member replaces the earlier one, its note included.
+  void forget_wrong_kind() {
+    const QString name = QString::fromStdString(top_key_);
+    wrong_kinds_.erase(std::remove_if(wrong_kinds_.begin(), wrong_kinds_.end(),
+                                      [&name](const WrongKind& kept) { return kept.member == name; }),
+                       wrong_kinds_.end());
   }
 
   // A list or object begins; an entry of the events list starts a builder of its own.
@@ -304,13 +330,11 @@ class ReplyReader {
     if (depth_ == 1) {
       top_is_object_ = !array;
     } else if (depth_ == 2) {
-      member_filled_ = false;
       if (top_key_ == "events") {
         selection_.restart();
         events_list_ = array;
       }
     } else {
-      member_filled_ = true;
       if (events_list_ && depth_ == 3) {
         entry_.emplace(max_depth_);
         entry_key_.clear();
@@ -320,15 +344,19 @@ class ReplyReader {
     return true;
   }
 
-  bool close() {
+  bool close(bool array) {
     if (entry_ && depth_ == 3) {
       selection_.offer(entry_->take(), entry_unreadable_);
       entry_.reset();
     } else if (depth_ == 2) {
-      // A list or object as "status" is no "ok"; as "profile_missing" it counts when not empty.
+      // A list or object as "status", "profile_missing" or "more_events" is not given.
       if (top_key_ == "status") status_ok_ = false;
-      if (top_key_ == "profile_missing") profile_missing_ = member_filled_;
-      if (top_key_ == "more_events") more_events_ = member_filled_;
+      if (top_key_ == "profile_missing") profile_missing_ = false;
+      if (top_key_ == "more_events") more_events_ = false;
+      if (is_checked_member()) {
+        forget_wrong_kind();
+        if (top_key_ != "events" || !array) wrong_kind(array ? QStringLiteral("[…]") : QStringLiteral("{…}"));
+      }
       events_list_ = false;
     }
     --depth_;
@@ -343,7 +371,7 @@ class ReplyReader {
   bool profile_missing_ = false;
   bool more_events_ = false;
   bool events_list_ = false;
-  bool member_filled_ = false;  // the open member's list or object holds anything
+  std::vector<WrongKind> wrong_kinds_;
   std::string top_key_;
   std::optional<bounded_json::Builder> entry_;  // the events entry being read
   std::string entry_key_;                       // the member of that entry being read
@@ -389,6 +417,14 @@ PullReply read_pull_reply(std::string_view body, qint64 cursor, std::size_t max_
   reader.read_into(reply);
   selection.finish(reply);
   return reply;
+}
+
+QString wrong_kinds_line(const PullReply& reply) {
+  if (reply.wrong_kinds.empty()) return QString();
+  QStringList members;
+  for (const WrongKind& kind : reply.wrong_kinds) members << kind.member + QStringLiteral(" = ") + kind.value;
+  return QStringLiteral("Sync pull: reply members of the wrong kind read as not given: ") +
+         members.join(QStringLiteral(", "));
 }
 
 Json payload_object(const Json& raw) {

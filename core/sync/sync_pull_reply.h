@@ -50,6 +50,13 @@ struct UnorderedEntry {
 // Unorderable entries described at most per reply; the rest are only counted.
 inline constexpr std::size_t kUnorderedKept = 100;
 
+// A member of the reply whose value is not of the JSON kind it needs (text for `status`, a list for
+// `events`, true or false for `profile_missing` and `more_events`): it counts as not given.
+struct WrongKind {
+  QString member;
+  QString value;  // as compact JSON (an excerpt); "[…]" or "{…}" for a list or an object
+};
+
 struct PullReply {
   // A JSON object within the caps; when false, `problem` says why and nothing else is set.
   bool readable = false;
@@ -65,8 +72,12 @@ struct PullReply {
   // `unordered_more` counts those past the bound.
   std::vector<UnorderedEntry> unordered;
   std::size_t unordered_more = 0;
+  std::vector<WrongKind> wrong_kinds;  // in reply order, one per member
   QString problem;
 };
+
+// The log line of a reply's members of the wrong kind; empty when there are none.
+QString wrong_kinds_line(const PullReply& reply);
 
 // `body` must already be within the pull reply's size cap; nesting is capped as for every outside
 // document. Never raises for anything in `body`.

@@ -3,6 +3,7 @@
 #include "test_db_log_capture.h"
 
 #include "core/logging.h"
+#include "core/records/change_capture.h"
 #include "core/sync/sync_pull_reply.h"
 
 #include <future>
@@ -484,14 +485,14 @@ TEST_F(SyncPull, AStopMidPassKeepsCommittedBatchesAndEmitsNothing) {
 }  // namespace
 
 // A pulled stock quantity that is no number of that column's kind (a boolean, a word, nothing, a
-// decimal comma) is set aside after its passes with one notice, and the row keeps its count.
+// decimal comma, null) is set aside after its passes with one notice, and the row keeps its count.
 TEST_F(SyncPull, AStockQuantityOfTheWrongKindIsSetAsideWithItsNotice) {
   const QString row_id = core::new_uuid(), depot = core::new_uuid();
   db_a().execute_non_query("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
                            "purchase_price_base, unique_barcode) VALUES (%s, %s, %s, 'Ziynet', 'Çeyrek', 5, 1000, '')",
                            {row_id, pa, depot});
   qint64 id = 0;
-  for (const json& value : {json(true), json("NaN"), json(""), json("1,5")}) {
+  for (const json& value : {json(true), json("NaN"), json(""), json("1,5"), json(nullptr)}) {
     SCOPED_TRACE(value.dump());
     ++id;
     const json event{{"id", id},
@@ -522,5 +523,103 @@ TEST_F(SyncPull, AStockQuantityOfTheWrongKindIsSetAsideWithItsNotice) {
                   ->value("n")
                   .toInt(),
               1);
+  }
+}
+
+// A null count on a row with a sale still queued here: the pulled row would read as 0 under the
+// queued -1 and land at -1. It is set aside like any count of the wrong kind; the grams too.
+TEST_F(SyncPull, ANullCountUnderAQueuedSaleIsSetAsideAndTheRowKeepsItsOwn) {
+  const QString row_id = core::new_uuid(), depot = core::new_uuid();
+  db_a().execute_non_query("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                           "quantity_gr, purchase_price_base, unique_barcode) "
+                           "VALUES (%s, %s, %s, 'Ziynet', 'Çeyrek', 4, 7, 1000, '')",
+                           {row_id, pa, depot});
+  const core::db::OrderedRow was{{"id", row_id}, {"quantity", "5.0000"}};
+  const core::db::OrderedRow now{{"id", row_id}, {"quantity", "4.0000"}};
+  core::db::queue_row_sync_event(db_a(), "stock_items", pa, "UPDATE", row_id, was, now);
+  qint64 id = 0;
+  for (const char* column : {"quantity", "quantity_gr"}) {
+    SCOPED_TRACE(column);
+    ++id;
+    json after{{"id", row_id.toStdString()}, {"profile_id", pa.toStdString()}, {"depot_id", depot.toStdString()},
+               {"stock_type", "Ziynet"},     {"item_type_name", "Çeyrek"},     {"quantity", "5.0000"},
+               {"quantity_gr", "7.0000"}};
+    after[column] = nullptr;
+    const json event{{"id", id},
+                     {"table_name", "stock_items"},
+                     {"action_type", "UPDATE"},
+                     {"record_id", row_id.toStdString()},
+                     {"transaction_uuid", core::new_uuid().toStdString()},
+                     {"payload_json", json{{"profile_id", pa.toStdString()},
+                                           {"before", json{{"id", row_id.toStdString()}, {"quantity", "5.0000"}}},
+                                           {"after", after}}}};
+    for (int pass = 1; pass <= 3; ++pass) {
+      reply_events(json::array({event}));
+      if (pass < 3) EXPECT_THROW(worker->pull_from_vps(), std::exception);
+      else EXPECT_NO_THROW(worker->pull_from_vps());
+    }
+    EXPECT_EQ(cursor_of(db_a(), pa), id);
+    const auto row = db_a().fetch_one("SELECT CAST(quantity AS CHAR) AS q, CAST(quantity_gr AS CHAR) AS g "
+                                      "FROM stock_items WHERE id = %s",
+                                      {row_id});
+    EXPECT_EQ(row->value("q").toString(), "4.0000");
+    EXPECT_EQ(row->value("g").toString(), "7.0000");
+    EXPECT_EQ(notices().filter(QStringLiteral("(olay=%1, tablo=stock_items").arg(id)).size(), 1);
+  }
+  EXPECT_EQ(queued(db_a()), 1);
+}
+
+// Only JSON true says "profile_missing" or "more_events": a blank, a word or another kind reads as
+// not given, with one log line naming the member; null is no member at all. "events" of another
+// kind than a list gives no events and the same line.
+TEST_F(SyncPull, ReplyMembersOfAnotherKindCountAsNotGiven) {
+  const std::string kImport = "/api/sync/profiles/import.php";
+  struct Case {
+    const char* member;
+    json value;
+    bool given;
+    bool logged;
+  };
+  const std::vector<Case> cases{
+      {"profile_missing", true, true, false},
+      {"profile_missing", false, false, false},
+      {"profile_missing", nullptr, false, false},
+      {"profile_missing", "", false, true},
+      {"profile_missing", "false", false, true},
+      {"profile_missing", "true", false, true},
+      {"profile_missing", 1, false, true},
+      {"profile_missing", json::array({1}), false, true},
+      {"profile_missing", json::object({{"x", 1}}), false, true},
+      {"more_events", true, true, false},
+      {"more_events", false, false, false},
+      {"more_events", "", false, true},
+      {"more_events", "false", false, true},
+      {"more_events", 0.5, false, true},
+      {"more_events", json::array(), false, true},
+      {"events", json::object({{"id", 4}}), false, true},
+      {"events", "[]", false, true},
+  };
+  qint64 id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + " = " + c.value.dump());
+    const QString person = core::new_uuid();
+    json body{{"status", "ok"}, {"events", json::array({person_add(++id, person, "Kişi")})}};
+    body[c.member] = c.value;
+    const std::size_t uploads = standin.received(kImport).size(), pulls = standin.received(kPull).size();
+    standin.queue_reply(kPull, cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}}, body.dump(), {}});
+    dbtest::LogCapture log("core.config");
+    worker->pull_from_vps();
+    const QStringList lines = log.warnings().filter("reply members of the wrong kind");
+    ASSERT_EQ(lines.size(), c.logged ? 1 : 0) << log.warnings().join('\n').toStdString();
+    if (c.logged) {
+      EXPECT_TRUE(lines[0].contains(QString::fromLatin1(c.member) + " = ")) << lines[0].toStdString();
+    }
+    const std::string member = c.member;
+    if (member == "profile_missing") {
+      EXPECT_EQ(standin.received(kImport).size() - uploads, c.given ? 1u : 0u);
+    } else if (member == "more_events") {
+      EXPECT_EQ(standin.received(kPull).size() - pulls, c.given ? 2u : 1u);
+    }
+    EXPECT_EQ(full_name(db_a(), person), member == "events" ? "<none>" : "Kişi");
   }
 }

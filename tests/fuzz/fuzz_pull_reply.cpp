@@ -1,7 +1,7 @@
 // Any bytes as a sync pull reply, read with a few cursors and bounds: the streamed reader must
 // agree with the bounded reader on whether the reply is usable (a number past the double range
 // costs only its own entry, so the bounded reader reads the reply with each such number written
-// as 0), keep only ordered events above
+// as 0), read the two flags only from JSON true, keep only ordered events above
 // the cursor within the bound, set aside what cannot be ordered, give each an object payload,
 // take only `profiles` events apart, and nothing else may happen. The whole input is read as an
 // event's payload text as well.
@@ -33,6 +33,11 @@ void check(std::string_view body, const bj::ordered_json* document, qint64 curso
   const bool ok = status != document->end() && status->is_string() &&
                   QString::fromStdString(status->get<std::string>()).toLower() == QLatin1String("ok");
   if (reply.ok != ok) std::abort();
+  const auto flag = [document](const char* name) {
+    const auto it = document->find(name);
+    return it != document->end() && it->is_boolean() && it->get<bool>();
+  };
+  if (reply.profile_missing != flag("profile_missing") || reply.more_events != flag("more_events")) std::abort();
   const auto list = document->find("events");
   const std::size_t entries = list != document->end() && list->is_array() ? list->size() : 0;
   if (reply.events.size() > bound || reply.unordered.size() > sp::kUnorderedKept) std::abort();

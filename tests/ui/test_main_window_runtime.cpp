@@ -8,6 +8,7 @@
 #include "core/account/tenant_manager.h"
 #include "core/backup/auto_backup_jobs.h"
 #include "core/backup/backup_service.h"
+#include "core/ids.h"
 #include "core/records/data_manager.h"
 #include "core/sync/sync_worker.h"
 #include "modules/devices/cloud_call.h"
@@ -19,10 +20,22 @@
 #include "support/window_settled.h"
 #include "ui/widgets/busy_dialog.h"
 #include "ui/widgets/qt_prompts.h"
+#include "ui/money/finance_manager.h"
+#include "ui/money/money_widgets.h"
+#include "ui/reports/report_manager.h"
+#include "ui/reports/report_table_model.h"
+#include "ui/reports/reports_widgets.h"
 #include "ui/window/sync_refresh_watch.h"
+#include "ui/window/ui_builder.h"
+#include "tests/ui/reports/report_tab_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,13 +52,18 @@
 
 namespace {
 
+using json = nlohmann::ordered_json;
 using testsupport::PromptCall;
 using testsupport::ScriptedPrompts;
 
 const QString kOfflineTitle = QStringLiteral("Cevrimdisi Calisma");
 const QString kOfflineWarning = QStringLiteral("Bulut oturumu kullanilamiyor veya internet yok.");
-const QString kConflictText =
-    QStringLiteral("DİKKAT: Cihazlar arası çakışma tespit edildi. İşleminiz merkez tarafından iptal edildi!");
+const QString kBelowZero = QStringLiteral(
+    "DİKKAT: Stok sıfırın altına düştü: Yarım (Vitrin deposu) stoğu şu an -1. Kasaların satışları birlikte stoktan "
+    "fazlasını düştü; satışlar korundu. Lütfen bu stoğu sayın.");
+const QString kPushConflict = QStringLiteral(
+    "DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\nÇakışmayan alanlar korundu ve yeniden gönderilecek: name");
+const std::string kPullPath = "/api/sync/pull/index.php";
 
 int calls_titled(const ScriptedPrompts& prompts, const QString& title) {
   int n = 0;
@@ -75,6 +93,12 @@ class Runtime : public testsupport::WindowTest {
   }
 
   void sign_in() { testsupport::sign_in_to_standin(standin, core::TenantManager()); }
+  // The next pull reply: these events, and nothing more to come.
+  void queue_pull(const json& events) {
+    const json body{{"status", "ok"}, {"events", events}, {"profile_missing", false}, {"more_events", false}};
+    standin.queue_reply(kPullPath,
+                        cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}}, body.dump(), {}});
+  }
 
   // A window with its runtime services on, as the program opens it.
   void open_live() {
@@ -285,8 +309,8 @@ TEST_F(Runtime, PulledChangesRefreshTheScreensOfTheirTables) {
   };
   const std::vector<Case> cases{
       {"persons only", {event("persons")}, crm + QStringList{dashboard}, false},
-      {"stock and money", {event("stock_items"), event("financial_accounts")}, stock + money + QStringList{dashboard},
-       false},
+      {"stock and money", {event("stock_items"), event("financial_accounts")},
+       stock + QStringList{"container.sync_financial_managers"} + money + QStringList{dashboard}, false},
       {"every group once, in group order",
        {event("service_jobs"), event("financial_transactions"), event("debt_records"), event("depots"),
         event("customer_history_events")},
@@ -334,6 +358,126 @@ TEST_F(Runtime, AFailingRefreshDoesNotStopTheLaterOnes) {
   EXPECT_EQ(log.count_containing("Sync event UI handler failed"), 0);
 }
 
+// ---- money accounts opened on another till ----
+
+json pulled_add(qint64 id, const char* table, const QString& record, const QString& profile, json row) {
+  row["id"] = record.toStdString();
+  row["profile_id"] = profile.toStdString();
+  return json{{"id", id},
+              {"table_name", table},
+              {"action_type", "ADD"},
+              {"record_id", record.toStdString()},
+              {"transaction_uuid", core::new_uuid().toStdString()},
+              {"payload_json", json{{"profile_id", profile.toStdString()}, {"before", nullptr}, {"after", row}}}};
+}
+
+json pulled_movement(qint64 id, const QString& record, const QString& account, const QString& profile,
+                     const char* amount, const char* currency, const char* description) {
+  return pulled_add(id, "financial_transactions", record, profile,
+                    json{{"account_id", account.toStdString()},
+                         {"transaction_date", "2025-03-15"},
+                         {"transaction_type", "Income"},
+                         {"amount", amount},
+                         {"currency", currency},
+                         {"base_amount", amount},
+                         {"description", description},
+                         {"is_deleted", 0},
+                         {"created_at", "2025-03-15 10:00:00"}});
+}
+
+QStringList summary_texts(QWidget* summary) {
+  QStringList out;
+  if (summary)
+    for (const QLabel* label : summary->findChildren<QLabel*>()) out << label->text();
+  return out;
+}
+
+// A card and a cash account opened on the other till, with their movements, reach every money
+// screen of this one with the pull that brought them; one the other till deleted leaves them.
+TEST_F(Runtime, AccountsPulledWithTheirMovementsShowOnEveryMoneyScreenWithoutARestart) {
+  sign_in();
+  win = open_window();
+  ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
+  const QString card = core::new_uuid(), cash = core::new_uuid(), on_card = core::new_uuid(),
+                in_cash = core::new_uuid();
+  queue_pull(json::array(
+      {pulled_add(1, "financial_accounts", card, profile_id, json{{"name", "Ziraat POS"}, {"type", "card"}}),
+       pulled_add(2, "financial_accounts", cash, profile_id, json{{"name", "Vitrin Kasası"}, {"type", "cash"}}),
+       pulled_movement(3, on_card, card, profile_id, "1250.5000", "TRY", "Kartla bilezik satışı"),
+       pulled_movement(4, in_cash, cash, profile_id, "300.0000", "USD", "Döviz girişi")}));
+  core::SyncWorker worker(db(), profile_id, nullptr, 1, 8);
+  QObject::connect(&worker, &core::SyncWorker::events_applied, win.get(), &ZivazezEdovaRaz::_on_sync_events_applied,
+                   Qt::DirectConnection);
+  worker.pull_from_vps();
+  ASSERT_EQ(db().fetch_one("SELECT COUNT(*) AS n FROM financial_transactions WHERE id IN (%s, %s)", {on_card, in_cash})
+                ->value("n")
+                .toInt(),
+            2);
+
+  // The dashboard: both cards with their balances, both movements among the newest.
+  InterfaceBuilder& dashboard = *win->dashboard_ui_helper;
+  dashboard.update_dashboard_data();
+  ASSERT_TRUE(dashboard.dashboard_widgets.contains("card_" + card));
+  ASSERT_TRUE(dashboard.dashboard_widgets.contains("cash_" + cash));
+  EXPECT_EQ(dashboard.dashboard_widgets.value("card_" + card)->findChild<QLabel*>("val")->text(), "1,250.50 TRY");
+  EXPECT_EQ(dashboard.dashboard_widgets.value("cash_" + cash)->findChild<QLabel*>("val")->text(), "300 USD");
+  QStringList recent;
+  for (int r = 0; r < dashboard.dash_trans_table->rowCount(); ++r)
+    recent << dashboard.dash_trans_table->item(r, 3)->text();
+  EXPECT_TRUE(recent.contains("Kartla bilezik satışı")) << recent.join(" / ").toStdString();
+  EXPECT_TRUE(recent.contains("Döviz girişi")) << recent.join(" / ").toStdString();
+
+  // The account pages: each account is listed, and picking it shows its movement and balance.
+  MoneyWidgets& money = testsupport::part<MoneyWidgets>(*win);
+  const struct {
+    QComboBox* selector;
+    QTableView* table;
+    QPointer<QWidget>* summary;
+    QString account, movement, balance;
+  } pages[] = {{money.card_account_selector_combo, money.card_transaction_table, &money.card_summary_widget, card,
+                on_card, "1,250.50"},
+               {money.cash_account_selector_combo, money.cash_transaction_table, &money.cash_summary_widget, cash,
+                in_cash, "300"}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.account.toStdString());
+    ASSERT_TRUE(page.selector && page.table);
+    const int entry = page.selector->findData(page.account);
+    ASSERT_GE(entry, 0);
+    page.selector->setCurrentIndex(entry);
+    page.account == card ? win->finance_manager->update_card_transaction_display()
+                         : win->finance_manager->update_cash_transaction_display();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QAbstractItemModel* model = page.table->model();
+          return model && model->rowCount() == 1 && model->index(0, 1).data(Qt::UserRole).toString() == page.movement;
+        },
+        5000));
+    EXPECT_TRUE(summary_texts(*page.summary).contains(page.balance)) << summary_texts(*page.summary).join("|").toStdString();
+  }
+
+  // The cash flow of the month holds both movements.
+  ReportsWidgets& report = testsupport::part<ReportsWidgets>(*win);
+  report.report_start_date_entry->setDate(QDate(2025, 3, 1));
+  report.report_end_date_entry->setDate(QDate(2025, 3, 31));
+  report.report_type_combo->setCurrentIndex(reporttest::kCashFlow);
+  reports::ReportTableModel& flow = testsupport::part<reports::ReportManager>(*win)._report_table_model();
+  QStringList described;
+  for (int r = 0; r < flow.rowCount(); ++r) described << flow.data(flow.index(r, 3)).toString();
+  EXPECT_TRUE(described.contains("Kartla bilezik satışı")) << described.join(" / ").toStdString();
+  EXPECT_TRUE(described.contains("Döviz girişi")) << described.join(" / ").toStdString();
+
+  // The other till deletes the cash account: it leaves the dashboard and the managers.
+  json removed = pulled_add(5, "financial_accounts", cash, profile_id,
+                            json{{"name", "Vitrin Kasası"}, {"type", "cash"}, {"is_deleted", 1}});
+  removed["action_type"] = "UPDATE";
+  queue_pull(json::array({removed}));
+  worker.pull_from_vps();
+  EXPECT_FALSE(win->cash_managers->contains(cash));
+  EXPECT_TRUE(win->card_managers->contains(card));
+  dashboard.update_dashboard_data();
+  EXPECT_FALSE(dashboard.dashboard_widgets.contains("cash_" + cash));
+}
+
 // ---- conflict notices ----
 
 class Conflicts : public Runtime {
@@ -368,7 +512,7 @@ TEST_F(Conflicts, NoUnreadRowsShowNothingAndLogNothing) {
   EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
-TEST_F(Conflicts, ThreeRowsGiveOneBoxAndAreAllMarkedRead) {
+TEST_F(Conflicts, ThreeRowsGiveOneBoxWithEachOldestFirstAndAreAllMarkedRead) {
   add_conflict("b", "2026-01-02 10:00:00");
   add_conflict("a", "2026-01-01 10:00:00");
   add_conflict("c", "2026-01-03 10:00:00");
@@ -376,7 +520,7 @@ TEST_F(Conflicts, ThreeRowsGiveOneBoxAndAreAllMarkedRead) {
   ASSERT_EQ(boxes(), 1);
   const PromptCall& box = prompts->calls().last();
   EXPECT_EQ(box.icon, prompts::Icon::Critical);
-  EXPECT_EQ(box.text, kConflictText);
+  EXPECT_EQ(box.text, "a\n\nb\n\nc");
   EXPECT_EQ(box.parent, win.get());
   EXPECT_TRUE(unread().isEmpty());
   win->_check_conflict_logs();
@@ -434,7 +578,8 @@ TEST_F(Conflicts, AFailingQueryShowsNoBox) {
 }
 
 TEST_F(Conflicts, ScreenOfTheConflictBox) {
-  add_conflict("a");
+  add_conflict(kBelowZero);
+  add_conflict(kPushConflict);
   ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
   QtPrompts qt;
   prompts::Prompts* scripted = prompts::install(&qt);
@@ -446,8 +591,117 @@ TEST_F(Conflicts, ScreenOfTheConflictBox) {
   });
   win->_check_conflict_logs();
   prompts::install(scripted);
-  EXPECT_EQ(text, kConflictText);
+  EXPECT_EQ(text, kBelowZero + "\n\n" + kPushConflict);
   EXPECT_TRUE(unread().isEmpty());
+}
+
+// Each kind of notice the sync worker stores, in the box as stored; only the database's own words
+// that a refused write carried, and a failed local undo's raw error, give way to a sentence.
+TEST_F(Conflicts, EachKindOfStoredNoticeShowsAsStored) {
+  const QString set_aside =
+      "DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı (olay=5, tablo=stock_items, "
+      "kayıt=r1)";
+  const QString unordered = "DİKKAT: Merkezden gelen bir kayıt değişiklik olarak okunamadı ve atlandı: 17";
+  const struct {
+    const char* name;
+    QString stored;
+    QString shown;
+  } cases[] = {
+      {"stock below zero", kBelowZero, kBelowZero},
+      {"a refused push with the fields kept", kPushConflict, kPushConflict},
+      {"an entry the pull could not order", unordered, unordered},
+      {"a pulled change the database refused", set_aside + ": Veritabanı hatası: Column 'quantity' cannot be null",
+       set_aside + ". Veritabanı bu değişikliği kabul etmedi."},
+      {"a local undo that failed",
+       "DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\nYerel geri alma hatası: 2013 (HY000): Lost connection",
+       "DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\nBu kasadaki geri alma tamamlanamadı."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    add_conflict(c.stored);
+    const int before = boxes();
+    win->_check_conflict_logs();
+    ASSERT_EQ(boxes(), before + 1);
+    EXPECT_EQ(prompts->calls().last().text, c.shown) << prompts->calls().last().text.toStdString();
+    EXPECT_TRUE(unread().isEmpty());
+  }
+  // An empty notice opens no box and is not shown again.
+  add_conflict("");
+  const int before = boxes();
+  win->_check_conflict_logs();
+  EXPECT_EQ(boxes(), before);
+  EXPECT_TRUE(unread().isEmpty());
+}
+
+// A flood of notices comes a boxful at a time, each notice once, oldest first.
+TEST_F(Conflicts, ManyNoticesComeEightToABox) {
+  QStringList all;
+  for (int i = 1; i <= 11; ++i) {
+    all << QStringLiteral("bildirim %1").arg(i);
+    add_conflict(all.last(), QStringLiteral("2026-01-01 10:00:%1").arg(i, 2, 10, QLatin1Char('0')));
+  }
+  win->_check_conflict_logs();
+  ASSERT_EQ(boxes(), 1);
+  EXPECT_EQ(prompts->calls().last().text,
+            QStringList(all.mid(0, 8)).join("\n\n") + "\n\nDiğer bildirimler bir sonraki kutuda gösterilecek.");
+  EXPECT_EQ(unread(), all.mid(8));
+  win->_check_conflict_logs();
+  ASSERT_EQ(boxes(), 2);
+  EXPECT_EQ(prompts->calls().last().text, QStringList(all.mid(8)).join("\n\n"));
+  EXPECT_TRUE(unread().isEmpty());
+}
+
+// The notices the worker itself writes while pulling reach the box as it wrote them.
+TEST_F(Conflicts, NoticesWrittenByAPullShowAsWritten) {
+  sign_in();
+  const auto depot_row = db().fetch_one("SELECT id, name FROM depots WHERE profile_id = %s ORDER BY name LIMIT 1",
+                                        {profile_id});
+  ASSERT_TRUE(depot_row.has_value());
+  const QString depot = depot_row->value("id").toString(), depot_name = depot_row->value("name").toString();
+  const QString below = core::new_uuid(), unreadable = core::new_uuid();
+  const auto stock_event = [&](qint64 id, const QString& row, const QString& name, const json& quantity) {
+    return json{{"id", id},
+                {"table_name", "stock_items"},
+                {"action_type", "ADD"},
+                {"record_id", row.toStdString()},
+                {"transaction_uuid", core::new_uuid().toStdString()},
+                {"payload_json",
+                 json{{"profile_id", profile_id.toStdString()},
+                      {"before", nullptr},
+                      {"after", json{{"id", row.toStdString()},
+                                     {"profile_id", profile_id.toStdString()},
+                                     {"depot_id", depot.toStdString()},
+                                     {"stock_type", "Ziynet"},
+                                     {"item_type_name", name.toStdString()},
+                                     {"purchase_price_base", "1000"},
+                                     {"unique_barcode", ""},
+                                     {"quantity", quantity}}}}}};
+  };
+  core::SyncWorker worker(db(), profile_id, nullptr, 1, 8);
+  // The null count is refused by two passes and set aside by the third, which also lands the row
+  // below zero.
+  for (int pass = 1; pass <= 3; ++pass) {
+    json events = json::array({stock_event(1, unreadable, "Tam", nullptr)});
+    if (pass == 3) events.push_back(stock_event(2, below, "Yarım", "-1"));
+    queue_pull(events);
+    if (pass < 3) EXPECT_THROW(worker.pull_from_vps(), std::exception);
+    else EXPECT_NO_THROW(worker.pull_from_vps());
+  }
+  EXPECT_EQ(db().fetch_one("SELECT CAST(quantity AS CHAR) AS q FROM stock_items WHERE id = %s", {below})
+                ->value("q")
+                .toString(),
+            "-1.0000");
+  EXPECT_FALSE(db().fetch_one("SELECT id FROM stock_items WHERE id = %s", {unreadable}).has_value());
+  win->_check_conflict_logs();
+  ASSERT_EQ(boxes(), 1);
+  const QString text = prompts->calls().last().text;
+  EXPECT_EQ(text,
+            "DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı (olay=1, tablo=stock_items, "
+            "kayıt=" + unreadable + "). Veritabanı bu değişikliği kabul etmedi.\n\n"
+            "DİKKAT: Stok sıfırın altına düştü: Yarım (" + depot_name + " deposu) stoğu şu an -1. Kasaların "
+            "satışları birlikte stoktan fazlasını düştü; satışlar korundu. Lütfen bu stoğu sayın.");
+  EXPECT_FALSE(text.contains("Veritabanı hatası")) << text.toStdString();
+  EXPECT_FALSE(text.contains("cannot be null")) << text.toStdString();
 }
 
 // ---- automatic backup ----

@@ -6,10 +6,12 @@
 #include "core/account/tenant_manager.h"
 #include "core/backup/auto_backup_jobs.h"
 #include "core/bounded_json.h"
+#include "core/errors.h"
 #include "core/http_client.h"
 #include "core/logging.h"
 #include "core/records/data_manager.h"
 #include "core/sync/sync_worker.h"
+#include "modules/container.h"
 #include "modules/devices/cloud_call.h"
 #include "modules/prompts.h"
 #include "ui/customers/crm_manager.h"
@@ -77,6 +79,30 @@ class FlagScope {
  private:
   bool& flag_;
 };
+
+// Notices shown in one box; the rest wait for the next check, so a flood of them still fits the
+// screen.
+constexpr int kNoticesPerBox = 8;
+
+// A stored notice as the box shows it. Notices written by older versions carried the database's
+// own words after a refused write, and a failed local undo its raw error: the box says what
+// happened in its own words instead.
+QString shown_notice(const QString& stored) {
+  QStringList lines = stored.split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    const qsizetype database_words = core::database_failure_message_at(line);
+    if (database_words >= 0) {
+      line.truncate(database_words);
+      line = line.trimmed();
+      if (line.endsWith(QLatin1Char(':'))) line.chop(1);
+      line += line.isEmpty() ? QStringLiteral("Veritabanı bu değişikliği kabul etmedi.")
+                             : QStringLiteral(". Veritabanı bu değişikliği kabul etmedi.");
+    } else if (line.startsWith(QStringLiteral("Yerel geri alma hatası: "))) {
+      line = QStringLiteral("Bu kasadaki geri alma tamamlanamadı.");
+    }
+  }
+  return lines.join(QLatin1Char('\n')).trimmed();
+}
 
 std::mutex watcher_mutex;
 std::function<void(const QString&)> watcher;
@@ -196,6 +222,10 @@ void ZivazezEdovaRaz::_on_sync_events_applied(const QVariantList& events) {
       step("reload_related_combos", [this] { reload_related_combos(); });
     }
     if (any_of(tables, {"financial_transactions", "financial_accounts"})) {
+      // An account opened or removed on another till needs its manager here, or every screen that
+      // reads the managers leaves its movements out until the next start.
+      if (tables.contains(QStringLiteral("financial_accounts")) && container)
+        step("container.sync_financial_managers", [this] { container->sync_financial_managers(); });
       step("_refresh_finance_ui", [this] { _refresh_finance_ui(); });
       step("reload_related_combos", [this] { reload_related_combos(); });
       if (finance_manager) {
@@ -222,22 +252,28 @@ void ZivazezEdovaRaz::_check_conflict_logs() {
   if (!window_runtime_services_enabled() || _conflict_box_open) return;
   try {
     if (!data_manager) throw core::RidodaError(QStringLiteral("data manager missing"));
+    // One more than a box shows, to know whether others wait for the next one.
     const core::Rows rows = data_manager->db.fetch_all(
-        QStringLiteral("SELECT id, message FROM conflict_logs WHERE is_read = 0 ORDER BY created_at ASC"));
+        QStringLiteral("SELECT id, message FROM conflict_logs WHERE is_read = 0 ORDER BY created_at ASC, id ASC "
+                       "LIMIT %1")
+            .arg(kNoticesPerBox + 1));
     if (rows.isEmpty()) return;
-    {
-      const FlagScope open(_conflict_box_open);
-      prompts::critical(this, QStringLiteral("Senkronizasyon Çakışması"),
-                        QStringLiteral("DİKKAT: Cihazlar arası çakışma tespit edildi. İşleminiz merkez tarafından "
-                                       "iptal edildi!"));
-    }
     core::Params ids;
     QStringList placeholders;
-    for (const core::Row& row : rows) {
+    QStringList texts;
+    for (const core::Row& row : rows.mid(0, kNoticesPerBox)) {
       const QVariant id = row.value(QStringLiteral("id"));
-      if (id.isNull()) continue;
-      ids.append(id.toLongLong());
-      placeholders.append(QStringLiteral("%s"));
+      if (!id.isNull()) {
+        ids.append(id.toLongLong());
+        placeholders.append(QStringLiteral("%s"));
+      }
+      const QString text = shown_notice(row.value(QStringLiteral("message")).toString());
+      if (!text.isEmpty()) texts.append(text);
+    }
+    if (rows.size() > kNoticesPerBox) texts.append(QStringLiteral("Diğer bildirimler bir sonraki kutuda gösterilecek."));
+    if (!texts.isEmpty()) {
+      const FlagScope open(_conflict_box_open);
+      prompts::critical(this, QStringLiteral("Senkronizasyon Çakışması"), texts.join(QStringLiteral("\n\n")));
     }
     if (ids.isEmpty()) return;
     data_manager->db.execute_non_query(
