@@ -659,23 +659,14 @@ TEST_F(Conflicts, NoticesWrittenByAPullShowAsWritten) {
   ASSERT_TRUE(depot_row.has_value());
   const QString depot = depot_row->value("id").toString(), depot_name = depot_row->value("name").toString();
   const QString below = core::new_uuid(), unreadable = core::new_uuid();
-  const auto stock_event = [&](qint64 id, const QString& row, const QString& name, const json& quantity) {
-    return json{{"id", id},
-                {"table_name", "stock_items"},
-                {"action_type", "ADD"},
-                {"record_id", row.toStdString()},
-                {"transaction_uuid", core::new_uuid().toStdString()},
-                {"payload_json",
-                 json{{"profile_id", profile_id.toStdString()},
-                      {"before", nullptr},
-                      {"after", json{{"id", row.toStdString()},
-                                     {"profile_id", profile_id.toStdString()},
-                                     {"depot_id", depot.toStdString()},
-                                     {"stock_type", "Ziynet"},
-                                     {"item_type_name", name.toStdString()},
-                                     {"purchase_price_base", "1000"},
-                                     {"unique_barcode", ""},
-                                     {"quantity", quantity}}}}}};
+  const auto stock_event = [&](qint64 id, const QString& row, const char* name, const json& quantity) {
+    return pulled_add(id, "stock_items", row, profile_id,
+                      json{{"depot_id", depot.toStdString()},
+                           {"stock_type", "Ziynet"},
+                           {"item_type_name", name},
+                           {"purchase_price_base", "1000"},
+                           {"unique_barcode", ""},
+                           {"quantity", quantity}});
   };
   core::SyncWorker worker(db(), profile_id, nullptr, 1, 8);
   // The null count is refused by two passes and set aside by the third, which also lands the row
