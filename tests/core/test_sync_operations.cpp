@@ -269,10 +269,11 @@ TEST_F(SyncOperations, WhatTheCloudCoveredFromTheNextRowReachesTheTillThatSold) 
   EXPECT_TRUE(notices(db_b()).isEmpty());
 }
 
-// A third till was away while it sold 120 coins one sale at a time, the first three from the older
-// cost row the other two also sold from: 480 changes to send in batches of 200, while the cloud's
-// replies hold 100 events and the other two go on selling between its passes. All three end at
-// the books' count in both rows, with every sale once and no notice.
+// A third till was away while it sold 120 coins one sale at a time, the last three from the older
+// cost row the other two sold out meanwhile: 480 changes to send in batches of 200, so it pulls
+// their sales of that row while its own still wait, and the cloud covers its three from the newer
+// row. The cloud's replies hold 100 events and the other two go on selling between its passes. All
+// three end at the books' count in both rows, with every sale once and no notice.
 TEST_F(SyncOperations, ATillFarBehindCatchesUpWhileTheOthersSell) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
   const QString older = core::new_uuid(), newer = core::new_uuid();
@@ -281,7 +282,7 @@ TEST_F(SyncOperations, ATillFarBehindCatchesUpWhileTheOthersSell) {
   settle();
   ASSERT_NO_FATAL_FAILURE(open_third_till());
   QStringList sold;
-  for (int i = 0; i < 120; ++i) sold << sell(C, 1, 0, i < 3 ? older : newer);
+  for (int i = 0; i < 120; ++i) sold << sell(C, 1, 0, i >= 117 ? older : newer);
   sold << sell(A, 2, 0, older) << sell(B, 1, 0, older);
   settle();
   standin.set_sync_faults(cloud_standin::SyncFaults{.pull_event_cap = 100});
