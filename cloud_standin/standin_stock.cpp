@@ -178,8 +178,15 @@ std::vector<Change> settle(json& rows, const std::string& action, const std::str
       held[column] = value;
     }
   }
+  const json pushed = rows[record];
   const std::vector<std::pair<std::string, json>> covering = cover_shortfall(rows, record);
-  std::vector<Change> out{Change{record, with_images(payload, was, rows[record])}};
+  std::vector<Change> out{Change{record, with_images(payload, was, pushed)}};
+  // What covered the row is a change of its own, so the till that made the change gets it too.
+  if (!covering.empty())
+    out.push_back(Change{record, json{{"profile_id", payload.value("profile_id", json())},
+                                      {"before", pushed},
+                                      {"after", rows[record]},
+                                      {"meta", json{{"source", "depot_shortfall"}}}}});
   for (const auto& [id, other_before] : covering) {
     out.push_back(Change{id, json{{"profile_id", payload.value("profile_id", json())},
                                   {"before", other_before},

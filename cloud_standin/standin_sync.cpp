@@ -124,8 +124,23 @@ json CloudStandin::sync_events() const {
   return events;
 }
 
-json CloudStandin::handle_push(const json& body, bool& stored) {
-  stored = false;
+namespace {
+
+// Whether the log or an operation still arriving holds this (device, queue id) already.
+bool holds_push(const json& sync, const std::string& device, const json& queue_id) {
+  for (const json& event : sync["events"])
+    if (event["device_id"] == device && event["queue_id"] == queue_id) return true;
+  for (const auto& [key, operation] : sync["arriving"].items()) {
+    if (operation["device_id"] != device) continue;
+    for (const json& pushed : operation["events"])
+      if (pushed["queue_id"] == queue_id) return true;
+  }
+  return false;
+}
+
+// Logs one accepted push under the next event ids: the change itself, then what the cloud changed
+// to cover a depot shortfall it caused.
+void log_push(json& sync, const json& body) {
   const std::string device = text_of(body, "device_id");
   const std::string profile = text_of(body, "profile_id");
   const std::string table = text_of(body, "table_name");
@@ -134,52 +149,99 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
   const json payload = body.contains("payload_json") && body["payload_json"].is_object() ? body["payload_json"]
                                                                                           : json::object();
   const bool has_queue_id = body.contains("queue_id") && !body["queue_id"].is_null();
+  std::vector<stock_count::Change> changes;
+  if (table == stock_count::kTable)
+    changes = stock_count::settle(counted_rows(sync, profile), action, record, payload);
+  else
+    changes.push_back(stock_count::Change{record, payload});
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const long long id = sync["next_event_id"].get<long long>();
+    sync["next_event_id"] = id + 1;
+    // A shortfall taken from other rows is the cloud's own change: every device pulls it.
+    const bool own = i == 0;
+    sync["events"].push_back(json{{"id", id},
+                                  {"device_id", own ? device : std::string()},
+                                  {"queue_id", own && has_queue_id ? body["queue_id"] : json()},
+                                  {"profile_id", profile},
+                                  {"table_name", table},
+                                  {"action_type", own ? text_of(body, "action_type") : std::string("UPDATE")},
+                                  {"record_id", own ? body.value("record_id", json()) : json(changes[i].record)},
+                                  {"transaction_uuid", body.value("transaction_uuid", json())},
+                                  {"payload_json", changes[i].payload},
+                                  {"created_at", utc_iso_time()}});
+  }
+  apply_profile_event(sync, profile, table, action, payload);
+}
+
+// An operation whose every event has arrived (or was refused) goes into the log whole, in the
+// device's queue order, under consecutive ids.
+void log_if_whole(json& sync, const std::string& key) {
+  json& operation = sync["arriving"][key];
+  const long long arrived =
+      static_cast<long long>(operation["events"].size() + operation["refused"].size());
+  if (arrived < operation["size"].get<long long>()) return;
+  std::vector<json> pushes(operation["events"].begin(), operation["events"].end());
+  std::stable_sort(pushes.begin(), pushes.end(), [](const json& a, const json& b) {
+    return whole_of(a, "queue_id") < whole_of(b, "queue_id");
+  });
+  for (const json& body : pushes) log_push(sync, body);
+  sync["arriving"].erase(key);
+}
+
+}  // namespace
+
+json CloudStandin::handle_push(const json& body, bool& stored) {
+  stored = false;
+  const std::string device = text_of(body, "device_id");
+  const std::string profile = text_of(body, "profile_id");
+  const std::string table = text_of(body, "table_name");
+  const std::string action = upper_trimmed(text_of(body, "action_type"));
+  const std::string record = text_of(body, "record_id");
+  const std::string operation_id = text_of(body, "transaction_uuid");
+  const long long operation_size = whole_of(body, "operation_size");
+  const json payload = body.contains("payload_json") && body["payload_json"].is_object() ? body["payload_json"]
+                                                                                          : json::object();
+  const bool has_queue_id = body.contains("queue_id") && !body["queue_id"].is_null();
+  const std::string key = device + "\n" + operation_id;
   json answer;
   state_.update([&](json& doc) {
     json& sync = account_sync(doc);
-    json& events = sync["events"];
-    if (has_queue_id) {
-      for (const json& event : events) {
-        if (event["device_id"] == device && event["queue_id"] == body["queue_id"]) {
-          answer = ok();  // sent again after a lost reply: already stored
-          return false;
-        }
-      }
+    if (!sync.contains("arriving")) sync["arriving"] = json::object();
+    // The events of one transaction of a device arrive one by one and are kept apart until all
+    // have; the size its first event gave holds (a device counts only what it still has to send).
+    const bool in_operation = has_queue_id && !operation_id.empty() &&
+                              (operation_size > 1 || sync["arriving"].contains(key));
+    if (has_queue_id && holds_push(sync, device, body["queue_id"])) {
+      answer = ok();  // sent again after a lost reply: already stored
+      return false;
     }
     if (!sync["profiles"].contains(profile)) {
       answer = json{{"status", "deferred"}, {"code", "PROFILE_NOT_READY"}};
       return false;
     }
+    if (in_operation && !sync["arriving"].contains(key))
+      sync["arriving"][key] = json{{"device_id", device}, {"size", operation_size}, {"events", json::array()},
+                                   {"refused", json::array()}};
     if (action == "UPDATE" || action == "DELETE") {
       const json* before = row_of(payload, "before");
-      const json* theirs = foreign_last_after(events, device, profile, table, record);
+      const json* theirs = foreign_last_after(sync["events"], device, profile, table, record);
       if (before && theirs && differs_in_shared_column(table, *before, *theirs)) {
         answer = json{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
-        return false;
+        if (!in_operation) return false;
+        // The device takes the refused change back; the rest of its operation still counts it.
+        json& refused = sync["arriving"][key]["refused"];
+        if (std::find(refused.begin(), refused.end(), body["queue_id"]) == refused.end())
+          refused.push_back(body["queue_id"]);
+        log_if_whole(sync, key);
+        return true;
       }
     }
-    std::vector<stock_count::Change> changes;
-    if (table == stock_count::kTable)
-      changes = stock_count::settle(counted_rows(sync, profile), action, record, payload);
-    else
-      changes.push_back(stock_count::Change{record, payload});
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      const long long id = sync["next_event_id"].get<long long>();
-      sync["next_event_id"] = id + 1;
-      // A shortfall taken from other rows is the cloud's own change: every device pulls it.
-      const bool own = i == 0;
-      events.push_back(json{{"id", id},
-                            {"device_id", own ? device : std::string()},
-                            {"queue_id", own && has_queue_id ? body["queue_id"] : json()},
-                            {"profile_id", profile},
-                            {"table_name", table},
-                            {"action_type", own ? text_of(body, "action_type") : std::string("UPDATE")},
-                            {"record_id", own ? body.value("record_id", json()) : json(changes[i].record)},
-                            {"transaction_uuid", body.value("transaction_uuid", json())},
-                            {"payload_json", changes[i].payload},
-                            {"created_at", utc_iso_time()}});
+    if (in_operation) {
+      sync["arriving"][key]["events"].push_back(body);
+      log_if_whole(sync, key);
+    } else {
+      log_push(sync, body);
     }
-    apply_profile_event(sync, profile, table, action, payload);
     answer = ok();
     stored = true;
     return true;
@@ -217,7 +279,10 @@ json CloudStandin::handle_pull(const json& body) {
         }
         continue;
       }
-      if (events.size() >= cap) {
+      // A reply ends between operations, never inside one.
+      const bool same_operation = !events.empty() && !text_of(event, "transaction_uuid").empty() &&
+                                  events.back()["transaction_uuid"] == event["transaction_uuid"];
+      if (events.size() >= cap && (more || !same_operation)) {
         more = true;
         if (counted) open.erase(record);
         if (open.empty()) break;
