@@ -142,7 +142,6 @@ void ServiceContainer::refresh_financial_managers() {
 }
 
 void ServiceContainer::share_account_maps() {
-  // The transaction service keeps copies of its own.
   if (!transaction_service) return;
   transaction_service->managers.cash_managers = cash_managers;
   transaction_service->managers.card_managers = card_managers;

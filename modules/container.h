@@ -120,6 +120,9 @@ class ServiceContainer {
   // managers stay the same objects, and dropped ones live on with the container, since a screen or
   // a posting's copy may still hold one. Adds no account. Returns whether a map changed.
   bool sync_financial_managers();
+  // Hands both account maps to the transaction service, which keeps copies of its own; after a
+  // change of the maps made outside the container.
+  void share_account_maps();
 
   // The manager of one account's transactions, kept alive by the container; `data_key` is
   // "cash_transactions_<id>" or "card_transactions_<id>". Code that adds an account puts the result
@@ -134,8 +137,6 @@ class ServiceContainer {
   std::unique_ptr<sales::TransactionService> _create_transaction_service();
 
  private:
-  void share_account_maps();
-
   std::unique_ptr<core::db::DataManager> own_data_manager_;
   std::unique_ptr<core::db::SettingsManager> own_settings_manager_;
   std::unique_ptr<cash::CurrencyManager> own_currency_manager_;

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/currency_manager.h"
+#include "core/ids.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/person_manager.h"
 #include "core/records/records_people.h"
@@ -440,6 +441,36 @@ TEST_F(Container, RefreshDropsRemovedAccountsForEveryHolder) {
   EXPECT_FALSE(win->card_managers->contains(card.id));
   EXPECT_FALSE(c.transaction_service->managers.card_managers->contains(card.id));
   EXPECT_EQ(win->cash_managers->size(), 1);
+}
+
+// Accounts that came from elsewhere: the managers kept stay the same objects (a screen may hold
+// one), a deleted account loses its manager, and no default account is ever added on the way.
+TEST_F(Container, SyncingTheMapsKeepsTheirManagersAndAddsNoAccount) {
+  auto win = open_window();
+  container::ServiceContainer& c = *win->container;
+  const QString cash_id = win->cash_managers->firstKey();
+  cash::FinancialTransactionManager* kept = win->cash_managers->value(cash_id);
+  EXPECT_FALSE(c.sync_financial_managers());
+
+  const QString card_id = core::new_uuid();
+  db().execute_non_query("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, 'POS', 'card')",
+                         {card_id, profile_id});
+  EXPECT_TRUE(c.sync_financial_managers());
+  EXPECT_EQ(win->cash_managers->value(cash_id), kept);
+  ASSERT_TRUE(win->card_managers->contains(card_id));
+  EXPECT_EQ(*win->card_managers->value(card_id)->account_id, card_id);
+  EXPECT_TRUE(c.transaction_service->managers.card_managers->contains(card_id));
+
+  db().execute_non_query("UPDATE financial_accounts SET is_deleted = 1 WHERE id IN (%s, %s)", {cash_id, card_id});
+  EXPECT_TRUE(c.sync_financial_managers());
+  EXPECT_TRUE(win->cash_managers->isEmpty());
+  EXPECT_TRUE(win->card_managers->isEmpty());
+  EXPECT_TRUE(c.transaction_service->managers.cash_managers->isEmpty());
+  EXPECT_EQ(db().fetch_one("SELECT COUNT(*) AS n FROM financial_accounts WHERE profile_id = %s AND is_deleted = 0",
+                           {profile_id})
+                ->value("n")
+                .toInt(),
+            0);
 }
 
 TEST_F(Container, JewelryStockReadsTheCoinStock) {

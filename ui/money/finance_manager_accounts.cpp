@@ -9,7 +9,6 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/container.h"
 #include "modules/prompts.h"
-#include "modules/sales/transaction_service.h"
 #include "ui/widgets/user_action.h"
 #include "ui/money/money_widgets.h"
 #include "ui/context/app_services.h"
@@ -46,11 +45,9 @@ AppServices::TransactionManagers* registry(AppServices& w, const AccountSide& si
   return side.cash ? w.cash_managers : w.card_managers;
 }
 
-// The counter sale's service reads its own copy of the registries.
+// The counter sale's service reads its own copy of the registries, which are the container's.
 void share_registries(AppServices& w) {
-  if (!w.transaction_service) return;
-  if (w.cash_managers) w.transaction_service->managers.cash_managers = *w.cash_managers;
-  if (w.card_managers) w.transaction_service->managers.card_managers = *w.card_managers;
+  if (w.container) w.container->share_account_maps();
 }
 
 void refresh_after_change(WindowRequests& requests) {
