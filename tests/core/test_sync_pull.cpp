@@ -606,7 +606,8 @@ TEST_F(SyncPull, ReplyMembersOfAnotherKindCountAsNotGiven) {
     json body{{"status", "ok"}, {"events", json::array({person_add(++id, person, "Kişi")})}};
     body[c.member] = c.value;
     const std::size_t uploads = standin.received(kImport).size(), pulls = standin.received(kPull).size();
-    standin.queue_reply(kPull, cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}}, body.dump(), {}});
+    standin.queue_reply(kPull,
+                        cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}}, body.dump(), {}});
     dbtest::LogCapture log("core.config");
     worker->pull_from_vps();
     const QStringList lines = log.warnings().filter("reply members of the wrong kind");

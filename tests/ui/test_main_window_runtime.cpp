@@ -452,7 +452,8 @@ TEST_F(Runtime, AccountsPulledWithTheirMovementsShowOnEveryMoneyScreenWithoutARe
           return model && model->rowCount() == 1 && model->index(0, 1).data(Qt::UserRole).toString() == page.movement;
         },
         5000));
-    EXPECT_TRUE(summary_texts(*page.summary).contains(page.balance)) << summary_texts(*page.summary).join("|").toStdString();
+    const QStringList summary = summary_texts(*page.summary);
+    EXPECT_TRUE(summary.contains(page.balance)) << summary.join("|").toStdString();
   }
 
   // The cash flow of the month holds both movements.

@@ -270,7 +270,8 @@ void ZivazezEdovaRaz::_check_conflict_logs() {
       const QString text = shown_notice(row.value(QStringLiteral("message")).toString());
       if (!text.isEmpty()) texts.append(text);
     }
-    if (rows.size() > kNoticesPerBox) texts.append(QStringLiteral("Diğer bildirimler bir sonraki kutuda gösterilecek."));
+    if (!texts.isEmpty() && rows.size() > kNoticesPerBox)
+      texts.append(QStringLiteral("Diğer bildirimler bir sonraki kutuda gösterilecek."));
     if (!texts.isEmpty()) {
       const FlagScope open(_conflict_box_open);
       prompts::critical(this, QStringLiteral("Senkronizasyon Çakışması"), texts.join(QStringLiteral("\n\n")));
