@@ -84,9 +84,9 @@ class FlagScope {
 // screen.
 constexpr int kNoticesPerBox = 8;
 
-// A stored notice as the box shows it. Notices written by older versions carried the database's
-// own words after a refused write, and a failed local undo its raw error: the box says what
-// happened in its own words instead.
+// A stored notice as the box shows it. The notice of a pulled change the database refused keeps
+// the server's own words, and that of a failed local undo its raw error, for whoever reads the
+// table: the box says what happened in its own words instead.
 QString shown_notice(const QString& stored) {
   QStringList lines = stored.split(QLatin1Char('\n'));
   for (QString& line : lines) {
