@@ -34,6 +34,9 @@ bool ScriptedReplies::serve(const httplib::Request& request, httplib::Response& 
     reply = std::move(it->second.front());
     it->second.pop_front();
     if (reply.delay.count() > 0) stopped_cv_.wait_for(lock, reply.delay, [this] { return stopped_; });
+    if (reply.until.valid())
+      while (!stopped_ && reply.until.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        stopped_cv_.wait_for(lock, std::chrono::milliseconds(10));
   }
   response.status = reply.status;
   std::string content_type = "text/plain; charset=utf-8";

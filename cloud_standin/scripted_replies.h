@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,6 +24,8 @@ struct CannedReply {
   std::string body;
   // Held this long before answering; a stop of the stand-in cuts it short.
   std::chrono::milliseconds delay{0};
+  // When valid, held after that until it is ready (the test lets the answer go), or the stand-in stops.
+  std::shared_future<void> until{};
 };
 
 // One request as it arrived.

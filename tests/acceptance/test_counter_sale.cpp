@@ -5,6 +5,7 @@
 #include "scrap_sale.h"
 
 #include "core/database/db_adapters.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
@@ -71,7 +72,7 @@ TEST_F(CounterSale, ScrapSaleWithTradeInCashAndCredit) {
   EXPECT_EQ(modals.payment_totals, QList<double>{31250.0});
   EXPECT_TRUE(prompts->calls().isEmpty()) << prompts->calls().last().text.toStdString();
   EXPECT_TRUE(cart().empty());
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             QStringLiteral("İşlem tamamlandı: 22 Ayar Hurda..."));
 
   EXPECT_DOUBLE_EQ(sum("SELECT SUM(quantity) AS v FROM stock_items WHERE item_type_name = '22 Ayar Hurda' "

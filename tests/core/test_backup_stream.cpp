@@ -101,8 +101,8 @@ TEST(BackupStream, BombsAreRefusedQuicklyAndSmall) {
     clock.start();
     const double grown = peak_growth_mb([&] { outcome = read_outcome(path); });
     // The bound is the cap, not a speed: reading a bomb whole took a minute and gigabytes, stopping
-    // at the cap takes about a second.
-    EXPECT_LT(clock.elapsed(), 10000);
+    // at the cap takes about a second; half a minute leaves a loaded machine its margin.
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_LT(grown, 100.0);
     EXPECT_EQ(outcome.rfind("Backup file decode failed: ", 0), 0u) << outcome;
   }

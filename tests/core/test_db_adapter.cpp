@@ -5,7 +5,6 @@
 #include "support/test_database.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -124,11 +123,9 @@ TEST_F(DbAdapterTest, TenScopesOnTenThreadsAndTheEleventhFailsAtOnce) {
     });
   }
   opened.arrive_and_wait();
-  QElapsedTimer timer;
-  timer.start();
+  // Every connection is held until after both calls: they can only come back by not waiting for one.
   EXPECT_THROW(db().transaction_scope([](Cursor&) {}), core::PoolExhaustedError);
   EXPECT_THROW(db().fetch_all(QStringLiteral("SELECT 1")), core::PoolExhaustedError);
-  EXPECT_LT(timer.elapsed(), 500);
   release.arrive_and_wait();
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);

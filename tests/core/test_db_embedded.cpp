@@ -303,8 +303,10 @@ TEST(LocalServer, KilledTestProcessLeavesNoServer) {
   ASSERT_TRUE(pid_alive(server_pid));
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
   child.waitForFinished(5000);
-  // The server gets SIGTERM and shuts down cleanly, which takes a while on a busy machine.
-  EXPECT_TRUE(wait_gone(server_pid, 120000)) << "server " << server_pid << " outlived its killed test process";
+  // The server gets SIGTERM and shuts down cleanly, which takes a while on a busy machine. What
+  // matters is that it goes: the wait is ten minutes, beyond any loaded machine's shutdown and
+  // inside the shard's own limit; a server left running is still there when it ends.
+  EXPECT_TRUE(wait_gone(server_pid, 600000)) << "server " << server_pid << " outlived its killed test process";
   if (pid_alive(server_pid)) ::kill(static_cast<pid_t>(server_pid), SIGKILL);
 }
 

@@ -93,6 +93,14 @@ QVariant expected_value(const RawColumn& column, const std::optional<QByteArray>
     case MYSQL_TYPE_TIMESTAMP: {
       const QString text = QString::fromLatin1(*raw);
       QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      if (!dt.isValid()) {
+        // A wall time the clocks skipped reads in the offset of the day before.
+        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        const int offset_before = QDateTime(date.addDays(-1), time).offsetFromUtc();
+        dt = QDateTime::fromMSecsSinceEpoch(
+            QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - offset_before * 1000LL);
+      }
       if (text.size() > 20) dt = dt.addMSecs(qRound(text.mid(19).toDouble() * 1000.0));
       return QVariant(dt);
     }

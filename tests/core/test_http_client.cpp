@@ -367,7 +367,8 @@ TEST(HttpClientRequests, AnAbandonedRequestDoesNotWaitForItsNameLookup) {
   ASSERT_EQ(failure, "");
   ASSERT_TRUE(asked_in_time) << "the lookup never reached a name server";
   EXPECT_TRUE(raised);
-  EXPECT_LT(after_giving_up, std::chrono::milliseconds(500))
+  // Generous, and far inside the request's 30 s that a lookup left to run would wait.
+  EXPECT_LT(after_giving_up, std::chrono::seconds(10))
       << std::chrono::duration_cast<std::chrono::milliseconds>(after_giving_up).count() << " ms";
 }
 

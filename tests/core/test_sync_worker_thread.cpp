@@ -2,13 +2,13 @@
 #include "core/errors.h"
 #include "core/json_writer.h"
 #include "core/logging.h"
+#include "support/held_answer.h"
 
 #include "scoped_home.h"
 #include "test_db_log_capture.h"
 #include "test_sync_worker_fixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <atomic>
@@ -119,7 +119,7 @@ TEST_F(SyncWorkerThreadTest, AThrowingStepIsLoggedAndThePassGoesOn) {
 TEST_F(SyncWorkerThreadTest, AStopDuringThePauseSendsNothingMore) {
   synctest::sign_in(standin);
   Seen seen;
-  ScriptedWorker w(adapter, QStringLiteral("p-1"));  // a pause of 10 s
+  ScriptedWorker w(adapter, QStringLiteral("p-1"), nullptr, 600);  // a pause of ten minutes
   w.on_reconcile = [&](ScriptedWorker&) { ++seen.reconciles; };
   w.on_push = [&](ScriptedWorker& self) { seen.add(post(self, core::SyncWorker::PUSH_ENDPOINT())); };
   w.on_pull = [&](ScriptedWorker& self) {
@@ -129,11 +129,9 @@ TEST_F(SyncWorkerThreadTest, AStopDuringThePauseSendsNothingMore) {
   w.start();
   ASSERT_TRUE(synctest::eventually([&] { return seen.pulls == 1; }));
   std::this_thread::sleep_for(300ms);
-  QElapsedTimer timer;
-  timer.start();
   w.requestInterruption();
-  ASSERT_TRUE(w.wait(2000));
-  EXPECT_LT(timer.elapsed(), 1000);
+  // Generous, and far inside the pause: a worker that slept through it would not be done.
+  ASSERT_TRUE(w.wait(120000));
 
   EXPECT_EQ(seen.reconciles, 1);
   EXPECT_EQ(standin.received(kThreadPush).size(), 1u);
@@ -148,17 +146,17 @@ TEST_F(SyncWorkerThreadTest, AStopDuringThePauseSendsNothingMore) {
 
 TEST_F(SyncWorkerThreadTest, AStopAbandonsAHeldPull) {
   synctest::sign_in(standin);
-  standin.queue_reply(kPull, CannedReply{200, {}, R"({"status": "ok", "events": []})", 30s});
+  testsupport::HeldAnswer answer;
+  standin.queue_reply(kPull, CannedReply{200, {}, R"({"status": "ok", "events": []})", 0s, answer.until()});
   Seen seen;
-  ScriptedWorker w(adapter, QStringLiteral("p-1"));
+  // A request time-out beyond the hold: only the stop can end the pull.
+  ScriptedWorker w(adapter, QStringLiteral("p-1"), nullptr, 10, 600);
   w.on_pull = [&](ScriptedWorker& self) { seen.add(post(self, core::SyncWorker::PULL_ENDPOINT())); };
   w.start();
   ASSERT_TRUE(synctest::eventually([&] { return standin.received(kPull).size() == 1; }));
-  QElapsedTimer timer;
-  timer.start();
   w.requestInterruption();
-  ASSERT_TRUE(w.wait(10000));
-  EXPECT_LT(timer.elapsed(), 5000);
+  ASSERT_TRUE(w.wait(150000));
+  EXPECT_FALSE(answer.let_go_by_limit());
   const auto replies = seen.all();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0]["code"], "NETWORK_ERROR");

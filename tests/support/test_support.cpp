@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,10 @@ void finish() {
 QString temporary_home() { return home_dir().path(); }
 
 int run_all(int argc, char** argv, bool widgets) {
+  // The shop's zone, as ctest gives the shop's locale, unless the caller names one: `TZ=UTC ctest`
+  // runs the same tests in UTC. Set before anything has read the zone.
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Istanbul");
+  ::tzset();
   // HOME must point at a throw-away folder before anything reads the data folder.
   qputenv("HOME", temporary_home().toUtf8());
   if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

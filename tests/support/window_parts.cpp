@@ -2,6 +2,7 @@
 
 #include "modules/themes/custom_theme_manager.h"
 #include "modules/zakat/zakat_calculator.h"
+#include "support/shown_texts.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/admin/admin_screen.h"
 #include "ui/counter/counter_screen.h"
@@ -41,7 +42,9 @@ void WindowDeleter::operator()(ZivazezEdovaRaz* window) const { delete window; }
 
 OwnedWindow make_window(const QString& profile_file_path, const QString& profile_name,
                         const std::optional<QVariantMap>& user) {
-  return OwnedWindow(new ZivazezEdovaRaz(profile_file_path, profile_name, user));
+  OwnedWindow window(new ZivazezEdovaRaz(profile_file_path, profile_name, user));
+  shown_texts(*window);
+  return window;
 }
 
 QHash<QString, QVariantMap>& stock_widgets(ZivazezEdovaRaz& window) { return window.stock_widgets; }

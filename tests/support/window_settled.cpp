@@ -1,6 +1,7 @@
 #include "support/window_settled.h"
 
 #include "modules/devices/cloud_call.h"
+#include "support/shown_texts.h"
 #include "ui/window/main_window.h"
 
 #include <QLabel>
@@ -55,7 +56,7 @@ bool wait_for_start_up_texts(ZivazezEdovaRaz& window, int timeout_ms) {
       },
       timeout_ms);
   QObject::disconnect(seen);
-  window.statusBar()->clearMessage();
+  shown_texts(window).clear();
   return came;
 }
 

@@ -8,6 +8,7 @@
 #include "modules/tools/calendar_manager.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
 #include "support/window_settled.h"
@@ -160,7 +161,7 @@ TEST_F(Agenda, SaveStoresTheSelectedDayAndBlankEditorRemovesTheNote) {
   const QVariantMap stored = win->calendar_manager->get_note_data("10.05.2024");
   EXPECT_TRUE(stored.value("html").toString().contains("Kuyumcu fuarı"));
   EXPECT_TRUE(stored.value("is_reminder").toBool());
-  EXPECT_EQ(win->statusBar()->currentMessage(), win->lang["note_saved"]);
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), win->lang["note_saved"]);
   // Only the shown month (June) was marked.
   EXPECT_EQ(mark(day), Mark::None);
   win->calendar->setCurrentPage(2024, 5);
@@ -205,7 +206,7 @@ TEST_F(Agenda, DeleteNeedsTheRightAndAskesNothing) {
       EXPECT_TRUE(win->calendar_manager->get_note_data("10.05.2024").isEmpty()) << c.name;
       EXPECT_TRUE(win->notes_text->toPlainText().isEmpty()) << c.name;
       EXPECT_FALSE(win->agenda_reminder_checkbox->isChecked()) << c.name;
-      EXPECT_EQ(win->statusBar()->currentMessage(), win->lang["note_deleted"]) << c.name;
+      EXPECT_EQ(testsupport::shown_texts(*win).last(), win->lang["note_deleted"]) << c.name;
     } else {
       ASSERT_EQ(prompts.calls().size(), 1) << c.name;
       EXPECT_EQ(prompts.calls()[0].title, "Yetki Hatası");
@@ -368,9 +369,10 @@ TEST_F(Reminders, DuesOnlyAndPlainOrEmptyNotes) {
 
 TEST_F(Reminders, NothingToShowAndAFailedDebtRead) {
   ScriptedPrompts prompts;
+  testsupport::shown_texts(*win).clear();
   win->_show_startup_reminders();
   EXPECT_TRUE(prompts.calls().isEmpty());
-  EXPECT_EQ(win->statusBar()->currentMessage(), win->lang["no_reminders"]);
+  EXPECT_EQ(testsupport::shown_texts(*win).all(), QStringList{win->lang["no_reminders"]});
 
   DebtsWithBadDates debts(*win->data_manager);
   debts.fail = true;

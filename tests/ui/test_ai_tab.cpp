@@ -5,13 +5,13 @@
 #include "core/database/readonly_account.h"
 #include "core/records/data_manager.h"
 #include "modules/ai/ai_agent_worker.h"
+#include "support/held_answer.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/ai/ai_tab.h"
 #include "ui/context/app_services.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -158,17 +158,18 @@ TEST_F(AiTabTest, ErrorLeavesTheQuotaAndIsShownAsText) {
 }
 
 TEST_F(AiTabTest, ClosedTabAbandonsItsQuestion) {
+  testsupport::HeldAnswer answer;
   standin.queue_reply(kAsk, cloud_standin::CannedReply{200, {}, R"({"status": "ok", "message": {"content": "geç"}})",
-                                                       std::chrono::milliseconds(8000)});
+                                                       std::chrono::milliseconds(0), answer.until()});
   tab->question_input->setText(QStringLiteral("Yavaş soru"));
   QTest::keyClick(tab->question_input, Qt::Key_Return);
   (void)QTest::qWaitFor([&] { return standin.received(kAsk).size() == 1u; }, 5000);
   EXPECT_EQ(standin.received(kAsk).size(), 1u);
-  QElapsedTimer timer;
-  timer.start();
   tab.reset();
   ai::AIAgentWorker::wait_for_running_workers();
-  EXPECT_LT(timer.elapsed(), 5000);
+  // Back with the answer still held: the closed tab's worker did not wait for it.
+  EXPECT_FALSE(answer.let_go_by_limit());
+  answer.let_go();
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -4,6 +4,7 @@
 #include "cloud_standin/loopback_server.h"
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
@@ -306,10 +307,10 @@ class Converter : public testsupport::WindowTest {
     testsupport::part<ToolsWidgets>(*win).amount_entry->setText(amount);
     testsupport::part<ToolsWidgets>(*win).from_currency_combo->setCurrentText(from);
     testsupport::part<ToolsWidgets>(*win).to_currency_combo->setCurrentText(to);
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     testsupport::part<utils::UtilityManager>(*win).convert_currency();
   }
-  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status() const { return testsupport::shown_texts(*win).last(); }
   QStringList messages() const {
     QStringList out;
     for (const auto& call : prompts->calls()) out << call.title + " | " + call.text;
@@ -330,7 +331,9 @@ TEST_F(Converter, ConvertsAtTheFeedsRate) {
   EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "3,850 TRY");
   EXPECT_EQ(status(), "100 USD = 3,850 TRY");
   // The message stays its 5000 ms, not the default 3000 (a coarse timer may end up to 5% early).
-  EXPECT_TRUE(QTest::qWaitFor([this] { return status().isEmpty(); }, 20000));
+  // Read on the line itself: the window's timed texts came before the converter's (SetUp).
+  QStatusBar* line = testsupport::part<QMainWindow>(*win).statusBar();
+  EXPECT_TRUE(QTest::qWaitFor([line] { return line->currentMessage().isEmpty(); }, 20000));
   EXPECT_GE(since_shown.elapsed(), 4000);
 
   convert("12,5", "USD", "USD");

@@ -5,6 +5,7 @@
 #include "cloud_standin/standin_server.h"
 #include "devices/phone_scanner.h"
 #include "gold_entry_fixture.h"
+#include "support/held_answer.h"
 #include "support/scoped_desktop_locale.h"
 #include "support/test_database.h"
 #include "support/typed_amounts.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -281,16 +281,16 @@ TEST_F(PhoneScan, ScansFillRowsAndMoveOn) {
 
 TEST_F(PhoneScan, ASlowCloudLeavesTheDialogFreeAndASecondPressOpensNoSecondScanner) {
   start_cloud();
-  cloud->queue_reply("/", cloud_standin::CannedReply{200, {}, "{}", std::chrono::milliseconds(1500)});
+  testsupport::HeldAnswer answer;
+  cloud->queue_reply("/", cloud_standin::CannedReply{200, {}, "{}", std::chrono::milliseconds(0), answer.until()});
   next_code = QStringLiteral("B1");
-  QElapsedTimer clock;
-  clock.start();
   dialog->_start_remote_scan();
   dialog->_start_remote_scan();
-  // Under the reply's 1.5 s: the presses never waited for it, however loaded the machine.
-  EXPECT_LT(clock.elapsed(), 1400);
+  // Both presses came back with the answer held: they never waited for it.
+  EXPECT_FALSE(answer.let_go_by_limit());
   EXPECT_TRUE(checking());
   EXPECT_EQ(opened, 0);
+  answer.let_go();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !checking(); }, 10000));
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(barcode(0), QStringLiteral("B1"));

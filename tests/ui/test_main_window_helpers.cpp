@@ -3,6 +3,7 @@
 #include "ui/window/main_window.h"
 
 #include "core/records/settings_manager.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 
 #include <QAbstractButton>
@@ -212,13 +213,13 @@ TEST_F(WindowHelpers, SelectedRowIdComesFromTheKeyCellsUserData) {
 TEST_F(WindowHelpers, StatusMessageIsShownAndLogged) {
   testsupport::LogLines log;
   win->_show_status_message("Kaydedildi");
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Kaydedildi");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "Kaydedildi");
   EXPECT_EQ(log.count_containing("core.config - INFO - Status message: Kaydedildi"), 1);
   win->_copy_text_to_clipboard("");
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Kaydedildi");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "Kaydedildi");
   win->_copy_text_to_clipboard("TR12");
   EXPECT_EQ(QApplication::clipboard()->text(), "TR12");
-  EXPECT_EQ(win->statusBar()->currentMessage(), "Metin kopyalandı!");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "Metin kopyalandı!");
 }
 
 TEST_F(WindowHelpers, IconLookup) {

@@ -15,6 +15,7 @@
 #include "support/event_loop.h"
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
 #include "support/window_settled.h"
@@ -149,7 +150,7 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
   // The status line as the notice goes up (the rates refresh writes its own text later).
   QString status_at_notice;
   prompts->on_call = [&](const PromptCall& call) {
-    if (call.title == kOfflineTitle) status_at_notice = win->statusBar()->currentMessage();
+    if (call.title == kOfflineTitle) status_at_notice = testsupport::shown_texts(*win).last();
   };
   open_live();
   ASSERT_FALSE(win->_sync_worker.isNull());
@@ -216,15 +217,14 @@ TEST_F(Runtime, ASlowServiceHoldsNothingAndItsTimeOutStillBringsTheNotice) {
   open_live();
   ASSERT_TRUE(probe_answered());
   ASSERT_EQ(probes(), 1);
-  // Longer than the probe waits: the service counts as out of reach.
-  standin.queue_reply("/", cloud_standin::CannedReply{200, {}, "{}", std::chrono::milliseconds(4500)});
+  // Held past the probe's wait: the service counts as out of reach.
+  testsupport::HeldAnswer answer;
+  standin.queue_reply("/", cloud_standin::CannedReply{200, {}, "{}", std::chrono::milliseconds(0), answer.until()});
   testsupport::LogLines log;
-  QElapsedTimer clock;
-  clock.start();
   win->_start_sync_worker();
   win->_start_sync_worker();
-  // Under the reply's 4.5 s: neither start waited for it, however loaded the machine.
-  EXPECT_LT(clock.elapsed(), 4000);
+  // Neither start waited for the probe: it has neither its answer nor its time-out yet.
+  EXPECT_FALSE(answer.let_go_by_limit());
   EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 10000));
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
@@ -265,7 +265,7 @@ class RefreshSteps {
  public:
   explicit RefreshSteps(ZivazezEdovaRaz& window) : window_(window) {
     sync_refresh::set_watcher([this](const QString& step) {
-      if (steps.isEmpty()) status_at_first_step = window_.statusBar()->currentMessage();
+      if (steps.isEmpty()) status_at_first_step = testsupport::shown_texts(window_).last();
       steps << step;
       if (step == failing) throw std::runtime_error("screen was never built");
     });
@@ -336,7 +336,7 @@ TEST_F(Runtime, PulledChangesRefreshTheScreensOfTheirTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     w.steps.clear();
-    win->statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     testsupport::LogLines log;
     win->_on_sync_events_applied(c.events);
     EXPECT_EQ(w.steps, c.steps);
@@ -783,28 +783,30 @@ TEST_F(Runtime, ShutdownDrainsANestedBusyDialogAndASecondCallChangesNothing) {
 TEST_F(Runtime, StartUpWorkDueAfterTheShutdownBeganDoesNothing) {
   win = open_window();
   win->_shutdown_runtime_services();
+  testsupport::shown_texts(*win).clear();
   testsupport::LogLines log;
   win->_load_initial_data();
   win->_run_startup_checks();
   EXPECT_FALSE(win->_startup_phase);
   EXPECT_EQ(win->_loading_depth, 0);
   EXPECT_TRUE(win->findChildren<LoadingDialog*>().isEmpty());
-  EXPECT_TRUE(win->statusBar()->currentMessage().isEmpty()) << win->statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(testsupport::shown_texts(*win).all().isEmpty()) << testsupport::shown_texts(*win).listed();
   EXPECT_TRUE(prompts->calls().isEmpty());
   EXPECT_TRUE(log.lines().isEmpty()) << "[" << log.lines().join("]\n[").toStdString() << "]";
 }
 
 TEST_F(Runtime, ASyncWorkerWaitingOnThePullEndsWithinItsWait) {
   sign_in();
+  testsupport::HeldAnswer pull;
   standin.queue_reply("/api/sync/pull/index.php",
-                      cloud_standin::CannedReply{200, {}, R"({"status":"ok","events":[]})", std::chrono::seconds(30)});
+                      cloud_standin::CannedReply{200, {}, R"({"status":"ok","events":[]})",
+                                                 std::chrono::milliseconds(0), pull.until()});
   open_live();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !standin.received("/api/sync/pull/index.php").empty(); }, 10000));
   testsupport::LogLines log;
-  QElapsedTimer clock;
-  clock.start();
   win->_shutdown_runtime_services();
-  EXPECT_LT(clock.elapsed(), 5000);
+  // Ended with the pull's answer still held: the worker did not wait for it.
+  EXPECT_FALSE(pull.let_go_by_limit());
   EXPECT_FALSE(win->_sync_worker->isRunning());
   EXPECT_EQ(log.count_containing("did not stop in time"), 0);
 }

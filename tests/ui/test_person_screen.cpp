@@ -5,6 +5,7 @@
 
 #include "core/records/records_people.h"
 #include "modules/crm/debt_manager.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
@@ -169,17 +170,12 @@ class PersonRenameTest : public PersonScreenTest {
 };
 
 TEST_F(PersonRenameTest, ANewNameReachesEveryLedgerRowOfTheProfileWithOneEventEach) {
-  // The window's own timed texts (the rates' renewal) may land on the bar too: the rename's
-  // text is among what the bar showed.
-  QStringList shown;
-  const QMetaObject::Connection seen = QObject::connect(
-      testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged,
-      [&shown](const QString& text) { shown << text; });
+  testsupport::shown_texts(*win).clear();
   rename_ali(QStringLiteral("Ayşe Kaya"));
-  QObject::disconnect(seen);
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(live_names(), (QStringList{QStringLiteral("Ayşe Kaya"), QStringLiteral("Veli Ali")}));
-  EXPECT_TRUE(shown.contains(QStringLiteral("Person 'Ayşe Kaya' updated."))) << shown.join(" | ").toStdString();
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), QStringLiteral("Person 'Ayşe Kaya' updated."))
+      << testsupport::shown_texts(*win).listed();
 
   for (const auto& [table, column] : kNameTables) {
     SCOPED_TRACE(table);
@@ -222,11 +218,12 @@ TEST_F(PersonRenameTest, ACaseOnlyChangeKeepsTheStoredNameAndSavesTheRest) {
   click_cell(row_of(QStringLiteral("Ali Veli")), 0);
   type_into(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry, QStringLiteral("ALI VELI"));
   type_into(testsupport::part<CustomersWidgets>(*win).contact_phone_entry, QStringLiteral("0555 111 22 33"));
+  testsupport::shown_texts(*win).clear();
   QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).update_person_btn, Qt::LeftButton);
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(column_values(QStringLiteral("SELECT CONCAT(full_name, '|', phone_number) FROM persons WHERE id = %s"), {ali}),
             QStringList{QStringLiteral("Ali Veli|0555 111 22 33")});
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             QStringLiteral("Person 'Ali Veli' updated."));
   for (const auto& [table, column] : kNameTables)
     EXPECT_EQ(column_values(QStringLiteral("SELECT COUNT(*) FROM local_sync_queue WHERE table_name = %s"),
@@ -288,7 +285,7 @@ TEST_F(PersonScreenTest, AnUnpaidDebtBlocksDeletingUntilItIsItselfDeleted) {
   EXPECT_LE(accounts_picker->currentIndex(), 0);  // nothing, or the refill's empty first entry
   EXPECT_FALSE(accounts_picker->findText(QStringLiteral("Ali Veli")) >= 0);
   EXPECT_TRUE(accounts_picker->currentText().isEmpty());
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             QStringLiteral("Person 'Ali Veli' deleted."));
   EXPECT_TRUE(testsupport::part<CustomersWidgets>(*win).contact_full_name_entry->text().isEmpty());
 }
@@ -310,8 +307,7 @@ TEST_F(PersonScreenTest, ADeleteThatWritesNothingIsReportedAsFailed) {
   EXPECT_EQ(prompts.calls()[1].icon, prompts::Icon::Critical);
   EXPECT_EQ(prompts.calls()[1].title, QStringLiteral("Hata"));
   EXPECT_EQ(prompts.calls()[1].text, QStringLiteral("Kişi silinemedi."));
-  EXPECT_NE(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
-            QStringLiteral("Person 'Ali Veli' deleted."));
+  EXPECT_FALSE(testsupport::shown_texts(*win).has(QStringLiteral("Person 'Ali Veli' deleted.")));
 }
 
 // ---- list ----

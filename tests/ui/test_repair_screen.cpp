@@ -8,6 +8,7 @@
 #include "support/fixed_clock.h"
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "support/window_settled.h"
@@ -148,7 +149,7 @@ class RepairScreen : public testsupport::WindowTest {
     for (const PromptCall& call : prompts->calls()) out << call.title + " | " + call.text;
     return out;
   }
-  QString status_bar() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status_bar() const { return testsupport::shown_texts(*win).last(); }
 
   std::unique_ptr<testsupport::FixedClock> clock;
   std::unique_ptr<ScriptedPrompts> prompts;
@@ -433,14 +434,14 @@ void run_status_steps(ZivazezEdovaRaz& w, const QString& id, const std::vector<S
                       const std::function<void(const QString&)>& select) {
   for (const StatusStep& s : steps) {
     SCOPED_TRACE(s.box);
-    testsupport::part<QMainWindow>(w).statusBar()->clearMessage();
+    testsupport::shown_texts(w).clear();
     select(id);
     testsupport::part<RepairsWidgets>(w).repair_status_combo->setCurrentIndex(
         testsupport::part<RepairsWidgets>(w).repair_status_combo->findText(QString::fromUtf8(s.box)));
     ASSERT_GE(testsupport::part<RepairsWidgets>(w).repair_status_combo->currentIndex(), 0);
     testsupport::part<RepairsScreen>(w)._update_repair_status();
     EXPECT_EQ(stored(id), QString::fromUtf8(s.stored));
-    EXPECT_EQ(testsupport::part<QMainWindow>(w).statusBar()->currentMessage(), QString::fromUtf8(s.bar));
+    EXPECT_EQ(testsupport::shown_texts(w).last(), QString::fromUtf8(s.bar));
   }
 }
 
@@ -495,7 +496,7 @@ TEST_F(RepairScreen, StatusChangeTheStoreRefusesSaysSo) {
       "CREATE TRIGGER refuse_repair BEFORE UPDATE ON repair_records FOR EACH ROW "
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kilitli'");
   testsupport::part<RepairsWidgets>(*win).repair_status_combo->setCurrentText("Hazır");
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::shown_texts(*win).clear();
   testsupport::part<RepairsScreen>(*win)._update_repair_status();
   EXPECT_EQ(messages(), QStringList{"Uyarı | Repair record status could not be updated."});
   EXPECT_EQ(status_bar(), "");
@@ -625,7 +626,7 @@ TEST_F(RepairScreen, DeliveryThroughThePaymentDialog) {
   // Delivered already: nothing opens, nothing is said or written.
   select(id);
   const qint64 events = count("local_sync_queue");
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::shown_texts(*win).clear();
   testsupport::part<RepairsScreen>(*win)._deliver_and_collect_repair();
   EXPECT_EQ(count("local_sync_queue"), events);
   EXPECT_EQ(status_bar(), "");
@@ -670,7 +671,7 @@ TEST_F(RepairScreen, FailedDeliveryIsShownAndRolledBack) {
     dialog->_add_payment_part();
     dialog->accept();
   });
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::shown_texts(*win).clear();
   testsupport::part<RepairsScreen>(*win)._deliver_and_collect_repair();
   EXPECT_EQ(messages(), QStringList{"Hata | Tamir teslimi kaydedilemedi: Veritabanına yazılamadı."});
   EXPECT_EQ(status_bar(), "");

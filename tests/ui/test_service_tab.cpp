@@ -8,6 +8,7 @@
 #include "modules/services/service_manager.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
@@ -88,7 +89,7 @@ class ServiceTabTest : public testsupport::WindowTest {
       if (tab->table->item(r, 0)->data(Qt::UserRole).toString() == job_id) return r;
     return -1;
   }
-  QString status_message() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status_message() const { return testsupport::shown_texts(*win).last(); }
   QList<PromptCall> boxes() const { return prompts.calls(); }
 
   testsupport::FixedClock clock{QDateTime(kToday, QTime(12, 0))};
@@ -240,7 +241,7 @@ TEST_F(ServiceTabTest, StatusChangeStampsDeliveryAndKeepsItWhenGoingBack) {
   page.table->selectRow(0);
 
   page.status_action_combo->setCurrentText("Hazir");
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::shown_texts(*win).clear();
   QTest::mouseClick(page.change_status_btn, Qt::LeftButton);
   EXPECT_EQ(status_message(), "");
 
@@ -359,7 +360,7 @@ TEST_F(ServiceTabTest, RefusedWritesWarnAndStoreFailuresShowAnErrorBox) {
 
   page.table->selectRow(0);
   page.desc_edit->setText("Yeni açıklama");
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::shown_texts(*win).clear();
   QTest::mouseClick(page.add_update_btn, Qt::LeftButton);
   page.table->selectRow(0);
   page.status_action_combo->setCurrentText("Hazir");

@@ -3,6 +3,7 @@
 // back from the written files.
 
 #include "support/screenshot.h"
+#include "support/shown_texts.h"
 #include "ui/services/services_widget.h"
 
 #include "core/records/data_manager.h"
@@ -89,7 +90,7 @@ class ServicesPageTest : public testsupport::WindowTest {
     define([name](ServiceDefDialog& d) { d.name_edit->setText(name); });
   }
   ServiceTabWidget* tab(int index) const { return qobject_cast<ServiceTabWidget*>(page->tabs->widget(index)); }
-  QString status_message() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status_message() const { return testsupport::shown_texts(*win).last(); }
 
   testsupport::FixedClock clock{QDateTime(kPageToday, QTime(12, 0))};
   ScriptedPrompts prompts;

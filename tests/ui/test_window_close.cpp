@@ -7,6 +7,7 @@
 #include "ui/window/main_window.h"
 
 #include "core/config.h"
+#include "modules/cash/currency_manager.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_settled.h"
@@ -392,7 +393,8 @@ TEST_F(WindowClose, ARatesFetchInFlightDoesNotHoldUpTheExit) {
   EXPECT_EQ(status, 0);
   const auto took_ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
   RecordProperty("exit_ms", std::to_string(took_ms));
-  EXPECT_LT(took, std::chrono::seconds(2)) << took_ms << " ms";
+  // The way out did not wait for the source's time-out (its time is a measurement, kept above).
+  EXPECT_LT(took, cash::CurrencyManager::source_timeout) << took_ms << " ms";
   // Nothing is left asking: every request the source took was hung up before the way out ended.
   EXPECT_EQ(source.hung_up.load(), source.requests.load());
   QFile file(cache_file);

@@ -155,8 +155,8 @@ TEST_F(RatesFetchWholeLimit, AGivenUpFetchEndsAtOnceAndLeavesTheCache) {
   const auto given_up = std::chrono::steady_clock::now();
   manager.abandon_fetches();
   worker.join();
-  // Moments, with a margin for a loaded machine, against the source's 10 s.
-  EXPECT_LT(std::chrono::steady_clock::now() - given_up, std::chrono::seconds(3));
+  // Sooner than the source's own limit could have ended it, a loaded machine's margin included.
+  EXPECT_LT(std::chrono::steady_clock::now() - given_up, kSourceLimit - std::chrono::seconds(2));
   EXPECT_FALSE(fetched.load());
   EXPECT_FALSE(manager._fetch_all_rates());
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 32.10);

@@ -25,6 +25,7 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
@@ -115,7 +116,7 @@ class CounterTest : public testsupport::WindowTest {
   sales::Cart& cart(const QString& type, const QString& dir) {
     return (*testsupport::part<CounterWidgets>(*win).pos_carts)[sales::pos_key(type, dir)];
   }
-  QString status_text() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status_text() const { return testsupport::shown_texts(*win).last(); }
   testsupport::ScriptedPrompts& prompts() { return *prompts_; }
   QString last_prompt_text() const { return prompts_->calls().isEmpty() ? QString() : prompts_->calls().last().text; }
   QString last_prompt_title() const { return prompts_->calls().isEmpty() ? QString() : prompts_->calls().last().title; }

@@ -6,11 +6,11 @@
 
 #include "core/config.h"
 #include "modules/cash/currency_manager.h"
+#include "support/loop_turns.h"
 #include "support/silent_port.h"
 #include "ui/counter/counter_screen.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -24,21 +24,6 @@ namespace {
 using countertest::coin_line;
 using countertest::CounterTest;
 using countertest::kVitrin;
-
-// Turns of the window's event loop, each noted by a zero-interval timer.
-class LoopProbe {
- public:
-  LoopProbe() {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { ++turns_; });
-    timer_.start();
-  }
-  int turns() const { return turns_; }
-
- private:
-  QTimer timer_;
-  int turns_ = 0;
-};
 
 // Yesterday's prices, as a good fetch left them in rates_cache.json.
 const char* kYesterday = R"({"USD": {"Alış": "32,5000", "Satış": "32,6000"}, "EUR": {"Alış": "35,0000", "Satış": "35,2000"}})";
@@ -80,14 +65,10 @@ TEST_P(CounterSilentFeed, ConversionAnswersAtOnceFromWhatIsHeld) {
   const bool cached = GetParam();
   ASSERT_NE(feed_.port(), 0);
   ASSERT_FALSE(rates().last_fetch_time().has_value());
-  LoopProbe probe;
+  testsupport::LoopTurns probe;
 
-  // The lookup itself: memory only, whatever the feed does.
-  QElapsedTimer lookup;
-  lookup.start();
+  // The lookup itself: memory only, whatever the feed does (its time is bench_counter_conversion_stall's).
   const std::optional<double> rate = rates().get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY"));
-  const qint64 lookup_ms = lookup.elapsed();
-  EXPECT_LE(lookup_ms, 100);
   ASSERT_EQ(rate.has_value(), cached);
   if (cached) {
     EXPECT_DOUBLE_EQ(*rate, 32.5);
@@ -97,13 +78,8 @@ TEST_P(CounterSilentFeed, ConversionAnswersAtOnceFromWhatIsHeld) {
   // "100 USD" on a lira scrap purchase, as the add button runs it.
   const int prompts_before = static_cast<int>(prompts().calls().size());
   fill("Scrap", "Purchase", "22 Ayar Hurda", kVitrin, "1", "100", "USD");
-  QElapsedTimer step;
-  step.start();
   screen()._add_to_cart(QStringLiteral("Scrap"), QStringLiteral("Purchase"));
-  const qint64 step_ms = step.elapsed();
-  // The feed can give its first answer no sooner than its time-out: the step is far below it and
-  // the fetch is still out, so the step did not wait for it.
-  EXPECT_LT(step_ms, std::chrono::milliseconds(cash::CurrencyManager::source_timeout).count() / 2);
+  // The feed never answers: the step gave its answer with the fetch still out.
   EXPECT_TRUE(rates().fetch_under_way());
 
   if (cached) {
@@ -122,8 +98,7 @@ TEST_P(CounterSilentFeed, ConversionAnswersAtOnceFromWhatIsHeld) {
   }
 
   // The window keeps turning while the feed is still asked, and a second press joins that fetch.
-  const int turns = probe.turns();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return probe.turns() >= turns + 20; }, 10000));
+  ASSERT_TRUE(probe.turn_while(20, [this] { return rates().fetch_under_way(); }));
   fill("Scrap", "Purchase", "22 Ayar Hurda", kVitrin, "1", "100", "USD");
   screen()._add_to_cart(QStringLiteral("Scrap"), QStringLiteral("Purchase"));
   EXPECT_TRUE(rates().fetch_under_way());

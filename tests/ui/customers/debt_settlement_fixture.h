@@ -10,6 +10,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/sales/payment_parts.h"
 #include "support/query_lines.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
 #include "ui/payment/payment_dialog.h"
@@ -171,7 +172,7 @@ class DebtSettlement : public quicktest::QuickDialogTest {
     return calls.isEmpty() ? QString() : calls.last().title + QStringLiteral(" / ") + calls.last().text;
   }
   qsizetype boxes() { return prompts().calls().size(); }
-  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status() const { return testsupport::shown_texts(*win).last(); }
 };
 
 }  // namespace debttest

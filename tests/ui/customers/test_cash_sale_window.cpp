@@ -11,6 +11,7 @@
 #include "modules/stock/stock_manager.h"
 #include "support/query_lines.h"
 #include "support/quick_entry_data.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
 #include "ui/payment/payment_dialog.h"
@@ -184,7 +185,7 @@ TEST_F(CashSaleWindow, GoldSaleOfTwoPiecesPaidInCash) {
   EXPECT_EQ(rows("debt_records"), 0);
   EXPECT_EQ(rows("stock_movements"), 0);
   EXPECT_EQ(rows("tax_applications"), 0);
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             "Peşin işlem başarıyla kaydedildi (Tutar: 3,000).");
 }
 
@@ -208,7 +209,7 @@ TEST_F(CashSaleWindow, ScrapPurchaseWithoutPiecesPaidByCard) {
             "Hurda\", \"main_qty\": 10.0, \"main_depot\": \"Merkez\", \"barcodes\": []}");
   EXPECT_EQ(rows("barcode_history"), 0);
   EXPECT_EQ(rows("stock_movements"), 0);
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             "Peşin işlem başarıyla kaydedildi (Tutar: 2,500).");
 }
 
@@ -268,7 +269,7 @@ TEST_F(CashSaleWindow, ChosenTaxesSetTheTotalAndAreStoredWithTheLine) {
   EXPECT_EQ(lines(QStringLiteral("SELECT * FROM tax_applications"),
                   {QStringLiteral("source_table"), QStringLiteral("source_id"), QStringLiteral("grand_total")}),
             QStringList{"customer_history|" + event->value(QStringLiteral("id")).toString() + "|3600"});
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             "Peşin işlem başarıyla kaydedildi (Tutar: 3,600).");
 }
 
@@ -291,7 +292,7 @@ TEST_F(CashSaleWindow, CancelledPaymentStoresNothing) {
   ASSERT_TRUE(seen->opened);
   EXPECT_EQ(counts(), before);
   EXPECT_TRUE(prompts().calls().isEmpty());
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "önceki");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "önceki");
 }
 
 TEST_F(CashSaleWindow, RefusalsRollEverythingBack) {

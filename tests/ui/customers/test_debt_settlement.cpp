@@ -6,6 +6,7 @@
 #include "debt_settlement_fixture.h"
 
 #include "modules/crm/debt_settlement.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/customers/crm_manager.h"
@@ -282,7 +283,7 @@ TEST_F(DebtSettlement, CashDebtSettledAsTable) {
     EXPECT_EQ(debt_row(debt.id), c.debt_after);
     EXPECT_EQ(queued(), c.queued);
     EXPECT_EQ(status(), "Borç/alacak ödemesi işlendi ve kasa/kart kayıtlarına yazıldı.");
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
   }
   testsupport::part<CustomersWidgets>(*win).affect_cash_checkbox = nullptr;
 }

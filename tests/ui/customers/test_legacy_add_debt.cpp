@@ -10,6 +10,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/scoped_desktop_locale.h"
+#include "support/shown_texts.h"
 #include "support/typed_amounts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
@@ -263,7 +264,7 @@ TEST_F(LegacyAddDebt, MoneyReceivableUpToTheBalance) {
   EXPECT_EQ(debts(), (QStringList{id + "|Receivable|Ayşe Yılmaz|Cash|500|TRY|500||0||"}));
   EXPECT_EQ(ledger(),
             (QStringList{receivable_text() + "|500|0|TRY|Receivable kaydı oluşturuldu.|" + id + "|2024-03-05"}));
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "Kayıt başarıyla eklendi: Ayşe Yılmaz");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "Kayıt başarıyla eklendi: Ayşe Yılmaz");
 }
 
 TEST_F(LegacyAddDebt, MoneyPayableMovesMoneyIn) {

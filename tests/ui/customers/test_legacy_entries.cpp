@@ -7,6 +7,7 @@
 #include "core/records/records_money.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/crm/debt_manager.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/customers/customers_widgets.h"
@@ -175,7 +176,7 @@ TEST_F(LegacyEntries, EditRoutesToTheDebt) {
   EXPECT_EQ(first["before"]["description"], "Satır");
   EXPECT_EQ(first["after"]["description"], "Düzeltildi");
   EXPECT_EQ(first["profile_id"], profile_id.toStdString());
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "Kayıt başarıyla güncellendi.");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "Kayıt başarıyla güncellendi.");
 }
 
 TEST_F(LegacyEntries, EditRoutesToTheMovementAndSkipsSales) {
@@ -232,7 +233,7 @@ TEST_F(LegacyEntries, DeleteRemovesTheLineAndItsDebt) {
   EXPECT_TRUE(payload(from, 1)["after"].is_null());
   EXPECT_EQ(count("debt_records"), 0);
   EXPECT_EQ(movement(movement_id).isEmpty(), false);
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             "Kayıt ve ilişkili veriler başarıyla silindi.");
   EXPECT_EQ(table().rowCount(), 0);
 
@@ -267,7 +268,7 @@ TEST_F(LegacyEntries, DeletingAVanishedLine) {
   select(id);
   db().execute_non_query(QStringLiteral("DELETE FROM customer_history_events"));
   crm()._acc_tab_delete_record();
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "Kayıt veritabanında bulunamadı.");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "Kayıt veritabanında bulunamadı.");
 }
 
 }  // namespace

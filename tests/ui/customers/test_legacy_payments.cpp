@@ -10,6 +10,7 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/fixed_clock.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/payment/payment_dialog.h"
 #include "ui/context/app_services.h"
@@ -110,7 +111,7 @@ TEST_F(LegacyPayments, CollectionSettlesOldestFirst) {
   EXPECT_EQ(ledger(), (QStringList{"Tahsilat|0|100|TRY|Ayşe Yılmaz - Tahsilat (Çekmece)|hareket"}));
   EXPECT_EQ(debt(older), "30|1|2025-06-10");
   EXPECT_EQ(debt(newer), "70|0|");
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             "İşlem (Nakit/Ürün) başarıyla cariye işlendi ve bakiyeler güncellendi.");
 }
 
@@ -327,7 +328,7 @@ TEST_F(LegacyGenericPayment, PostsAndSettlesMoneyDebtsOnly) {
   QString event_type = testsupport::part<AppServices>(*win).lang[QStringLiteral("payment_for_debt_desc")];
   event_type.replace("{person_name}", "");
   EXPECT_EQ(ledger(), (QStringList{event_type.trimmed() + "|0|100.01|TRY||hareket"}));
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "İşlem başarıyla kaydedildi.");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "İşlem başarıyla kaydedildi.");
 }
 
 TEST_F(LegacyGenericPayment, AFailingWriteRollsEverythingBack) {

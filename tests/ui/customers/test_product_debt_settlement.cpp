@@ -7,6 +7,7 @@
 
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "support/shown_texts.h"
 #include "ui/gold_entry/advanced_gold_entry_dialog.h"
 #include "support/scoped_desktop_locale.h"
 #include "support/typed_amounts.h"
@@ -278,7 +279,7 @@ TEST_F(ProductDebtSettlement, WritesAsTable) {
     EXPECT_EQ(text(debt_row(debt.id)), text(c.debt_after));
     EXPECT_EQ(text(queued()), text(c.queued));
     EXPECT_EQ(text(status()), "Ürün borcu fiziksel ürün hareketiyle kapatıldı.");
-    win->statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     release(dialog->acted);
   }
 }

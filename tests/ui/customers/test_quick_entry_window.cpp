@@ -8,6 +8,7 @@
 #include "core/records/data_manager.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
 #include "ui/context/app_services.h"
@@ -68,7 +69,7 @@ TEST_F(QuickEntryWindow, StoredEntryIsReportedInTheStatusBar) {
   testsupport::part<crm::CRMManager>(*win)._process_excel_data(QStringLiteral("CashIn"), QStringLiteral("Ayşe Yılmaz"),
                                                                data);
   EXPECT_TRUE(prompts().calls().isEmpty()) << last_prompt().toStdString();
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+  EXPECT_EQ(testsupport::shown_texts(*win).last(),
             QStringLiteral("İşlem başarıyla kaydedildi."));
   EXPECT_EQ(rows("financial_transactions"), 1);
   const auto event = db().fetch_one(QStringLiteral("SELECT person_full_name, credit_original FROM customer_history_events"));

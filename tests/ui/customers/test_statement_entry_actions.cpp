@@ -27,6 +27,7 @@
 #include "support/query_lines.h"
 #include "support/report_files.h"
 #include "support/scoped_desktop_locale.h"
+#include "support/shown_texts.h"
 #include "support/typed_amounts.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
@@ -492,7 +493,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
     return row ? row->value(QStringLiteral("n")).toLongLong() : -1;
   }
 
-  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status() const { return testsupport::shown_texts(*win).last(); }
 
   QList<PromptCall> boxes() {
     QList<PromptCall> out;

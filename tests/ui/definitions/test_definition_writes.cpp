@@ -15,6 +15,7 @@
 #include "modules/stock/category_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/definitions/definitions_screen.h"
@@ -166,7 +167,7 @@ TEST_F(DefinitionWrites, AddCases) {
     ASSERT_EQ(spy->count(), 1);
     EXPECT_EQ(spy->at(0).at(0).toString(), QStringLiteral("product_definitions"));
     EXPECT_EQ(spy->at(0).at(1).toMap(), (QVariantMap{{"action", "after_insert"}, {"stock_type", c.type}}));
-    EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+    EXPECT_EQ(testsupport::shown_texts(*win).last(),
               QStringLiteral("Tanım '") + c.stored_name + QStringLiteral("' eklendi."));
     EXPECT_TRUE(f.name->text().isEmpty());
     EXPECT_TRUE(column0(c.type).contains(c.stored_name));
@@ -301,7 +302,7 @@ TEST_F(DefinitionWrites, UpdateCases) {
     EXPECT_EQ(spy->count(), c.written ? 1 : 0);
     if (c.written) {
       EXPECT_EQ(spy->at(0).at(1).toMap(), (QVariantMap{{"action", "after_update"}, {"stock_type", c.type}}));
-      EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
+      EXPECT_EQ(testsupport::shown_texts(*win).last(),
                 QStringLiteral("Tanım güncellendi."));
     } else {
       EXPECT_EQ(f.name->text(), typed);
@@ -417,7 +418,7 @@ TEST_F(DefinitionWrites, DeleteCases) {
     SCOPED_TRACE(c.label);
     fresh_prompts();
     prompts_->answer(c.answer);
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     ASSERT_TRUE(select(c.type, c.name));
     const qint64 updates = events(QStringLiteral("product_definitions"), QStringLiteral("UPDATE"));
     const qint64 deletes = events(QStringLiteral("product_definitions"), QStringLiteral("DELETE"));
@@ -433,7 +434,7 @@ TEST_F(DefinitionWrites, DeleteCases) {
               updates + (c.event == QLatin1String("UPDATE") ? 1 : 0));
     EXPECT_EQ(events(QStringLiteral("product_definitions"), QStringLiteral("DELETE")),
               deletes + (c.event == QLatin1String("DELETE") ? 1 : 0));
-    EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), c.status);
+    EXPECT_EQ(testsupport::shown_texts(*win).last(), c.status);
     if (c.event.isEmpty()) {
       EXPECT_EQ(spy->count(), 0);
       EXPECT_TRUE(column0(c.type).contains(c.name));
@@ -514,7 +515,7 @@ TEST_F(DefinitionWrites, AFailedUpdateOrDeactivationShowsTheErrorAndKeepsTheForm
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     fresh_prompts();
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     ASSERT_TRUE(select("Scrap", "Kilitli"));
     form("Scrap").karat->setText("18");
     const auto spy = testsupport::data_changed_spy(*win);
@@ -528,7 +529,7 @@ TEST_F(DefinitionWrites, AFailedUpdateOrDeactivationShowsTheErrorAndKeepsTheForm
     EXPECT_EQ(box.title, QStringLiteral("Hata"));
     EXPECT_EQ(box.text, QStringLiteral("Kayıt yazılamadı."));
     EXPECT_EQ(spy->count(), 0);
-    EXPECT_TRUE(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(testsupport::shown_texts(*win).last().isEmpty());
     EXPECT_EQ(form("Scrap").name->text(), QStringLiteral("Kilitli"));
     EXPECT_EQ(form("Scrap").karat->text(), QStringLiteral("18"));
     EXPECT_GE(log.count_containing("tanımlar kilitli"), 1);
@@ -575,13 +576,13 @@ TEST_F(DefinitionWrites, CategoryAddCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     fresh_prompts();
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     const qint64 rows = count(QStringLiteral("categories"));
     const qint64 adds = events(QStringLiteral("categories"), QStringLiteral("ADD"));
     testsupport::part<DefinitionsWidgets>(*win).cat_name_entry->setText(QString::fromUtf8(c.typed));
     testsupport::part<DefinitionsScreen>(*win)._add_category();
     EXPECT_EQ(message_texts(), c.messages);
-    EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), c.status);
+    EXPECT_EQ(testsupport::shown_texts(*win).last(), c.status);
     const bool written = !c.status.isEmpty();
     EXPECT_EQ(count(QStringLiteral("categories")), rows + (written ? 1 : 0));
     EXPECT_EQ(events(QStringLiteral("categories"), QStringLiteral("ADD")), adds + (written ? 1 : 0));

@@ -24,6 +24,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
@@ -103,7 +104,7 @@ class DepotsPageTest : public testsupport::WindowTest {
     return out;
   }
   static QStringList items(const QComboBox* combo) { return testsupport::combo_items(combo); }
-  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status() const { return testsupport::shown_texts(*win).last(); }
   qint64 count(const QString& sql, const core::Params& params = {}) {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
   }

@@ -3,6 +3,7 @@
 // through the real piece picker.
 
 #include "depots_fixture.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/context/window_requests.h"
@@ -28,24 +29,14 @@ class DepotActions : public depotstest::DepotsPageTest {
   void SetUp() override {
     DepotsPageTest::SetUp();
     open();
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
   }
   void choose(const QString& id) { selector()->setCurrentIndex(selector()->findData(id)); }
-  // The status texts `action` showed, from a cleared line. The window's timed texts (the rates
-  // refresh's and the start-up checks') are left out: they land whenever the event loop turns.
+  // The status texts `action` showed, from a cleared line.
   QStringList status_of(const std::function<void()>& action) {
-    QStatusBar* bar = testsupport::part<QMainWindow>(*win).statusBar();
-    bar->clearMessage();
-    QStringList shown;
-    const QMetaObject::Connection seen = QObject::connect(bar, &QStatusBar::messageChanged, [&shown](const QString& text) {
-      if (!text.isEmpty()) shown << text;
-    });
+    testsupport::shown_texts(*win).clear();
     action();
-    QObject::disconnect(seen);
-    const core::SafeLangDict& lang = testsupport::part<AppServices>(*win).lang;
-    for (const char* timed : {"updating_rates", "rates_updated", "rates_update_failed", "no_reminders"})
-      shown.removeAll(lang[QString::fromLatin1(timed)]);
-    return shown;
+    return testsupport::shown_texts(*win).texts();
   }
   // Ticks the first `n` pieces of the picker when it opens, or the pieces `tick` names, and confirms.
   // The picker's order among equal pieces is the server's, so a case that needs one piece names it.

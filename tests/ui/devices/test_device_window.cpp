@@ -4,6 +4,7 @@
 #include "device_fixture.h"
 #include "modules/devices/devices_api.h"
 #include "modules/devices_discovery_support.h"
+#include "support/held_answer.h"
 #include "support/window_parts.h"
 #include "support/window_settled.h"
 #include "ui/context/app_services.h"
@@ -13,7 +14,6 @@
 #include "ui/devices/devices_widgets.h"
 #include "ui/devices/thermal_printer_discovery_dialog.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -243,15 +243,16 @@ TEST_F(DeviceListTest, ManagementDialogOpensOverTheWindow) {
 
 TEST_F(DeviceListTest, SlowServiceKeepsTheWindowFreeAndARefreshAskedMeanwhileFollows) {
   standin.add_device(Json::parse(R"({"id": 71, "device_type": "web", "device_name": "Yeni"})"));
+  testsupport::HeldAnswer answer;
   standin.queue_reply("/api/devices/list.php",
                       cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
-                                                 R"({"status": "ok", "devices": []})", std::chrono::milliseconds(1500)});
-  QElapsedTimer clock;
-  clock.start();
+                                                 R"({"status": "ok", "devices": []})", std::chrono::milliseconds(0),
+                                                 answer.until()});
   testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
   testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
-  // Under the reply's 1.5 s: neither refresh waited for it, however loaded the machine.
-  EXPECT_LT(clock.elapsed(), 1400);
+  // Both came back with the answer held: neither waited for it.
+  EXPECT_FALSE(answer.let_go_by_limit());
+  answer.let_go();
   ASSERT_TRUE(settle());
   // The second fill waited for the first and shows the newer answer.
   EXPECT_EQ(requests("/api/devices/list.php"), 2);

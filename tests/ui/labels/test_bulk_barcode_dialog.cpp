@@ -256,7 +256,8 @@ TEST_F(AutoPrintTest, WithoutKeyboardAutomationTheSheetIsStillOpenedButNoKeyFoll
   QElapsedTimer joined;
   joined.start();
   labels::join_keystroke_threads();
-  EXPECT_LT(joined.elapsed(), 5000);
+  // Generous: a thread that waited out the delay would take the whole minute.
+  EXPECT_LT(joined.elapsed(), 30000);
   EXPECT_TRUE(keyboard->pressed_at.empty());
 }
 

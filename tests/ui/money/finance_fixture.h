@@ -26,6 +26,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/container.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
@@ -152,7 +153,7 @@ class FinanceTest : public testsupport::WindowTest {
     return out;
   }
   static QStringList items(const QComboBox* combo) { return testsupport::combo_items(combo); }
-  QString status() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status() const { return testsupport::shown_texts(*win).last(); }
   qint64 count(const QString& sql, const core::Params& params = {}) {
     return db().fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
   }

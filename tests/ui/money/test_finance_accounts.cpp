@@ -2,6 +2,7 @@
 // server: names as typed or trimmed, duplicates by the server's comparison, the registries kept
 // in step, the delete rules, writes that fail under the dialog, and the refill of every combo.
 
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "tests/ui/money/finance_fixture.h"
 #include "ui/context/app_services.h"
@@ -107,7 +108,7 @@ TEST_F(FinanceAccounts, RenameRulesOfBothKinds) {
     SCOPED_TRACE(c.name);
     const QString id = c.cash ? cash_id : card_id;
     const qint64 updates_before = count("local_sync_queue WHERE record_id = %s AND action_type = 'UPDATE'", {id});
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     prompts->answer(c.typed);
     c.cash ? finance()._edit_cash_account() : finance()._edit_card_account();
     EXPECT_EQ(row("SELECT name FROM financial_accounts WHERE id = %s", {id}).value("name").toString(), c.expected_name);
@@ -135,7 +136,7 @@ TEST_F(FinanceAccounts, ARowGoneUnderTheDialogIsNeverReportedAsDone) {
       db().execute_non_query("DELETE FROM financial_accounts WHERE id = %s", {cash_id});
   };
   prompts->answer("Yeni Ad");
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::shown_texts(*win).clear();
   finance()._edit_cash_account();
   ASSERT_NE(last_box(), nullptr);
   EXPECT_EQ(last_box()->title, "Hata");

@@ -5,6 +5,7 @@
 #include "tests/ui/money/finance_fixture.h"
 
 #include "core/records/data_manager.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/money/edit_transaction_dialog.h"
@@ -244,7 +245,7 @@ TEST_F(FinanceMovements, TheBossViewsRefusalIsShownAndStopsTheAction) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     select_cells({{row_of(movement), 1}});
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     prompts->answer(c.answer);
     (finance().*c.action)();
     ASSERT_NE(last_box(), nullptr);
@@ -337,7 +338,7 @@ TEST_F(FinanceMovements, AnEditOfARowGoneUnderTheDialogSaysSo) {
     db().execute_non_query("DELETE FROM financial_transactions WHERE id = %s", {id});
     qobject_cast<QDialog*>(modal)->accept();
   });
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::shown_texts(*win).clear();
   finance()._edit_cash_transaction();
   ASSERT_NE(last_box(), nullptr);
   EXPECT_EQ(last_box()->title, "Hata");

@@ -5,6 +5,7 @@
 #include "tests/ui/money/postings_fixture.h"
 
 #include "modules/cash/rates_refresh.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/money/money_widgets.h"
@@ -39,6 +40,7 @@ class Rates : public PostingsTest {
     PostingsTest::SetUp();
     // No exchange page of the window's own: the test builds one.
     open(employee_user("Ece", {"perm_cash_view"}));
+    testsupport::shown_texts(*win).count_rates_as_own();
     // The window's own first refresh then finds its cache fresh and leaves the test's feed alone.
     ASSERT_TRUE(testsupport::part<AppServices>(*win).currency_manager->_fetch_all_rates());
     feed = std::make_unique<RatesFeed>();

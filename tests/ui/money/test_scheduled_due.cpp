@@ -4,6 +4,7 @@
 #include "tests/ui/money/scheduled_fixture.h"
 
 #include "support/screenshot.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "support/window_settled.h"
 #include "ui/widgets/qt_prompts.h"
@@ -184,7 +185,7 @@ TEST_F(ScheduledDue, PostponementAsTyped) {
     SCOPED_TRACE(c.name);
     const auto t = add_item(main_cash(), c.due, c.name);
     const qsizetype calls = prompts->calls().size();
-    win->_show_status_message(QString());
+    testsupport::shown_texts(*win).clear();
     prompts->answer("Ertele");
     prompts->answer(c.typed);
     win->_handle_due_transaction(t);

@@ -4,6 +4,7 @@
 #include "tests/ui/money/scheduled_fixture.h"
 
 #include "support/screenshot.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/money/edit_scheduled_transaction_dialog.h"
@@ -243,7 +244,7 @@ TEST_F(ScheduledPage, EditAcceptedCancelledAndRefused) {
     d.accept();
   });
   select(t.id);
-  testsupport::part<AppServices>(*win)._show_status_message(QString());
+  testsupport::shown_texts(*win).clear();
   testsupport::part<MoneyScreen>(*win)._edit_scheduled_transaction();
   ASSERT_EQ(boxes().size(), shown + 1);
   EXPECT_EQ(last_box()->title, "Hata");

@@ -11,6 +11,7 @@
 #include "support/event_loop.h"
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/standin_session.h"
 #include "support/window_fixture.h"
 #include "ui/widgets/busy_dialog.h"
@@ -191,9 +192,9 @@ TEST_F(ProfileSwitch, DeletionsOfOtherProfilesOnlyShowAStatusText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    win->statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     win->_on_profile_deleted(c.payload);
-    EXPECT_EQ(win->statusBar()->currentMessage(), c.status);
+    EXPECT_EQ(testsupport::shown_texts(*win).last(), c.status);
     EXPECT_TRUE(prompts->calls().isEmpty());
     EXPECT_TRUE(win->conflict_check_timer->isActive());
   }

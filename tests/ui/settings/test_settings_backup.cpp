@@ -2,12 +2,13 @@
 
 #include "cloud_standin/standin_server.h"
 #include "core/backup/backup_service.h"
+#include "support/held_answer.h"
+#include "support/loop_turns.h"
 #include "support/window_parts.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_widgets.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -90,15 +91,17 @@ TEST_F(BackupPageTest, ASlowQuotaServiceLeavesThePageFreeAndFillsTheBarsOnItsAns
   open(admin_user());
   ASSERT_TRUE(counts_shown());  // the window's own page has had its answers
   cloud().set_backup_quota(nlohmann::ordered_json{{"backup_used", 3}, {"restore_used", 1}});
+  testsupport::HeldAnswer answer;
   cloud().queue_reply("/api/backup/quota.php",
                       cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
                                                  R"({"status": "ok", "backup_used": 3, "restore_used": 1})",
-                                                 std::chrono::milliseconds(1500)});
-  QElapsedTimer clock;
-  clock.start();
+                                                 std::chrono::milliseconds(0), answer.until()});
+  const std::size_t asked = cloud().received("/api/backup/quota.php").size();
   std::unique_ptr<QWidget> built = rebuild();
-  // Under the reply's 1.5 s: the build never waited for it, however loaded the machine.
-  EXPECT_LT(clock.elapsed(), 1400);
+  // The window's loop turns while the quota is asked.
+  testsupport::LoopTurns loop;
+  EXPECT_TRUE(loop.turn_while(20, [this] { return page()->findChildren<QProgressBar*>().isEmpty(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cloud().received("/api/backup/quota.php").size() > asked; }, 60000));
   // Until the counts are known nothing they govern can be pressed.
   QPushButton* backup = button_with_text(page(), QStringLiteral("Take Manual Backup && Download"));
   QPushButton* restore = button_with_text(page(), QStringLiteral("Select File && Restore"));
@@ -109,6 +112,8 @@ TEST_F(BackupPageTest, ASlowQuotaServiceLeavesThePageFreeAndFillsTheBarsOnItsAns
   EXPECT_FALSE(row_button(0, 1)->isEnabled());
   EXPECT_TRUE(page()->findChildren<QProgressBar*>().isEmpty());
 
+  EXPECT_FALSE(answer.let_go_by_limit());
+  answer.let_go();
   ASSERT_TRUE(counts_shown());
   EXPECT_FALSE(backup->isEnabled());
   EXPECT_TRUE(restore->isEnabled());

@@ -5,6 +5,7 @@
 #include "support/fixed_clock.h"
 #include "support/report_files.h"
 #include "support/screenshot.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "tests/ui/depots/depots_fixture.h"
 #include "ui/context/app_services.h"
@@ -179,7 +180,7 @@ TEST_F(StockBundle, TransferRefusalsAndBulkMove) {
   qint64 moves = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE((c.type + " " + c.qty).toStdString());
-    testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+    testsupport::shown_texts(*win).clear();
     const qsizetype calls = prompts->calls().size();
     part<QComboBox>(c.type, "source_combo")->setCurrentText("Merkez");
     part<QComboBox>(c.type, "dest_combo")->setCurrentText(c.target);

@@ -18,6 +18,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/scripted_prompts.h"
+#include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
@@ -58,7 +59,7 @@ class StockStatusTest : public testsupport::WindowTest {
     for (int c = 0; c < model->columnCount(); ++c) out << model->index(row, c).data().toString();
     return out;
   }
-  QString status_text() const { return testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(); }
+  QString status_text() const { return testsupport::shown_texts(*win).last(); }
 
   // One stock row written as the stock manager writes it.
   core::db::StockItem add_stock(const QString& type, const QString& item, double qty, double gr, double price,

@@ -4,6 +4,7 @@
 #include "core/records/data_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "stock_status_fixture.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/gold_batch/gold_batch_dialog.h"
@@ -99,7 +100,7 @@ TEST_F(StockActions, ManualEntryAndExitWithTheirLogRows) {
     EXPECT_EQ(log->value("source").toString(), in ? "Dışarı" : depot);
     EXPECT_EQ(log->value("destination").toString(), in ? depot : "Dışarı");
     EXPECT_EQ(log->value("description").toString(), c.log);
-    EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "işlem Başarılı: " + c.item);
+    EXPECT_EQ(testsupport::shown_texts(*win).last(), "işlem Başarılı: " + c.item);
   }
   EXPECT_EQ(count("stock_movements"), 4);
   // The entry's price is the unit cost as typed, whatever its currency.
@@ -217,7 +218,7 @@ TEST_F(StockActions, CoinGroupMergesIntoOneRow) {
     }
   }
   // The test language file lacks the key: the key itself shows.
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "stock_price_updated");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "stock_price_updated");
 }
 
 TEST_F(StockActions, PriceUpdateOfBarcodedGroupAndFallback) {
@@ -323,7 +324,7 @@ TEST_F(StockActions, DeletionRefusesBarcodedRowsAndDeletesOneGroupRow) {
   EXPECT_EQ(prompts_->calls()[1].text, "'Hurda 22' - confirm_delete_prompt");
   EXPECT_EQ(count("stock_items WHERE id = %s AND is_deleted = 1", {id}), 1);
   EXPECT_EQ(count("stock_items WHERE stock_type = 'Scrap' AND is_deleted = 0"), 1);
-  EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(), "Stock item 'Hurda 22' deleted.");
+  EXPECT_EQ(testsupport::shown_texts(*win).last(), "Stock item 'Hurda 22' deleted.");
 
   // The row went meanwhile: still asked, then the failure box.
   select("Scrap", "Hurda 22");

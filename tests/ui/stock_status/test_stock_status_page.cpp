@@ -15,6 +15,7 @@
 
 #include "core/json_writer.h"
 #include "stock_status_fixture.h"
+#include "support/shown_texts.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/stock_status/stock_status_screen.h"
@@ -127,7 +128,7 @@ TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheLogFillsWhenShown) 
   add_stock("Product", "Yüzük", 1, 0, 10, depot);
   add_log("2024-03-05 14:30:00", "Product", "Yüzük", depot, "");
   sell("B1", QDate::currentDate().toString("dd.MM.yyyy") + " 10:00", depot, "Ali", "Nakit");
-  testsupport::part<QMainWindow>(*win).statusBar()->clearMessage();
+  testsupport::shown_texts(*win).clear();
   std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_stock_status_subtab("Product"));
   EXPECT_EQ(stock_table("Product")->rowCount(), 0);
   EXPECT_EQ(widget<QTableWidget>("Product", "sold_barcodes_table")->rowCount(), 0);
