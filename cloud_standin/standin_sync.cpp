@@ -84,17 +84,6 @@ const json* foreign_last_after(const json& events, const std::string& device, co
   return nullptr;
 }
 
-// The stamp is no business column: it is each writer's local wall-clock time, and tells nothing
-// of which version a change was made on. A stock row's quantities are counted, never compared.
-bool differs_in_shared_column(const std::string& table, const json& before, const json& after) {
-  const bool counted = table == stock_count::kTable;
-  for (const auto& [column, value] : before.items()) {
-    if (column == "updated_at" || (counted && (column == "quantity" || column == "quantity_gr"))) continue;
-    if (after.contains(column) && after[column] != value) return true;
-  }
-  return false;
-}
-
 // The rows the stand-in counts, per profile.
 json& counted_rows(json& sync, const std::string& profile) {
   json& rows = sync["stock_rows"][profile];
@@ -150,10 +139,15 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
       answer = json{{"status", "deferred"}, {"code", "PROFILE_NOT_READY"}};
       return false;
     }
+    const json transaction_uuid = body.value("transaction_uuid", json());
+    if (stock_count::repeats_operation(sync["operation_devices"], device, transaction_uuid)) {
+      answer = json{{"status", "ok"}, {"code", "ALREADY_APPLIED"}};
+      return false;
+    }
     if (action == "UPDATE" || action == "DELETE") {
       const json* before = row_of(payload, "before");
       const json* theirs = foreign_last_after(events, device, profile, table, record);
-      if (before && theirs && differs_in_shared_column(table, *before, *theirs)) {
+      if (before && theirs && stock_count::refuses(table, *before, *theirs)) {
         answer = json{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
         return false;
       }
@@ -179,6 +173,7 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
                             {"payload_json", changes[i].payload},
                             {"created_at", utc_iso_time()}});
     }
+    stock_count::note_operation(sync["operation_devices"], device, transaction_uuid);
     apply_profile_event(sync, profile, table, action, payload);
     answer = ok();
     stored = true;
