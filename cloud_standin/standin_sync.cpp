@@ -84,17 +84,6 @@ const json* foreign_last_after(const json& events, const std::string& device, co
   return nullptr;
 }
 
-// The stamp is no business column: it is each writer's local wall-clock time, and tells nothing
-// of which version a change was made on. A stock row's quantities are counted, never compared.
-bool differs_in_shared_column(const std::string& table, const json& before, const json& after) {
-  const bool counted = table == stock_count::kTable;
-  for (const auto& [column, value] : before.items()) {
-    if (column == "updated_at" || (counted && (column == "quantity" || column == "quantity_gr"))) continue;
-    if (after.contains(column) && after[column] != value) return true;
-  }
-  return false;
-}
-
 // The rows the stand-in counts, per profile.
 json& counted_rows(json& sync, const std::string& profile) {
   json& rows = sync["stock_rows"][profile];
@@ -219,13 +208,18 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
       answer = json{{"status", "deferred"}, {"code", "PROFILE_NOT_READY"}};
       return false;
     }
+    const json transaction_uuid = body.value("transaction_uuid", json());
+    if (stock_count::repeats_operation(sync["operation_devices"], device, transaction_uuid)) {
+      answer = json{{"status", "ok"}, {"code", "ALREADY_APPLIED"}};
+      return false;
+    }
     if (in_operation && !sync["arriving"].contains(key))
       sync["arriving"][key] = json{{"device_id", device}, {"size", operation_size}, {"events", json::array()},
                                    {"refused", json::array()}};
     if (action == "UPDATE" || action == "DELETE") {
       const json* before = row_of(payload, "before");
       const json* theirs = foreign_last_after(sync["events"], device, profile, table, record);
-      if (before && theirs && differs_in_shared_column(table, *before, *theirs)) {
+      if (before && theirs && stock_count::refuses(table, *before, *theirs)) {
         answer = json{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
         if (!in_operation) return false;
         // The device takes the refused change back; the rest of its operation still counts it.
@@ -242,6 +236,7 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
     } else {
       log_push(sync, body);
     }
+    stock_count::note_operation(sync["operation_devices"], device, transaction_uuid);
     answer = ok();
     stored = true;
     return true;

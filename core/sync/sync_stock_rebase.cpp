@@ -75,11 +75,17 @@ QueuedChange queued_change(const Row& row, const SyncWorker& worker) {
                       worker._parse_payload(row.value(QStringLiteral("payload_json")))};
 }
 
-// The queued changes of one stock row, oldest first, locked: a writer queueing another one waits.
-std::vector<QueuedChange> queued_changes_of(Cursor& cursor, const QString& row_id, const SyncWorker& worker) {
-  cursor.execute(QLatin1String(kSelectQueuedEvents) +
-                     QStringLiteral("WHERE table_name = %s AND record_id = %s ORDER BY id ASC FOR UPDATE"),
-                 {QString::fromLatin1(kStockTable), row_id});
+// The queued changes of some stock rows, oldest first, locked: a writer queueing another one waits.
+std::vector<QueuedChange> queued_changes_of(Cursor& cursor, const QStringList& row_ids, const SyncWorker& worker) {
+  QStringList marks;
+  Params values{QString::fromLatin1(kStockTable)};
+  for (const QString& id : row_ids) {
+    marks << QStringLiteral("%s");
+    values << id;
+  }
+  cursor.execute(QLatin1String(kSelectQueuedEvents) + QStringLiteral("WHERE table_name = %s AND record_id IN (") +
+                     marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY id ASC FOR UPDATE"),
+                 values);
   std::vector<QueuedChange> out;
   for (const Row& row : cursor.fetchall()) out.push_back(queued_change(row, worker));
   return out;
@@ -124,9 +130,9 @@ void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& d
 
 }  // namespace
 
-void SyncWorker::_keep_pending_stock_changes(const QString& row_id, Cursor& cursor) {
-  if (row_id.isEmpty()) return;
-  shift_quantities(cursor, row_id, pending_delta(queued_changes_of(cursor, row_id, *this)));
+void SyncWorker::_keep_pending_stock_changes(const QStringList& of_rows, const QString& onto, Cursor& cursor) {
+  if (onto.isEmpty() || of_rows.isEmpty()) return;
+  shift_quantities(cursor, onto, pending_delta(queued_changes_of(cursor, of_rows, *this)));
 }
 
 }  // namespace core
