@@ -111,15 +111,20 @@ StockDelta pending_delta(const std::vector<QueuedChange>& changes) {
   return pending;
 }
 
-// The stamp the row's last queued change left, which every installation takes once the cloud
-// has it; null when none of them carries one.
+// The stamp the last queued change of the row that moved its stamp left, which every installation
+// takes once the cloud has it (a change within the stamp's second leaves the cloud's stamp as it
+// is); null when none of them moved it.
 QVariant last_stamp(const std::vector<QueuedChange>& changes, const QString& row_id) {
   for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
     if (it->record_id != row_id || !it->payload.is_object()) continue;
     const auto after = it->payload.find("after");
     if (after == it->payload.end() || !after->is_object()) continue;
     const auto stamp = after->find(kStampColumn);
-    if (stamp != after->end() && stamp->is_string()) return QString::fromStdString(stamp->get<std::string>());
+    if (stamp == after->end() || !stamp->is_string()) continue;
+    const auto before = it->payload.find("before");
+    const bool moved = before == it->payload.end() || !before->is_object() || !before->contains(kStampColumn) ||
+                       before->at(kStampColumn) != *stamp;
+    if (moved) return QString::fromStdString(stamp->get<std::string>());
   }
   return QVariant();
 }
