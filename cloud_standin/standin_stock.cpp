@@ -1,6 +1,7 @@
 #include "cloud_standin/standin_stock.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -130,6 +131,44 @@ std::vector<std::pair<std::string, json>> cover_shortfall(json& rows, const std:
   return touched;
 }
 
+// The row a merged-away row's quantity went to, when the stand-in holds it.
+std::optional<std::string> keeper_of(const json& rows, const json& row) {
+  const std::string barcode = text(row, "unique_barcode");
+  if (barcode.rfind(kMergedMark, 0) != 0) return std::nullopt;
+  const std::size_t at = barcode.find(kMergedInto);
+  if (at == std::string::npos) return std::nullopt;
+  const std::string keeper = barcode.substr(at + std::strlen(kMergedInto));
+  if (keeper.empty() || !rows.contains(keeper) || !rows[keeper].is_object()) return std::nullopt;
+  return keeper;
+}
+
+// Moves what the merged-away row `record` holds to the row its quantity went to, through later
+// merges of that row too; gives that row's id and its row before, or nothing when nothing moved.
+std::optional<std::pair<std::string, json>> pass_to_keeper(json& rows, const std::string& record) {
+  std::string target = record;
+  for (int hop = 0; hop < 16; ++hop) {
+    const std::optional<std::string> keeper = keeper_of(rows, rows[target]);
+    if (!keeper || *keeper == record) break;
+    target = *keeper;
+  }
+  if (target == record) return std::nullopt;
+  json& from = rows[record];
+  json& to = rows[target];
+  const json to_before = to;
+  bool moved = false;
+  for (const char* column : kQuantityColumns) {
+    if (!from.contains(column) || from[column].is_null()) continue;
+    const std::optional<long long> held = units_of(from[column]);
+    const std::optional<long long> theirs = to.contains(column) ? units_of(to[column]) : 0;
+    if (!held || *held == 0 || !theirs) continue;
+    to[column] = text_of_units(*theirs + *held);
+    from[column] = text_of_units(0);
+    moved = true;
+  }
+  if (!moved) return std::nullopt;
+  return std::pair{target, to_before};
+}
+
 json with_images(const json& payload, const json& before, const json& after) {
   json out = payload.is_object() ? payload : json::object();
   out["before"] = before;
@@ -138,6 +177,29 @@ json with_images(const json& payload, const json& before, const json& after) {
 }
 
 }  // namespace
+
+bool refuses(const std::string& table, const json& before, const json& theirs) {
+  if (table == kTable) return false;
+  // The stamp is no business column: it is each writer's local wall-clock time, and tells
+  // nothing of which version a change was made on.
+  for (const auto& [column, value] : before.items()) {
+    if (column == "updated_at") continue;
+    if (theirs.contains(column) && theirs[column] != value) return true;
+  }
+  return false;
+}
+
+bool repeats_operation(const json& owners, const std::string& device, const json& transaction_uuid) {
+  if (!owners.is_object() || !transaction_uuid.is_string()) return false;
+  const auto found = owners.find(transaction_uuid.get<std::string>());
+  return found != owners.end() && found->is_string() && found->get<std::string>() != device;
+}
+
+void note_operation(json& owners, const std::string& device, const json& transaction_uuid) {
+  if (!transaction_uuid.is_string() || transaction_uuid.get<std::string>().empty() || device.empty()) return;
+  if (!owners.is_object()) owners = json::object();
+  if (!owners.contains(transaction_uuid.get<std::string>())) owners[transaction_uuid.get<std::string>()] = device;
+}
 
 std::vector<Change> settle(json& rows, const std::string& action, const std::string& record, const json& payload) {
   const auto image = [&payload](const char* key) -> const json* {
@@ -178,15 +240,23 @@ std::vector<Change> settle(json& rows, const std::string& action, const std::str
       held[column] = value;
     }
   }
-  const json pushed = rows[record];
-  const std::vector<std::pair<std::string, json>> covering = cover_shortfall(rows, record);
-  std::vector<Change> out{Change{record, with_images(payload, was, pushed)}};
-  // What covered the row is a change of its own, so the till that made the change gets it too.
-  if (!covering.empty())
+  const std::optional<std::pair<std::string, json>> kept = pass_to_keeper(rows, record);
+  const std::string covered = kept ? kept->first : record;
+  const json uncovered = rows[covered];
+  const std::vector<std::pair<std::string, json>> covering = cover_shortfall(rows, covered);
+  std::vector<Change> out{Change{record, with_images(payload, was, kept ? rows[record] : uncovered)}};
+  if (kept) {
+    out.push_back(Change{kept->first, json{{"profile_id", payload.value("profile_id", json())},
+                                           {"before", kept->second},
+                                           {"after", rows[kept->first]},
+                                           {"meta", json{{"source", "merged_row"}}}}});
+  } else if (!covering.empty()) {
+    // What covered the row is a change of its own, so the till that made the change gets it too.
     out.push_back(Change{record, json{{"profile_id", payload.value("profile_id", json())},
-                                      {"before", pushed},
+                                      {"before", uncovered},
                                       {"after", rows[record]},
                                       {"meta", json{{"source", "depot_shortfall"}}}}});
+  }
   for (const auto& [id, other_before] : covering) {
     out.push_back(Change{id, json{{"profile_id", payload.value("profile_id", json())},
                                   {"before", other_before},

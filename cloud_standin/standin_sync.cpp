@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace cloud_standin {
 namespace {
@@ -71,28 +72,10 @@ const json* row_of(const json& payload, const char* key) {
   return &payload[key];
 }
 
-// The row image another device last left for this record, or null when the last one was ours.
-const json* foreign_last_after(const json& events, const std::string& device, const std::string& profile,
-                               const std::string& table, const std::string& record) {
-  for (auto it = events.rbegin(); it != events.rend(); ++it) {
-    const json& event = *it;
-    if (event["profile_id"] != profile || event["table_name"] != table || event["record_id"] != record) continue;
-    const json* after = row_of(event["payload_json"], "after");
-    if (!after) continue;
-    return event["device_id"] == device ? nullptr : after;
-  }
-  return nullptr;
-}
+std::string push_key(const json& device, const json& queue_id) { return device.dump() + '\n' + queue_id.dump(); }
 
-// The stamp is no business column: it is each writer's local wall-clock time, and tells nothing
-// of which version a change was made on. A stock row's quantities are counted, never compared.
-bool differs_in_shared_column(const std::string& table, const json& before, const json& after) {
-  const bool counted = table == stock_count::kTable;
-  for (const auto& [column, value] : before.items()) {
-    if (column == "updated_at" || (counted && (column == "quantity" || column == "quantity_gr"))) continue;
-    if (after.contains(column) && after[column] != value) return true;
-  }
-  return false;
+std::string row_key(const json& profile, const json& table, const json& record) {
+  return profile.dump() + '\n' + table.dump() + '\n' + record.dump();
 }
 
 // The rows the stand-in counts, per profile.
@@ -127,9 +110,9 @@ json CloudStandin::sync_events() const {
 namespace {
 
 // Whether the log or an operation still arriving holds this (device, queue id) already.
-bool holds_push(const json& sync, const std::string& device, const json& queue_id) {
-  for (const json& event : sync["events"])
-    if (event["device_id"] == device && event["queue_id"] == queue_id) return true;
+bool holds_push(const json& sync, const std::set<std::string>& logged, const std::string& device,
+                const json& queue_id) {
+  if (logged.contains(push_key(json(device), queue_id))) return true;
   for (const auto& [key, operation] : sync["arriving"].items()) {
     if (operation["device_id"] != device) continue;
     for (const json& pushed : operation["events"])
@@ -190,6 +173,18 @@ void log_if_whole(json& sync, const std::string& key) {
 
 }  // namespace
 
+CloudStandin::SyncLogIndex& CloudStandin::sync_index(const json& events) {
+  SyncLogIndex& index = sync_indexes_[events.get_ptr<const json::array_t*>()];
+  if (index.indexed > events.size()) index = SyncLogIndex{};
+  for (; index.indexed < events.size(); ++index.indexed) {
+    const json& event = events[index.indexed];
+    if (!event["queue_id"].is_null()) index.pushes.insert(push_key(event["device_id"], event["queue_id"]));
+    if (row_of(event["payload_json"], "after"))
+      index.last_row[row_key(event["profile_id"], event["table_name"], event["record_id"])] = index.indexed;
+  }
+  return index;
+}
+
 json CloudStandin::handle_push(const json& body, bool& stored) {
   stored = false;
   const std::string device = text_of(body, "device_id");
@@ -211,7 +206,8 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
     // have; the size its first event gave holds (a device counts only what it still has to send).
     const bool in_operation = has_queue_id && !operation_id.empty() &&
                               (operation_size > 1 || sync["arriving"].contains(key));
-    if (has_queue_id && holds_push(sync, device, body["queue_id"])) {
+    const SyncLogIndex& index = sync_index(sync["events"]);
+    if (has_queue_id && holds_push(sync, index.pushes, device, body["queue_id"])) {
       answer = ok();  // sent again after a lost reply: already stored
       return false;
     }
@@ -219,13 +215,22 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
       answer = json{{"status", "deferred"}, {"code", "PROFILE_NOT_READY"}};
       return false;
     }
+    const json transaction_uuid = body.value("transaction_uuid", json());
+    if (stock_count::repeats_operation(sync["operation_devices"], device, transaction_uuid)) {
+      answer = json{{"status", "ok"}, {"code", "ALREADY_APPLIED"}};
+      return false;
+    }
     if (in_operation && !sync["arriving"].contains(key))
       sync["arriving"][key] = json{{"device_id", device}, {"size", operation_size}, {"events", json::array()},
                                    {"refused", json::array()}};
     if (action == "UPDATE" || action == "DELETE") {
       const json* before = row_of(payload, "before");
-      const json* theirs = foreign_last_after(sync["events"], device, profile, table, record);
-      if (before && theirs && differs_in_shared_column(table, *before, *theirs)) {
+      // The row image another device last left for this record; none when the last one was ours.
+      const auto last = index.last_row.find(row_key(json(profile), json(table), body.value("record_id", json())));
+      const json* theirs = nullptr;
+      if (last != index.last_row.end() && sync["events"][last->second]["device_id"] != device)
+        theirs = row_of(sync["events"][last->second]["payload_json"], "after");
+      if (before && theirs && stock_count::refuses(table, *before, *theirs)) {
         answer = json{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
         if (!in_operation) return false;
         // The device takes the refused change back; the rest of its operation still counts it.
@@ -242,6 +247,7 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
     } else {
       log_push(sync, body);
     }
+    stock_count::note_operation(sync["operation_devices"], device, transaction_uuid);
     answer = ok();
     stored = true;
     return true;
@@ -266,8 +272,15 @@ json CloudStandin::handle_pull(const json& body) {
     // device's own changes of the row that follow it up to the next change from elsewhere: the
     // device holds those already, and landing the older version would take them back.
     std::map<std::string, std::size_t> open;
-    for (const json& event : sync.value("events", json::array())) {
-      if (event["profile_id"] != profile || event["id"].get<long long>() <= cursor) continue;
+    if (!sync.contains("events")) return;
+    const json::array_t& log = sync["events"].get_ref<const json::array_t&>();
+    // Ids grow along the log: the reply starts at the first event above the cursor.
+    const auto first = std::partition_point(log.begin(), log.end(), [cursor](const json& event) {
+      return event["id"].get<long long>() <= cursor;
+    });
+    for (auto it = first; it != log.end(); ++it) {
+      const json& event = *it;
+      if (event["profile_id"] != profile) continue;
       const bool counted = event["table_name"] == stock_count::kTable;
       const std::string record = counted ? text_of(event, "record_id") : std::string();
       const json* after = counted ? row_of(event["payload_json"], "after") : nullptr;

@@ -68,6 +68,19 @@ QString ChangedTables::transaction_uuid(const Cursor& cursor, const QString& pro
   return proposed;
 }
 
+QStringList ChangedTables::name_operation(const Cursor& cursor, const QString& uuid) {
+  const std::lock_guard lock(open_scopes_mutex());
+  const auto found = open_scopes().find(&cursor);
+  if (found == open_scopes().end()) return {};
+  OpenScope& scope = found->second;
+  QStringList earlier = std::move(scope.other_uuids);
+  scope.other_uuids.clear();
+  if (!scope.transaction_uuid.isEmpty() && scope.transaction_uuid != uuid) earlier << scope.transaction_uuid;
+  scope.transaction_uuid = uuid;
+  scope.one_operation = true;
+  return earlier;
+}
+
 CommitNotifier& CommitNotifier::instance() {
   static CommitNotifier notifier;
   return notifier;

@@ -34,6 +34,9 @@ class ChangedTables {
   // events were queued with, which must take that UUID too.
   static QString transaction_uuid(const Cursor& cursor, const QString& proposed, const QString& table,
                                   QStringList& regrouped);
+  // Makes the open scope on `cursor` one operation under `uuid` from now on (an operation whose
+  // id another installation derives alike); gives the UUIDs its earlier events were queued with.
+  static QStringList name_operation(const Cursor& cursor, const QString& uuid);
 
  private:
   const Cursor* cursor_;

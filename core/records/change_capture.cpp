@@ -1,6 +1,7 @@
 #include "core/records/change_capture.h"
 
 #include "core/database/commit_notifier.h"
+#include "core/ids.h"
 #include "core/records/record.h"
 #include "core/json_writer.h"
 #include "core/text_case.h"
@@ -86,7 +87,27 @@ OrderedRow read_one(BaseDBAdapter& db, Cursor* cursor, const QString& sql, const
   return *found ? OrderedRow::from_row(*row, columns) : OrderedRow();
 }
 
+// Gives the events queued under `earlier` the operation's UUID.
+void regroup(Cursor& cursor, const QString& tx, const QStringList& earlier) {
+  if (earlier.isEmpty()) return;
+  QStringList marks;
+  Params values{tx};
+  for (const QString& uuid : earlier) {
+    marks << QStringLiteral("%s");
+    values << uuid;
+  }
+  cursor.execute(QStringLiteral("UPDATE local_sync_queue SET transaction_uuid = %s WHERE transaction_uuid IN (") +
+                     marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                 values);
+}
+
 }  // namespace
+
+QString name_undo_operation(Cursor& cursor, const QString& profile_id, const QString& record_id) {
+  const QString uuid = uuid_of_name(QStringList{QStringLiteral("undo"), profile_id, record_id}.join(QChar(0x1f)));
+  regroup(cursor, uuid, ChangedTables::name_operation(cursor, uuid));
+  return uuid;
+}
 
 nlohmann::ordered_json row_to_json(const OrderedRow& row) {
   nlohmann::ordered_json obj = nlohmann::ordered_json::object();
@@ -112,17 +133,7 @@ std::optional<QString> enqueue_sync_event(BaseDBAdapter& db, const QString& tabl
   // writer proposed, those queued before its first stock change included.
   QStringList regrouped;
   const QString tx = cursor ? ChangedTables::transaction_uuid(*cursor, proposed, table_name, regrouped) : proposed;
-  if (!regrouped.isEmpty()) {
-    QStringList marks;
-    Params values{tx};
-    for (const QString& earlier : regrouped) {
-      marks << QStringLiteral("%s");
-      values << earlier;
-    }
-    cursor->execute(QStringLiteral("UPDATE local_sync_queue SET transaction_uuid = %s WHERE transaction_uuid IN (") +
-                        marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                    values);
-  }
+  if (cursor) regroup(*cursor, tx, regrouped);
   const bool empty_payload = !payload || payload->is_null() || payload->empty();
   const QString payload_text =
       encode_sync_payload(empty_payload ? nlohmann::ordered_json::object() : *payload);

@@ -62,6 +62,11 @@ std::optional<QString> enqueue_sync_event(BaseDBAdapter& db, const QString& tabl
                                           Cursor* cursor = nullptr,
                                           const QString& transaction_uuid = QString());
 
+// Makes the writer's open transaction on `cursor` the undo of `record_id`: its events carry an
+// operation id every installation derives alike, so the cloud counts that undo once, whichever
+// till took it back first. Gives the id.
+QString name_undo_operation(Cursor& cursor, const QString& profile_id, const QString& record_id);
+
 // Payload {"profile_id", "before", "after", "meta"} of one changed row; rows keep their order.
 // `profile_id` nullopt is written as JSON null; an empty meta as {}.
 std::optional<QString> queue_row_sync_event(BaseDBAdapter& db, const QString& table_name,

@@ -158,6 +158,7 @@ void SyncWorker::push_to_vps() {
 
     bool settled = false;
     if (status == QLatin1String("ok")) {
+      if (code == QLatin1String("ALREADY_APPLIED")) _note_undone_elsewhere(row);
       settled = _delete_queue_row(queue_id);
     } else if (status == QLatin1String("deferred") && code == QLatin1String("PROFILE_NOT_READY")) {
       qCWarning(lc_config).noquote() << QStringLiteral("VPS'te profil (") + event_profile +
@@ -206,6 +207,8 @@ void SyncWorker::_settle_rejected_change(const Row& row, const Json& payload, co
         db::enqueue_sync_event(db, table_name, QString::fromLatin1(db::SYNC_ACTION_UPDATE), record_id,
                                kept_change(payload, record_id, outcome.kept), &cursor);
     });
+    // A stock change that kept everything it wrote stands: nothing for the shop to check.
+    if (outcome.restored.isEmpty() && !outcome.row_moved_on && table_name == QLatin1String("stock_items")) return;
     if (outcome.row_moved_on)
       notice += QStringLiteral("\nKayıt bu arada merkezdeki sürümle güncellendi; o sürüm korundu.");
     else if (!named && !outcome.restored.isEmpty())

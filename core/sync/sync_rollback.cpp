@@ -1,7 +1,7 @@
 // Undoing a local change that the cloud service refused for good, from the rows its event carries,
 // so that this installation does not keep data no other installation will ever see. A change is
 // undone column by column and only while the row still holds what the change wrote: a newer
-// version pulled meanwhile is the cloud's and stays.
+// version pulled meanwhile is the cloud's and stays. A stock row's quantities are never undone.
 
 #include "core/sync/sync_worker.h"
 
@@ -10,6 +10,8 @@
 #include "core/records/sync_support.h"
 #include "core/sync/sync_rows.h"
 #include "core/text_case.h"
+
+#include <QDateTime>
 
 namespace core {
 namespace {
@@ -69,11 +71,16 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     if (!columns.count(QStringLiteral("id")) || target_id.isEmpty()) return false;
     const std::optional<ImageColumns> image = image_columns(before, after, columns);
     if (!image) return false;
+    // A stock row's quantities are what a posting did, and a difference elsewhere never takes
+    // them back: they stay, and go to the cloud again as a change of their own.
+    const bool counted = table_name == QLatin1String("stock_items");
+    QStringList counts;
     for (const QString& column : image->written) {
-      if (conflict_columns && !conflict_columns->contains(column)) outcome.kept << column;
+      if (counted && (column == QLatin1String("quantity") || column == QLatin1String("quantity_gr"))) counts << column;
+      else if (conflict_columns && !conflict_columns->contains(column)) outcome.kept << column;
       else outcome.restored << column;
     }
-    const bool undone_whole = outcome.kept.isEmpty();
+    const bool undone_whole = outcome.kept.isEmpty() && counts.isEmpty();
     const QString table = db::backquoted(table_name);
     // Whether the row still holds the change's own values in `names` (locked till the end).
     const auto holds_after = [&](const QStringList& names) {
@@ -90,6 +97,8 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     };
     // Kept columns another version has overwritten since are that version's now.
     if (!outcome.kept.isEmpty() && !holds_after(outcome.kept)) outcome.kept.clear();
+    // A count stays whatever was written since: a pulled version holds it on top.
+    outcome.kept += counts;
     if (outcome.restored.isEmpty()) return true;
     if (!holds_after(outcome.restored)) {
       outcome.row_moved_on = true;
@@ -146,6 +155,60 @@ SyncWorker::RollbackOutcome SyncWorker::rollback_local_transaction(
     throw;
   }
   return outcome;
+}
+
+}  // namespace core
+
+namespace core {
+namespace {
+
+// "Ayşe Kaya, SATIŞ, 30.12.2026 14:05" for a ledger line, the customer and day for a sale.
+using sync_rows::member_text;
+
+QString line_name(const QString& table, const nlohmann::ordered_json& row) {
+  const auto moment = [](const QString& text) {
+    QDateTime at = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+    if (at.isValid()) return at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
+  };
+  QStringList parts;
+  if (table == QLatin1String("customer_history_events"))
+    parts << member_text(row, "person_full_name") << member_text(row, "event_type")
+          << moment(member_text(row, "event_date"));
+  else
+    parts << member_text(row, "customer_full_name") << moment(member_text(row, "sale_date"));
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+void SyncWorker::_note_undone_elsewhere(const Row& row) {
+  const QString tx = row.value(QStringLiteral("transaction_uuid")).toString();
+  try {
+    QString name;
+    const std::optional<Row> line = db.fetch_one(
+        QStringLiteral("SELECT table_name, payload_json FROM local_sync_queue WHERE transaction_uuid = %s AND "
+                       "table_name IN ('customer_history_events', 'sales') "
+                       "ORDER BY table_name = 'customer_history_events' DESC, id ASC LIMIT 1"),
+        {tx});
+    if (line) {
+      const Json payload = _parse_payload(line->value(QStringLiteral("payload_json")));
+      const QString table = line->value(QStringLiteral("table_name")).toString();
+      const auto before = payload.is_object() ? payload.find("before") : payload.end();
+      if (before != payload.end() && before->is_object()) name = line_name(table, *before);
+    }
+    const QString notice =
+        QStringLiteral("DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir kez sayıldı") +
+        (name.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + name);
+    const std::optional<Row> seen =
+        db.fetch_one(QStringLiteral("SELECT id FROM conflict_logs WHERE message = %s LIMIT 1"), {notice});
+    if (!seen) _insert_conflict_log(notice);
+  } catch (const std::exception& e) {
+    qCCritical(lc_config).noquote() << QStringLiteral("Could not note an undo made elsewhere (tx_uuid=") + tx +
+                                           QStringLiteral("): ") + QString::fromUtf8(e.what());
+  }
 }
 
 }  // namespace core

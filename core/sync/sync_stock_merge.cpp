@@ -4,6 +4,7 @@
 
 #include "core/sync/sync_worker.h"
 
+#include "core/records/stock_row_change.h"
 #include "core/records/sync_support.h"
 #include "core/sync/sync_rows.h"
 #include "core/text_case.h"
@@ -70,6 +71,53 @@ QString natural_id_of(const std::optional<Row>& found) {
   return found ? found->value(QStringLiteral("id")).toString().trimmed() : QString();
 }
 
+// The row a merged-away row's quantity went to here; empty for a row not merged away.
+QString keeper_here(Cursor& cursor, const QString& id) {
+  cursor.execute(QStringLiteral("SELECT unique_barcode FROM `stock_items` WHERE id = %s"), {id});
+  const std::optional<Row> row = cursor.fetchone();
+  return row ? db::merged_stock_keeper(row->value(QStringLiteral("unique_barcode")).toString()) : QString();
+}
+
+// Where a merged-away row's quantity ends here, through later merges of its keeper.
+QString final_keeper(Cursor& cursor, QString keeper) {
+  for (int hop = 0; hop < 16; ++hop) {
+    const QString next = keeper_here(cursor, keeper);
+    if (next.isEmpty() || next == keeper) break;
+    keeper = next;
+  }
+  return keeper;
+}
+
+// Whether this installation's own merge of the row is still queued: the cloud then holds the row
+// as it was, and what is queued on it stays its own until that merge arrives there.
+bool merge_queued_here(Cursor& cursor, const QString& id) {
+  cursor.execute(QStringLiteral("SELECT 1 FROM local_sync_queue WHERE table_name = 'stock_items' AND record_id = %s "
+                                "AND INSTR(payload_json, %s) > 0 LIMIT 1"),
+                 {id, QStringLiteral("\"unique_barcode\":\"") + db::merged_stock_barcode(id, QString())});
+  return cursor.fetchone().has_value();
+}
+
+// The row and the rows merged into it that the cloud holds as merged (and those merged into them):
+// what is queued on any of them belongs to the row.
+QStringList counted_on(Cursor& cursor, const QString& id) {
+  QStringList out{id};
+  for (qsizetype i = 0; i < out.size() && out.size() < 1000; ++i) {
+    cursor.execute(QStringLiteral("SELECT m.id FROM `stock_items` k JOIN `stock_items` m ON m.profile_id = k.profile_id "
+                                  "AND m.depot_id = k.depot_id AND m.stock_type <=> k.stock_type "
+                                  "AND m.item_type_name = k.item_type_name WHERE k.id = %s "
+                                  "AND LEFT(m.unique_barcode, 10) = '__MERGED__' "
+                                  "AND SUBSTRING_INDEX(m.unique_barcode, '__INTO__', -1) = k.id"),
+                   {out[i]});
+    for (const Row& row : cursor.fetchall()) {
+      const QString merged = row.value(QStringLiteral("id")).toString();
+      if (!out.contains(merged)) out << merged;
+    }
+  }
+  for (qsizetype i = out.size() - 1; i > 0; --i)
+    if (merge_queued_here(cursor, out[i])) out.removeAt(i);
+  return out;
+}
+
 }  // namespace
 
 std::optional<Row> SyncWorker::_find_stock_item_by_natural_key(const Json& row_data, Cursor& cursor,
@@ -107,11 +155,22 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
   // A pulled version replaces the row's quantities; what this installation changed and has not
   // sent yet stays on top of it (a restore, or an ADD that adds, keeps the row's own).
   const bool keeps_pending = !action_type.trimmed().isEmpty() && !add_quantities;
+  // A row merged away by a repricing holds nothing: what is queued on it belongs to its keeper,
+  // from the version that brings the merge on; the keeper lands with it on top.
+  const auto keep_pending = [&](const QString& target, bool merged_before) {
+    if (!keeps_pending) return;
+    const QString keeper = keeper_here(cursor, target);
+    if (keeper.isEmpty())
+      _keep_pending_stock_changes(counted_on(cursor, target), target, cursor);
+    else if (!merged_before)
+      _keep_pending_stock_changes({target}, final_keeper(cursor, keeper), cursor);
+  };
   const auto merge_into = [&](const QString& natural_id) {
+    const bool merged_before = !keeper_here(cursor, natural_id).isEmpty();
     _update_row_by_id(QStringLiteral("stock_items"), natural_id, row_data, cursor, add_quantities);
     if (has_id_row && row_id != natural_id)
       cursor.execute(QStringLiteral("DELETE FROM `stock_items` WHERE id = %s"), {row_id});
-    if (keeps_pending) _keep_pending_stock_changes(natural_id, cursor);
+    keep_pending(natural_id, merged_before);
   };
 
   if (!natural_id.isEmpty() && natural_id != row_id) {
@@ -119,8 +178,9 @@ void SyncWorker::_upsert_stock_item_row(const Json& row_data, Cursor& cursor, co
     return;
   }
   try {
+    const bool merged_before = has_id_row && !keeper_here(cursor, row_id).isEmpty();
     _execute_upsert_sql(QStringLiteral("stock_items"), row_data, cursor);
-    if (keeps_pending) _keep_pending_stock_changes(row_id, cursor);
+    keep_pending(row_id, merged_before);
   } catch (const std::exception& e) {
     if (!_is_duplicate_key_error(e)) throw;
     const std::exception_ptr upsert_error = std::current_exception();

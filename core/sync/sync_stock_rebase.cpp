@@ -75,11 +75,17 @@ QueuedChange queued_change(const Row& row, const SyncWorker& worker) {
                       worker._parse_payload(row.value(QStringLiteral("payload_json")))};
 }
 
-// The queued changes of one stock row, oldest first, locked: a writer queueing another one waits.
-std::vector<QueuedChange> queued_changes_of(Cursor& cursor, const QString& row_id, const SyncWorker& worker) {
-  cursor.execute(QLatin1String(kSelectQueuedEvents) +
-                     QStringLiteral("WHERE table_name = %s AND record_id = %s ORDER BY id ASC FOR UPDATE"),
-                 {QString::fromLatin1(kStockTable), row_id});
+// The queued changes of some stock rows, oldest first, locked: a writer queueing another one waits.
+std::vector<QueuedChange> queued_changes_of(Cursor& cursor, const QStringList& row_ids, const SyncWorker& worker) {
+  QStringList marks;
+  Params values{QString::fromLatin1(kStockTable)};
+  for (const QString& id : row_ids) {
+    marks << QStringLiteral("%s");
+    values << id;
+  }
+  cursor.execute(QLatin1String(kSelectQueuedEvents) + QStringLiteral("WHERE table_name = %s AND record_id IN (") +
+                     marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY id ASC FOR UPDATE"),
+                 values);
   std::vector<QueuedChange> out;
   for (const Row& row : cursor.fetchall()) out.push_back(queued_change(row, worker));
   return out;
@@ -105,9 +111,27 @@ StockDelta pending_delta(const std::vector<QueuedChange>& changes) {
   return pending;
 }
 
-// Adds `delta` to the row's quantities; a column the delta leaves alone is not written, so a null
-// stays null.
-void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& delta) {
+// The stamp the last queued change of the row that moved its stamp left, which every installation
+// takes once the cloud has it (a change within the stamp's second leaves the cloud's stamp as it
+// is); null when none of them moved it.
+QVariant last_stamp(const std::vector<QueuedChange>& changes, const QString& row_id) {
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+    if (it->record_id != row_id || !it->payload.is_object()) continue;
+    const auto after = it->payload.find("after");
+    if (after == it->payload.end() || !after->is_object()) continue;
+    const auto stamp = after->find(kStampColumn);
+    if (stamp == after->end() || !stamp->is_string()) continue;
+    const auto before = it->payload.find("before");
+    const bool moved = before == it->payload.end() || !before->is_object() || !before->contains(kStampColumn) ||
+                       before->at(kStampColumn) != *stamp;
+    if (moved) return QString::fromStdString(stamp->get<std::string>());
+  }
+  return QVariant();
+}
+
+// Adds `delta` to the row's quantities and gives it `stamp`; a column the delta leaves alone is not
+// written, so a null stays null, and without a stamp the row keeps its own.
+void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& delta, const QVariant& stamp) {
   QStringList sets;
   Params values;
   for (const auto& [column, by] : {std::pair{"quantity", delta.quantity}, std::pair{"quantity_gr", delta.grams}}) {
@@ -115,18 +139,25 @@ void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& d
     sets << QStringLiteral("%1 = COALESCE(%1, 0) + %s").arg(QLatin1String(column));
     values << by.to_string();
   }
-  if (sets.isEmpty()) return;
+  if (sets.isEmpty() && stamp.isNull()) return;
+  if (stamp.isNull()) {
+    sets << QLatin1String(kKeepStamp);
+  } else {
+    sets << QStringLiteral("`%1` = %s").arg(QLatin1String(kStampColumn));
+    values << stamp;
+  }
   values << row_id;
-  cursor.execute(QStringLiteral("UPDATE `stock_items` SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-                     QLatin1String(kKeepStamp) + QStringLiteral(" WHERE id = %s"),
+  cursor.execute(QStringLiteral("UPDATE `stock_items` SET ") + sets.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE id = %s"),
                  values);
 }
 
 }  // namespace
 
-void SyncWorker::_keep_pending_stock_changes(const QString& row_id, Cursor& cursor) {
-  if (row_id.isEmpty()) return;
-  shift_quantities(cursor, row_id, pending_delta(queued_changes_of(cursor, row_id, *this)));
+void SyncWorker::_keep_pending_stock_changes(const QStringList& of_rows, const QString& onto, Cursor& cursor) {
+  if (onto.isEmpty() || of_rows.isEmpty()) return;
+  const std::vector<QueuedChange> changes = queued_changes_of(cursor, of_rows, *this);
+  shift_quantities(cursor, onto, pending_delta(changes), last_stamp(changes, onto));
 }
 
 }  // namespace core

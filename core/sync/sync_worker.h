@@ -97,11 +97,15 @@ class SyncWorker : public QThread {
                                     const QString& event_profile_id, const QString& transaction_uuid);
   // Settles a push the cloud rejected as a conflict: undoes the change in one transaction, queues
   // again the columns the cloud did not name as conflicting, and writes the conflict notice.
+  // The cloud held this undo already from another installation: nothing of it is counted again,
+  // and the shop is told once which line it was.
+  void _note_undone_elsewhere(const Row& row);
   void _settle_rejected_change(const Row& row, const Json& payload, const QString& event_profile,
                                const Json& reply);
   // Stock quantities travel as what each change did (sync_stock_rebase.cpp): a pulled version of
-  // a stock row is the cloud's count, and lands with the quantity changes still queued here on top.
-  void _keep_pending_stock_changes(const QString& row_id, Cursor& cursor);
+  // a stock row is the cloud's count, and lands with the quantity changes still queued here on top:
+  // those of `of_rows` (the row and the rows merged into it) land on `onto`.
+  void _keep_pending_stock_changes(const QStringList& of_rows, const QString& onto, Cursor& cursor);
   // Points of a pass a test may stop at, to kill the database server there: the cloud answered
   // a push and its queue row is not settled yet; a pull reply arrived and nothing of it has landed.
   enum class PassPoint { PushAnswered, PullReceived };

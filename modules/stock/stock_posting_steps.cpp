@@ -47,7 +47,7 @@ void remove_barcodes_or_raise(StockManager& stock_mgr, const QStringList& barcod
 }
 
 void add_piece_or_raise(StockManager& stock_mgr, const QString& product_name, double grams, const QString& barcode,
-                        const QString& depot, double unit_cost, core::Cursor& cursor) {
+                        const QString& depot, double unit_cost, core::Cursor& cursor, const QString& row_id) {
   // The row mapping would store a piece of an unknown depot without any depot.
   if (!stock_mgr.depot_manager.get_id_by_name(depot)) {
     throw core::ValidationError(QStringLiteral("Depo bulunamadı: ") + depot);
@@ -60,6 +60,7 @@ void add_piece_or_raise(StockManager& stock_mgr, const QString& product_name, do
   item.purchase_price_base = unit_cost;
   item.unique_barcode = barcode;
   item.quantity_gr = grams;
+  if (!row_id.isEmpty()) item.id = row_id;
   stock_mgr.add_item(item, &cursor);
 }
 

@@ -20,8 +20,10 @@ void remove_stock_or_raise(StockManager& stock_mgr, const QString& product_name,
 // "Barkodlu stok düşümü yapılamadı: barcodes / depot" when the pieces were not removed.
 void remove_barcodes_or_raise(StockManager& stock_mgr, const QStringList& barcodes, const QString& depot,
                               core::Cursor& cursor);
-// One barcoded piece as a new stock row; "Depo bulunamadı: depot" for a depot the profile lacks.
+// One barcoded piece as a new stock row, under `row_id` when given; "Depo bulunamadı: depot" for a
+// depot the profile lacks.
 void add_piece_or_raise(StockManager& stock_mgr, const QString& product_name, double grams, const QString& barcode,
-                        const QString& depot, double unit_cost, core::Cursor& cursor);
+                        const QString& depot, double unit_cost, core::Cursor& cursor,
+                        const QString& row_id = QString());
 
 }  // namespace stock

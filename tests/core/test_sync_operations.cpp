@@ -97,6 +97,23 @@ class SyncOperations : public stocksync::StockConflicts {
     }
   }
 
+  // A change of the coins row by `by` as an operation of its own, the row stamped `stamp` (its own
+  // stamp kept when empty).
+  void change_stamped(Side& side, int by, const QString& stamp) {
+    side.db->transaction_scope([&](core::Cursor& cur) {
+      const auto before = core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", coins, profile, &cur);
+      if (stamp.isEmpty())
+        cur.execute("UPDATE stock_items SET quantity = quantity + %s, updated_at = updated_at WHERE id = %s",
+                    {by, coins});
+      else
+        cur.execute("UPDATE stock_items SET quantity = quantity + %s, updated_at = %s WHERE id = %s",
+                    {by, stamp, coins});
+      core::db::queue_row_sync_event(*side.db, "stock_items", profile, "UPDATE", coins, before,
+                                     core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", coins, profile, &cur),
+                                     &cur);
+    });
+  }
+
   Side C;
   std::shared_ptr<core::BaseDBAdapter> c_db_;
   QString c_name_;
@@ -307,6 +324,26 @@ TEST_F(SyncOperations, ATillFarBehindCatchesUpWhileTheOthersSell) {
     EXPECT_EQ(count(*db, "financial_transactions"), sold.size());
     EXPECT_EQ(count(*db, "customer_history_events"), sold.size());
     EXPECT_TRUE(notices(*db).isEmpty()) << notices(*db).join(" | ").toStdString();
+  }
+}
+
+// A's change of the coins row is still queued when A lands B's change of it: A's row ends with the
+// stamp every till holds once A's change has gone, whether that change moved the row's stamp or
+// fell within the second the row already had.
+TEST_F(SyncOperations, ARowLandingUnderAQueuedChangeEndsWithTheStampEveryTillHolds) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  double expected = 400;
+  for (const bool moved : {true, false}) {
+    SCOPED_TRACE(moved ? "moved" : "same second");
+    change_stamped(B, -1, QStringLiteral("2026-12-30 11:00:00"));
+    B.worker->push_to_vps();
+    A.worker->push_to_vps();
+    change_stamped(A, -2, moved ? QStringLiteral("2026-12-30 12:00:00") : QString());
+    A.worker->pull_from_vps();
+    expected -= 3;
+    EXPECT_EQ(quantity(db_a()), expected);
+    settle();
+    expect_equal_at(expected, {});
   }
 }
 

@@ -1,6 +1,7 @@
 #include "modules/crm/statement/entry_changes.h"
 
 #include "core/clock.h"
+#include "core/ids.h"
 #include "core/json_writer.h"
 #include "core/records/change_capture.h"
 #include "core/records/data_manager.h"
@@ -284,8 +285,14 @@ QStringList put_pieces_back(const QuickEntryServices& services, const PiecesBack
   for (const PieceUndo& piece : back.pieces) {
     const SoldPiece sold = lock_sold_piece(profile_id, piece.barcode, back.sale, cursor);
     if (sold.history_id && !sold.left_with_line) continue;
+    // The piece comes back under the same id on every till that takes the line back.
+    const QString row_id = back.sale.line_id.isEmpty()
+                               ? QString()
+                               : core::uuid_of_name(QStringList{QStringLiteral("restored piece"), profile_id,
+                                                                back.sale.line_id, piece.barcode}
+                                                        .join(QChar(0x1f)));
     stock::add_piece_or_raise(*back.manager, piece.product, piece.grams, piece.barcode, piece.depot, piece.price,
-                              cursor);
+                              cursor, row_id);
     if (sold.history_id) forget_sale(services, profile_id, *sold.history_id, cursor);
     if (!piece.log_row.isEmpty()) log_rows << piece.log_row;
   }
@@ -839,6 +846,7 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
 
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
     const QString& profile_id = history.profile_id;
+    core::db::name_undo_operation(cursor, profile_id, event.id);
     outcome.mirror_deleted = false;
     if (outcome.path == EntryDeletePath::Transfer) {
       if (const std::optional<QString> mirror = find_mirror(services, event, cursor))

@@ -199,7 +199,7 @@ TEST_F(StockActions, CoinGroupMergesIntoOneRow) {
     const QString id = row.value("id").toString();
     EXPECT_EQ(row.value("quantity").toDouble(), 0);
     EXPECT_EQ(row.value("quantity_gr").toDouble(), 0);
-    EXPECT_EQ(row.value("unique_barcode").toString(), "__MERGED__" + id);
+    EXPECT_EQ(row.value("unique_barcode").toString(), "__MERGED__" + id + "__INTO__" + keeper);
     EXPECT_EQ(row.value("purchase_price_base").toDouble(), old_prices.value(id));
   }
   EXPECT_EQ(count("stock_items WHERE item_type_name = 'Yarım' AND purchase_price_base = 8000"), 1);

@@ -1,0 +1,35 @@
+#pragma once
+
+// The one way a posting changes an existing stock row: its quantities move by what the posting
+// did (a difference, never a figure read earlier), its other columns take the posting's values,
+// and the row's UPDATE event carries the row before and after, so what travels is that
+// difference. A repricing's merge moves the merged rows' quantities into the kept row the same
+// way, and marks each merged row with the row its quantity went to, so that a change of it that
+// another installation booked meanwhile lands there too.
+
+#include "core/decimal.h"
+#include "core/records/change_capture.h"
+
+#include <QString>
+
+namespace core::db {
+
+struct StockRowChange {
+  Decimal quantity;
+  Decimal grams;
+  // Other columns: "column = %s" each, with its value in `values`, in order.
+  QStringList sets;
+  Params values;
+};
+
+// Writes `change` to the profile's row on `cursor` and queues its UPDATE event with `meta`;
+// false when the row is not there or nothing changed (no event then).
+bool write_stock_row_change(BaseDBAdapter& db, Cursor& cursor, const QString& profile_id, const QString& row_id,
+                            const StockRowChange& change, const OrderedRow& meta);
+
+// The barcode of a row merged into `keeper_id`, unique to the row under the stock index.
+QString merged_stock_barcode(const QString& row_id, const QString& keeper_id);
+// The row a merged row's quantity went to; empty for a row that was not merged away.
+QString merged_stock_keeper(const QString& barcode);
+
+}  // namespace core::db

@@ -1,0 +1,255 @@
+// Two tills of one shop write the same stock rows before they meet: a sale, a purchase, a price
+// change, a repricing that merges the position's rows, and the undo of a line. Whichever reaches
+// the cloud first, both end with the very same stock and ledger rows, the position at what every
+// posting left, and a notice only where something was not counted.
+
+#include "../core/profile_sync_cloud_fixture.h"
+
+#include "core/records/base_manager.h"
+#include "core/records/change_capture.h"
+#include "core/records/data_manager.h"
+#include "core/records/records_people.h"
+#include "core/sync/sync_worker.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_repricing.h"
+#include "support/server_clock.h"
+#include "support/synced_row.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace stock_paths {
+
+const QString kDepot = QStringLiteral("Ana Depo");
+const QString kCeyrek = QStringLiteral("Çeyrek");  // two rows in the depot: a repricing merges them
+const QString kResat = QStringLiteral("Reşat");    // one row: a repricing only changes its price
+const QString kCoins = QStringLiteral("Ziynet");
+
+enum class Step { None, Sale, Purchase, Reprice, Undo };
+
+const char* step_name(Step step) {
+  switch (step) {
+    case Step::None: return "Nothing";
+    case Step::Sale: return "Sale";
+    case Step::Purchase: return "Purchase";
+    case Step::Reprice: return "Repricing";
+    case Step::Undo: return "Undo";
+  }
+  return "?";
+}
+
+class SyncStockPaths : public profiletest::ProfileSyncCloud {
+ protected:
+  struct Side {
+    std::unique_ptr<core::db::DataManager> data;
+    std::unique_ptr<stock::StockManager> coins;
+    std::unique_ptr<core::db::BaseManager<core::db::CustomerHistoryEvent>> lines;
+    std::unique_ptr<core::SyncWorker> worker;
+    core::BaseDBAdapter* db = nullptr;
+
+    void load(core::BaseDBAdapter& database, const QString& profile_id) {
+      db = &database;
+      data = std::make_unique<core::db::DataManager>(database, QStringLiteral("Merkez"));
+      coins = std::make_unique<stock::StockManager>(*data, core::StockType::ZIYNET);
+      lines = std::make_unique<core::db::BaseManager<core::db::CustomerHistoryEvent>>(
+          *data, QStringLiteral("customer_history_events"));
+      if (!worker) worker = std::make_unique<core::SyncWorker>(database, profile_id, nullptr, 1, 8);
+    }
+    void close() {
+      worker.reset();
+      lines.reset();
+      coins.reset();
+      data.reset();
+    }
+    QString depot_id() { return *coins->depot_manager.get_id_by_name(kDepot); }
+    // A counter sale of `count` coins with its ledger line, as one operation.
+    QString sell(const QString& product, double count) {
+      core::db::CustomerHistoryEvent line{.person_full_name = QStringLiteral("Ayşe Kaya"),
+                                          .event_date = QStringLiteral("2026-03-12 14:05:00"),
+                                          .event_type = QStringLiteral("SATIŞ"),
+                                          .description = product};
+      db->transaction_scope([&](core::Cursor& cursor) {
+        EXPECT_TRUE(coins->remove_stock(product, count, kDepot, &cursor));
+        lines->add_item(line, &cursor);
+      });
+      return line.id;
+    }
+    // The line taken back: its coins return and the line goes, as the statement does it.
+    void undo(const QString& line_id, const QString& product, double count) {
+      db->transaction_scope([&](core::Cursor& cursor) {
+        core::db::name_undo_operation(cursor, data->profile_id, line_id);
+        coins->add_or_update_stock(product, count, 100, kDepot, &cursor);
+        lines->delete_item(line_id, &cursor);
+      });
+    }
+    void reprice(const QString& product, double price) {
+      stock::reprice_stock_group(*coins, kCoins, product, depot_id(), price, QStringLiteral("test"));
+    }
+  };
+
+  void TearDown() override {
+    A.close();
+    B.close();
+    ProfileSyncCloud::TearDown();
+  }
+
+  // A opens the shop with 2 Çeyrek at 100 and, a minute later, 448 at 90, and 400 Reşat at 100;
+  // B takes it. The first sale empties the older Çeyrek row, so later sales take from the newer,
+  // which a repricing merges into the older.
+  void open_shop() {
+    profile = a().create_local_profile(QStringLiteral("Merkez")).value("id").toString();
+    A.load(db_a(), profile);
+    stock::DepotManager(*A.data).add_item(core::db::Depot{.name = kDepot});
+    {
+      testsupport::ServerClock clock(db_a(), 1);
+      A.coins->add_or_update_stock(kCeyrek, 2, 100, kDepot);
+      A.coins->add_or_update_stock(kResat, 400, 100, kDepot);
+      ASSERT_TRUE(clock.move_by(1));
+      A.coins->add_or_update_stock(kCeyrek, 448, 90, kDepot);
+    }
+    A.worker->_run_profile_reconciliation_if_due(true);
+    B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
+    B.worker->_run_profile_reconciliation_if_due(true);
+    B.load(db_b(), profile);
+    settle();
+    ASSERT_EQ(live(db_b(), kCeyrek), 450);
+  }
+
+  // Every queued change of both out and every pulled change in, `first` pushing first.
+  void settle(Side* first = nullptr) {
+    Side& one = first ? *first : A;
+    Side& two = &one == &A ? B : A;
+    for (int round = 0; round < 3; ++round) {
+      one.worker->push_to_vps();
+      two.worker->push_to_vps();
+      one.worker->pull_from_vps();
+      two.worker->pull_from_vps();
+    }
+  }
+
+  static double live(core::BaseDBAdapter& db, const QString& product) {
+    return db.fetch_one(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) AS n FROM stock_items WHERE "
+                                       "item_type_name = %s AND is_deleted = 0"),
+                        {product})
+        ->value("n")
+        .toDouble();
+  }
+  static QStringList rows(core::BaseDBAdapter& db, const QString& table) {
+    QStringList out;
+    for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY id")))
+      out << testsupport::synced_row_text(std::move(row));
+    return out;
+  }
+  static QStringList notices(core::BaseDBAdapter& db) {
+    QStringList out;
+    for (const auto& row : db.fetch_all("SELECT message FROM conflict_logs ORDER BY id")) out << row.value("message").toString();
+    return out;
+  }
+  static qint64 queued(core::BaseDBAdapter& db) {
+    return db.fetch_one("SELECT COUNT(*) AS n FROM local_sync_queue")->value("n").toLongLong();
+  }
+  // Both tills hold the same stock and ledger rows, nothing left to send, and the product at `count`.
+  void expect_books(const QString& product, double count) {
+    for (const QString& table : {QStringLiteral("stock_items"), QStringLiteral("customer_history_events")})
+      EXPECT_EQ(rows(db_a(), table).join('\n').toStdString(), rows(db_b(), table).join('\n').toStdString())
+          << table.toStdString();
+    for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
+      EXPECT_EQ(live(*db, product), count);
+      EXPECT_EQ(queued(*db), 0);
+    }
+  }
+
+  // One till's step on the product; gives what it adds to the position.
+  static double take(Side& side, Step step, const QString& product, const QString& line) {
+    switch (step) {
+      case Step::None: return 0;
+      case Step::Sale: side.sell(product, 3); return -3;
+      case Step::Purchase: side.coins->add_or_update_stock(product, 2, 100, kDepot); return 2;
+      case Step::Reprice: side.reprice(product, 120); return 0;
+      case Step::Undo: side.undo(line, product, 2); return 2;
+    }
+    return 0;
+  }
+
+  QString profile;
+  Side A, B;
+};
+
+// One stock position booked on both tills while apart, B's clock an hour on: each then sells one
+// from the row before it has pulled the other's sale. The stamps differ and decide nothing.
+TEST_F(SyncStockPaths, SalesOfAPositionBookedOnBothWithClocksApartAllCount) {
+  profile = a().create_local_profile(QStringLiteral("Merkez")).value("id").toString();
+  A.load(db_a(), profile);
+  stock::DepotManager(*A.data).add_item(core::db::Depot{.name = kDepot});
+  A.worker->_run_profile_reconciliation_if_due(true);
+  B.worker = std::make_unique<core::SyncWorker>(db_b(), profile, nullptr, 1, 8);
+  B.worker->_run_profile_reconciliation_if_due(true);
+  B.load(db_b(), profile);
+  settle();
+
+  testsupport::ServerClock clock(db_a(), 60);
+  A.coins->add_or_update_stock(kResat, 5, 100, kDepot);
+  ASSERT_TRUE(clock.move_by(60));
+  B.coins->add_or_update_stock(kResat, 3, 100, kDepot);
+  A.worker->push_to_vps();
+  B.worker->push_to_vps();
+  A.sell(kResat, 1);
+  A.worker->push_to_vps();
+  B.sell(kResat, 1);
+  B.worker->push_to_vps();
+  settle();
+  expect_books(kResat, 6);
+  EXPECT_EQ(rows(db_a(), QStringLiteral("stock_items")).size(), 1);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_TRUE(notices(*db).isEmpty()) << notices(*db).join('\n').toStdString();
+}
+
+// Every step on one till against every step of the other on the same rows, before they meet,
+// each till reaching the cloud first: the position ends at what both did, row for row alike.
+struct Case {
+  QString product;
+  Step on_a, on_b;
+  bool a_first;
+};
+
+class EachStockStep : public SyncStockPaths, public testing::WithParamInterface<Case> {};
+
+TEST_P(EachStockStep, EndsAtWhatBothTillsDid) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  const QString line = A.sell(c.product, 2);
+  settle();
+  const double start = live(db_a(), c.product);
+  const double moved = take(A, c.on_a, c.product, line) + take(B, c.on_b, c.product, line);
+  // The same line taken back on both counts once.
+  const bool twice = c.on_a == Step::Undo && c.on_b == Step::Undo;
+  settle(c.a_first ? &A : &B);
+  ASSERT_NO_FATAL_FAILURE(expect_books(c.product, start + moved - (twice ? 2 : 0)));
+  const QStringList a_notices = notices(db_a()), b_notices = notices(db_b());
+  // The till whose undo reached the cloud second is told which line it was, once.
+  const QStringList told_second = twice ? QStringList{QStringLiteral(
+                                              "DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir "
+                                              "kez sayıldı: Ayşe Kaya, SATIŞ, 12.03.2026 14:05")}
+                                        : QStringList();
+  EXPECT_EQ((c.a_first ? b_notices : a_notices).join('\n').toStdString(), told_second.join('\n').toStdString());
+  EXPECT_EQ((c.a_first ? a_notices : b_notices).join('\n').toStdString(), "");
+}
+
+std::vector<Case> all_cases() {
+  std::vector<Case> out;
+  for (const QString& product : {kCeyrek, kResat})
+    for (const Step on_a : {Step::Sale, Step::Purchase, Step::Reprice, Step::Undo})
+      for (const Step on_b : {Step::None, Step::Sale, Step::Purchase, Step::Reprice, Step::Undo})
+        for (const bool a_first : {true, false}) out.push_back(Case{product, on_a, on_b, a_first});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(StockSteps, EachStockStep, testing::ValuesIn(all_cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           const Case& c = info.param;
+                           return std::string(c.product == kCeyrek ? "TwoRows_" : "OneRow_") + step_name(c.on_a) +
+                                  "_against_" + step_name(c.on_b) + (c.a_first ? "_AFirst" : "_BFirst");
+                         });
+
+}  // namespace stock_paths
