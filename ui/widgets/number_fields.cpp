@@ -46,7 +46,7 @@ QString form_label(const QLineEdit* field) {
 }  // namespace
 
 TypedNumberValidator::TypedNumberValidator(int places, QObject* parent)
-    : QRegularExpressionValidator(field_pattern(), parent), places_(places >= 0 ? places : -1) {}
+    : QRegularExpressionValidator(field_pattern(), parent), places_(std::max(places, -1)) {}
 
 TypedNumberValidator* typed_number_validator(int places, QObject* parent) {
   return new TypedNumberValidator(places, parent);
@@ -73,12 +73,7 @@ std::optional<double> NumberField::figure_or_zero() const {
   return figure();
 }
 
-QString NumberField::refusal() const {
-  const core::TypedNumber typed = reading();
-  if (typed.fault != core::TypedNumberFault::two_readings && typed.fault != core::TypedNumberFault::too_many_decimals)
-    return QString();
-  return core::typed_number_refusal(label(), text(), typed, places());
-}
+QString NumberField::refusal() const { return typed_refusal(this); }
 
 int field_places(const QLineEdit* field, int fallback) {
   if (const auto* validator = dynamic_cast<const TypedNumberValidator*>(field ? field->validator() : nullptr))
@@ -102,16 +97,25 @@ core::TypedNumber read_field_number(const QLineEdit* field, int fallback_places)
   return core::read_typed_number(field ? field->text() : QString(), field_places(field, fallback_places));
 }
 
+QString typed_refusal(const QLineEdit* field, const QString& fallback_label) {
+  if (!field) return QString();
+  const core::TypedNumber typed = read_field_number(field);
+  if (typed.fault != core::TypedNumberFault::two_readings && typed.fault != core::TypedNumberFault::too_many_decimals)
+    return QString();
+  const auto* validator = dynamic_cast<const TypedNumberValidator*>(field->validator());
+  // A whole-piece field offers a whole number to type.
+  const int sample_places = validator && validator->whole_pieces() ? 0 : field_places(field);
+  return core::typed_number_refusal(field_label(field, fallback_label), field->text(), typed, sample_places);
+}
+
 bool typed_numbers_read(QWidget* form) {
   for (QLineEdit* field : form->findChildren<QLineEdit*>()) {
     if (!dynamic_cast<const TypedNumberValidator*>(field->validator()) || !field->isVisibleTo(form)) continue;
     if (field->text().trimmed().isEmpty()) continue;
-    const core::TypedNumber typed = read_field_number(field);
     // A text that is no number at all is left to the caller's own message.
-    if (typed.fault != core::TypedNumberFault::two_readings && typed.fault != core::TypedNumberFault::too_many_decimals)
-      continue;
-    prompts::warning(form, QStringLiteral("Hata"),
-                     core::typed_number_refusal(field_label(field), field->text(), typed, field_places(field)));
+    const QString refusal = typed_refusal(field);
+    if (refusal.isEmpty()) continue;
+    prompts::warning(form, QStringLiteral("Hata"), refusal);
     field->setFocus();
     return false;
   }

@@ -16,13 +16,16 @@ class QWidget;
 namespace ui {
 
 // Keeps a field to digits, "." and "," and remembers how many decimals the field keeps, so that a
-// text is judged on reading, with a message, and never cut or changed while it is typed ("1,5" in
-// a whole-piece field stays "1,5" and is refused, never taken as 15).
+// text is judged on reading, with a message, and never cut or changed while it is typed: "1,5" in
+// a whole-piece field stays "1,5", reads as 1.5 and meets its screen's whole-pieces message, never
+// taken as 15.
 class TypedNumberValidator : public QRegularExpressionValidator {
  public:
   TypedNumberValidator(int places, QObject* parent);
-  // The decimals kept: 0 for whole pieces, -1 for no limit.
-  int places() const { return places_; }
+  // The decimals kept; -1 for a whole-piece field, which reads with no limit so that its screen
+  // refuses a fraction with its own whole-pieces message.
+  int places() const { return places_ > 0 ? places_ : -1; }
+  bool whole_pieces() const { return places_ == 0; }
 
  private:
   int places_;
@@ -30,8 +33,8 @@ class TypedNumberValidator : public QRegularExpressionValidator {
 
 TypedNumberValidator* typed_number_validator(int places, QObject* parent);
 
-// A number field that reads itself: it keeps `places` decimals (0: whole pieces) and names itself
-// in its messages by `label`, else by its form label or its placeholder.
+// A number field that reads itself: it keeps `places` decimals (0: whole pieces, read as for the
+// validator) and names itself in its messages by `label`, else by its form label or placeholder.
 class NumberField : public QLineEdit {
   Q_OBJECT
 
@@ -65,6 +68,10 @@ int field_places(const QLineEdit* field, int fallback = -1);
 QString field_label(const QLineEdit* field, const QString& fallback = QString());
 // The field's text read for its decimals.
 core::TypedNumber read_field_number(const QLineEdit* field, int fallback_places = -1);
+// Why the field's text is refused (two readings, more decimals than it keeps), naming it by
+// field_label(field, fallback_label) and offering a form its kind takes; empty for a text that
+// reads or is no number at all.
+QString typed_refusal(const QLineEdit* field, const QString& fallback_label = QString());
 // Whether no number field shown under `form` holds a text of two readings or of more decimals than
 // it keeps; the first that does is named in a warning (by its label) and gets the focus. A text
 // that is no number at all is left to the caller's own message.
