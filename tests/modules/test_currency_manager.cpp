@@ -4,6 +4,7 @@
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "cloud_standin/loopback_server.h"
+#include "support/config_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,40 +203,6 @@ TEST(CurrencyManagerParsing, ExtractBuySell) {
   }
 }
 
-// The lines the rates feed logs while alive.
-class FeedLog {
- public:
-  FeedLog() {
-    instance() = this;
-    previous_ = qInstallMessageHandler(&FeedLog::handle);
-  }
-  ~FeedLog() {
-    qInstallMessageHandler(previous_);
-    instance() = nullptr;
-  }
-  FeedLog(const FeedLog&) = delete;
-  FeedLog& operator=(const FeedLog&) = delete;
-  QStringList lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  static FeedLog*& instance() {
-    static FeedLog* current = nullptr;
-    return current;
-  }
-  static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    FeedLog* log = instance();
-    if (!log || qstrcmp(context.category, "core.config") != 0) return;
-    std::lock_guard lock(log->mutex_);
-    log->lines_ << message;
-  }
-  QtMessageHandler previous_ = nullptr;
-  mutable std::mutex mutex_;
-  QStringList lines_;
-};
-
 // A gram of gold as the feed writes it, read through the fetch and the rate lookup: the figure it
 // states, or no rate with the feed's line. A lone mark before three digits is told by the item's
 // own other texts ("%0,45" writes decimals with a comma, so "2.450" is 2450).
@@ -266,7 +233,7 @@ TEST_F(CurrencyManagerTest, FeedRateTextsGiveTheNumberTheyStateOrNone) {
     SCOPED_TRACE(c.item);
     remove_cache();
     server_->reply(kPrimary, 200, R"({"USD": {"Alış": "32,10", "Satış": "32,40"}, "gram-altin": )" + std::string(c.item) + "}");
-    FeedLog log;
+    testsupport::ConfigLog log;
     auto manager = make_manager();
     const std::optional<double> rate = manager->get_exchange_rate(QStringLiteral("gram-altin"), QStringLiteral("TRY"));
     if (c.rate) {
@@ -274,9 +241,9 @@ TEST_F(CurrencyManagerTest, FeedRateTextsGiveTheNumberTheyStateOrNone) {
       EXPECT_DOUBLE_EQ(*rate, *c.rate);
     } else {
       EXPECT_FALSE(rate.has_value()) << *rate;
-      EXPECT_TRUE(log.lines().contains(QString::fromUtf8(c.line))) << log.lines().join(" | ").toStdString();
+      EXPECT_TRUE(log.messages().contains(QString::fromUtf8(c.line))) << log.messages().join(" | ").toStdString();
     }
-    for (const QString& line : log.lines()) EXPECT_FALSE(line.startsWith("Kur değeri") && c.rate) << line.toStdString();
+    for (const QString& line : log.messages()) EXPECT_FALSE(line.startsWith("Kur değeri") && c.rate) << line.toStdString();
   }
 }
 

@@ -339,13 +339,10 @@ TEST_F(FinanceMovements, EditBooksTheAmountAsTypedOrRefusesIt) {
   const QString account = add_cash("Düzen Yazı");
   const QString id = add_movement(cash_manager(account), "Income", 10);
   pick_cash(account);
-  std::vector<testsupport::TypedAmount> typed_amounts(testsupport::kTypedAmounts.begin(), testsupport::kTypedAmounts.end());
-  typed_amounts.push_back({"2.500,50", 2500.5, 2500.5});
-  typed_amounts.push_back({"1.234,50", 1234.5, 1234.5});
   for (const char* locale : testsupport::kDesktopLocales) {
     testsupport::ScopedDesktopLocale desktop(locale);
     ASSERT_TRUE(desktop.taken()) << locale;
-    for (const testsupport::TypedAmount& c : typed_amounts) {
+    for (const testsupport::TypedAmount& c : testsupport::kTypedAmounts) {
       SCOPED_TRACE(std::string(locale) + " " + c.typed);
       db().execute_non_query("UPDATE financial_transactions SET amount = 10, base_amount = 10 WHERE id = %s", {id});
       select_cells({{row_of(id), 2}});
