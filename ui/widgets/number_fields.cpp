@@ -112,8 +112,15 @@ bool typed_numbers_read(QWidget* form) {
   for (QLineEdit* field : form->findChildren<QLineEdit*>()) {
     if (!dynamic_cast<const TypedNumberValidator*>(field->validator()) || !field->isVisibleTo(form)) continue;
     if (field->text().trimmed().isEmpty()) continue;
-    // A text that is no number at all is left to the caller's own message.
-    const QString refusal = typed_refusal(field);
+    // A text that is no number at all is left to the caller's own message; so is a fraction in a
+    // whole-piece field whose screen checks the count before this.
+    QString refusal = typed_refusal(field);
+    const auto* validator = dynamic_cast<const TypedNumberValidator*>(field->validator());
+    if (refusal.isEmpty() && validator->whole_pieces()) {
+      const core::TypedNumber whole = core::read_typed_number(field->text(), 0);
+      if (whole.fault == core::TypedNumberFault::too_many_decimals)
+        refusal = core::typed_number_refusal(field_label(field), field->text(), whole, 0);
+    }
     if (refusal.isEmpty()) continue;
     prompts::warning(form, QStringLiteral("Hata"), refusal);
     field->setFocus();

@@ -72,9 +72,9 @@ core::TypedNumber read_field_number(const QLineEdit* field, int fallback_places 
 // field_label(field, fallback_label) and offering a form its kind takes; empty for a text that
 // reads or is no number at all.
 QString typed_refusal(const QLineEdit* field, const QString& fallback_label = QString());
-// Whether no number field shown under `form` holds a text of two readings or of more decimals than
-// it keeps; the first that does is named in a warning (by its label) and gets the focus. A text
-// that is no number at all is left to the caller's own message.
+// Whether no number field shown under `form` holds a text of two readings, of more decimals than
+// it keeps or a fraction in a whole-piece field; the first that does is named in a warning (by its
+// label) and gets the focus. A text that is no number at all is left to the caller's own message.
 bool typed_numbers_read(QWidget* form);
 // The spin box shows and reads its value with a point before the decimals.
 void use_point_decimals(QAbstractSpinBox* spin);
