@@ -230,7 +230,8 @@ void CurrencyManager::_save_rates_to_disk() {
 namespace {
 
 void log_unread_rate(const QString& shown, const QString& why) {
-  qCWarning(lc_config).noquote() << QStringLiteral("Kur değeri ") + why + QStringLiteral(": ") + shown;
+  // A feed's text is quoted no longer than a rate is ever written.
+  qCWarning(lc_config).noquote() << QStringLiteral("Kur değeri ") + why + QStringLiteral(": ") + shown.left(64);
 }
 
 double parse_rate(const nlohmann::ordered_json& value, FeedMark mark) {
