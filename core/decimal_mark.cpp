@@ -70,8 +70,15 @@ QString sample(int places) {
   return places == 0 ? QStringLiteral("2500") : QStringLiteral("2500 ya da 2500,5");
 }
 
-// A figure as the reader takes it in any field: no grouping, a comma before the decimals.
-QString plain(const Decimal& value) { return value.normalized().to_string().replace(QLatin1Char('.'), QLatin1Char(',')); }
+// A figure written so it reads one way: no grouping, a comma before the decimals, and exactly
+// three decimals said in words ("12 virgül 345"), since "12,345" is the very text of two readings.
+QString plain(const Decimal& value) {
+  const QString text = value.normalized().to_string();
+  const qsizetype point = text.indexOf(QLatin1Char('.'));
+  if (point >= 0 && text.size() - point - 1 == 3)
+    return text.left(point) + QStringLiteral(" virgül ") + text.mid(point + 1);
+  return QString(text).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 }  // namespace
 

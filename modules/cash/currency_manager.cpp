@@ -29,40 +29,76 @@ namespace {
 
 const QString kFallbackPath = QStringLiteral("/today.json");
 
-// What is left of a price text must be one number, an exponent allowed ("1.2.3" and "12-34" are
-// not).
-const QRegularExpression& price_pattern() {
-  static const QRegularExpression re(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-  return re;
-}
-
 bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// The characters of a price text that make its number: digits, "." and "-", and an exponent
-// ("e", its sign and digits) right after the digits, so "3.2e1" stays 32 where a plain filter
-// would read 3.21. Any other letter ("USD 32,50") is dropped.
-QString number_characters(const QString& text) {
+// How a feed item writes its decimals, told by its own texts: "34,1250" or "1.234,56" writes them
+// after a comma, "34.1250" or "1,234.56" after a point. A text of three digits after a lone mark
+// ("2.450") is read by that; an item that shows neither, or both, leaves it unread.
+enum class FeedMark { unknown, comma, point };
+
+struct RateText {
+  QString mantissa;  // digits, ".", "," and a leading "-"
+  QString exponent;  // empty, or the digits after "e" with their sign
+};
+
+// The number a price text is written with: blanks, "%" and other signs dropped, "−" as "-", words
+// ("USD 32,50") dropped, and an "e" that touches the number taken as its exponent. Nothing when the
+// exponent is broken ("1e", "e5", "5e+"): such a text states no number.
+std::optional<RateText> rate_text(const QString& shown) {
   QString kept;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (is_digit(c) || c == QLatin1Char('.') || c == QLatin1Char('-')) {
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    QChar c = shown.at(i);
+    if (c == QChar(0x2212)) c = QLatin1Char('-');
+    if (is_digit(c) || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-')) {
       kept += c;
       continue;
     }
-    if (c != QLatin1Char('e') && c != QLatin1Char('E')) continue;
-    const bool after_mantissa = !kept.isEmpty() && (is_digit(kept.back()) || kept.back() == QLatin1Char('.'));
-    const qsizetype next = i + 1;
-    const bool signed_exponent = next + 1 < text.size() &&
-                                 (text.at(next) == QLatin1Char('+') || text.at(next) == QLatin1Char('-')) &&
-                                 is_digit(text.at(next + 1));
-    if (!after_mantissa || !(signed_exponent || (next < text.size() && is_digit(text.at(next))))) continue;
-    kept += c;
-    if (signed_exponent) {
-      kept += text.at(next);
-      ++i;
+    if (c == QLatin1Char('+') && !kept.isEmpty() && kept.back() == QLatin1Char('e')) {
+      kept += c;
+      continue;
     }
+    if (!c.isLetter()) continue;
+    qsizetype end = i;
+    while (end < shown.size() && shown.at(end).isLetter()) ++end;
+    const bool lone_e = end - i == 1 && (c == QLatin1Char('e') || c == QLatin1Char('E'));
+    const auto numeric = [](QChar n) {
+      return is_digit(n) || n == QLatin1Char('.') || n == QLatin1Char(',') || n == QLatin1Char('+') ||
+             n == QLatin1Char('-');
+    };
+    const bool touches = (i > 0 && numeric(shown.at(i - 1))) || (end < shown.size() && numeric(shown.at(end)));
+    if (lone_e && touches) kept += QLatin1Char('e');
+    i = end - 1;
   }
-  return kept;
+  const qsizetype e = kept.indexOf(QLatin1Char('e'));
+  if (e < 0) return RateText{kept, QString()};
+  static const QRegularExpression exponent(QStringLiteral("^[+-]?[0-9]+$"));
+  const QString mantissa = kept.left(e);
+  const QString power = kept.mid(e + 1);
+  if (!std::any_of(mantissa.begin(), mantissa.end(), is_digit) || !exponent.match(power).hasMatch())
+    return std::nullopt;
+  return RateText{mantissa, power};
+}
+
+FeedMark mark_of_text(const QString& mantissa) {
+  if (!core::read_typed_number(mantissa, -1).value) return FeedMark::unknown;
+  const qsizetype comma = mantissa.lastIndexOf(QLatin1Char(','));
+  const qsizetype point = mantissa.lastIndexOf(QLatin1Char('.'));
+  if (comma > point && mantissa.count(QLatin1Char(',')) == 1) return FeedMark::comma;
+  if (point > comma && mantissa.count(QLatin1Char('.')) == 1) return FeedMark::point;
+  return FeedMark::unknown;
+}
+
+FeedMark mark_of_item(const nlohmann::ordered_json& item) {
+  FeedMark found = FeedMark::unknown;
+  for (const auto& value : item) {
+    if (!value.is_string()) continue;
+    const std::optional<RateText> text = rate_text(QString::fromStdString(value.get<std::string>()));
+    const FeedMark mark = text ? mark_of_text(text->mantissa) : FeedMark::unknown;
+    if (mark == FeedMark::unknown) continue;
+    if (found != FeedMark::unknown && found != mark) return FeedMark::unknown;
+    found = mark;
+  }
+  return found;
 }
 
 bool is_usable_price(double price) { return std::isfinite(price) && price > 0.0; }
@@ -191,29 +227,56 @@ void CurrencyManager::_save_rates_to_disk() {
   }
 }
 
-double CurrencyManager::_parse_rate(const nlohmann::ordered_json& value) {
+namespace {
+
+void log_unread_rate(const QString& shown, const QString& why) {
+  // A feed's text is quoted no longer than a rate is ever written.
+  qCWarning(lc_config).noquote() << QStringLiteral("Kur değeri ") + why + QStringLiteral(": ") + shown.left(64);
+}
+
+double parse_rate(const nlohmann::ordered_json& value, FeedMark mark) {
   if (value.is_null()) return 0.0;
   if (value.is_number()) {
     const double number = value.get<double>();
     return std::isfinite(number) ? number : 0.0;
   }
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  QString cleaned = json_text_form(value).trimmed();
-  if (cleaned.isEmpty()) return 0.0;
-  cleaned.remove(QLatin1Char('%'));
-  cleaned.replace(QChar(0x2212), QLatin1Char('-'));
-  cleaned.remove(QLatin1Char(' '));
-  const QString kept = number_characters(core::with_dot_decimal_mark(cleaned));
-  if (!price_pattern().match(kept).hasMatch()) return 0.0;
+  const QString shown = json_text_form(value).trimmed();
+  if (shown.isEmpty()) return 0.0;
+  const std::optional<RateText> text = rate_text(shown);
+  if (!text) {
+    log_unread_rate(shown, QStringLiteral("okunamadı"));
+    return 0.0;
+  }
+  const core::TypedNumber reading = core::read_typed_number(text->mantissa, -1);
+  std::optional<core::Decimal> mantissa = reading.value;
+  if (reading.fault == core::TypedNumberFault::two_readings) {
+    if (mark == FeedMark::comma) mantissa = reading.turkish_reading;
+    if (mark == FeedMark::point) mantissa = reading.program_reading;
+    if (!mantissa) {
+      log_unread_rate(shown, QStringLiteral("iki türlü okunabilir"));
+      return 0.0;
+    }
+  }
+  if (!mantissa) {
+    log_unread_rate(shown, QStringLiteral("okunamadı"));
+    return 0.0;
+  }
+  const QString digits =
+      text->exponent.isEmpty() ? mantissa->to_string() : mantissa->to_string() + QLatin1Char('e') + text->exponent;
   bool ok = false;
-  const double result = kept.toDouble(&ok);
+  const double result = digits.toDouble(&ok);
   // A number past a double's range ("1e400") is refused, never read as another one.
   if (!ok || !std::isfinite(result)) {
-    qCWarning(lc_config).noquote() << "Kur değeri okunamadı: " + json_text_form(value);
+    log_unread_rate(shown, QStringLiteral("okunamadı"));
     return 0.0;
   }
   return result;
 }
+
+}  // namespace
+
+double CurrencyManager::_parse_rate(const nlohmann::ordered_json& value) { return parse_rate(value, FeedMark::unknown); }
 
 bool CurrencyManager::has_usable_price(const RatesDocument& document) {
   if (!document.is_object()) return false;
@@ -283,7 +346,8 @@ std::pair<double, double> CurrencyManager::_extract_buy_sell(const nlohmann::ord
         break;
       }
   }
-  return {buy_raw ? _parse_rate(*buy_raw) : 0.0, sell_raw ? _parse_rate(*sell_raw) : 0.0};
+  const FeedMark mark = mark_of_item(rate_item);
+  return {buy_raw ? parse_rate(*buy_raw, mark) : 0.0, sell_raw ? parse_rate(*sell_raw, mark) : 0.0};
 }
 
 bool CurrencyManager::is_fresh(const QDateTime& current_time) const {

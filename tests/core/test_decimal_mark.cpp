@@ -99,6 +99,13 @@ TEST(TypedNumber, RefusalsNameTheFieldTheReadingsAndAFormToType) {
   EXPECT_EQ(refusal("2,500", 3),
             "'Tutar' alanına yazılan \"2,500\" iki türlü okunabilir: 2500 ya da 2,5. Binlik ayırıcı koymadan "
             "yazınız, örneğin 2500 ya da 2500,5.");
+  // A reading of three decimals is said in words: "12,345" is the very text that reads two ways.
+  EXPECT_EQ(refusal("12,345", 3),
+            "'Tutar' alanına yazılan \"12,345\" iki türlü okunabilir: 12345 ya da 12 virgül 345. Binlik ayırıcı "
+            "koymadan yazınız, örneğin 2500 ya da 2500,5.");
+  EXPECT_EQ(refusal("-12.345", 2),
+            "'Tutar' alanına yazılan \"-12.345\" iki türlü okunabilir: -12 virgül 345 ya da -12345. Binlik ayırıcı "
+            "koymadan yazınız, örneğin 2500 ya da 2500,5.");
   EXPECT_EQ(refusal("1,5", 0),
             "'Tutar' alanı küsurat almaz: \"1,5\". Tam sayı yazınız, örneğin 2500.");
   EXPECT_EQ(refusal("0.125", 2),

@@ -4,6 +4,7 @@
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "cloud_standin/loopback_server.h"
+#include "support/config_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,15 +142,18 @@ TEST(CurrencyManagerParsing, ParseRateTable) {
   };
   const Case cases[] = {
       {nullptr, 0.0},          {12, 12.0},           {"34,5120", 34.512},     {"1.234,56", 1234.56},
-      {"1,234.56", 1234.56},   {"1.234", 1.234},     {"1,234", 1.234},        {"%1,25", 1.25},
+      // A text alone that reads two ways gives no rate; its item's other texts may settle it.
+      {"1,234.56", 1234.56},   {"1.234", 0.0},       {"1,234", 0.0},          {"%1,25", 1.25},
       {"\u22120,45", -0.45},   {"- 0,45", -0.45},    {"%-0,12", -0.12},       {"USD 32,50", 32.5},
       {".5", 0.5},             {"", 0.0},            {"abc", 0.0},            {"-", 0.0},
       {"1.2.3", 0.0},          {"12-34", 0.0},       {"2e3", 2000.0},         {32.75, 32.75},
       {"5.", 5.0},             {"-.5", -0.5},        {"-.", 0.0},             {true, 1.0},
       // An exponent is read as one; a number past a double's range is refused.
       {"3.2e1", 32.0},         {"1e3", 1000.0},      {"1E-2", 0.01},          {"2,5e+2", 250.0},
-      {"1e400", 0.0},          {"-1e400", 0.0},      {"USD 1e3", 1000.0},     {"5e", 5.0},
-      {"e5", 5.0},             {"1e3e2", 0.0},       {"32,50 EUR", 32.5},     {"1.5e-400", 0.0},
+      // A broken exponent states no number.
+      {"1e400", 0.0},          {"-1e400", 0.0},      {"USD 1e3", 1000.0},     {"5e", 0.0},
+      {"e5", 0.0},             {"1e3e2", 0.0},       {"32,50 EUR", 32.5},     {"1.5e-400", 0.0},
+      {"1e", 0.0},             {"5e+", 0.0},         {"-e5", 0.0},            {"5 euro", 5.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.dump());
@@ -196,6 +200,50 @@ TEST(CurrencyManagerParsing, ExtractBuySell) {
     const auto [buy, sell] = CurrencyManager::_extract_buy_sell(json::parse(c.item));
     EXPECT_DOUBLE_EQ(buy, c.buy);
     EXPECT_DOUBLE_EQ(sell, c.sell);
+  }
+}
+
+// A gram of gold as the feed writes it, read through the fetch and the rate lookup: the figure it
+// states, or no rate with the feed's line. A lone mark before three digits is told by the item's
+// own other texts ("%0,45" writes decimals with a comma, so "2.450" is 2450).
+TEST_F(CurrencyManagerTest, FeedRateTextsGiveTheNumberTheyStateOrNone) {
+  struct Case {
+    const char* item;
+    std::optional<double> rate;
+    const char* line;  // the feed's line, when no rate
+  };
+  const Case cases[] = {
+      {R"({"Alış": "2.450", "Değişim": "%0,45"})", 2450.0, nullptr},
+      {R"({"Alış": "2.450", "Satış": "2.460,55"})", 2450.0, nullptr},
+      {R"({"Alış": "2.450,10", "Değişim": "%0,45"})", 2450.1, nullptr},
+      {R"({"Alış": "2.450", "Değişim": "%0.45"})", 2.45, nullptr},
+      {R"({"Alış": "1,234", "Değişim": "%0.45"})", 1234.0, nullptr},
+      {R"({"Alış": "2.450"})", std::nullopt, "Kur değeri iki türlü okunabilir: 2.450"},
+      {R"({"Alış": "2.450", "Değişim": "%0,45", "Önceki": "2,440.50"})", std::nullopt,
+       "Kur değeri iki türlü okunabilir: 2.450"},
+      {R"({"Alış": "1e", "Değişim": "%0,45"})", std::nullopt, "Kur değeri okunamadı: 1e"},
+      {R"({"Alış": "e5", "Değişim": "%0,45"})", std::nullopt, "Kur değeri okunamadı: e5"},
+      {R"({"Alış": "5e+", "Değişim": "%0,45"})", std::nullopt, "Kur değeri okunamadı: 5e+"},
+      {R"({"Alış": "1e400"})", std::nullopt, "Kur değeri okunamadı: 1e400"},
+      {R"({"Alış": "2,5e+2", "Değişim": "%0,45"})", 250.0, nullptr},
+      {R"({"Alış": "TRY 2.450,10"})", 2450.1, nullptr},
+      {R"({"Alış": 2450.5})", 2450.5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    remove_cache();
+    server_->reply(kPrimary, 200, R"({"USD": {"Alış": "32,10", "Satış": "32,40"}, "gram-altin": )" + std::string(c.item) + "}");
+    testsupport::ConfigLog log;
+    auto manager = make_manager();
+    const std::optional<double> rate = manager->get_exchange_rate(QStringLiteral("gram-altin"), QStringLiteral("TRY"));
+    if (c.rate) {
+      ASSERT_TRUE(rate.has_value());
+      EXPECT_DOUBLE_EQ(*rate, *c.rate);
+    } else {
+      EXPECT_FALSE(rate.has_value()) << *rate;
+      EXPECT_TRUE(log.messages().contains(QString::fromUtf8(c.line))) << log.messages().join(" | ").toStdString();
+    }
+    for (const QString& line : log.messages()) EXPECT_FALSE(line.startsWith("Kur değeri") && c.rate) << line.toStdString();
   }
 }
 

@@ -19,7 +19,7 @@ struct TypedAmount {
   std::optional<double> weight;
 };
 
-inline constexpr std::array<TypedAmount, 9> kTypedAmounts{{
+inline constexpr std::array<TypedAmount, 11> kTypedAmounts{{
     {"38.000", std::nullopt, 38.0},
     {"2.500", std::nullopt, 2.5},
     {"2,500", std::nullopt, std::nullopt},
@@ -29,6 +29,8 @@ inline constexpr std::array<TypedAmount, 9> kTypedAmounts{{
     {"2500.50", 2500.5, 2500.5},
     {"8.750", std::nullopt, 8.75},
     {"1500.50", 1500.5, 1500.5},
+    {"1.234,50", 1234.5, 1234.5},
+    {"2.500,50", 2500.5, 2500.5},
 }};
 
 inline constexpr std::array<const char*, 2> kDesktopLocales{{"C", kShopLocale}};

@@ -107,7 +107,8 @@ TEST(EntryValidators, Patterns) {
   EXPECT_FALSE(ok(*amount, "-1"));
   EXPECT_FALSE(ok(*amount, "١٢"));
   EXPECT_TRUE(ok(*whole, "123"));
-  EXPECT_FALSE(ok(*whole, "1.5"));
+  EXPECT_TRUE(ok(*whole, "1.5")) << "a fraction of a piece is kept and refused on reading";
+  EXPECT_FALSE(ok(*whole, "1a"));
   EXPECT_TRUE(ok(*date, "31.02.2024"));
   EXPECT_FALSE(ok(*date, "1.2.2024"));
 }

@@ -85,7 +85,9 @@ std::optional<double> AppServices::get_float_from_entry(QLineEdit* line_edit_wid
   const bool misread = amount.typed.fault == core::TypedNumberFault::two_readings ||
                        amount.typed.fault == core::TypedNumberFault::too_many_decimals;
   prompts::critical(dialog_parent(), lang[QStringLiteral("error")],
-                    misread ? core::typed_number_refusal(field_name, raw, amount.typed, places)
+                    misread ? (precision ? core::typed_number_refusal(ui::field_label(line_edit_widget, field_name),
+                                                                      raw, amount.typed, places)
+                                         : ui::typed_refusal(line_edit_widget, field_name))
                             : QString(QLatin1Char('\'') + field_name + QStringLiteral("' ") +
                                       lang[QStringLiteral("invalid_value")].toLower() +
                                       QStringLiteral(". Geçerli bir sayı giriniz.") + QLatin1Char('\n') +

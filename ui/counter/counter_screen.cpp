@@ -147,15 +147,15 @@ void CounterScreen::_pos_update_prices(const QString& stock_type, const QString&
                                        const QString& source) {
   const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
-  auto* qty_entry = widget_of<QLineEdit>(*record, "quantity_entry");
-  auto* rate_entry = widget_of<QLineEdit>(*record, "live_rate_entry");
-  auto* unit_entry = widget_of<QLineEdit>(*record, "price_entry");
-  auto* total_entry = widget_of<QLineEdit>(*record, "total_price_entry");
+  auto* qty_entry = widget_of<ui::NumberField>(*record, "quantity_entry");
+  auto* rate_entry = widget_of<ui::NumberField>(*record, "live_rate_entry");
+  auto* unit_entry = widget_of<ui::NumberField>(*record, "price_entry");
+  auto* total_entry = widget_of<ui::NumberField>(*record, "total_price_entry");
   if (!qty_entry || !unit_entry || !total_entry) return;
-  const auto quantity = ui::field_figure_or_zero(qty_entry);
-  const auto unit = ui::field_figure_or_zero(unit_entry);
-  const auto total = ui::field_figure_or_zero(total_entry);
-  const auto rate = ui::field_figure_or_zero(rate_entry);
+  const auto quantity = qty_entry->figure_or_zero();
+  const auto unit = unit_entry->figure_or_zero();
+  const auto total = total_entry->figure_or_zero();
+  const auto rate = rate_entry ? rate_entry->figure_or_zero() : std::optional<double>(0.0);
   if (!quantity || !unit || !total || !rate) return;
   const double milyem = record->value(QStringLiteral("current_milyem"), 1.0).toDouble();
 
@@ -236,8 +236,8 @@ void CounterScreen::_pos_product_selected(const QString& stock_type, const QStri
 void CounterScreen::_toggle_workmanship(const QString& stock_type, const QString& transaction_type, bool checked) {
   const std::optional<QVariantMap> record = counter::page_record(pages, stock_type, transaction_type);
   if (!record) return;
-  if (auto* price_entry = widget_of<QLineEdit>(*record, "price_entry")) {
-    const std::optional<double> typed = ui::field_figure_or_zero(price_entry);
+  if (auto* price_entry = widget_of<ui::NumberField>(*record, "price_entry")) {
+    const std::optional<double> typed = price_entry->figure_or_zero();
     if (!price_entry->text().trimmed().isEmpty() && typed) {
       const double price = *typed;
       const double fee = record->value(QStringLiteral("current_workmanship_fee"), 0.0).toDouble();

@@ -32,9 +32,9 @@ W* cart_widget_of(const QVariantMap& record, const char* key) {
 
 // The has rate the gold entry dialog starts from: only a field the user can see counts; what
 // does not read as a number is 0.
-double visible_has_rate(const QLineEdit* live_rate_entry) {
+double visible_has_rate(const ui::NumberField* live_rate_entry) {
   if (!live_rate_entry || live_rate_entry->isHidden()) return 0.0;
-  return ui::field_figure_or_zero(live_rate_entry).value_or(0.0);
+  return live_rate_entry->figure_or_zero().value_or(0.0);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void CounterScreen::_add_to_cart(const QString& stock_type, const QString& trans
   auto* quantity_entry = cart_widget_of<QLineEdit>(*record, "quantity_entry");
   auto* price_entry = cart_widget_of<QLineEdit>(*record, "price_entry");
   auto* currency_combo = cart_widget_of<QComboBox>(*record, "price_currency_combo");
-  auto* live_rate_entry = cart_widget_of<QLineEdit>(*record, "live_rate_entry");
+  auto* live_rate_entry = cart_widget_of<ui::NumberField>(*record, "live_rate_entry");
   auto* total_price_entry = cart_widget_of<QLineEdit>(*record, "total_price_entry");
   if (!product_combo || !depot_combo || !quantity_entry || !price_entry || !currency_combo || !definitions)
     throw core::RidodaError(QStringLiteral("counter page incomplete: ") + sales::pos_key(stock_type, transaction_type));

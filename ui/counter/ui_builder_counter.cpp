@@ -29,15 +29,13 @@
 #include "ui/widgets/name_picker.h"
 #include "ui/context/app_services.h"
 #include "ui/widgets/cell_delegate.h"
+#include "ui/widgets/number_fields.h"
 #include "ui/widgets/header_fit.h"
 
 namespace {
 
-QLineEdit* number_field(int precision, const QString& placeholder = QString()) {
-  auto* field = new QLineEdit;
-  QRegularExpressionValidator* validator = AppServices::_create_float_validator(precision);
-  validator->setParent(field);
-  field->setValidator(validator);
+ui::NumberField* number_field(int precision, const QString& placeholder = QString()) {
+  auto* field = new ui::NumberField(precision);
   if (!placeholder.isEmpty()) field->setPlaceholderText(placeholder);
   return field;
 }
@@ -105,15 +103,18 @@ QWidget* CounterScreen::build_page(const QString& stock_type, const QString& tra
   form->addRow(text("product_name_type") + QLatin1Char(':'), product_combo);
 
   const QString qty_label = is_scrap ? text("quantity") : QStringLiteral("Adet");
-  QLineEdit* quantity_entry = number_field(is_scrap ? 3 : 0);
+  ui::NumberField* quantity_entry = number_field(is_scrap ? 3 : 0);
+  quantity_entry->set_label(qty_label);
   quantity_entry->setText(QStringLiteral("1"));
   form->addRow(qty_label + QLatin1Char(':'), quantity_entry);
 
   const QString price_label = sale_or("unit_sale_price", "unit_purchase_price");
-  QLineEdit* live_rate_entry = number_field(2, QStringLiteral("Güncel Has Kur"));
+  ui::NumberField* live_rate_entry = number_field(2, QStringLiteral("Güncel Has Kur"));
   live_rate_entry->setStyleSheet(QStringLiteral("background-color: #FFF9C4; color: #2E7D32; font-weight: bold;"));
-  QLineEdit* price_entry = number_field(2, text_or("unit_price_ph", "Unit Price"));
-  QLineEdit* total_price_entry = number_field(2, text_or("total_amount_ph", "Total Amount"));
+  ui::NumberField* price_entry = number_field(2, text_or("unit_price_ph", "Unit Price"));
+  price_entry->set_label(price_label);
+  ui::NumberField* total_price_entry = number_field(2, text_or("total_amount_ph", "Total Amount"));
+  total_price_entry->set_label(text_or("total_value_lbl", "Total Value"));
   auto* price_currency_combo = new QComboBox;
   price_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   price_currency_combo->setCurrentText(app.display_currency);

@@ -30,17 +30,11 @@ QDateEdit* date_edit(const QDate& date, QWidget* parent) {
   return edit;
 }
 
-QLineEdit* number_entry(int decimals, QWidget* parent) {
-  auto* entry = new QLineEdit(parent);
-  entry->setValidator(ui::typed_number_validator(decimals, entry));
-  return entry;
-}
-
 // The typed number when it is above 0; nothing otherwise.
-std::optional<double> positive_number(const QLineEdit* entry) {
-  const core::TypedNumber typed = ui::read_field_number(entry);
-  if (!typed.value || !(typed.value->to_double() > 0)) return std::nullopt;
-  return typed.value->to_double();
+std::optional<double> positive_number(const ui::NumberField* entry) {
+  const std::optional<double> figure = entry->figure();
+  if (!figure || !(*figure > 0)) return std::nullopt;
+  return figure;
 }
 
 }  // namespace
@@ -83,7 +77,7 @@ AddDebtDialog::AddDebtDialog(const QString& record_type_, const QString& person_
   layout->addRow(label("debt_type"), kind_row);
 
   cash_widgets = new QWidget(this);
-  cash_amount_entry = number_entry(2, cash_widgets);
+  cash_amount_entry = new ui::NumberField(2, cash_widgets);
   cash_currency_combo = new QComboBox(cash_widgets);
   cash_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   cash_currency_combo->setCurrentIndex(0);
@@ -109,7 +103,7 @@ AddDebtDialog::AddDebtDialog(const QString& record_type_, const QString& person_
   product_widgets = new QWidget(this);
   product_combo = new QComboBox(product_widgets);
   product_combo->addItems(product_names);
-  product_quantity_entry = number_entry(3, product_widgets);
+  product_quantity_entry = new ui::NumberField(3, product_widgets);
   product_depot_combo = new QComboBox(product_widgets);
   product_depot_combo->addItems(depot_names);
   product_depot_label = new QLabel(label(receivable ? "source_depot" : "destination_depot"), product_widgets);

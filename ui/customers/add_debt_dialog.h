@@ -6,6 +6,8 @@
 #include "core/config.h"
 #include "core/records/records_money.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -43,7 +45,7 @@ class AddDebtDialog : public QDialog {
   QRadioButton* type_product_radio = nullptr;
   QWidget* cash_widgets = nullptr;
   QLabel* amount_label = nullptr;
-  QLineEdit* cash_amount_entry = nullptr;
+  ui::NumberField* cash_amount_entry = nullptr;
   QComboBox* cash_currency_combo = nullptr;
   QLabel* source_label = nullptr;
   QComboBox* source_combo = nullptr;
@@ -51,7 +53,7 @@ class AddDebtDialog : public QDialog {
   QLabel* product_type_label = nullptr;
   QComboBox* product_combo = nullptr;
   QLabel* product_quantity_label = nullptr;
-  QLineEdit* product_quantity_entry = nullptr;
+  ui::NumberField* product_quantity_entry = nullptr;
   QLabel* product_depot_label = nullptr;
   QComboBox* product_depot_combo = nullptr;
   QCheckBox* affect_stock_checkbox = nullptr;

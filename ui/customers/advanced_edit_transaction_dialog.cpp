@@ -35,12 +35,6 @@ QString field_text(double value, int places) {
   return text;
 }
 
-// The field's number, 0.0 when it reads as none.
-double field_number(const QLineEdit* field) {
-  const core::TypedNumber typed = ui::read_field_number(field);
-  return typed.value ? typed.value->to_double() : 0.0;
-}
-
 QString event_currency(const core::db::CustomerHistoryEvent& event) {
   return event.currency.value_or(QString()).trimmed();
 }
@@ -131,8 +125,7 @@ void AdvancedEditTransactionDialog::_init_ui() {
   account_combo = new QComboBox(cash_widget);
   _build_cash_account_combo();
   cash_form->addRow(lang.get(QStringLiteral("account_colon"), QStringLiteral("Account:")), account_combo);
-  cash_amount = new QLineEdit(cash_widget);
-  cash_amount->setValidator(ui::typed_number_validator(2, cash_amount));
+  cash_amount = new ui::NumberField(2, cash_widget);
   cash_form->addRow(lang.get(QStringLiteral("amount_colon"), QStringLiteral("Amount:")), cash_amount);
   cash_curr = new QComboBox(cash_widget);
   cash_curr->addItems(core::SUPPORTED_CURRENCIES());
@@ -149,8 +142,7 @@ void AdvancedEditTransactionDialog::_init_ui() {
   prod_combo->setEditable(true);
   _build_product_combo();
   prod_form->addRow(lang.get(QStringLiteral("product_colon"), QStringLiteral("Product:")), prod_combo);
-  qty_edit = new QLineEdit(prod_widget);
-  qty_edit->setValidator(ui::typed_number_validator(mode.contains(QLatin1String("Scrap")) ? 3 : 0, qty_edit));
+  qty_edit = new ui::NumberField(mode.contains(QLatin1String("Scrap")) ? 3 : 0, prod_widget);
   prod_form->addRow(lang.get(QStringLiteral("quantity_colon"), QStringLiteral("Quantity:")), qty_edit);
   layout->addWidget(prod_widget);
 
@@ -233,13 +225,13 @@ QVariantMap AdvancedEditTransactionDialog::get_data() const {
   if (type_combo->currentIndex() == 0) {
     data.insert(QStringLiteral("type"), QStringLiteral("Cash"));
     data.insert(QStringLiteral("account_data"), account_combo->currentData());
-    data.insert(QStringLiteral("amount"), field_number(cash_amount));
+    data.insert(QStringLiteral("amount"), cash_amount->figure_or(0.0));
     data.insert(QStringLiteral("currency"), cash_curr->currentText());
   } else {
     data.insert(QStringLiteral("type"), QStringLiteral("Product"));
     data.insert(QStringLiteral("depot"), depot_combo->currentText());
     data.insert(QStringLiteral("product"), prod_combo->currentText());
-    data.insert(QStringLiteral("quantity"), field_number(qty_edit));
+    data.insert(QStringLiteral("quantity"), qty_edit->figure_or(0.0));
   }
   return data;
 }

@@ -8,6 +8,8 @@
 #include "core/records/records_people.h"
 #include "ui/customers/excel_style_transaction_dialog.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -58,12 +60,12 @@ class AdvancedEditTransactionDialog : public QDialog {
   QComboBox* type_combo = nullptr;
   QGroupBox* cash_widget = nullptr;
   QComboBox* account_combo = nullptr;
-  QLineEdit* cash_amount = nullptr;
+  ui::NumberField* cash_amount = nullptr;
   QComboBox* cash_curr = nullptr;
   QGroupBox* prod_widget = nullptr;
   QComboBox* depot_combo = nullptr;
   QComboBox* prod_combo = nullptr;
-  QLineEdit* qty_edit = nullptr;
+  ui::NumberField* qty_edit = nullptr;
   QPushButton* btn_save = nullptr;
   QPushButton* btn_cancel = nullptr;
 };

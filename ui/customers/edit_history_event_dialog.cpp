@@ -43,8 +43,7 @@ EditHistoryEventDialog::EditHistoryEventDialog(const core::db::CustomerHistoryEv
   description_entry = new QLineEdit(event.description, this);
   layout->addRow(lang[QStringLiteral("description")] + QLatin1Char(':'), description_entry);
 
-  amount_entry = new QLineEdit(this);
-  amount_entry->setValidator(ui::typed_number_validator(2, amount_entry));
+  amount_entry = new ui::NumberField(2, this);
   const double shown = event.debt_original > 0 ? event.debt_original
                        : event.credit_original > 0 ? event.credit_original
                                                    : 0.0;
@@ -73,9 +72,7 @@ EditHistoryEventDialog::EditHistoryEventDialog(const core::db::CustomerHistoryEv
 QVariantMap EditHistoryEventDialog::get_data() const {
   QDateTime moment = line_moment(event);
   moment.setDate(date_entry->date());
-  const core::TypedNumber typed = ui::read_field_number(amount_entry);
-  double amount = typed.value ? typed.value->to_double() : 0.0;
-  if (!std::isfinite(amount)) amount = 0.0;
+  const double amount = amount_entry->figure_or(0.0);
   return {{QStringLiteral("event_date"), moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
           {QStringLiteral("description"), description_entry->text().trimmed()},
           {QStringLiteral("amount"), amount},

@@ -6,6 +6,8 @@
 #include "core/config.h"
 #include "core/records/records_people.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariantMap>
@@ -27,7 +29,7 @@ class EditHistoryEventDialog : public QDialog {
 
   QDateEdit* date_entry = nullptr;
   QLineEdit* description_entry = nullptr;
-  QLineEdit* amount_entry = nullptr;
+  ui::NumberField* amount_entry = nullptr;
   QComboBox* currency_combo = nullptr;
   QDialogButtonBox* buttons = nullptr;
 

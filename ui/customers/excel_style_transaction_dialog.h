@@ -8,6 +8,8 @@
 #include "core/records/change_capture.h"
 #include "core/records/records_money.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -165,15 +167,15 @@ class ExcelStyleTransactionDialog : public QDialog {
   // Cash modes.
   QComboBox* type_combo = nullptr;
   QComboBox* source_combo = nullptr;
-  QLineEdit* amount_edit = nullptr;
+  ui::NumberField* amount_edit = nullptr;
   QComboBox* currency_combo = nullptr;
 
   // Stock modes.
   QComboBox* product_combo = nullptr;
   QComboBox* depot_combo = nullptr;
-  QLineEdit* live_rate_edit = nullptr;
-  QLineEdit* quantity_edit = nullptr;
-  QLineEdit* price_edit = nullptr;
+  ui::NumberField* live_rate_edit = nullptr;
+  ui::NumberField* quantity_edit = nullptr;
+  ui::NumberField* price_edit = nullptr;
   QLabel* lbl_has_kur = nullptr;
   QLabel* lbl_price = nullptr;
   QCheckBox* affect_real_checkbox = nullptr;
@@ -192,9 +194,9 @@ class ExcelStyleTransactionDialog : public QDialog {
   QComboBox* source_asset_combo = nullptr;
 
   // Exchange modes.
-  QLineEdit* ex_out_amount = nullptr;
+  ui::NumberField* ex_out_amount = nullptr;
   QComboBox* ex_out_type = nullptr;
-  QLineEdit* ex_in_amount = nullptr;
+  ui::NumberField* ex_in_amount = nullptr;
   QComboBox* ex_in_type = nullptr;
 
   // Raised while a bound type combo's text is put back, for every bound combo of the dialog.
@@ -235,7 +237,7 @@ class ExcelStyleTransactionDialog : public QDialog {
   // transfer and exchange sides.
   bool _result_checks_pass();
   void _accept_with(const QString& action);
-  static double _plain_field_value(const QLineEdit* field);
+  static double _plain_field_value(const ui::NumberField* field);
 };
 
 }  // namespace cash

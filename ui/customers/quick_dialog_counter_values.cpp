@@ -61,8 +61,7 @@ void ExcelStyleTransactionDialog::_add_exchange_row() {
   if (!exchange_table) return;
   const int row = exchange_table->rowCount();
   exchange_table->insertRow(row);
-  auto* amount = new QLineEdit;
-  amount->setValidator(ui::typed_number_validator(3, amount));
+  auto* amount = new ui::NumberField(3);
   amount->setPlaceholderText(QStringLiteral("0.00"));
   exchange_table->setCellWidget(row, 0, amount);
   auto* type = new QComboBox;
@@ -212,7 +211,7 @@ std::optional<QVariantList> ExcelStyleTransactionDialog::get_exchange_items() {
   QVariantList items;
   if (!exchange_table) return items;
   for (int row = 0; row < exchange_table->rowCount(); ++row) {
-    auto* amount_field = qobject_cast<QLineEdit*>(exchange_table->cellWidget(row, 0));
+    auto* amount_field = qobject_cast<ui::NumberField*>(exchange_table->cellWidget(row, 0));
     auto* type_combo = qobject_cast<QComboBox*>(exchange_table->cellWidget(row, 1));
     if (!amount_field || !type_combo) continue;
     const double amount = _plain_field_value(amount_field);

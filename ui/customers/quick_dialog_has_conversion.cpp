@@ -39,7 +39,7 @@ void ExcelStyleTransactionDialog::_convert_exchange_to_has() {
   if (!button || !exchange_table) return;
   const int row = row_of(*exchange_table, button);
   if (row < 0) return;
-  auto* amount_field = qobject_cast<QLineEdit*>(exchange_table->cellWidget(row, 0));
+  auto* amount_field = qobject_cast<ui::NumberField*>(exchange_table->cellWidget(row, 0));
   auto* type_combo = qobject_cast<QComboBox*>(exchange_table->cellWidget(row, 1));
   if (!amount_field || !type_combo) return;
   const QString type = type_combo->currentText().trimmed();

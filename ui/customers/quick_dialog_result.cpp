@@ -47,9 +47,8 @@ double ExcelStyleTransactionDialog::_cash_amount_value() const {
   return _plain_field_value(amount_edit);
 }
 
-double ExcelStyleTransactionDialog::_plain_field_value(const QLineEdit* field) {
-  const core::TypedNumber typed = ui::read_field_number(field);
-  return typed.value ? typed.value->to_double() : 0.0;
+double ExcelStyleTransactionDialog::_plain_field_value(const ui::NumberField* field) {
+  return field ? field->figure_or(0.0) : 0.0;
 }
 
 std::optional<std::pair<double, QString>> ExcelStyleTransactionDialog::_combo_gold_meta(QComboBox* combo,
@@ -68,7 +67,7 @@ bool ExcelStyleTransactionDialog::_result_checks_pass() {
   if (!ui::typed_numbers_read(this)) return false;
   if (exchange_table && !get_exchange_items()) return false;
   // A side needs an amount above 0 and a type that is not a heading line.
-  const auto side_given = [](const QLineEdit* amount, const QComboBox* type) {
+  const auto side_given = [](const ui::NumberField* amount, const QComboBox* type) {
     const QString text = type ? type->currentText().trimmed() : QString();
     return !text.isEmpty() && !_type_headings().contains(text) && _plain_field_value(amount) > 0;
   };

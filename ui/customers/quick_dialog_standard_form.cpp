@@ -34,10 +34,11 @@ bool is_form_cash_mode(const QString& mode) {
 
 bool is_paid_mode(const QString& mode) { return mode.contains(QLatin1String("Paid")); }
 
-QLineEdit* number_field(QWidget* parent, int decimals) {
-  auto* field = new QLineEdit(parent);
-  field->setValidator(ui::typed_number_validator(decimals, field));
-  return field;
+// The caption without its colon names the field in its messages.
+ui::NumberField* number_field(QWidget* parent, int decimals, QString caption) {
+  caption = caption.trimmed();
+  if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+  return new ui::NumberField(decimals, parent, caption);
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ void ExcelStyleTransactionDialog::_build_cash_fields(QGridLayout* grid) {
                         lang.get(QStringLiteral("card_upper"), QStringLiteral("CARD")),
                         lang.get(QStringLiteral("transfer_eft"), QStringLiteral("TRANSFER/EFT"))});
   source_combo = new QComboBox(box);
-  amount_edit = number_field(box, 2);
+  amount_edit = number_field(box, 2, lang.get(QStringLiteral("amount_colon"), QStringLiteral("Amount:")));
   currency_combo = new QComboBox(box);
   currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   _fill_accounts(source_combo, true, false);
@@ -111,11 +112,11 @@ void ExcelStyleTransactionDialog::_build_stock_fields(QGridLayout* grid) {
   if (definitions) product_combo->addItems(definitions->get_product_names());
   depot_combo = new QComboBox(box);
   depot_combo->addItems(offered_depot_names(main_app, managers));
-  live_rate_edit = number_field(box, 2);
+  live_rate_edit = number_field(box, 2, QStringLiteral("Has Kur"));
   live_rate_edit->setPlaceholderText(QStringLiteral("Güncel Has Kur"));
   live_rate_edit->setStyleSheet(QStringLiteral("background-color: #FFF9C4; color: #2E7D32; font-weight: bold;"));
-  quantity_edit = number_field(box, whole_pieces ? 0 : 3);
-  price_edit = number_field(box, 2);
+  quantity_edit = number_field(box, whole_pieces ? 0 : 3, QStringLiteral("Miktar"));
+  price_edit = number_field(box, 2, QStringLiteral("Birim Fiyat"));
   price_edit->setPlaceholderText(QStringLiteral("Otomatik hesaplanır, istenirse değiştirilebilir"));
   price_edit->hide();
   currency_combo = new QComboBox(box);

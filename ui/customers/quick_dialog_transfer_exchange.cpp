@@ -23,11 +23,7 @@ namespace cash {
 
 namespace {
 
-QLineEdit* amount_field(QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setValidator(ui::typed_number_validator(3, field));
-  return field;
-}
+ui::NumberField* amount_field(QWidget* parent) { return new ui::NumberField(3, parent); }
 
 QLabel* heading(const QString& text, const char* colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -110,7 +106,7 @@ void ExcelStyleTransactionDialog::_init_exchange_ui(QVBoxLayout* layout) {
     grid->addWidget(new QLabel(type_caption, box), 1, column + 1);
   }
 
-  const auto side = [this, box, grid](QLineEdit*& amount, QComboBox*& type, const QString& label, int column) {
+  const auto side = [this, box, grid](ui::NumberField*& amount, QComboBox*& type, const QString& label, int column) {
     amount = amount_field(box);
     type = new QComboBox(box);
     type->setEditable(true);
@@ -145,8 +141,8 @@ void ExcelStyleTransactionDialog::_auto_populate_payment() {
 
   exchange_table->setRowCount(0);
   exchange_table->insertRow(0);
-  auto* amount = new QLineEdit(quantity_display(quantity));
-  amount->setValidator(ui::typed_number_validator(3, amount));
+  auto* amount = new ui::NumberField(3);
+  amount->setText(quantity_display(quantity));
   exchange_table->setCellWidget(0, 0, amount);
   auto* type = new QComboBox;
   type->setEditable(true);

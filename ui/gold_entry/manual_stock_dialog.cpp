@@ -35,15 +35,13 @@ ManualStockDialog::ManualStockDialog(const QString& mode, const QString& stock_t
   product_combo->addItems(product_list);
   form->addRow(stock_word + QStringLiteral(" Seçimi:"), product_combo);
 
-  qty_entry = new QLineEdit(this);
-  qty_entry->setValidator(ui::typed_number_validator(3, qty_entry));
+  qty_entry = new ui::NumberField(3, this);
   qty_entry->setPlaceholderText(QStringLiteral("0.00"));
   form->addRow(product ? QStringLiteral("Adet/Gram (Kapanmis barkod ise miktar):") : QStringLiteral("Miktar (gr):"),
                qty_entry);
 
   auto* price_row = new QHBoxLayout();
-  price_entry = new QLineEdit(this);
-  price_entry->setValidator(ui::typed_number_validator(2, price_entry));
+  price_entry = new ui::NumberField(2, this);
   price_entry->setPlaceholderText(lang.get(QStringLiteral("unit_price_ph"), QStringLiteral("Unit Price")));
   currency_combo = new QComboBox(this);
   currency_combo->addItems(core::SUPPORTED_CURRENCIES());
@@ -69,15 +67,15 @@ ManualStockDialog::ManualStockDialog(const QString& mode, const QString& stock_t
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);
 
-  for (QLineEdit* field : {product_combo->lineEdit(), qty_entry, price_entry, desc_entry}) {
+  for (QLineEdit* field : std::initializer_list<QLineEdit*>{product_combo->lineEdit(), qty_entry, price_entry, desc_entry}) {
     connect(field, &QLineEdit::returnPressed, this, accept_read);
     ui::keep_enter_in_field(field);
   }
 }
 
 QVariantMap ManualStockDialog::get_data() const {
-  std::optional<double> quantity = ui::field_figure_or_zero(qty_entry);
-  std::optional<double> price = ui::field_figure_or_zero(price_entry);
+  std::optional<double> quantity = qty_entry->figure_or_zero();
+  std::optional<double> price = price_entry->figure_or_zero();
   if (!quantity || !price) quantity = price = 0.0;
   return {{QStringLiteral("depot"), depot_combo->currentText()},
           {QStringLiteral("product"), product_combo->currentText()},

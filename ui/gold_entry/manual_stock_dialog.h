@@ -5,6 +5,8 @@
 
 #include "core/config.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -24,8 +26,8 @@ class ManualStockDialog : public QDialog {
   core::SafeLangDict lang;
   QComboBox* depot_combo = nullptr;
   QComboBox* product_combo = nullptr;
-  QLineEdit* qty_entry = nullptr;
-  QLineEdit* price_entry = nullptr;
+  ui::NumberField* qty_entry = nullptr;
+  ui::NumberField* price_entry = nullptr;
   QComboBox* currency_combo = nullptr;
   QLineEdit* desc_entry = nullptr;
 

@@ -37,8 +37,8 @@ EditScheduledTransactionDialog::EditScheduledTransactionDialog(const core::db::S
   form->addRow(label("transaction_type"), st_type_combo);
 
   auto* amount_row = new QHBoxLayout;
-  st_amount_entry = new QLineEdit(QString::number(transaction.amount, 'f', 2));
-  st_amount_entry->setValidator(ui::typed_number_validator(2, st_amount_entry));
+  st_amount_entry = new ui::NumberField(2);
+  st_amount_entry->setText(QString::number(transaction.amount, 'f', 2));
   st_currency_combo = new QComboBox;
   st_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   if (const int index = st_currency_combo->findText(transaction.currency); index >= 0)
@@ -71,9 +71,9 @@ EditScheduledTransactionDialog::EditScheduledTransactionDialog(const core::db::S
 }
 
 std::optional<QVariantMap> EditScheduledTransactionDialog::get_data() const {
-  const core::TypedNumber typed = ui::read_field_number(st_amount_entry);
-  if (!typed.value || !std::isfinite(typed.value->to_double())) return std::nullopt;
-  const double amount = typed.value->to_double();
+  const std::optional<double> amount_read = st_amount_entry->figure();
+  if (!amount_read) return std::nullopt;
+  const double amount = *amount_read;
   const QStringList target = st_target_account_combo->currentData().toStringList();
   if (target.size() < 2) return std::nullopt;
   return QVariantMap{

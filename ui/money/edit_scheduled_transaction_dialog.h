@@ -7,6 +7,8 @@
 #include "core/config.h"
 #include "core/records/records_money.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QDialog>
 #include <QVariantMap>
 
@@ -41,7 +43,7 @@ class EditScheduledTransactionDialog : public QDialog {
   core::SafeLangDict lang;
   QDateEdit* st_due_date = nullptr;
   QComboBox* st_type_combo = nullptr;
-  QLineEdit* st_amount_entry = nullptr;
+  ui::NumberField* st_amount_entry = nullptr;
   QComboBox* st_currency_combo = nullptr;
   QLineEdit* st_description_entry = nullptr;
   QComboBox* st_target_account_combo = nullptr;

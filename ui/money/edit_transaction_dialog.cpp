@@ -1,6 +1,7 @@
 #include "ui/money/edit_transaction_dialog.h"
 
 #include "ui/widgets/enter_key.h"
+#include "ui/widgets/number_fields.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -27,7 +28,8 @@ EditTransactionDialog::EditTransactionDialog(const core::db::FinancialTransactio
   form->addRow(lang_[QStringLiteral("transaction_type")], transaction_type_combo);
 
   auto* amount_row = new QHBoxLayout;
-  amount_entry = new QLineEdit(QString::number(transaction.original_amount, 'f', 2));
+  amount_entry = new ui::NumberField(2, nullptr, lang_[QStringLiteral("amount")]);
+  amount_entry->setText(QString::number(transaction.original_amount, 'f', 2));
   currency_combo = new QComboBox;
   currency_combo->addItems(supported_currencies);
   // A currency outside the list stays offered, so saving without a change keeps it.
@@ -49,10 +51,14 @@ EditTransactionDialog::EditTransactionDialog(const core::db::FinancialTransactio
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);
 
-  for (QLineEdit* entry : {date_entry, amount_entry, description_entry}) {
+  for (QLineEdit* entry : std::initializer_list<QLineEdit*>{date_entry, amount_entry, description_entry}) {
     connect(entry, &QLineEdit::returnPressed, this, &QDialog::accept);
     ui::keep_enter_in_field(entry);
   }
+}
+
+void EditTransactionDialog::accept() {
+  if (ui::typed_numbers_read(this)) QDialog::accept();
 }
 
 QVariantMap EditTransactionDialog::get_data() const {

@@ -3,6 +3,7 @@
 #include "ui/money/finance_manager.h"
 
 #include "core/config.h"
+#include "core/decimal_mark.h"
 #include "core/errors.h"
 #include "core/records/change_capture.h"
 #include "core/text_case.h"
@@ -44,14 +45,13 @@ void refresh_after_write(WindowRequests& requests) {
   requests.refresh_dashboard_cards();
 }
 
-// The amount as typed with "," read as the decimal point; anything else is refused in words.
-double typed_amount(const QString& text) {
-  QString normal = text;
-  normal.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double amount = normal.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(amount)) throw core::ValidationError(QStringLiteral("Geçersiz tutar: '") + text + QLatin1Char('\''));
-  return amount;
+// The amount as the money fields read it; anything else is refused in words.
+double typed_amount(const QString& text, const QString& field_name) {
+  const core::TypedNumber typed = core::read_typed_number(text, 2);
+  if (typed.value && std::isfinite(typed.value->to_double())) return typed.value->to_double();
+  if (typed.fault == core::TypedNumberFault::unreadable)
+    throw core::ValidationError(QStringLiteral("Geçersiz tutar: '") + text + QLatin1Char('\''));
+  throw core::ValidationError(core::typed_number_refusal(field_name, text, typed, 2));
 }
 
 }  // namespace
@@ -78,7 +78,8 @@ void FinanceManager::_edit_transaction(FinancialTransactionManager* manager, con
     if (dialog.exec() != QDialog::Accepted) return;
     const QVariantMap data = dialog.get_data();
     try {
-      const double amount = typed_amount(data.value(QStringLiteral("original_amount")).toString());
+      const double amount =
+          typed_amount(data.value(QStringLiteral("original_amount")).toString(), main_app.lang[QStringLiteral("amount")]);
       const QString currency = data.value(QStringLiteral("currency")).toString();
       const double base_amount = currency_manager ? currency_manager->_convert_to_base_currency(amount, currency) : amount;
       const core::db::ColumnMap changes{

@@ -28,13 +28,6 @@ namespace counter {
 
 namespace {
 
-// A line edit's validator is not owned by it: the field is made its parent.
-void set_number_validator(QLineEdit* field, int decimals) {
-  QRegularExpressionValidator* validator = PaymentDialog::_create_float_validator(decimals);
-  validator->setParent(field);
-  field->setValidator(validator);
-}
-
 // The window that holds the services: the parent itself when it offers settings, else the window
 // its `main_app` leads to.
 QWidget* window_of(QWidget* parent) {
@@ -141,9 +134,8 @@ void PaymentDialog::_build_layout() {
   for (const core::db::CardAccount& account : card_accounts)
     account_combo->addItem(lang[QStringLiteral("card")] + QStringLiteral(" - ") + account.name,
                            QStringList{QStringLiteral("card"), account.id});
-  cash_amount_entry = new QLineEdit(cash_widget);
+  cash_amount_entry = new ui::NumberField(2, cash_widget, QStringLiteral("Tutar"));
   cash_amount_entry->setPlaceholderText(lang.get(QStringLiteral("amount"), QStringLiteral("Amount")));
-  set_number_validator(cash_amount_entry, 2);
   cash_currency_combo = new QComboBox(cash_widget);
   cash_currency_combo->addItems(core::SUPPORTED_CURRENCIES());
   cash_currency_combo->setCurrentText(display_currency);
@@ -163,14 +155,12 @@ void PaymentDialog::_build_layout() {
   product_depot_combo = new QComboBox(product_widget);
   product_depot_combo->addItems(allowed_depots);
   product_depot_combo->setPlaceholderText(lang.get(QStringLiteral("depot"), QStringLiteral("Depot")));
-  product_qty_entry = new QLineEdit(product_widget);
+  product_qty_entry = new ui::NumberField(3, product_widget, QStringLiteral("Miktar"));
   product_qty_entry->setPlaceholderText(lang.get(QStringLiteral("quantity"), QStringLiteral("Quantity")));
   product_qty_entry->setFixedWidth(80);
-  set_number_validator(product_qty_entry, 3);
-  product_price_entry = new QLineEdit(product_widget);
+  product_price_entry = new ui::NumberField(2, product_widget, QStringLiteral("Tutar"));
   product_price_entry->setPlaceholderText(lang.get(QStringLiteral("total_amount"), QStringLiteral("Toplam Tutar")));
   product_price_entry->setFixedWidth(100);
-  set_number_validator(product_price_entry, 2);
   product_row->addWidget(product_combo);
   product_row->addWidget(product_depot_combo);
   product_row->addWidget(product_qty_entry);
@@ -244,7 +234,8 @@ void PaymentDialog::_connect_signals() {
   connect(product_qty_entry, &QLineEdit::returnPressed, this, [this] { _add_payment_part(); });
   connect(product_price_entry, &QLineEdit::returnPressed, this, [this] { _add_payment_part(); });
   // Enter in an entry field adds the part; it must not also press OK.
-  for (QLineEdit* field : {cash_amount_entry, product_qty_entry, product_price_entry}) ui::keep_enter_in_field(field);
+  for (QLineEdit* field : std::initializer_list<QLineEdit*>{cash_amount_entry, product_qty_entry, product_price_entry})
+    ui::keep_enter_in_field(field);
   connect(credit_checkbox, &QCheckBox::toggled, this, [this] { _update_totals(); });
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

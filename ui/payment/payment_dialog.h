@@ -9,6 +9,8 @@
 #include "modules/sales/payment_parts.h"
 #include "ui/context/dialog_host.h"
 
+#include "ui/widgets/number_fields.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -78,13 +80,13 @@ class PaymentDialog : public QDialog, public stock::DialogHost {
   QComboBox* payment_mode_combo = nullptr;
   QWidget* cash_widget = nullptr;
   QComboBox* account_combo = nullptr;
-  QLineEdit* cash_amount_entry = nullptr;
+  ui::NumberField* cash_amount_entry = nullptr;
   QComboBox* cash_currency_combo = nullptr;
   QWidget* product_widget = nullptr;
   QComboBox* product_combo = nullptr;
   QComboBox* product_depot_combo = nullptr;
-  QLineEdit* product_qty_entry = nullptr;
-  QLineEdit* product_price_entry = nullptr;
+  ui::NumberField* product_qty_entry = nullptr;
+  ui::NumberField* product_price_entry = nullptr;
   QTableWidget* payments_table = nullptr;
   QCheckBox* credit_checkbox = nullptr;
   QDialogButtonBox* buttons = nullptr;

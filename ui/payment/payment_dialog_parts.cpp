@@ -28,14 +28,11 @@ namespace counter {
 
 namespace {
 
-// The field's figure, or nothing with the reason (naming `name`) or `unreadable` in `refusal`.
-std::optional<double> typed_number(const QLineEdit* field, const QString& name, QString& refusal) {
-  const core::TypedNumber typed = ui::read_field_number(field);
-  if (typed.value && std::isfinite(typed.value->to_double())) return typed.value->to_double();
-  if (typed.fault == core::TypedNumberFault::two_readings || typed.fault == core::TypedNumberFault::too_many_decimals)
-    refusal = core::typed_number_refusal(name, field->text(), typed, ui::field_places(field));
-  else
-    refusal = QStringLiteral("Geçersiz sayı formatı.");
+// The field's figure, or nothing with the reason in `refusal`.
+std::optional<double> typed_number(const ui::NumberField* field, QString& refusal) {
+  if (const std::optional<double> figure = field->figure()) return figure;
+  refusal = field->refusal();
+  if (refusal.isEmpty()) refusal = QStringLiteral("Geçersiz sayı formatı.");
   return std::nullopt;
 }
 
@@ -69,7 +66,7 @@ void PaymentDialog::_report_failure(const QString& log_text, const std::exceptio
 std::optional<sales::Json> PaymentDialog::_cash_part_from_fields() {
   if (cash_amount_entry->text().isEmpty()) return std::nullopt;
   QString refusal;
-  const std::optional<double> amount = typed_number(cash_amount_entry, QStringLiteral("Tutar"), refusal);
+  const std::optional<double> amount = typed_number(cash_amount_entry, refusal);
   if (!amount) {
     _warn(QStringLiteral("error"), refusal);
     return std::nullopt;
@@ -114,9 +111,9 @@ std::optional<sales::Json> PaymentDialog::_product_part_from_fields() {
     return std::nullopt;
   }
   QString refusal;
-  const std::optional<double> qty = typed_number(product_qty_entry, QStringLiteral("Miktar"), refusal);
+  const std::optional<double> qty = typed_number(product_qty_entry, refusal);
   const std::optional<double> total =
-      qty ? typed_number(product_price_entry, QStringLiteral("Tutar"), refusal) : std::nullopt;
+      qty ? typed_number(product_price_entry, refusal) : std::nullopt;
   if (!qty || !total) {
     _warn(QStringLiteral("error"), refusal);
     return std::nullopt;

@@ -5,7 +5,6 @@
 #include <QAbstractSpinBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -16,13 +15,20 @@ namespace ui {
 
 namespace {
 
-QRegularExpression field_pattern(int places) {
-  // [0-9] rather than \d: Qt's expressions match every script's digits with \d.
-  return QRegularExpression(places <= 0 ? QStringLiteral("^[0-9]*$") : QStringLiteral("^$|^[0-9][0-9.,]{0,29}$"));
+QRegularExpression field_pattern() {
+  // [0-9] rather than \d: Qt's expressions match every script's digits with \d. Whole-piece fields
+  // take the marks too, so that a fraction typed there is read and refused rather than joined up.
+  return QRegularExpression(QStringLiteral("^$|^[0-9][0-9.,]{0,29}$"));
 }
 
-// The name a message gives the field: its form label without the colon, else its placeholder.
-QString field_label(const QLineEdit* field) {
+QString without_colon(QString text) {
+  text = text.trimmed();
+  if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+  return text.trimmed();
+}
+
+// The label of the form row holding `field`.
+QString form_label(const QLineEdit* field) {
   for (const QWidget* holder = field->parentWidget(); holder; holder = holder->parentWidget()) {
     const auto* form = qobject_cast<const QFormLayout*>(holder->layout());
     if (!form) continue;
@@ -31,26 +37,43 @@ QString field_label(const QLineEdit* field) {
       const bool holds = item && (item->widget() == field || (item->layout() && item->layout()->indexOf(field) >= 0));
       QLayoutItem* label_item = form->itemAt(row, QFormLayout::LabelRole);
       const auto* label = label_item ? qobject_cast<const QLabel*>(label_item->widget()) : nullptr;
-      if (holds && label) {
-        QString text = label->text().trimmed();
-        if (text.endsWith(QLatin1Char(':'))) text.chop(1);
-        return text.trimmed();
-      }
+      if (holds && label) return without_colon(label->text());
     }
   }
-  const QString placeholder = field->placeholderText();
-  const bool worded = std::any_of(placeholder.begin(), placeholder.end(), [](QChar c) { return c.isLetter(); });
-  return worded ? placeholder : QStringLiteral("Tutar");
+  return QString();
 }
 
 }  // namespace
 
 TypedNumberValidator::TypedNumberValidator(int places, QObject* parent)
-    : QRegularExpressionValidator(field_pattern(places), parent), places_(places > 0 ? places : -1) {}
+    : QRegularExpressionValidator(field_pattern(), parent), places_(std::max(places, -1)) {}
 
 TypedNumberValidator* typed_number_validator(int places, QObject* parent) {
   return new TypedNumberValidator(places, parent);
 }
+
+NumberField::NumberField(int places, QWidget* parent, const QString& label) : QLineEdit(parent), label_(label) {
+  setValidator(typed_number_validator(places, this));
+}
+
+int NumberField::places() const { return field_places(this); }
+
+QString NumberField::label() const { return field_label(this); }
+
+core::TypedNumber NumberField::reading() const { return core::read_typed_number(text(), places()); }
+
+std::optional<double> NumberField::figure() const {
+  const core::TypedNumber typed = reading();
+  if (!typed.value || !std::isfinite(typed.value->to_double())) return std::nullopt;
+  return typed.value->to_double();
+}
+
+std::optional<double> NumberField::figure_or_zero() const {
+  if (text().trimmed().isEmpty()) return 0.0;
+  return figure();
+}
+
+QString NumberField::refusal() const { return typed_refusal(this); }
 
 int field_places(const QLineEdit* field, int fallback) {
   if (const auto* validator = dynamic_cast<const TypedNumberValidator*>(field ? field->validator() : nullptr))
@@ -58,27 +81,48 @@ int field_places(const QLineEdit* field, int fallback) {
   return fallback;
 }
 
+QString field_label(const QLineEdit* field, const QString& fallback) {
+  if (!field) return fallback.isEmpty() ? QStringLiteral("Tutar") : fallback;
+  if (const auto* number = dynamic_cast<const NumberField*>(field); number && !number->label_.isEmpty())
+    return number->label_;
+  const QString shown = form_label(field);
+  if (!shown.isEmpty()) return shown;
+  if (!fallback.isEmpty()) return fallback;
+  const QString hint = field->placeholderText();
+  const bool worded = std::any_of(hint.begin(), hint.end(), [](QChar c) { return c.isLetter(); });
+  return worded ? hint : QStringLiteral("Tutar");
+}
+
 core::TypedNumber read_field_number(const QLineEdit* field, int fallback_places) {
   return core::read_typed_number(field ? field->text() : QString(), field_places(field, fallback_places));
 }
 
-std::optional<double> field_figure_or_zero(const QLineEdit* field) {
-  if (!field || field->text().trimmed().isEmpty()) return 0.0;
+QString typed_refusal(const QLineEdit* field, const QString& fallback_label) {
+  if (!field) return QString();
   const core::TypedNumber typed = read_field_number(field);
-  if (!typed.value || !std::isfinite(typed.value->to_double())) return std::nullopt;
-  return typed.value->to_double();
+  if (typed.fault != core::TypedNumberFault::two_readings && typed.fault != core::TypedNumberFault::too_many_decimals)
+    return QString();
+  const auto* validator = dynamic_cast<const TypedNumberValidator*>(field->validator());
+  // A whole-piece field offers a whole number to type.
+  const int sample_places = validator && validator->whole_pieces() ? 0 : field_places(field);
+  return core::typed_number_refusal(field_label(field, fallback_label), field->text(), typed, sample_places);
 }
 
 bool typed_numbers_read(QWidget* form) {
   for (QLineEdit* field : form->findChildren<QLineEdit*>()) {
     if (!dynamic_cast<const TypedNumberValidator*>(field->validator()) || !field->isVisibleTo(form)) continue;
     if (field->text().trimmed().isEmpty()) continue;
-    const core::TypedNumber typed = read_field_number(field);
-    // A text that is no number at all is left to the caller's own message.
-    if (typed.fault != core::TypedNumberFault::two_readings && typed.fault != core::TypedNumberFault::too_many_decimals)
-      continue;
-    prompts::warning(form, QStringLiteral("Hata"),
-                     core::typed_number_refusal(field_label(field), field->text(), typed, field_places(field)));
+    // A text that is no number at all is left to the caller's own message; so is a fraction in a
+    // whole-piece field whose screen checks the count before this.
+    QString refusal = typed_refusal(field);
+    const auto* validator = dynamic_cast<const TypedNumberValidator*>(field->validator());
+    if (refusal.isEmpty() && validator->whole_pieces()) {
+      const core::TypedNumber whole = core::read_typed_number(field->text(), 0);
+      if (whole.fault == core::TypedNumberFault::too_many_decimals)
+        refusal = core::typed_number_refusal(field_label(field), field->text(), whole, 0);
+    }
+    if (refusal.isEmpty()) continue;
+    prompts::warning(form, QStringLiteral("Hata"), refusal);
     field->setFocus();
     return false;
   }

@@ -2,11 +2,15 @@
 // table and removing rows.
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
 #include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "counter_fixture.h"
 #include "support/window_parts.h"
@@ -217,6 +221,40 @@ TEST_F(CounterCart, AddRefusalsLeaveTheCartAndTheEntries) {
     EXPECT_EQ(last_prompt_text(), QString::fromUtf8(c.text));
     EXPECT_EQ(widget<QLineEdit>(c.type, c.dir, "quantity_entry")->text(), QString::fromLatin1(c.quantity));
   }
+}
+
+// A weight of two readings typed key by key: the refusal names the field as the page shows it and
+// writes each reading so that it reads one way; nothing reaches the cart.
+// The page built with the shipped Turkish texts, as a shop sees it.
+class CounterShippedTexts : public CounterCart {
+ protected:
+  void before_window_opens() override {
+    QDir().mkpath(core::LANG_DIR());
+    const QString shipped = core::LANG_DIR() + QStringLiteral("/TR.json");
+    QFile::remove(shipped);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RIDODA_SOURCE_DIR "/lang/TR.json"), shipped));
+  }
+};
+
+TEST_F(CounterShippedTexts, AWeightOfTwoReadingsIsToldByTheFieldsLabel) {
+  add_stock("Scrap", "22 Ayar Hurda", 20, 20, 2000, kVitrin);
+  fill("Scrap", "Sale", "22 Ayar Hurda", kVitrin, "", "100");
+  auto* quantity = widget<QLineEdit>("Scrap", "Sale", "quantity_entry");
+  quantity->clear();
+  QTest::keyClicks(quantity, QStringLiteral("12,345"));
+  const int before = static_cast<int>(prompts().calls().size());
+  add("Scrap", "Sale");
+  EXPECT_TRUE(cart("Scrap", "Sale").empty());
+  ASSERT_EQ(static_cast<int>(prompts().calls().size()), before + 1);
+  const auto* form = qobject_cast<QFormLayout*>(quantity->parentWidget()->layout());
+  ASSERT_NE(form, nullptr);
+  const auto* label = qobject_cast<QLabel*>(form->labelForField(quantity));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Miktar:");
+  EXPECT_EQ(last_prompt_text(),
+            "'Miktar' alanına yazılan \"12,345\" iki türlü okunabilir: 12345 ya da 12 virgül 345. Binlik ayırıcı "
+            "koymadan yazınız, örneğin 2500 ya da 2500,5.");
+  EXPECT_EQ(quantity->text(), "12,345");
 }
 
 TEST_F(CounterCart, ScrapAndCoinLines) {

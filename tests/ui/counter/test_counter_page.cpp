@@ -138,11 +138,12 @@ TEST_F(CounterPage, ValidatorsOfTheNumberFields) {
     const char* text;
     bool accepted;
   };
-  // Digits and marks are kept as typed and judged when read; whole pieces take digits only.
+  // Digits and marks are kept as typed and judged when read, whole pieces too ("1,5" is refused
+  // on reading, never joined up to 15).
   const Case cases[] = {
       {"Scrap", "quantity_entry", "2,125", true},   {"Scrap", "quantity_entry", "2.125", true},
       {"Scrap", "quantity_entry", "2.1255", true},  {"Scrap", "quantity_entry", "", true},
-      {"Product", "quantity_entry", "12", true},    {"Product", "quantity_entry", "2,125", false},
+      {"Product", "quantity_entry", "12", true},    {"Product", "quantity_entry", "1,5", true},
       {"Product", "quantity_entry", "", true},      {"Scrap", "price_entry", "12,", true},
       {"Scrap", "price_entry", "12,55", true},      {"Scrap", "price_entry", "2.1255", true},
       {"Scrap", "live_rate_entry", "2450,5", true}, {"Product", "live_rate_entry", "2.450,5", true},

@@ -12,11 +12,14 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/customers/quick_choice_dialogs.h"
+#include "support/scoped_desktop_locale.h"
+#include "support/typed_amounts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -270,6 +273,76 @@ TEST_F(QuickActionsWindow, PaymentButtonPostsACashPurchase) {
   EXPECT_EQ(paid->value(QStringLiteral("transaction_type")).toString(), "Expense");
   EXPECT_EQ(rows("debt_records"), 0);
   EXPECT_TRUE(prompts().calls().isEmpty()) << last_prompt().toStdString();
+}
+
+// Coins given on the customer's debt, the count typed key by key under C and under the shop's
+// locale: the field keeps what is typed, a fraction meets the whole-pieces message and a count of
+// two readings the reader's, and only a whole count is booked and taken from the stock.
+TEST_F(QuickActionsWindow, CoinCountsAreBookedWholeOrRefusedAsTyped) {
+  testsupport::part<AppServices>(*win).ziynet_stock_manager->add_item(core::db::StockItem{
+      .item_type = QStringLiteral("Çeyrek"), .quantity = 100, .depot_name = QStringLiteral("Vitrin")});
+  combo->setEditText(QStringLiteral("Ayşe Yılmaz"));
+  struct Case {
+    const char* typed;
+    std::optional<int> booked;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"1,5", std::nullopt, "Hata / Altın/Ziynet işlemlerinde miktar tam sayı (adet) olmalıdır."},
+      {"1.5", std::nullopt, "Hata / Altın/Ziynet işlemlerinde miktar tam sayı (adet) olmalıdır."},
+      {"1.000", std::nullopt,
+       "Hata / 'Miktar' alanına yazılan \"1.000\" iki türlü okunabilir: 1 ya da 1000. Binlik ayırıcı koymadan "
+       "yazınız, örneğin 2500."},
+      {"15", 15, nullptr},
+  };
+  const auto stock_left = [this] {
+    return db().fetch_one(QStringLiteral("SELECT CAST(SUM(quantity) AS DOUBLE) AS q FROM stock_items WHERE item_type_name = 'Çeyrek' AND stock_type = 'Ziynet' AND is_deleted = 0"))
+        ->value(QStringLiteral("q")).toDouble();
+  };
+  double stock = stock_left();
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + " " + c.typed);
+      const qint64 events_before = rows("customer_history_events");
+      const qsizetype prompts_before = prompts().calls().size();
+      auto shown = std::make_shared<QString>();
+      auto kept_open = std::make_shared<bool>(false);
+      on_next_modal([c, shown, kept_open](QWidget* modal) {
+        auto* d = dynamic_cast<cash::ExcelStyleTransactionDialog*>(modal);
+        if (!d) return void(qobject_cast<QDialog*>(modal)->reject());
+        d->product_combo->setCurrentText(QStringLiteral("Çeyrek"));
+        d->depot_combo->setCurrentText(QStringLiteral("Vitrin"));
+        d->price_edit->setText(QStringLiteral("4000"));
+        d->quantity_edit->clear();
+        QTest::keyClicks(d->quantity_edit, QString::fromLatin1(c.typed));
+        *shown = d->quantity_edit->text();
+        d->accept_save();
+        *kept_open = d->isVisible();
+        if (*kept_open) d->reject();
+      });
+      testsupport::part<crm::CRMManager>(*win)._open_excel_dialog(QStringLiteral("ZiynetOut"));
+      EXPECT_EQ(*shown, QString::fromLatin1(c.typed)) << "nothing is dropped as it is typed";
+      if (c.booked) {
+        EXPECT_FALSE(*kept_open);
+        ASSERT_EQ(rows("customer_history_events"), events_before + 1);
+        const auto line = db().fetch_one(QStringLiteral(
+            "SELECT CAST(debt_original AS DOUBLE) AS debt, currency FROM customer_history_events "
+            "ORDER BY created_at DESC LIMIT 1"));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->value(QStringLiteral("currency")).toString(), "TRY");
+        EXPECT_DOUBLE_EQ(line->value(QStringLiteral("debt")).toDouble(), *c.booked * 4000.0) << "whole coins at 4000";
+        stock -= *c.booked;
+      } else {
+        EXPECT_TRUE(*kept_open);
+        EXPECT_EQ(rows("customer_history_events"), events_before) << "nothing is booked";
+        ASSERT_EQ(prompts().calls().size(), prompts_before + 1);
+        EXPECT_EQ(last_prompt(), QString::fromUtf8(c.refusal));
+      }
+      EXPECT_DOUBLE_EQ(stock_left(), stock);
+    }
+  }
 }
 
 }  // namespace

@@ -1661,6 +1661,49 @@ TEST_F(StatementEntryActions, TheEditBooksTheAmountAsTypedOrRefusesIt) {
   }
 }
 
+// "İşlemi Düzenle" on a coin line, the count typed key by key under C and under the shop's locale:
+// a fraction is kept as typed and refused with the whole-pieces message naming the field; the line
+// and the stock stand.
+TEST_F(StatementEntryActions, TheEditRefusesAFractionOfACoin) {
+  const QString id = post("ZiynetIn", stock("Çeyrek", 3, 4200, "Vitrin"));
+  const QStringList stock_before = stock_rows("Ziynet");
+  set_switch(true);
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const char* typed : {"1,5", "2.5"}) {
+      SCOPED_TRACE(std::string(locale) + " " + typed);
+      select(id);
+      const qsizetype boxes_before = boxes().size();
+      auto stayed_open = std::make_shared<bool>(false);
+      auto label = std::make_shared<QString>();
+      testsupport::on_next_modal([typed, stayed_open, label](QWidget* modal) {
+        auto* d = dynamic_cast<AdvancedEditTransactionDialog*>(modal);
+        ASSERT_TRUE(d);
+        d->type_combo->setCurrentIndex(1);
+        const auto* form = qobject_cast<QFormLayout*>(d->prod_widget->layout());
+        const auto* caption = form ? qobject_cast<QLabel*>(form->labelForField(d->qty_edit)) : nullptr;
+        if (caption) *label = caption->text().remove(QLatin1Char(':')).trimmed();
+        d->qty_edit->clear();
+        QTest::keyClicks(d->qty_edit, QString::fromLatin1(typed));
+        EXPECT_EQ(d->qty_edit->text(), QString::fromLatin1(typed)) << "nothing is dropped as it is typed";
+        QTest::mouseClick(d->btn_save, Qt::LeftButton);
+        *stayed_open = d->isVisible();
+        if (*stayed_open) d->reject();
+      });
+      testsupport::part<crm::CRMManager>(*win)._acc_excel_edit_transaction();
+      EXPECT_TRUE(*stayed_open);
+      const QList<PromptCall> told = boxes().mid(boxes_before);
+      ASSERT_EQ(told.size(), 1);
+      ASSERT_FALSE(label->isEmpty());
+      EXPECT_EQ(told.first().text, QLatin1Char('\'') + *label + QStringLiteral("' alanı küsurat almaz: \"") +
+                                       QString::fromLatin1(typed) + QStringLiteral("\". Tam sayı yazınız, örneğin 2500."));
+      EXPECT_EQ(stock_rows("Ziynet"), stock_before);
+      EXPECT_TRUE(testsupport::part<AppServices>(*win).customer_history_manager->find_by_id(id)) << "the line stands";
+    }
+  }
+}
+
 TEST_F(StatementEntryActions, EditedLinesAndRecordsWithoutAProductReverseNothing) {
   stock_in(&AppServices::stock_manager, "Bilezik", 6, 1000);
   set_switch(true);

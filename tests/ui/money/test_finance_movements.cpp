@@ -10,6 +10,9 @@
 #include "ui/context/app_services.h"
 #include "ui/money/edit_transaction_dialog.h"
 #include "ui/money/money_widgets.h"
+#include "ui/widgets/number_fields.h"
+#include "support/scoped_desktop_locale.h"
+#include "support/typed_amounts.h"
 #include "ui/window/shell_widgets.h"
 #include "support/window_settled.h"
 
@@ -20,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace financetest {
@@ -286,7 +290,7 @@ TEST_F(FinanceMovements, EditReadsTheTypedAmountAndType) {
   const Case cases[] = {
       {"comma as decimal point", 10, "Income", "12,5", -1, "10.00", 12.5, "Income"},
       {"not a number", 10, "Income", "abc", -1, "10.00", std::nullopt, "Income"},
-      {"grouped number", 10, "Income", "1.234,50", -1, "10.00", std::nullopt, "Income"},
+      {"Turkish grouping", 10, "Income", "1.234,50", -1, "10.00", 1234.5, "Income"},
       {"type switched to expense", 40, "Income", "", 1, "40.00", 40, "Expense"},
       {"rounded on open and saved so", 1234.567, "Income", "", -1, "1234.57", 1234.57, "Income"},
       {"any other type opens as expense", 8, "Transfer", "", -1, "8.00", 8, "Expense"},
@@ -325,6 +329,54 @@ TEST_F(FinanceMovements, EditReadsTheTypedAmountAndType) {
       EXPECT_TRUE(last_box()->text.startsWith("İşlem hatası: ")) << last_box()->text.toStdString();
     }
     EXPECT_EQ(stored.value("transaction_type").toString(), c.saved_type);
+  }
+}
+
+// "İşlemi Düzenle" typed key by key under C and under the shop's locale: the movement holds the one
+// figure the typed text reads as, as every money field reads it; a text of two readings keeps the
+// dialog open with a message naming the field, and the row keeps its amount.
+TEST_F(FinanceMovements, EditBooksTheAmountAsTypedOrRefusesIt) {
+  open();
+  const QString account = add_cash("Düzen Yazı");
+  const QString id = add_movement(cash_manager(account), "Income", 10);
+  pick_cash(account);
+  for (const char* locale : testsupport::kDesktopLocales) {
+    testsupport::ScopedDesktopLocale desktop(locale);
+    ASSERT_TRUE(desktop.taken()) << locale;
+    for (const testsupport::TypedAmount& c : testsupport::kTypedAmounts) {
+      SCOPED_TRACE(std::string(locale) + " " + c.typed);
+      db().execute_non_query("UPDATE financial_transactions SET amount = 10, base_amount = 10 WHERE id = %s", {id});
+      select_cells({{row_of(id), 2}});
+      auto shown = std::make_shared<QString>();
+      auto kept_open = std::make_shared<bool>(false);
+      testsupport::on_next_modal([&c, shown, kept_open](QWidget* modal) {
+        auto* dialog = qobject_cast<cash::EditTransactionDialog*>(modal);
+        if (!dialog) return modal->close();
+        dialog->amount_entry->clear();
+        QTest::keyClicks(dialog->amount_entry, QString::fromLatin1(c.typed));
+        *shown = dialog->amount_entry->text();
+        dialog->buttons->button(QDialogButtonBox::Ok)->click();
+        *kept_open = dialog->isVisible();
+        if (*kept_open) dialog->reject();
+        return true;
+      });
+      const qsizetype boxes_before = boxes().size();
+      finance()._edit_cash_transaction();
+      EXPECT_EQ(*shown, QString::fromLatin1(c.typed)) << "nothing is cut as it is typed";
+      const double stored =
+          row("SELECT CAST(amount AS DOUBLE) AS amount FROM financial_transactions WHERE id = %s", {id}).value("amount").toDouble();
+      if (c.money) {
+        EXPECT_FALSE(*kept_open);
+        EXPECT_DOUBLE_EQ(stored, *c.money);
+        EXPECT_EQ(boxes().size(), boxes_before);
+      } else {
+        EXPECT_TRUE(*kept_open);
+        EXPECT_DOUBLE_EQ(stored, 10.0) << "nothing is booked";
+        ASSERT_EQ(boxes().size(), boxes_before + 1);
+        EXPECT_TRUE(last_box()->text.startsWith(QStringLiteral("'Tutar' "))) << last_box()->text.toStdString();
+        EXPECT_TRUE(last_box()->text.contains(testsupport::two_readings_of(c.typed))) << last_box()->text.toStdString();
+      }
+    }
   }
 }
 

@@ -88,8 +88,9 @@ TEST_F(StockBundle, EachTypeBuildsItsSixPagesAndTransferForm) {
     QString quantity_label;
     QStringList accepted, refused;
   } cases[] = {
-      {"Product", "add_product_definition", "Adet:", {"", "12"}, {"1,5", "2.", "2,125"}},
-      {"Ziynet", "Ziynet Definitions", "Adet:", {"", "3"}, {"1,5", "1."}},
+      // Whole pieces keep a typed fraction too: it is refused on reading, never joined up.
+      {"Product", "add_product_definition", "Adet:", {"", "12", "1,5", "2,125"}, {"-1", "2a", ",5"}},
+      {"Ziynet", "Ziynet Definitions", "Adet:", {"", "3", "1,5"}, {"-1", "1a"}},
       // Grams are judged when read, so marks and decimals are kept as typed; a sign or letter is not.
       {"Scrap", "scrap_definition", "Miktar:", {"", "2,125", "2.5", "7", "2,1255", "1.234,5"}, {"-1", "2a", ",5"}},
   };
