@@ -309,6 +309,10 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   _append_and_update(*loaded, sale, updates, cursor);
 }
 
+QString BarcodeHistoryManager::_movement_text(const json& movement, const char* key) {
+  return movement_text(movement, key);
+}
+
 QString BarcodeHistoryManager::_sale_record(const json& movement) {
   if (!movement.is_object()) return QString();
   const auto it = movement.find("record");

@@ -70,6 +70,9 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
                      const QString& record = QString());
   // The statement line a sale movement names; empty for sales stored without one.
   static QString _sale_record(const nlohmann::ordered_json& movement);
+  // A movement's value as text; a missing key and the empty values (null, "", 0, false, [] and
+  // {}) give "".
+  static QString _movement_text(const nlohmann::ordered_json& movement, const char* key);
 
  private:
   struct Loaded {
