@@ -1,8 +1,10 @@
 #pragma once
 
-// Undoing the sale a statement line made of barcoded pieces: each piece still gone with the line
-// comes back as its own stock row and its history forgets that sale. Every write joins the
-// caller's cursor; change events carry the caller's meta.
+// Undoing the sale a statement line made of barcoded pieces. No movement is removed: the piece's
+// history and the stock movement log each gain a movement telling the sale undone, whether the
+// piece comes back with it (still gone with the line: its own stock row again, unsold) or stays
+// where a later deal left it (bought back or sold again since). Every write joins the caller's
+// cursor; change events carry the caller's meta.
 
 #include "core/database/db_adapters.h"
 #include "core/records/change_capture.h"
@@ -16,6 +18,7 @@
 namespace stock {
 
 class StockManager;
+class StockMovementManager;
 
 // The sale a line made as its pieces' sale movements name it: by the line's id, and for sales
 // stored before movements named their line, by the time to the minute (empty when the line's date
@@ -35,8 +38,8 @@ struct PieceUndo {
   double grams = 0.0;
   QString depot;
   double price = 0.0;
-  // The sale's stock log row for the piece; it goes when the piece comes back.
-  QString log_row;
+  // In stock when the plan was read: never stocked twice, whatever its history says.
+  bool in_stock = false;
 };
 
 // The pieces a line sold, to put back when its sale still holds them.
@@ -47,9 +50,12 @@ struct PiecesBack {
 };
 
 // Decided under the lock, since a piece may have been bought back or sold again since the plan:
-// each piece still gone with the line comes back as its own row and its history forgets the sale;
-// a piece without history comes back too. Gives the stock log rows of the pieces put back.
-QStringList put_pieces_back(core::BaseDBAdapter& db, const QString& profile_id, const PiecesBack& back,
-                            const core::db::OrderedRow& meta, core::Cursor& cursor);
+// each piece still gone with the line comes back as its own row, unsold, its sell fields those of
+// the latest sale that still stands (empty when none); a piece without history comes back too.
+// The log's movement ("Satış İptali", from the buyer) is written by `user`: of one piece into its
+// depot when it came back, of none when it stayed.
+void put_pieces_back(core::BaseDBAdapter& db, const QString& profile_id, const PiecesBack& back,
+                     StockMovementManager& log, const QString& user, const core::db::OrderedRow& meta,
+                     core::Cursor& cursor);
 
 }  // namespace stock

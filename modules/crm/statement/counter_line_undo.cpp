@@ -123,25 +123,6 @@ void delete_log_rows(const QuickEntryServices& services, const QString& profile_
   }
 }
 
-void delete_counter_money_rows(const QuickEntryServices& services, const QString& profile_id,
-                               const QString& event_id, core::Cursor& cursor) {
-  core::BaseDBAdapter& db = services.data_manager->db;
-  const QString table = QStringLiteral("financial_transactions");
-  cursor.execute(QStringLiteral("SELECT id FROM financial_transactions WHERE related_record_id = %s AND profile_id = %s "
-                                "ORDER BY id FOR UPDATE"),
-                 {event_id, profile_id});
-  for (const core::Row& row : cursor.fetchall()) {
-    const QString id = row.value(QStringLiteral("id")).toString();
-    const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
-    cursor.execute(QStringLiteral("DELETE FROM financial_transactions WHERE id = %s AND profile_id = %s"),
-                   {id, profile_id});
-    if (cursor.rowcount() > 0) {
-      core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), id,
-                                     before, std::nullopt, &cursor, QString(), undo_meta());
-    }
-  }
-}
-
 }  // namespace
 
 // Read before the transaction opens, like the other undo plans. The record's detail rows follow
@@ -198,14 +179,13 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
       moves_back();
       continue;
     }
-    // A piece back in stock already is never stocked twice.
-    if (in_stock) continue;
     stock::PieceUndo piece{.product = product,
-                    .barcode = barcode,
-                    .grams = json_member_number(detail, "gram"),
-                    .depot = _resolve_event_reverse_depot(depot_manager, *undo.manager, product, 1.0, preferred, true),
-                    .price = 0.0,
-                    .log_row = logged ? logged->id : QString()};
+                           .barcode = barcode,
+                           .grams = json_member_number(detail, "gram"),
+                           .depot = _resolve_event_reverse_depot(depot_manager, *undo.manager, product, 1.0,
+                                                                 preferred, true),
+                           .price = 0.0,
+                           .in_stock = in_stock.has_value()};
     if (!(piece.grams > 0)) piece.grams = quantity;
     piece.price = line && line->contains("cost_price_base") ? json_member_number(*line, "cost_price_base")
                                                              : average_cost(*undo.manager, product, piece.depot);
@@ -216,13 +196,15 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
 
 void apply_counter_undo(const QuickEntryServices& services, const CounterUndo& undo, const QString& profile_id,
                         core::Cursor& cursor) {
-  const QStringList log_rows = undo.log_rows + stock::put_pieces_back(services.data_manager->db, profile_id, undo.pieces_back, undo_meta(), cursor);
+  stock::put_pieces_back(services.data_manager->db, profile_id, undo.pieces_back,
+                         need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
+                         undo_meta(), cursor);
   for (const PieceOut& piece : undo.pieces_out)
     stock::remove_barcodes_or_raise(*undo.manager, {piece.barcode}, piece.depot, cursor);
   for (const StockUndo& quantity : undo.quantities) apply_stock_undo(quantity, cursor);
-  delete_log_rows(services, profile_id, log_rows, cursor);
+  delete_log_rows(services, profile_id, undo.log_rows, cursor);
   if (!undo.sale_id.isEmpty()) delete_related_rows(services, profile_id, undo.sale_id, cursor);
-  delete_counter_money_rows(services, profile_id, undo.event_id, cursor);
+  delete_money_rows(services, profile_id, money_rows_naming_line(profile_id, undo.event_id, cursor), cursor);
 }
 
 }  // namespace crm

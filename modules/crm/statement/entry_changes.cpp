@@ -69,8 +69,12 @@ stock::PiecesBack plan_pieces_back(const QuickEntryServices& services, stock::De
     const QString barcode = code.trimmed();
     if (barcode.isEmpty() || seen.contains(barcode)) continue;
     seen.insert(barcode);
-    if (live_piece(manager, barcode)) continue;
-    stock::PieceUndo piece{.product = product, .barcode = barcode, .grams = 0.0, .depot = depot, .price = 0.0, .log_row = {}};
+    stock::PieceUndo piece{.product = product,
+                           .barcode = barcode,
+                           .grams = 0.0,
+                           .depot = depot,
+                           .price = 0.0,
+                           .in_stock = live_piece(manager, barcode).has_value()};
     const std::optional<core::db::BarcodeHistory> card = history.get_history(barcode);
     if (card) piece.grams = card->gram;
     piece.price = average_cost(manager, product, depot);
@@ -124,6 +128,8 @@ struct EditReversal {
   std::optional<CounterUndo> counter;
   // An older money line: its money row and debt record, and the money rows that name the line.
   std::optional<CustomerHistoryEvent> money_line;
+  // A record's line: the money rows it booked (a cash sale's or purchase's).
+  bool booked_money = false;
 };
 
 EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::DepotManager& depot_manager,
@@ -140,6 +146,7 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
       plan.counter = plan_counter_undo(services, depot_manager, old_event, record, type_text);
       return plan;
     }
+    plan.booked_money = true;
     const bool took_out = mode.contains(QLatin1String("Out"));
     if (!took_out && !mode.contains(QLatin1String("In"))) return plan;
     // Nothing to move: an empty product or quantity would only fail or write a nameless row.
@@ -367,10 +374,18 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
       if (const std::optional<QString> mirror = find_mirror(services, event, cursor))
         outcome.mirror_deleted = history.delete_item(*mirror, &cursor);
     } else if (outcome.path == EntryDeletePath::Reversal) {
-      if (reversal.stock) apply_stock_undo(*reversal.stock, cursor);
-      if (reversal.pieces) stock::put_pieces_back(data_manager.db, profile_id, *reversal.pieces, undo_meta(), cursor);
+      if (reversal.stock) {
+        apply_stock_undo(*reversal.stock, cursor);
+        log_stock_undo(services, *reversal.stock, event.person_full_name, cursor);
+      }
+      if (reversal.pieces)
+        stock::put_pieces_back(data_manager.db, profile_id, *reversal.pieces,
+                               need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
+                               undo_meta(), cursor);
       if (reversal.counter) apply_counter_undo(services, *reversal.counter, profile_id, cursor);
       if (!reversal.related_id.isEmpty()) delete_related_rows(services, profile_id, reversal.related_id, cursor);
+      // A counter line's undo takes its own money rows.
+      if (!reversal.counter) delete_money_rows(services, profile_id, booked_money_rows(services, profile_id, event, cursor), cursor);
     }
     if (!history.delete_item(event.id, &cursor))
       qCWarning(lc_crm).noquote() << QStringLiteral("Silinecek kayıt bulunamadı: ") + event.id;
@@ -408,11 +423,19 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
   EntryEditOutcome outcome;
   data_manager.db.transaction_scope([&](core::Cursor& cursor) {
     outcome = {};
-    if (reversal.stock) apply_stock_undo(*reversal.stock, cursor);
+    if (reversal.stock) {
+      apply_stock_undo(*reversal.stock, cursor);
+      log_stock_undo(services, *reversal.stock, old_event.person_full_name, cursor);
+    }
     if (reversal.pieces)
-      stock::put_pieces_back(data_manager.db, history.profile_id, *reversal.pieces, undo_meta(), cursor);
+      stock::put_pieces_back(data_manager.db, history.profile_id, *reversal.pieces,
+                             need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
+                             undo_meta(), cursor);
     if (reversal.counter) apply_counter_undo(services, *reversal.counter, history.profile_id, cursor);
     if (reversal.money_line) undo_money_line(services, *reversal.money_line, cursor);
+    if (reversal.booked_money)
+      delete_money_rows(services, history.profile_id, booked_money_rows(services, history.profile_id, old_event, cursor),
+                        cursor);
 
     if (!history.delete_item(old_event.id, &cursor))
       qCWarning(lc_crm).noquote() << QStringLiteral("Düzenlenecek kayıt bulunamadı: ") + old_event.id;

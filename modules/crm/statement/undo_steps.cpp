@@ -3,11 +3,13 @@
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
 #include "core/text_case.h"
+#include "modules/crm/cash_sale.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/quick_entry_internal.h"
 #include "modules/crm/statement/reverse_depot.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_posting_steps.h"
 
 #include <iterator>
@@ -41,6 +43,15 @@ void apply_stock_undo(const StockUndo& undo, core::Cursor& cursor) {
     stock::remove_stock_or_raise(*undo.manager, undo.product, undo.quantity, undo.depot, cursor);
 }
 
+void log_stock_undo(const QuickEntryServices& services, const StockUndo& undo, const QString& person,
+                    core::Cursor& cursor) {
+  need(services.stock_movement_manager, "stock_movement_manager")
+      .add_log(undo.manager->_stock_type_value(), undo.product,
+               undo.put_back ? QStringLiteral("Satış İptali") : QStringLiteral("Alış İptali"), undo.quantity,
+               undo.put_back ? person : undo.depot, undo.put_back ? undo.depot : person, QString(), services.user_name,
+               &cursor);
+}
+
 core::db::OrderedRow undo_meta() {
   return core::db::OrderedRow{{QStringLiteral("source"), QStringLiteral("CRMManager._acc_excel_delete_transaction")}};
 }
@@ -59,6 +70,80 @@ void delete_related_rows(const QuickEntryServices& services, const QString& prof
     if (cursor.rowcount() > 0) {
       core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE),
                                      related_id, before[i], std::nullopt, &cursor, QString(), undo_meta());
+    }
+  }
+}
+
+QStringList money_rows_naming_line(const QString& profile_id, const QString& line_id, core::Cursor& cursor) {
+  cursor.execute(QStringLiteral("SELECT id FROM financial_transactions WHERE related_record_id = %s AND profile_id = %s "
+                                "ORDER BY id FOR UPDATE"),
+                 {line_id, profile_id});
+  QStringList ids;
+  for (const core::Row& row : cursor.fetchall()) ids << row.value(QStringLiteral("id")).toString();
+  return ids;
+}
+
+namespace {
+
+// Seconds between a cash deal's line and the money rows its one transaction wrote: the server
+// stamps each row as it is stored, and a replayed row as it is applied.
+constexpr int kDealSeconds = 10;
+
+QStringList cash_deal_rows_before_naming(const QuickEntryServices& services, const QString& profile_id,
+                                         const CustomerHistoryEvent& line, core::Cursor& cursor) {
+  const QString type = line.event_type.trimmed();
+  const bool sale = type == QString::fromUtf8(kCashSaleType);
+  if (!sale && type != QString::fromUtf8(kCashPurchaseType)) return {};
+  const std::optional<QDateTime> at = stored_moment(services, line);
+  if (!at) return {};
+  // The server compares text blind to case: names, types and products are compared here.
+  cursor.execute(QStringLiteral("SELECT o.event_type, o.person_full_name, o.currency FROM customer_history_events o "
+                                "JOIN customer_history_events e ON e.id = %s AND e.profile_id = o.profile_id "
+                                "WHERE o.profile_id = %s AND o.id <> e.id AND o.event_type = e.event_type AND "
+                                "o.person_full_name = e.person_full_name AND o.currency <=> e.currency AND "
+                                "DATE(o.event_date) = DATE(e.event_date) AND o.created_at BETWEEN "
+                                "e.created_at - INTERVAL %s SECOND AND e.created_at + INTERVAL %s SECOND"),
+                 {line.id, profile_id, 2 * kDealSeconds, 2 * kDealSeconds});
+  for (const core::Row& row : cursor.fetchall())
+    if (row.value(QStringLiteral("event_type")).toString().trimmed() == type &&
+        row.value(QStringLiteral("person_full_name")).toString() == line.person_full_name &&
+        row.value(QStringLiteral("currency")).toString() == line.currency.value_or(QString()))
+      return {};
+  const QString description = cash_sale_money_description(line.currency.value_or(QString()), line.person_full_name);
+  cursor.execute(QStringLiteral("SELECT f.id, f.description FROM financial_transactions f "
+                                "JOIN customer_history_events e ON e.id = %s AND e.profile_id = f.profile_id "
+                                "WHERE f.profile_id = %s AND f.related_record_id IS NULL AND "
+                                "COALESCE(f.is_deleted, 0) = 0 AND f.transaction_type = %s AND "
+                                "f.transaction_date = %s AND f.description = %s AND f.created_at BETWEEN "
+                                "e.created_at - INTERVAL %s SECOND AND e.created_at + INTERVAL %s SECOND "
+                                "ORDER BY f.id FOR UPDATE"),
+                 {line.id, profile_id, sale ? QStringLiteral("Income") : QStringLiteral("Expense"),
+                  at->date().toString(Qt::ISODate), description, kDealSeconds, kDealSeconds});
+  QStringList ids;
+  for (const core::Row& row : cursor.fetchall())
+    if (row.value(QStringLiteral("description")).toString() == description) ids << row.value(QStringLiteral("id")).toString();
+  return ids;
+}
+
+}  // namespace
+
+QStringList booked_money_rows(const QuickEntryServices& services, const QString& profile_id,
+                              const CustomerHistoryEvent& line, core::Cursor& cursor) {
+  const QStringList naming = money_rows_naming_line(profile_id, line.id, cursor);
+  return naming.isEmpty() ? cash_deal_rows_before_naming(services, profile_id, line, cursor) : naming;
+}
+
+void delete_money_rows(const QuickEntryServices& services, const QString& profile_id, const QStringList& ids,
+                       core::Cursor& cursor) {
+  core::BaseDBAdapter& db = services.data_manager->db;
+  const QString table = QStringLiteral("financial_transactions");
+  for (const QString& id : ids) {
+    const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
+    cursor.execute(QStringLiteral("DELETE FROM financial_transactions WHERE id = %s AND profile_id = %s"),
+                   {id, profile_id});
+    if (cursor.rowcount() > 0) {
+      core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), id,
+                                     before, std::nullopt, &cursor, QString(), undo_meta());
     }
   }
 }

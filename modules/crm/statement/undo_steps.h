@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,6 +42,11 @@ double average_cost(stock::StockManager& manager, const QString& product, const 
 StockUndo plan_stock_undo(stock::StockManager& manager, stock::DepotManager& depot_manager, const QString& product,
                           double quantity, const QString& preferred_depot, bool took_out);
 void apply_stock_undo(const StockUndo& undo, core::Cursor& cursor);
+// The stock movement log's row telling the undo (no writer removes one): stock put back came from
+// the person into the depot ("Satış İptali"), stock taken out again went to the person ("Alış
+// İptali").
+void log_stock_undo(const QuickEntryServices& services, const StockUndo& undo, const QString& person,
+                    core::Cursor& cursor);
 
 // The meta every change event of a statement line's undo carries.
 core::db::OrderedRow undo_meta();
@@ -49,6 +55,19 @@ core::db::OrderedRow undo_meta();
 // good, each with its change event.
 void delete_related_rows(const QuickEntryServices& services, const QString& profile_id, const QString& related_id,
                          core::Cursor& cursor);
+
+// Every money row naming the line (`related_record_id`), locked.
+QStringList money_rows_naming_line(const QString& profile_id, const QString& line_id, core::Cursor& cursor);
+// The money rows a line booked, locked: those naming it, and for a cash sale or purchase stored
+// before its rows named their line, the unlinked rows its posting wrote with it (the deal's
+// description, direction and day, stored within seconds of the line). When another such deal of
+// the person, product and day was stored within those seconds, which rows are whose cannot be
+// told, and none is given.
+QStringList booked_money_rows(const QuickEntryServices& services, const QString& profile_id,
+                              const core::db::CustomerHistoryEvent& line, core::Cursor& cursor);
+// Removed for good, each with its change event.
+void delete_money_rows(const QuickEntryServices& services, const QString& profile_id, const QStringList& ids,
+                       core::Cursor& cursor);
 
 // The stock a line of `mode` and `type_text` moved: coins, scrap, else gold products.
 stock::StockManager& delete_stock_manager(const QuickEntryServices& services, const QString& mode,
