@@ -390,11 +390,8 @@ std::vector<SoldEntry> BarcodeHistoryManager::get_sold_entries(const QString& da
     const json& moves = rec.movements.is_array() ? rec.movements : no_movements;
     const std::set<std::size_t> undone = _undone_sales(moves);
     std::vector<const json*> sale_moves;
-    bool any_sale = false;
     for (std::size_t i = 0; i < moves.size(); ++i) {
-      if (!_is_sell_movement(moves[i])) continue;
-      any_sale = true;
-      if (!undone.contains(i)) sale_moves.push_back(&moves[i]);
+      if (_is_sell_movement(moves[i]) && !undone.contains(i)) sale_moves.push_back(&moves[i]);
     }
     // A piece marked unsold whose last movement is a sale had that sale voided: every sale of the
     // same moment goes with it.
@@ -424,7 +421,7 @@ std::vector<SoldEntry> BarcodeHistoryManager::get_sold_entries(const QString& da
     }
 
     // Fallback entries carry no depot, so they are listed only when no depot is asked for.
-    if (any_sale || rec.sell_date.isEmpty()) continue;
+    if (!sale_moves.empty() || rec.sell_date.isEmpty()) continue;
     if (!wanted_day.isEmpty() && day_part(rec.sell_date) != wanted_day) continue;
     SoldEntry fallback{rec.sell_date, rec.barcode, rec.product_type, rec.sell_to, rec.sell_method, QString()};
     if (seen.contains(key_of(fallback)) || !wanted_depot.isEmpty()) continue;
