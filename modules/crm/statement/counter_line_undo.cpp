@@ -108,21 +108,6 @@ PostingLogRow* take_log_row(std::vector<PostingLogRow>& rows, const QString& pro
   return any;
 }
 
-// The stock log rows of the lines undone go with them, each with its change event.
-void delete_log_rows(const QuickEntryServices& services, const QString& profile_id, const QStringList& ids,
-                     core::Cursor& cursor) {
-  core::BaseDBAdapter& db = services.data_manager->db;
-  const QString table = QStringLiteral("stock_movements");
-  for (const QString& id : ids) {
-    const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
-    cursor.execute(QStringLiteral("DELETE FROM stock_movements WHERE id = %s AND profile_id = %s"), {id, profile_id});
-    if (cursor.rowcount() > 0) {
-      core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), id,
-                                     before, std::nullopt, &cursor, QString(), undo_meta());
-    }
-  }
-}
-
 }  // namespace
 
 // Read before the transaction opens, like the other undo plans. The record's detail rows follow
@@ -140,7 +125,9 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
   const bool weighed = mode.startsWith(QLatin1String("Scrap"));
   CounterUndo undo;
   undo.manager = &delete_stock_manager(services, mode, type_text);
-  undo.pieces_back = stock::PiecesBack{.manager = undo.manager, .pieces = {}, .sale = stock::line_sale(event.id, event.event_date, event.person_full_name)};
+  undo.pieces_back = stock::PiecesBack{.manager = undo.manager,
+                                       .pieces = {},
+                                       .sale = stock::line_sale(event.id, event.event_date, event.person_full_name)};
   undo.sale_id = event.related_id.value_or(QString());
   undo.event_id = event.id;
   const std::vector<Json> cart = sale ? sold_cart_lines(services, undo.sale_id) : std::vector<Json>();
@@ -202,9 +189,10 @@ void apply_counter_undo(const QuickEntryServices& services, const CounterUndo& u
   for (const PieceOut& piece : undo.pieces_out)
     stock::remove_barcodes_or_raise(*undo.manager, {piece.barcode}, piece.depot, cursor);
   for (const StockUndo& quantity : undo.quantities) apply_stock_undo(quantity, cursor);
-  delete_log_rows(services, profile_id, undo.log_rows, cursor);
+  delete_rows(services, profile_id, QStringLiteral("stock_movements"), undo.log_rows, cursor);
   if (!undo.sale_id.isEmpty()) delete_related_rows(services, profile_id, undo.sale_id, cursor);
-  delete_money_rows(services, profile_id, money_rows_naming_line(profile_id, undo.event_id, cursor), cursor);
+  delete_rows(services, profile_id, QStringLiteral("financial_transactions"),
+              money_rows_naming_line(profile_id, undo.event_id, cursor), cursor);
 }
 
 }  // namespace crm

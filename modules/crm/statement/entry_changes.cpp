@@ -385,7 +385,9 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
       if (reversal.counter) apply_counter_undo(services, *reversal.counter, profile_id, cursor);
       if (!reversal.related_id.isEmpty()) delete_related_rows(services, profile_id, reversal.related_id, cursor);
       // A counter line's undo takes its own money rows.
-      if (!reversal.counter) delete_money_rows(services, profile_id, booked_money_rows(services, profile_id, event, cursor), cursor);
+      if (!reversal.counter)
+        delete_rows(services, profile_id, QStringLiteral("financial_transactions"),
+                    booked_money_rows(services, profile_id, event, cursor), cursor);
     }
     if (!history.delete_item(event.id, &cursor))
       qCWarning(lc_crm).noquote() << QStringLiteral("Silinecek kayıt bulunamadı: ") + event.id;
@@ -434,8 +436,8 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
     if (reversal.counter) apply_counter_undo(services, *reversal.counter, history.profile_id, cursor);
     if (reversal.money_line) undo_money_line(services, *reversal.money_line, cursor);
     if (reversal.booked_money)
-      delete_money_rows(services, history.profile_id, booked_money_rows(services, history.profile_id, old_event, cursor),
-                        cursor);
+      delete_rows(services, history.profile_id, QStringLiteral("financial_transactions"),
+                  booked_money_rows(services, history.profile_id, old_event, cursor), cursor);
 
     if (!history.delete_item(old_event.id, &cursor))
       qCWarning(lc_crm).noquote() << QStringLiteral("Düzenlenecek kayıt bulunamadı: ") + old_event.id;

@@ -133,13 +133,12 @@ QStringList booked_money_rows(const QuickEntryServices& services, const QString&
   return naming.isEmpty() ? cash_deal_rows_before_naming(services, profile_id, line, cursor) : naming;
 }
 
-void delete_money_rows(const QuickEntryServices& services, const QString& profile_id, const QStringList& ids,
-                       core::Cursor& cursor) {
+void delete_rows(const QuickEntryServices& services, const QString& profile_id, const QString& table,
+                 const QStringList& ids, core::Cursor& cursor) {
   core::BaseDBAdapter& db = services.data_manager->db;
-  const QString table = QStringLiteral("financial_transactions");
   for (const QString& id : ids) {
     const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
-    cursor.execute(QStringLiteral("DELETE FROM financial_transactions WHERE id = %s AND profile_id = %s"),
+    cursor.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = %s AND profile_id = %s"),
                    {id, profile_id});
     if (cursor.rowcount() > 0) {
       core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_DELETE), id,

@@ -65,9 +65,9 @@ QStringList money_rows_naming_line(const QString& profile_id, const QString& lin
 // told, and none is given.
 QStringList booked_money_rows(const QuickEntryServices& services, const QString& profile_id,
                               const core::db::CustomerHistoryEvent& line, core::Cursor& cursor);
-// Removed for good, each with its change event.
-void delete_money_rows(const QuickEntryServices& services, const QString& profile_id, const QStringList& ids,
-                       core::Cursor& cursor);
+// The rows of `table` with these ids removed for good, each with its change event.
+void delete_rows(const QuickEntryServices& services, const QString& profile_id, const QString& table,
+                 const QStringList& ids, core::Cursor& cursor);
 
 // The stock a line of `mode` and `type_text` moved: coins, scrap, else gold products.
 stock::StockManager& delete_stock_manager(const QuickEntryServices& services, const QString& mode,
