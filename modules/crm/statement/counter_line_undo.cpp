@@ -10,6 +10,7 @@
 #include "modules/crm/statement/reverse_depot.h"
 #include "modules/crm/value_readers.h"
 #include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_posting_steps.h"
 
 #include <cmath>
@@ -39,7 +40,6 @@ std::vector<Json> sold_cart_lines(const QuickEntryServices& services, const QStr
 // One row the counter posting wrote to the stock log for a cart line: the product, the quantity
 // and the depot the line left or entered.
 struct PostingLogRow {
-  QString id;
   QString product;
   double quantity = 0.0;
   QString depot;
@@ -84,8 +84,7 @@ std::vector<PostingLogRow> posting_log_rows(const QuickEntryServices& services, 
         row.value(QStringLiteral("description")).toString() != note ||
         row.value(QStringLiteral("person")).toString() != person)
       continue;
-    out.push_back(PostingLogRow{.id = row.value(QStringLiteral("id")).toString(),
-                                .product = row.value(QStringLiteral("product_name")).toString(),
+    out.push_back(PostingLogRow{.product = row.value(QStringLiteral("product_name")).toString(),
                                 .quantity = _safe_to_float(row.value(QStringLiteral("quantity")), 0.0),
                                 .depot = row.value(QStringLiteral("depot")).toString()});
   }
@@ -150,20 +149,16 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
       preferred = json_member_text(*line, "depot_name");
     else if (logged)
       preferred = logged->depot;
-    const auto moves_back = [&] {
-      if (logged) undo.log_rows << logged->id;
-    };
     if (barcode.isEmpty()) {
       if (!(quantity > 0)) continue;
       undo.quantities.push_back(plan_stock_undo(*undo.manager, depot_manager, product, quantity, preferred, sale));
-      moves_back();
       continue;
     }
     const std::optional<core::db::StockItem> in_stock = live_piece(*undo.manager, barcode);
     if (!sale) {
       // A piece gone since cannot leave again: the removal below refuses it by its code.
-      undo.pieces_out.push_back(PieceOut{.barcode = barcode, .depot = in_stock ? in_stock->depot_name : preferred});
-      moves_back();
+      undo.pieces_out.push_back(
+          PieceOut{.product = product, .barcode = barcode, .depot = in_stock ? in_stock->depot_name : preferred});
       continue;
     }
     stock::PieceUndo piece{.product = product,
@@ -186,10 +181,16 @@ void apply_counter_undo(const QuickEntryServices& services, const CounterUndo& u
   stock::put_pieces_back(services.data_manager->db, profile_id, undo.pieces_back,
                          need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
                          undo_meta(), cursor);
-  for (const PieceOut& piece : undo.pieces_out)
+  stock::StockMovementManager& log = need(services.stock_movement_manager, "stock_movement_manager");
+  for (const PieceOut& piece : undo.pieces_out) {
     stock::remove_barcodes_or_raise(*undo.manager, {piece.barcode}, piece.depot, cursor);
-  for (const StockUndo& quantity : undo.quantities) apply_stock_undo(quantity, cursor);
-  delete_rows(services, profile_id, QStringLiteral("stock_movements"), undo.log_rows, cursor);
+    log.add_log(undo.manager->_stock_type_value(), piece.product, QStringLiteral("Alış İptali"), 1.0, piece.depot,
+                undo.pieces_back.sale.person, piece.barcode, services.user_name, &cursor);
+  }
+  for (const StockUndo& quantity : undo.quantities) {
+    apply_stock_undo(quantity, cursor);
+    log_stock_undo(services, quantity, undo.pieces_back.sale.person, cursor);
+  }
   if (!undo.sale_id.isEmpty()) delete_related_rows(services, profile_id, undo.sale_id, cursor);
   delete_rows(services, profile_id, QStringLiteral("financial_transactions"),
               money_rows_naming_line(profile_id, undo.event_id, cursor), cursor);

@@ -22,13 +22,15 @@ bool is_counter_sale(const QString& mode);
 
 // One bought piece, taken out of the depot it is in.
 struct PieceOut {
+  QString product;
   QString barcode;
   QString depot;
 };
 
 // What deleting or editing a counter line reverses, whatever its cart. A sale: every sold line back
 // as itself, the sale row and the money taken out. A purchase: every line it took in out again and
-// the money paid back; goods no longer there refuse the whole change.
+// the money paid back; goods no longer there refuse the whole change. The posting's movement log
+// rows stay, each line's undo writing its own.
 struct CounterUndo {
   stock::StockManager* manager = nullptr;
   stock::PiecesBack pieces_back;
@@ -37,8 +39,6 @@ struct CounterUndo {
   QString sale_id;
   // The counter's money rows point at the line rather than the line at them.
   QString event_id;
-  // The stock log rows of the lines whose goods move back: they go with the lines.
-  QStringList log_rows;
 };
 
 // Read before the transaction opens, like the other undo plans. The record's detail rows follow

@@ -1251,10 +1251,17 @@ TEST_F(StatementEntryActions, ACounterPurchaseIntoTwoDepotsLeavesEachDepotItEnte
     EXPECT_EQ(stock_totals("Ziynet"), before);
     EXPECT_EQ(till(), till_before);
     EXPECT_EQ(rows("financial_transactions"), 0);
-    // The purchase's lines leave the stock log with it, each with its change event.
-    EXPECT_EQ(rows("stock_movements"), 0);
-    EXPECT_EQ(queue_after(mark).filter(QStringLiteral("stock_movements DELETE ") + kOurs).size(), 3)
+    // The purchase's lines stay in the stock log, and each line's return is logged as its own.
+    EXPECT_EQ(rows("stock_movements", "operation_type = 'Alis'"), 3);
+    EXPECT_EQ(testsupport::query_lines(db(), QStringLiteral("SELECT * FROM stock_movements WHERE operation_type = "
+                                                            "'Alış İptali' ORDER BY product_name, source"),
+                                       {QStringLiteral("product_name"), QStringLiteral("quantity"),
+                                        QStringLiteral("source"), QStringLiteral("destination")}),
+              (QStringList{"Ata Lira|1|Vitrin|Ayşe Yılmaz", "Çeyrek|2|Merkez|Ayşe Yılmaz",
+                           "Çeyrek|3|Vitrin|Ayşe Yılmaz"}));
+    EXPECT_EQ(queue_after(mark).filter(QStringLiteral("stock_movements DELETE")).size(), 0)
         << queue_after(mark).join('\n').toStdString();
+    db().execute_non_query(QStringLiteral("DELETE FROM stock_movements"));
   }
 }
 
