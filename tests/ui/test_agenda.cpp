@@ -7,6 +7,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/tools/calendar_manager.h"
 #include "support/fixed_clock.h"
+#include "support/held_table.h"
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
@@ -28,10 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -289,39 +287,7 @@ TEST_F(Agenda, FormattingActions) {
 
 // ---- start-up reminders ----
 
-// Another session holds a table until it is let go (or, should the window's thread itself wait on
-// it, until a deadline, so the fault shows as a test that fails instead of one that hangs).
-class HeldTable {
- public:
-  HeldTable(core::BaseDBAdapter& db, const QString& table) {
-    holder_ = std::thread([this, &db, table, released = release_.get_future()] {
-      db.transaction_scope([&](core::Cursor& cursor) {
-        cursor.execute(QStringLiteral("LOCK TABLES ") + table + QStringLiteral(" WRITE"));
-        locked_.set_value();
-        released.wait_for(std::chrono::seconds(10));
-        cursor.execute(QStringLiteral("UNLOCK TABLES"));
-      });
-    });
-    locked_.get_future().wait();
-  }
-  ~HeldTable() {
-    let_go();
-    holder_.join();
-  }
-  HeldTable(const HeldTable&) = delete;
-  HeldTable& operator=(const HeldTable&) = delete;
-
-  void let_go() {
-    if (!let_go_) release_.set_value();
-    let_go_ = true;
-  }
-
- private:
-  std::promise<void> locked_;
-  std::promise<void> release_;
-  bool let_go_ = false;
-  std::thread holder_;
-};
+using testsupport::HeldTable;
 
 class Reminders : public Agenda {
  protected:
