@@ -150,8 +150,12 @@ TEST_F(StatementTableTest, DetayOpensTheRowsOwnDescription) {
     }
     QTest::keyClick(modal, Qt::Key_Return);
   });
+  table->selectRow(0);
   click(table, table->model()->index(2, 5));
   EXPECT_EQ(*title, QStringLiteral("İşlem Bedelleri / Karşılıkları"));
+  // As the button did, the click leaves the selection (and so the balance cutoff) where it was.
+  ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 0);
   EXPECT_EQ(shown, (std::vector<QStringList>{{"100", "USD", "-", "-"}, {"2.50", "Has", "2.50 gr", "22"}}));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 

@@ -149,7 +149,8 @@ void add_statement_block(AppServices& app, WindowRequests& requests, CustomersWi
   // A line too long for its column stays on one line, cut at its end, and shows whole on hover; the
   // "Detay" buttons fill their cells.
   table->setWordWrap(false);
-  auto* details = new reports::ActionCellDelegate(table);
+  // A click on "Detay" opens the details and leaves the selection, and so the cutoff, alone.
+  auto* details = new reports::ActionCellDelegate(table, false);
   ui_widgets::install_cell_delegate(table);
   table->setItemDelegateForColumn(detail_column, details);
   // The row's description as it is listed now: the model is refilled whole on every change.
