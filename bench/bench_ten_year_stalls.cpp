@@ -140,14 +140,7 @@ int main(int argc, char** argv) {
   try {
     paint_program_splash();
     set_up_shop(0, 1);
-    {
-      RawSession raw(testsupport::test_server(), shop().database);
-      const double started = now_ms();
-      seed_ten_years(raw);
-      seed_debts_and_statement(raw);
-      std::fprintf(stderr, "seeded in %.1f s\n", (now_ms() - started) / 1000.0);
-      if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) wait_until_at_rest(raw);
-    }
+    seed_ten_years_at_rest(seed_debts_and_statement);
     StallWatch watch;
     testsupport::OwnedWindow window = open_window(QStringLiteral("Bench"), watch);
     testsupport::part<QMainWindow>(*window).resize(1024, 768);
