@@ -375,13 +375,7 @@ int main(int argc, char** argv) {
   try {
     paint_program_splash();
     set_up_shop(0, 1);
-    {
-      RawSession raw(testsupport::test_server(), shop().database);
-      const double started = now_ms();
-      seed_ten_years(raw);
-      std::fprintf(stderr, "seeded in %.1f s\n", (now_ms() - started) / 1000.0);
-      if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) wait_until_at_rest(raw);
-    }
+    seed_ten_years_at_rest();
     QDir(core::backup_service::backup_storage_dir()).removeRecursively();
     const QString depot = depot_name();
     const int sold = with_the_backup(depot);

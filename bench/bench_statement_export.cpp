@@ -10,13 +10,14 @@
 #include "support/window_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/reports/action_cell_delegate.h"
 #include "window_bench_env.h"
 #include "ui/startup/app_startup.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -74,7 +75,7 @@ void seed() {
   ZivazezEdovaRaz& w = *shop->window;
   testsupport::part<CustomersWidgets>(w).acc_search_combo->setEditText(kPerson);
   testsupport::part<crm::CRMManager>(w)._update_excel_account_view();
-  if (testsupport::part<CustomersWidgets>(w).excel_table->rowCount() != kEvents)
+  if (testsupport::part<CustomersWidgets>(w).excel_table->model()->rowCount() != kEvents)
     throw std::runtime_error("statement rows missing");
 }
 
@@ -88,14 +89,13 @@ void compare(benchmark::State& state, bool pdf) {
   ZivazezEdovaRaz& w = *shop->window;
   benchshop::ExportInput input;
   input.title = crm::statement_export_title(kPerson);
-  for (int c = 0; c < testsupport::part<CustomersWidgets>(w).excel_table->columnCount(); ++c)
-    input.headers << testsupport::part<CustomersWidgets>(w).excel_table->horizontalHeaderItem(c)->text();
-  for (int r = 0; r < testsupport::part<CustomersWidgets>(w).excel_table->rowCount(); ++r) {
+  const QAbstractItemModel& shown = *testsupport::part<CustomersWidgets>(w).excel_table->model();
+  for (int c = 0; c < shown.columnCount(); ++c) input.headers << shown.headerData(c, Qt::Horizontal).toString();
+  // A "Detay" button's cell holds no text of its own.
+  for (int r = 0; r < shown.rowCount(); ++r) {
     reports::ReportRow cells;
-    for (int c = 0; c < testsupport::part<CustomersWidgets>(w).excel_table->columnCount(); ++c)
-      cells << (testsupport::part<CustomersWidgets>(w).excel_table->item(r, c)
-                    ? testsupport::part<CustomersWidgets>(w).excel_table->item(r, c)->text()
-                    : QString());
+    for (int c = 0; c < shown.columnCount(); ++c)
+      cells << (reports::is_action_cell(shown.index(r, c)) ? QString() : shown.index(r, c).data().toString());
     input.rows << cells;
   }
   input.summary = crm::statement_export_summary(kPerson, testsupport::part<CustomersWidgets>(w).lbl_telefon->text(),

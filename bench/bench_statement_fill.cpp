@@ -21,7 +21,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QTableWidget>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -120,7 +120,7 @@ void BM_StatementFill(benchmark::State& state) {
         },
         [](qint64 now, qint64 step_end) { return now >= step_end + 100000000; });
     const qint64 filled = run.step_ns, widest = run.longest_stall_ns;
-    if (testsupport::part<CustomersWidgets>(w).excel_table->rowCount() != kOwnEvents)
+    if (testsupport::part<CustomersWidgets>(w).excel_table->model()->rowCount() != kOwnEvents)
       state.SkipWithError("statement rows missing");
     fill_ms += filled / 1e6;
     stall_ms += widest / 1e6;

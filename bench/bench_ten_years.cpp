@@ -409,14 +409,7 @@ int main(int argc, char** argv) {
     set_up_shop(0, 4 * kSales);
     post_sales();  // warm-up
     const SaleTimes alone = post_sales();
-    {
-      RawSession raw(testsupport::test_server(), shop().database);
-      const double started = now_ms();
-      seed_ten_years(raw);
-      std::fprintf(stderr, "seeded in %.1f s\n", (now_ms() - started) / 1000.0);
-      // Set to see the window against a server still writing out the load.
-      if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) wait_until_at_rest(raw);
-    }
+    seed_ten_years_at_rest();
     const SaleTimes crowded = post_sales();
     const SaleTimes replayed = replay_sales();
     table.push_back({QStringLiteral("counter sale, mean (floor: its statements raw)"), kCustomers, crowded.mean,

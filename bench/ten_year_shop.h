@@ -120,6 +120,18 @@ inline void seed_ten_years(RawSession& raw) {
   raw.run("ANALYZE TABLE persons, customer_history_events, financial_transactions, stock_items, stock_movements");
 }
 
+// The ten-year seed into the counter shop's database, then `more` (the caller's own rows), then,
+// unless RIDODA_BENCH_BUSY_SERVER is set (to see the window against a server still writing out the
+// load), the wait until the server has written the load out.
+inline void seed_ten_years_at_rest(const std::function<void(RawSession&)>& more = {}) {
+  RawSession raw(testsupport::test_server(), shop().database);
+  const double started = now_ms();
+  seed_ten_years(raw);
+  if (more) more(raw);
+  std::fprintf(stderr, "seeded in %.1f s\n", (now_ms() - started) / 1000.0);
+  if (!qEnvironmentVariableIsSet("RIDODA_BENCH_BUSY_SERVER")) wait_until_at_rest(raw);
+}
+
 // The GUI thread's longest wait between two turns of its event loop, from `start` until `stop`:
 // a zero-interval timer ticks whenever the loop is free. `note` takes a stretch the caller ran
 // outside the loop (a constructor).

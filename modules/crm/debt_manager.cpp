@@ -101,4 +101,11 @@ DebtManager::RecordList DebtManager::get_pending_debts_by_person(
   return _records_from_rows(db.fetch_all(query, params));
 }
 
+DebtManager::RecordList DebtManager::get_unpaid_due_between(const QDate& first, const QDate& last) {
+  // A NULL paid flag reads as unpaid, as the row mapping reads it.
+  return _records_from_rows(_query_all(QStringLiteral("COALESCE(is_paid, 0) = 0 AND due_date BETWEEN %s AND %s"),
+                                       {first.toString(Qt::ISODate), last.toString(Qt::ISODate)},
+                                       QStringLiteral(" ORDER BY due_date, id")));
+}
+
 }  // namespace crm

@@ -5,6 +5,7 @@
 #include "core/records/base_manager.h"
 #include "core/records/records_people.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,9 @@ class DebtManager : public core::db::BaseManager<core::db::DebtRecord> {
   // A person's unpaid, live debts, oldest first; both kinds when `record_type` is empty.
   RecordList get_pending_debts_by_person(const QString& person_name,
                                          const std::optional<QString>& record_type = std::nullopt);
+  // Unpaid, live debts of either kind due from `first` to `last`, both included, soonest first;
+  // the server picks them, so a shop with years of settled debts reads only these.
+  RecordList get_unpaid_due_between(const QDate& first, const QDate& last);
 };
 
 }  // namespace crm

@@ -92,11 +92,10 @@ TEST_F(CounterSale, ScrapSaleWithTradeInCashAndCredit) {
   // The statement, the cash flow report and the general report show it.
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
-  ASSERT_GE(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 1);
+  const QAbstractItemModel* statement_rows = testsupport::part<CustomersWidgets>(*win).excel_table->model();
+  ASSERT_GE(statement_rows->rowCount(), 1);
   QStringList statement;
-  for (int c = 0; c < testsupport::part<CustomersWidgets>(*win).excel_table->columnCount(); ++c)
-    if (testsupport::part<CustomersWidgets>(*win).excel_table->item(0, c))
-      statement << testsupport::part<CustomersWidgets>(*win).excel_table->item(0, c)->text();
+  for (int c = 0; c < statement_rows->columnCount(); ++c) statement << statement_rows->index(0, c).data().toString();
   EXPECT_TRUE(statement.join(' ').contains(QStringLiteral("22 Ayar Hurda"))) << statement.join('|').toStdString();
   const QStringList cash_flow = report_cells(2);
   EXPECT_TRUE(cash_flow.join('|').contains(QStringLiteral("20,000"))) << cash_flow.join('|').toStdString();

@@ -29,6 +29,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -240,14 +243,13 @@ TEST_F(ShopDay, ReportsStockAndStatementCountWhatTheShopDid) {
   // The statement's detail of the sale lists the old gold with the karat entered.
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
-  QPushButton* detail = nullptr;
-  for (int r = 0; r < testsupport::part<CustomersWidgets>(*win).excel_table->rowCount() && !detail; ++r)
-    if (testsupport::part<CustomersWidgets>(*win).excel_table->item(r, 2) &&
-        testsupport::part<CustomersWidgets>(*win).excel_table->item(r, 2)->text().contains(
-            QStringLiteral("Hurda Bilezik")))
-      detail = qobject_cast<QPushButton*>(testsupport::part<CustomersWidgets>(*win).excel_table->cellWidget(
-          r, testsupport::part<CustomersWidgets>(*win).excel_table->columnCount() - 1));
-  ASSERT_TRUE(detail);
+  QTableView* statement = testsupport::part<CustomersWidgets>(*win).excel_table;
+  QModelIndex detail;
+  for (int r = 0; r < statement->model()->rowCount() && !detail.isValid(); ++r)
+    if (statement->model()->index(r, 2).data().toString().contains(QStringLiteral("Hurda Bilezik")))
+      detail = statement->model()->index(r, statement->model()->columnCount() - 1);
+  ASSERT_TRUE(detail.isValid());
+  ASSERT_EQ(detail.data().toString(), QStringLiteral("Detay"));
   auto lines = std::make_shared<QStringList>();
   testsupport::on_next_modal([lines](QWidget* modal) {
     if (auto* table = modal->findChild<QTableWidget*>())
@@ -258,7 +260,9 @@ TEST_F(ShopDay, ReportsStockAndStatementCountWhatTheShopDid) {
       }
     qobject_cast<QDialog*>(modal)->accept();
   });
-  detail->click();
+  // The space key on the cell, as on the button it stands for.
+  statement->setCurrentIndex(detail);
+  QTest::keyClick(statement, Qt::Key_Space);
   EXPECT_TRUE(lines->contains(QStringLiteral("1|Hurda Bilezik|5.20 gr|22"))) << lines->join('\n').toStdString();
 }
 

@@ -7,10 +7,12 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/tools/calendar_manager.h"
 #include "support/fixed_clock.h"
+#include "support/held_table.h"
 #include "support/scripted_prompts.h"
 #include "support/shown_texts.h"
 #include "support/window_fixture.h"
 #include "ui/window/main_window.h"
+#include "ui/window/startup_reminders_worker.h"
 #include "support/window_settled.h"
 
 #include <QCalendarWidget>
@@ -19,12 +21,15 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -283,22 +288,7 @@ TEST_F(Agenda, FormattingActions) {
 
 // ---- start-up reminders ----
 
-class DebtsWithBadDates : public crm::DebtManager {
- public:
-  using DebtManager::DebtManager;
-  RecordList get_all() override {
-    if (fail) throw core::DatabaseError(QStringLiteral("borçlar okunamadı"));
-    RecordList all = DebtManager::get_all();
-    for (const char* bad : {"31.02.2024", "yarın", "2024-05-11"}) {
-      core::db::DebtRecord debt{.record_type = "Receivable", .person_full_name = "Bozuk Tarih", .transaction_date = "01.05.2024",
-                                .debt_type = "Cash", .total_amount_base = 10};
-      debt.due_date = QString::fromLatin1(bad);
-      all.push_back(debt);
-    }
-    return all;
-  }
-  bool fail = false;
-};
+using testsupport::HeldTable;
 
 class Reminders : public Agenda {
  protected:
@@ -317,40 +307,56 @@ class Reminders : public Agenda {
     debt.is_paid = is_paid;
     win->debt_manager->add_item(debt);
   }
+  bool reading() const { return !win->findChildren<StartupRemindersWorker*>().isEmpty(); }
+  // The reminders as the start-up checks show them: their read is over when the call has returned
+  // and the worker is gone.
+  void show_reminders() {
+    win->_show_startup_reminders();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !reading(); }, 60000));
+  }
   testsupport::FixedClock clock{QDateTime(QDate(2024, 5, 10), QTime(9, 0))};
 };
 
-TEST_F(Reminders, NoteAndDuesInTheInclusiveWeek) {
+TEST_F(Reminders, NoteAndTheUnpaidDuesOfTheInclusiveWeek) {
   add_debt("Ali <b>Usta</b>", "10.05.2024", "Cash", 1000, 250);
   add_debt("Veli", "17.05.2024", "Product", 5, 2, false, "Payable");
   add_debt("Sekiz Gün", "18.05.2024", "Cash", 100, 0);
   add_debt("Dünkü", "09.05.2024", "Cash", 100, 0);
   add_debt("Ödenmiş", "11.05.2024", "Cash", 100, 0, true);
   add_debt("Tarihsiz", "", "Cash", 100, 0);
-  DebtsWithBadDates debts(*win->data_manager);
-  crm::DebtManager* own = win->debt_manager;
-  win->debt_manager = &debts;
+  add_debt("Silinmiş", "12.05.2024", "Cash", 100, 0);
+  ASSERT_TRUE(win->debt_manager->delete_item(win->debt_manager->find_by_attribute("person_full_name", "Silinmiş")->id));
+  // Another profile's debt due this week, and one whose paid flag was never written.
+  const QString other = add_profile("Şube");
+  db().execute("INSERT INTO debt_records (id, profile_id, person_full_name, record_type, debt_category, "
+               "total_amount_base, due_date) VALUES (%s, %s, 'Şubenin', 'Receivable', 'Cash', 100, '2024-05-11')",
+               {core::db::new_record_id(), other});
+  db().execute("INSERT INTO debt_records (id, profile_id, person_full_name, record_type, debt_category, "
+               "total_amount_base, due_date, is_paid) VALUES (%s, %s, 'Boş Bayrak', 'Receivable', 'Cash', 40, "
+               "'2024-05-13', NULL)",
+               {core::db::new_record_id(), profile_id});
   note(QDate(2024, 5, 10), "<p>Kasa sayımı &amp; <i>vitrin</i></p>", true);
 
   ScriptedPrompts prompts;
-  win->_show_startup_reminders();
-  win->debt_manager = own;
+  show_reminders();
   ASSERT_EQ(prompts.calls().size(), 1);
   const PromptCall& box = prompts.calls()[0];
   EXPECT_EQ(box.title, win->lang["reminders"]);
   EXPECT_TRUE(box.rich_text);
   EXPECT_EQ(box.parent, win.get());
-  const QString money = win->currency_manager->format_currency(
-      win->currency_manager->_convert_to_display_currency(750, win->display_currency), win->display_currency);
+  const auto money = [this](double amount) {
+    return win->currency_manager->format_currency(
+        win->currency_manager->_convert_to_display_currency(amount, win->display_currency), win->display_currency);
+  };
   const QString due = win->lang["due_date"];
-  // The due lines follow the debt list's order, which the database does not fix: compared as a set.
   const QString head = "<b>" + win->lang["agenda_reminders_for_today"] + "</b><br>- Kasa sayımı &amp; vitrin<br><br><b>" +
                        win->lang["upcoming_due_dates"] + "</b><br>";
   ASSERT_TRUE(box.text.startsWith(head)) << box.text.toStdString();
-  QStringList due_lines = box.text.mid(head.size()).split("<br>");
-  due_lines.sort();
-  EXPECT_EQ(due_lines, (QStringList{"- Ali &lt;b&gt;Usta&lt;/b&gt;: " + money + " (" + due + ": 10.05.2024)",
-                                    "- Veli: 3.000 22 Ayar &lt;Bilezik&gt; (" + due + ": 17.05.2024)"}));
+  // Soonest first.
+  EXPECT_EQ(box.text.mid(head.size()).split("<br>"),
+            (QStringList{"- Ali &lt;b&gt;Usta&lt;/b&gt;: " + money(750) + " (" + due + ": 10.05.2024)",
+                         "- Boş Bayrak: " + money(40) + " (" + due + ": 13.05.2024)",
+                         "- Veli: 3.000 22 Ayar &lt;Bilezik&gt; (" + due + ": 17.05.2024)"}));
 }
 
 TEST_F(Reminders, DuesOnlyAndPlainOrEmptyNotes) {
@@ -360,7 +366,7 @@ TEST_F(Reminders, DuesOnlyAndPlainOrEmptyNotes) {
   for (const auto& [html, reminder] : notes) {
     note(QDate(2024, 5, 10), html, reminder);
     ScriptedPrompts prompts;
-    win->_show_startup_reminders();
+    show_reminders();
     ASSERT_EQ(prompts.calls().size(), 1);
     EXPECT_TRUE(prompts.calls()[0].text.startsWith("<br><b>")) << html.toStdString();
     EXPECT_EQ(prompts.calls()[0].text.count("<br>- "), 1) << html.toStdString();
@@ -370,21 +376,53 @@ TEST_F(Reminders, DuesOnlyAndPlainOrEmptyNotes) {
 TEST_F(Reminders, NothingToShowAndAFailedDebtRead) {
   ScriptedPrompts prompts;
   testsupport::shown_texts(*win).clear();
-  win->_show_startup_reminders();
+  show_reminders();
   EXPECT_TRUE(prompts.calls().isEmpty());
   EXPECT_EQ(testsupport::shown_texts(*win).all(), QStringList{win->lang["no_reminders"]});
 
-  DebtsWithBadDates debts(*win->data_manager);
-  debts.fail = true;
-  crm::DebtManager* own = win->debt_manager;
-  win->debt_manager = &debts;
   note(QDate(2024, 5, 10), "<p>yine de</p>", true);
+  db().execute_non_query("RENAME TABLE debt_records TO debt_records_away");
   testsupport::LogLines log;
-  win->_show_startup_reminders();
-  win->debt_manager = own;
-  EXPECT_EQ(log.count_containing("borçlar okunamadı"), 1);
+  show_reminders();
+  db().execute_non_query("RENAME TABLE debt_records_away TO debt_records");
+  EXPECT_EQ(log.count_containing("Start-up reminders: debts could not be read: "), 1);
   ASSERT_EQ(prompts.calls().size(), 1);
   EXPECT_EQ(prompts.calls()[0].text, "<b>" + win->lang["agenda_reminders_for_today"] + "</b><br>- yine de");
+}
+
+// The debts are read while the window goes on: its event loop turns with the read held up on the
+// server, and the box comes once the read is let through.
+TEST_F(Reminders, TheWindowTurnsWhileTheDebtsAreRead) {
+  add_debt("Ali", "12.05.2024", "Cash", 100, 0);
+  ScriptedPrompts prompts;
+  {
+    HeldTable held(db(), "debt_records");
+    bool turned = false;
+    QTimer::singleShot(0, win.get(), [&turned] { turned = true; });
+    win->_show_startup_reminders();
+    ASSERT_TRUE(QTest::qWaitFor([&turned] { return turned; }, 10000));
+    EXPECT_TRUE(reading());
+    EXPECT_TRUE(prompts.calls().isEmpty());
+  }
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !reading(); }, 60000));
+  ASSERT_EQ(prompts.calls().size(), 1);
+  EXPECT_EQ(prompts.calls()[0].text.count("<br>- Ali: "), 1);
+}
+
+// A window left while its debts are still being read shows nothing and is not held by the read.
+TEST_F(Reminders, AWindowLeftDuringTheReadShowsNothing) {
+  add_debt("Ali", "12.05.2024", "Cash", 100, 0);
+  ScriptedPrompts prompts;
+  HeldTable held(db(), "debt_records");
+  win->_show_startup_reminders();
+  ASSERT_TRUE(reading());
+  win->_shutdown_runtime_services();
+  const QList<StartupRemindersWorker*> workers = win->findChildren<StartupRemindersWorker*>();
+  EXPECT_TRUE(std::none_of(workers.begin(), workers.end(), [](StartupRemindersWorker* w) { return w->isRunning(); }));
+  held.let_go();
+  QTest::qWait(0);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(prompts.calls().isEmpty());
 }
 
 }  // namespace

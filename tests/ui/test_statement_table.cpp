@@ -1,5 +1,6 @@
-// Statement rows written into the window's table: cells, the id behind each row, the detail cell
-// by table width, the "Detay" button, and the older history row with its balance column.
+// Statement rows as the page's table model gives them: cells, the id behind each row, the detail
+// cell by table width, the "Detay" button drawn in its cell, and the older history row with its
+// balance column.
 
 #include "ui/customers/crm_manager.h"
 
@@ -7,14 +8,22 @@
 #include "support/window_parts.h"
 #include "tests/modules/test_statement_events.h"
 #include "ui/widgets/bedel_details_dialog.h"
+#include "ui/context/app_services.h"
+#include "ui/context/window_requests.h"
+#include "ui/customers/accounts_page_parts.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/customers/statement_table_model.h"
+#include "ui/reports/action_cell_delegate.h"
 
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,65 +54,90 @@ class StatementTableTest : public WindowTest {
     WindowTest::TearDown();
   }
 
-  QTableWidget* statement_table(int columns) {
-    auto* table = new QTableWidget(static_cast<int>(events.size()), columns, &testsupport::part<QMainWindow>(*win));
-    testsupport::part<CustomersWidgets>(*win).excel_table = table;
-    for (int i = 0; i < static_cast<int>(events.size()); ++i) crm->_fill_excel_table_row(i, events[i]);
-    return table;
+  // The statement block as the accounts page builds it, shown, with the events as its rows.
+  QTableView* page_table() {
+    page = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(page.get());
+    CustomersWidgets& widgets = testsupport::part<CustomersWidgets>(*win);
+    accounts_page::add_statement_block(testsupport::part<AppServices>(*win), testsupport::part<WindowRequests>(*win),
+                                       widgets, page.get(), layout);
+    page->resize(1000, 400);
+    page->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    qobject_cast<crm::StatementTableModel*>(widgets.excel_table->model())->set_events(events);
+    return widgets.excel_table;
   }
 
+  // A model of `columns` columns with the page's row texts.
+  std::unique_ptr<crm::StatementTableModel> model_of(int columns) {
+    QStringList headers;
+    for (int c = 0; c < columns; ++c) headers << QString::number(c);
+    auto model = std::make_unique<crm::StatementTableModel>(
+        headers, [this](const core::db::CustomerHistoryEvent& e) { return crm::statement_row_texts(win->lang, e); });
+    model->set_events(events);
+    return model;
+  }
+
+  static QString text(const QAbstractItemModel& model, int row, int column) {
+    return model.index(row, column).data().toString();
+  }
   static QString text(QTableWidget* table, int row, int column) {
     return table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<none>");
+  }
+
+  static void click(QTableView* table, const QModelIndex& index) {
+    table->scrollTo(index);
+    QApplication::processEvents();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
   }
 
   testsupport::OwnedWindow win;
   crm::CRMManager* crm = nullptr;
   std::vector<core::db::CustomerHistoryEvent> events;
+  std::unique_ptr<QWidget> page;
 };
 
 TEST_F(StatementTableTest, RowsOfSixColumns) {
-  QTableWidget* table = statement_table(6);
+  const QAbstractItemModel& model = *page_table()->model();
   const std::vector<QStringList> expected = {
       {"Nakit", "05.03.2024", "Peşinat", "TRY", "1,500", "-"},
       {"Bedelli Altın Girişi", "05.03.2024 10:15",
-       "2 Adet (10.50 gr) 22 Ayar | Bedel: 1,500.000 TRY + 3.500 Has (3.50 gr, 24)", "22", "2.000", "<none>"},
+       "2 Adet (10.50 gr) 22 Ayar | Bedel: 1,500.000 TRY + 3.500 Has (3.50 gr, 24)", "22", "2.000", "Detay"},
       {"Çeviri", "05.03.2024 10:15", "(2.50 gr) Karma | Bedel: 100.000 USD + 2.500 Has (2.50 gr, 22) | Net Gram: 2.500 gr",
-       "Karma", "7.000", "<none>"},
-      {"Nakit", "", " {bozuk", "USD", "75", "<none>"},
+       "Karma", "7.000", "Detay"},
+      {"Nakit", "", " {bozuk", "USD", "75", "Detay"},
   };
-  for (int row = 0; row < table->rowCount(); ++row) {
+  ASSERT_EQ(model.rowCount(), 4);
+  for (int row = 0; row < model.rowCount(); ++row) {
     QStringList cells;
-    for (int column = 0; column < 6; ++column) cells << text(table, row, column);
+    for (int column = 0; column < 6; ++column) cells << text(model, row, column);
     EXPECT_EQ(cells, expected[static_cast<std::size_t>(row)]) << row;
-    EXPECT_EQ(table->item(row, 0)->data(Qt::UserRole).toString(), events[static_cast<std::size_t>(row)].id) << row;
-    auto* button = qobject_cast<QPushButton*>(table->cellWidget(row, 5));
-    EXPECT_EQ(button != nullptr, row > 0) << row;
-    if (button) {
-      EXPECT_EQ(button->text(), QStringLiteral("Detay"));
-    }
+    EXPECT_EQ(model.index(row, 0).data(Qt::UserRole).toString(), events[static_cast<std::size_t>(row)].id) << row;
+    // "Detay" is drawn and clicked as a button; "-" is a plain cell.
+    EXPECT_EQ(reports::is_action_cell(model.index(row, 5)), row > 0) << row;
+    for (int column = 0; column < 5; ++column) EXPECT_FALSE(reports::is_action_cell(model.index(row, column)));
   }
 }
 
 TEST_F(StatementTableTest, DetailCellFollowsTheTableWidth) {
-  QTableWidget* narrow = statement_table(5);
+  const auto narrow = model_of(5);
   for (int row = 0; row < narrow->rowCount(); ++row) {
-    for (int column = 0; column < 5; ++column) EXPECT_NE(narrow->item(row, column), nullptr) << row << "," << column;
+    for (int column = 0; column < 5; ++column) EXPECT_FALSE(text(*narrow, row, column).isNull()) << row << "," << column;
   }
-  EXPECT_EQ(narrow->cellWidget(1, 4), nullptr);
+  EXPECT_EQ(narrow->detail_column(), -1);
+  EXPECT_FALSE(reports::is_action_cell(narrow->index(1, 4)));
 
-  QTableWidget* wide = statement_table(7);
-  EXPECT_EQ(text(wide, 0, 6), "-");
-  EXPECT_NE(qobject_cast<QPushButton*>(wide->cellWidget(1, 6)), nullptr);
+  const auto wide = model_of(7);
+  EXPECT_EQ(text(*wide, 0, 6), "-");
+  EXPECT_TRUE(reports::is_action_cell(wide->index(1, 6)));
   for (int row = 0; row < wide->rowCount(); ++row) {
-    EXPECT_EQ(wide->item(row, 5), nullptr) << row;
-    EXPECT_EQ(wide->cellWidget(row, 5), nullptr) << row;
+    EXPECT_TRUE(text(*wide, row, 5).isEmpty()) << row;
+    EXPECT_FALSE(reports::is_action_cell(wide->index(row, 5))) << row;
   }
 }
 
 TEST_F(StatementTableTest, DetayOpensTheRowsOwnDescription) {
-  QTableWidget* table = statement_table(6);
-  // What the table shows later does not change what the button opens.
-  table->item(2, 2)->setText(QStringLiteral("değişti"));
+  QTableView* table = page_table();
   std::vector<QStringList> shown;
   auto title = testsupport::on_next_modal([&shown](QWidget* modal) {
     auto* dialog = qobject_cast<crm::BedelDetailsDialog*>(modal);
@@ -116,19 +150,35 @@ TEST_F(StatementTableTest, DetayOpensTheRowsOwnDescription) {
     }
     QTest::keyClick(modal, Qt::Key_Return);
   });
-  QTest::mouseClick(qobject_cast<QPushButton*>(table->cellWidget(2, 5)), Qt::LeftButton);
+  table->selectRow(0);
+  click(table, table->model()->index(2, 5));
   EXPECT_EQ(*title, QStringLiteral("İşlem Bedelleri / Karşılıkları"));
+  // As the button did, the click leaves the selection (and so the balance cutoff) where it was.
+  ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 0);
   EXPECT_EQ(shown, (std::vector<QStringList>{{"100", "USD", "-", "-"}, {"2.50", "Has", "2.50 gr", "22"}}));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-  // The unreadable row's button opens the dialog with its message.
+  // The unreadable row's button opens the dialog with its message; the space key on the cell does
+  // what a click does.
   QString message;
   testsupport::on_next_modal([&message](QWidget* modal) {
     message = qobject_cast<crm::BedelDetailsDialog*>(modal)->table->item(0, 1)->text();
     QTest::keyClick(modal, Qt::Key_Return);
   });
-  QTest::mouseClick(qobject_cast<QPushButton*>(table->cellWidget(3, 5)), Qt::LeftButton);
+  table->setCurrentIndex(table->model()->index(3, 5));
+  QTest::keyClick(table, Qt::Key_Space);
   EXPECT_EQ(message, QStringLiteral("Bu işlem detaylandırılamadı."));
+
+  // A plain cell and the "-" of a line without details open nothing.
+  bool opened = false;
+  testsupport::on_next_modal([&opened](QWidget* modal) {
+    opened = true;
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  click(table, table->model()->index(0, 5));
+  click(table, table->model()->index(2, 2));
+  EXPECT_FALSE(opened);
 }
 
 TEST_F(StatementTableTest, OlderHistoryRowOnAPassedTable) {

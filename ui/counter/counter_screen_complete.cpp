@@ -170,7 +170,6 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
   if (result != QDialog::Accepted) return;
   const sales::Json payment_breakdown = sales::breakdown_json(owned->get_payment_breakdown());
 
-  requests._show_loading(QStringLiteral("İşlem VPS'e kaydediliyor, lütfen bekleyiniz..."));
   try {
     sales::PosContext context{.cart = cart,
                               .person_name = person_name,
@@ -193,9 +192,12 @@ void CounterScreen::_complete_transaction(const QString& stock_type, const QStri
   } catch (...) {
     if (counter_widgets._tx_worker && !counter_widgets._tx_worker->isRunning()) delete counter_widgets._tx_worker.data();
     counter_widgets._tx_worker = nullptr;
-    requests._hide_loading();
     throw;
   }
+  // The posting is under way before the busy box is made and the window repainted around it, so it
+  // waits for neither. Its signals come queued, at the earliest in the box's own turn of the event
+  // loop, and its end closes the box.
+  requests._show_loading(QStringLiteral("İşlem VPS'e kaydediliyor, lütfen bekleyiniz..."));
 }
 
 void CounterScreen::_on_transaction_worker_success(const QVariantMap& result, const QString& stock_type,

@@ -5,6 +5,8 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_pages.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/customers/statement_table_model.h"
+#include "ui/reports/action_cell_delegate.h"
 #include "ui/widgets/cell_delegate.h"
 #include "ui/widgets/header_fit.h"
 #include "ui/context/app_services.h"
@@ -19,7 +21,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringListModel>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -119,21 +122,26 @@ QCheckBox* make_affect_cash_switch(AppServices& app, CustomersWidgets& widgets, 
 
 void add_statement_block(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, QWidget* owner,
                          QBoxLayout* into) {
-  auto* table = new QTableWidget(owner);
+  auto* table = new QTableView(owner);
   widgets.excel_table = table;
   const QStringList headers = {text(app, "transaction_col", "İŞLEM"), text(app, "date_col", "TARİH"),
                                text(app, "description_col", "AÇIKLAMA"), text(app, "type_col", "TÜR"),
                                text(app, "amount_col", "TUTAR"), text(app, "detail_col", "DETAIL")};
-  table->setColumnCount(6);
-  table->setHorizontalHeaderLabels(headers);
+  const core::SafeLangDict* lang = &app.lang;
+  auto* model = new crm::StatementTableModel(
+      headers, [lang](const core::db::CustomerHistoryEvent& event) { return crm::statement_row_texts(*lang, event); },
+      table);
+  table->setModel(model);
   ui_widgets::fit_columns_to_headers(table, table->horizontalHeader());
   // The last column holds a "Detay" button on the rows that have details: wide and tall enough for it.
-  const int detail_column = static_cast<int>(headers.size()) - 1;
+  const int detail_column = model->detail_column();
   const QSize button = QPushButton(QStringLiteral("Detay")).sizeHint();
   table->horizontalHeader()->setSectionResizeMode(detail_column, QHeaderView::Fixed);
   table->horizontalHeader()->resizeSection(
       detail_column, std::max(button.width() + 8, ui_widgets::header_text_width(table->horizontalHeader(), detail_column)));
   table->verticalHeader()->setDefaultSectionSize(std::max(table->verticalHeader()->defaultSectionSize(), button.height() + 2));
+  // Rows keep the one height: a view sizing each row to its contents would read them all.
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->setAlternatingRowColors(true);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -141,15 +149,26 @@ void add_statement_block(AppServices& app, WindowRequests& requests, CustomersWi
   // A line too long for its column stays on one line, cut at its end, and shows whole on hover; the
   // "Detay" buttons fill their cells.
   table->setWordWrap(false);
+  // A click on "Detay" opens the details and leaves the selection, and so the cutoff, alone.
+  auto* details = new reports::ActionCellDelegate(table, false);
   ui_widgets::install_cell_delegate(table);
+  table->setItemDelegateForColumn(detail_column, details);
+  // The row's description as it is listed now: the model is refilled whole on every change.
+  AppServices* window = &app;
+  WindowRequests* asks = &requests;
+  QObject::connect(details, &reports::ActionCellDelegate::clicked, table, [window, asks, model](const QModelIndex& index) {
+    const QString raw = model->event(index.row()).description;
+    window->_safe_ui_call(QStringLiteral("_open_bedel_dialog"), [asks, raw] {
+      if (crm::CRMManager* controller = asks->crm_controller()) controller->_open_bedel_dialog(raw);
+    });
+  });
   // The buttons follow the selection before the cutoff does.
-  QObject::connect(table, &QTableWidget::itemSelectionChanged, table,
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table,
                    statement_call(app, requests, "_acc_excel_update_buttons",
                                   &crm::CRMManager::_acc_excel_update_buttons));
-  QObject::connect(table, &QTableWidget::itemSelectionChanged, table,
+  QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table,
                    statement_call(app, requests, "_sync_excel_account_cutoff_from_selection",
                                   &crm::CRMManager::_sync_excel_account_cutoff_from_selection));
-  widgets.acc_tab_history_table = table;
   into->addWidget(table, 1);
 
   auto* manage_layout = new QHBoxLayout;

@@ -76,7 +76,7 @@ QComboBox* make_person_combo(AppServices& app, WindowRequests& requests, Custome
                              int min_width, int max_width = 0);
 // Published as `affect_cash_checkbox`, ticked from the stored setting; each toggle is stored.
 QCheckBox* make_affect_cash_switch(AppServices& app, CustomersWidgets& widgets, QWidget* owner);
-// `excel_table` (also `acc_tab_history_table`) with stretch 1, then the edit and delete row.
+// `excel_table` over its statement model with stretch 1, then the edit and delete row.
 void add_statement_block(AppServices& app, WindowRequests& requests, CustomersWidgets& widgets, QWidget* owner,
                          QBoxLayout* into);
 // `lbl_borclu_val` and `lbl_alacakli_val`, both "0".

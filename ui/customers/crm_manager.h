@@ -118,8 +118,6 @@ class CRMManager : public QObject {
   void _transfer_customers_to_another_profile();
 
   // ---- statement rows and texts (crm_manager_statement.cpp) ----
-  // Row `i` of the window's `excel_table`, which already has the row.
-  void _fill_excel_table_row(int i, const core::db::CustomerHistoryEvent& e);
   // Row `row` of `table` (the window's `acc_tab_history_table` when none is given), with the
   // balance column when the table has more than six columns.
   void _fill_acc_history_row(int row, const core::db::CustomerHistoryEvent& event,

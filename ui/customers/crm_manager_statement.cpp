@@ -1,4 +1,4 @@
-// The customer controller's statement members: filling statement rows, the balance lines and the
+// The customer controller's statement members: filling the older history rows, the balance lines and the
 // texts of ledger lines (computed in modules/crm/statement), and the counter-value details.
 
 #include "ui/customers/crm_manager.h"
@@ -40,24 +40,6 @@ void put_detail_cell(QTableWidget* table, int row, int column, bool has_details,
 }
 
 }  // namespace
-
-void CRMManager::_fill_excel_table_row(int i, const core::db::CustomerHistoryEvent& e) {
-  QTableWidget* table = customers_widgets.excel_table;
-  if (!table) return;
-  const int detail_column = table->columnCount() > 5 ? table->columnCount() - 1 : -1;
-  const StatementRowTexts texts = statement_row_texts(main_app->lang, e);
-
-  QTableWidgetItem* title = text_item(texts.title);
-  title->setData(Qt::UserRole, e.id);
-  table->setItem(i, 0, title);
-  table->setItem(i, 1, text_item(texts.date));
-  table->setItem(i, 2, text_item(texts.description));
-  table->setItem(i, 3, text_item(texts.type));
-  table->setItem(i, 4, text_item(texts.amount));
-  // The click shows the description the row was filled with, whatever the table shows later.
-  if (detail_column >= 0)
-    put_detail_cell(table, i, detail_column, texts.has_details, [this, raw = e.description] { _open_bedel_dialog(raw); });
-}
 
 void CRMManager::_fill_acc_history_row(int row, const core::db::CustomerHistoryEvent& event,
                                        const QMap<QString, double>& balance_at_event, QTableWidget* table) {

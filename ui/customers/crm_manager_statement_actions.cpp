@@ -17,7 +17,8 @@
 #include "ui/context/window_requests.h"
 
 #include <QCheckBox>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 
 #include <exception>
 #include <optional>
@@ -30,13 +31,11 @@ using core::db::CustomerHistoryEvent;
 // The event of the statement's selected row; nothing without a row, a first cell, an id or a
 // stored event.
 std::optional<CustomerHistoryEvent> selected_event(const CustomersWidgets& w, CustomerHistoryManager& history) {
-  QTableWidget* table = w.excel_table;
-  if (!table) return std::nullopt;
-  const QList<QTableWidgetItem*> selected = table->selectedItems();
+  QTableView* table = w.excel_table;
+  if (!table || !table->selectionModel()) return std::nullopt;
+  const QModelIndexList selected = table->selectionModel()->selectedIndexes();
   if (selected.isEmpty()) return std::nullopt;
-  const QTableWidgetItem* first_cell = table->item(selected.first()->row(), 0);
-  if (!first_cell) return std::nullopt;
-  const QString id = first_cell->data(Qt::UserRole).toString();
+  const QString id = table->model()->index(selected.first().row(), 0).data(Qt::UserRole).toString();
   if (id.isEmpty()) return std::nullopt;
   return history.find_by_id(id);
 }

@@ -10,11 +10,12 @@
 #include "modules/reports/excel_report_generator.h"
 #include "modules/reports/report_generator.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/reports/action_cell_delegate.h"
 #include "ui/context/app_services.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <exception>
 
@@ -23,25 +24,25 @@ namespace {
 
 QString label_text(const QLabel* label) { return label ? label->text() : QString(); }
 
-QStringList table_headers(const QTableWidget& table) {
+QStringList table_headers(const QAbstractItemModel& model) {
   QStringList headers;
-  const QAbstractItemModel* model = table.model();
-  for (int column = 0; column < table.columnCount(); ++column)
-    headers << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  for (int column = 0; column < model.columnCount(); ++column)
+    headers << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
   return headers;
 }
 
-// Every row top to bottom; a cell without an item (a button placed there) is empty.
-reports::ReportRows table_rows(const QTableWidget& table) {
+// Every row top to bottom, as the model gives it; a "Detay" button's cell is empty, as the
+// button holds no cell text.
+reports::ReportRows table_rows(const QAbstractItemModel& model) {
   reports::ReportRows rows;
-  const int columns = table.columnCount();
-  rows.reserve(table.rowCount());
-  for (int row = 0; row < table.rowCount(); ++row) {
+  const int columns = model.columnCount();
+  rows.reserve(model.rowCount());
+  for (int row = 0; row < model.rowCount(); ++row) {
     reports::ReportRow cells;
     cells.reserve(columns);
     for (int column = 0; column < columns; ++column) {
-      const QTableWidgetItem* item = table.item(row, column);
-      cells << (item ? item->text() : QString());
+      const QModelIndex index = model.index(row, column);
+      cells << (reports::is_action_cell(index) ? QString() : index.data(Qt::DisplayRole).toString());
     }
     rows << cells;
   }
@@ -63,9 +64,9 @@ void export_statement_file(AppServices& app, const CustomersWidgets& w, bool pdf
 
   QStringList headers;
   reports::ReportRows rows;
-  if (w.excel_table) {
-    headers = table_headers(*w.excel_table);
-    rows = table_rows(*w.excel_table);
+  if (w.excel_table && w.excel_table->model()) {
+    headers = table_headers(*w.excel_table->model());
+    rows = table_rows(*w.excel_table->model());
   }
   const reports::SummaryData summary =
       statement_export_summary(person, label_text(w.lbl_telefon), label_text(w.lbl_borclu_val),

@@ -8,6 +8,7 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/person_manager.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/customers/statement_table_model.h"
 #include "ui/context/app_services.h"
 #include "ui/widgets/selection_buttons.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -35,20 +37,9 @@ void set_balance_texts(CustomersWidgets& w, const QStringList& debtor, const QSt
     w.lbl_alacakli_val->setText(creditor.isEmpty() ? QStringLiteral("0") : creditor.join(QLatin1Char('\n')));
 }
 
-// The table's updates stay off while it is refilled, and come back however the fill ends.
-class PaintPause {
- public:
-  explicit PaintPause(QWidget* widget) : widget_(widget), was_enabled_(widget->updatesEnabled()) {
-    widget_->setUpdatesEnabled(false);
-  }
-  ~PaintPause() { widget_->setUpdatesEnabled(was_enabled_); }
-  PaintPause(const PaintPause&) = delete;
-  PaintPause& operator=(const PaintPause&) = delete;
-
- private:
-  QWidget* widget_;
-  bool was_enabled_;
-};
+StatementTableModel* statement_model(QTableView* table) {
+  return table ? qobject_cast<StatementTableModel*>(table->model()) : nullptr;
+}
 
 }  // namespace
 
@@ -60,8 +51,9 @@ bool CRMManager::_is_hidden_excel_cash_event(const QString& event_type) {
 void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
   CustomersWidgets& w = customers_widgets;
   QComboBox* combo = w.acc_search_combo;
-  QTableWidget* table = w.excel_table;
-  if (!combo || !w.lbl_ad_soyad || !w.lbl_telefon || !w.lbl_adres || !table || !w.lbl_borclu_val ||
+  QTableView* table = w.excel_table;
+  StatementTableModel* model = statement_model(table);
+  if (!combo || !w.lbl_ad_soyad || !w.lbl_telefon || !w.lbl_adres || !model || !w.lbl_borclu_val ||
       !w.lbl_alacakli_val)
     return;
 
@@ -69,7 +61,7 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
   std::optional<QString> person_name;
   if (!raw_name.isEmpty()) person_name = person_manager->resolve_person_name(raw_name);
   if (!person_name || person_name->isEmpty()) {
-    table->setRowCount(0);
+    model->set_events({});
     set_balance_texts(w, {}, {});
     w._excel_account_sorted_events.clear();
     w.acc_balance_cutoff_row = 0;
@@ -94,7 +86,7 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
     w.lbl_adres->setText(person->address);
   }
 
-  table->setRowCount(0);
+  model->set_events({});
   // The database compares names blind to case and some accents; the statement wants the exact name.
   std::vector<CustomerHistoryEvent> kept;
   for (CustomerHistoryEvent& event : customer_history_manager->get_all_with_person_name(*person_name))
@@ -102,11 +94,8 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
       kept.push_back(std::move(event));
   std::vector<CustomerHistoryEvent> sorted = core::newest_first_by_date(
       std::move(kept), [](const CustomerHistoryEvent& event) -> const QString& { return event.event_date; });
-  {
-    const PaintPause pause(table);
-    table->setRowCount(static_cast<int>(sorted.size()));
-    for (int i = 0; i < static_cast<int>(sorted.size()); ++i) _fill_excel_table_row(i, sorted[static_cast<std::size_t>(i)]);
-  }
+  // The rows' texts are worked out as the view shows them.
+  model->set_events(sorted);
   w._excel_account_sorted_events = std::move(sorted);
   w.acc_balance_person_name = *person_name;
 
@@ -146,8 +135,8 @@ void CRMManager::_set_excel_account_balance_cutoff_row(int row, bool sync_select
   }
   row = std::clamp(row, 0, static_cast<int>(events.size()) - 1);
   w.acc_balance_cutoff_row = row;
-  QTableWidget* table = w.excel_table;
-  if (sync_selection && table && table->rowCount() > row) {
+  QTableView* table = w.excel_table;
+  if (sync_selection && table && table->model() && table->model()->rowCount() > row) {
     // The selection handler must not move the cutoff again while the cutoff moves the selection.
     struct Syncing {
       bool& flag;
@@ -196,32 +185,23 @@ void CRMManager::_update_excel_account_navigation_state(std::optional<int> total
 }
 
 void CRMManager::_apply_excel_account_cutoff_visuals() {
-  QTableWidget* table = customers_widgets.excel_table;
-  if (!table || table->rowCount() == 0) return;
-  const int cutoff = std::max(0, std::min(customers_widgets.acc_balance_cutoff_row, table->rowCount() - 1));
+  QTableView* table = customers_widgets.excel_table;
+  StatementTableModel* model = statement_model(table);
+  if (!model || model->rowCount() == 0) return;
+  const int cutoff = std::max(0, std::min(customers_widgets.acc_balance_cutoff_row, model->rowCount() - 1));
   const QPalette palette = table->palette();
   const QColor base = palette.color(QPalette::Base);
   const QColor alternate = palette.color(QPalette::AlternateBase);
   const QColor text = palette.color(QPalette::Text);
   const QColor gray = base.lightness() > 128 ? QColor(160, 160, 160) : QColor(110, 110, 110);
   const bool alternating = table->alternatingRowColors();
-  {
-    // One repaint after the pass instead of a change notice per item.
-    const QSignalBlocker model_quiet(table->model());
-    for (int row = 0; row < table->rowCount(); ++row) {
-      const QColor row_background = alternating && row % 2 == 1 ? alternate : base;
-      const bool faded = row < cutoff;
-      const QBrush background(faded ? _blend_table_colors(row_background, gray, 0.84) : row_background);
-      const QBrush foreground(faded ? _blend_table_colors(text, row_background, 0.46) : text);
-      for (int column = 0; column < table->columnCount(); ++column) {
-        QTableWidgetItem* item = table->item(row, column);
-        if (!item) continue;
-        item->setBackground(background);
-        item->setForeground(foreground);
-      }
-    }
-  }
-  table->viewport()->update();
+  // Worked out for the rows the view paints, so moving the cutoff costs the same on any statement.
+  model->set_row_looks([=](int row) {
+    const QColor row_background = alternating && row % 2 == 1 ? alternate : base;
+    if (row >= cutoff) return StatementTableModel::RowLook{QBrush(row_background), QBrush(text)};
+    return StatementTableModel::RowLook{QBrush(_blend_table_colors(row_background, gray, 0.84)),
+                                        QBrush(_blend_table_colors(text, row_background, 0.46))};
+  });
 }
 
 QColor CRMManager::_blend_table_colors(const QColor& primary, const QColor& secondary, double primary_ratio) {
@@ -234,8 +214,8 @@ QColor CRMManager::_blend_table_colors(const QColor& primary, const QColor& seco
 
 void CRMManager::_sync_excel_account_cutoff_from_selection() {
   if (customers_widgets._acc_balance_syncing) return;
-  QTableWidget* table = customers_widgets.excel_table;
-  if (!table || table->rowCount() == 0) return;
+  QTableView* table = customers_widgets.excel_table;
+  if (!table || !table->model() || table->model()->rowCount() == 0) return;
   QItemSelectionModel* selection = table->selectionModel();
   if (!selection) return;
   const QModelIndexList rows = selection->selectedRows();
@@ -249,12 +229,12 @@ void CRMManager::_navigate_excel_account_balance(int step) {
 }
 
 void CRMManager::_focus_account_history_table_top() {
-  QTableWidget* table = customers_widgets.excel_table ? customers_widgets.excel_table.data()
-                                                      : customers_widgets.acc_tab_history_table.data();
+  QTableView* table = customers_widgets.excel_table ? customers_widgets.excel_table.data()
+                                                     : customers_widgets.acc_tab_history_table.data();
   if (!table) return;
-  if (table->rowCount() > 0) {
+  if (table->model() && table->model()->rowCount() > 0) {
     _set_excel_account_balance_cutoff_row(0, true);
-    table->setCurrentCell(0, 0);
+    table->setCurrentIndex(table->model()->index(0, 0));
     if (QScrollBar* bar = table->verticalScrollBar()) bar->setValue(bar->minimum());
   } else {
     table->clearSelection();

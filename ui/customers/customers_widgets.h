@@ -19,13 +19,15 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QTextEdit;
 class QWidget;
 
 struct CustomersWidgets {
-  // The customer statement table, and its second name on the customer accounts screen.
-  QPointer<QTableWidget> excel_table;
+  // The customer statement table, over a crm::StatementTableModel.
+  QPointer<QTableView> excel_table;
+  // The older accounts screen's history table; no screen builds it, so it stays null unless a host sets it.
   QPointer<QTableWidget> acc_tab_history_table;
   // The customer accounts screen's switch: whether quick entries also move cash and stock.
   QPointer<QCheckBox> affect_cash_checkbox;

@@ -28,7 +28,8 @@ QStyle* style_of(const QStyleOptionViewItem& option) {
 
 bool is_action_cell(const QModelIndex& index) { return index.isValid() && look_of(index) != CellLook::Text; }
 
-ActionCellDelegate::ActionCellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {
+ActionCellDelegate::ActionCellDelegate(QAbstractItemView* view, bool presses_select)
+    : QStyledItemDelegate(view), view_(view), presses_select_(presses_select) {
   view->setItemDelegate(this);
   view->setMouseTracking(true);
   view->viewport()->installEventFilter(this);
@@ -118,9 +119,30 @@ bool ActionCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       set_hovered(is_action_cell(index) ? index : QModelIndex());
     } else if (event->type() == QEvent::Leave) {
       set_hovered(QModelIndex());
+    } else if (!presses_select_ && (event->type() == QEvent::MouseButtonPress ||
+                                    event->type() == QEvent::MouseButtonDblClick ||
+                                    event->type() == QEvent::MouseButtonRelease)) {
+      // Taken here, before the view selects the row under the mouse.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QModelIndex index = view_->indexAt(mouse->position().toPoint());
+      if (is_action_cell(index)) {
+        QMouseEvent as_press(QEvent::MouseButtonPress, mouse->position(), mouse->globalPosition(), mouse->button(),
+                             mouse->buttons(), mouse->modifiers());
+        QStyleOptionViewItem option;
+        option.rect = view_->visualRect(index);
+        // A double click is a second press, as on a button.
+        editorEvent(event->type() == QEvent::MouseButtonDblClick ? &as_press : event, view_->model(), option, index);
+        return true;
+      }
+      if (event->type() == QEvent::MouseButtonRelease && pressed_.isValid()) {
+        // Let go elsewhere: the press it ends was this delegate's.
+        view_->viewport()->update(view_->visualRect(pressed_));
+        pressed_ = QPersistentModelIndex();
+        return true;
+      }
     }
   }
-  // Only watches: the base class would take the viewport for an open editor.
+  // Otherwise only watches: the base class would take the viewport for an open editor.
   return false;
 }
 

@@ -17,8 +17,10 @@ class ActionCellDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  // Becomes the view's delegate and watches its viewport for the mouse.
-  explicit ActionCellDelegate(QAbstractItemView* view);
+  // Becomes the view's delegate and watches its viewport for the mouse. With `presses_select`
+  // false the mouse on a link or button leaves the view's selection and current cell alone, as a
+  // button widget placed in the cell would.
+  explicit ActionCellDelegate(QAbstractItemView* view, bool presses_select = true);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -39,6 +41,7 @@ class ActionCellDelegate : public QStyledItemDelegate {
   void set_hovered(const QModelIndex& index);
 
   QAbstractItemView* view_;
+  const bool presses_select_;
   QPersistentModelIndex hovered_;
   QPersistentModelIndex pressed_;
 };

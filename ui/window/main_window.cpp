@@ -21,6 +21,7 @@
 #include "ui/tools/utility_manager.h"
 #include "ui/counter/transaction_worker.h"
 #include "ui/dashboard/dashboard_worker.h"
+#include "ui/window/startup_reminders_worker.h"
 #include "ui/reports/report_manager.h"
 #include "ui/services/service_tab_widget.h"
 #include "ui/widgets/shortcuts.h"
@@ -313,6 +314,13 @@ void ZivazezEdovaRaz::_shutdown_runtime_services() {
       _dashboard_worker->stop();
       wait_for_worker(_dashboard_worker.data(), "Dashboard worker");
     }
+  } catch (...) {
+  }
+  try {
+    // Stopped first, so that their reads are all ended before any is waited for.
+    const QList<StartupRemindersWorker*> reminders = findChildren<StartupRemindersWorker*>(Qt::FindDirectChildrenOnly);
+    for (StartupRemindersWorker* worker : reminders) worker->stop();
+    for (StartupRemindersWorker* worker : reminders) wait_for_worker(worker, "Start-up reminders worker");
   } catch (...) {
   }
   // A sale being posted is not asked to stop: it is waited for until it commits.

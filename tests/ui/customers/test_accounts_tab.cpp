@@ -7,6 +7,7 @@
 
 #include "core/records/settings_manager.h"
 #include "support/screenshot.h"
+#include "support/table_texts.h"
 #include "support/window_settled.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/quick_choice_dialogs.h"
@@ -24,8 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QItemSelectionModel>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,14 +67,14 @@ class AccountsTab : public accountstest::AccountsPageTest {
 
   QStringList column(int c) const {
     QStringList texts;
-    for (int row = 0; row < win->excel_table->rowCount(); ++row)
-      texts << (win->excel_table->item(row, c) ? win->excel_table->item(row, c)->text() : QString());
+    for (int row = 0; row < win->excel_table->model()->rowCount(); ++row)
+      texts << testsupport::view_text(win->excel_table, row, c);
     return texts;
   }
 
   int selected_row() const {
-    const QList<QTableWidgetItem*> items = win->excel_table->selectedItems();
-    return items.isEmpty() ? -1 : items.first()->row();
+    const QModelIndexList rows = win->excel_table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
   }
 
   // Cutoff row, position text, up and down enabled, edit and delete enabled, debtor and creditor.
@@ -89,8 +91,8 @@ class AccountsTab : public accountstest::AccountsPageTest {
   }
 
   void click_row(int row) {
-    QTableWidget* table = win->excel_table;
-    const QRect cell = table->visualItemRect(table->item(row, 1));
+    QTableView* table = win->excel_table;
+    const QRect cell = table->visualRect(table->model()->index(row, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   }
 };
@@ -107,11 +109,10 @@ TEST_F(AccountsTab, AFreshPageShowsNobody) {
   EXPECT_EQ(win->lbl_borclu_val->text(), "0");
   EXPECT_EQ(win->lbl_alacakli_val->text(), "0");
   EXPECT_EQ(win->acc_balance_position_lbl->text(), "0 / 0");
-  EXPECT_EQ(win->excel_table->rowCount(), 0);
-  EXPECT_EQ(win->excel_table->columnCount(), 6);
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 0);
+  EXPECT_EQ(win->excel_table->model()->columnCount(), 6);
   EXPECT_FALSE(win->acc_excel_edit_btn->isEnabled());
   EXPECT_FALSE(win->acc_excel_delete_btn->isEnabled());
-  EXPECT_EQ(win->excel_table.data(), win->acc_tab_history_table.data());
   EXPECT_EQ(win->excel_table->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(win->excel_table->selectionMode(), QAbstractItemView::SingleSelection);
   // No fill ran: nothing was remembered of a person.
@@ -132,7 +133,7 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
   EXPECT_EQ(column(1), (QStringList{"05.03.2024 09:30", "01.03.2024 10:00", ""}));
   ASSERT_EQ(win->_excel_account_sorted_events.size(), 3u);
   for (int row = 0; row < 3; ++row)
-    EXPECT_EQ(win->excel_table->item(row, 0)->data(Qt::UserRole).toString(),
+    EXPECT_EQ(win->excel_table->model()->index(row, 0).data(Qt::UserRole).toString(),
               win->_excel_account_sorted_events[static_cast<std::size_t>(row)].id);
   EXPECT_EQ(win->acc_balance_person_name, QStringLiteral("Ayşe Yılmaz"));
   expect_cutoff(0, "1 / 3", false, true, "700 TRY\n50 USD", "0");
@@ -143,7 +144,7 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
   // A person without lines: header filled, nothing listed, both buttons off.
   choose("Ali Veli");
   EXPECT_EQ(win->lbl_ad_soyad->text(), "Ali Veli");
-  EXPECT_EQ(win->excel_table->rowCount(), 0);
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 0);
   expect_cutoff(0, "0 / 0", false, false, "0", "0");
   EXPECT_FALSE(win->acc_balance_cutoff_event_id.has_value());
   EXPECT_FALSE(win->acc_excel_edit_btn->isEnabled());
@@ -152,7 +153,7 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
   win->acc_search_combo->setEditText(QStringLiteral("Hiç Kimse"));
   win->crm_manager->_update_excel_account_view();
   EXPECT_EQ(win->lbl_ad_soyad->text(), "Ali Veli");
-  EXPECT_EQ(win->excel_table->rowCount(), 0);
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 0);
   expect_cutoff(0, "0 / 0", false, false, "0", "0");
 }
 
@@ -170,13 +171,13 @@ TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
   QTest::keyClick(completer->popup(), Qt::Key_Return);
   EXPECT_EQ(win->acc_search_combo->currentText(), "Ayşe Yılmaz");
   EXPECT_EQ(win->lbl_ad_soyad->text(), "Ayşe Yılmaz");
-  EXPECT_EQ(win->excel_table->rowCount(), 3);
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
 
   // A stored name typed with other case and blanks is written back as stored.
   win->acc_search_combo->setEditText(QStringLiteral("  ayşe   yılmaz "));
   win->crm_manager->_update_excel_account_view();
   EXPECT_EQ(win->acc_search_combo->currentText(), "Ayşe Yılmaz");
-  EXPECT_EQ(win->excel_table->rowCount(), 3);
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
 }
 
 TEST_F(AccountsTab, TheCutoffFollowsButtonsRowsAndAltT) {
@@ -206,7 +207,7 @@ TEST_F(AccountsTab, TheCutoffFollowsButtonsRowsAndAltT) {
   QTest::keyClick(win->acc_search_combo, Qt::Key_T, Qt::AltModifier);
   expect_cutoff(0, "1 / 3", false, true, "700 TRY\n50 USD", "0");
   EXPECT_TRUE(win->excel_table->hasFocus());
-  EXPECT_EQ(win->excel_table->currentRow(), 0);
+  EXPECT_EQ(win->excel_table->currentIndex().row(), 0);
   EXPECT_EQ(selected_row(), 0);
 
   // A refresh puts the cutoff back on row 0; a refill that keeps it follows its event down a row.
@@ -254,8 +255,9 @@ TEST_F(AccountsTab, RowsAboveTheCutoffAreFadedForTheTablesPalette) {
     choose("Ayşe Yılmaz");
     win->crm_manager->_set_excel_account_balance_cutoff_row(2, true);
     const auto colours = [this](int row) {
-      QTableWidgetItem* item = win->excel_table->item(row, 0);
-      return std::pair{item->background().color(), item->foreground().color()};
+      const QModelIndex cell = win->excel_table->model()->index(row, 0);
+      return std::pair{cell.data(Qt::BackgroundRole).value<QBrush>().color(),
+                       cell.data(Qt::ForegroundRole).value<QBrush>().color()};
     };
     EXPECT_EQ(colours(0), std::pair(c.faded_even_background, c.faded_even_text));
     EXPECT_EQ(colours(1), std::pair(c.faded_odd_background, c.faded_odd_text));
@@ -383,7 +385,7 @@ TEST_F(AccountsTab, EveryBuildPublishesItsOwnWidgets) {
   const QList<QWidget*> published = {
       win->acc_search_combo,     win->affect_cash_checkbox, win->lbl_ad_soyad,         win->lbl_telefon,
       win->lbl_adres,            win->lbl_borclu_val,       win->lbl_alacakli_val,     win->excel_table,
-      win->acc_tab_history_table, win->acc_excel_edit_btn,  win->acc_excel_delete_btn, win->acc_balance_up_btn,
+      win->acc_excel_edit_btn,   win->acc_excel_delete_btn, win->acc_balance_up_btn,
       win->acc_balance_down_btn, win->acc_balance_position_lbl};
   for (QWidget* widget : published) {
     ASSERT_NE(widget, nullptr);
@@ -393,7 +395,7 @@ TEST_F(AccountsTab, EveryBuildPublishesItsOwnWidgets) {
   choose("Ayşe Yılmaz");
   win->rebuild_customer_category_tab();
   EXPECT_EQ(win->acc_search_combo->currentText(), "Ayşe Yılmaz");
-  EXPECT_EQ(win->excel_table->rowCount(), 3);
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
   EXPECT_TRUE(accounts_page()->isAncestorOf(win->excel_table));
 }
 
@@ -408,7 +410,7 @@ TEST_F(AccountsTab, AFailingFillFromTheSelectorIsLoggedNotThrown) {
   // The next choice works again.
   choose("Zeynep Kaya");
   choose("Ayşe Yılmaz");
-  EXPECT_EQ(win->excel_table->rowCount(), 3);
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
 }
 
 TEST_F(AccountsTab, Screenshot) {

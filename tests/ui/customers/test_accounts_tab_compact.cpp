@@ -38,7 +38,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -284,7 +284,6 @@ class CompactAccountsTab : public accountstest::AccountsPageTest {
             testsupport::part<CustomersWidgets>(*win).lbl_borclu_val,
             testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val,
             testsupport::part<CustomersWidgets>(*win).excel_table,
-            testsupport::part<CustomersWidgets>(*win).acc_tab_history_table,
             testsupport::part<CustomersWidgets>(*win).acc_excel_edit_btn,
             testsupport::part<CustomersWidgets>(*win).acc_excel_delete_btn,
             testsupport::part<CustomersWidgets>(*win).acc_balance_up_btn,
@@ -387,8 +386,6 @@ TEST_F(CompactAccountsTab, CompactToolbarAndBody) {
   EXPECT_EQ(table_layout->itemAt(0)->widget(), testsupport::part<CustomersWidgets>(*win).excel_table.data());
   EXPECT_EQ(table_layout->stretch(0), 1);
   EXPECT_TRUE(table_panel->isAncestorOf(testsupport::part<CustomersWidgets>(*win).acc_excel_edit_btn));
-  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table.data(),
-            testsupport::part<CustomersWidgets>(*win).acc_tab_history_table.data());
 
   QWidget* strip = body_items[1].widget;
   auto* group = strip->findChild<QGroupBox*>();
@@ -627,7 +624,7 @@ TEST_F(CompactAccountsTab, StepsRowsAndTheCutoffWorkAsOnTheClassicPage) {
     EXPECT_EQ(combo->currentText(), "Ali Veli");
     QTest::mouseClick(next, Qt::LeftButton);
     ASSERT_EQ(combo->currentText(), "Ayşe Yılmaz");
-    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 3);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 3);
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->text(), "Ayşe Yılmaz");
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "700 TRY\n50 USD");
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_position_lbl->text(), "1 / 3");
@@ -637,8 +634,8 @@ TEST_F(CompactAccountsTab, StepsRowsAndTheCutoffWorkAsOnTheClassicPage) {
     QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).acc_balance_down_btn, Qt::LeftButton);
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_cutoff_row, 1);
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val->text(), "300 TRY");
-    const QRect cell = testsupport::part<CustomersWidgets>(*win).excel_table->visualItemRect(
-        testsupport::part<CustomersWidgets>(*win).excel_table->item(2, 1));
+    const QRect cell = testsupport::part<CustomersWidgets>(*win).excel_table->visualRect(
+        testsupport::part<CustomersWidgets>(*win).excel_table->model()->index(2, 1));
     QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).excel_table->viewport(), Qt::LeftButton, Qt::NoModifier,
                       cell.center());
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_balance_cutoff_row, 2);
@@ -784,7 +781,7 @@ TEST_F(CompactAccountsTab, ALayoutChangeRebuildsInPlaceWithTheSamePerson) {
         testsupport::part<ShellWidgets>(*win).tabs->indexOf(testsupport::part<ShellWidgets>(*win).contacts_tab_widget),
         category_index);
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).acc_search_combo->currentText(), "Ayşe Yılmaz");
-    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 3);
+    EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 3);
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->text(), "Ayşe Yılmaz");
     for (QWidget* widget : published()) EXPECT_TRUE(page()->isAncestorOf(widget));
   }

@@ -12,7 +12,7 @@
 
 #include <QMainWindow>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,11 +54,10 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
 
   // The row and column showing `text`, or (-1, -1).
   std::pair<int, int> cell_of(const QString& text) const {
-    for (int row = 0; row < testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(); ++row)
-      for (int column = 0; column < testsupport::part<CustomersWidgets>(*win).excel_table->columnCount(); ++column)
-        if (testsupport::part<CustomersWidgets>(*win).excel_table->item(row, column) &&
-            testsupport::part<CustomersWidgets>(*win).excel_table->item(row, column)->text() == text)
-          return {row, column};
+    const QAbstractItemModel* model = testsupport::part<CustomersWidgets>(*win).excel_table->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      for (int column = 0; column < model->columnCount(); ++column)
+        if (model->index(row, column).data().toString() == text) return {row, column};
     return {-1, -1};
   }
 
@@ -67,16 +66,16 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
 };
 
 TEST_F(StatementCellsWhole, ALineCutShortShowsWholeOnHover) {
-  QTableWidget* table = testsupport::part<CustomersWidgets>(*win).excel_table;
+  QTableView* table = testsupport::part<CustomersWidgets>(*win).excel_table;
   ASSERT_TRUE(table->isVisible());
-  ASSERT_EQ(table->rowCount(), 2);
+  ASSERT_EQ(table->model()->rowCount(), 2);
   EXPECT_FALSE(table->wordWrap()) << "a figure never wraps inside itself";
 
   const QString long_text = QString::fromUtf8(kLong);
   const auto [row, column] = cell_of(long_text);
   ASSERT_GE(row, 0) << "the description is shown as stored";
   ASSERT_TRUE(testsupport::cell_wider_than_text_room(table, row, column));
-  EXPECT_EQ(table->item(row, column)->data(Qt::ToolTipRole).toString(), long_text);
+  EXPECT_EQ(table->model()->index(row, column).data(Qt::ToolTipRole).toString(), long_text);
   EXPECT_EQ(testsupport::hover_tip(table, row, column), long_text);
 
   const auto [short_row, short_column] = cell_of(QStringLiteral("Elden"));

@@ -37,6 +37,8 @@
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 #include "ui/payment/payment_dialog.h"
+#include "ui/customers/statement_table_model.h"
+#include "ui/reports/action_cell_delegate.h"
 #include "ui/services/trade_in_ledger.h"
 
 #include <QApplication>
@@ -49,7 +51,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -393,12 +396,12 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   void select(const QString& id, const char* person = kAyse) {
     testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(person));
     testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
-    QTableWidget* table = testsupport::part<CustomersWidgets>(*win).excel_table;
-    for (int row = 0; row < table->rowCount(); ++row) {
-      if (table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == id) {
+    QTableView* table = testsupport::part<CustomersWidgets>(*win).excel_table;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      if (table->model()->index(row, 0).data(Qt::UserRole).toString() == id) {
         table->clearSelection();
         table->selectRow(row);
-        ASSERT_FALSE(table->selectedItems().isEmpty());
+        ASSERT_FALSE(table->selectionModel()->selectedRows().isEmpty());
         return;
       }
     }
@@ -602,11 +605,18 @@ TEST_F(StatementEntryActions, NothingSelectedOrAnsweredNoChangesNothing) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(everything(), before);
 
-  // A first cell without an id.
+  // A row whose line has no id.
   select(id);
-  testsupport::part<CustomersWidgets>(*win)
-      .excel_table->item(testsupport::part<CustomersWidgets>(*win).excel_table->selectedItems().first()->row(), 0)
-      ->setData(Qt::UserRole, QString());
+  {
+    QTableView* table = testsupport::part<CustomersWidgets>(*win).excel_table;
+    auto* model = qobject_cast<crm::StatementTableModel*>(table->model());
+    const int row = table->selectionModel()->selectedRows().first().row();
+    std::vector<core::db::CustomerHistoryEvent> lines;
+    for (int r = 0; r < model->rowCount(); ++r) lines.push_back(model->event(r));
+    lines[static_cast<std::size_t>(row)].id.clear();
+    model->set_events(lines);
+    table->selectRow(row);
+  }
   testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
   EXPECT_TRUE(prompts().calls().isEmpty());
 
@@ -692,7 +702,7 @@ TEST_F(StatementEntryActions, ListOnlyDeletesTheLineAlone) {
   EXPECT_EQ(rows("debt_records", "is_deleted = 0"), 1);
   EXPECT_EQ(queue_after(mark), QStringList{"customer_history_events DELETE " + kRecord});
   // The statement was refilled without the line.
-  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 0);
+  EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 0);
 }
 
 TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDebtGoes) {
@@ -1385,8 +1395,9 @@ TEST_F(StatementEntryActions, TheQuestionQuotesACounterLineAsTheStatementShowsIt
   const QString id = sell_at_counter("Product", {counter_piece("D-1", "Bilezik", 10.0, 3500, 3000)});
   set_switch(true);
   select(id);
-  QTableWidget* table = testsupport::part<CustomersWidgets>(*win).excel_table;
-  const QString shown = table->item(table->selectedItems().first()->row(), 2)->text();
+  QTableView* table = testsupport::part<CustomersWidgets>(*win).excel_table;
+  const QString shown =
+      table->model()->index(table->selectionModel()->selectedRows().first().row(), 2).data().toString();
   ASSERT_FALSE(shown.contains(QLatin1Char('{')));
   delete_selected(false);
   ASSERT_EQ(boxes().size(), 1);
@@ -1994,7 +2005,7 @@ class StatementExport : public StatementEntryActions {
                .currency = QStringLiteral("USD")});
     testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ali Veli"));
     testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
-    ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 2);
+    ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 2);
     ASSERT_TRUE(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text().contains(QLatin1Char('\n')))
         << testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text().toStdString();
     clock = std::make_unique<testsupport::FixedClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 30)));
@@ -2010,9 +2021,11 @@ class StatementExport : public StatementEntryActions {
 
   QStringList shown_row(int row) const {
     QStringList cells;
-    for (int column = 0; column < testsupport::part<CustomersWidgets>(*win).excel_table->columnCount(); ++column) {
-      const QTableWidgetItem* item = testsupport::part<CustomersWidgets>(*win).excel_table->item(row, column);
-      cells << (item ? item->text() : QString());
+    const QAbstractItemModel* model = testsupport::part<CustomersWidgets>(*win).excel_table->model();
+    // A "Detay" button's cell holds no text of its own.
+    for (int column = 0; column < model->columnCount(); ++column) {
+      const QModelIndex cell = model->index(row, column);
+      cells << (reports::is_action_cell(cell) ? QString() : cell.data().toString());
     }
     return cells;
   }
@@ -2135,7 +2148,7 @@ TEST_F(StatementExport, LongNamesAndEmptyStatements) {
   testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = long_name});
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(long_name);
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
-  ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->rowCount(), 0);
+  ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 0);
 
   const QString xlsx = export_to(false, QStringLiteral("uzun.xlsx"));
   EXPECT_EQ(prompts().calls().first().proposed, "Ekstre_Abdurrahman_Şerafettin_Karaosmanoğlu_20250305.xlsx");

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ class StatementEntryOrder : public accountstest::AccountsPageTest {
 
   QStringList descriptions() const {
     QStringList texts;
-    for (int row = 0; row < win->excel_table->rowCount(); ++row)
-      texts << (win->excel_table->item(row, 2) ? win->excel_table->item(row, 2)->text() : QString());
+    for (int row = 0; row < win->excel_table->model()->rowCount(); ++row)
+      texts << win->excel_table->model()->index(row, 2).data().toString();
     return texts;
   }
 };

@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "support/loop_turns.h"
+#include "support/held_table.h"
 #include "support/silent_port.h"
 #include "zakat_fixture.h"
 
@@ -39,39 +40,7 @@ class SilentFeed {
   testsupport::SilentPort port_;
 };
 
-// Another session holds a table the calculation reads until it is let go (or, should the
-// window's thread itself wait on it, until a deadline, so the fault shows as a long stall).
-class HeldTable {
- public:
-  HeldTable(core::BaseDBAdapter& db, const QString& table) {
-    holder_ = std::thread([this, &db, table, released = release_.get_future()] {
-      db.transaction_scope([&](core::Cursor& cursor) {
-        cursor.execute(QStringLiteral("LOCK TABLES ") + table + QStringLiteral(" WRITE"));
-        locked_.set_value();
-        released.wait_for(std::chrono::seconds(30));
-        cursor.execute(QStringLiteral("UNLOCK TABLES"));
-      });
-    });
-    locked_.get_future().wait();
-  }
-  ~HeldTable() {
-    let_go();
-    holder_.join();
-  }
-  HeldTable(const HeldTable&) = delete;
-  HeldTable& operator=(const HeldTable&) = delete;
-
-  void let_go() {
-    if (!let_go_) release_.set_value();
-    let_go_ = true;
-  }
-
- private:
-  std::promise<void> locked_;
-  std::promise<void> release_;
-  bool let_go_ = false;
-  std::thread holder_;
-};
+using testsupport::HeldTable;
 
 class ZakatSilentFeedTest : public ZakatTest {
  protected:
