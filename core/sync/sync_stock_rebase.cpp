@@ -9,6 +9,7 @@
 #include "core/decimal.h"
 #include "core/json_writer.h"
 #include "core/records/change_capture.h"
+#include "core/records/stock_row_change.h"
 #include "core/sync/sync_rows.h"
 #include "core/text_case.h"
 
@@ -111,16 +112,11 @@ StockDelta pending_delta(const std::vector<QueuedChange>& changes) {
   return pending;
 }
 
-// Adds `delta` to the row's quantities; a column the delta leaves alone is not written, so a null
-// stays null.
+// Adds `delta` to the row's quantities, keeping its stamp.
 void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& delta) {
   QStringList sets;
   Params values;
-  for (const auto& [column, by] : {std::pair{"quantity", delta.quantity}, std::pair{"quantity_gr", delta.grams}}) {
-    if (by.is_zero()) continue;
-    sets << QStringLiteral("%1 = COALESCE(%1, 0) + %s").arg(QLatin1String(column));
-    values << by.to_string();
-  }
+  db::quantity_shifts(delta.quantity, delta.grams, sets, values);
   if (sets.isEmpty()) return;
   values << row_id;
   cursor.execute(QStringLiteral("UPDATE `stock_items` SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(", ") +
