@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,16 @@ class CloudStandin {
   // `stored` tells whether the push became a new event.
   nlohmann::ordered_json handle_push(const nlohmann::ordered_json& body, bool& stored);
   nlohmann::ordered_json handle_pull(const nlohmann::ordered_json& body);
+
+  // What every push looks up in an account's change log, kept up with the log as it grows, so a
+  // log of many thousand events costs no scan per push (standin_sync.cpp; under the state's lock).
+  struct SyncLogIndex {
+    std::size_t indexed = 0;                   // events of the log taken in
+    std::set<std::string> pushes;              // device and queue id of every stored push
+    std::map<std::string, std::size_t> last_row;  // profile, table, record: its last event with an after row
+  };
+  SyncLogIndex& sync_index(const nlohmann::ordered_json& events);
+  std::map<const void*, SyncLogIndex> sync_indexes_;  // by the log's array
 
   StandinSettings settings_;
   StandinState state_;

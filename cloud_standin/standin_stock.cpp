@@ -241,13 +241,21 @@ std::vector<Change> settle(json& rows, const std::string& action, const std::str
     }
   }
   const std::optional<std::pair<std::string, json>> kept = pass_to_keeper(rows, record);
-  const std::vector<std::pair<std::string, json>> covering = cover_shortfall(rows, kept ? kept->first : record);
-  std::vector<Change> out{Change{record, with_images(payload, was, rows[record])}};
+  const std::string covered = kept ? kept->first : record;
+  const json uncovered = rows[covered];
+  const std::vector<std::pair<std::string, json>> covering = cover_shortfall(rows, covered);
+  std::vector<Change> out{Change{record, with_images(payload, was, kept ? rows[record] : uncovered)}};
   if (kept) {
     out.push_back(Change{kept->first, json{{"profile_id", payload.value("profile_id", json())},
                                            {"before", kept->second},
                                            {"after", rows[kept->first]},
                                            {"meta", json{{"source", "merged_row"}}}}});
+  } else if (!covering.empty()) {
+    // What covered the row is a change of its own, so the till that made the change gets it too.
+    out.push_back(Change{record, json{{"profile_id", payload.value("profile_id", json())},
+                                      {"before", uncovered},
+                                      {"after", rows[record]},
+                                      {"meta", json{{"source", "depot_shortfall"}}}}});
   }
   for (const auto& [id, other_before] : covering) {
     out.push_back(Change{id, json{{"profile_id", payload.value("profile_id", json())},

@@ -40,8 +40,8 @@ struct Change {
 };
 
 // Settles a pushed change of a stock row into `rows` (the profile's held rows by id) and returns
-// what to store: first the pushed change on the held row, then one change for each other row of
-// the position a shortfall was taken from. A plain row the change takes below zero takes the rest
+// what to store: first the pushed change on the held row, then, when a shortfall was covered, the
+// held row's cover and one change for each other row of the position it was taken from. A plain row the change takes below zero takes the rest
 // from the position's other plain rows in its depot, oldest first, as the counter does; what no
 // row covers stays as a count below zero. A row merged away holds nothing: what it would hold
 // goes to its keeper, as a change of the keeper's own.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace cloud_standin {
 namespace {
@@ -71,17 +72,10 @@ const json* row_of(const json& payload, const char* key) {
   return &payload[key];
 }
 
-// The row image another device last left for this record, or null when the last one was ours.
-const json* foreign_last_after(const json& events, const std::string& device, const std::string& profile,
-                               const std::string& table, const std::string& record) {
-  for (auto it = events.rbegin(); it != events.rend(); ++it) {
-    const json& event = *it;
-    if (event["profile_id"] != profile || event["table_name"] != table || event["record_id"] != record) continue;
-    const json* after = row_of(event["payload_json"], "after");
-    if (!after) continue;
-    return event["device_id"] == device ? nullptr : after;
-  }
-  return nullptr;
+std::string push_key(const json& device, const json& queue_id) { return device.dump() + '\n' + queue_id.dump(); }
+
+std::string row_key(const json& profile, const json& table, const json& record) {
+  return profile.dump() + '\n' + table.dump() + '\n' + record.dump();
 }
 
 // The rows the stand-in counts, per profile.
@@ -113,8 +107,23 @@ json CloudStandin::sync_events() const {
   return events;
 }
 
-json CloudStandin::handle_push(const json& body, bool& stored) {
-  stored = false;
+namespace {
+
+// Whether the log or an operation still arriving holds this (device, queue id) already.
+bool holds_push(const json& sync, const std::set<std::string>& logged, const std::string& device,
+                const json& queue_id) {
+  if (logged.contains(push_key(json(device), queue_id))) return true;
+  for (const auto& [key, operation] : sync["arriving"].items()) {
+    if (operation["device_id"] != device) continue;
+    for (const json& pushed : operation["events"])
+      if (pushed["queue_id"] == queue_id) return true;
+  }
+  return false;
+}
+
+// Logs one accepted push under the next event ids: the change itself, then what the cloud changed
+// to cover a depot shortfall it caused.
+void log_push(json& sync, const json& body) {
   const std::string device = text_of(body, "device_id");
   const std::string profile = text_of(body, "profile_id");
   const std::string table = text_of(body, "table_name");
@@ -123,17 +132,84 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
   const json payload = body.contains("payload_json") && body["payload_json"].is_object() ? body["payload_json"]
                                                                                           : json::object();
   const bool has_queue_id = body.contains("queue_id") && !body["queue_id"].is_null();
+  std::vector<stock_count::Change> changes;
+  if (table == stock_count::kTable)
+    changes = stock_count::settle(counted_rows(sync, profile), action, record, payload);
+  else
+    changes.push_back(stock_count::Change{record, payload});
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const long long id = sync["next_event_id"].get<long long>();
+    sync["next_event_id"] = id + 1;
+    // A shortfall taken from other rows is the cloud's own change: every device pulls it.
+    const bool own = i == 0;
+    sync["events"].push_back(json{{"id", id},
+                                  {"device_id", own ? device : std::string()},
+                                  {"queue_id", own && has_queue_id ? body["queue_id"] : json()},
+                                  {"profile_id", profile},
+                                  {"table_name", table},
+                                  {"action_type", own ? text_of(body, "action_type") : std::string("UPDATE")},
+                                  {"record_id", own ? body.value("record_id", json()) : json(changes[i].record)},
+                                  {"transaction_uuid", body.value("transaction_uuid", json())},
+                                  {"payload_json", changes[i].payload},
+                                  {"created_at", utc_iso_time()}});
+  }
+  apply_profile_event(sync, profile, table, action, payload);
+}
+
+// An operation whose every event has arrived (or was refused) goes into the log whole, in the
+// device's queue order, under consecutive ids.
+void log_if_whole(json& sync, const std::string& key) {
+  json& operation = sync["arriving"][key];
+  const long long arrived =
+      static_cast<long long>(operation["events"].size() + operation["refused"].size());
+  if (arrived < operation["size"].get<long long>()) return;
+  std::vector<json> pushes(operation["events"].begin(), operation["events"].end());
+  std::stable_sort(pushes.begin(), pushes.end(), [](const json& a, const json& b) {
+    return whole_of(a, "queue_id") < whole_of(b, "queue_id");
+  });
+  for (const json& body : pushes) log_push(sync, body);
+  sync["arriving"].erase(key);
+}
+
+}  // namespace
+
+CloudStandin::SyncLogIndex& CloudStandin::sync_index(const json& events) {
+  SyncLogIndex& index = sync_indexes_[events.get_ptr<const json::array_t*>()];
+  if (index.indexed > events.size()) index = SyncLogIndex{};
+  for (; index.indexed < events.size(); ++index.indexed) {
+    const json& event = events[index.indexed];
+    if (!event["queue_id"].is_null()) index.pushes.insert(push_key(event["device_id"], event["queue_id"]));
+    if (row_of(event["payload_json"], "after"))
+      index.last_row[row_key(event["profile_id"], event["table_name"], event["record_id"])] = index.indexed;
+  }
+  return index;
+}
+
+json CloudStandin::handle_push(const json& body, bool& stored) {
+  stored = false;
+  const std::string device = text_of(body, "device_id");
+  const std::string profile = text_of(body, "profile_id");
+  const std::string table = text_of(body, "table_name");
+  const std::string action = upper_trimmed(text_of(body, "action_type"));
+  const std::string record = text_of(body, "record_id");
+  const std::string operation_id = text_of(body, "transaction_uuid");
+  const long long operation_size = whole_of(body, "operation_size");
+  const json payload = body.contains("payload_json") && body["payload_json"].is_object() ? body["payload_json"]
+                                                                                          : json::object();
+  const bool has_queue_id = body.contains("queue_id") && !body["queue_id"].is_null();
+  const std::string key = device + "\n" + operation_id;
   json answer;
   state_.update([&](json& doc) {
     json& sync = account_sync(doc);
-    json& events = sync["events"];
-    if (has_queue_id) {
-      for (const json& event : events) {
-        if (event["device_id"] == device && event["queue_id"] == body["queue_id"]) {
-          answer = ok();  // sent again after a lost reply: already stored
-          return false;
-        }
-      }
+    if (!sync.contains("arriving")) sync["arriving"] = json::object();
+    // The events of one transaction of a device arrive one by one and are kept apart until all
+    // have; the size its first event gave holds (a device counts only what it still has to send).
+    const bool in_operation = has_queue_id && !operation_id.empty() &&
+                              (operation_size > 1 || sync["arriving"].contains(key));
+    const SyncLogIndex& index = sync_index(sync["events"]);
+    if (has_queue_id && holds_push(sync, index.pushes, device, body["queue_id"])) {
+      answer = ok();  // sent again after a lost reply: already stored
+      return false;
     }
     if (!sync["profiles"].contains(profile)) {
       answer = json{{"status", "deferred"}, {"code", "PROFILE_NOT_READY"}};
@@ -144,37 +220,34 @@ json CloudStandin::handle_push(const json& body, bool& stored) {
       answer = json{{"status", "ok"}, {"code", "ALREADY_APPLIED"}};
       return false;
     }
+    if (in_operation && !sync["arriving"].contains(key))
+      sync["arriving"][key] = json{{"device_id", device}, {"size", operation_size}, {"events", json::array()},
+                                   {"refused", json::array()}};
     if (action == "UPDATE" || action == "DELETE") {
       const json* before = row_of(payload, "before");
-      const json* theirs = foreign_last_after(events, device, profile, table, record);
+      // The row image another device last left for this record; none when the last one was ours.
+      const auto last = index.last_row.find(row_key(json(profile), json(table), body.value("record_id", json())));
+      const json* theirs = nullptr;
+      if (last != index.last_row.end() && sync["events"][last->second]["device_id"] != device)
+        theirs = row_of(sync["events"][last->second]["payload_json"], "after");
       if (before && theirs && stock_count::refuses(table, *before, *theirs)) {
         answer = json{{"status", "conflict"}, {"code", "CONFLICT_REJECTED"}};
-        return false;
+        if (!in_operation) return false;
+        // The device takes the refused change back; the rest of its operation still counts it.
+        json& refused = sync["arriving"][key]["refused"];
+        if (std::find(refused.begin(), refused.end(), body["queue_id"]) == refused.end())
+          refused.push_back(body["queue_id"]);
+        log_if_whole(sync, key);
+        return true;
       }
     }
-    std::vector<stock_count::Change> changes;
-    if (table == stock_count::kTable)
-      changes = stock_count::settle(counted_rows(sync, profile), action, record, payload);
-    else
-      changes.push_back(stock_count::Change{record, payload});
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      const long long id = sync["next_event_id"].get<long long>();
-      sync["next_event_id"] = id + 1;
-      // A shortfall taken from other rows is the cloud's own change: every device pulls it.
-      const bool own = i == 0;
-      events.push_back(json{{"id", id},
-                            {"device_id", own ? device : std::string()},
-                            {"queue_id", own && has_queue_id ? body["queue_id"] : json()},
-                            {"profile_id", profile},
-                            {"table_name", table},
-                            {"action_type", own ? text_of(body, "action_type") : std::string("UPDATE")},
-                            {"record_id", own ? body.value("record_id", json()) : json(changes[i].record)},
-                            {"transaction_uuid", body.value("transaction_uuid", json())},
-                            {"payload_json", changes[i].payload},
-                            {"created_at", utc_iso_time()}});
+    if (in_operation) {
+      sync["arriving"][key]["events"].push_back(body);
+      log_if_whole(sync, key);
+    } else {
+      log_push(sync, body);
     }
     stock_count::note_operation(sync["operation_devices"], device, transaction_uuid);
-    apply_profile_event(sync, profile, table, action, payload);
     answer = ok();
     stored = true;
     return true;
@@ -199,8 +272,15 @@ json CloudStandin::handle_pull(const json& body) {
     // device's own changes of the row that follow it up to the next change from elsewhere: the
     // device holds those already, and landing the older version would take them back.
     std::map<std::string, std::size_t> open;
-    for (const json& event : sync.value("events", json::array())) {
-      if (event["profile_id"] != profile || event["id"].get<long long>() <= cursor) continue;
+    if (!sync.contains("events")) return;
+    const json::array_t& log = sync["events"].get_ref<const json::array_t&>();
+    // Ids grow along the log: the reply starts at the first event above the cursor.
+    const auto first = std::partition_point(log.begin(), log.end(), [cursor](const json& event) {
+      return event["id"].get<long long>() <= cursor;
+    });
+    for (auto it = first; it != log.end(); ++it) {
+      const json& event = *it;
+      if (event["profile_id"] != profile) continue;
       const bool counted = event["table_name"] == stock_count::kTable;
       const std::string record = counted ? text_of(event, "record_id") : std::string();
       const json* after = counted ? row_of(event["payload_json"], "after") : nullptr;
@@ -212,7 +292,10 @@ json CloudStandin::handle_pull(const json& body) {
         }
         continue;
       }
-      if (events.size() >= cap) {
+      // A reply ends between operations, never inside one.
+      const bool same_operation = !events.empty() && !text_of(event, "transaction_uuid").empty() &&
+                                  events.back()["transaction_uuid"] == event["transaction_uuid"];
+      if (events.size() >= cap && (more || !same_operation)) {
         more = true;
         if (counted) open.erase(record);
         if (open.empty()) break;

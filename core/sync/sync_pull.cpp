@@ -75,6 +75,20 @@ QString unordered_notice(const sync_pull::UnorderedEntry& entry) {
   return text.arg(entry.value, sync_pull::excerpt(entry.table), sync_pull::excerpt(entry.record_id));
 }
 
+// Events of one operation: one transaction's, which share its UUID.
+bool same_operation(const RemoteEvent& a, const RemoteEvent& b) {
+  return !a.transaction_uuid.isEmpty() && a.transaction_uuid == b.transaction_uuid;
+}
+
+// How many of `events` come before the operation they end with, which may go on in the cloud's
+// next reply; all of them when the last event is of no operation.
+std::size_t before_last_operation(const std::vector<RemoteEvent>& events) {
+  if (events.empty() || events.back().transaction_uuid.isEmpty()) return events.size();
+  std::size_t end = events.size();
+  while (end > 0 && same_operation(events[end - 1], events.back())) --end;
+  return end;
+}
+
 QString skipped_line(const Json& record) {
   return QStringLiteral("Sync pull skipped: ") + sync_pull::excerpt(QString::fromStdString(core::json::dumps_compact(record)));
 }
@@ -129,6 +143,16 @@ void SyncWorker::pull_from_vps() {
       break;
     }
     response.body = QByteArray();  // the kept events are all the pass needs of it
+    // An operation lands whole: one that may go on past the reply waits for a reply that holds it
+    // all. One larger than a pass lands as it comes.
+    if (reply.more_events || reply.held_back > 0) {
+      const std::size_t whole_part = before_last_operation(reply.events);
+      if (whole_part == 0 && !applied.isEmpty()) break;
+      if (whole_part > 0 && whole_part < reply.events.size()) {
+        reply.held_back += reply.events.size() - whole_part;
+        reply.events.resize(whole_part);
+      }
+    }
     if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PullReceived);
     _set_aside_unordered(reply.unordered, reply.unordered_more);
     if (reply.held_back > 0)
@@ -183,7 +207,8 @@ void SyncWorker::pull_from_vps() {
         continue;
       }
       std::size_t end = next;
-      while (end < reply.events.size() && end - next < kBatchEvents && !sync_pull::is_profile_event(reply.events[end]))
+      while (end < reply.events.size() && !sync_pull::is_profile_event(reply.events[end]) &&
+             (end - next < kBatchEvents || same_operation(reply.events[end - 1], reply.events[end])))
         ++end;
       std::size_t failed = end;
       std::exception_ptr refused;

@@ -10,8 +10,8 @@
 #include "core/sync/sync_pull_reply.h"
 #include "core/sync/sync_rows.h"
 
-
 #include <exception>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -69,18 +69,39 @@ bool is_passing_failure(const Json& reply) {
   return status != reply.end() && status->is_number_integer() && kSessionStatuses.contains(status->get<qint64>());
 }
 
-// The 200 oldest queued events, oldest first; the operation (transaction) the batch cuts is read
-// whole, so its events leave together.
+// The 200 oldest queued events and every other queued event of their operations (transactions),
+// oldest first: an operation leaves whole, so once a push has settled its rows the cloud holds it
+// whole.
 Rows push_batch(BaseDBAdapter& db) {
   const QString select = QLatin1String(sync_rows::kSelectQueuedEvents);
   Rows rows = db.fetch_all(select + QStringLiteral("ORDER BY id ASC LIMIT %1").arg(kPushBatch));
-  if (rows.size() >= kPushBatch) {
-    const QString last_tx = rows.back().value(QStringLiteral("transaction_uuid")).toString();
-    if (!last_tx.isEmpty())
-      rows += db.fetch_all(select + QStringLiteral("WHERE transaction_uuid = %s AND id > %s ORDER BY id ASC"),
-                           {last_tx, rows.back().value(QStringLiteral("id"))});
+  if (rows.empty()) return rows;
+  QStringList marks;
+  Params values{rows.back().value(QStringLiteral("id"))};
+  std::set<QString> operations;
+  for (const Row& row : rows) {
+    const QString uuid = row.value(QStringLiteral("transaction_uuid")).toString();
+    if (uuid.isEmpty() || !operations.insert(uuid).second) continue;
+    marks << QStringLiteral("%s");
+    values << uuid;
   }
-  return rows;
+  if (marks.isEmpty()) return rows;
+  return db.fetch_all(select + QStringLiteral("WHERE id <= %s OR transaction_uuid IN (") +
+                          marks.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY id ASC"),
+                      values);
+}
+
+// How many events each operation of the batch has; the cloud keeps an operation's events out of
+// every pull until it holds that many. Rows of `profiles` never go (profile sync carries them).
+std::map<QString, qint64> operation_sizes(const Rows& rows) {
+  std::map<QString, qint64> sizes;
+  for (const Row& row : rows) {
+    const QString uuid = row.value(QStringLiteral("transaction_uuid")).toString();
+    if (!uuid.isEmpty() && row.value(QStringLiteral("table_name")).toString() != QLatin1String("profiles") &&
+        row.value(QStringLiteral("id")).toLongLong() > 0)
+      ++sizes[uuid];
+  }
+  return sizes;
 }
 
 // The stored value as the message carries it: text, or null where the column holds null.
@@ -100,7 +121,9 @@ void SyncWorker::push_to_vps() {
   // Until every row read below is sent and settled, the cloud may hold one of them (sent by this
   // pass, or by an earlier one whose settle was lost) while it is still queued here.
   _push_outcome_unknown = true;
-  for (const Row& row : push_batch(db)) {
+  const Rows batch = push_batch(db);
+  const std::map<QString, qint64> sizes = operation_sizes(batch);
+  for (const Row& row : batch) {
     if (isInterruptionRequested()) return;
     const qint64 queue_id = row.value(QStringLiteral("id")).toLongLong();
     if (queue_id <= 0) continue;
@@ -122,7 +145,11 @@ void SyncWorker::push_to_vps() {
                                  {QStringLiteral("action_type"), text_or_null(row.value("action_type"))},
                                  {QStringLiteral("record_id"), text_or_null(row.value("record_id"))},
                                  {QStringLiteral("payload_json"), QVariant::fromValue(payload)},
-                                 {QStringLiteral("db_name"), db_name}};
+                                 {QStringLiteral("db_name"), db_name},
+                                 {QStringLiteral("operation_size"),
+                                  sizes.contains(row.value("transaction_uuid").toString())
+                                      ? sizes.at(row.value("transaction_uuid").toString())
+                                      : qint64(1)}};
     const Json reply = _post_json(PUSH_ENDPOINT(), message, headers);
     if (_at_pass_point_for_tests) _at_pass_point_for_tests(PassPoint::PushAnswered);
     const QString status = member(reply, "status").toLower();

@@ -112,15 +112,35 @@ StockDelta pending_delta(const std::vector<QueuedChange>& changes) {
   return pending;
 }
 
-// Adds `delta` to the row's quantities, keeping its stamp.
-void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& delta) {
+// The stamp the row's last queued change left, which every installation takes once the cloud
+// has it; null when none of them carries one.
+QVariant last_stamp(const std::vector<QueuedChange>& changes, const QString& row_id) {
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+    if (it->record_id != row_id || !it->payload.is_object()) continue;
+    const auto after = it->payload.find("after");
+    if (after == it->payload.end() || !after->is_object()) continue;
+    const auto stamp = after->find(kStampColumn);
+    if (stamp != after->end() && stamp->is_string()) return QString::fromStdString(stamp->get<std::string>());
+  }
+  return QVariant();
+}
+
+// Adds `delta` to the row's quantities and gives it `stamp`; a column the delta leaves alone is not
+// written, so a null stays null, and without a stamp the row keeps its own.
+void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& delta, const QVariant& stamp) {
   QStringList sets;
   Params values;
   db::quantity_shifts(delta.quantity, delta.grams, sets, values);
-  if (sets.isEmpty()) return;
+  if (sets.isEmpty() && stamp.isNull()) return;
+  if (stamp.isNull()) {
+    sets << QLatin1String(kKeepStamp);
+  } else {
+    sets << QStringLiteral("`%1` = %s").arg(QLatin1String(kStampColumn));
+    values << stamp;
+  }
   values << row_id;
-  cursor.execute(QStringLiteral("UPDATE `stock_items` SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-                     QLatin1String(kKeepStamp) + QStringLiteral(" WHERE id = %s"),
+  cursor.execute(QStringLiteral("UPDATE `stock_items` SET ") + sets.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE id = %s"),
                  values);
 }
 
@@ -128,7 +148,8 @@ void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& d
 
 void SyncWorker::_keep_pending_stock_changes(const QStringList& of_rows, const QString& onto, Cursor& cursor) {
   if (onto.isEmpty() || of_rows.isEmpty()) return;
-  shift_quantities(cursor, onto, pending_delta(queued_changes_of(cursor, of_rows, *this)));
+  const std::vector<QueuedChange> changes = queued_changes_of(cursor, of_rows, *this);
+  shift_quantities(cursor, onto, pending_delta(changes), last_stamp(changes, onto));
 }
 
 }  // namespace core

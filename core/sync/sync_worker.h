@@ -76,12 +76,14 @@ class SyncWorker : public QThread {
   // Uploads (ADD, UPDATE) or deletes at the cloud (DELETE) the profile of one queued `profiles`
   // event; false for any other action or when the call fails (logged, the row deferred).
   bool _sync_profile_lifecycle_row(const Json& row, const Json& payload, const QString& profile_id, qint64 queue_id);
-  // Sends up to 200 queued events, oldest first, one request each, and settles each by its reply
-  // (sync_push.cpp). A passing failure keeps the row and ends the pass.
+  // Sends the 200 oldest queued events and the rest of their operations, oldest first, one request
+  // each with its operation's size, and settles each by its reply (sync_push.cpp). A passing
+  // failure keeps the row and ends the pass.
   virtual void push_to_vps();
   // Applies the events other installations recorded after the profile's pull cursor, oldest
   // first, at most 10,000 a pass, in batches each with its cursor in one transaction in replay
-  // mode; emits events_applied with the applied ones. The reply is read as it streams; only the
+  // mode, an operation (the events of one transaction) never split between batches or passes;
+  // emits events_applied with the applied ones. The reply is read as it streams; only the
   // events the pass applies are kept. A failure rolls its batch back and leaves the pass (the
   // events before it in the batch are applied first); an event the database refuses for its data
   // is set aside in the third pass that meets it, with a conflict notice, and the pull goes on. An

@@ -1,13 +1,15 @@
-// Two installations of one shop, each on a database server of its own, meeting through the cloud
-// stand-in in seeded rounds. In each round both tills post what a counter posts that moves stock:
-// coin sales and purchases, barcoded pieces bought on one side and sold on either, coins moved
-// between depots, sale lines deleted from the statement with "Kasayı Etkilesin" ticked, payments in
-// coins, goods debts, debts paid with coins and product debts settled; in a crowded round both may
-// sell a scarce coin past what the shop held. Then they sync while the line and the servers fail: a
-// till's server killed during its push or its pull, a push reply lost after the cloud stored the
-// change, a pull reply cut halfway; the cloud's pull replies hold a few events each. Once both have
-// synced cleanly, both must hold the same rows, every stock position the count the test keeps of
-// the postings themselves, and every posting's sale, money and ledger rows once. RIDODA_SYNC_SEED
+// Three installations of one shop, each on a database server of its own, C's clock an hour ahead,
+// meeting through the cloud stand-in in seeded rounds. In each round the tills post what a counter
+// posts that moves stock: coin sales and purchases, barcoded pieces bought on one till and sold on
+// any, coins moved between depots, sale lines deleted from the statement with "Kasayı Etkilesin"
+// ticked, payments in coins, goods debts, debts paid with coins and product debts settled; in a
+// crowded round they may sell a scarce coin past what the shop held. Then they sync while the line,
+// the cloud and the servers fail: a till's server killed during its push or its pull, a push reply
+// lost after the cloud stored the change, the cloud going down mid-push, a pull reply cut halfway;
+// the cloud's pull replies hold a few events each. In the backlog run C is away for the first
+// round, queueing 10,000 changes, and catches up while the others post. Once all have synced
+// cleanly, all must hold the same rows, every stock position the count the test keeps of the
+// postings themselves, and every posting's sale, money and ledger rows once. RIDODA_SYNC_SEED
 // replays one seed.
 
 #include "cloud_standin/standin_server.h"
@@ -53,6 +55,7 @@
 #include "support/test_database.h"
 #include "tests/core/scoped_env.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -103,10 +106,18 @@ const QStringList kSyncedTables{QStringLiteral("stock_items"),
 const QStringList kPostingTables{QStringLiteral("sales"), QStringLiteral("financial_transactions"),
                                  QStringLiteral("customer_history_events"), QStringLiteral("debt_records")};
 
-std::vector<std::uint64_t> run_seeds() {
+// A seed, and how many changes one till queues while it is away for the first round (0: none is).
+struct Run {
+  std::uint64_t seed = 0;
+  int backlog = 0;
+};
+
+std::vector<Run> run_seeds(const std::vector<std::uint64_t>& seeds, int backlog) {
   bool ok = false;
   const std::uint64_t seed = qgetenv("RIDODA_SYNC_SEED").trimmed().toULongLong(&ok);
-  return ok ? std::vector<std::uint64_t>{seed} : kCiSeeds;
+  std::vector<Run> out;
+  for (const std::uint64_t each : ok ? std::vector<std::uint64_t>{seed} : seeds) out.push_back(Run{each, backlog});
+  return out;
 }
 
 std::string s(const QString& text) { return text.toStdString(); }
@@ -281,19 +292,17 @@ struct OwedCoins {
   int quantity = 0;
 };
 
-class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
+class TwoInstallationsRandom : public ::testing::TestWithParam<Run> {
  protected:
   void SetUp() override {
     standin.start();
     cloud_url.emplace("RIDODA_CLOUD_URL", QByteArray::fromStdString(standin.base_url()));
     testsupport::sign_in_to_standin(standin, core::TenantManager());
-    A.start_server();
-    B.start_server();
+    for (Till* till : all) till->start_server();
     core::reset_database_adapter(A.db);
   }
   void TearDown() override {
-    A.close();
-    B.close();
+    for (Till* till : all) till->close();
     core::_reset_database_adapter_for_tests();
     core::TenantManager().clear_account_record();
     cloud_url.reset();
@@ -312,7 +321,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
       if (!A.depots->find_by_attribute(QStringLiteral("name"), depot))
         A.depots->add_item(core::db::Depot{.name = depot});
     A.cash_accounts->add_item(core::db::CashAccount{.name = QStringLiteral("Ana Kasa"), .id = kCashId});
-    for (const QString& person : {kCustomer, kSupplier, creditor(A), creditor(B)})
+    for (const QString& person : {kCustomer, kSupplier, creditor(A), creditor(B), creditor(C)})
       A.persons->add_item(core::db::Person{.full_name = person});
     if (!A.products->find_by_attribute(QStringLiteral("product_name"), kBracelet))
       A.products->add_item(core::db::ProductDefinition{.product_name = kBracelet});
@@ -348,7 +357,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
                                QStringLiteral("Alış"));
       books.pieces[code] = depot;
     }
-    for (Till* till : {&A, &B}) {
+    for (Till* till : all) {
       core::db::DebtRecord owed{.record_type = QStringLiteral("Payable"),
                                 .person_full_name = creditor(*till),
                                 .transaction_date = QStringLiteral("01.12.2026"),
@@ -361,16 +370,20 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     }
     for (const QString& table : kPostingTables) books.rows[table] = live_ids(A, table);
 
-    A.open_worker(profile);
-    B.open_worker(profile);
-    A.worker->_run_profile_reconciliation_if_due(true);
-    B.worker->_run_profile_reconciliation_if_due(true);
-    ASSERT_TRUE(B.db->fetch_one(QStringLiteral("SELECT id FROM profiles WHERE id = %s"), {profile}).has_value());
-    B.load();
+    for (Till* till : all) till->open_worker(profile);
+    for (Till* till : all) till->worker->_run_profile_reconciliation_if_due(true);
+    for (Till* till : {&B, &C}) {
+      ASSERT_TRUE(till->db->fetch_one(QStringLiteral("SELECT id FROM profiles WHERE id = %s"), {profile}).has_value());
+      till->load();
+    }
+    // C's clock runs an hour ahead of the others'.
+    set_clock_ahead(C);
   }
 
   static QString creditor(const Till& till) {
-    return till.name == QLatin1String("A") ? QStringLiteral("Veli Can") : QStringLiteral("Zeynep Ak");
+    return till.name == QLatin1String("A")   ? QStringLiteral("Veli Can")
+           : till.name == QLatin1String("B") ? QStringLiteral("Zeynep Ak")
+                                             : QStringLiteral("Cem Er");
   }
   QString new_barcode() { return QStringLiteral("SR-%1").arg(++next_code, 5, 10, QLatin1Char('0')); }
 
@@ -392,11 +405,11 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
 
   // ---- postings ----
 
-  // How many coins a till may take out of a depot this round: half of what both held when the round
-  // began, plus what it put in itself, less what it took. Both together never take a position below
-  // zero.
+  // How many coins a till may take out of a depot this round: its share of what all held when the
+  // round began, plus what it put in itself, less what it took. All together never take a position
+  // below zero.
   int budget(const Till& till, const QString& depot) {
-    return round_start.at(depot) / 2 + put_in[&till][depot] - took_out[&till][depot];
+    return round_start.at(depot) / static_cast<int>(all.size()) + put_in[&till][depot] - took_out[&till][depot];
   }
   void take(const Till& till, const QString& depot, int n) {
     took_out[&till][depot] += n;
@@ -736,6 +749,23 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return p;
   }
 
+  // The away till's week at the counter: coins bought and sold, as its budget lets it, until
+  // `backlog` changes wait in its queue.
+  void post_backlog(Till& till, int backlog, const std::string& replay, QStringList& log) {
+    int postings = 0;
+    while (till.count(QStringLiteral("local_sync_queue")) < backlog) {
+      std::optional<Posting> posting = coin_counter(till, postings % 2 == 1);
+      if (!posting) posting = coin_counter(till, false);
+      const QString error = post(till, *posting);
+      ASSERT_TRUE(error.isEmpty()) << replay << ": " << s(posting->text) << " was refused while away: " << s(error);
+      ++postings;
+    }
+    log << QStringLiteral("  %1 uzakta: %2 işlem, %3 değişiklik kuyrukta")
+               .arg(till.name)
+               .arg(postings)
+               .arg(till.count(QStringLiteral("local_sync_queue")));
+  }
+
   std::optional<Posting> next_posting(Till& till) {
     for (int tries = 0; tries < 20; ++tries) {
       std::optional<Posting> p;
@@ -815,6 +845,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
       KillAtPassPoint,   // the till's server, when the nth push was answered or a pull reply came
       LosePushReply,     // the cloud stores the push, its reply is lost
       CutPullReply,      // the pull reply stops halfway
+      CloudDown,         // the cloud stops answering pushes after the nth was answered
     };
     Till* till = nullptr;
     Step step = Step::Push;
@@ -838,6 +869,8 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
                      : QStringLiteral("%1: sunucu pull cevabı gelince, hiçbiri yazılmadan öldürüldü").arg(till->name);
         case Kind::LosePushReply:
           return QStringLiteral("%1: merkezin kaydettiği push'un cevabı kayboldu").arg(till->name);
+        case Kind::CloudDown:
+          return QStringLiteral("%1: merkez %2. push cevabından sonra çöktü").arg(till->name).arg(nth);
         case Kind::CutPullReply:
           break;
       }
@@ -915,6 +948,15 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
         killed = true;
         kill_server(pid);
       });
+    } else if (fault.kind == Kind::CloudDown) {
+      till.worker->_at_pass_point_for_tests = [&](core::SyncWorker::PassPoint point) {
+        if (point != core::SyncWorker::PassPoint::PushAnswered || killed || ++seen != fault.nth) return;
+        killed = true;
+        standin.queue_reply("/api/sync/push/index.php", cloud_standin::CannedReply{503, {}, "Service Unavailable", {}});
+      };
+      run_step(till, step);
+      till.worker->_at_pass_point_for_tests = {};
+      return killed;
     } else {
       const auto wanted =
           step == Step::Push ? core::SyncWorker::PassPoint::PushAnswered : core::SyncWorker::PassPoint::PullReceived;
@@ -928,16 +970,18 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     till.db->set_commit_probe_for_tests({});
     till.worker->_at_pass_point_for_tests = {};
     if (killed) wait_for_server(till);
+    // A restarted server has lost the clock it was set to.
+    if (killed && &till == &C) set_clock_ahead(till);
     return killed;
   }
 
   std::vector<Planned> plan_faults() {
     using Kind = Planned::Kind;
     std::vector<Planned> out;
-    for (Till* till : {&A, &B}) {
+    for (Till* till : all) {
       if (rng.one_in(4)) continue;
       Planned f{.till = till};
-      switch (rng.below(6)) {
+      switch (rng.below(7)) {
         case 0:
           f.kind = Kind::KillAtCommit;
           f.step = Step::Push;
@@ -962,6 +1006,11 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
           f.kind = Kind::LosePushReply;
           f.step = Step::Push;
           break;
+        case 5:
+          f.kind = Kind::CloudDown;
+          f.step = Step::Push;
+          f.nth = rng.between(1, 3);
+          break;
         default:
           f.kind = Kind::CutPullReply;
           f.step = Step::Pull;
@@ -972,13 +1021,13 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return out;
   }
 
-  // Both tills sync once with this round's faults, in a drawn order; then they sync without faults
+  // The tills sync once with this round's faults, in a drawn order; then they sync without faults
   // until nothing is queued and nothing more arrives.
   bool sync_round(const std::vector<Planned>& faults, QStringList& log) {
-    Till* first = rng.one_in(2) ? &A : &B;
-    Till* second = first == &A ? &B : &A;
+    std::vector<Till*> order = online();
+    std::shuffle(order.begin(), order.end(), rng.engine);
     for (const Step step : {Step::Push, Step::Pull})
-      for (Till* till : {first, second}) {
+      for (Till* till : order) {
         const auto fault =
             std::ranges::find_if(faults, [&](const Planned& f) { return f.till == till && f.step == step; });
         if (fault == faults.end()) {
@@ -991,16 +1040,39 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return settle();
   }
 
+  // The tills that sync this round: all but one away with its backlog.
+  std::vector<Till*> online() const {
+    std::vector<Till*> out;
+    for (Till* till : all)
+      if (till != away) out.push_back(till);
+    return out;
+  }
+  int applied_so_far() const {
+    int n = 0;
+    for (const Till* till : all) n += till->applied;
+    return n;
+  }
+  qint64 queued() {
+    qint64 n = 0;
+    for (Till* till : online()) n += till->count(QStringLiteral("local_sync_queue"));
+    return n;
+  }
+
   bool settle() {
-    for (int pass = 0; pass < kSettlePasses; ++pass) {
-      const int applied = A.applied + B.applied;
-      for (Till* till : {&A, &B}) run_step(*till, Step::Push);
-      for (Till* till : {&A, &B}) run_step(*till, Step::Pull);
-      if (A.count(QStringLiteral("local_sync_queue")) == 0 && B.count(QStringLiteral("local_sync_queue")) == 0 &&
-          A.applied + B.applied == applied)
-        return true;
+    // A backlog goes 200 changes a push.
+    const qint64 passes = kSettlePasses + queued() / 200;
+    for (qint64 pass = 0; pass < passes; ++pass) {
+      const int applied = applied_so_far();
+      for (Till* till : online()) run_step(*till, Step::Push);
+      for (Till* till : online()) run_step(*till, Step::Pull);
+      if (queued() == 0 && applied_so_far() == applied) return true;
     }
     return false;
+  }
+
+  // The till's server clock an hour ahead of the others' (Istanbul is three hours east).
+  static void set_clock_ahead(Till& till) {
+    till.db->execute_non_query(QStringLiteral("SET GLOBAL time_zone = '+04:00'"));
   }
 
   // ---- the checks ----
@@ -1070,10 +1142,11 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   // sync.
   QStringList local_differences() {
     QStringList out;
-    for (Till* till : {&A, &B}) {
+    for (Till* till : all) {
+      if (till == returning) continue;  // it holds what it posted while away, not the round's start
       std::map<QString, int> coins;
       for (const QString& depot : kDepots)
-        coins[depot] = round_start.at(depot) + put_in[till][depot] - took_out[till][depot];
+        coins[depot] = round_start.at(depot) - away_moved[depot] + put_in[till][depot] - took_out[till][depot];
       std::map<QString, QString> held = pieces_at_start;
       for (const QString& code : sold_by[till]) held.erase(code);
       for (const auto& [code, bought] : fresh_pieces)
@@ -1083,20 +1156,35 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
     return out;
   }
 
+  // The tills that synced against each other, and, once none is away, against the books.
   QStringList differences(bool halves_moved = false) {
     QStringList out = notice_differences(halves_moved);
+    const std::vector<Till*> synced = online();
     for (const QString& table : kSyncedTables) {
-      const QStringList on_a = rows_of(A, table), on_b = rows_of(B, table);
-      if (on_a == on_b) continue;
-      const QSet<QString> a_set(on_a.begin(), on_a.end()), b_set(on_b.begin(), on_b.end());
-      int shown = 0;
-      for (const QString& row : on_a)
-        if (!b_set.contains(row) && shown++ < 4) out << table + QStringLiteral(" yalnız A'da: ") + row;
-      for (const QString& row : on_b)
-        if (!a_set.contains(row) && shown++ < 8) out << table + QStringLiteral(" yalnız B'de: ") + row;
-      out << QStringLiteral("%1: A %2 satır, B %3 satır").arg(table).arg(on_a.size()).arg(on_b.size());
+      const QStringList on_a = rows_of(A, table);
+      const QSet<QString> a_set(on_a.begin(), on_a.end());
+      for (Till* other : synced) {
+        if (other == &A) continue;
+        const QStringList on_other = rows_of(*other, table);
+        if (on_a == on_other) continue;
+        const QSet<QString> other_set(on_other.begin(), on_other.end());
+        int shown = 0;
+        for (const QString& row : on_a)
+          if (!other_set.contains(row) && shown++ < 4)
+            out << table + QStringLiteral(" A'da, %1'de yok: ").arg(other->name) + row;
+        shown = 0;
+        for (const QString& row : on_other)
+          if (!a_set.contains(row) && shown++ < 4)
+            out << table + QStringLiteral(" yalnız %1'de: ").arg(other->name) + row;
+        out << QStringLiteral("%1: A %2 satır, %3 %4 satır")
+                   .arg(table)
+                   .arg(on_a.size())
+                   .arg(other->name)
+                   .arg(on_other.size());
+      }
     }
-    for (Till* till : {&A, &B}) {
+    if (away) return out;  // the books hold what the away till posted
+    for (Till* till : all) {
       out << stock_differences(*till, books.coins, books.pieces, books.halves);
       for (const QString& table : kPostingTables) {
         const std::set<QString> held = live_ids(*till, table);
@@ -1112,7 +1200,7 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
 
   QStringList notices() {
     QStringList out;
-    for (Till* till : {&A, &B})
+    for (Till* till : online())
       for (const core::Row& row : till->db->fetch_all(QStringLiteral("SELECT message FROM conflict_logs ORDER BY id")))
         out << till->name + QStringLiteral(" uyarısı: ") + row.value("message").toString();
     return out;
@@ -1144,7 +1232,15 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
   std::optional<ScopedEnv> cloud_url;
   testsupport::ScriptedPrompts prompts;
-  Till A{QStringLiteral("A")}, B{QStringLiteral("B")};
+  Till A{QStringLiteral("A")}, B{QStringLiteral("B")}, C{QStringLiteral("C")};
+  const std::vector<Till*> all{&A, &B, &C};
+  // The till away this round with its backlog, and the one back from it, which only syncs.
+  Till* away = nullptr;
+  Till* returning = nullptr;
+  // The coins the away till's postings moved, which the others do not hold before the round it
+  // comes back in.
+  std::map<QString, int> away_moved;
+  std::map<const Till*, std::map<QString, int>> last_put_in, last_took_out;
   QString profile;
   Rng rng;
   // Events one pull reply holds at most, drawn per seed: small, so a round's changes come in
@@ -1173,15 +1269,19 @@ class TwoInstallationsRandom : public ::testing::TestWithParam<std::uint64_t> {
   std::map<const Till*, int> halves_sold;
 };
 
-TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) {
-  const std::uint64_t seed = GetParam();
+TEST_P(TwoInstallationsRandom, EveryPostingStandsOnEveryTillAndEveryCountIsTheBooks) {
+  const std::uint64_t seed = GetParam().seed;
+  const int backlog = GetParam().backlog;
   rng.engine.seed(seed);
-  pull_cap = static_cast<std::size_t>(rng.between(3, 12));
+  // A backlog comes in replies of a size a cloud would send.
+  pull_cap = backlog > 0 ? 500 : static_cast<std::size_t>(rng.between(3, 12));
   standin.set_sync_faults(line_faults());
   const std::string replay = "RIDODA_SYNC_SEED=" + std::to_string(seed);
+  QElapsedTimer clock;
+  clock.start();
   ASSERT_NO_FATAL_FAILURE(open_shop());
   QStringList log;
-  ASSERT_TRUE(settle()) << replay << ": the shop did not reach B";
+  ASSERT_TRUE(settle()) << replay << ": the shop did not reach B and C";
   {
     const QStringList differ = differences();
     ASSERT_TRUE(differ.isEmpty()) << replay << ", before the first round:\n" << s(differ.join(QLatin1Char('\n')));
@@ -1198,7 +1298,17 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) 
     fresh_pieces.clear();
     sold_by.clear();
     pieces_at_start = books.pieces;
-    for (Till* till : {&A, &B}) {
+    returning = away;
+    away_moved.clear();
+    if (returning)
+      for (const QString& depot : kDepots) away_moved[depot] = last_put_in[returning][depot] - last_took_out[returning][depot];
+    away = backlog > 0 && round == 1 ? &C : nullptr;
+    for (Till* till : all) {
+      if (till == returning) continue;
+      if (till == away) {
+        ASSERT_NO_FATAL_FAILURE(post_backlog(*till, backlog, replay, log));
+        continue;
+      }
       const int postings = rng.between(2, 4);
       for (int i = 0; i < postings; ++i) {
         std::optional<Posting> posting = next_posting(*till);
@@ -1211,28 +1321,35 @@ TEST_P(TwoInstallationsRandom, EveryPostingStandsOnBothAndEveryCountIsTheBooks) 
       }
     }
     for (const auto& [code, bought] : fresh_pieces) books.pieces[code] = bought.first;
+    last_put_in = put_in;
+    last_took_out = took_out;
     const QStringList local = local_differences();
     ASSERT_TRUE(local.isEmpty()) << replay << " round " << round << ", before syncing:\n"
                                  << s(local.join(QLatin1Char('\n'))) << "\n\n"
                                  << s(log.join(QLatin1Char('\n')));
+    log << QStringLiteral("  (%1 s)").arg(clock.elapsed() / 1000);
     const bool settled = sync_round(plan_faults(), log);
-    ASSERT_TRUE(settled) << replay << " round " << round << ": still sending after " << kSettlePasses << " passes (A "
-                         << A.count(QStringLiteral("local_sync_queue")) << ", B "
-                         << B.count(QStringLiteral("local_sync_queue")) << " queued)\n"
+    log << QStringLiteral("  eşitlendi (%1 s)").arg(clock.elapsed() / 1000);
+    ASSERT_TRUE(settled) << replay << " round " << round << ": still sending (" << queued() << " queued)\n"
                          << s(log.join(QLatin1Char('\n'))) << "\n"
                          << s(notices().join(QLatin1Char('\n')));
     const QStringList differ = differences(books.halves != halves_at_start);
     ASSERT_TRUE(differ.isEmpty()) << replay << " round " << round << ":\n"
                                   << s(differ.join(QLatin1Char('\n'))) << "\n\n"
                                   << s(log.join(QLatin1Char('\n')));
+    if (away) continue;  // the away till's lines and debts are not everywhere yet
     synced_lines = books.rows.at(QStringLiteral("customer_history_events"));
     synced_debts = books.rows.at(QStringLiteral("debt_records"));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds()),
-                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
-                           return "seed_" + std::to_string(info.param);
-                         });
+std::string run_name(const ::testing::TestParamInfo<Run>& info) {
+  return (info.param.backlog > 0 ? "backlog_seed_" : "seed_") + std::to_string(info.param.seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds(kCiSeeds, 0)), run_name);
+// C away for the first round while it queues 10,000 changes, then back while the others post.
+INSTANTIATE_TEST_SUITE_P(Backlog, TwoInstallationsRandom, ::testing::ValuesIn(run_seeds({kCiSeeds.front()}, 10000)),
+                         run_name);
 
 }  // namespace

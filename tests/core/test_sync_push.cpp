@@ -74,7 +74,8 @@ TEST_F(SyncPush, AcceptedEventsLeaveTheQueueInOrder) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : messages[0].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"queue_id", "transaction_uuid", "device_id", "profile_id", "table_name",
-                                            "action_type", "record_id", "payload_json", "db_name"}));
+                                            "action_type", "record_id", "payload_json", "db_name",
+                                            "operation_size"}));
   const QString device = db().fetch_one("SELECT device_id FROM sync_state")->value("device_id").toString();
   EXPECT_EQ(messages[0]["queue_id"], first);
   EXPECT_EQ(messages[0]["device_id"], s(device));
@@ -82,6 +83,7 @@ TEST_F(SyncPush, AcceptedEventsLeaveTheQueueInOrder) {
   EXPECT_EQ(messages[0]["payload_json"]["after"]["full_name"], "Ayşe");
   EXPECT_EQ(messages[0]["db_name"], s(core::TenantManager().load_account_record().text("db_name")));
   EXPECT_FALSE(messages[0]["db_name"].get<std::string>().empty());
+  EXPECT_EQ(messages[0]["operation_size"], 1);  // a transaction of its own
   EXPECT_EQ(messages[1]["payload_json"]["after"]["full_name"], "Fatma");
   EXPECT_EQ(standin.sync_events().size(), 2u);
 }
