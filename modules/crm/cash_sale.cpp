@@ -37,9 +37,10 @@ double part_amount(const Json& part) {
   return sales::payment_number(it == part.end() ? nullptr : &*it);
 }
 
+// Each row names the line (`line_id`), so undoing the line finds the money it took or paid.
 void post_account_parts(const QuickEntryServices& services, const Json& breakdown, bool outgoing,
                         const QString& product, const QString& person_name, const QString& day,
-                        core::Cursor& cursor) {
+                        const QString& line_id, core::Cursor& cursor) {
   if (!breakdown.is_array()) return;
   for (const Json& part : breakdown) {
     if (!part.is_object()) continue;
@@ -57,15 +58,19 @@ void post_account_parts(const QuickEntryServices& services, const Json& breakdow
         .original_amount = amount,
         .currency = part_text(part, "currency", QStringLiteral("TRY")),
         .base_amount = amount,
-        .description = QStringLiteral("Peşin İşlem: ") + product + QStringLiteral(" (") + person_name +
-                       QLatin1Char(')'),
+        .description = cash_sale_money_description(product, person_name),
         .person_full_name = person_name,
+        .related_id = line_id,
     };
     manager->add_item(transaction, &cursor);
   }
 }
 
 }  // namespace
+
+QString cash_sale_money_description(const QString& product, const QString& person_name) {
+  return QStringLiteral("Peşin İşlem: ") + product + QStringLiteral(" (") + person_name + QLatin1Char(')');
+}
 
 CashSaleQuote quote_cash_sale(const QuickEntryServices& services, const QString& mode, const QString& person_name,
                               QVariantMap& data) {
@@ -75,6 +80,10 @@ CashSaleQuote quote_cash_sale(const QuickEntryServices& services, const QString&
   quote.unit_price = unit_price;
   // After the totals, so a tax line is priced with the derived unit price.
   quote.tax_snapshot = _build_tax_snapshot_for_cari(services, mode, person_name, data);
+  // A line of no amount would give its goods away: nothing is paid and nothing is owed.
+  if (!(total > 0))
+    throw core::ValidationError(QStringLiteral("Satırın tutarı 0: 'Birim Fiyat' alanına fiyat yazın ya da güncel has "
+                                               "kurunu girin."));
   quote.payable = total;
   if (!quote.tax_snapshot.empty()) {
     const auto grand_total = quote.tax_snapshot.find("grand_total");
@@ -107,8 +116,10 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
       apply_stock_changes(services, entry_stock_manager(services, mode), stock_data, person_name, outgoing,
                           quote.unit_price, quote.unit_price, quote.line_total, at.iso_text,
                           QStringLiteral("Peşin Satış"), QStringLiteral("Peşin Alış"), line_id, cursor);
+      log_entry_movement(services, mode, stock_data, person_name, outgoing, cursor);
     }
-    post_account_parts(services, breakdown, outgoing, product.value_or(QString()), person_name, at.day_text, cursor);
+    post_account_parts(services, breakdown, outgoing, product.value_or(QString()), person_name, at.day_text, line_id,
+                       cursor);
 
     QStringList barcodes;
     for (const QVariant& piece : pieces) barcodes << text_of(piece.toMap().value(QStringLiteral("barcode")));
@@ -118,7 +129,7 @@ QString post_cash_sale(const QuickEntryServices& services, const QString& mode, 
     core::db::CustomerHistoryEvent event{
         .person_full_name = person_name,
         .event_date = at.iso_text,
-        .event_type = QStringLiteral("PEŞİN ") + (outgoing ? QStringLiteral("SATIŞ") : QStringLiteral("ALIŞ")),
+        .event_type = QString::fromUtf8(outgoing ? kCashSaleType : kCashPurchaseType),
         .description = write_history_description(description),
         .debt_original = 0.0,
         .credit_original = 0.0,

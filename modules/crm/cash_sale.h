@@ -3,7 +3,8 @@
 // A sale or purchase posted from the customer screen and settled on the spot ("peşin"): the
 // entry is priced and taxed like a quick stock entry, the payment dialog splits the amount, and
 // one transaction stores the stock and barcode changes, one account transaction per cash or card
-// part and one ledger line with zero debt and credit. No sale row, debt record or movement log.
+// part, each naming the line, the movement log row and one ledger line with zero debt and credit.
+// No sale row or debt record.
 
 #include "modules/crm/quick_entry.h"
 
@@ -24,10 +25,18 @@ struct CashSaleQuote {
   double payable = 0.0;
 };
 
-// Prices the entry (its `price` becomes the derived unit price) and computes its taxes. A piece
-// without a usable rate or a failing tax engine with taxes chosen raises; nothing is written.
+// Prices the entry (its `price` becomes the derived unit price) and computes its taxes. A line of
+// no amount, a piece without a usable rate or a failing tax engine with taxes chosen raises;
+// nothing is written.
 CashSaleQuote quote_cash_sale(const QuickEntryServices& services, const QString& mode, const QString& person_name,
                               QVariantMap& data);
+
+// The ledger line's types.
+inline constexpr const char* kCashSaleType = "PEŞİN SATIŞ";
+inline constexpr const char* kCashPurchaseType = "PEŞİN ALIŞ";
+
+// The description of each money row of the deal: "Peşin İşlem: " + product + " (" + person + ")".
+QString cash_sale_money_description(const QString& product, const QString& person_name);
 
 // Stores the deal in one transaction and returns the ledger line's id. `breakdown` is the payment
 // dialog's list of parts; only cash and card parts are posted, each on its account's transaction

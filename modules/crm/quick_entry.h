@@ -123,6 +123,10 @@ void apply_stock_effects(const QuickEntryServices& services, stock::StockManager
                          const QVariantMap& data, const QString& person_name, bool outgoing, double unit_price,
                          double unit_price_base, double total_base, const QString& iso_text, const QString& line_id,
                          core::Cursor& cursor);
+// The entry's row of the stock movement log: a sale from the depot to the person, a purchase from
+// the person into the depot.
+void log_entry_movement(const QuickEntryServices& services, const QString& mode, const QVariantMap& data,
+                        const QString& person_name, bool outgoing, core::Cursor& cursor);
 void post_fine_gold_entry(const QuickEntryServices& services, const QString& mode, const QString& person_name,
                           const QVariantMap& data, double amount, const QString& currency,
                           const QString& description, const QString& iso_text, core::Cursor& cursor);

@@ -93,6 +93,11 @@ void apply_stock_effects(const QuickEntryServices& services, stock::StockManager
                          core::Cursor& cursor) {
   apply_stock_changes(services, stock_mgr, data, person_name, outgoing, unit_price, unit_price_base, total_base,
                       iso_text, QStringLiteral("Cari Satış"), QStringLiteral("Cari Alış"), line_id, cursor);
+  log_entry_movement(services, mode, data, person_name, outgoing, cursor);
+}
+
+void log_entry_movement(const QuickEntryServices& services, const QString& mode, const QVariantMap& data,
+                        const QString& person_name, bool outgoing, core::Cursor& cursor) {
   const QString product = text_of(data.value(QStringLiteral("product")));
   const QString depot = text_of(data.value(QStringLiteral("depot")));
   const double quantity = _safe_to_float(data.value(QStringLiteral("quantity")), 0.0);

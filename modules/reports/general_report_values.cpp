@@ -1,6 +1,7 @@
 #include "modules/reports/general_report_values.h"
 
 #include "core/config.h"
+#include "core/records/record.h"
 #include "core/stored_json.h"
 #include "core/text_case.h"
 

@@ -15,7 +15,7 @@
 namespace reports {
 namespace {
 
-constexpr double kEpsilon = 1e-9;
+constexpr double kPageEpsilon = 1e-9;
 // Line height of a column title that has to wrap.
 constexpr double kHeaderLineHeight = 4;
 
@@ -208,11 +208,11 @@ void PdfReportGenerator::_draw_table_row(ReportPDF& pdf, const ReportRow& row, c
     most_lines = std::max(most_lines, lines.last().size());
   }
   const double row_height = std::max(line_height, static_cast<double>(most_lines) * line_height);
-  if (pdf.get_y() + row_height > pdf.page_break_trigger() + kEpsilon) pdf.add_page();
+  if (pdf.get_y() + row_height > pdf.page_break_trigger() + kPageEpsilon) pdf.add_page();
 
   const double start_x = pdf.get_x();
   const double start_y = pdf.get_y();
-  if (start_y + row_height <= pdf.page_break_trigger() + kEpsilon) {
+  if (start_y + row_height <= pdf.page_break_trigger() + kPageEpsilon) {
     double x = start_x;
     for (qsizetype i = 0; i < texts.size(); ++i) {
       pdf.rect(x, start_y, col_widths[i], row_height);
@@ -230,7 +230,7 @@ void PdfReportGenerator::_draw_table_row(ReportPDF& pdf, const ReportRow& row, c
   qsizetype drawn = 0;
   while (true) {
     const double top = pdf.get_y();
-    const auto room = static_cast<qsizetype>(std::floor((pdf.page_break_trigger() - top) / line_height + kEpsilon));
+    const auto room = static_cast<qsizetype>(std::floor((pdf.page_break_trigger() - top) / line_height + kPageEpsilon));
     const qsizetype count = std::min(std::max<qsizetype>(room, 1), most_lines - drawn);
     const double band = static_cast<double>(count) * line_height;
     double x = start_x;

@@ -73,7 +73,11 @@ void TransactionService::_trade_step(Posting& p, const Json& part, core::Cursor&
   stock::StockManager& stock_mgr = need(managers.stock_manager, "stock_manager");
   stock::BarcodeHistoryManager* history = managers.barcode_history_manager;
 
+  stock::StockMovementManager& movements = need(managers.stock_movement_manager, "stock_movement_manager");
   if (p.is_sale) {
+    // Taken in as a purchase is: from the person into the depot.
+    movements.add_log(QStringLiteral("Product"), prod_name, QStringLiteral("Alis"), qty_pay, p.person_name, depot,
+                      QStringLiteral("Takas Tahsilat"), _user_name(), &cursor);
     // The goods cost what the shop credited for them; the definition's price only stands in when
     // nothing was credited.
     const std::optional<double> credited = credited_unit_cost(part, qty_pay);
@@ -103,6 +107,9 @@ void TransactionService::_trade_step(Posting& p, const Json& part, core::Cursor&
     return;
   }
 
+  // Given out as a sale is: from the depot to the person.
+  movements.add_log(QStringLiteral("Product"), prod_name, QStringLiteral("Satis"), qty_pay, depot, p.person_name,
+                    QStringLiteral("Takas Ödeme"), _user_name(), &cursor);
   if (pieces.empty()) {
     _remove_stock_or_raise(stock_mgr, prod_name, qty_pay, depot, cursor);
     return;

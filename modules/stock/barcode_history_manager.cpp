@@ -309,14 +309,48 @@ void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant
   _append_and_update(*loaded, sale, updates, cursor);
 }
 
+QString BarcodeHistoryManager::_movement_text(const json& movement, const char* key) {
+  return movement_text(movement, key);
+}
+
 QString BarcodeHistoryManager::_sale_record(const json& movement) {
   if (!movement.is_object()) return QString();
   const auto it = movement.find("record");
   return it != movement.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+json BarcodeHistoryManager::_sale_undone_movement(const json& sale, std::size_t index, bool back) {
+  const QString buyer = first_non_empty_trimmed({movement_text(sale, "target"), movement_text(sale, "to")});
+  const QString depot = first_non_empty_trimmed({movement_text(sale, "depot"), movement_text(sale, "from")});
+  json undone = movement(now_text(), buyer, back ? depot : QString(),
+                         QStringLiteral("Satış İptali (") + movement_text(sale, "method").trimmed() +
+                             (back ? QString() : QStringLiteral(", parça yerinde kaldı")) + QLatin1Char(')'),
+                         QStringLiteral("Sistem"));
+  undone["event"] = "sell_undone";
+  undone["undoes"] = index;
+  const QString record = _sale_record(sale);
+  if (!record.isEmpty()) undone["record"] = record.toStdString();
+  return undone;
+}
+
+std::optional<std::size_t> BarcodeHistoryManager::_undone_sale(const json& movement) {
+  if (!movement.is_object() || movement_text(movement, "event") != QLatin1String("sell_undone")) return std::nullopt;
+  const auto it = movement.find("undoes");
+  if (it == movement.end() || !it->is_number_unsigned()) return std::nullopt;
+  return it->get<std::size_t>();
+}
+
+std::set<std::size_t> BarcodeHistoryManager::_undone_sales(const json& movements) {
+  std::set<std::size_t> undone;
+  if (!movements.is_array()) return undone;
+  for (const json& m : movements)
+    if (const auto index = _undone_sale(m)) undone.insert(*index);
+  return undone;
+}
+
 bool BarcodeHistoryManager::_is_sell_movement(const json& movement) {
   if (!movement.is_object()) return false;
+  if (movement_text(movement, "event") == QLatin1String("sell_undone")) return false;
   if (core::unicode_lower(movement_text(movement, "event").trimmed()) == QLatin1String("sell")) return true;
   // Default (not Turkish) lower-casing: the store's own "Satış/Çıkış" keeps its dotless ı and is
   // known by its event; the same words typed with "i" or in capitals pass.
@@ -354,9 +388,10 @@ std::vector<SoldEntry> BarcodeHistoryManager::get_sold_entries(const QString& da
   const json no_movements = json::array();
   for (const BarcodeHistory& rec : records) {
     const json& moves = rec.movements.is_array() ? rec.movements : no_movements;
+    const std::set<std::size_t> undone = _undone_sales(moves);
     std::vector<const json*> sale_moves;
-    for (const json& m : moves) {
-      if (_is_sell_movement(m)) sale_moves.push_back(&m);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      if (_is_sell_movement(moves[i]) && !undone.contains(i)) sale_moves.push_back(&moves[i]);
     }
     // A piece marked unsold whose last movement is a sale had that sale voided: every sale of the
     // same moment goes with it.

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace stock {
@@ -52,6 +53,14 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
   std::vector<SoldEntry> get_sold_entries(const QString& date_str = QString(), const QString& depot_name = QString());
   // A movement with `event` "sell", or whose description names both a sale and a leaving.
   static bool _is_sell_movement(const nlohmann::ordered_json& movement);
+  // The movement telling that the sale movement at `index` of the list no longer stands (its line
+  // was deleted or edited): the sale stays where it is, and this one follows it. `back`: whether
+  // the piece came back into stock with it, or stays where a later deal left it.
+  static nlohmann::ordered_json _sale_undone_movement(const nlohmann::ordered_json& sale, std::size_t index, bool back);
+  // The position of the sale a movement tells undone; none for every other movement.
+  static std::optional<std::size_t> _undone_sale(const nlohmann::ordered_json& movement);
+  // The positions of the sales of a movement list that no longer stand.
+  static std::set<std::size_t> _undone_sales(const nlohmann::ordered_json& movements);
 
   // Without a cursor an update that writes nothing is passed over (the record manager logs it);
   // on a cursor it raises like the other writes.
@@ -70,6 +79,9 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
                      const QString& record = QString());
   // The statement line a sale movement names; empty for sales stored without one.
   static QString _sale_record(const nlohmann::ordered_json& movement);
+  // A movement's value as text; a missing key and the empty values (null, "", 0, false, [] and
+  // {}) give "".
+  static QString _movement_text(const nlohmann::ordered_json& movement, const char* key);
 
  private:
   struct Loaded {

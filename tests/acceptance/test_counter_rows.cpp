@@ -204,13 +204,14 @@ barcode_history
 <id32>|<id1>|B-1|Bilezik|10.5000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|0|<null>||0.0000||[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem"}]|<clock>|<clock>
 <id33>|<id1>|B-2|Bilezik|12.3000|22|<clock>|Toptancı Ali|2800.0000|POS Alis|1|<clock>|Ayşe Kaya|3250.0000|POS Satis|[{"date": "<clock>", "from": "Toptancı Ali", "to": "Merkez", "desc": "İlk Giriş (POS Alis)", "user": "Sistem"}, {"date": "<clock>", "from": "Vitrin", "to": "Ayşe Kaya", "desc": "Satış/Çıkış (POS Satis)", "user": "Sistem", "event": "sell", "depot": "Vitrin", "target": "Ayşe Kaya", "method": "POS Satis", "price": 3250.0, "record": "<id0>"}]|<clock>|<clock>
 stock_movements
-<id34>|<id1>|<clock>|Product|Bilezik|Alis|1.0000|Toptancı Ali|Vitrin|Alis Fisi|Admin|<clock>
+<id34>|<id1>|<clock>|Product|14 Ayar Hurda|Alis|1.0000|Ayşe Kaya|Vitrin|Takas Tahsilat|Admin|<clock>
 <id35>|<id1>|<clock>|Product|Bilezik|Alis|1.0000|Toptancı Ali|Vitrin|Alis Fisi|Admin|<clock>
-<id36>|<id1>|<clock>|Product|Bilezik|Satis|1.0000|Vitrin|Ayşe Kaya|Satis Fisi|Admin|<clock>
-<id37>|<id1>|<clock>|Scrap|22 Ayar Hurda|Alis|5.5000|Toptancı Ali|Vitrin|Alis Fisi|Admin|<clock>
-<id38>|<id1>|<clock>|Scrap|22 Ayar Hurda|Satis|3.0000|Vitrin|Ayşe Kaya|Satis Fisi|Admin|<clock>
-<id39>|<id1>|<clock>|Ziynet|Çeyrek|Alis|3.0000|N/A|Vitrin|Alis Fisi|Admin|<clock>
-<id40>|<id1>|<clock>|Ziynet|Çeyrek|Satis|2.0000|Vitrin|Ayşe Kaya|Satis Fisi|Admin|<clock>
+<id36>|<id1>|<clock>|Product|Bilezik|Alis|1.0000|Toptancı Ali|Vitrin|Alis Fisi|Admin|<clock>
+<id37>|<id1>|<clock>|Product|Bilezik|Satis|1.0000|Vitrin|Ayşe Kaya|Satis Fisi|Admin|<clock>
+<id38>|<id1>|<clock>|Scrap|22 Ayar Hurda|Alis|5.5000|Toptancı Ali|Vitrin|Alis Fisi|Admin|<clock>
+<id39>|<id1>|<clock>|Scrap|22 Ayar Hurda|Satis|3.0000|Vitrin|Ayşe Kaya|Satis Fisi|Admin|<clock>
+<id40>|<id1>|<clock>|Ziynet|Çeyrek|Alis|3.0000|N/A|Vitrin|Alis Fisi|Admin|<clock>
+<id41>|<id1>|<clock>|Ziynet|Çeyrek|Satis|2.0000|Vitrin|Ayşe Kaya|Satis Fisi|Admin|<clock>
 )GOLDEN";
 
 TEST_F(CounterRows, ADayOfSalesAndPurchasesStoresTheSameRows) {

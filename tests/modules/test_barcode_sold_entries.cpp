@@ -104,6 +104,12 @@ std::vector<Seed> shop_history() {
       {"S/8", "Zincir", true, "2024-03-05 08:30:00", "Jale", "Elden", json::array({entry("01.03.2024 10:00"), capitals_desc_only})},
       // a sell date and no movements at all
       {"S/9", "Küpe", true, "2024-03-05 17:00:00", "Kemal", "POS Satis", nullptr},
+      // a sale its line's undo took back, the piece sold again since: only the sale that stands
+      {"S/11", "Burma", true, "2024-03-05 11:45:00", "Oya", "POS Satis",
+       json::array({entry("01.03.2024 10:00"), sale("05.03.2024 11:30", "Merkez", "Nur"), reentry("05.03.2024 11:40"),
+                    sale("05.03.2024 11:45", "Merkez", "Oya"),
+                    {{"date", "05.03.2024 11:50"}, {"from", "Nur"}, {"to", ""}, {"desc", "Satış İptali (POS Satis)"},
+                     {"user", "Sistem"}, {"event", "sell_undone"}, {"undoes", 1}}})},
       // a sale whose date does not read sorts last among all days
       {"S/10", "Set", true, nullptr, "", "", json::array({entry("01.03.2024 10:00"), sale("bilinmiyor", "Merkez", "Lale")})},
   };
@@ -123,6 +129,7 @@ TEST_F(SoldEntriesDb, ListsTheDaysSales) {
   const SoldEntry s2_veli{"05.03.2024 15:00", "S/2", "Kolye", "Veli", "POS Satis", "Vitrin"};
   const SoldEntry s1{"05.03.2024 14:30", "S/1", "Bilezik", "Ayşe", "POS Satis", "Merkez"};
   const SoldEntry s3{"05.03.2024 12:00", "S/3", "Yüzük", "Can", "POS Satis", "Merkez"};
+  const SoldEntry s11{"05.03.2024 11:45", "S/11", "Burma", "Oya", "POS Satis", "Merkez"};
   const SoldEntry s2_ali{"05.03.2024 10:00", "S/2", "Kolye", "Ali", "POS Satis", "Merkez"};
   const SoldEntry s6{"05.03.2024 09:00", "S/6", "Gerdanlık", "Hakan", "Telefon", ""};
   const SoldEntry s8{"05.03.2024 08:30", "S/8", "Zincir", "Jale", "Elden", "Merkez"};
@@ -135,15 +142,15 @@ TEST_F(SoldEntriesDb, ListsTheDaysSales) {
     std::vector<SoldEntry> expected;
   };
   const std::vector<Case> cases = {
-      {"05.03.2024", "", {s9, s4, s2_veli, s1, s3, s2_ali, s6, s8}},
-      {" 05.03.2024 ", nullptr, {s9, s4, s2_veli, s1, s3, s2_ali, s6, s8}},
-      {"05.03.2024", " merkez ", {s1, s3, s2_ali, s8}},
+      {"05.03.2024", "", {s9, s4, s2_veli, s1, s3, s11, s2_ali, s6, s8}},
+      {" 05.03.2024 ", nullptr, {s9, s4, s2_veli, s1, s3, s11, s2_ali, s6, s8}},
+      {"05.03.2024", " merkez ", {s1, s3, s11, s2_ali, s8}},
       {"05.03.2024", "Vitrin", {s2_veli}},
       {"05.03.2024", "Depo", {}},
       {"04.03.2024", "", {s5_gul}},
       {"06.03.2024", "", {}},
-      {"", "", {s9, s4, s2_veli, s1, s3, s2_ali, s6, s8, s5_gul, s10}},
-      {nullptr, "MERKEZ", {s1, s3, s2_ali, s8, s5_gul, s10}},
+      {"", "", {s9, s4, s2_veli, s1, s3, s11, s2_ali, s6, s8, s5_gul, s10}},
+      {nullptr, "MERKEZ", {s1, s3, s11, s2_ali, s8, s5_gul, s10}},
       {"5.3.2024", "", {}},
       {"05_03_2024", "", {}},
       {"%", "", {}},

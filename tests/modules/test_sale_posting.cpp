@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "modules/tax/tax_engine.h"
+#include "support/query_lines.h"
 #include "test_sale_posting_fixture.h"
 
 #include <QDate>
@@ -197,8 +198,15 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
 
   const core::Rows moves = db().fetch_all(QStringLiteral(
       "SELECT item_type, product_name, operation_type, quantity, source, destination, description, user "
-      "FROM stock_movements ORDER BY product_name DESC"));
+      "FROM stock_movements WHERE operation_type = 'Satis' ORDER BY product_name DESC"));
   ASSERT_EQ(moves.size(), 2);
+  // The traded-in piece comes in as a purchase does: from the person into the depot.
+  EXPECT_EQ(testsupport::query_lines(db(), QStringLiteral("SELECT * FROM stock_movements WHERE operation_type <> 'Satis'"),
+                                     {QStringLiteral("item_type"), QStringLiteral("product_name"),
+                                      QStringLiteral("operation_type"), QStringLiteral("quantity"),
+                                      QStringLiteral("source"), QStringLiteral("destination"),
+                                      QStringLiteral("description"), QStringLiteral("user")}),
+            QStringList{"Product|Takas Bilezik|Alis|1|Ayşe Yılmaz|Merkez|Takas Tahsilat|Kasiyer Ali"});
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(moves[i].value(QStringLiteral("product_name")).toString(),
               i == 0 ? QStringLiteral("Yüzük") : QStringLiteral("Bilezik"));
@@ -249,7 +257,8 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
 
   EXPECT_EQ(events_after(before_sale),
             QStringList({QStringLiteral("customer_history_events ADD"), QStringLiteral("financial_transactions ADD"),
-                         QStringLiteral("financial_transactions ADD"), QStringLiteral("stock_items ADD"),
+                         QStringLiteral("financial_transactions ADD"), QStringLiteral("stock_movements ADD"),
+                         QStringLiteral("stock_items ADD"),
                          QStringLiteral("barcode_history ADD"), QStringLiteral("stock_items UPDATE"),
                          QStringLiteral("stock_movements ADD"), QStringLiteral("stock_items DELETE"),
                          QStringLiteral("stock_items DELETE"), QStringLiteral("barcode_history UPDATE"),
@@ -331,7 +340,7 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
   EXPECT_EQ(db().fetch_all(QStringLiteral("SELECT id FROM stock_items WHERE item_type_name = 'Yüzük'")).size(), 2);
 
   const core::Rows buys = db().fetch_all(QStringLiteral(
-      "SELECT * FROM stock_movements WHERE operation_type = 'Alis' ORDER BY product_name"));
+      "SELECT * FROM stock_movements WHERE operation_type = 'Alis' AND description = 'Alis Fisi' ORDER BY product_name"));
   ASSERT_EQ(buys.size(), 2);
   EXPECT_EQ(buys[0].value(QStringLiteral("product_name")).toString(), QStringLiteral("Kolye"));
   EXPECT_EQ(dec(buys[0].value(QStringLiteral("quantity"))), 2.0);
@@ -342,12 +351,19 @@ TEST_F(SalePosting, SaleThenPurchaseWriteExactlyTheirRows) {
     EXPECT_EQ(b.value(QStringLiteral("description")).toString(), QStringLiteral("Alis Fisi"));
   }
 
+  // The shop's own piece given in trade leaves as a sale does: from the depot to the supplier.
+  EXPECT_EQ(testsupport::query_lines(db(), QStringLiteral("SELECT * FROM stock_movements WHERE description = 'Takas Ödeme'"),
+                                     {QStringLiteral("item_type"), QStringLiteral("operation_type"),
+                                      QStringLiteral("quantity"), QStringLiteral("destination")}),
+            QStringList{"Product|Satis|1|Kuyumcu Mehmet"});
+
   // A purchase leaves neither a sale nor a tax application.
   EXPECT_EQ(managertest::count(db(), QStringLiteral("sales")), 1);
   EXPECT_EQ(managertest::count(db(), QStringLiteral("tax_applications")), 1);
   EXPECT_EQ(events_after(before_purchase),
             QStringList({QStringLiteral("customer_history_events ADD"), QStringLiteral("financial_transactions ADD"),
-                         QStringLiteral("stock_items DELETE"), QStringLiteral("barcode_history UPDATE"),
+                         QStringLiteral("stock_movements ADD"), QStringLiteral("stock_items DELETE"),
+                         QStringLiteral("barcode_history UPDATE"),
                          QStringLiteral("stock_items ADD"), QStringLiteral("barcode_history ADD"),
                          QStringLiteral("stock_items ADD"), QStringLiteral("barcode_history ADD"),
                          QStringLiteral("stock_movements ADD"), QStringLiteral("stock_items ADD"),

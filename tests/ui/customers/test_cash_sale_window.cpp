@@ -182,7 +182,10 @@ TEST_F(CashSaleWindow, GoldSaleOfTwoPiecesPaidInCash) {
   EXPECT_TRUE(event->value(QStringLiteral("related_id")).isNull());
   EXPECT_EQ(rows("sales"), 0);
   EXPECT_EQ(rows("debt_records"), 0);
-  EXPECT_EQ(rows("stock_movements"), 0);
+  EXPECT_EQ(lines(QStringLiteral("SELECT * FROM stock_movements"),
+                  {QStringLiteral("item_type"), QStringLiteral("product_name"), QStringLiteral("operation_type"),
+                   QStringLiteral("quantity"), QStringLiteral("source"), QStringLiteral("destination")}),
+            QStringList{"Product|Bilezik|Satış|2|Merkez|Ayşe Yılmaz"});
   EXPECT_EQ(rows("tax_applications"), 0);
   EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
             "Peşin işlem başarıyla kaydedildi (Tutar: 3,000).");
@@ -207,7 +210,11 @@ TEST_F(CashSaleWindow, ScrapPurchaseWithoutPiecesPaidByCard) {
             "{\"main_desc\": \"10.0 22 Ayar Hurda (Alış) - Peşin\", \"mode\": \"ScrapIn\", \"main_product\": \"22 Ayar "
             "Hurda\", \"main_qty\": 10.0, \"main_depot\": \"Merkez\", \"barcodes\": []}");
   EXPECT_EQ(rows("barcode_history"), 0);
-  EXPECT_EQ(rows("stock_movements"), 0);
+  // Bought in as a purchase is logged: from the person into the depot.
+  EXPECT_EQ(lines(QStringLiteral("SELECT * FROM stock_movements"),
+                  {QStringLiteral("item_type"), QStringLiteral("product_name"), QStringLiteral("operation_type"),
+                   QStringLiteral("quantity"), QStringLiteral("source"), QStringLiteral("destination")}),
+            QStringList{"Scrap|22 Ayar Hurda|Alış|10|Ayşe Yılmaz|Merkez"});
   EXPECT_EQ(testsupport::part<QMainWindow>(*win).statusBar()->currentMessage(),
             "Peşin işlem başarıyla kaydedildi (Tutar: 2,500).");
 }
@@ -281,6 +288,34 @@ TEST_F(CashSaleWindow, FailingTaxEngineRefusesBeforeThePaymentDialog) {
   post(QStringLiteral("ScrapIn"), data);
   EXPECT_EQ(last_prompt(), "Hata / İşlem kaydedilemedi: Vergi hesaplanamadı; işlem kaydedilmedi.");
   EXPECT_EQ(counts(), before);
+}
+
+// "Birim Fiyat" left to its placeholder and no live rate: the line would give its goods away, so
+// it is refused before any payment dialog, naming the field.
+TEST_F(CashSaleWindow, ALineOfNoPriceIsRefusedBeforeThePaymentDialog) {
+  put_piece(QStringLiteral("B-1"), 10.0);
+  testsupport::part<AppServices>(*win).ziynet_stock_manager->add_or_update_stock(QStringLiteral("Çeyrek"), 3, 4000,
+                                                                                QStringLiteral("Merkez"));
+  struct Case {
+    const char* name;
+    const char* mode;
+    QVariantMap data;
+  };
+  const Case cases[] = {
+      {"coin", "ZiynetOut", entry("Çeyrek", 1.0, 0)},
+      {"piece", "ProductOut", entry("Bilezik", 1.0, 0, {piece("B-1", 10.0, 0)})},
+      {"coins bought", "ZiynetIn", entry("Çeyrek", 2.0, 0)},
+  };
+  const auto before = counts();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto seen = pay({cash_part(QStringLiteral("cash"), cash_id, 0, "TRY", 0)});
+    post(QString::fromLatin1(c.mode), c.data);
+    EXPECT_FALSE(seen->opened);
+    EXPECT_EQ(last_prompt(), "Hata / İşlem kaydedilemedi: Satırın tutarı 0: 'Birim Fiyat' alanına fiyat yazın ya da "
+                             "güncel has kurunu girin.");
+    EXPECT_EQ(counts(), before);
+  }
 }
 
 TEST_F(CashSaleWindow, CancelledPaymentStoresNothing) {

@@ -35,6 +35,7 @@
 #include "ui/customers/advanced_edit_transaction_dialog.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/payment/payment_dialog.h"
 #include "ui/services/trade_in_ledger.h"
 
 #include <QApplication>
@@ -70,6 +71,8 @@ const QString kOurs = QStringLiteral("CRMManager._acc_excel_delete_transaction")
 const QString kRecord = QStringLiteral("BaseManager.delete_item");
 const QString kAdd = QStringLiteral("StockManager._execute_add_stock_sql");
 const QString kRemove = QStringLiteral("StockManager._execute_remove_stock_sql");
+// The movement log's row telling an undo.
+const QString kLogged = QStringLiteral("stock_movements ADD BaseManager.add_item");
 
 // Undone by deleting its line or by editing it into an empty money line, both with the box ticked.
 enum class Undo { Delete, Edit };
@@ -221,6 +224,40 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
     }
   }
 
+  // Settled on the spot through the customer screen's payment flow, the real payment dialog paid
+  // with one cash part of its whole total from or into "Çekmece"; the id of the new line, empty
+  // when none was written.
+  QString cash_deal_on_screen(const char* mode, QVariantMap data) {
+    const std::set<QString> before = event_ids();
+    auto opened = std::make_shared<bool>(false);
+    const QString account = cash_id;
+    testsupport::on_next_modal([opened, account](QWidget* modal) {
+      auto* d = dynamic_cast<counter::PaymentDialog*>(modal);
+      if (!d) {
+        if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+        return;
+      }
+      *opened = true;
+      d->payments.push_back(std::make_shared<sales::Json>(sales::cash_part({.method_type = QStringLiteral("cash"),
+                                                                           .account_id = account,
+                                                                           .account_name = QStringLiteral("Çekmece"),
+                                                                           .amount = d->total_amount,
+                                                                           .currency = QStringLiteral("TRY"),
+                                                                           .amount_base = d->total_amount,
+                                                                           .base_amount = d->total_amount})));
+      d->_update_payments_table();
+      d->_update_totals();
+      d->accept();
+      if (d->isVisible()) d->reject();
+    });
+    testsupport::part<crm::CRMManager>(*win)._handle_pos_payment_flow(QString::fromLatin1(mode),
+                                                                      QString::fromUtf8(kAyse), data);
+    EXPECT_TRUE(*opened) << mode << ": " << last_prompt().toStdString();
+    for (const QString& id : event_ids())
+      if (!before.count(id)) return id;
+    return {};
+  }
+
   // A repair of Ayşe's for `fee` TRY delivered now and paid in full in cash into "Çekmece"; the id
   // of its payment's line.
   QString deliver_repair(double fee) {
@@ -255,6 +292,43 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   nlohmann::ordered_json movements(const char* code) {
     const auto card = testsupport::part<AppServices>(*win).barcode_history_manager->get_history(QString::fromLatin1(code));
     return card ? card->movements : nlohmann::ordered_json();
+  }
+
+  // The movements a piece's card gained after `before`, which it must still begin with: "sell" for
+  // a sale, "undone <n>" for the movement telling the sale at position n undone.
+  QStringList movements_since(const char* code, const nlohmann::ordered_json& before) {
+    const nlohmann::ordered_json now = movements(code);
+    QStringList out;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (i < before.size()) {
+        if (now[i] != before[i]) out << QStringLiteral("changed");
+        continue;
+      }
+      const std::string event = now[i].value("event", std::string());
+      out << (event == "sell_undone" ? QStringLiteral("undone ") + QString::number(now[i].value("undoes", -1))
+                                     : QString::fromStdString(event));
+    }
+    return out;
+  }
+
+  // "buyer|depot|quantity" of the movement log's rows telling a piece's sale undone.
+  QStringList sales_undone_logged() {
+    QStringList out;
+    for (const core::Row& row : db().fetch_all(QStringLiteral(
+             "SELECT source, destination, quantity FROM stock_movements WHERE operation_type = 'Satış İptali' "
+             "ORDER BY `date`, id")))
+      out << row.value(QStringLiteral("source")).toString() + '|' + row.value(QStringLiteral("destination")).toString() +
+                 '|' + QString::number(row.value(QStringLiteral("quantity")).toDouble());
+    return out;
+  }
+
+  // The buyers of the piece's sales the sold list shows (every day: the counter dates its sales by
+  // the wall clock).
+  QStringList listed_buyers(const char* code) {
+    QStringList out;
+    for (const stock::SoldEntry& entry : testsupport::part<AppServices>(*win).barcode_history_manager->get_sold_entries())
+      if (entry.barcode == QString::fromLatin1(code)) out << entry.sell_to;
+    return out;
   }
 
   // Every row a line's change can reach, gone, so a table's cases start alike.
@@ -646,7 +720,7 @@ TEST_F(StatementEntryActions, SaleOfThreeComesBackAtTheDepotsAverageCostAndItsDe
   // The debt record goes for good, not flagged.
   EXPECT_EQ(rows("debt_records"), 0);
   EXPECT_EQ(rows("customer_history_events"), 0);
-  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd,
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd, kLogged,
                                             "debt_records DELETE " + kOurs,
                                             "customer_history_events DELETE " + kRecord}));
   const auto deleted = db().fetch_one(QStringLiteral(
@@ -683,12 +757,12 @@ TEST_F(StatementEntryActions, OnlyTheLinesOwnSoldPiecesComeBackAsThemselves) {
                                        "Bilezik|Vitrin|1|3000|P-3"}));
   EXPECT_EQ(sold_barcodes(), QStringList{"P-4"});
   const QString piece_back = QStringLiteral("stock_items ADD BaseManager.add_item");
-  EXPECT_EQ(queue_after(mark), (QStringList{piece_back, "barcode_history UPDATE " + kOurs, piece_back,
-                                            "barcode_history UPDATE " + kOurs, piece_back,
-                                            "barcode_history UPDATE " + kOurs, "debt_records DELETE " + kOurs,
+  EXPECT_EQ(queue_after(mark), (QStringList{piece_back, "barcode_history UPDATE " + kOurs, kLogged, piece_back,
+                                            "barcode_history UPDATE " + kOurs, kLogged, piece_back,
+                                            "barcode_history UPDATE " + kOurs, kLogged, "debt_records DELETE " + kOurs,
                                             "customer_history_events DELETE " + kRecord}));
-  // The pieces' histories forget the sale.
-  EXPECT_EQ(movements("P-1"), bought);
+  // The pieces' histories tell the sale undone.
+  EXPECT_EQ(movements_since("P-1", bought), (QStringList{"sell", "undone " + QString::number(bought.size())}));
   const auto p1 = db().fetch_one(QStringLiteral("SELECT sell_to FROM barcode_history WHERE barcode = 'P-1'"));
   EXPECT_EQ(p1->value(QStringLiteral("sell_to")).toString(), QString());
 
@@ -886,41 +960,54 @@ TEST_F(StatementEntryActions, ARingSoldBoughtBackAndSoldAgainInOneMinuteIsWhereI
     ASSERT_EQ(sold_again.size(), back_in.size() + 1);
     ASSERT_EQ(stock_rows(), QStringList{});
     ASSERT_EQ(sold_barcodes(), QStringList{"P-1"});
+    // Both sales are logged (the server reads "Satis" and "Satış" alike).
     const qint64 logged = sales_logged();
-    ASSERT_EQ(logged, c.counter ? 2 : 0);
+    ASSERT_EQ(logged, 2);
+
+    const QString first_sale = "undone " + QString::number(back_in.size() - 2);
+    const QString second_sale = "undone " + QString::number(back_in.size());
 
     if (c.first_deleted_first) {
       select(first, kAyse);
       delete_selected();
       EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
-      // The second sale holds the ring: nothing comes back and its history stays whole.
+      // The second sale holds the ring: nothing comes back, and its history and the movement log
+      // tell the first sale undone with the ring left where it is.
       EXPECT_EQ(stock_rows(), QStringList{});
       EXPECT_EQ(sold_barcodes(), QStringList{"P-1"});
       EXPECT_EQ(card()->sell_to, QString::fromUtf8(c.second_buyer));
-      EXPECT_EQ(movements("P-1"), sold_again);
+      EXPECT_EQ(movements_since("P-1", sold_again), QStringList{first_sale});
+      EXPECT_EQ(listed_buyers("P-1"), QStringList{QString::fromUtf8(c.second_buyer)});
+      EXPECT_EQ(sales_undone_logged(), QStringList{QString::fromUtf8(kAyse) + "||0"});
       EXPECT_EQ(sales_logged(), logged);
       select(second, c.second_buyer);
       delete_selected();
+      EXPECT_EQ(movements_since("P-1", sold_again), (QStringList{first_sale, second_sale}));
     } else {
       select(second, c.second_buyer);
       delete_selected();
       EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
-      // Back as itself, its history ending with the buy-back and its card naming the sale before.
+      // Back as itself, its card naming the sale before, which alone the day still lists.
       EXPECT_EQ(stock_rows(), in_stock);
       EXPECT_EQ(sold_barcodes(), QStringList{});
       EXPECT_EQ(card()->sell_to, QString::fromUtf8(kAyse));
-      EXPECT_EQ(movements("P-1"), back_in);
-      EXPECT_EQ(sales_logged(), c.counter ? 1 : 0);
+      EXPECT_EQ(movements_since("P-1", sold_again), QStringList{second_sale});
+      EXPECT_EQ(listed_buyers("P-1"), QStringList{QString::fromUtf8(kAyse)});
+      EXPECT_EQ(sales_undone_logged(), QStringList{QString::fromUtf8(c.second_buyer) + "|Vitrin|1"});
+      EXPECT_EQ(sales_logged(), logged);
       select(first, kAyse);
       delete_selected();
+      EXPECT_EQ(movements_since("P-1", sold_again), (QStringList{second_sale, first_sale}));
     }
     EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
-    // Either way the ring ends in stock once, unsold, its movements ending where it is.
+    // Either way the ring ends in stock once, unsold, both sales told undone and listed no more.
     EXPECT_EQ(stock_rows(), in_stock);
     EXPECT_EQ(rows("stock_items", "unique_barcode = 'P-1'"), 1);
     EXPECT_EQ(sold_barcodes(), QStringList{});
-    EXPECT_EQ(movements("P-1"), back_in);
-    EXPECT_EQ(sales_logged(), c.counter ? 1 : 0);
+    EXPECT_EQ(listed_buyers("P-1"), QStringList{});
+    EXPECT_TRUE(card()->sell_to.isEmpty());
+    EXPECT_EQ(sales_undone_logged().size(), 2);
+    EXPECT_EQ(sales_logged(), logged);
     // It sells again by its code.
     EXPECT_FALSE(cash_deal("ProductOut", {piece("P-1", 35000)}, kZeynep).isEmpty());
     EXPECT_EQ(stock_rows(), QStringList{});
@@ -968,12 +1055,15 @@ TEST_F(StatementEntryActions, APiecesOnlySaleUndoneBringsThePieceItselfBack) {
     EXPECT_EQ(stock_rows(), QStringList{"Yüzük|Vitrin|1|3000|P-1"});
     EXPECT_EQ(rows("stock_items", "COALESCE(unique_barcode, '') = ''"), 0);
     EXPECT_EQ(sold_barcodes(), QStringList{});
-    EXPECT_EQ(movements("P-1"), bought);
+    EXPECT_EQ(movements_since("P-1", bought), (QStringList{"sell", "undone " + QString::number(bought.size())}));
     const auto card = testsupport::part<AppServices>(*win).barcode_history_manager->get_history(QStringLiteral("P-1"));
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->sell_to.isEmpty());
     EXPECT_TRUE(card->sell_date.isEmpty());
-    EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), 0);
+    EXPECT_EQ(listed_buyers("P-1"), QStringList{});
+    // The sale's row stays (the server reads "Satis" and "Satış" alike), and one tells it undone.
+    EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), 1);
+    EXPECT_EQ(sales_undone_logged(), QStringList{QString::fromUtf8(kAyse) + "|Vitrin|1"});
     if (c.counter) {
       EXPECT_EQ(till(), till_before - 35000);
     }
@@ -982,6 +1072,81 @@ TEST_F(StatementEntryActions, APiecesOnlySaleUndoneBringsThePieceItselfBack) {
     EXPECT_EQ(stock_rows(), QStringList{});
     EXPECT_EQ(sold_barcodes(), QStringList{"P-1"});
   }
+}
+
+// A cash sale or purchase from the customer screen, undone with the box ticked: the goods, the
+// money rows it booked and the movement log all tell the same story; also for rows stored before
+// the money named its line.
+TEST_F(StatementEntryActions, ACashDealFromTheScreenUndoneTakesItsMoneyBackWithItsGoods) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    const char* kind;
+    QVariantMap data;
+    double amount;
+    Undo undo;
+    bool stored_unlinked;
+  };
+  const QVariantMap coins_sold = testsupport::quick_stock_entry("Çeyrek", 2, 4500, {}, "Vitrin", "payment");
+  const QVariantMap ring_sold =
+      testsupport::quick_stock_entry("Yüzük", 1, 0, {piece("P-1", 35000)}, "Vitrin", "payment");
+  const QVariantMap coins_bought = testsupport::quick_stock_entry("Çeyrek", 2, 4000, {}, "Vitrin", "payment");
+  const Case cases[] = {
+      {"coins sold, deleted", "ZiynetOut", "Ziynet", coins_sold, 9000, Undo::Delete, false},
+      {"coins sold, edited", "ZiynetOut", "Ziynet", coins_sold, 9000, Undo::Edit, false},
+      {"piece sold, deleted", "ProductOut", "Product", ring_sold, 35000, Undo::Delete, false},
+      {"piece sold, edited", "ProductOut", "Product", ring_sold, 35000, Undo::Edit, false},
+      {"coins bought, deleted", "ZiynetIn", "Ziynet", coins_bought, -8000, Undo::Delete, false},
+      {"coins bought, edited", "ZiynetIn", "Ziynet", coins_bought, -8000, Undo::Edit, false},
+      {"older coins sale", "ZiynetOut", "Ziynet", coins_sold, 9000, Undo::Delete, true},
+      {"older piece sale", "ProductOut", "Product", ring_sold, 35000, Undo::Delete, true},
+      {"older coins purchase", "ZiynetIn", "Ziynet", coins_bought, -8000, Undo::Delete, true},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 5, 4000);
+    buy_piece("P-1", "Yüzük", 10.0, 3000);
+    const QStringList stock_before = stock_rows(c.kind);
+    const double till_before = till();
+    const QString id = cash_deal_on_screen(c.mode, c.data);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(till(), till_before + c.amount);
+    // The money names the line it was booked by.
+    ASSERT_EQ(rows("financial_transactions", ("related_record_id = '" + id.toStdString() + "'").c_str()), 1);
+    ASSERT_EQ(rows("stock_movements"), 1);
+    if (c.stored_unlinked) db().execute_non_query(QStringLiteral("UPDATE financial_transactions SET related_record_id = NULL"));
+
+    undo_line(id, c.undo);
+    if (c.undo == Undo::Delete) EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+    EXPECT_EQ(till(), till_before);
+    EXPECT_EQ(rows("financial_transactions"), 0);
+    EXPECT_EQ(stock_rows(c.kind), stock_before);
+    EXPECT_EQ(sold_barcodes(), QStringList{});
+    // The deal's movement stays, and one of its own tells it undone.
+    EXPECT_EQ(rows("stock_movements"), 2);
+    EXPECT_EQ(rows("stock_movements", c.amount > 0 ? "operation_type = 'Satış İptali'" : "operation_type = 'Alış İptali'"),
+              1);
+  }
+}
+
+// Two deals of the same goods to one person stored within the same seconds before their money
+// named the line: whose row is whose cannot be told, so the undo takes no money rather than the
+// other deal's.
+TEST_F(StatementEntryActions, OlderCashDealsThatCannotBeToldApartKeepTheirMoney) {
+  stock_in(&AppServices::ziynet_stock_manager, "Çeyrek", 5, 4000);
+  const QString first = cash_deal_on_screen("ZiynetOut", testsupport::quick_stock_entry("Çeyrek", 1, 4500, {}, "Vitrin", "payment"));
+  const QString second = cash_deal_on_screen("ZiynetOut", testsupport::quick_stock_entry("Çeyrek", 1, 4600, {}, "Vitrin", "payment"));
+  ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+  db().execute_non_query(QStringLiteral("UPDATE financial_transactions SET related_record_id = NULL"));
+  db().execute_non_query(QStringLiteral("UPDATE customer_history_events SET created_at = NOW()"));
+  db().execute_non_query(QStringLiteral("UPDATE financial_transactions SET created_at = NOW()"));
+  set_switch(true);
+  select(first);
+  delete_selected();
+  EXPECT_EQ(stock_rows("Ziynet"), QStringList{"Çeyrek|Vitrin|4|4000|"});
+  EXPECT_EQ(rows("financial_transactions"), 2);
 }
 
 TEST_F(StatementEntryActions, ACounterPurchaseTakesOutEveryKindItTookInAndItsMoneyComesBack) {
@@ -1163,11 +1328,11 @@ TEST_F(StatementEntryActions, AnUndoneCounterSaleLeavesTheDaysSoldListAndThePiec
     EXPECT_EQ(listed(barcode), standing);
     const std::optional<core::db::BarcodeHistory> card = history.get_history(barcode);
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->movements, in_stock);
+    EXPECT_EQ(movements_since(code, in_stock), (QStringList{"sell", "undone " + QString::number(in_stock.size())}));
     EXPECT_FALSE(card->is_sold);
     EXPECT_EQ(card->sell_to, QString::fromUtf8(kZeynep));
     EXPECT_EQ(card->sell_date, standing.front().sell_date);
-    EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), sales_logged);
+    EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), sales_logged + 1);
     EXPECT_EQ(till(), till_before);
     if (undo == Undo::Edit) {
       // The new line keeps the old one's time on the chosen day, and no empty money row is written.
@@ -1193,7 +1358,7 @@ TEST_F(StatementEntryActions, AnUndoneSaleAndOneThatStandsLeaveTheStandingOneLis
   delete_selected();
   ASSERT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
   const std::optional<core::db::BarcodeHistory> back = history.get_history(QStringLiteral("D-1"));
-  EXPECT_EQ(back->movements, bought);
+  EXPECT_EQ(movements_since("D-1", bought), (QStringList{"sell", "undone " + QString::number(bought.size())}));
   EXPECT_TRUE(back->sell_date.isEmpty());
   EXPECT_TRUE(back->sell_to.isEmpty());
   EXPECT_TRUE(history.get_sold_entries().empty());
@@ -1202,8 +1367,8 @@ TEST_F(StatementEntryActions, AnUndoneSaleAndOneThatStandsLeaveTheStandingOneLis
   const std::vector<stock::SoldEntry> listed = history.get_sold_entries();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed.front().sell_to, QString::fromUtf8(kZeynep));
-  EXPECT_EQ(history.get_history(QStringLiteral("D-1"))->movements.size(), bought.size() + 1);
-  EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), 1);
+  EXPECT_EQ(history.get_history(QStringLiteral("D-1"))->movements.size(), bought.size() + 3);
+  EXPECT_EQ(rows("stock_movements", "operation_type = 'Satis'"), 2);
   EXPECT_EQ(sold_barcodes(), QStringList{"D-1"});
 }
 
@@ -1276,7 +1441,7 @@ TEST_F(StatementEntryActions, BoughtCoinsLeaveTheirDepotAgain) {
   EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
   // Out of the depot the line names, the other depot untouched.
   EXPECT_EQ(stock_rows("Ziynet"), QStringList{"Çeyrek|Vitrin|2|4000|"});
-  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kRemove, "debt_records DELETE " + kOurs,
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kRemove, kLogged, "debt_records DELETE " + kOurs,
                                             "customer_history_events DELETE " + kRecord}));
 }
 
@@ -1447,7 +1612,7 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
   EXPECT_EQ(line->value(QStringLiteral("description")).toString(), "Atölye - düzeltme");
   // The chosen day, at the replaced line's time.
   EXPECT_EQ(line->value(QStringLiteral("event_date")).toDateTime(), QDateTime(QDate(2024, 3, 5), line_time));
-  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd,
+  EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd, kLogged,
                                             "customer_history_events DELETE " + kRecord,
                                             "stock_items UPDATE " + kRemove,
                                             "customer_history_events ADD BaseManager.add_item"}));

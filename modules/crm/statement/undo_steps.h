@@ -1,0 +1,83 @@
+#pragma once
+
+// The steps every undo of a statement line shares: a plain stock quantity put back or taken out
+// again, the rows a line points at removed for good, and the change events' source. Plans read
+// committed rows before the transaction opens; the writes join its cursor.
+
+#include "core/database/db_adapters.h"
+#include "core/records/change_capture.h"
+#include "core/records/records_stock.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace core::db {
+struct CustomerHistoryEvent;
+}
+namespace stock {
+class DepotManager;
+class StockManager;
+}  // namespace stock
+
+namespace crm {
+
+struct QuickEntryServices;
+
+// One stock change that undoes a line: its quantity put back at `price`, or taken out again.
+struct StockUndo {
+  stock::StockManager* manager = nullptr;
+  QString product;
+  double quantity = 0.0;
+  QString depot;
+  bool put_back = false;
+  double price = 0.0;
+};
+
+// The depot's average cost of the product: the price stock comes back at.
+double average_cost(stock::StockManager& manager, const QString& product, const QString& depot);
+// Read before the transaction opens: the depot choice and the average cost look at committed stock.
+StockUndo plan_stock_undo(stock::StockManager& manager, stock::DepotManager& depot_manager, const QString& product,
+                          double quantity, const QString& preferred_depot, bool took_out);
+void apply_stock_undo(const StockUndo& undo, core::Cursor& cursor);
+// The stock movement log's row telling the undo (no writer removes one): stock put back came from
+// the person into the depot ("Satış İptali"), stock taken out again went to the person ("Alış
+// İptali").
+void log_stock_undo(const QuickEntryServices& services, const StockUndo& undo, const QString& person,
+                    core::Cursor& cursor);
+
+// The meta every change event of a statement line's undo carries.
+core::db::OrderedRow undo_meta();
+
+// Every one of the four tables holding a row with the id (money, debt, sale, repair) loses it for
+// good, each with its change event.
+void delete_related_rows(const QuickEntryServices& services, const QString& profile_id, const QString& related_id,
+                         core::Cursor& cursor);
+
+// Every money row naming the line (`related_record_id`), locked.
+QStringList money_rows_naming_line(const QString& profile_id, const QString& line_id, core::Cursor& cursor);
+// The money rows a line booked, locked: those naming it, and for a cash sale or purchase stored
+// before its rows named their line, the unlinked rows its posting wrote with it (the deal's
+// description, direction and day, stored within seconds of the line). When another such deal of
+// the person, product and day was stored within those seconds, which rows are whose cannot be
+// told, and none is given.
+QStringList booked_money_rows(const QuickEntryServices& services, const QString& profile_id,
+                              const core::db::CustomerHistoryEvent& line, core::Cursor& cursor);
+// Removed for good, each with its change event.
+void delete_money_rows(const QuickEntryServices& services, const QString& profile_id, const QStringList& ids,
+                       core::Cursor& cursor);
+
+// The stock a line of `mode` and `type_text` moved: coins, scrap, else gold products.
+stock::StockManager& delete_stock_manager(const QuickEntryServices& services, const QString& mode,
+                                          const QString& type_text);
+
+// The line's stored moment, to the second (its display text stops at the minute); the display
+// text read when the row is not found.
+std::optional<QDateTime> stored_moment(const QuickEntryServices& services, const core::db::CustomerHistoryEvent& event);
+
+// The live stock row holding the piece, if one does.
+std::optional<core::db::StockItem> live_piece(stock::StockManager& manager, const QString& barcode);
+
+}  // namespace crm
