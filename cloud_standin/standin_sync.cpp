@@ -268,9 +268,10 @@ json CloudStandin::handle_pull(const json& body) {
     if (!doc.contains("sync") || !doc["sync"].contains(key)) return;
     const json& sync = doc["sync"][key];
     missing = !sync.value("profiles", json::object()).contains(profile);
-    // A stock row's version in the reply is the cloud's row after that change and after the
-    // device's own changes of the row that follow it up to the next change from elsewhere: the
-    // device holds those already, and landing the older version would take them back.
+    // A stock row's (and a piece's story's) version in the reply is the cloud's row after that
+    // change and after the device's own changes of the row that follow it up to the next change
+    // from elsewhere: the device holds those already, and landing the older version would take
+    // them back.
     std::map<std::string, std::size_t> open;
     if (!sync.contains("events")) return;
     const json::array_t& log = sync["events"].get_ref<const json::array_t&>();
@@ -281,14 +282,21 @@ json CloudStandin::handle_pull(const json& body) {
     for (auto it = first; it != log.end(); ++it) {
       const json& event = *it;
       if (event["profile_id"] != profile) continue;
-      const bool counted = event["table_name"] == stock_count::kTable;
-      const std::string record = counted ? text_of(event, "record_id") : std::string();
+      // A stock row and a piece's story: rows whose events carry the whole row.
+      const bool counted = event["table_name"] == stock_count::kTable || event["table_name"] == "barcode_history";
+      const std::string record = text_of(event, "table_name") + '\n' + text_of(event, "record_id");
       const json* after = counted ? row_of(event["payload_json"], "after") : nullptr;
       if (event["device_id"] == device) {
         const auto it = counted ? open.find(record) : open.end();
         if (it != open.end()) {
-          if (after) events[it->second]["payload_json"]["after"] = *after;
-          else open.erase(it);
+          if (after) {
+            events[it->second]["payload_json"]["after"] = *after;
+          } else {
+            // The device removed the row since: after its own changes there is none.
+            events[it->second]["action_type"] = "DELETE";
+            events[it->second]["payload_json"]["after"] = nullptr;
+            open.erase(it);
+          }
         }
         continue;
       }

@@ -9,17 +9,21 @@ const QString kMergedInto = QStringLiteral("__INTO__");
 
 }  // namespace
 
+void quantity_shifts(const Decimal& quantity, const Decimal& grams, QStringList& sets, Params& values) {
+  for (const auto& [column, by] : {std::pair{"quantity", quantity}, std::pair{"quantity_gr", grams}}) {
+    if (by.is_zero()) continue;
+    sets << QStringLiteral("%1 = COALESCE(%1, 0) + %s").arg(QLatin1String(column));
+    values << by.to_string();
+  }
+}
+
 bool write_stock_row_change(BaseDBAdapter& db, Cursor& cursor, const QString& profile_id, const QString& row_id,
                             const StockRowChange& change, const OrderedRow& meta) {
   const std::optional<OrderedRow> before = fetch_row_snapshot_by_id(db, kTable, row_id, profile_id, &cursor);
   if (!before) return false;
   QStringList sets;
   Params values;
-  for (const auto& [column, by] : {std::pair{"quantity", change.quantity}, std::pair{"quantity_gr", change.grams}}) {
-    if (by.is_zero()) continue;
-    sets << QStringLiteral("%1 = COALESCE(%1, 0) + %s").arg(QLatin1String(column));
-    values << by.to_string();
-  }
+  quantity_shifts(change.quantity, change.grams, sets, values);
   sets += change.sets;
   values += change.values;
   if (sets.isEmpty()) return false;

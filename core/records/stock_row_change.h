@@ -22,6 +22,10 @@ struct StockRowChange {
   Params values;
 };
 
+// The SET terms that move a row's quantities by `quantity` and `grams`; a column moved by zero is
+// not written, so a null stays null.
+void quantity_shifts(const Decimal& quantity, const Decimal& grams, QStringList& sets, Params& values);
+
 // Writes `change` to the profile's row on `cursor` and queues its UPDATE event with `meta`;
 // false when the row is not there or nothing changed (no event then).
 bool write_stock_row_change(BaseDBAdapter& db, Cursor& cursor, const QString& profile_id, const QString& row_id,

@@ -9,6 +9,7 @@
 #include "core/decimal.h"
 #include "core/json_writer.h"
 #include "core/records/change_capture.h"
+#include "core/records/stock_row_change.h"
 #include "core/sync/sync_rows.h"
 #include "core/text_case.h"
 
@@ -134,11 +135,7 @@ QVariant last_stamp(const std::vector<QueuedChange>& changes, const QString& row
 void shift_quantities(Cursor& cursor, const QString& row_id, const StockDelta& delta, const QVariant& stamp) {
   QStringList sets;
   Params values;
-  for (const auto& [column, by] : {std::pair{"quantity", delta.quantity}, std::pair{"quantity_gr", delta.grams}}) {
-    if (by.is_zero()) continue;
-    sets << QStringLiteral("%1 = COALESCE(%1, 0) + %s").arg(QLatin1String(column));
-    values << by.to_string();
-  }
+  db::quantity_shifts(delta.quantity, delta.grams, sets, values);
   if (sets.isEmpty() && stamp.isNull()) return;
   if (stamp.isNull()) {
     sets << QLatin1String(kKeepStamp);

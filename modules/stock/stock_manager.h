@@ -88,10 +88,6 @@ class StockManager : public core::db::BaseManager<core::db::StockItem> {
 
   // The name get_all gives a row of that depot id and profile: its live depot's, else "Unknown".
   QString _depot_name_for(const QString& depot_id, const QString& row_profile_id);
-
- private:
-  void _queue_stock_update(core::Cursor& cursor, const QString& row_id,
-                           const std::optional<core::db::OrderedRow>& before, const char* source);
 };
 
 }  // namespace stock

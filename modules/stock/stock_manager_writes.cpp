@@ -1,6 +1,7 @@
 // The writing half of StockManager: additions, FIFO removal, transfers and barcoded removal.
 
 #include "core/records/change_capture.h"
+#include "core/records/stock_row_change.h"
 #include "core/errors.h"
 #include "core/ids.h"
 #include "core/logging.h"
@@ -44,24 +45,15 @@ std::vector<FifoRow> fifo_rows(const core::Rows& rows) {
   return out;
 }
 
-void apply_step(core::Cursor& cursor, const FifoStep& step) {
-  if (step.to_zero) {
-    cursor.execute(QStringLiteral("UPDATE stock_items SET quantity = 0 WHERE id = %s"), {step.id});
-  } else {
-    cursor.execute(QStringLiteral("UPDATE stock_items SET quantity = %s WHERE id = %s"), {step.new_quantity, step.id});
-  }
+// What a FIFO step takes off its row, as a change of the row: a used-up row gives all it held.
+core::db::StockRowChange step_change(const FifoStep& step, const core::Row& row) {
+  core::db::StockRowChange change;
+  const std::optional<core::Decimal> held = core::Decimal::parse(row.value(QStringLiteral("quantity")).toString());
+  change.quantity = step.to_zero && held ? -*held : -core::Decimal::from_double(step.taken);
+  return change;
 }
 
 }  // namespace
-
-void StockManager::_queue_stock_update(core::Cursor& cursor, const QString& row_id,
-                                       const std::optional<OrderedRow>& before, const char* source) {
-  const std::optional<OrderedRow> after =
-      core::db::fetch_row_snapshot_by_id(db, QString::fromLatin1(kStockTable), row_id, profile_id, &cursor);
-  core::db::queue_row_sync_event(db, QString::fromLatin1(kStockTable), profile_id,
-                                 QString::fromLatin1(core::db::SYNC_ACTION_UPDATE), row_id, before, after, &cursor,
-                                 QString(), source_meta(source));
-}
 
 void StockManager::add_or_update_stock(const QString& item_type, double quantity, double purchase_price_base,
                                        const QString& depot_name, core::Cursor* cursor) {
@@ -108,16 +100,11 @@ void StockManager::_execute_add_stock_sql(core::Cursor& cursor, const QString& d
   const char* source = "StockManager._execute_add_stock_sql";
 
   if (hit) {
-    const QString row_id = hit->value(QStringLiteral("id")).toString();
-    const std::optional<OrderedRow> before = core::db::fetch_row_snapshot_by_id(db, table, row_id, profile_id, &cursor);
-    // The quantity rises in the statement itself, never from a value read earlier.
-    cursor.execute(QStringLiteral("UPDATE stock_items\n"
-                                  "SET quantity = quantity + %s,\n"
-                                  "is_deleted = 0,\n"
-                                  "updated_at = NOW()\n"
-                                  "WHERE id = %s"),
-                   {quantity, row_id});
-    _queue_stock_update(cursor, row_id, before, source);
+    core::db::StockRowChange change;
+    change.quantity = core::Decimal::from_double(quantity);
+    change.sets << QStringLiteral("is_deleted = 0");
+    core::db::write_stock_row_change(db, cursor, profile_id, hit->value(QStringLiteral("id")).toString(), change,
+                                     source_meta(source));
     return;
   }
 
@@ -171,10 +158,9 @@ bool StockManager::_execute_remove_stock_sql(core::Cursor& cursor, const QString
       qCWarning(lc_config).noquote() << QStringLiteral("FIFO stok düşümü barkodlu parçaya ulaştı: ") + barcode +
                                             QStringLiteral(" (") + name + QLatin1Char(')');
     }
-    const std::optional<OrderedRow> before = core::db::fetch_row_snapshot_by_id(db, table, step.id, profile_id, &cursor);
-    apply_step(cursor, step);
+    core::db::write_stock_row_change(db, cursor, profile_id, step.id, step_change(step, rows[static_cast<qsizetype>(i)]),
+                                     source_meta("StockManager._execute_remove_stock_sql"));
     if (wrote) *wrote = true;
-    _queue_stock_update(cursor, step.id, before, "StockManager._execute_remove_stock_sql");
   }
   return true;
 }
@@ -198,12 +184,10 @@ double StockManager::_execute_transfer_stock_sql(core::Cursor& cursor, const QSt
   // Barcoded pieces move row by row elsewhere; a bulk transfer never merges one into a plain row.
   const core::Rows rows = lock_fifo_rows(cursor, profile_id, source_depot_id, item_type, _stock_type_value(), true);
   const FifoPlan plan = plan_fifo_walk(fifo_rows(rows), quantity);
-  const QString table = QString::fromLatin1(kStockTable);
-  for (const FifoStep& step : plan.steps) {
-    const std::optional<OrderedRow> before = core::db::fetch_row_snapshot_by_id(db, table, step.id, profile_id, &cursor);
-    apply_step(cursor, step);
-    _queue_stock_update(cursor, step.id, before, "StockManager._execute_transfer_stock_sql");
-  }
+  for (std::size_t i = 0; i < plan.steps.size(); ++i)
+    core::db::write_stock_row_change(db, cursor, profile_id, plan.steps[i].id,
+                                     step_change(plan.steps[i], rows[static_cast<qsizetype>(i)]),
+                                     source_meta("StockManager._execute_transfer_stock_sql"));
   const double unit_cost = quantity > 0 ? plan.total_cost / quantity : 0.0;
   _execute_add_stock_sql(cursor, dest_depot_id, item_type, quantity, unit_cost);
   return unit_cost;

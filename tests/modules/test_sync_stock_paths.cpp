@@ -10,8 +10,11 @@
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
 #include "core/sync/sync_worker.h"
+#include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/depot_manager.h"
+#include "modules/stock/piece_sale_undo.h"
 #include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_repricing.h"
 #include "support/server_clock.h"
 #include "support/synced_row.h"
@@ -203,6 +206,79 @@ TEST_F(SyncStockPaths, SalesOfAPositionBookedOnBothWithClocksApartAllCount) {
   expect_books(kResat, 6);
   EXPECT_EQ(rows(db_a(), QStringLiteral("stock_items")).size(), 1);
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_TRUE(notices(*db).isEmpty()) << notices(*db).join('\n').toStdString();
+}
+
+// A bracelet sold with a line, the line taken back on both tills at once, and B selling the
+// bracelet again before they meet: it came back once, as one row with one id, and is sold on both.
+TEST_F(SyncStockPaths, APieceTakenBackOnBothComesBackOnceAndStaysSoldAgain) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  struct Pieces {
+    std::unique_ptr<stock::StockManager> stock;
+    std::unique_ptr<stock::BarcodeHistoryManager> history;
+    std::unique_ptr<stock::StockMovementManager> log;
+  };
+  const auto pieces_of = [](Side& side) {
+    return Pieces{std::make_unique<stock::StockManager>(*side.data, core::StockType::PRODUCT),
+                  std::make_unique<stock::BarcodeHistoryManager>(*side.data),
+                  std::make_unique<stock::StockMovementManager>(*side.data)};
+  };
+  Pieces on_a = pieces_of(A), on_b = pieces_of(B);
+  const QString code = QStringLiteral("B-1");
+  core::db::StockItem bracelet{.item_type = QStringLiteral("Bilezik"), .quantity = 1, .depot_name = kDepot};
+  bracelet.unique_barcode = code;
+  bracelet.quantity_gr = 10;
+  bracelet.purchase_price_base = 3000;
+  on_a.stock->add_item(bracelet);
+  on_a.history->register_buy(code, QStringLiteral("Bilezik"), 10, QStringLiteral("22"), QStringLiteral("Toptancı"),
+                             30000, QStringLiteral("Nakit"));
+  const auto sell = [&](Side& side, Pieces& pieces) {
+    core::db::CustomerHistoryEvent line{.person_full_name = QStringLiteral("Ayşe Kaya"),
+                                        .event_date = QStringLiteral("2026-03-12 14:05:00"),
+                                        .event_type = QStringLiteral("SATIŞ"),
+                                        .description = code};
+    side.db->transaction_scope([&](core::Cursor& cursor) {
+      EXPECT_TRUE(pieces.stock->remove_stock_by_barcodes({code}, kDepot, &cursor));
+      pieces.history->register_sell(code, QStringLiteral("Ayşe Kaya"), 35000, QStringLiteral("Nakit"), &cursor, kDepot,
+                                    QVariant(), QStringLiteral("Sistem"), line.id);
+      side.lines->add_item(line, &cursor);
+    });
+    return line;
+  };
+  const core::db::CustomerHistoryEvent line = sell(A, on_a);
+  settle();
+  const auto undo = [&](Side& side, Pieces& pieces) {
+    const stock::PiecesBack back{.manager = pieces.stock.get(),
+                                 .pieces = {stock::PieceUndo{.product = QStringLiteral("Bilezik"),
+                                                             .barcode = code,
+                                                             .grams = 10,
+                                                             .depot = kDepot,
+                                                             .price = 3000}},
+                                 .sale = stock::line_sale(line.id, line.event_date, line.person_full_name)};
+    side.db->transaction_scope([&](core::Cursor& cursor) {
+      core::db::name_undo_operation(cursor, profile, line.id);
+      stock::put_pieces_back(*side.db, profile, back, *pieces.log, QStringLiteral("Kasiyer"),
+                             core::db::OrderedRow{{QStringLiteral("source"), QStringLiteral("test")}}, cursor);
+      side.lines->delete_item(line.id, &cursor);
+    });
+  };
+  undo(A, on_a);
+  undo(B, on_b);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()})
+    ASSERT_EQ(db->fetch_one("SELECT COUNT(*) AS n FROM stock_items WHERE unique_barcode = 'B-1'")->value("n").toInt(), 1);
+  sell(B, on_b);
+  settle(&A);
+  for (const QString& table : {QStringLiteral("stock_items"), QStringLiteral("customer_history_events"),
+                               QStringLiteral("barcode_history")})
+    EXPECT_EQ(rows(db_a(), table).join('\n').toStdString(), rows(db_b(), table).join('\n').toStdString())
+        << table.toStdString();
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
+    EXPECT_EQ(db->fetch_one("SELECT COUNT(*) AS n FROM stock_items WHERE unique_barcode = 'B-1'")->value("n").toInt(), 0);
+    EXPECT_EQ(queued(*db), 0);
+  }
+  EXPECT_TRUE(notices(db_a()).isEmpty()) << notices(db_a()).join('\n').toStdString();
+  EXPECT_EQ(notices(db_b()).join('\n').toStdString(),
+            "DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir kez sayıldı: Ayşe Kaya, SATIŞ, "
+            "12.03.2026 14:05");
 }
 
 // Every step on one till against every step of the other on the same rows, before they meet,

@@ -1130,7 +1130,9 @@ TEST_F(StatementEntryActions, ACashDealFromTheScreenUndoneTakesItsMoneyBackWithI
     if (c.stored_unlinked) db().execute_non_query(QStringLiteral("UPDATE financial_transactions SET related_record_id = NULL"));
 
     undo_line(id, c.undo);
-    if (c.undo == Undo::Delete) EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+    if (c.undo == Undo::Delete) {
+      EXPECT_EQ(status(), "İşlem geri alındı (Stok/Kasa iade edildi).");
+    }
     EXPECT_EQ(till(), till_before);
     EXPECT_EQ(rows("financial_transactions"), 0);
     EXPECT_EQ(stock_rows(c.kind), stock_before);
