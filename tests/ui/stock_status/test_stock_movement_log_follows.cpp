@@ -89,8 +89,10 @@ TEST_F(MovementLogFollows, ASaleAndItsUndoShowAtOnce) {
   sell_two_coins();
   EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satis")) == 2; }, 10000));
 
+  // The undo keeps the sale's row and tells itself in a row of its own.
   crm::delete_statement_entry(crm::quick_entry_services(app()), *app().depot_manager, first, true);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satis")) == 1; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satış İptali")) == 1; }, 10000));
+  EXPECT_EQ(logged(QStringLiteral("Satis")), 2);
 }
 
 TEST_F(MovementLogFollows, ADepotAddedSinceTheStartShowsInTheFilter) {
