@@ -10,12 +10,25 @@
 #include "core/records/data_manager.h"
 #include "core/records/records_people.h"
 #include "core/sync/sync_worker.h"
+#include "modules/cash/account_managers.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/crm/cash_sale.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/debt_manager.h"
+#include "modules/crm/person_manager.h"
+#include "modules/crm/quick_entry.h"
+#include "modules/crm/statement/entry_changes.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/depot_manager.h"
+#include "modules/stock/depot_transfer.h"
+#include "modules/stock/manual_stock.h"
 #include "modules/stock/piece_sale_undo.h"
+#include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_repricing.h"
+#include "support/quick_entry_data.h"
+#include "test_sale_posting_fixture.h"
 #include "support/server_clock.h"
 #include "support/synced_row.h"
 
@@ -29,8 +42,10 @@ const QString kDepot = QStringLiteral("Ana Depo");
 const QString kCeyrek = QStringLiteral("Çeyrek");  // two rows in the depot: a repricing merges them
 const QString kResat = QStringLiteral("Reşat");    // one row: a repricing only changes its price
 const QString kCoins = QStringLiteral("Ziynet");
+const QString kBranch = QStringLiteral("Şube Depo");  // where a transfer takes coins
+const QString kCashId = QStringLiteral("aaaaaaaa-0000-4000-8000-00000000000a");
 
-enum class Step { None, Sale, Purchase, Reprice, Undo };
+enum class Step { None, Sale, Purchase, Reprice, Undo, ManualIn, ManualOut, Transfer, CashSale, BuyBack, Edit };
 
 const char* step_name(Step step) {
   switch (step) {
@@ -39,6 +54,12 @@ const char* step_name(Step step) {
     case Step::Purchase: return "Purchase";
     case Step::Reprice: return "Repricing";
     case Step::Undo: return "Undo";
+    case Step::ManualIn: return "ManualIn";
+    case Step::ManualOut: return "ManualOut";
+    case Step::Transfer: return "Transfer";
+    case Step::CashSale: return "CashSale";
+    case Step::BuyBack: return "BuyBack";
+    case Step::Edit: return "StatementEdit";
   }
   return "?";
 }
@@ -49,6 +70,11 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
     std::unique_ptr<core::db::DataManager> data;
     std::unique_ptr<stock::StockManager> coins;
     std::unique_ptr<core::db::BaseManager<core::db::CustomerHistoryEvent>> lines;
+    std::unique_ptr<stock::StockMovementManager> log;
+    std::unique_ptr<crm::CustomerHistoryManager> history;
+    std::unique_ptr<stock::ProductDefinitionManager> definitions;
+    std::unique_ptr<stock::BarcodeHistoryManager> barcodes;
+    std::unique_ptr<cash::FinancialTransactionManager> till;
     std::unique_ptr<core::SyncWorker> worker;
     core::BaseDBAdapter* db = nullptr;
 
@@ -58,10 +84,20 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
       coins = std::make_unique<stock::StockManager>(*data, core::StockType::ZIYNET);
       lines = std::make_unique<core::db::BaseManager<core::db::CustomerHistoryEvent>>(
           *data, QStringLiteral("customer_history_events"));
+      log = std::make_unique<stock::StockMovementManager>(*data);
+      history = std::make_unique<crm::CustomerHistoryManager>(*data);
+      definitions = std::make_unique<stock::ProductDefinitionManager>(*data, kCoins);
+      barcodes = std::make_unique<stock::BarcodeHistoryManager>(*data);
+      till = std::make_unique<cash::FinancialTransactionManager>(*data, QStringLiteral("cash_transactions_") + kCashId);
       if (!worker) worker = std::make_unique<core::SyncWorker>(database, profile_id, nullptr, 1, 8);
     }
     void close() {
       worker.reset();
+      till.reset();
+      barcodes.reset();
+      definitions.reset();
+      history.reset();
+      log.reset();
       lines.reset();
       coins.reset();
       data.reset();
@@ -87,6 +123,72 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
         lines->delete_item(line_id, &cursor);
       });
     }
+    // Coins booked in or out by hand from the stock page, with their movement line.
+    void by_hand(const QString& mode, const QString& product, double count) {
+      EXPECT_TRUE(stock::post_manual_stock(*coins, *log, kCoins, mode,
+                                           stock::ManualStockEntry{.product = product,
+                                                                   .depot = kDepot,
+                                                                   .quantity = count,
+                                                                   .description = QStringLiteral("sayım"),
+                                                                   .price = 100,
+                                                                   .currency = QStringLiteral("TL")},
+                                           QStringLiteral("Kasiyer")));
+    }
+    void transfer(const QString& product, double count) {
+      stock::transfer_bulk(*coins, *log, kCoins, product, count, kDepot, kBranch, QStringLiteral("Kasiyer"));
+    }
+    // Coins sold ("ZiynetOut") or bought back ("ZiynetIn") from the customer's screen and paid
+    // in cash on the spot.
+    crm::QuickEntryServices services() {
+      crm::QuickEntryServices services;
+      services.data_manager = data.get();
+      services.customer_history_manager = history.get();
+      services.ziynet_stock_manager = coins.get();
+      services.ziynet_manager = definitions.get();
+      services.barcode_history_manager = barcodes.get();
+      services.stock_movement_manager = log.get();
+      services.cash_managers = crm::TransactionManagers{{kCashId, till.get()}};
+      services.user_name = QStringLiteral("Kasiyer");
+      services.display_currency = QStringLiteral("TRY");
+      return services;
+    }
+    void cash_deal(const QString& mode, const QString& product, double count) {
+      const crm::QuickEntryServices services = this->services();
+      const QByteArray name = product.toUtf8();
+      QVariantMap entry = testsupport::quick_stock_entry(name.constData(), count, 100, {}, "Ana Depo", "save");
+      const crm::CashSaleQuote quote = crm::quote_cash_sale(services, mode, QStringLiteral("Ayşe Kaya"), entry);
+      EXPECT_NO_THROW(crm::post_cash_sale(services, mode, QStringLiteral("Ayşe Kaya"), entry, quote,
+                                          saletest::Json::array({saletest::cash_part(kCashId, quote.payable)})));
+    }
+    // Coins sold on the customer's account from the quick entry: the line a statement edit reverses.
+    QString give_out(const QString& product, double count) {
+      crm::PersonManager people(*data);
+      crm::DebtManager debts(*data);
+      const core::SafeLangDict lang;
+      crm::QuickEntryServices services = this->services();
+      services.person_manager = &people;
+      services.debt_manager = &debts;
+      services.lang = &lang;
+      const QByteArray name = product.toUtf8();
+      QVariantMap entry = testsupport::quick_stock_entry(name.constData(), count, 100, {}, "Ana Depo", "save");
+      EXPECT_NO_THROW(crm::post_quick_entry(services, QStringLiteral("ZiynetOut"), QStringLiteral("Ayşe Kaya"), entry));
+      const auto line = db->fetch_one(QStringLiteral("SELECT id FROM customer_history_events WHERE event_type <> 'SATIŞ'"));
+      return line ? line->value("id").toString() : QString();
+    }
+    // The statement's edit of that line with the till box ticked: its coins come back and the
+    // edited count goes out.
+    void edit(const QString& line_id, const QString& product, double count) {
+      const std::optional<core::db::CustomerHistoryEvent> line = history->find_by_id(line_id);
+      ASSERT_TRUE(line);
+      stock::DepotManager depots(*data);
+      const QVariantMap result{{QStringLiteral("date"), QStringLiteral("12.03.2026")},
+                               {QStringLiteral("description"), QStringLiteral("emanet")},
+                               {QStringLiteral("type"), QStringLiteral("Stock")},
+                               {QStringLiteral("depot"), kDepot},
+                               {QStringLiteral("product"), product},
+                               {QStringLiteral("quantity"), count}};
+      EXPECT_NO_THROW(crm::edit_statement_entry(services(), depots, *line, result, true));
+    }
     void reprice(const QString& product, double price) {
       stock::reprice_stock_group(*coins, kCoins, product, depot_id(), price, QStringLiteral("test"));
     }
@@ -105,6 +207,8 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
     profile = a().create_local_profile(QStringLiteral("Merkez")).value("id").toString();
     A.load(db_a(), profile);
     stock::DepotManager(*A.data).add_item(core::db::Depot{.name = kDepot});
+    stock::DepotManager(*A.data).add_item(core::db::Depot{.name = kBranch});
+    cash::CashAccountManager(*A.data).add_item(core::db::CashAccount{.name = QStringLiteral("Ana Kasa"), .id = kCashId});
     {
       testsupport::ServerClock clock(db_a(), 1);
       A.coins->add_or_update_stock(kCeyrek, 2, 100, kDepot);
@@ -139,6 +243,14 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
         ->value("n")
         .toDouble();
   }
+  static double in_depot(core::BaseDBAdapter& db, const QString& product, const QString& depot) {
+    return db.fetch_one(QStringLiteral("SELECT COALESCE(SUM(s.quantity), 0) AS n FROM stock_items s JOIN depots d ON "
+                                       "d.id = s.depot_id WHERE s.item_type_name = %s AND d.name = %s AND "
+                                       "s.is_deleted = 0"),
+                        {product, depot})
+        ->value("n")
+        .toDouble();
+  }
   static QStringList rows(core::BaseDBAdapter& db, const QString& table) {
     QStringList out;
     for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY id")))
@@ -155,7 +267,9 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
   }
   // Both tills hold the same stock and ledger rows, nothing left to send, and the product at `count`.
   void expect_books(const QString& product, double count) {
-    for (const QString& table : {QStringLiteral("stock_items"), QStringLiteral("customer_history_events")})
+    for (const QString& table :
+         {QStringLiteral("stock_items"), QStringLiteral("customer_history_events"), QStringLiteral("stock_movements"),
+          QStringLiteral("financial_transactions"), QStringLiteral("debt_records")})
       EXPECT_EQ(rows(db_a(), table).join('\n').toStdString(), rows(db_b(), table).join('\n').toStdString())
           << table.toStdString();
     for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
@@ -165,13 +279,19 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
   }
 
   // One till's step on the product; gives what it adds to the position.
-  static double take(Side& side, Step step, const QString& product, const QString& line) {
+  static double take(Side& side, Step step, const QString& product, const QString& line, const QString& given = {}) {
     switch (step) {
       case Step::None: return 0;
       case Step::Sale: side.sell(product, 3); return -3;
       case Step::Purchase: side.coins->add_or_update_stock(product, 2, 100, kDepot); return 2;
       case Step::Reprice: side.reprice(product, 120); return 0;
       case Step::Undo: side.undo(line, product, 2); return 2;
+      case Step::ManualIn: side.by_hand(QStringLiteral("In"), product, 2); return 2;
+      case Step::ManualOut: side.by_hand(QStringLiteral("Out"), product, 3); return -3;
+      case Step::Transfer: side.transfer(product, 2); return 0;
+      case Step::CashSale: side.cash_deal(QStringLiteral("ZiynetOut"), product, 3); return -3;
+      case Step::BuyBack: side.cash_deal(QStringLiteral("ZiynetIn"), product, 2); return 2;
+      case Step::Edit: side.edit(given, product, 5); return -3;
     }
     return 0;
   }
@@ -295,13 +415,20 @@ TEST_P(EachStockStep, EndsAtWhatBothTillsDid) {
   const Case& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(open_shop());
   const QString line = A.sell(c.product, 2);
+  const QString given = c.on_a == Step::Edit ? A.give_out(c.product, 2) : QString();
   settle();
   const double start = live(db_a(), c.product);
-  const double moved = take(A, c.on_a, c.product, line) + take(B, c.on_b, c.product, line);
+  const double moved = take(A, c.on_a, c.product, line, given) + take(B, c.on_b, c.product, line);
   // The same line taken back on both counts once.
   const bool twice = c.on_a == Step::Undo && c.on_b == Step::Undo;
   settle(c.a_first ? &A : &B);
   ASSERT_NO_FATAL_FAILURE(expect_books(c.product, start + moved - (twice ? 2 : 0)));
+  // A deal paid on the spot leaves its one money row in the till of both.
+  const bool paid = c.on_a == Step::CashSale || c.on_a == Step::BuyBack;
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
+    EXPECT_EQ(in_depot(*db, c.product, kBranch), c.on_a == Step::Transfer ? 2 : 0);
+    EXPECT_EQ(rows(*db, QStringLiteral("financial_transactions")).size(), paid ? 1 : 0);
+  }
   const QStringList a_notices = notices(db_a()), b_notices = notices(db_b());
   // The till whose undo reached the cloud second is told which line it was, once.
   const QStringList told_second = twice ? QStringList{QStringLiteral(
@@ -317,6 +444,12 @@ std::vector<Case> all_cases() {
   for (const QString& product : {kCeyrek, kResat})
     for (const Step on_a : {Step::Sale, Step::Purchase, Step::Reprice, Step::Undo})
       for (const Step on_b : {Step::None, Step::Sale, Step::Purchase, Step::Reprice, Step::Undo})
+        for (const bool a_first : {true, false}) out.push_back(Case{product, on_a, on_b, a_first});
+  // The stock page's and the depot page's own postings against the other till's sale, price
+  // change and undo.
+  for (const QString& product : {kCeyrek, kResat})
+    for (const Step on_a : {Step::ManualIn, Step::ManualOut, Step::Transfer, Step::CashSale, Step::BuyBack, Step::Edit})
+      for (const Step on_b : {Step::Sale, Step::Reprice, Step::Undo})
         for (const bool a_first : {true, false}) out.push_back(Case{product, on_a, on_b, a_first});
   return out;
 }
