@@ -236,7 +236,8 @@ std::vector<Change> settle(json& rows, const std::string& action, const std::str
         held[column] = value;
     } else if (action != "ADD" && (!before || !before->contains(column) || (*before)[column] != value)) {
       held[column] = value;
-    } else if (action == "ADD" && column == "is_deleted") {
+    } else if (action == "ADD" && (column == "is_deleted" || column == "updated_at")) {
+      // The booking that wrote the row last gives its stamp, as the booking's till holds it.
       held[column] = value;
     }
   }

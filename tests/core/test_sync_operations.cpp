@@ -347,4 +347,33 @@ TEST_F(SyncOperations, ARowLandingUnderAQueuedChangeEndsWithTheStampEveryTillHol
   }
 }
 
+// Both tills book one new position while apart, an hour and a few seconds apart by their clocks;
+// B pulls A's booking while its own still waits. The row ends with the stamp of the booking the
+// cloud counted last, on both.
+TEST_F(SyncOperations, OnePositionBookedOnBothEndsWithOneStampOnBoth) {
+  ASSERT_NO_FATAL_FAILURE(open_shop());
+  const QString row = core::new_uuid();
+  const auto book = [&](Side& side, int held, const char* stamp) {
+    side.db->transaction_scope([&](core::Cursor& cur) {
+      cur.execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                  "purchase_price_base, unique_barcode, created_at, updated_at) VALUES (%s, %s, %s, 'Ziynet', "
+                  "'Yarım', %s, 2000, '', %s, %s)",
+                  {row, profile, depot, held, QString::fromLatin1(stamp), QString::fromLatin1(stamp)});
+      core::db::queue_row_sync_event(*side.db, "stock_items", profile, "ADD", row, std::nullopt,
+                                     core::db::fetch_row_snapshot_by_id(*side.db, "stock_items", row, profile, &cur),
+                                     &cur);
+    });
+  };
+  book(A, 2, "2026-12-30 10:00:00");
+  A.worker->push_to_vps();
+  book(B, 3, "2026-12-30 11:00:05");
+  B.worker->pull_from_vps();
+  EXPECT_EQ(quantity(db_b(), row), 5.0);
+  settle();
+  expect_equal_at(400.0, {});
+  EXPECT_EQ(quantity(db_a(), row), 5.0);
+  EXPECT_TRUE(notices(db_a()).isEmpty());
+  EXPECT_TRUE(notices(db_b()).isEmpty());
+}
+
 }  // namespace
