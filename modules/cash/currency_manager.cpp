@@ -486,6 +486,8 @@ bool CurrencyManager::fetch_under_way() const {
   return background_running_;
 }
 
+bool CurrencyManager::rates_on_the_way() const { return fetch_under_way() && !is_fresh(now()); }
+
 std::optional<double> CurrencyManager::get_exchange_rate(const QString& from_currency,
                                                          const QString& to_currency) {
   if (from_currency == to_currency) return 1.0;
@@ -522,7 +524,7 @@ double CurrencyManager::require_exchange_rate(const QString& from_currency, cons
 
 QString CurrencyManager::no_rate_text(const QString& from_currency, const QString& to_currency) const {
   QString text = QStringLiteral("Kur bulunamadı: ") + from_currency + QStringLiteral(" -> ") + to_currency;
-  if (fetch_under_way()) text += QStringLiteral("\nKurlar kaynaktan alınıyor; birkaç saniye sonra yeniden deneyin.");
+  if (rates_on_the_way()) text += QStringLiteral("\nKurlar kaynaktan alınıyor; birkaç saniye sonra yeniden deneyin.");
   return text;
 }
 

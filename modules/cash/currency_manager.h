@@ -54,9 +54,13 @@ class CurrencyManager {
   // _fetch_all_rates on a worker thread, for the GUI. While one runs every caller is handed that
   // one's future, so a slow feed is never asked twice at once from here.
   QFuture<bool> fetch_in_background();
-  // Whether the background fetch is still running: a screen whose lookup found no rate says it is
-  // waiting for the feed.
+  // Whether the background fetch is still running.
   bool fetch_under_way() const;
+  // Whether the feed may still bring rates: the background fetch runs and what is held is not
+  // fresh. A screen whose lookup found no rate says it is waiting for them only then; beside fresh
+  // rates a fetch (a timer's, which asks nothing, or one that has just taken its answer) brings
+  // nothing new, and asking again would give the same answer.
+  bool rates_on_the_way() const;
 
   // Rate r with amount_in_to = amount_in_from * r, through the TRY prices of the feed. Equal codes
   // give 1.0; absent when no usable rate is known (no document, no entry, a price of 0).

@@ -2,6 +2,7 @@
 // the window's keyboard on and off the page, and the currency converter over loopback rates.
 
 #include "cloud_standin/loopback_server.h"
+#include "modules/cash/currency_manager.h"
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
 #include "support/shown_texts.h"
@@ -286,6 +287,9 @@ class Converter : public testsupport::WindowTest {
                  seen(testsupport::part<AppServices>(*win).lang[QStringLiteral("no_reminders")]);
         },
         10000));
+    // A refusal reads the same however the window's own refresh (1.5 s after building) falls.
+    const cash::CurrencyManager& held = *testsupport::part<AppServices>(*win).currency_manager;
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return !held.rates_on_the_way(); }, 10000));
     // No page lays the converter out; the fields are made here.
     page = std::make_unique<QWidget>();
     testsupport::part<ToolsWidgets>(*win).amount_entry = new QLineEdit(page.get());

@@ -161,6 +161,32 @@ TEST_F(RatesOffGuiThread, ALookupNeverWaitsForTheFeed) {
   EXPECT_EQ(feed.hits.load(), 2);
 }
 
+// Beside fresh rates a fetch still out brings nothing new: a refusal then reads as it will once the
+// fetch is over, never "try again".
+TEST_F(RatesOffGuiThread, AFetchBesideFreshRatesPromisesNothing) {
+  HeldFeed feed;
+  feed.set(usd("30", "31"));
+  TestClock clock;
+  cash::CurrencyManager manager([&clock] { return clock(); });
+  ASSERT_TRUE(manager._fetch_all_rates());
+  clock.advance_minutes(16);
+  feed.hold();
+  EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 30.0);
+  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 2; }, 10000));
+  EXPECT_TRUE(manager.rates_on_the_way());
+  EXPECT_EQ(manager.no_rate_text(QStringLiteral("GBP"), QStringLiteral("TRY")),
+            QStringLiteral("Kur bulunamadı: GBP -> TRY\nKurlar kaynaktan alınıyor; birkaç saniye sonra yeniden deneyin."));
+
+  // The clock set back makes the held rates fresh again while the fetch is still out.
+  clock.advance_minutes(-16);
+  EXPECT_TRUE(manager.fetch_under_way());
+  EXPECT_FALSE(manager.rates_on_the_way());
+  EXPECT_EQ(manager.no_rate_text(QStringLiteral("GBP"), QStringLiteral("TRY")), QStringLiteral("Kur bulunamadı: GBP -> TRY"));
+  feed.open();
+  ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.fetch_under_way(); }, 10000));
+  EXPECT_EQ(manager.no_rate_text(QStringLiteral("GBP"), QStringLiteral("TRY")), QStringLiteral("Kur bulunamadı: GBP -> TRY"));
+}
+
 // Yesterday's prices on disk serve the first lookup at once, whatever the feed does.
 TEST_F(RatesOffGuiThread, TheDiskCopyServesTheFirstLookup) {
   HeldFeed feed;

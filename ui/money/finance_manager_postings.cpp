@@ -257,7 +257,7 @@ void FinanceManager::_execute_exchange_transaction() {
       currency_manager ? currency_manager->get_exchange_rate(sold_currency, bought_currency) : std::nullopt;
   // The market check is only left out when the feed has nothing to give; while its first answer is
   // still coming, the shop is told to wait instead of posting unchecked.
-  if (!market_rate && currency_manager && currency_manager->fetch_under_way()) {
+  if (!market_rate && currency_manager && currency_manager->rates_on_the_way()) {
     prompts::warning(w.dialog_parent(), w.lang[QStringLiteral("warning")],
                      currency_manager->no_rate_text(sold_currency, bought_currency));
     return;

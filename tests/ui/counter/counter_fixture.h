@@ -60,11 +60,13 @@ class CounterTest : public testsupport::WindowTest {
     win = open_window();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
     // A lookup on the window's thread never waits for the feed: the tests convert at the document's
-    // rates once the first fetch has brought them.
+    // rates once the first fetch has brought them, and read a refusal once no fetch is still to bring
+    // any (the window's own refreshes may run meanwhile).
     if (rates_held_from_start()) {
       cash::CurrencyManager& rates = *testsupport::part<AppServices>(*win).currency_manager;
       rates.fetch_in_background();
-      ASSERT_TRUE(QTest::qWaitFor([&rates] { return rates.last_fetch_time().has_value(); }, 10000));
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&rates] { return rates.last_fetch_time().has_value() && !rates.rates_on_the_way(); }, 10000));
     }
     testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
     testsupport::part<AppServices>(*win).product_manager->add_item(
