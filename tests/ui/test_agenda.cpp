@@ -420,7 +420,7 @@ TEST_F(Reminders, AWindowLeftDuringTheReadShowsNothing) {
   const QList<StartupRemindersWorker*> workers = win->findChildren<StartupRemindersWorker*>();
   EXPECT_TRUE(std::none_of(workers.begin(), workers.end(), [](StartupRemindersWorker* w) { return w->isRunning(); }));
   held.let_go();
-  QTest::qWait(0);
+  // A finished signal of the stopped worker would be queued by now: deliver it.
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
