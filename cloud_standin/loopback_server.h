@@ -24,6 +24,8 @@ class LoopbackServer {
 
   // Port 0 takes a free one. Returns the port; throws std::runtime_error when it cannot bind.
   int start(const std::string& host = "127.0.0.1", int port = 0);
+  // The port stays bound (not listening) until start or destruction: a client still calling it is
+  // refused, never answered by another process's server that took the freed port meanwhile.
   void stop();
 
   int port() const { return port_; }
@@ -35,6 +37,7 @@ class LoopbackServer {
   std::thread thread_;
   std::string host_ = "127.0.0.1";
   int port_ = 0;
+  int held_port_fd_ = -1;
 };
 
 }  // namespace cloud_standin

@@ -1,6 +1,9 @@
 #include "core/http_client.h"
 
+#include "cloud_standin/loopback_server.h"
 #include "cloud_standin/standin_server.h"
+
+#include <httplib.h>
 
 #include <QFile>
 #include <QProcess>
@@ -135,6 +138,20 @@ TEST(CloudStandinServer, ServesDemoRatesAndRefusesUnknownTokens) {
   const auto missing = hc::post_form(QUrl(base + QStringLiteral("/api/login.php")),
                                      {{QStringLiteral("username"), QStringLiteral("demo")}}, hc::request_options());
   EXPECT_EQ(missing.status, 400);
+}
+
+// A test that stops the stand-in to play an unreachable service must not find another process's
+// server answering on the freed port.
+TEST(CloudStandinServer, AStoppedStandinKeepsItsPortAndRefusesCalls) {
+  cloud_standin::CloudStandin standin(cloud_standin::StandinSettings{});
+  const int port = standin.start();
+  const QString base = QString::fromStdString(standin.base_url());
+  ASSERT_EQ(get_json(base + QStringLiteral("/today.json")).is_object(), true);
+  standin.stop();
+
+  EXPECT_THROW(hc::get(QUrl(base + QStringLiteral("/today.json")), hc::request_options()), hc::HttpError);
+  cloud_standin::LoopbackServer other;
+  EXPECT_THROW(other.start("127.0.0.1", port), std::runtime_error);
 }
 
 TEST(CloudStandinServer, AccountComesFromSettings) {
