@@ -378,7 +378,10 @@ TEST_F(Reminders, NothingToShowAndAFailedDebtRead) {
   testsupport::shown_texts(*win).clear();
   show_reminders();
   EXPECT_TRUE(prompts.calls().isEmpty());
-  EXPECT_EQ(testsupport::shown_texts(*win).all(), QStringList{win->lang["no_reminders"]});
+  // The rates' own timer may write the line meanwhile: only the reminders' text counts here.
+  EXPECT_EQ(testsupport::shown_texts(*win).all().count(win->lang["no_reminders"]), 1)
+      << testsupport::shown_texts(*win).listed();
+  EXPECT_TRUE(testsupport::shown_texts(*win).texts().isEmpty()) << testsupport::shown_texts(*win).listed();
 
   note(QDate(2024, 5, 10), "<p>yine de</p>", true);
   db().execute_non_query("RENAME TABLE debt_records TO debt_records_away");
