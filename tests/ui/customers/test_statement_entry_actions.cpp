@@ -1398,6 +1398,15 @@ TEST_F(StatementEntryActions, ACounterPurchaseTakesOutEveryKindItTookInAndItsMon
     EXPECT_EQ(queued.filter(QStringLiteral("financial_transactions DELETE ") + kOurs).size(), 1)
         << queued.join('\n').toStdString();
     EXPECT_EQ(queued.last(), "customer_history_events DELETE " + kRecord);
+    // A bought piece's card tells its purchase undone, and the log names it.
+    for (const sales::CartLine& line : c.cart)
+      for (const sales::Json& code : line.json().value("unique_barcode", sales::Json::array())) {
+        const std::string text = code.get<std::string>();
+        EXPECT_EQ(movements(text.c_str()).back().value("event", std::string()), "buy_undone") << text;
+        EXPECT_TRUE(purchases_undone_logged().contains("Vitrin|" + QString::fromUtf8(kAyse) + "|1|" +
+                                                       QString::fromStdString(text)))
+            << text;
+      }
   }
 }
 
@@ -1419,7 +1428,7 @@ TEST_F(StatementEntryActions, ACounterPurchaseWhoseGoodsHaveGoneIsNotUndone) {
        "Stok düşümü yapılamadı: Ata Lira / Vitrin / 1.0"},
       {"a piece sold since", "Product", {counter_piece("A-1", "Bilezik", 10.0, 3000, 3000)},
        [this] { post_at_counter("Product", {counter_piece("A-1", "Bilezik", 10.0, 3500, 3000)}, true, std::nullopt, kZeynep); },
-       "Barkodlu stok düşümü yapılamadı: A-1 / Vitrin"},
+       "Alış geri alınamadı: A-1 barkodlu parça artık stokta değil (satılmış ya da stoktan çıkmış)."},
   };
   set_switch(true);
   for (const Case& c : cases) {
