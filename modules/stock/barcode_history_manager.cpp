@@ -114,6 +114,14 @@ QString movement_text(const json& m, const char* key) {
   return core::json::value_text(*it);
 }
 
+// The position a movement of the undo `event` names, none for any other movement.
+std::optional<std::size_t> undone_position(const json& m, const char* event) {
+  if (!m.is_object() || movement_text(m, "event") != QLatin1String(event)) return std::nullopt;
+  const auto it = m.find("undoes");
+  if (it == m.end() || !it->is_number_unsigned()) return std::nullopt;
+  return it->get<std::size_t>();
+}
+
 QString first_non_empty_trimmed(std::initializer_list<QString> texts) {
   for (const QString& text : texts) {
     if (!text.isEmpty()) return text.trimmed();
@@ -358,17 +366,11 @@ json BarcodeHistoryManager::_buy_undone_movement(const json& buy, std::size_t in
 }
 
 std::optional<std::size_t> BarcodeHistoryManager::_undone_buy(const json& movement) {
-  if (!movement.is_object() || movement_text(movement, "event") != QLatin1String("buy_undone")) return std::nullopt;
-  const auto it = movement.find("undoes");
-  if (it == movement.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<std::size_t>();
+  return undone_position(movement, "buy_undone");
 }
 
 std::optional<std::size_t> BarcodeHistoryManager::_undone_sale(const json& movement) {
-  if (!movement.is_object() || movement_text(movement, "event") != QLatin1String("sell_undone")) return std::nullopt;
-  const auto it = movement.find("undoes");
-  if (it == movement.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<std::size_t>();
+  return undone_position(movement, "sell_undone");
 }
 
 std::set<std::size_t> BarcodeHistoryManager::_undone_sales(const json& movements) {
