@@ -112,8 +112,8 @@ QString stock_entry_description(const QString& mode, const QVariantMap& data, co
 // The stock and barcode history changes of a stock entry alone: its gold pieces one by one, else
 // its quantity, in its depot; `sell_method` and `buy_method` name the deal in the barcode history.
 // Bought pieces are stocked at `total_base` per gram of their weight, a bought quantity at
-// `unit_price_base`. A ledger step that moves nothing raises. Sold pieces' sales name `line_id`,
-// the id of the statement line the entry writes.
+// `unit_price_base`. A ledger step that moves nothing raises. Sold pieces' sales and bought
+// pieces' entries name `line_id`, the id of the statement line the entry writes.
 void apply_stock_changes(const QuickEntryServices& services, stock::StockManager& stock_mgr, const QVariantMap& data,
                          const QString& person_name, bool outgoing, double unit_price, double unit_price_base,
                          double total_base, const QString& iso_text, const QString& sell_method,

@@ -78,7 +78,7 @@ void apply_stock_changes(const QuickEntryServices& services, stock::StockManager
       stock::add_piece_or_raise(stock_mgr, product, grams, barcode, depot, cost_per_gram, cursor);
       history.register_buy(barcode, product, piece.value(QStringLiteral("gram")),
                            text_of(piece.value(QStringLiteral("karat"))), person_name, unit_price, buy_method,
-                           &cursor);
+                           &cursor, line_id);
     }
   } else if (outgoing) {
     stock::remove_stock_or_raise(stock_mgr, product, quantity, depot, cursor);

@@ -10,6 +10,7 @@
 #include "modules/stock/gold_piece.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
 
 #include <vector>
 
@@ -58,9 +59,17 @@ TradeInGoods trade_in_goods(const Json& part, double quantity) {
 
 void take_in_trade_goods(const TradeInLedger& ledger, const TradeInGoods& goods, const QString& source,
                          const QString& buy_method, core::Cursor& cursor) {
+  const auto log = [&](double quantity) {
+    ledger.stock_movement_manager.add_log(ledger.stock_manager._stock_type_value(), goods.product_name,
+                                          QStringLiteral("Alis"), quantity, source, goods.depot_name,
+                                          QStringLiteral("Takas Tahsilat"),
+                                          ledger.user_name.isEmpty() ? QStringLiteral("Admin") : ledger.user_name,
+                                          &cursor);
+  };
   if (goods.gold_details.empty()) {
     ledger.stock_manager.add_or_update_stock(goods.product_name, goods.quantity,
                                              purchase_price(ledger, goods), goods.depot_name, &cursor);
+    log(goods.quantity);
     return;
   }
 
@@ -89,6 +98,7 @@ void take_in_trade_goods(const TradeInLedger& ledger, const TradeInGoods& goods,
     ledger.barcode_history_manager.register_buy(piece.barcode, goods.product_name, piece.gram, piece.karat, source,
                                                 price, buy_method, &cursor);
   }
+  log(static_cast<double>(pieces.size()));
 }
 
 }  // namespace services

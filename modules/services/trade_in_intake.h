@@ -21,6 +21,7 @@ namespace stock {
 class BarcodeHistoryManager;
 class ProductDefinitionManager;
 class StockManager;
+class StockMovementManager;
 }  // namespace stock
 
 namespace services {
@@ -31,8 +32,11 @@ struct TradeInLedger {
   stock::StockManager& stock_manager;
   stock::BarcodeHistoryManager& barcode_history_manager;
   stock::ProductDefinitionManager& product_manager;
+  stock::StockMovementManager& stock_movement_manager;
   // Without one the definition's price is taken as it stands.
   cash::CurrencyManager* currency_manager = nullptr;
+  // Who the movement log names; "Admin" when nobody is signed in.
+  QString user_name = QString();
 };
 
 struct TradeInGoods {
@@ -55,7 +59,9 @@ QString part_text(const Json& part, const char* key);
 // unit cost its credited value gives.
 TradeInGoods trade_in_goods(const Json& part, double quantity);
 
-// Stores the goods and their buy cards (`buy_method`, `source` = the customer) on `cursor`.
+// Stores the goods and their buy cards (`buy_method`, `source` = the customer) on `cursor`, and
+// logs them as the counter logs its trade-in: "Alis" from the customer into the depot, "Takas
+// Tahsilat", of the pieces' count or the quantity.
 // Refused before anything is written, with core::ValidationError: a piece without barcode or with
 // no weight above 0 ("Altın detayları eksik. İşlem iptal edildi."), an unknown depot. The stock
 // ledger's and barcode history's own failures raise as they come; the caller's transaction then

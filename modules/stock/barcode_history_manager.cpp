@@ -114,6 +114,14 @@ QString movement_text(const json& m, const char* key) {
   return core::json::value_text(*it);
 }
 
+// The position a movement of the undo `event` names, none for any other movement.
+std::optional<std::size_t> undone_position(const json& m, const char* event) {
+  if (!m.is_object() || movement_text(m, "event") != QLatin1String(event)) return std::nullopt;
+  const auto it = m.find("undoes");
+  if (it == m.end() || !it->is_number_unsigned()) return std::nullopt;
+  return it->get<std::size_t>();
+}
+
 QString first_non_empty_trimmed(std::initializer_list<QString> texts) {
   for (const QString& text : texts) {
     if (!text.isEmpty()) return text.trimmed();
@@ -243,32 +251,33 @@ void BarcodeHistoryManager::log_movement(const QString& barcode, const QString& 
 
 void BarcodeHistoryManager::register_buy(const QString& barcode, const QString& p_type, const QVariant& gram,
                                          const QString& karat, const QString& source, const QVariant& price,
-                                         const QString& method, core::Cursor* cursor) {
+                                         const QString& method, core::Cursor* cursor, const QString& record) {
   std::optional<Loaded> loaded = _load(barcode, cursor);
   const QString now = now_text();
   if (!loaded) {
-    BarcodeHistory record{};
-    record.barcode = barcode;
-    record.product_type = p_type;
-    record.gram = required_number(gram, "gram");
-    record.karat = karat;
-    record.buy_date = now;
-    record.buy_from = source;
-    record.buy_price = required_number(price, "price");
-    record.buy_method = method;
-    record.movements = json::array({movement(now, source, core::get_default_depot_name(),
-                                             QStringLiteral("İlk Giriş (") + method + QLatin1Char(')'),
-                                             QStringLiteral("Sistem"))});
-    add_item(record, cursor);
+    BarcodeHistory card{};
+    card.barcode = barcode;
+    card.product_type = p_type;
+    card.gram = required_number(gram, "gram");
+    card.karat = karat;
+    card.buy_date = now;
+    card.buy_from = source;
+    card.buy_price = required_number(price, "price");
+    card.buy_method = method;
+    json entry = movement(now, source, core::get_default_depot_name(),
+                          QStringLiteral("İlk Giriş (") + method + QLatin1Char(')'), QStringLiteral("Sistem"));
+    if (!record.isEmpty()) entry["record"] = record.toStdString();
+    card.movements = json::array({entry});
+    add_item(card, cursor);
     return;
   }
   ColumnMap updates;
   updates.insert(QStringLiteral("is_sold"), false);
   updates.insert(QStringLiteral("buy_date"), now);
-  _append_and_update(*loaded,
-                     movement(now, source, QStringLiteral("Depo"),
-                              QStringLiteral("Tekrar Giriş (") + method + QLatin1Char(')'), QStringLiteral("Sistem")),
-                     updates, cursor);
+  json entry = movement(now, source, QStringLiteral("Depo"), QStringLiteral("Tekrar Giriş (") + method + QLatin1Char(')'),
+                        QStringLiteral("Sistem"));
+  if (!record.isEmpty()) entry["record"] = record.toStdString();
+  _append_and_update(*loaded, entry, updates, cursor);
 }
 
 void BarcodeHistoryManager::register_sell(const QString& barcode, const QVariant& target, const QVariant& price,
@@ -333,11 +342,35 @@ json BarcodeHistoryManager::_sale_undone_movement(const json& sale, std::size_t 
   return undone;
 }
 
+bool BarcodeHistoryManager::_is_buy_movement(const json& movement) {
+  if (!movement.is_object()) return false;
+  const QString desc = movement_text(movement, "desc").trimmed();
+  return desc.startsWith(QStringLiteral("İlk Giriş")) || desc.startsWith(QStringLiteral("Tekrar Giriş"));
+}
+
+json BarcodeHistoryManager::_buy_undone_movement(const json& buy, std::size_t index, const QString& depot) {
+  // The entry's method stands in its text's brackets: "Tekrar Giriş (Peşin Alış)".
+  const QString desc = movement_text(buy, "desc").trimmed();
+  const qsizetype open = desc.indexOf(QLatin1Char('('));
+  const QString method =
+      open >= 0 && desc.endsWith(QLatin1Char(')')) ? desc.mid(open + 1, desc.size() - open - 2).trimmed() : QString();
+  json undone = movement(now_text(), depot.trimmed(), movement_text(buy, "from").trimmed(),
+                         method.isEmpty() ? QStringLiteral("Alış İptali")
+                                          : QStringLiteral("Alış İptali (") + method + QLatin1Char(')'),
+                         QStringLiteral("Sistem"));
+  undone["event"] = "buy_undone";
+  undone["undoes"] = index;
+  const QString record = _sale_record(buy);
+  if (!record.isEmpty()) undone["record"] = record.toStdString();
+  return undone;
+}
+
+std::optional<std::size_t> BarcodeHistoryManager::_undone_buy(const json& movement) {
+  return undone_position(movement, "buy_undone");
+}
+
 std::optional<std::size_t> BarcodeHistoryManager::_undone_sale(const json& movement) {
-  if (!movement.is_object() || movement_text(movement, "event") != QLatin1String("sell_undone")) return std::nullopt;
-  const auto it = movement.find("undoes");
-  if (it == movement.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<std::size_t>();
+  return undone_position(movement, "sell_undone");
 }
 
 std::set<std::size_t> BarcodeHistoryManager::_undone_sales(const json& movements) {
@@ -350,7 +383,8 @@ std::set<std::size_t> BarcodeHistoryManager::_undone_sales(const json& movements
 
 bool BarcodeHistoryManager::_is_sell_movement(const json& movement) {
   if (!movement.is_object()) return false;
-  if (movement_text(movement, "event") == QLatin1String("sell_undone")) return false;
+  const QString event = movement_text(movement, "event");
+  if (event == QLatin1String("sell_undone") || event == QLatin1String("buy_undone")) return false;
   if (core::unicode_lower(movement_text(movement, "event").trimmed()) == QLatin1String("sell")) return true;
   // Default (not Turkish) lower-casing: the store's own "Satış/Çıkış" keeps its dotless ı and is
   // known by its event; the same words typed with "i" or in capitals pass.

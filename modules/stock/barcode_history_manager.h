@@ -67,17 +67,26 @@ class BarcodeHistoryManager : public core::db::BaseManager<core::db::BarcodeHist
   void log_movement(const QString& barcode, const QString& from_loc, const QString& to_loc, const QString& desc,
                     const QString& user = QStringLiteral("Admin"), core::Cursor* cursor = nullptr);
   // `gram` and `price`: numbers or number texts; a new record with an unreadable one raises
-  // before anything is written.
+  // before anything is written. `record`: the statement line that bought the piece, named by the
+  // entry movement so that undoing the line finds its own purchase (none for other entries).
   void register_buy(const QString& barcode, const QString& p_type, const QVariant& gram, const QString& karat,
                     const QString& source, const QVariant& price, const QString& method,
-                    core::Cursor* cursor = nullptr);
+                    core::Cursor* cursor = nullptr, const QString& record = QString());
+  // An entry movement: a first entry or a re-entry ("İlk Giriş (…)", "Tekrar Giriş (…)").
+  static bool _is_buy_movement(const nlohmann::ordered_json& movement);
+  // The movement telling that the entry at `index` of the list no longer stands (its line was
+  // deleted or edited): the piece left `depot` back to whom it was bought from.
+  static nlohmann::ordered_json _buy_undone_movement(const nlohmann::ordered_json& buy, std::size_t index,
+                                                     const QString& depot);
+  // The position of the entry a movement tells undone; none for every other movement.
+  static std::optional<std::size_t> _undone_buy(const nlohmann::ordered_json& movement);
   // `record`: the statement line that made the sale, named by the sale movement so that undoing
   // the line finds its own sale (none for sales no line undoes).
   void register_sell(const QString& barcode, const QVariant& target, const QVariant& price, const QVariant& method,
                      core::Cursor* cursor = nullptr, const QVariant& depot = QVariant(),
                      const QVariant& sold_at = QVariant(), const QString& user = QStringLiteral("Sistem"),
                      const QString& record = QString());
-  // The statement line a sale movement names; empty for sales stored without one.
+  // The statement line a sale or entry movement names; empty for movements stored without one.
   static QString _sale_record(const nlohmann::ordered_json& movement);
   // A movement's value as text; a missing key and the empty values (null, "", 0, false, [] and
   // {}) give "".

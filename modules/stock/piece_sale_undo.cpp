@@ -4,6 +4,7 @@
 #include "core/json_writer.h"
 #include "core/stored_json.h"
 #include "modules/stock/barcode_history_manager.h"
+#include "modules/stock/piece_undo_history.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
@@ -31,7 +32,7 @@ QString text_of(const Json& movement, const char* key) {
 struct SaleInHistory {
   // The line's sale movement, when the list shows one that still stands.
   std::optional<std::size_t> index;
-  // The piece is sold and gone with that sale: nothing but undone sales' movements follow it.
+  // The piece is sold and gone with that sale: nothing but undone sales and purchases follow it.
   bool standing = false;
 };
 
@@ -70,20 +71,17 @@ SaleInHistory find_line_sale(const core::Row& row, const std::optional<Json>& mo
     own = last_sale;
   if (!own) own = to_buyer ? to_buyer : at_moment;
   if (!own) return {};
+  // A purchase undone since gave the piece back to the buyer: it and its undo leave the sale standing.
+  std::set<std::size_t> undone_buys;
+  for (const Json& movement : *movements)
+    if (const auto index = BarcodeHistoryManager::_undone_buy(movement)) undone_buys.insert(*index);
   bool standing = sold;
-  for (std::size_t i = *own + 1; standing && i < movements->size(); ++i)
-    standing = BarcodeHistoryManager::_undone_sale((*movements)[i]).has_value();
+  for (std::size_t i = *own + 1; standing && i < movements->size(); ++i) {
+    const Json& movement = (*movements)[i];
+    standing = BarcodeHistoryManager::_undone_sale(movement) || BarcodeHistoryManager::_undone_buy(movement) ||
+               (BarcodeHistoryManager::_is_buy_movement(movement) && undone_buys.contains(i));
+  }
   return {.index = own, .standing = standing};
-}
-
-void update_history(core::BaseDBAdapter& db, const QString& profile_id, const QString& id, const QString& sql,
-                    const core::Params& params, const core::db::OrderedRow& meta, core::Cursor& cursor) {
-  const QString table = QStringLiteral("barcode_history");
-  const auto before = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
-  cursor.execute(sql, params);
-  const auto after = core::db::fetch_row_snapshot_by_id(db, table, id, profile_id, &cursor);
-  core::db::queue_row_sync_event(db, table, profile_id, QString::fromLatin1(core::db::SYNC_ACTION_UPDATE), id, before,
-                                 after, &cursor, QString(), meta);
 }
 
 // The history gains the movement telling the sale at `index` undone; when the piece came back it
@@ -105,7 +103,7 @@ void record_sale_undone(core::BaseDBAdapter& db, const QString& profile_id, cons
     sell_method = text_of(*latest, "method");
     sell_price = strict_number(text_of(*latest, "price")).value_or(0.0);
   }
-  update_history(db, profile_id, id,
+  update_history_row(db, profile_id, id,
                  QStringLiteral("UPDATE barcode_history SET is_sold = IF(%s, 0, is_sold), movements_json = %s, "
                                 "sell_date = %s, sell_to = %s, sell_price = %s, sell_method = %s "
                                 "WHERE id = %s AND profile_id = %s"),
@@ -125,13 +123,7 @@ void put_pieces_back(core::BaseDBAdapter& db, const QString& profile_id, const P
                      StockMovementManager& log, const QString& user, const core::db::OrderedRow& meta,
                      core::Cursor& cursor) {
   for (const PieceUndo& piece : back.pieces) {
-    cursor.execute(QStringLiteral("SELECT id, barcode, is_sold, sell_date, movements_json FROM barcode_history "
-                                  "WHERE profile_id = %s AND barcode = %s FOR UPDATE"),
-                   {profile_id, piece.barcode});
-    std::optional<core::Row> history;
-    // The server compares codes blind to case; the piece is the one with exactly this code.
-    for (const core::Row& row : cursor.fetchall())
-      if (row.value(QStringLiteral("barcode")).toString() == piece.barcode) history = row;
+    const std::optional<core::Row> history = lock_history_row(profile_id, piece.barcode, cursor);
     SaleInHistory sale{.index = std::nullopt, .standing = true};
     std::optional<Json> movements;
     if (history) {
@@ -154,7 +146,7 @@ void put_pieces_back(core::BaseDBAdapter& db, const QString& profile_id, const P
       if (sale.index)
         record_sale_undone(db, profile_id, id, *movements, *sale.index, sale.standing, meta, cursor);
       else
-        update_history(db, profile_id, id,
+        update_history_row(db, profile_id, id,
                        QStringLiteral("UPDATE barcode_history SET is_sold = 0 WHERE id = %s AND profile_id = %s"),
                        {id, profile_id}, meta, cursor);
     }

@@ -903,7 +903,10 @@ class LedgerBalance : public Shop {
           .debt_manager = *debts,
           .cash_managers = cash_accounts,
           .card_managers = card_accounts,
-          .trade_in = {.stock_manager = *stock_mgr, .barcode_history_manager = *barcodes, .product_manager = *products},
+          .trade_in = {.stock_manager = *stock_mgr,
+                       .barcode_history_manager = *barcodes,
+                       .product_manager = *products,
+                       .stock_movement_manager = *movements},
           .display_currency = kTry};
       repair::post_repair_delivery(books, record, parts, QDateTime::currentDateTime());
     };
@@ -946,7 +949,10 @@ class LedgerBalance : public Shop {
           .customer_history_manager = *history,
           .cash_managers = cash_accounts,
           .card_managers = card_accounts,
-          .trade_in = {.stock_manager = *stock_mgr, .barcode_history_manager = *barcodes, .product_manager = *products},
+          .trade_in = {.stock_manager = *stock_mgr,
+                       .barcode_history_manager = *barcodes,
+                       .product_manager = *products,
+                       .stock_movement_manager = *movements},
           .display_currency = kTry};
       services::post_service_delivery(books, job, kServiceName, parts, QDateTime::currentDateTime());
     };

@@ -55,7 +55,7 @@ class RepairDeliveryTest : public saletest::PosDb {
                                             .card_managers = card_managers,
                                             .trade_in = {.stock_manager = *stock_mgr,
                                                          .barcode_history_manager = *barcodes,
-                                                         .product_manager = *products},
+                                                         .product_manager = *products, .stock_movement_manager = *movements},
                                             .display_currency = QStringLiteral("GBP")};
     repair::post_repair_delivery(books, record, breakdown, kMoment);
   }
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"BLZ-1|Bilezik|5.25|22|Ayşe Yılmaz|16.2162|Tamir Tahsilatı (Takas)",
                   "BLZ-2|Bilezik|4|14|Ayşe Yılmaz|16.2162|Tamir Tahsilatı (Takas)"},
                  {"customer_history_events ADD", "stock_items ADD", "barcode_history ADD", "stock_items ADD",
-                  "barcode_history ADD", "customer_history_events ADD", "repair_records UPDATE"}},
+                  "barcode_history ADD", "stock_movements ADD", "customer_history_events ADD", "repair_records UPDATE"}},
         PaidCase{"ProductWithoutDefinitionDepotOrCurrency", 150, "TRY",
                  [](const QString&, const QString&) {
                    Json part = goods("Eski Yüzük", 1.5, 150, Json::array(), "");
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"Merkez|Eski Yüzük|1.5|0|100|"},  // 150 credited for 1.5
                  {},
-                 {"customer_history_events ADD", "stock_items ADD", "customer_history_events ADD",
+                 {"customer_history_events ADD", "stock_items ADD", "stock_movements ADD", "customer_history_events ADD",
                   "repair_records UPDATE"}},
         PaidCase{"NamelessOrEmptyGoodsMoveNoStock", 150, "TRY",
                  [](const QString& cash, const QString&) {

@@ -48,7 +48,7 @@ class ServiceDeliveryTest : public saletest::PosDb {
                                         .card_managers = card_managers,
                                         .trade_in = {.stock_manager = *stock_mgr,
                                                      .barcode_history_manager = *barcodes,
-                                                     .product_manager = *products},
+                                                     .product_manager = *products, .stock_movement_manager = *movements},
                                         .display_currency = QStringLiteral("TRY")};
     services::post_service_delivery(books, job, QStringLiteral("Tamir"), breakdown, kMoment);
   }
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "BLZ-3|Bilezik|6|14|Ayşe Yılmaz|98.3607|Hizmet Tahsilatı (Takas)"},
                  {{"TRY", 0}},
                  {"stock_items ADD", "barcode_history ADD", "stock_items ADD", "barcode_history ADD",
-                  "stock_items ADD", "barcode_history ADD", "customer_history_events ADD"}},
+                  "stock_items ADD", "barcode_history ADD", "stock_movements ADD", "customer_history_events ADD"}},
         PaidCase{"GoodsWithoutDetailsAndCash",
                  [](const QString& cash, const QString&) {
                    return Json::array({goods("Bilezik", 2.5, 900), saletest::cash_part(cash, 600)});
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Merkez|Bilezik|2.5|0|360|"},  // 900 credited for 2.5
                  {},
                  {{"TRY", 0}},
-                 {"stock_items ADD", "customer_history_events ADD", "financial_transactions ADD",
+                 {"stock_items ADD", "stock_movements ADD", "customer_history_events ADD", "financial_transactions ADD",
                   "customer_history_events ADD"}},
         PaidCase{"UndefinedProductAtItsCreditedValue",
                  [](const QString&, const QString&) {
@@ -249,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "EY-2|Eski Yüzük|2.5|22|Ayşe Yılmaz|145.454|Hizmet Tahsilatı (Takas)"},
                  {{"TRY", 0}},
                  {"stock_items ADD", "barcode_history ADD", "stock_items ADD", "barcode_history ADD",
-                  "customer_history_events ADD", "stock_items ADD", "customer_history_events ADD"}}),
+                  "stock_movements ADD", "customer_history_events ADD", "stock_items ADD", "stock_movements ADD",
+                  "customer_history_events ADD"}}),
     [](const ::testing::TestParamInfo<PaidCase>& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -343,7 +344,7 @@ TEST_F(ServiceDeliveryTest, JobUpdateRefusedByTheDatabaseLeavesNothing) {
 
 TEST_F(ServiceDeliveryTest, TradeInIntakeTakesMethodAndQuantityFromItsCaller) {
   const services::TradeInLedger ledger{.stock_manager = *stock_mgr, .barcode_history_manager = *barcodes,
-                                       .product_manager = *products};
+                                       .product_manager = *products, .stock_movement_manager = *movements};
   db().transaction_scope([&](core::Cursor& cursor) {
     // The part's own amount is not what a caller may count: the quantity given is stored.
     services::take_in_trade_goods(ledger, services::trade_in_goods(goods("Bilezik", 9, 100), 4.5), QStringLiteral("Ali"),
@@ -361,6 +362,40 @@ TEST_F(ServiceDeliveryTest, TradeInIntakeTakesMethodAndQuantityFromItsCaller) {
   });
   EXPECT_TRUE(stock_rows().contains(QStringLiteral("Merkez|Bilezik|1|3|2000|T-2")))
       << stock_rows().join(QLatin1Char('\n')).toStdString();
+}
+
+// Trade-in goods are logged as the counter logs its own: taken in from the customer into the
+// depot, one row for the part, by the signed-in user.
+TEST_F(ServiceDeliveryTest, TradeInIntakeLogsWhatItTookIn) {
+  struct Case {
+    const char* name;
+    Json part;
+    double quantity;
+    const char* user;
+    QString logged;
+  };
+  const Case cases[] = {
+      {"plain goods", goods("Bilezik", 4.5, 100), 4.5, "Kasiyer Elif",
+       "Product|Bilezik|Alis|4.5|Ali|Merkez|Takas Tahsilat|Kasiyer Elif"},
+      {"two pieces", goods("Bilezik", 9, 100, Json::array({piece("T-1", 2), piece("T-2", 3)}), "Vitrin"), 9, "",
+       "Product|Bilezik|Alis|2|Ali|Vitrin|Takas Tahsilat|Admin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db().execute_non_query(QStringLiteral("DELETE FROM stock_movements"));
+    const services::TradeInLedger ledger{.stock_manager = *stock_mgr, .barcode_history_manager = *barcodes,
+                                         .product_manager = *products, .stock_movement_manager = *movements,
+                                         .currency_manager = nullptr, .user_name = QString::fromUtf8(c.user)};
+    db().transaction_scope([&](core::Cursor& cursor) {
+      services::take_in_trade_goods(ledger, services::trade_in_goods(c.part, c.quantity), QStringLiteral("Ali"),
+                                    QStringLiteral("Hizmet Tahsilatı (Takas)"), cursor);
+    });
+    EXPECT_EQ(lines(QStringLiteral("SELECT item_type, product_name, operation_type, quantity, source, destination, "
+                                   "description, user FROM stock_movements"),
+                    {"item_type", "product_name", "operation_type", "quantity", "source", "destination", "description",
+                     "user"}),
+              QStringList{c.logged});
+  }
 }
 
 TEST(ServiceDeliveryMoment, IsoTextDropsAZeroFraction) {

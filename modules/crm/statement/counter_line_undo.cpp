@@ -11,7 +11,6 @@
 #include "modules/crm/value_readers.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
-#include "modules/stock/stock_posting_steps.h"
 
 #include <cmath>
 
@@ -127,6 +126,8 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
   undo.pieces_back = stock::PiecesBack{.manager = undo.manager,
                                        .pieces = {},
                                        .sale = stock::line_sale(event.id, event.event_date, event.person_full_name)};
+  undo.pieces_out = stock::PiecesOut{
+      .manager = undo.manager, .pieces = {}, .line_id = event.id, .person = event.person_full_name};
   undo.sale_id = event.related_id.value_or(QString());
   undo.event_id = event.id;
   const std::vector<Json> cart = sale ? sold_cart_lines(services, undo.sale_id) : std::vector<Json>();
@@ -154,13 +155,12 @@ CounterUndo plan_counter_undo(const QuickEntryServices& services, stock::DepotMa
       undo.quantities.push_back(plan_stock_undo(*undo.manager, depot_manager, product, quantity, preferred, sale));
       continue;
     }
-    const std::optional<core::db::StockItem> in_stock = live_piece(*undo.manager, barcode);
     if (!sale) {
-      // A piece gone since cannot leave again: the removal below refuses it by its code.
-      undo.pieces_out.push_back(
-          PieceOut{.product = product, .barcode = barcode, .depot = in_stock ? in_stock->depot_name : preferred});
+      // A piece gone since cannot leave again: its undo refuses it by its code.
+      undo.pieces_out.pieces.push_back({.product = product, .barcode = barcode});
       continue;
     }
+    const std::optional<core::db::StockItem> in_stock = live_piece(*undo.manager, barcode);
     stock::PieceUndo piece{.product = product,
                            .barcode = barcode,
                            .grams = json_member_number(detail, "gram"),
@@ -181,12 +181,9 @@ void apply_counter_undo(const QuickEntryServices& services, const CounterUndo& u
   stock::put_pieces_back(services.data_manager->db, profile_id, undo.pieces_back,
                          need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
                          undo_meta(), cursor);
-  stock::StockMovementManager& log = need(services.stock_movement_manager, "stock_movement_manager");
-  for (const PieceOut& piece : undo.pieces_out) {
-    stock::remove_barcodes_or_raise(*undo.manager, {piece.barcode}, piece.depot, cursor);
-    log.add_log(undo.manager->_stock_type_value(), piece.product, QStringLiteral("Alış İptali"), 1.0, piece.depot,
-                undo.pieces_back.sale.person, piece.barcode, services.user_name, &cursor);
-  }
+  stock::take_pieces_out(services.data_manager->db, profile_id, undo.pieces_out,
+                         need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
+                         undo_meta(), cursor);
   for (const StockUndo& quantity : undo.quantities) {
     apply_stock_undo(quantity, cursor);
     log_stock_undo(services, quantity, undo.pieces_back.sale.person, cursor);

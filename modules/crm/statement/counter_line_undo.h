@@ -4,6 +4,7 @@
 // one rule for every cart, read from the record's detail rows, one per cart line.
 
 #include "modules/crm/statement/undo_steps.h"
+#include "modules/stock/piece_purchase_undo.h"
 #include "modules/stock/piece_sale_undo.h"
 
 #include <QString>
@@ -20,13 +21,6 @@ class HistoryDescription;
 bool is_counter_record(const QString& mode);
 bool is_counter_sale(const QString& mode);
 
-// One bought piece, taken out of the depot it is in.
-struct PieceOut {
-  QString product;
-  QString barcode;
-  QString depot;
-};
-
 // What deleting or editing a counter line reverses, whatever its cart. A sale: every sold line back
 // as itself, the sale row and the money taken out. A purchase: every line it took in out again and
 // the money paid back; goods no longer there refuse the whole change. The posting's movement log
@@ -34,7 +28,7 @@ struct PieceOut {
 struct CounterUndo {
   stock::StockManager* manager = nullptr;
   stock::PiecesBack pieces_back;
-  std::vector<PieceOut> pieces_out;
+  stock::PiecesOut pieces_out;
   std::vector<StockUndo> quantities;
   QString sale_id;
   // The counter's money rows point at the line rather than the line at them.

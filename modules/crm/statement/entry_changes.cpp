@@ -20,8 +20,10 @@
 #include "modules/crm/statement/statement_rows.h"
 #include "modules/crm/value_readers.h"
 #include "modules/stock/barcode_history_manager.h"
+#include "modules/stock/piece_purchase_undo.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
 #include "modules/stock/stock_posting_steps.h"
 
 #include <QDate>
@@ -84,9 +86,25 @@ stock::PiecesBack plan_pieces_back(const QuickEntryServices& services, stock::De
   return back;
 }
 
+// A line that bought pieces by their codes took them in as their own rows: each leaves again as
+// itself, wherever it is now.
+stock::PiecesOut plan_pieces_out(stock::StockManager& manager, const CustomerHistoryEvent& event,
+                                 const QString& product, const QStringList& barcodes) {
+  stock::PiecesOut out{.manager = &manager, .pieces = {}, .line_id = event.id, .person = event.person_full_name};
+  QSet<QString> seen;
+  for (const QString& code : barcodes) {
+    const QString barcode = code.trimmed();
+    if (barcode.isEmpty() || seen.contains(barcode)) continue;
+    seen.insert(barcode);
+    out.pieces.push_back({.product = product, .barcode = barcode});
+  }
+  return out;
+}
+
 struct DeleteReversal {
   std::optional<StockUndo> stock;
   std::optional<stock::PiecesBack> pieces;
+  std::optional<stock::PiecesOut> pieces_out;
   std::optional<CounterUndo> counter;
   QString related_id;
 };
@@ -108,11 +126,13 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
     stock::StockManager& manager = delete_stock_manager(services, mode, type_text);
     const bool took_out = mode.contains(QLatin1String("Out")) || mode.contains(QLatin1String("Sale")) ||
                           type_text.contains(QStringLiteral("ÇIKIŞ")) || type_text.contains(QStringLiteral("SATIŞ"));
-    const QStringList barcodes = took_out ? record.barcodes() : QStringList();
-    if (!barcodes.isEmpty())
+    const QStringList barcodes = record.barcodes();
+    if (barcodes.isEmpty())
+      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+    else if (took_out)
       plan.pieces = plan_pieces_back(services, depot_manager, manager, event, product, barcodes, record.main_depot());
     else
-      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+      plan.pieces_out = plan_pieces_out(manager, event, product, barcodes);
   }
   return plan;
 }
@@ -122,8 +142,9 @@ DeleteReversal plan_delete_reversal(const QuickEntryServices& services, stock::D
 // What the edit undoes before it writes the new line.
 struct EditReversal {
   std::optional<StockUndo> stock;
-  // A line that sold pieces by their codes: they come back as themselves.
+  // A line that sold or bought pieces by their codes: they come back or leave as themselves.
   std::optional<stock::PiecesBack> pieces;
+  std::optional<stock::PiecesOut> pieces_out;
   // A counter line: undone as its delete undoes it.
   std::optional<CounterUndo> counter;
   // An older money line: its money row and debt record, and the money rows that name the line.
@@ -152,11 +173,13 @@ EditReversal plan_edit_reversal(const QuickEntryServices& services, stock::Depot
     // Nothing to move: an empty product or quantity would only fail or write a nameless row.
     if (product.isEmpty() || !(quantity > 0)) return plan;
     stock::StockManager& manager = entry_stock_manager(services, mode);
-    const QStringList barcodes = took_out ? record.barcodes() : QStringList();
-    if (!barcodes.isEmpty())
+    const QStringList barcodes = record.barcodes();
+    if (barcodes.isEmpty())
+      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+    else if (took_out)
       plan.pieces = plan_pieces_back(services, depot_manager, manager, old_event, product, barcodes, record.main_depot());
     else
-      plan.stock = plan_stock_undo(manager, depot_manager, product, quantity, record.main_depot(), took_out);
+      plan.pieces_out = plan_pieces_out(manager, old_event, product, barcodes);
     return plan;
   }
   if (contains_any(type_text, {"URUN", "ÜRÜN", "ALTIN"})) {
@@ -383,6 +406,10 @@ EntryDeleteOutcome delete_statement_entry(const QuickEntryServices& services, st
         stock::put_pieces_back(data_manager.db, profile_id, *reversal.pieces,
                                need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
                                undo_meta(), cursor);
+      if (reversal.pieces_out)
+        stock::take_pieces_out(data_manager.db, profile_id, *reversal.pieces_out,
+                               need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
+                               undo_meta(), cursor);
       if (reversal.counter) apply_counter_undo(services, *reversal.counter, profile_id, cursor);
       if (!reversal.related_id.isEmpty()) delete_related_rows(services, profile_id, reversal.related_id, cursor);
       // A counter line's undo takes its own money rows.
@@ -432,6 +459,10 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
     }
     if (reversal.pieces)
       stock::put_pieces_back(data_manager.db, history.profile_id, *reversal.pieces,
+                             need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
+                             undo_meta(), cursor);
+    if (reversal.pieces_out)
+      stock::take_pieces_out(data_manager.db, history.profile_id, *reversal.pieces_out,
                              need(services.stock_movement_manager, "stock_movement_manager"), services.user_name,
                              undo_meta(), cursor);
     if (reversal.counter) apply_counter_undo(services, *reversal.counter, history.profile_id, cursor);
@@ -489,6 +520,12 @@ EntryEditOutcome edit_statement_entry(const QuickEntryServices& services, stock:
           kinds.stock->add_or_update_stock(product, quantity, price, depot, &cursor);
         else
           stock::remove_stock_or_raise(*kinds.stock, product, quantity, depot, cursor);
+        // Logged as a quick entry logs its stock change.
+        const QString& person = old_event.person_full_name;
+        need(services.stock_movement_manager, "stock_movement_manager")
+            .add_log(kinds.stock->_stock_type_value(), product, incoming ? QStringLiteral("Alış") : QStringLiteral("Satış"),
+                     quantity, incoming ? person : depot, incoming ? depot : person, description, services.user_name,
+                     &cursor);
       }
       replacement.event_type = incoming ? QStringLiteral("DÜZENLENDİ (GİRİŞ)") : QStringLiteral("DÜZENLENDİ (ÇIKIŞ)");
       replacement.credit_original = incoming ? quantity : 0.0;

@@ -299,7 +299,8 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   }
 
   // The movements a piece's card gained after `before`, which it must still begin with: "sell" for
-  // a sale, "undone <n>" for the movement telling the sale at position n undone.
+  // a sale, "undone <n>" for the movement telling the sale at position n undone, "buy undone <n>"
+  // for one telling the entry at n undone, "" for an entry.
   QStringList movements_since(const char* code, const nlohmann::ordered_json& before) {
     const nlohmann::ordered_json now = movements(code);
     QStringList out;
@@ -309,8 +310,12 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
         continue;
       }
       const std::string event = now[i].value("event", std::string());
-      out << (event == "sell_undone" ? QStringLiteral("undone ") + QString::number(now[i].value("undoes", -1))
-                                     : QString::fromStdString(event));
+      if (event == "sell_undone")
+        out << QStringLiteral("undone ") + QString::number(now[i].value("undoes", -1));
+      else if (event == "buy_undone")
+        out << QStringLiteral("buy undone ") + QString::number(now[i].value("undoes", -1));
+      else
+        out << QString::fromStdString(event);
     }
     return out;
   }
@@ -323,6 +328,18 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
              "ORDER BY `date`, id")))
       out << row.value(QStringLiteral("source")).toString() + '|' + row.value(QStringLiteral("destination")).toString() +
                  '|' + QString::number(row.value(QStringLiteral("quantity")).toDouble());
+    return out;
+  }
+
+  // "depot|seller|quantity|code" of the movement log's rows telling a purchase undone.
+  QStringList purchases_undone_logged() {
+    QStringList out;
+    for (const core::Row& row : db().fetch_all(QStringLiteral(
+             "SELECT source, destination, quantity, description FROM stock_movements WHERE operation_type = "
+             "'Alış İptali' ORDER BY `date`, id")))
+      out << row.value(QStringLiteral("source")).toString() + '|' + row.value(QStringLiteral("destination")).toString() +
+                 '|' + QString::number(row.value(QStringLiteral("quantity")).toDouble()) + '|' +
+                 row.value(QStringLiteral("description")).toString();
     return out;
   }
 
@@ -1144,6 +1161,187 @@ TEST_F(StatementEntryActions, ACashDealFromTheScreenUndoneTakesItsMoneyBackWithI
   }
 }
 
+// A purchase of a barcoded piece undone with the box ticked: the piece leaves as its own row, not
+// as a quantity of its product (an older plain row and a row whose code differs only in case stay),
+// its card tells the purchase undone, and the movement log gains a row of its own.
+TEST_F(StatementEntryActions, APurchasedPieceUndoneLeavesAsItselfAndItsHistoryTellsIt) {
+  struct Case {
+    const char* name;
+    bool cash;
+    Undo undo;
+    bool stored_without_line;
+    const char* method;
+  };
+  const Case cases[] = {
+      {"cash purchase deleted", true, Undo::Delete, false, "Peşin Alış"},
+      {"cash purchase edited", true, Undo::Edit, false, "Peşin Alış"},
+      {"quick entry deleted", false, Undo::Delete, false, "Cari Alış"},
+      {"quick entry edited", false, Undo::Edit, false, "Cari Alış"},
+      {"older cash purchase deleted", true, Undo::Delete, true, "Peşin Alış"},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    testsupport::FixedClock at(QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
+    stock_in(&AppServices::stock_manager, "Yüzük", 2, 2500);
+    db().execute_non_query(QStringLiteral("UPDATE stock_items SET created_at = '2024-01-01 10:00:00'"));
+    core::db::StockItem twin{.item_type = QStringLiteral("Yüzük"), .quantity = 1.0, .depot_name = QStringLiteral("Vitrin")};
+    twin.unique_barcode = QStringLiteral("y-1");
+    twin.quantity_gr = 8.0;
+    twin.purchase_price_base = 2800;
+    testsupport::part<AppServices>(*win).stock_manager->add_item(twin);
+    const QStringList stock_before = stock_rows();
+    const double till_before = till();
+    const QString id = c.cash ? cash_deal("ProductIn", {piece("Y-1", 30000)})
+                              : post("ProductIn", stock("Yüzük", 1, 30000, "Vitrin", {piece("Y-1", 30000)}));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(stock_rows().size(), stock_before.size() + 1);
+    const nlohmann::ordered_json bought = movements("Y-1");
+    ASSERT_EQ(bought.size(), 1u);
+    EXPECT_EQ(bought.back().value("record", std::string()), id.toStdString());
+    if (c.stored_without_line) {
+      db().execute_non_query(QStringLiteral(
+          "UPDATE barcode_history SET movements_json = REGEXP_REPLACE(movements_json, ', \"record\": \"[^\"]*\"', '')"));
+      ASSERT_FALSE(movements("Y-1").back().contains("record"));
+    }
+    const qint64 mark = queue_mark();
+    // The delete's question is the only box.
+    EXPECT_EQ(undo_line(id, c.undo), c.undo == Undo::Delete ? 1 : 0) << boxes().last().text.toStdString();
+    EXPECT_EQ(stock_rows(), stock_before);
+    EXPECT_EQ(till(), till_before);
+    const nlohmann::ordered_json after = movements("Y-1");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(movements_since("Y-1", nlohmann::ordered_json::array({after[0]})), QStringList{"buy undone 0"});
+    EXPECT_EQ(after[1].value("desc", std::string()), "Alış İptali (" + std::string(c.method) + ")");
+    EXPECT_EQ(after[1].value("from", std::string()), "Vitrin");
+    EXPECT_EQ(after[1].value("to", std::string()), kAyse);
+    EXPECT_EQ(after[1].contains("record"), !c.stored_without_line);
+    // Out of stock again: the card no longer says it is here.
+    EXPECT_EQ(sold_barcodes(), QStringList{"Y-1"});
+    EXPECT_EQ(listed_buyers("Y-1"), QStringList{});
+    EXPECT_EQ(purchases_undone_logged(), QStringList{"Vitrin|" + QString::fromUtf8(kAyse) + "|1|Y-1"});
+    const QStringList queued = queue_after(mark);
+    ASSERT_GE(queued.size(), 3);
+    EXPECT_EQ(queued.mid(0, 3), (QStringList{"stock_items DELETE " + kOurs, "barcode_history UPDATE " + kOurs, kLogged}));
+    EXPECT_FALSE(queued.contains("stock_items UPDATE " + kRemove));
+  }
+}
+
+// A piece sold, bought back and the buy-back undone: it is the first buyer's again, her sale
+// listed and standing, so undoing that sale still brings it back.
+TEST_F(StatementEntryActions, ABuyBackUndoneLeavesThePieceWithItsBuyer) {
+  set_switch(true);
+  std::optional<testsupport::FixedClock> at;
+  at.emplace(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+  buy_piece("P-1", "Yüzük", 10.0, 3000);
+  at.emplace(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+  const QString sale = cash_deal("ProductOut", {piece("P-1", 35000)}, kZeynep);
+  const nlohmann::ordered_json sold = movements("P-1");
+  at.emplace(QDateTime(QDate(2024, 3, 5), QTime(11, 0)));
+  const QString buy_back = cash_deal("ProductIn", {piece("P-1", 30000)});
+  ASSERT_FALSE(sale.isEmpty() || buy_back.isEmpty());
+  ASSERT_EQ(stock_rows().size(), 1);
+  at.emplace(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+
+  EXPECT_EQ(undo_line(buy_back, Undo::Delete), 1) << boxes().last().text.toStdString();
+  EXPECT_EQ(stock_rows(), QStringList{});
+  EXPECT_EQ(sold_barcodes(), QStringList{"P-1"});
+  auto card = testsupport::part<AppServices>(*win).barcode_history_manager->get_history(QStringLiteral("P-1"));
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->sell_to, QString::fromUtf8(kZeynep));
+  // The buy date the first entry gave it.
+  EXPECT_EQ(card->buy_date, "05.03.2024 09:00");
+  EXPECT_EQ(listed_buyers("P-1"), QStringList{QString::fromUtf8(kZeynep)});
+  EXPECT_EQ(movements_since("P-1", sold), (QStringList{"", "buy undone " + QString::number(sold.size())}));
+
+  select(sale, kZeynep);
+  delete_selected();
+  EXPECT_EQ(stock_rows(), QStringList{"Yüzük|Vitrin|1|3000|P-1"});
+  EXPECT_EQ(sold_barcodes(), QStringList{});
+  EXPECT_EQ(movements_since("P-1", sold),
+            (QStringList{"", "buy undone " + QString::number(sold.size()), "undone " + QString::number(sold.size() - 1)}));
+}
+
+// A bought piece no longer in stock, or bought again by another deal since, is not taken out: the
+// undo is refused naming the piece, and no other row of the product leaves in its place.
+TEST_F(StatementEntryActions, APurchasedPieceGoneSinceRefusesItsUndoNamingIt) {
+  struct Case {
+    const char* name;
+    Undo undo;
+    bool bought_again;
+    const char* box;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"sold since, deleted", Undo::Delete, false, "Silme işlemi geri alındı:",
+       "Alış geri alınamadı: Y-1 barkodlu parça artık stokta değil (satılmış ya da stoktan çıkmış)."},
+      {"sold since, edited", Undo::Edit, false, "Düzenleme geri alındı:",
+       "Alış geri alınamadı: Y-1 barkodlu parça artık stokta değil (satılmış ya da stoktan çıkmış)."},
+      {"sold and bought again", Undo::Delete, true, "Silme işlemi geri alındı:",
+       "Alış geri alınamadı: Y-1 barkodlu parça bu alıştan sonra yeniden alınmış."},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    stock_in(&AppServices::stock_manager, "Yüzük", 2, 2500);
+    const QString id = cash_deal("ProductIn", {piece("Y-1", 30000)});
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_FALSE(cash_deal("ProductOut", {piece("Y-1", 35000)}, kZeynep).isEmpty());
+    if (c.bought_again) {
+      ASSERT_FALSE(cash_deal("ProductIn", {piece("Y-1", 32000)}, kZeynep).isEmpty());
+    }
+    const QStringList before = everything();
+    // The refusal, after the delete's question.
+    EXPECT_EQ(undo_line(id, c.undo), c.undo == Undo::Delete ? 2 : 1);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last().title, "Hata");
+    EXPECT_EQ(boxes().last().text, QString::fromUtf8(c.box) + '\n' + QString::fromUtf8(c.error));
+    EXPECT_EQ(everything(), before);
+  }
+}
+
+// An edit that writes a new stock line logs its stock change, as the quick entry does.
+TEST_F(StatementEntryActions, AnEditedStockLineLogsItsNewStockChange) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    QString logged;
+  };
+  const Case cases[] = {
+      {"goods out", "ProductOut", "Product|Bilezik|Satış|2|Atölye|" + QString::fromUtf8(kAyse) + "|düzeltme"},
+      {"goods in", "ProductIn", "Product|Bilezik|Alış|2|" + QString::fromUtf8(kAyse) + "|Atölye|düzeltme"},
+  };
+  set_switch(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_books();
+    stock_in(&AppServices::stock_manager, "Bilezik", 5, 1000);
+    stock_in(&AppServices::stock_manager, "Bilezik", 4, 900, "Atölye");
+    const QString id = post(c.mode, stock("Bilezik", 3, 2000, "Vitrin"));
+    ASSERT_FALSE(id.isEmpty());
+    select(id);
+    edit_selected(as_stock("Bilezik", 2, "Atölye"));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
+    QStringList logged;
+    for (const core::Row& row : db().fetch_all(QStringLiteral(
+             "SELECT item_type, product_name, operation_type, quantity, source, destination, description "
+             "FROM stock_movements WHERE operation_type IN ('Alış', 'Satış') AND source IN ('Atölye', %s) AND "
+             "destination IN ('Atölye', %s)"),
+             {QString::fromUtf8(kAyse), QString::fromUtf8(kAyse)}))
+      logged << QStringList{row.value(QStringLiteral("item_type")).toString(),
+                            row.value(QStringLiteral("product_name")).toString(),
+                            row.value(QStringLiteral("operation_type")).toString(),
+                            QString::number(row.value(QStringLiteral("quantity")).toDouble()),
+                            row.value(QStringLiteral("source")).toString(),
+                            row.value(QStringLiteral("destination")).toString(),
+                            row.value(QStringLiteral("description")).toString()}
+                    .join('|');
+    EXPECT_EQ(logged, QStringList{c.logged});
+  }
+}
+
 // Two deals of the same goods to one person stored within the same seconds before their money
 // named the line: whose row is whose cannot be told, so the undo takes no money rather than the
 // other deal's.
@@ -1200,6 +1398,15 @@ TEST_F(StatementEntryActions, ACounterPurchaseTakesOutEveryKindItTookInAndItsMon
     EXPECT_EQ(queued.filter(QStringLiteral("financial_transactions DELETE ") + kOurs).size(), 1)
         << queued.join('\n').toStdString();
     EXPECT_EQ(queued.last(), "customer_history_events DELETE " + kRecord);
+    // A bought piece's card tells its purchase undone, and the log names it.
+    for (const sales::CartLine& line : c.cart)
+      for (const sales::Json& code : line.json().value("unique_barcode", sales::Json::array())) {
+        const std::string text = code.get<std::string>();
+        EXPECT_EQ(movements(text.c_str()).back().value("event", std::string()), "buy_undone") << text;
+        EXPECT_TRUE(purchases_undone_logged().contains("Vitrin|" + QString::fromUtf8(kAyse) + "|1|" +
+                                                       QString::fromStdString(text)))
+            << text;
+      }
   }
 }
 
@@ -1221,7 +1428,7 @@ TEST_F(StatementEntryActions, ACounterPurchaseWhoseGoodsHaveGoneIsNotUndone) {
        "Stok düşümü yapılamadı: Ata Lira / Vitrin / 1.0"},
       {"a piece sold since", "Product", {counter_piece("A-1", "Bilezik", 10.0, 3000, 3000)},
        [this] { post_at_counter("Product", {counter_piece("A-1", "Bilezik", 10.0, 3500, 3000)}, true, std::nullopt, kZeynep); },
-       "Barkodlu stok düşümü yapılamadı: A-1 / Vitrin"},
+       "Alış geri alınamadı: A-1 barkodlu parça artık stokta değil (satılmış ya da stoktan çıkmış)."},
   };
   set_switch(true);
   for (const Case& c : cases) {
@@ -1635,7 +1842,7 @@ TEST_F(StatementEntryActions, EditingAQuickSaleReturnsItsStockAndTakesTheNewOneO
   EXPECT_EQ(line->value(QStringLiteral("event_date")).toDateTime(), QDateTime(QDate(2024, 3, 5), line_time));
   EXPECT_EQ(queue_after(mark), (QStringList{"stock_items UPDATE " + kAdd, kLogged,
                                             "customer_history_events DELETE " + kRecord,
-                                            "stock_items UPDATE " + kRemove,
+                                            "stock_items UPDATE " + kRemove, kLogged,
                                             "customer_history_events ADD BaseManager.add_item"}));
 }
 
@@ -1919,7 +2126,7 @@ TEST_F(StatementEntryActions, EditedLinesAndRecordsWithoutAProductReverseNothing
     EXPECT_TRUE(boxes().isEmpty()) << boxes().last().text.toStdString();
     // The first new line opens a row at the definition's price, the later ones join it.
     EXPECT_EQ(queue_after(mark), (QStringList{"customer_history_events DELETE " + kRecord,
-                                              (first ? "stock_items ADD " : "stock_items UPDATE ") + kAdd,
+                                              (first ? "stock_items ADD " : "stock_items UPDATE ") + kAdd, kLogged,
                                               "customer_history_events ADD BaseManager.add_item"}));
     first = false;
     EXPECT_EQ(ledger(), QStringList{"Ayşe Yılmaz|DÜZENLENDİ (GİRİŞ)|0|1|Bilezik|-"});
