@@ -407,7 +407,8 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
         return;
       }
     }
-    FAIL() << "line not shown: " << id.toStdString();
+    FAIL() << "line not shown: " << id.toStdString() << " (" << table->model()->rowCount() << " rows of "
+           << testsupport::part<CustomersWidgets>(*win).acc_search_combo->currentText().toStdString() << ")";
   }
 
   // The switch is stored when it changes, so it is set before the queue is marked.
