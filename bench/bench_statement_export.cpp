@@ -7,6 +7,7 @@
 #include "core/ids.h"
 #include "export_comparison.h"
 #include "modules/crm/statement/statement_export.h"
+#include "support/statement_filled.h"
 #include "support/window_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
@@ -75,7 +76,8 @@ void seed() {
   ZivazezEdovaRaz& w = *shop->window;
   testsupport::part<CustomersWidgets>(w).acc_search_combo->setEditText(kPerson);
   testsupport::part<crm::CRMManager>(w)._update_excel_account_view();
-  if (testsupport::part<CustomersWidgets>(w).excel_table->model()->rowCount() != kEvents)
+  if (!testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(w), 600000) ||
+      testsupport::part<CustomersWidgets>(w).excel_table->model()->rowCount() != kEvents)
     throw std::runtime_error("statement rows missing");
 }
 

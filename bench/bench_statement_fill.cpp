@@ -1,7 +1,7 @@
 // The customer accounts page's statement for a person with 5,000 ledger lines in a profile of
-// 1,000,000: the whole fill (read, sort, rows, balance at the cutoff) against the floor of the plain
-// indexed SELECT of that person's rows through Connector/C, and the longest stretch the GUI thread
-// spent without returning to its event loop while the fill ran.
+// 1,000,000: the whole fill (read, sort, rows, balance at the cutoff) until its rows are in,
+// against the floor of the plain indexed SELECT of that person's rows through Connector/C, and the
+// longest stretch the GUI thread spent without returning to its event loop while the fill ran.
 
 #include "bench_database.h"
 #include "bench_size.h"
@@ -111,15 +111,20 @@ void BM_StatementFill(benchmark::State& state) {
         testsupport::part<AppServices>(w).customer_history_manager->get_all_with_person_name(kPerson));
     read_ms += raw.nsecsElapsed() / 1e6;
 
-    // The fill runs from the event loop as a choice in the selector does; the paints it asked for
-    // come in the turns after it.
+    // The fill runs from the event loop as a choice in the selector does; its rows come from a
+    // worker, and the paints they ask for in the turns after them.
+    crm::CRMManager& controller = testsupport::part<crm::CRMManager>(w);
+    qint64 filled = -1;
     const benchshop::LoopRun run = benchshop::run_from_event_loop(
-        [&w] {
+        [&w, &controller] {
           testsupport::part<CustomersWidgets>(w).acc_search_combo->setEditText(kPerson);
-          testsupport::part<crm::CRMManager>(w)._update_excel_account_view();
+          controller._update_excel_account_view();
         },
-        [](qint64 now, qint64 step_end) { return now >= step_end + 100000000; });
-    const qint64 filled = run.step_ns, widest = run.longest_stall_ns;
+        [&controller, &filled](qint64 now, qint64) {
+          if (filled < 0 && !controller.statement_read_pending()) filled = now;
+          return filled >= 0 && now >= filled + 100000000;
+        });
+    const qint64 widest = run.longest_stall_ns;
     if (testsupport::part<CustomersWidgets>(w).excel_table->model()->rowCount() != kOwnEvents)
       state.SkipWithError("statement rows missing");
     fill_ms += filled / 1e6;

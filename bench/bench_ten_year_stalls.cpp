@@ -3,10 +3,10 @@
 // due dates over ten years up to a week from today) and one customer with
 // RIDODA_BENCH_STATEMENT_LINES ledger lines (full size 10,000, every other one a gold sale with
 // its counter-value record): the start-up reminders from their call until their box is answered,
-// and that customer's statement chosen on the accounts page until it is painted, then scrolled to
-// its last line. Each step runs from the event loop; the widest gap between two turns of the loop
-// is its longest stall. The server writes the load out before anything is measured
-// (RIDODA_BENCH_BUSY_SERVER skips that).
+// and that customer's statement chosen on the accounts page until its rows, read by a worker, are
+// in and painted, then scrolled to its last line. Each step runs from the event loop; the widest
+// gap between two turns of the loop is its longest stall. The server writes the load out before
+// anything is measured (RIDODA_BENCH_BUSY_SERVER skips that).
 
 #include "bench_size.h"
 #include "counter_shop.h"
@@ -107,17 +107,24 @@ void reminders(ZivazezEdovaRaz& window) {
 void statement(ZivazezEdovaRaz& window) {
   CustomersWidgets& widgets = testsupport::part<CustomersWidgets>(window);
   show_page(widgets.acc_search_combo);
+  crm::CRMManager& controller = testsupport::part<crm::CRMManager>(window);
+  // The rows come from a worker: the loop turns on until they are in and painted.
+  qint64 filled_ns = -1;
   const LoopRun open = run_from_event_loop(
-      [&window, &widgets] {
+      [&controller, &widgets] {
         widgets.acc_search_combo->setEditText(kStatementPerson);
-        testsupport::part<crm::CRMManager>(window)._update_excel_account_view();
+        controller._update_excel_account_view();
       },
-      [](qint64 now, qint64 step_end) { return now >= step_end + kPaintsNs; });
+      [&controller, &filled_ns](qint64 now, qint64) {
+        if (filled_ns < 0 && !controller.statement_read_pending()) filled_ns = now;
+        return filled_ns >= 0 && now >= filled_ns + kPaintsNs;
+      });
   if (widgets.excel_table->model()->rowCount() != kStatementLines)
     throw std::runtime_error("the statement does not list the customer's lines");
   table.push_back({QStringLiteral("statement of %1 lines opened: longest stall").arg(kStatementLines),
                    ms(open.longest_stall_ns), "<= 100"});
-  table.push_back({QStringLiteral("statement opened: the fill on the window's thread"), ms(open.step_ns), ""});
+  table.push_back({QStringLiteral("statement opened: the call on the window's thread"), ms(open.step_ns), ""});
+  table.push_back({QStringLiteral("statement opened: until its rows are in"), ms(filled_ns), ""});
   StallSampler::instance().report("statement opened");
   const LoopRun scrolled = run_from_event_loop([&widgets] { widgets.excel_table->scrollToBottom(); },
                                                [](qint64 now, qint64 step_end) { return now >= step_end + kPaintsNs; });

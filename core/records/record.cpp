@@ -24,7 +24,14 @@ const char* field_kind_name(FieldKind kind) {
   return "?";
 }
 
-QString new_record_id() { return core::new_uuid(); }
+namespace {
+thread_local bool fresh_defaults_left_blank = false;
+}
+
+StoredValuesScope::StoredValuesScope() : outer_(fresh_defaults_left_blank) { fresh_defaults_left_blank = true; }
+StoredValuesScope::~StoredValuesScope() { fresh_defaults_left_blank = outer_; }
+
+QString new_record_id() { return fresh_defaults_left_blank ? QString() : core::new_uuid(); }
 
 QString iso_stamp(const QDateTime& local_time, int microseconds) {
   QString out = local_time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
@@ -33,6 +40,7 @@ QString iso_stamp(const QDateTime& local_time, int microseconds) {
 }
 
 QString creation_stamp() {
+  if (fresh_defaults_left_blank) return {};
   // QDateTime keeps milliseconds only; the stamp carries the clock's microseconds.
   const auto now = std::chrono::system_clock::now();
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
@@ -42,6 +50,7 @@ QString creation_stamp() {
 }
 
 QString person_creation_stamp() {
+  if (fresh_defaults_left_blank) return {};
   return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
@@ -106,6 +115,7 @@ QString display_date_text(const QDate& date) {
 }
 
 QString today_display_date() {
+  if (fresh_defaults_left_blank) return {};
   return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 

@@ -42,6 +42,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -82,6 +83,18 @@ QString new_record_id();              // UUID v4, 36 lower-case characters
 QString creation_stamp();             // local "YYYY-MM-DDTHH:MM:SS[.ffffff]", fraction only if non-zero
 QString person_creation_stamp();      // local "YYYY-MM-DD HH:MM:SS"
 QString today_display_date();         // local "DD.MM.YYYY"
+// While one lives on a thread, the four above give an empty text there: a record built only to
+// take stored values skips making an id and stamps it would throw away.
+class StoredValuesScope {
+ public:
+  StoredValuesScope();
+  ~StoredValuesScope();
+  StoredValuesScope(const StoredValuesScope&) = delete;
+  StoredValuesScope& operator=(const StoredValuesScope&) = delete;
+
+ private:
+  bool outer_;
+};
 // The ISO form for a given moment (microseconds 0..999999); the fraction is left out when zero.
 QString iso_stamp(const QDateTime& local_time, int microseconds);
 // A stamp read back from a row: a DATETIME as "YYYY-MM-DD HH:MM:SS", no value as "", anything
@@ -182,12 +195,43 @@ QVariantMap to_map(const R& record) {
   return out;
 }
 
+namespace detail {
+
+template <class R>
+R record_with_blank_fresh_defaults() {
+  const StoredValuesScope blank;
+  return R{};
+}
+
+// The text fields whose default is made fresh for each record (an id, a stamp, today's date).
+template <class R>
+const std::vector<QString>& fresh_default_fields() {
+  static const std::vector<QString> names = [] {
+    const R fresh{};
+    const R blank = record_with_blank_fresh_defaults<R>();
+    std::vector<QString> out;
+    for (const auto& f : R::fields()) {
+      bool differs = false;
+      if (const auto* text = std::get_if<QString R::*>(&f.member)) differs = fresh.*(*text) != blank.*(*text);
+      if (const auto* maybe = std::get_if<std::optional<QString> R::*>(&f.member)) differs = fresh.*(*maybe) != blank.*(*maybe);
+      if (differs) out.push_back(QString::fromLatin1(f.name));
+    }
+    return out;
+  }();
+  return names;
+}
+
+}  // namespace detail
+
 [[noreturn]] void raise_unknown_field(const char* type_name, const QString& name);
 [[noreturn]] void raise_missing_field(const char* type_name, const char* field);
 
 template <class R>
 R from_map(const QVariantMap& values) {
-  R record{};
+  const std::vector<QString>& fresh = detail::fresh_default_fields<R>();
+  const bool all_given = std::all_of(fresh.begin(), fresh.end(), [&values](const QString& name) { return values.contains(name); });
+  // Every fresh default is replaced below: none is made.
+  R record = all_given ? detail::record_with_blank_fresh_defaults<R>() : R{};
   for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
     if (it.key() == QLatin1String(BRANCH_NAME_KEY)) {
       variant_to_value(it.value(), record._branch_name, BRANCH_NAME_KEY);

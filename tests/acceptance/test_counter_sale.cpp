@@ -6,6 +6,7 @@
 
 #include "core/database/db_adapters.h"
 #include "support/shown_texts.h"
+#include "support/statement_filled.h"
 #include "support/window_parts.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
@@ -92,6 +93,7 @@ TEST_F(CounterSale, ScrapSaleWithTradeInCashAndCredit) {
   // The statement, the cash flow report and the general report show it.
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  ASSERT_TRUE(testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(*win)));
   const QAbstractItemModel* statement_rows = testsupport::part<CustomersWidgets>(*win).excel_table->model();
   ASSERT_GE(statement_rows->rowCount(), 1);
   QStringList statement;

@@ -8,6 +8,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/services/repair_manager.h"
+#include "support/statement_filled.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/counter/counter_fixture.h"
@@ -243,6 +244,7 @@ TEST_F(ShopDay, ReportsStockAndStatementCountWhatTheShopDid) {
   // The statement's detail of the sale lists the old gold with the karat entered.
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ayşe Kaya"));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  ASSERT_TRUE(testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(*win)));
   QTableView* statement = testsupport::part<CustomersWidgets>(*win).excel_table;
   QModelIndex detail;
   for (int r = 0; r < statement->model()->rowCount() && !detail.isValid(); ++r)

@@ -358,6 +358,39 @@ TEST(RecordFields, FromMapConvertsRowValues) {
   EXPECT_EQ(job.dynamic_data, nlohmann::ordered_json("not json"));
 }
 
+TEST(RecordFields, FromMapMakesAFreshIdAndStampOnlyForWhatTheValuesLeaveOut) {
+  EXPECT_EQ(detail::fresh_default_fields<CustomerHistoryEvent>(), (std::vector<QString>{"id", "created_at"}));
+  EXPECT_EQ(detail::fresh_default_fields<Person>(), (std::vector<QString>{"id", "created_at", "updated_at"}));
+  EXPECT_EQ(detail::fresh_default_fields<ServiceJob>(), (std::vector<QString>{"start_date", "id"}));
+
+  const QVariantMap stored{{"person_full_name", "Ayşe"}, {"event_date", "05.03.2024 10:15"}, {"event_type", "Nakit"},
+                           {"description", ""}, {"id", "e-1"}, {"created_at", "2024-03-05T10:15:00"}};
+  const auto event = from_map<CustomerHistoryEvent>(stored);
+  EXPECT_EQ(event.id, "e-1");
+  EXPECT_EQ(event.created_at, "2024-03-05T10:15:00");
+
+  // A value left out still gets its fresh default, and records built afterwards do as well.
+  QVariantMap without_stamp = stored;
+  without_stamp.remove("created_at");
+  const auto stamped = from_map<CustomerHistoryEvent>(without_stamp);
+  EXPECT_EQ(stamped.id, "e-1");
+  EXPECT_TRUE(kIso.match(stamped.created_at).hasMatch()) << stamped.created_at.toStdString();
+  QVariantMap without_id = stored;
+  without_id.remove("id");
+  const auto fresh = from_map<CustomerHistoryEvent>(without_id);
+  EXPECT_TRUE(kUuid.match(fresh.id).hasMatch()) << fresh.id.toStdString();
+  EXPECT_EQ(fresh.created_at, "2024-03-05T10:15:00");
+  const CustomerHistoryEvent made{.person_full_name = "Ayşe", .event_date = "", .event_type = "", .description = ""};
+  EXPECT_TRUE(kUuid.match(made.id).hasMatch());
+  EXPECT_TRUE(kIso.match(made.created_at).hasMatch());
+
+  const auto job = from_map<ServiceJob>({{"service_def_id", "s"}, {"customer_name", "Ali"}, {"description", ""},
+                                         {"status", "Yeni"}, {"fee", 0}, {"currency", "TRY"}, {"id", "j-1"}});
+  EXPECT_EQ(job.id, "j-1");
+  EXPECT_TRUE(QRegularExpression("^\\d{2}\\.\\d{2}\\.\\d{4}$").match(job.start_date).hasMatch())
+      << job.start_date.toStdString();
+}
+
 TEST(RecordFields, ColumnsDifferingFromNames) {
   auto column = [](const auto* f) { return f && f->column ? QString::fromLatin1(f->column) : QString("-"); };
   EXPECT_EQ(column(find_field<ProductDefinition>("product_name")), "name");

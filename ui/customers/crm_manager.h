@@ -58,6 +58,7 @@ namespace crm {
 class CustomerHistoryManager;
 class DebtManager;
 class PersonManager;
+class StatementReadWorker;
 
 // A failure as a box shows it: a database failure in our own sentence, anything else as raised.
 QString shown_failure_text(const std::exception& error);
@@ -98,6 +99,8 @@ class CRMManager : public QObject {
   // one of them.
   CRMManager(AppServices& main_app, WindowRequests& requests, CustomersWidgets& customers_widgets,
              const CRMOtherScreens& other_screens);
+  // Stops the statement's read under way and waits for it.
+  ~CRMManager() override;
 
   AppServices* main_app = nullptr;
   WindowRequests* requests = nullptr;
@@ -134,10 +137,14 @@ class CRMManager : public QObject {
   void _open_bedel_dialog(const QString& json_desc);
 
   // ---- statement view and balance cutoff (crm_manager_statement_view.cpp) ----
-  // Fills the screen for the person in `acc_search_combo`: header, rows newest first, balances.
-  // A refill of the same person without `reset_selection_to_top` keeps the cutoff on its event.
+  // Fills the screen for the person in `acc_search_combo`: the header at once; the rows newest
+  // first and the balances when their read, off the window's thread, is in (`statement_filled`).
+  // Another person's rows go at once, the same person's stay until then. A refill of the same
+  // person without `reset_selection_to_top` keeps the cutoff on its event. A later call drops
+  // the read of an earlier one.
   void _update_excel_account_view(bool reset_selection_to_top = true);
-  static bool _is_hidden_excel_cash_event(const QString& event_type);
+  // A fill's read is under way.
+  bool statement_read_pending() const;
   void _set_excel_account_balance_cutoff_row(int row, bool sync_selection = false);
   void _refresh_excel_account_balance_from_cutoff();
   void _update_excel_account_navigation_state(std::optional<int> total_rows = std::nullopt);
@@ -147,6 +154,9 @@ class CRMManager : public QObject {
   void _navigate_excel_account_balance(int step);
   void _focus_account_history_table_top();
   void _acc_excel_update_buttons();
+  // No rows, no cutoff; the balance labels keep their texts.
+  void _clear_statement();
+  void _show_statement_read(StatementReadWorker& read);
   // ---- the statement's edit, delete and exports (crm_manager_statement_actions.cpp, _export.cpp) ----
   void _acc_excel_edit_transaction();
   void _acc_excel_delete_transaction();
@@ -278,11 +288,18 @@ class CRMManager : public QObject {
   void _connect_accounts_tab_actions();
 
  signals:
+  // The statement shows what the last `_update_excel_account_view` asked for (or, when its read
+  // failed, no rows).
+  void statement_filled();
   // The person list has been filled again, row by row, from the store.
   void person_list_refilled(QAbstractItemView* table);
   // The person pickers have been refilled from `names`: pickers made by other screens on their own
   // (a services page's tabs) take the same list.
   void person_names_read(const QStringList& names);
+
+ private:
+  // The read the statement waits for; null when it shows what was last asked for.
+  QPointer<StatementReadWorker> statement_read_;
 };
 
 }  // namespace crm

@@ -4,10 +4,10 @@
 
 #include "ui/customers/crm_manager.h"
 
-#include "core/records/newest_first.h"
-#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/statement/statement_balance.h"
 #include "modules/crm/person_manager.h"
 #include "ui/customers/customers_widgets.h"
+#include "ui/customers/statement_read_worker.h"
 #include "ui/customers/statement_table_model.h"
 #include "ui/context/app_services.h"
 #include "ui/widgets/selection_buttons.h"
@@ -43,31 +43,32 @@ StatementTableModel* statement_model(QTableView* table) {
 
 }  // namespace
 
-bool CRMManager::_is_hidden_excel_cash_event(const QString& event_type) {
-  Q_UNUSED(event_type);
-  return false;
+CRMManager::~CRMManager() {
+  if (statement_read_) statement_read_->stop();
+  for (StatementReadWorker* worker : findChildren<StatementReadWorker*>(Qt::FindDirectChildrenOnly)) worker->wait();
 }
 
 void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
   CustomersWidgets& w = customers_widgets;
   QComboBox* combo = w.acc_search_combo;
-  QTableView* table = w.excel_table;
-  StatementTableModel* model = statement_model(table);
+  StatementTableModel* model = statement_model(w.excel_table);
   if (!combo || !w.lbl_ad_soyad || !w.lbl_telefon || !w.lbl_adres || !model || !w.lbl_borclu_val ||
       !w.lbl_alacakli_val)
     return;
+  // Whatever a read under way brings is for a screen no longer asked for.
+  if (statement_read_) {
+    statement_read_->stop();
+    statement_read_ = nullptr;
+  }
 
   const QString raw_name = combo->currentText().trimmed();
   std::optional<QString> person_name;
   if (!raw_name.isEmpty()) person_name = person_manager->resolve_person_name(raw_name);
   if (!person_name || person_name->isEmpty()) {
-    model->set_events({});
+    _clear_statement();
     set_balance_texts(w, {}, {});
-    w._excel_account_sorted_events.clear();
-    w.acc_balance_cutoff_row = 0;
-    w.acc_balance_cutoff_event_id.reset();
-    _update_excel_account_navigation_state(0);
-    _acc_excel_update_buttons();
+    w.acc_balance_person_name.reset();
+    emit statement_filled();
     return;
   }
   if (*person_name != raw_name) {
@@ -75,35 +76,71 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
     combo->setCurrentText(*person_name);
   }
 
-  const std::optional<QString> previous_person = w.acc_balance_person_name;
-  const int previous_row = w.acc_balance_cutoff_row;
-  const std::optional<QString> previous_event_id = w.acc_balance_cutoff_event_id;
-
   if (const std::optional<core::db::Person> person =
           person_manager->find_by_attribute(QStringLiteral("full_name"), *person_name)) {
     w.lbl_ad_soyad->setText(person->full_name);
     w.lbl_telefon->setText(person->phone_number);
     w.lbl_adres->setText(person->address);
   }
+  // Another person's rows and balances go at once (and a rebuilt page's table has none yet); the
+  // same person's stay until the new read is in.
+  if (w.acc_balance_person_name != person_name ||
+      model->rowCount() != static_cast<int>(w._excel_account_sorted_events.size())) {
+    _clear_statement();
+    w.lbl_borclu_val->clear();
+    w.lbl_alacakli_val->clear();
+    w.acc_balance_person_name = *person_name;
+  }
 
-  model->set_events({});
-  // The database compares names blind to case and some accents; the statement wants the exact name.
-  std::vector<CustomerHistoryEvent> kept;
-  for (CustomerHistoryEvent& event : customer_history_manager->get_all_with_person_name(*person_name))
-    if (event.person_full_name == *person_name && !_is_hidden_excel_cash_event(event.event_type))
-      kept.push_back(std::move(event));
-  std::vector<CustomerHistoryEvent> sorted = core::newest_first_by_date(
-      std::move(kept), [](const CustomerHistoryEvent& event) -> const QString& { return event.event_date; });
+  // A child, so that the controller going stops and waits for it.
+  auto* worker = new StatementReadWorker(*customer_history_manager, *person_name, reset_selection_to_top);
+  worker->setParent(this);
+  statement_read_ = worker;
+  connect(worker, &QThread::finished, this, [this, worker] {
+    worker->deleteLater();
+    if (worker != statement_read_) return;
+    statement_read_ = nullptr;
+    _show_statement_read(*worker);
+    emit statement_filled();
+  });
+  worker->start();
+}
+
+void CRMManager::_clear_statement() {
+  CustomersWidgets& w = customers_widgets;
+  if (StatementTableModel* model = statement_model(w.excel_table)) model->set_events({});
+  w._excel_account_sorted_events.clear();
+  w._excel_account_balance_parts.clear();
+  w.acc_balance_cutoff_row = 0;
+  w.acc_balance_cutoff_event_id.reset();
+  _update_excel_account_navigation_state(0);
+  _acc_excel_update_buttons();
+}
+
+void CRMManager::_show_statement_read(StatementReadWorker& read) {
+  CustomersWidgets& w = customers_widgets;
+  StatementTableModel* model = statement_model(w.excel_table);
+  if (!model || !w.lbl_borclu_val || !w.lbl_alacakli_val) return;
+  if (!read.error_text.isEmpty()) {
+    main_app->_log_ui_call_failure(QStringLiteral("_update_excel_account_view"), read.error_text);
+    _clear_statement();
+    return;
+  }
+  const std::optional<QString> previous_person = w.acc_balance_person_name;
+  const int previous_row = w.acc_balance_cutoff_row;
+  const std::optional<QString> previous_event_id = w.acc_balance_cutoff_event_id;
+
   // The rows' texts are worked out as the view shows them.
-  model->set_events(sorted);
-  w._excel_account_sorted_events = std::move(sorted);
-  w.acc_balance_person_name = *person_name;
+  model->set_events(read.lines.events);
+  w._excel_account_sorted_events = std::move(read.lines.events);
+  w._excel_account_balance_parts = std::move(read.lines.balance_parts);
+  w.acc_balance_person_name = read.person_name;
 
   const std::vector<CustomerHistoryEvent>& events = w._excel_account_sorted_events;
   if (events.empty()) {
     w.acc_balance_cutoff_row = 0;
     w.acc_balance_cutoff_event_id.reset();
-    table->clearSelection();
+    w.excel_table->clearSelection();
     set_balance_texts(w, {}, {});
     _update_excel_account_navigation_state(0);
     _acc_excel_update_buttons();
@@ -111,7 +148,7 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
   }
 
   int target_row = 0;
-  if (!reset_selection_to_top && previous_person == person_name) {
+  if (!read.reset_selection_to_top && previous_person == read.person_name) {
     target_row = std::min(previous_row, static_cast<int>(events.size()) - 1);
     if (previous_event_id) {
       const auto same = std::find_if(events.begin(), events.end(), [&previous_event_id](const CustomerHistoryEvent& e) {
@@ -122,6 +159,8 @@ void CRMManager::_update_excel_account_view(bool reset_selection_to_top) {
   }
   _set_excel_account_balance_cutoff_row(target_row, true);
 }
+
+bool CRMManager::statement_read_pending() const { return statement_read_ != nullptr; }
 
 void CRMManager::_set_excel_account_balance_cutoff_row(int row, bool sync_selection) {
   CustomersWidgets& w = customers_widgets;
@@ -165,8 +204,8 @@ void CRMManager::_refresh_excel_account_balance_from_cutoff() {
   w.acc_balance_cutoff_row = row;
   const QString& id = events[static_cast<std::size_t>(row)].id;
   w.acc_balance_cutoff_event_id = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-  const auto [debtor, creditor] =
-      _calculate_excel_account_balance_lines(std::span<const CustomerHistoryEvent>(events).subspan(static_cast<std::size_t>(row)));
+  const std::span<const BalanceParts> parts(w._excel_account_balance_parts);
+  const auto [debtor, creditor] = balance_lines(parts.subspan(std::min(static_cast<std::size_t>(row), parts.size())));
   set_balance_texts(w, debtor, creditor);
   _update_excel_account_navigation_state(static_cast<int>(events.size()));
   _apply_excel_account_cutoff_visuals();

@@ -5,6 +5,7 @@
 // window, and a page that is not built leaves its widgets null.
 
 #include "core/records/records_people.h"
+#include "modules/crm/statement/statement_balance.h"
 
 #include <QPointer>
 #include <QString>
@@ -48,9 +49,11 @@ struct CustomersWidgets {
   QPointer<QLabel> acc_balance_position_lbl;
   // The person dialog of the compact layouts; each build of the screen closes and drops it.
   QPointer<QDialog> acc_info_dialog;
-  // The statement shown: its events in row order, whose they are, and the balance cutoff row
-  // with its event. The syncing flag is up only while the cutoff moves the table's selection.
+  // The statement shown: its events in row order and what each adds to the balances, whose they
+  // are, and the balance cutoff row with its event. The syncing flag is up only while the cutoff
+  // moves the table's selection.
   std::vector<core::db::CustomerHistoryEvent> _excel_account_sorted_events;
+  std::vector<crm::BalanceParts> _excel_account_balance_parts;
   std::optional<QString> acc_balance_person_name;
   int acc_balance_cutoff_row = 0;
   std::optional<QString> acc_balance_cutoff_event_id;

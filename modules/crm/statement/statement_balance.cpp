@@ -45,29 +45,32 @@ QString balance_key(const CounterValue& value) {
   return value.type + QStringLiteral(" (") + extras.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-void add_plain(Balances& balances, const core::db::CustomerHistoryEvent& event) {
+BalanceParts plain_parts(const core::db::CustomerHistoryEvent& event) {
   const QString currency = event.currency.value_or(QString());
-  if (currency.isEmpty() || currency == QLatin1String("Karma")) return;
-  balances.add(currency, event.debt_original - event.credit_original);
+  if (currency.isEmpty() || currency == QLatin1String("Karma")) return {};
+  return {{currency, event.debt_original - event.credit_original}};
 }
 
-void add_event(Balances& balances, const core::db::CustomerHistoryEvent& event) {
+}  // namespace
+
+BalanceParts balance_parts(const core::db::CustomerHistoryEvent& event) {
   const HistoryDescription description = HistoryDescription::read(event.description);
   // A text beginning with "{" that parses is always an object; one that does not parse is plain.
-  if (!description.is_json()) return add_plain(balances, event);
+  if (!description.is_json()) return plain_parts(event);
+  BalanceParts parts;
   const QString mode = description.mode();
   if (mode.contains(QLatin1String("Exchange"))) {
     const bool payable = mode.contains(QLatin1String("ExchangePayable"));
-    if (!payable && !mode.contains(QLatin1String("ExchangeReceivable"))) return;
+    if (!payable && !mode.contains(QLatin1String("ExchangeReceivable"))) return parts;
     for (const CounterValue& value : usable_counter_values(description.object())) {
       const bool first = value.position == 0;
       // Payable: the given leg (first) is owed to the person, the rest the person owes.
       const double sign = (first == payable) ? -1.0 : 1.0;
-      balances.add(balance_key(value), sign * value.amount);
+      parts.emplace_back(balance_key(value), sign * value.amount);
     }
-    return;
+    return parts;
   }
-  if (mode.contains(QLatin1String("(POS)"))) return add_plain(balances, event);
+  if (mode.contains(QLatin1String("(POS)"))) return plain_parts(event);
   double sign = -1.0;
   if (mode.contains(QLatin1String("PaidOut")))
     sign = 1.0;
@@ -78,16 +81,15 @@ void add_event(Balances& balances, const core::db::CustomerHistoryEvent& event) 
   const std::vector<CounterValue> values = usable_counter_values(description.object());
   // Goods sold or bought on account carry what they owe in their own columns, as the debt record
   // does; without counter-values nothing else would put them on the statement.
-  if (values.empty()) return add_plain(balances, event);
-  for (const CounterValue& value : values) balances.add(balance_key(value), sign * value.amount);
+  if (values.empty()) return plain_parts(event);
+  for (const CounterValue& value : values) parts.emplace_back(balance_key(value), sign * value.amount);
+  return parts;
 }
 
-}  // namespace
-
-std::pair<QStringList, QStringList> _calculate_excel_account_balance_lines(
-    std::span<const core::db::CustomerHistoryEvent> events) {
+std::pair<QStringList, QStringList> balance_lines(std::span<const BalanceParts> lines) {
   Balances balances;
-  for (const auto& event : events) add_event(balances, event);
+  for (const BalanceParts& parts : lines)
+    for (const auto& [key, amount] : parts) balances.add(key, amount);
   QStringList debtor, creditor;
   for (const auto& [key, net] : balances.entries()) {
     if (key.isEmpty()) continue;
@@ -97,6 +99,14 @@ std::pair<QStringList, QStringList> _calculate_excel_account_balance_lines(
       creditor << _format_excel_account_balance_amount(-net) + QLatin1Char(' ') + key;
   }
   return {debtor, creditor};
+}
+
+std::pair<QStringList, QStringList> _calculate_excel_account_balance_lines(
+    std::span<const core::db::CustomerHistoryEvent> events) {
+  std::vector<BalanceParts> parts;
+  parts.reserve(events.size());
+  for (const auto& event : events) parts.push_back(balance_parts(event));
+  return balance_lines(parts);
 }
 
 QString _format_excel_account_balance_amount(double value) {

@@ -8,12 +8,21 @@
 
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace core::db {
 struct CustomerHistoryEvent;
 }
 
 namespace crm {
+
+// What one ledger line adds to the nets: (key, signed amount) in the order it adds them. Worked out
+// once per line, so a cutoff moved over years of lines reads no description again.
+using BalanceParts = std::vector<std::pair<QString, double>>;
+BalanceParts balance_parts(const core::db::CustomerHistoryEvent& event);
+
+// The lines below over the lines' parts, in the same order.
+std::pair<QStringList, QStringList> balance_lines(std::span<const BalanceParts> lines);
 
 // (debtor lines, creditor lines), each "<amount> <key>" in the order its key was first met; nets
 // within ±0.001 give no line.

@@ -7,9 +7,11 @@
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/person_manager.h"
 #include "support/scripted_prompts.h"
+#include "support/statement_filled.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
+#include "ui/customers/crm_manager.h"
 #include "ui/customers/customers_widgets.h"
 
 #include <QApplication>
@@ -64,9 +66,15 @@ class AccountsPageTest : public testsupport::WindowTest {
     return event.id;
   }
 
+  // Chooses `name` in the picker and waits for its statement.
   void choose(const char* name) {
     testsupport::part<CustomersWidgets>(*win).acc_search_combo->setCurrentIndex(
         testsupport::part<CustomersWidgets>(*win).acc_search_combo->findText(QString::fromUtf8(name)));
+    wait_for_statement();
+  }
+
+  void wait_for_statement() {
+    ASSERT_TRUE(testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(*win)));
   }
 
   std::unique_ptr<testsupport::ScriptedPrompts> prompts;

@@ -6,11 +6,14 @@
 #include "accounts_page_fixture.h"
 
 #include "core/records/settings_manager.h"
+#include "support/held_table.h"
 #include "support/screenshot.h"
 #include "support/table_texts.h"
 #include "support/window_settled.h"
+#include "ui/context/refresh_bus.h"
 #include "ui/customers/crm_manager.h"
 #include "ui/customers/quick_choice_dialogs.h"
+#include "ui/customers/statement_read_worker.h"
 #include "ui/window/main_window.h"
 #include "ui/widgets/shortcuts.h"
 #include "ui/window/ui_builder.h"
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -152,6 +156,7 @@ TEST_F(AccountsTab, ChoosingAPersonFillsHeaderRowsAndBalances) {
   // A name nobody has: the table empties, the header stays as it was.
   win->acc_search_combo->setEditText(QStringLiteral("Hiç Kimse"));
   win->crm_manager->_update_excel_account_view();
+  wait_for_statement();
   EXPECT_EQ(win->lbl_ad_soyad->text(), "Ali Veli");
   EXPECT_EQ(win->excel_table->model()->rowCount(), 0);
   expect_cutoff(0, "0 / 0", false, false, "0", "0");
@@ -169,6 +174,7 @@ TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
   EXPECT_EQ(completer->currentCompletion(), "Ayşe Yılmaz");
   QTest::keyClick(completer->popup(), Qt::Key_Down);
   QTest::keyClick(completer->popup(), Qt::Key_Return);
+  wait_for_statement();
   EXPECT_EQ(win->acc_search_combo->currentText(), "Ayşe Yılmaz");
   EXPECT_EQ(win->lbl_ad_soyad->text(), "Ayşe Yılmaz");
   EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
@@ -176,6 +182,7 @@ TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
   // A stored name typed with other case and blanks is written back as stored.
   win->acc_search_combo->setEditText(QStringLiteral("  ayşe   yılmaz "));
   win->crm_manager->_update_excel_account_view();
+  wait_for_statement();
   EXPECT_EQ(win->acc_search_combo->currentText(), "Ayşe Yılmaz");
   EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
 }
@@ -214,10 +221,21 @@ TEST_F(AccountsTab, TheCutoffFollowsButtonsRowsAndAltT) {
   QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
   const QString cutoff_event = *win->acc_balance_cutoff_event_id;
   win->refresh_current_account_table();
+  wait_for_statement();
   expect_cutoff(0, "1 / 3", false, true, "700 TRY\n50 USD", "0");
   QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
   add_event("Ayşe Yılmaz", "10.03.2024 08:00", "TRY", 5, 0);
-  win->crm_manager->_update_excel_account_view(false);
+  {
+    // The commit's own refill (to the top row) is still reading when the one that keeps the
+    // cutoff is asked for; the later one is what shows.
+    testsupport::HeldTable held(db(), QStringLiteral("customer_history_events"));
+    QSignalSpy refreshed(win->refresh_bus, &RefreshBus::screen_refreshed);
+    ASSERT_TRUE(QTest::qWaitFor([&refreshed] { return refreshed.contains({QStringLiteral("statement")}); }, 10000));
+    ASSERT_TRUE(win->crm_manager->statement_read_pending());
+    win->crm_manager->_update_excel_account_view(false);
+    held.let_go();
+    wait_for_statement();
+  }
   EXPECT_EQ(win->acc_balance_cutoff_row, 2);
   EXPECT_EQ(win->acc_balance_cutoff_event_id, cutoff_event);
   EXPECT_EQ(win->acc_balance_position_lbl->text(), "3 / 4");
@@ -394,9 +412,66 @@ TEST_F(AccountsTab, EveryBuildPublishesItsOwnWidgets) {
   // The person chosen before a rebuild is shown again in the new page.
   choose("Ayşe Yılmaz");
   win->rebuild_customer_category_tab();
+  wait_for_statement();
   EXPECT_EQ(win->acc_search_combo->currentText(), "Ayşe Yılmaz");
   EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
   EXPECT_TRUE(accounts_page()->isAncestorOf(win->excel_table));
+}
+
+TEST_F(AccountsTab, TheStatementIsReadWhileTheWindowGoesOn) {
+  choose("Zeynep Kaya");
+  ASSERT_EQ(win->excel_table->model()->rowCount(), 1);
+  {
+    // The read waits for the table; the window's thread does not.
+    testsupport::HeldTable held(db(), QStringLiteral("customer_history_events"));
+    win->acc_search_combo->setCurrentIndex(win->acc_search_combo->findText(QStringLiteral("Ayşe Yılmaz")));
+    EXPECT_TRUE(win->crm_manager->statement_read_pending());
+    EXPECT_EQ(win->lbl_ad_soyad->text(), "Ayşe Yılmaz");
+    // The other person's rows and balances are gone at once; the buttons act on nothing.
+    EXPECT_EQ(win->excel_table->model()->rowCount(), 0);
+    EXPECT_TRUE(win->_excel_account_sorted_events.empty());
+    EXPECT_EQ(win->lbl_borclu_val->text(), "");
+    EXPECT_EQ(win->acc_balance_position_lbl->text(), "0 / 0");
+    EXPECT_FALSE(win->acc_excel_edit_btn->isEnabled());
+    held.let_go();
+    wait_for_statement();
+  }
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
+  expect_cutoff(0, "1 / 3", false, true, "700 TRY\n50 USD", "0");
+  EXPECT_EQ(selected_row(), 0);
+  EXPECT_TRUE(win->acc_excel_edit_btn->isEnabled());
+}
+
+TEST_F(AccountsTab, ALaterFillDropsTheReadOfAnEarlierOne) {
+  testsupport::LogLines log;
+  QSignalSpy filled(win->crm_manager.get(), &crm::CRMManager::statement_filled);
+  {
+    testsupport::HeldTable held(db(), QStringLiteral("customer_history_events"));
+    win->acc_search_combo->setCurrentIndex(win->acc_search_combo->findText(QStringLiteral("Zeynep Kaya")));
+    win->acc_search_combo->setCurrentIndex(win->acc_search_combo->findText(QStringLiteral("Ayşe Yılmaz")));
+    held.let_go();
+    wait_for_statement();
+  }
+  // The first read, ended on the server, is let go without touching the screen.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return win->crm_manager->findChildren<crm::StatementReadWorker*>().isEmpty(); },
+                              10000));
+  EXPECT_EQ(filled.count(), 1);
+  EXPECT_EQ(log.count_containing("UI refresh call failed"), 0) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(win->lbl_ad_soyad->text(), "Ayşe Yılmaz");
+  EXPECT_EQ(column(3), (QStringList{"TRY", "TRY", "USD"}));
+  expect_cutoff(0, "1 / 3", false, true, "700 TRY\n50 USD", "0");
+
+  // A refill of the same person keeps its rows until the new read is in.
+  {
+    testsupport::HeldTable held(db(), QStringLiteral("customer_history_events"));
+    win->crm_manager->_update_excel_account_view(false);
+    EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
+    EXPECT_EQ(win->lbl_borclu_val->text(), "700 TRY\n50 USD");
+    held.let_go();
+    wait_for_statement();
+  }
+  EXPECT_EQ(filled.count(), 2);
+  EXPECT_EQ(win->excel_table->model()->rowCount(), 3);
 }
 
 TEST_F(AccountsTab, AFailingFillFromTheSelectorIsLoggedNotThrown) {

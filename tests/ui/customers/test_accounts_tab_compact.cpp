@@ -246,6 +246,7 @@ class CompactAccountsTab : public accountstest::AccountsPageTest {
     customers()->setCurrentWidget(page());
     // The tab change refreshes every display shortly after; let that pass first.
     ASSERT_TRUE(testsupport::wait_past_timers(120));
+    wait_for_statement();
   }
 
   QTabWidget* customers() const {
@@ -623,6 +624,7 @@ TEST_F(CompactAccountsTab, StepsRowsAndTheCutoffWorkAsOnTheClassicPage) {
     QTest::mouseClick(prev, Qt::LeftButton);
     EXPECT_EQ(combo->currentText(), "Ali Veli");
     QTest::mouseClick(next, Qt::LeftButton);
+    wait_for_statement();
     ASSERT_EQ(combo->currentText(), "Ayşe Yılmaz");
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 3);
     EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->text(), "Ayşe Yılmaz");

@@ -23,11 +23,12 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/fixed_clock.h"
-#include "support/quick_entry_data.h"
 #include "support/query_lines.h"
+#include "support/quick_entry_data.h"
 #include "support/report_files.h"
 #include "support/scoped_desktop_locale.h"
 #include "support/shown_texts.h"
+#include "support/statement_filled.h"
 #include "support/typed_amounts.h"
 #include "support/window_parts.h"
 #include "tests/core/test_manager_helpers.h"
@@ -413,6 +414,7 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
   void select(const QString& id, const char* person = kAyse) {
     testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(person));
     testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+    ASSERT_TRUE(testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(*win)));
     QTableView* table = testsupport::part<CustomersWidgets>(*win).excel_table;
     for (int row = 0; row < table->model()->rowCount(); ++row) {
       if (table->model()->index(row, 0).data(Qt::UserRole).toString() == id) {
@@ -422,7 +424,8 @@ class StatementEntryActions : public quicktest::QuickDialogTest {
         return;
       }
     }
-    FAIL() << "line not shown: " << id.toStdString();
+    FAIL() << "line not shown: " << id.toStdString() << " (" << table->model()->rowCount() << " rows of "
+           << testsupport::part<CustomersWidgets>(*win).acc_search_combo->currentText().toStdString() << ")";
   }
 
   // The switch is stored when it changes, so it is set before the queue is marked.
@@ -614,6 +617,7 @@ TEST_F(StatementEntryActions, NothingSelectedOrAnsweredNoChangesNothing) {
   const QString id = post("ProductOut", stock("Bilezik", 3, 2000, "Vitrin"));
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(kAyse));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  ASSERT_TRUE(testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(*win)));
   testsupport::part<CustomersWidgets>(*win).excel_table->clearSelection();
   const QStringList before = everything();
   testsupport::part<crm::CRMManager>(*win)._acc_excel_delete_transaction();
@@ -2214,6 +2218,7 @@ class StatementExport : public StatementEntryActions {
                .currency = QStringLiteral("USD")});
     testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QStringLiteral("Ali Veli"));
     testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+    ASSERT_TRUE(testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(*win)));
     ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 2);
     ASSERT_TRUE(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text().contains(QLatin1Char('\n')))
         << testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text().toStdString();
@@ -2319,6 +2324,7 @@ TEST_F(StatementExport, GoodsSoldOnAccountAreOwedOnTheStatementAndInItsPdf) {
   ASSERT_FALSE(post("ProductOut", stock("Bilezik", 2, 2800, "Vitrin"), kZeynep).isEmpty());
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(QString::fromUtf8(kZeynep));
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  ASSERT_TRUE(testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(*win)));
   EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_borclu_val->text(), "5,600 TRY");
   EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_alacakli_val->text(), "0");
   const QString text = testsupport::pdf_text(export_to(true, QStringLiteral("zeynep.pdf")));
@@ -2357,6 +2363,7 @@ TEST_F(StatementExport, LongNamesAndEmptyStatements) {
   testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = long_name});
   testsupport::part<CustomersWidgets>(*win).acc_search_combo->setEditText(long_name);
   testsupport::part<crm::CRMManager>(*win)._update_excel_account_view();
+  ASSERT_TRUE(testsupport::wait_for_statement(testsupport::part<crm::CRMManager>(*win)));
   ASSERT_EQ(testsupport::part<CustomersWidgets>(*win).excel_table->model()->rowCount(), 0);
 
   const QString xlsx = export_to(false, QStringLiteral("uzun.xlsx"));
