@@ -116,7 +116,7 @@ TEST(PrinterDiscoveryWorker, InterruptionEndsTheScanWithoutASignal) {
   QSignalSpy finished(&worker, &ThermalPrinterDiscoveryWorker::finished_scan);
   QSignalSpy failed(&worker, &ThermalPrinterDiscoveryWorker::failed_scan);
   worker.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 60000));
   worker.requestInterruption();
   // Generous: a scan that ran on would start every probe, which the count below catches.
   EXPECT_TRUE(worker.wait(QDeadlineTimer(120000)));

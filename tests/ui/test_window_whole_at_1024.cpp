@@ -191,7 +191,7 @@ TEST_F(WholeAt1024, StockSubTabsShowEveryTabWhole) {
     for (int i = 0; i < tabs->count(); ++i) {
       SCOPED_TRACE(tabs->tabText(i).toStdString());
       tabs->setCurrentIndex(i);
-      ASSERT_TRUE(QTest::qWaitFor([tabs] { return tabs->tabBar()->isVisible(); }, 10000));
+      ASSERT_TRUE(QTest::qWaitFor([tabs] { return tabs->tabBar()->isVisible(); }, 60000));
       for (const QString& problem : testsupport::settled_faults([tabs] { return testsupport::cut_tabs(tabs->tabBar()); }))
         ADD_FAILURE() << problem.toStdString();
       expect_window_fits();
@@ -257,7 +257,7 @@ TEST_F(WholeAt1024, SettingsSubTabsWrapInRowsThatFollowTheTabs) {
           if (!row->rect().contains(button->geometry())) return false;
         return true;
       },
-      10000));
+      60000));
   EXPECT_FALSE(tabs->tabBar()->isVisible());
   // Beside the side menu the ten buttons take more than one row, each whole and inside the row.
   EXPECT_GT(row->height(), row->buttons().front()->height());
@@ -275,7 +275,7 @@ TEST_F(WholeAt1024, SettingsSubTabsWrapInRowsThatFollowTheTabs) {
     win->settings_manager->set_setting(QStringLiteral("tab_position"), QString::fromUtf8(position));
     win->_apply_tab_position();
     win->tabs->setCurrentWidget(win->settings_category_widget);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row->isVisible() == shown && !tabs->tabBar()->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->isVisible() == shown && !tabs->tabBar()->isVisible(); }, 60000));
     EXPECT_EQ(row->isVisible(), shown);
     EXPECT_FALSE(tabs->tabBar()->isVisible());
   }

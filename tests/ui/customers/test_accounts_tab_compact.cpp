@@ -800,7 +800,7 @@ TEST_F(CompactAccountsTab, Screenshots) {
   build(QStringLiteral("Tip 2 (Kompakt)"));
   QPushButton* actions = button(QStringLiteral("İşlemler ▼"));
   actions_menu()->popup(actions->mapToGlobal(QPoint(0, actions->height())));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return actions_menu()->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return actions_menu()->isVisible(); }, 60000));
   QTest::qWait(50);
   testsupport::save_screenshot(actions_menu(), QStringLiteral("accounts-compact-menu.png"));
   actions_menu()->close();

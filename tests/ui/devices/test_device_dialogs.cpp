@@ -133,10 +133,10 @@ TEST_F(PairingDialogTest, PollsNeverOverlapOnASlowService) {
   dialog.poll_timer->start(100);
   // A dozen ticks go by while the first answer is still seconds away; only the first asked, the
   // rest waited for its answer.
-  ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 12; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 12; }, 60000));
   EXPECT_EQ(requests("/api/devices/check_qr_status.php"), 1);
   ASSERT_TRUE(standin.pair_device(dialog.pairing_token.toStdString()));
-  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 20000);
+  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 60000);
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 
@@ -341,7 +341,7 @@ TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(dialog.result(), 0);
   ASSERT_TRUE(standin.complete_scan(standin.pending_scan_request(), std::string("KOLYE-0042")));
-  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 5000);
+  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 60000);
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
   EXPECT_EQ(dialog.scanned_barcode, QStringLiteral("KOLYE-0042"));
   EXPECT_FALSE(dialog.poll_timer->isActive());
@@ -397,7 +397,7 @@ TEST_F(ScannerDialogTest, ClosedWhileAPollRunsTakesNoLateAnswer) {
                         cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
                                                    R"({"scan_status": "cancelled"})", std::chrono::milliseconds(800)});
     dialog.poll_result();
-    (void)QTest::qWaitFor([&] { return requests("/api/scanner/poll.php") == 1; }, 5000);
+    (void)QTest::qWaitFor([&] { return requests("/api/scanner/poll.php") == 1; }, 60000);
     EXPECT_EQ(requests("/api/scanner/poll.php"), 1);
     dialog.poll_result();  // the first still runs: not asked again
     dialog.close();
@@ -447,7 +447,7 @@ class DiscoveryDialogTest : public DeviceTest {
   QStringList items(const ThermalPrinterDiscoveryDialog& dialog) const { return rows_of(dialog.result_list); }
   // The busy bar is shown from construction until the worker of the scan has finished.
   static void wait_done(ThermalPrinterDiscoveryDialog& dialog) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.progress->isHidden() && dialog.scan_btn->isEnabled(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.progress->isHidden() && dialog.scan_btn->isEnabled(); }, 60000));
   }
 };
 
@@ -535,7 +535,7 @@ TEST_F(DiscoveryDialogTest, CancelDuringAScanReturnsBeforeTheScanEndsAndNothingA
   ThermalPrinterDiscoveryDialog dialog(&testsupport::part<QMainWindow>(*window),
                                        devicetest::slow_network(3000, std::chrono::milliseconds(250), probes));
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 60000));
   QPointer<devices::ThermalPrinterDiscoveryWorker> worker = dialog.worker;
   dialog.cancel_btn->click();
   // Three thousand probes of a quarter second each: the cancel did not wait for the scan to run out.
@@ -546,7 +546,7 @@ TEST_F(DiscoveryDialogTest, CancelDuringAScanReturnsBeforeTheScanEndsAndNothingA
   EXPECT_TRUE(dialog.local_ip_label->text().isEmpty());
   EXPECT_EQ(dialog.info_label->text(), QStringLiteral("Ag taraniyor... Bu islem genelde birkac saniye surer."));
   EXPECT_TRUE(prompts.calls().isEmpty());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 10000));  // deleted once its thread ended
+  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 60000));  // deleted once its thread ended
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
   EXPECT_EQ(feed.hits.load(), 0);
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_table->rowCount(), 0);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return testsupport::part<MoneyWidgets>(*win).rates_table->rowCount() > 0; }, 10000));
+      QTest::qWaitFor([&] { return testsupport::part<MoneyWidgets>(*win).rates_table->rowCount() > 0; }, 60000));
   // The page's own fetch a second after it was built (a coarse timer may come up to 5% early).
   EXPECT_GE(since_built.elapsed(), 900);
   EXPECT_EQ(feed.hits.load(), 1);

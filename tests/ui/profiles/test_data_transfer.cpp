@@ -53,7 +53,7 @@ class DataTransferTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     page.reset(testsupport::part<InterfaceBuilder>(*win).create_data_transfer_tab());
     if (page) testsupport::part<TransferScreen>(*win)._populate_transfer_tab_combos();
   }

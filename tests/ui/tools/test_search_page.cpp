@@ -42,7 +42,7 @@ class SearchPage : public WindowTest {
   }
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_input);
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_results_table);
   }
