@@ -3,6 +3,7 @@
 #include "modules/devices/cloud_call.h"
 #include "support/log_watch.h"
 #include "support/shown_texts.h"
+#include "support/timer_mark.h"
 #include "ui/window/main_window.h"
 
 #include <QLabel>
@@ -58,14 +59,8 @@ bool show_main_page(ZivazezEdovaRaz& window, QWidget* page, int timeout_ms) {
 }
 
 bool wait_past_timers(int ms, int timeout_ms) {
-  bool fired = false;
-  QTimer marker;
-  marker.setSingleShot(true);
-  // Precise: a coarse timer may come up to 5% early, before one due just ahead of it.
-  marker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
-  marker.start(ms);
-  return QTest::qWaitFor([&fired] { return fired; }, timeout_ms);
+  const TimerMark mark(ms);
+  return QTest::qWaitFor([&mark] { return mark.passed(); }, timeout_ms);
 }
 
 }  // namespace testsupport

@@ -18,6 +18,7 @@
 #include "support/scripted_prompts.h"
 #include "support/shown_texts.h"
 #include "support/standin_session.h"
+#include "support/timer_mark.h"
 #include "support/window_fixture.h"
 #include "support/window_settled.h"
 #include "ui/widgets/busy_dialog.h"
@@ -39,7 +40,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -153,19 +153,15 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
   QString status_at_notice;
   // Started as the probe's answer is handled, before the notice's own 600 ms timer: the thread's
   // timers come due in order, so this one has fired by then however slowly the loop turns.
-  QTimer before_notice;
-  before_notice.setSingleShot(true);
-  before_notice.setTimerType(Qt::PreciseTimer);
-  bool marker_fired = false;
-  QObject::connect(&before_notice, &QTimer::timeout, [&marker_fired] { marker_fired = true; });
-  testsupport::LogWatch answered(kOfflineWarning, [&] {
-    if (!before_notice.isActive() && !marker_fired) before_notice.start(500);
+  testsupport::TimerMark before_notice;
+  testsupport::LogWatch answered(kOfflineWarning, [&before_notice] {
+    if (!before_notice.started()) before_notice.start(500);
   });
   bool marker_fired_at_notice = false;
   prompts->on_call = [&](const PromptCall& call) {
     if (call.title != kOfflineTitle) return;
     status_at_notice = testsupport::shown_texts(*win).last();
-    marker_fired_at_notice = marker_fired;
+    marker_fired_at_notice = before_notice.passed();
   };
   open_live();
   ASSERT_FALSE(win->_sync_worker.isNull());
@@ -556,7 +552,11 @@ TEST_F(Conflicts, WhileTheBoxIsOpenNoSecondBoxOpensAndANewRowStaysUnread) {
     add_conflict("kutu açıkken");
     // Timer ticks while the box runs its own event loop, and a direct call, open nothing.
     win->conflict_check_timer->setInterval(10);
-    QTest::qWait(60);
+    int ticks = 0;
+    const QMetaObject::Connection counted =
+        QObject::connect(win->conflict_check_timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    EXPECT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 3; }, 60000));
+    QObject::disconnect(counted);
     win->_check_conflict_logs();
     nested_boxes = boxes();
   };
@@ -723,13 +723,11 @@ QStringList auto_bundles() {
 
 TEST_F(Runtime, TheAutomaticBackupRunsTwoSecondsAfterTheWindowOnAThreadOfItsOwn) {
   for (const QString& name : auto_bundles()) QFile::remove(QDir(core::backup_service::backup_storage_dir()).filePath(name));
-  // Counted from before the window: its timer starts later, whatever the machine's load.
-  QElapsedTimer since_open;
-  since_open.start();
+  // Started before the window: the backup's own two-second timer starts later.
+  const testsupport::TimerMark before_backup(1800);
   open_live();
   ASSERT_TRUE(QTest::qWaitFor([] { return !auto_bundles().isEmpty(); }, 60000));
-  // Not before its two seconds (a coarse timer may come up to 5% early).
-  EXPECT_GE(since_open.elapsed(), 1800);
+  EXPECT_TRUE(before_backup.passed()) << "the backup waits its two seconds";
   core::backup_service::join_auto_backup_threads();
   EXPECT_EQ(auto_bundles().size(), 1);
 }

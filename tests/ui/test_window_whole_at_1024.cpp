@@ -197,7 +197,6 @@ TEST_F(WholeAt1024, StockSubTabsShowEveryTabWhole) {
       expect_window_fits();
     }
     tabs->setCurrentIndex(0);
-    QTest::qWait(30);
     testsupport::save_screenshot(
         win.get(), QStringLiteral("stock-tabs-%1.png").arg(QString::fromUtf8(position).replace(QLatin1Char(' '), QLatin1Char('_'))));
   }
@@ -223,7 +222,6 @@ TEST_F(WholeAt1024, EveryPageIsWholeInEveryLayout) {
     // Every category and its sub-tabs were opened, not the first page alone.
     EXPECT_GT(pages, win->tabs->count()) << label.toStdString();
     win->tabs->setCurrentIndex(0);
-    QTest::qWait(30);
     testsupport::save_screenshot(win.get(), QStringLiteral("whole-%1.png").arg(file_name(label)));
   };
   for (const char* layout : kLayouts) {

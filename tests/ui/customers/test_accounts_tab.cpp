@@ -418,7 +418,6 @@ TEST_F(AccountsTab, Screenshot) {
   ASSERT_TRUE(testsupport::wait_past_timers(300));
   choose("Ayşe Yılmaz");
   QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
-  QTest::qWait(50);
   testsupport::save_screenshot(win.get(), QStringLiteral("accounts-classic.png"));
 }
 

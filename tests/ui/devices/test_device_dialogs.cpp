@@ -6,6 +6,7 @@
 #include "modules/devices_discovery_support.h"
 #include "support/screenshot.h"
 #include "support/window_parts.h"
+#include "support/window_settled.h"
 #include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
 #include "ui/devices/remote_barcode_scanner_dialog.h"
@@ -180,11 +181,21 @@ TEST_F(PairingDialogTest, ExpiredCodeWarnsAndRejects) {
 
 TEST_F(PairingDialogTest, CancelEndsThePolling) {
   DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
-  QTimer::singleShot(2300, dialog.cancel_btn, &QPushButton::click);  // after one poll
+  // Cancelled once the first poll is in, however late a loaded machine gets there.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (requests("/api/devices/check_qr_status.php") < 1) return;
+    watch.stop();
+    dialog.cancel_btn->click();
+  });
+  watch.start(10);
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   const int polls = requests("/api/devices/check_qr_status.php");
   EXPECT_GE(polls, 1);
-  QTest::qWait(2500);
+  EXPECT_FALSE(dialog.poll_timer->isActive());
+  // Past the next poll's turn: a poll timer left running would have fired before this one.
+  ASSERT_TRUE(testsupport::wait_past_timers(DevicePairingDialog::kPollMs + 200));
+  EXPECT_FALSE(dialog.poll_timer->isActive());
   EXPECT_EQ(requests("/api/devices/check_qr_status.php"), polls);
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
@@ -381,7 +392,9 @@ TEST_F(ScannerDialogTest, ClosingStopsThePolling) {
   dialog.close();
   EXPECT_FALSE(dialog.poll_timer->isActive());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
-  QTest::qWait(1800);
+  // Past the first poll's turn: a poll timer left running would have fired before this one.
+  ASSERT_TRUE(testsupport::wait_past_timers(RemoteBarcodeScannerDialog::kPollMs + 200));
+  EXPECT_FALSE(dialog.poll_timer->isActive());
   EXPECT_EQ(requests("/api/scanner/poll.php"), 0);
 }
 
@@ -541,12 +554,12 @@ TEST_F(DiscoveryDialogTest, CancelDuringAScanReturnsBeforeTheScanEndsAndNothingA
   // Three thousand probes of a quarter second each: the cancel did not wait for the scan to run out.
   EXPECT_LT(probes->load(), 3000);
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
-  QTest::qWait(1000);
+  // Deleted once its thread ended: whatever it sent before that has been handed over by then.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 60000));
   EXPECT_EQ(dialog.result_list->count(), 0);
   EXPECT_TRUE(dialog.local_ip_label->text().isEmpty());
   EXPECT_EQ(dialog.info_label->text(), QStringLiteral("Ag taraniyor... Bu islem genelde birkac saniye surer."));
   EXPECT_TRUE(prompts.calls().isEmpty());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 60000));  // deleted once its thread ended
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(OfflineStartTest, DeviceListFailureStaysInThePage) {
     QListWidget* list = testsupport::part<DevicesWidgets>(*win).device_list_widget;
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
-    QTest::qWait(300);
+    ASSERT_TRUE(testsupport::wait_past_timers(300));
     EXPECT_EQ(prompts.calls().size(), before);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Cihazlar alınamadı: ") + c.shown);

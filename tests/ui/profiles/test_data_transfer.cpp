@@ -206,7 +206,6 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
   EXPECT_LE(page->minimumSizeHint().height(), 700);
   page->resize(1024, 700);
   page->show();
-  QTest::qWait(50);
   testsupport::save_screenshot(page.get(), QStringLiteral("data-transfer-page.png"));
 }
 

@@ -119,7 +119,6 @@ TEST_F(AgendaTab, TodaysNoteShowsShortlyAfterBuildingAndTheSizeToolStartsQuietly
 
   page->resize(900, 520);
   page->show();
-  QTest::qWait(50);
   testsupport::save_screenshot(page.get(), QStringLiteral("agenda.png"));
 }
 

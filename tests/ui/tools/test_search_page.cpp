@@ -294,7 +294,6 @@ TEST_F(SearchPage, Screenshot) {
   testsupport::part<QMainWindow>(*win).show();
   search(QStringLiteral("ay"));
   searchtest::bring_to_front(testsupport::part<ToolsWidgets>(*win).search_results_table);
-  QTest::qWait(50);
   testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("search-results.png"));
   EXPECT_GT(rows().size(), 3);
 }
