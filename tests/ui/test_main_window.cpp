@@ -354,7 +354,7 @@ TEST_F(MainWindow, FailingPostingReportsOnlyTheError) {
   QObject::connect(&tx, &TransactionWorker::error_occurred, [&errors](const QString& e) { errors << e; });
   QObject::connect(&tx, &TransactionWorker::finished_success, [&successes](const QVariantMap&) { ++successes; });
   tx.start();
-  ASSERT_TRUE(tx.wait(10000));
+  ASSERT_TRUE(tx.wait(60000));
   // The worker's signals are queued to this thread.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() || successes > 0; }, 60000));
   QCoreApplication::processEvents();

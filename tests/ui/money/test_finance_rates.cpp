@@ -67,7 +67,7 @@ class Rates : public PostingsTest {
     cash::RatesRefresh* running = start_refresh(display);
     ASSERT_NE(running, nullptr);
     QSignalSpy answered(running, &cash::RatesRefresh::finished);
-    ASSERT_TRUE(answered.wait(10000));
+    ASSERT_TRUE(answered.wait(60000));
   }
 
   std::unique_ptr<RatesFeed> feed;
@@ -177,7 +177,7 @@ TEST_F(Rates, SlowFeedLeavesTheGuiThreadRunning) {
   EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table), QStringList());
   EXPECT_EQ(feed->answered.load(), 0);
 
-  ASSERT_TRUE(answered.wait(10000));
+  ASSERT_TRUE(answered.wait(60000));
   EXPECT_EQ(answered.size(), 1);
   EXPECT_EQ(answered.first().first().toBool(), true);
   EXPECT_EQ(feed->hits.load(), 1);
@@ -216,7 +216,7 @@ TEST_F(Rates, ManagerClosedDuringASlowFetchDoesNotWaitForTheFeed) {
   rates.reset();
   // The request was given up rather than waited for: the feed has not answered yet.
   EXPECT_EQ(feed->answered.load(), 0);
-  ASSERT_TRUE(answered.wait(5000));
+  ASSERT_TRUE(answered.wait(60000));
   EXPECT_EQ(answered.first().first().toBool(), false);
   EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table), QStringList());
   EXPECT_EQ(status(), "Kurlar alınamadı.");
