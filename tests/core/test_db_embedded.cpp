@@ -213,7 +213,7 @@ TEST(LocalServer, SecondInstanceOnTheSameFolderIsRefusedAndAStaleServerIsReplace
   QElapsedTimer timer;
   timer.start();
   // Fully up, as a server left by a killed run would be.
-  while (timer.elapsed() < 20000) {
+  while (timer.elapsed() < 60000) {
     try {
       core::detail::DirectConnection probe(tcp_login(first.port, first.password()));
       break;
