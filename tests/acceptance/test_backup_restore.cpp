@@ -109,7 +109,7 @@ TEST_F(BackupRestore, AManualBackupIsListedAndRestoresAsANewProfileWithTheSameBu
   QPushButton* take = page_button(QStringLiteral("Take Manual Backup && Download"));
   ASSERT_TRUE(take);
   // The day's counts arrive from a worker; the button waits for them.
-  ASSERT_TRUE(QTest::qWaitFor([take] { return take->isEnabled(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([take] { return take->isEnabled(); }, 60000));
   take->click();
   EXPECT_EQ(picked, QStringList{profile_id});
   ASSERT_EQ(prompts->calls().last().title, QStringLiteral("Basarili")) << prompts->calls().last().text.toStdString();
@@ -128,7 +128,7 @@ TEST_F(BackupRestore, AManualBackupIsListedAndRestoresAsANewProfileWithTheSameBu
     if (table->item(r, 0) && table->item(r, 0)->text() == QFileInfo(file).fileName()) row = r;
   ASSERT_GE(row, 0);
   QPushButton* restore = table->cellWidget(row, 5)->findChildren<QPushButton*>().at(1);
-  ASSERT_TRUE(QTest::qWaitFor([restore] { return restore->isEnabled(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([restore] { return restore->isEnabled(); }, 60000));
   prompts->answer(0);  // Evet
   restore->click();
   EXPECT_TRUE(prompts->calls().last().text.startsWith(QStringLiteral("Yedek geri yükleme tamamlandı.")))

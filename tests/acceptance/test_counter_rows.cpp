@@ -50,7 +50,7 @@ class CounterRows : public countertest::CounterTest {
   bool complete(const QString& type, const QString& dir, std::function<void(counter::PaymentDialog&)> pay) {
     modals.pay = std::move(pay);
     testsupport::part<CounterScreen>(*win)._complete_transaction(type, dir);
-    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 30000);
+    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 60000);
   }
   void add_line(const QString& type, const QString& dir, const QString& product, const QString& quantity,
                 const QString& price) {

@@ -95,7 +95,7 @@ class ShopDay : public countertest::CounterTest {
   bool complete(const QString& type, const QString& dir, std::function<void(counter::PaymentDialog&)> pay) {
     modals.pay = std::move(pay);
     testsupport::part<CounterScreen>(*win)._complete_transaction(type, dir);
-    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 30000);
+    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 60000);
   }
   void choose_account(QComboBox* combo) {
     testsupport::part<cash::FinanceManager>(*win).update_all_account_combos();

@@ -143,22 +143,10 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
     const auto row = db.fetch_one("SELECT quantity FROM stock_items WHERE id = %s", {row_id.isEmpty() ? coins : row_id});
     return row ? row->value("quantity").toDouble() : -1;
   }
-  static qint64 count(core::BaseDBAdapter& db, const QString& sql, const core::Params& params = {}) {
-    return db.fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
-  }
   // The rows both installations must agree on, stamps included; the write order is each
   // installation's own numbering.
   static QStringList rows(core::BaseDBAdapter& db) {
-    QStringList out;
-    for (const char* table : {"stock_items", "sales", "customer_history_events", "financial_transactions"})
-      for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
-        out << QString::fromLatin1(table) + QStringLiteral(": ") + testsupport::synced_row_text(std::move(row));
-    return out;
-  }
-  static QStringList notices(core::BaseDBAdapter& db) {
-    QStringList out;
-    for (const auto& row : db.fetch_all("SELECT message FROM conflict_logs ORDER BY id")) out << row.value("message").toString();
-    return out;
+    return testsupport::synced_rows(db, {"stock_items", "sales", "customer_history_events", "financial_transactions"});
   }
   // Both at `expected` coins with every sale's rows (sale, ledger line, money) once and equal,
   // nothing left to send.
@@ -166,14 +154,14 @@ class StockConflicts : public profiletest::ProfileSyncCloud {
     EXPECT_EQ(rows(db_a()), rows(db_b()));
     for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
       EXPECT_EQ(quantity(*db), expected);
-      EXPECT_EQ(count(*db, "local_sync_queue"), 0);
-      EXPECT_EQ(count(*db, "sales"), sale_ids.size());
-      EXPECT_EQ(count(*db, "customer_history_events"), sale_ids.size() + other_lines);
-      EXPECT_EQ(count(*db, "financial_transactions"), sale_ids.size());
+      EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
+      EXPECT_EQ(testsupport::count_of(*db, "sales"), sale_ids.size());
+      EXPECT_EQ(testsupport::count_of(*db, "customer_history_events"), sale_ids.size() + other_lines);
+      EXPECT_EQ(testsupport::count_of(*db, "financial_transactions"), sale_ids.size());
       for (const QString& id : sale_ids) {
-        EXPECT_EQ(count(*db, "sales WHERE id = %s", {id}), 1) << id.toStdString();
-        EXPECT_EQ(count(*db, "customer_history_events WHERE related_id = %s", {id}), 1) << id.toStdString();
-        EXPECT_EQ(count(*db, "financial_transactions WHERE related_record_id = %s", {id}), 1) << id.toStdString();
+        EXPECT_EQ(testsupport::count_of(*db, "sales WHERE id = %s", {id}), 1) << id.toStdString();
+        EXPECT_EQ(testsupport::count_of(*db, "customer_history_events WHERE related_id = %s", {id}), 1) << id.toStdString();
+        EXPECT_EQ(testsupport::count_of(*db, "financial_transactions WHERE related_record_id = %s", {id}), 1) << id.toStdString();
       }
     }
   }

@@ -15,7 +15,6 @@
 #include "profile_sync_test_rows.h"
 #include "test_backup_fixture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -24,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bs = core::backup_service;
 using backuptest::Json;
@@ -69,42 +69,43 @@ using backuptest::read_outcome;
 
 }  // namespace
 
-TEST(BackupStream, BombsAreRefusedQuicklyAndSmall) {
+TEST(BackupStream, BombsAreRefusedAtTheirCapAndSmall) {
   QTemporaryDir dir;
   const std::string checksum(64, 'a');
   struct Case {
     const char* label;
     QByteArray bytes;
+    // The cap the read stopped at: a read that went on to the end would fail on the checksum (or
+    // the stack) instead, after a minute and gigabytes.
+    std::string reason;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases{
       {"64 MB array of zeros", packed([&](bs::GzipSink& sink) {
          sink.write("{\"checksum_sha256\":\"" + checksum + "\",\"manifest\":{\"profiles\":[0");
          repeat(sink, ",0", 64u * 1024 * 1024);
          sink.write("]}}");
-       })},
+       }), ""},
       {"one 256 MB text", packed([&](bs::GzipSink& sink) {
          sink.write("{\"checksum_sha256\":\"" + checksum + "\",\"manifest\":{\"note\":\"");
          repeat(sink, "a", 256u * 1024 * 1024);
          sink.write("\"}}");
-       })},
+       }), "text value longer than " + std::to_string(bs::kMaxTextValue) + " bytes"},
       {"a million levels deep", packed([&](bs::GzipSink& sink) {
          sink.write("{\"manifest\":");
          repeat(sink, "[", 1024u * 1024);
-       })},
+       }), "nesting deeper than 64 levels"},
   };
+  cases[0].reason = "uncompressed content larger than " +
+                    std::to_string(bs::content_cap(static_cast<std::size_t>(cases[0].bytes.size()), bs::BackupLimits{})) +
+                    " bytes";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const QString path = dir.filePath("bomb.ridoda");
     backuptest::write_all(path, c.bytes);
     std::string outcome;
-    QElapsedTimer clock;
-    clock.start();
     const double grown = peak_growth_mb([&] { outcome = read_outcome(path); });
-    // The bound is the cap, not a speed: reading a bomb whole took a minute and gigabytes, stopping
-    // at the cap takes about a second; half a minute leaves a loaded machine its margin.
-    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(outcome, "Backup file decode failed: " + c.reason);
     EXPECT_LT(grown, 100.0);
-    EXPECT_EQ(outcome.rfind("Backup file decode failed: ", 0), 0u) << outcome;
   }
 }
 

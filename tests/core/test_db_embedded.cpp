@@ -112,7 +112,7 @@ TEST(LocalServer, ProgramConnectsWithNothingSetUpAndLeavesNoServerBehind) {
     EXPECT_EQ(cursor->fetchone()->value(QStringLiteral("b")).toString(), QStringLiteral("127.0.0.1"));
     adapter.close();
     EXPECT_FALSE(adapter.embedded_started());
-    EXPECT_TRUE(wait_gone(server_pid, 1000));
+    EXPECT_TRUE(wait_gone(server_pid, 60000));
   }
 }
 
@@ -142,7 +142,7 @@ TEST(LocalServer, FailedConnectAfterTheServerStartedStopsIt) {
   adapter.connect();  // connected: nothing happens
   EXPECT_EQ(adapter.embedded_db_server()->child_pid(), server_pid);
   adapter.close();
-  EXPECT_TRUE(wait_gone(server_pid, 1000));
+  EXPECT_TRUE(wait_gone(server_pid, 60000));
 }
 
 TEST(LocalServer, PoolReconnectsAfterServerRestartAndFailsWhileItIsDown) {
@@ -213,7 +213,7 @@ TEST(LocalServer, SecondInstanceOnTheSameFolderIsRefusedAndAStaleServerIsReplace
   QElapsedTimer timer;
   timer.start();
   // Fully up, as a server left by a killed run would be.
-  while (timer.elapsed() < 20000) {
+  while (timer.elapsed() < 60000) {
     try {
       core::detail::DirectConnection probe(tcp_login(first.port, first.password()));
       break;
@@ -224,7 +224,7 @@ TEST(LocalServer, SecondInstanceOnTheSameFolderIsRefusedAndAStaleServerIsReplace
   ASSERT_GT(stale_pid, 0);
   EmbeddedDBManager third(options);
   third.start();
-  EXPECT_TRUE(wait_gone(stale_pid, 1000));
+  EXPECT_TRUE(wait_gone(stale_pid, 60000));
   EXPECT_EQ(waitpid(stale_pid, nullptr, 0), stale_pid);
   EXPECT_NE(third.child_pid(), stale_pid);
   core::detail::DirectConnection login(tcp_login(third.port, third.password()));

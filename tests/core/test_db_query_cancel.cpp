@@ -64,9 +64,9 @@ TEST_F(QueryCancelTest, RunningReadEndsAndLaterStatementsAreRefused) {
     later_failure = failure_of([&] { db().fetch_one(QStringLiteral("SELECT 1")); });
     done = true;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_executing(); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_executing(); }, 60000));
   cancel.cancel();
-  const bool ended = QTest::qWaitFor([&] { return done.load(); }, 30000);
+  const bool ended = QTest::qWaitFor([&] { return done.load(); }, 60000);
   reader.join();
   ASSERT_TRUE(ended);
   EXPECT_TRUE(cancel.cancelled());

@@ -71,9 +71,9 @@ class SyncOperations : public stocksync::StockConflicts {
   }
   // How many of the sale's rows (ledger line, sale, money) the till holds.
   static qint64 rows_of_sale(core::BaseDBAdapter& db, const QString& sale_id) {
-    return count(db, "customer_history_events WHERE related_id = %s", {sale_id}) +
-           count(db, "sales WHERE id = %s", {sale_id}) +
-           count(db, "financial_transactions WHERE related_record_id = %s", {sale_id});
+    return testsupport::count_of(db, "customer_history_events WHERE related_id = %s", {sale_id}) +
+           testsupport::count_of(db, "sales WHERE id = %s", {sale_id}) +
+           testsupport::count_of(db, "financial_transactions WHERE related_record_id = %s", {sale_id});
   }
   void add_lines(Side& side, int lines) {
     other_lines += lines;
@@ -154,7 +154,7 @@ TEST_F(SyncOperations, ASaleCutMidPushReachesTheOtherTillWholeOrNotAtAll) {
     run([&] { A.worker->push_to_vps(); });
     db_a().set_commit_probe_for_tests({});
     A.worker->_at_pass_point_for_tests = {};
-    ASSERT_GT(count(db_a(), "local_sync_queue"), 0);
+    ASSERT_GT(testsupport::count_of(db_a(), "local_sync_queue"), 0);
     B.worker->push_to_vps();
     B.worker->pull_from_vps();
     EXPECT_EQ(rows_of_sale(db_b(), sale), 0);
@@ -167,8 +167,8 @@ TEST_F(SyncOperations, ASaleCutMidPushReachesTheOtherTillWholeOrNotAtAll) {
     expect_equal_at(400.0, {});
     EXPECT_EQ(rows_of_sale(db_a(), sale), 0);
   }
-  EXPECT_TRUE(notices(db_a()).isEmpty());
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // The cloud's replies hold one event each, and B's pass fails after its first reply: the sale
@@ -193,7 +193,7 @@ TEST_F(SyncOperations, APullNeverSplitsAnOperationBetweenRepliesOrBatches) {
 
   add_lines(A, 249);
   sold << sell(A, 2);
-  while (count(db_a(), "local_sync_queue") > 0) A.worker->push_to_vps();
+  while (testsupport::count_of(db_a(), "local_sync_queue") > 0) A.worker->push_to_vps();
   int commits = 0;
   db_b().set_commit_probe_for_tests([&](bool committed, unsigned long connection_id) {
     if (!committed && ++commits == 2) testsupport::run_admin_statement(QStringLiteral("KILL %1").arg(connection_id));
@@ -249,7 +249,7 @@ TEST_F(SyncOperations, AReplyEndingInsideAnOperationLandsItFromTheNextReply) {
   B.worker->pull_from_vps();
   B.worker->_at_pass_point_for_tests = {};
   EXPECT_EQ(seen, (QStringList{QString(), QStringLiteral("tek")}));
-  EXPECT_EQ(count(db_b(), "customer_history_events"), 3);
+  EXPECT_EQ(testsupport::count_of(db_b(), "customer_history_events"), 3);
   EXPECT_EQ(cursor_of(db_b(), profile), from + 3);
 }
 
@@ -282,8 +282,8 @@ TEST_F(SyncOperations, WhatTheCloudCoveredFromTheNextRowReachesTheTillThatSold) 
       EXPECT_EQ(quantity(*db, newer), 396.0);
     }
   }
-  EXPECT_TRUE(notices(db_a()).isEmpty());
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // A third till was away while it sold 120 coins one sale at a time, the last three from the older
@@ -319,11 +319,11 @@ TEST_F(SyncOperations, ATillFarBehindCatchesUpWhileTheOthersSell) {
   for (core::BaseDBAdapter* db : {&db_a(), &db_b(), &db_c()}) {
     EXPECT_EQ(quantity(*db, older), 0.0);
     EXPECT_EQ(quantity(*db, newer), left);
-    EXPECT_EQ(count(*db, "local_sync_queue"), 0);
-    EXPECT_EQ(count(*db, "sales"), sold.size());
-    EXPECT_EQ(count(*db, "financial_transactions"), sold.size());
-    EXPECT_EQ(count(*db, "customer_history_events"), sold.size());
-    EXPECT_TRUE(notices(*db).isEmpty()) << notices(*db).join(" | ").toStdString();
+    EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
+    EXPECT_EQ(testsupport::count_of(*db, "sales"), sold.size());
+    EXPECT_EQ(testsupport::count_of(*db, "financial_transactions"), sold.size());
+    EXPECT_EQ(testsupport::count_of(*db, "customer_history_events"), sold.size());
+    EXPECT_TRUE(testsupport::conflict_notices(*db).isEmpty()) << testsupport::conflict_notices(*db).join(" | ").toStdString();
   }
 }
 
@@ -372,8 +372,8 @@ TEST_F(SyncOperations, OnePositionBookedOnBothEndsWithOneStampOnBoth) {
   settle();
   expect_equal_at(400.0, {});
   EXPECT_EQ(quantity(db_a(), row), 5.0);
-  EXPECT_TRUE(notices(db_a()).isEmpty());
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "core/records/change_capture.h"
 #include "core/sync/sync_pull_reply.h"
+#include "support/synced_row.h"
 
 #include <future>
 #include <thread>
@@ -21,12 +22,7 @@ class SyncPull : public synctest::SyncPullTest {
     return seen.empty() ? json() : json::parse(seen.back().body);
   }
   // The conflict notices written so far, oldest first.
-  QStringList notices() {
-    QStringList out;
-    for (const auto& row : db_a().fetch_all("SELECT message FROM conflict_logs ORDER BY id"))
-      out << row.value("message").toString();
-    return out;
-  }
+  QStringList notices() { return testsupport::conflict_notices(db_a()); }
 };
 
 TEST_F(SyncPull, RequestCarriesTheFourFieldsAndAppliesNewEventsInIdOrder) {

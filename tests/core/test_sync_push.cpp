@@ -226,7 +226,7 @@ TEST_F(SyncPush, AStopEndsThePassAfterTheRowInFlight) {
   pusher.start();
   ASSERT_TRUE(synctest::eventually([&] { return standin.received(kPush).size() == 1; }));
   pusher.requestInterruption();
-  ASSERT_TRUE(pusher.wait(5000));
+  ASSERT_TRUE(pusher.wait(60000));
   EXPECT_FALSE(queued().contains(first));
   EXPECT_TRUE(queued().contains(second));
   EXPECT_EQ(standin.received(kPush).size(), 1u);

@@ -72,8 +72,8 @@ TEST_F(StockConflicts, SalesFromOneRowBeforeTheyMeetAllStand) {
   A.worker->push_to_vps();
   settle();
   expect_equal_at(393.0 - 2 - 5 - 1, sold);
-  EXPECT_TRUE(notices(db_a()).isEmpty());
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // A pull that gets no answer, or a reply cut midway, lands nothing; the next one lands the cloud's
@@ -92,12 +92,12 @@ TEST_F(StockConflicts, APullWithoutAWholeAnswerLandsNothingAndTheNextOneLandsThe
     B.worker->pull_from_vps();
     EXPECT_EQ(standin.sync_faults().cut_pull_replies, 0);
     EXPECT_EQ(quantity(db_b()), expected - 4);
-    EXPECT_EQ(count(db_b(), "local_sync_queue"), 0);
+    EXPECT_EQ(testsupport::count_of(db_b(), "local_sync_queue"), 0);
     expected -= 7;
     settle();
     expect_equal_at(expected, sold);
   }
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // The connection of B's push or pull dies before its commit, or its commit's answer is lost.
@@ -131,7 +131,7 @@ TEST_F(StockConflicts, ALostConnectionDuringThePushOrThePullStillEndsEqual) {
       expect_equal_at(expected, sold);
     }
   }
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // The cloud's row holds 5 coins when B, still seeing 400, sells 6; or B's sale of coins and bars
@@ -147,7 +147,7 @@ TEST_F(StockConflicts, SalesTogetherBeyondTheCountStandWithOneNoticeNamingThePos
   expect_equal_at(400.0 - 395 - 6 - 3, sold + on_b);
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
     EXPECT_EQ(quantity(*db, bars), -2.0);
-    const QStringList told = notices(*db);
+    const QStringList told = testsupport::conflict_notices(*db);
     ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
     EXPECT_TRUE(told.filter("Çeyrek").size() == 1 && told.filter("Çeyrek").front().contains("şu an -4."))
         << told.join(" | ").toStdString();
@@ -155,7 +155,7 @@ TEST_F(StockConflicts, SalesTogetherBeyondTheCountStandWithOneNoticeNamingThePos
         << told.join(" | ").toStdString();
   }
   settle();
-  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(notices(*db).size(), 2);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(testsupport::conflict_notices(*db).size(), 2);
 }
 
 // A moves 2 coins out of the row and back while B sells 3: the cloud counts each change once in
@@ -169,8 +169,8 @@ TEST_F(StockConflicts, AChangeTakenBackOnOneSideLetsNoStaleCountThrough) {
   B.worker->push_to_vps();
   settle();
   expect_equal_at(397.0, sold);
-  EXPECT_TRUE(notices(db_a()).isEmpty());
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // An older cost row of 3 coins and a newer one of 397 in the depot; each side sells 2 from the
@@ -191,8 +191,8 @@ TEST_F(StockConflicts, WhatACostRowCannotCarryComesFromTheDepotsNextRow) {
     EXPECT_EQ(quantity(*db, older), 0.0);
     EXPECT_EQ(quantity(*db, newer), 396.0);
   }
-  EXPECT_TRUE(notices(db_a()).isEmpty());
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // B was away while A wrote 600 changes before its sale: B's pull goes on until the cloud says no
@@ -209,7 +209,7 @@ TEST_F(StockConflicts, ASaleBehindABacklogOfSixHundredChangesStands) {
                          &cur);
   });
   QStringList sold{sell(A, 1)};
-  while (count(db_a(), "local_sync_queue") > 0) A.worker->push_to_vps();
+  while (testsupport::count_of(db_a(), "local_sync_queue") > 0) A.worker->push_to_vps();
   sold << sell(B, 4);
   standin.set_sync_faults(cloud_standin::SyncFaults{.pull_event_cap = 100});
   B.worker->push_to_vps();
@@ -217,7 +217,7 @@ TEST_F(StockConflicts, ASaleBehindABacklogOfSixHundredChangesStands) {
   EXPECT_EQ(quantity(db_b()), 395.0);
   settle();
   expect_equal_at(395.0, sold);
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // A removes a ledger line for good; B removes it too, and both hold the same rows.
@@ -225,7 +225,7 @@ TEST_F(StockConflicts, ARemovedRowEndsAlikeOnBoth) {
   ASSERT_NO_FATAL_FAILURE(open_shop());
   const QString sale = sell(A, 1);
   settle();
-  ASSERT_EQ(count(db_b(), "customer_history_events WHERE related_id = %s", {sale}), 1);
+  ASSERT_EQ(testsupport::count_of(db_b(), "customer_history_events WHERE related_id = %s", {sale}), 1);
   db_a().transaction_scope([&](core::Cursor& cur) {
     const auto line = db_a().fetch_one("SELECT id FROM customer_history_events WHERE related_id = %s", {sale});
     const QString id = line->value("id").toString();
@@ -235,7 +235,7 @@ TEST_F(StockConflicts, ARemovedRowEndsAlikeOnBoth) {
   });
   settle();
   EXPECT_EQ(rows(db_a()), rows(db_b()));
-  EXPECT_EQ(count(db_b(), "customer_history_events"), 0);
+  EXPECT_EQ(testsupport::count_of(db_b(), "customer_history_events"), 0);
 }
 
 // B on a database server of its own, watched as the program watches it; the server is killed
@@ -308,7 +308,7 @@ TEST_F(StockConflictsOwnServer, AServerKilledDuringThePushOrThePullStillEndsEqua
   }
   settle();
   expect_equal_at(expected, sold);
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 // A change the cloud stored is counted once, whatever B loses on the way: the reply of its push,
@@ -370,8 +370,8 @@ TEST_F(StockConflictsOwnServer, AChangeTheCloudStoredIsCountedOnceWhateverIsLost
     settle();
     expect_equal_at(expected, sold);
   }
-  EXPECT_TRUE(notices(db_a()).isEmpty());
-  EXPECT_TRUE(notices(db_b()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty());
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).isEmpty());
 }
 
 }  // namespace

@@ -69,9 +69,9 @@ class ScriptedWorker : public core::SyncWorker {
   }
 };
 
-// Polls `done` every 10 ms for up to `limit`.
+// Polls `done` every 10 ms for up to `limit`, which only catches a hang.
 inline bool eventually(const std::function<bool()>& done,
-                       std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+                       std::chrono::milliseconds limit = std::chrono::milliseconds(60000)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;

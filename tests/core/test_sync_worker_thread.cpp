@@ -102,9 +102,9 @@ TEST_F(SyncWorkerThreadTest, AThrowingStepIsLoggedAndThePassGoesOn) {
   };
   w.start();
   // A second pass starts after the pause: the loop outlived three failures.
-  ASSERT_TRUE(synctest::eventually([&] { return seen.pulls >= 2; }, 5s));
+  ASSERT_TRUE(synctest::eventually([&] { return seen.pulls >= 2; }, 60s));
   w.requestInterruption();
-  ASSERT_TRUE(w.wait(3000));
+  ASSERT_TRUE(w.wait(60000));
 
   const QStringList errors = log.errors();
   ASSERT_GE(errors.size(), 6);
@@ -231,7 +231,7 @@ TEST_F(SyncWorkerThreadTest, AppLogHoldsNoToken) {
   w.start();
   ASSERT_TRUE(synctest::eventually([&] { return seen.pulls >= 1; }));
   w.requestInterruption();
-  ASSERT_TRUE(w.wait(3000));
+  ASSERT_TRUE(w.wait(60000));
 
   QFile file(core::log_file_path());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -76,18 +78,22 @@ TEST(PrinterDiscoveryWorker, ProbeThatRaisesIsSkippedAndThePoolStaysWithin64) {
   std::mutex mutex;
   int running = 0;
   int most = 0;
+  bool first_waited = false;
+  std::condition_variable side_by_side;
   devices::DiscoveryNetwork network;
   network.local_addresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
   network.candidate_pool = [] { return devicetest::loopback_candidates(200); };
   network.probe = [&](const QString& ip, double timeout) -> std::optional<hardware::FoundPrinter> {
     EXPECT_DOUBLE_EQ(timeout, 0.25);
     {
-      const std::lock_guard lock(mutex);
+      std::unique_lock lock(mutex);
       most = std::max(most, ++running);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    {
-      const std::lock_guard lock(mutex);
+      side_by_side.notify_all();
+      // The first probe stays until a second one runs beside it: scans one at a time never get one.
+      if (!first_waited) {
+        first_waited = true;
+        side_by_side.wait_for(lock, std::chrono::seconds(60), [&] { return most > 1; });
+      }
       --running;
     }
     if (ip == QStringLiteral("127.0.1.7")) throw core::RidodaError(QStringLiteral("soket açılamadı"));
@@ -116,7 +122,7 @@ TEST(PrinterDiscoveryWorker, InterruptionEndsTheScanWithoutASignal) {
   QSignalSpy finished(&worker, &ThermalPrinterDiscoveryWorker::finished_scan);
   QSignalSpy failed(&worker, &ThermalPrinterDiscoveryWorker::failed_scan);
   worker.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 60000));
   worker.requestInterruption();
   // Generous: a scan that ran on would start every probe, which the count below catches.
   EXPECT_TRUE(worker.wait(QDeadlineTimer(120000)));

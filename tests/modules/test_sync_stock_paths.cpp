@@ -251,26 +251,15 @@ class SyncStockPaths : public profiletest::ProfileSyncCloud {
         ->value("n")
         .toDouble();
   }
-  static QStringList rows(core::BaseDBAdapter& db, const QString& table) {
-    QStringList out;
-    for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY id")))
-      out << testsupport::synced_row_text(std::move(row));
-    return out;
-  }
-  static QStringList notices(core::BaseDBAdapter& db) {
-    QStringList out;
-    for (const auto& row : db.fetch_all("SELECT message FROM conflict_logs ORDER BY id")) out << row.value("message").toString();
-    return out;
-  }
   static qint64 queued(core::BaseDBAdapter& db) {
-    return db.fetch_one("SELECT COUNT(*) AS n FROM local_sync_queue")->value("n").toLongLong();
+    return testsupport::count_of(db, "local_sync_queue");
   }
   // Both tills hold the same stock and ledger rows, nothing left to send, and the product at `count`.
   void expect_books(const QString& product, double count) {
     for (const QString& table :
          {QStringLiteral("stock_items"), QStringLiteral("customer_history_events"), QStringLiteral("stock_movements"),
           QStringLiteral("financial_transactions"), QStringLiteral("debt_records")})
-      EXPECT_EQ(rows(db_a(), table).join('\n').toStdString(), rows(db_b(), table).join('\n').toStdString())
+      EXPECT_EQ(testsupport::synced_rows(db_a(), {table}).join('\n').toStdString(), testsupport::synced_rows(db_b(), {table}).join('\n').toStdString())
           << table.toStdString();
     for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
       EXPECT_EQ(live(*db, product), count);
@@ -324,8 +313,8 @@ TEST_F(SyncStockPaths, SalesOfAPositionBookedOnBothWithClocksApartAllCount) {
   B.worker->push_to_vps();
   settle();
   expect_books(kResat, 6);
-  EXPECT_EQ(rows(db_a(), QStringLiteral("stock_items")).size(), 1);
-  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_TRUE(notices(*db).isEmpty()) << notices(*db).join('\n').toStdString();
+  EXPECT_EQ(testsupport::synced_rows(db_a(), {QStringLiteral("stock_items")}).size(), 1);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_TRUE(testsupport::conflict_notices(*db).isEmpty()) << testsupport::conflict_notices(*db).join('\n').toStdString();
 }
 
 // A bracelet sold with a line, the line taken back on both tills at once, and B selling the
@@ -389,14 +378,14 @@ TEST_F(SyncStockPaths, APieceTakenBackOnBothComesBackOnceAndStaysSoldAgain) {
   settle(&A);
   for (const QString& table : {QStringLiteral("stock_items"), QStringLiteral("customer_history_events"),
                                QStringLiteral("barcode_history")})
-    EXPECT_EQ(rows(db_a(), table).join('\n').toStdString(), rows(db_b(), table).join('\n').toStdString())
+    EXPECT_EQ(testsupport::synced_rows(db_a(), {table}).join('\n').toStdString(), testsupport::synced_rows(db_b(), {table}).join('\n').toStdString())
         << table.toStdString();
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
     EXPECT_EQ(db->fetch_one("SELECT COUNT(*) AS n FROM stock_items WHERE unique_barcode = 'B-1'")->value("n").toInt(), 0);
     EXPECT_EQ(queued(*db), 0);
   }
-  EXPECT_TRUE(notices(db_a()).isEmpty()) << notices(db_a()).join('\n').toStdString();
-  EXPECT_EQ(notices(db_b()).join('\n').toStdString(),
+  EXPECT_TRUE(testsupport::conflict_notices(db_a()).isEmpty()) << testsupport::conflict_notices(db_a()).join('\n').toStdString();
+  EXPECT_EQ(testsupport::conflict_notices(db_b()).join('\n').toStdString(),
             "DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir kez sayıldı: Ayşe Kaya, SATIŞ, "
             "12.03.2026 14:05");
 }
@@ -427,9 +416,9 @@ TEST_P(EachStockStep, EndsAtWhatBothTillsDid) {
   const bool paid = c.on_a == Step::CashSale || c.on_a == Step::BuyBack;
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
     EXPECT_EQ(in_depot(*db, c.product, kBranch), c.on_a == Step::Transfer ? 2 : 0);
-    EXPECT_EQ(rows(*db, QStringLiteral("financial_transactions")).size(), paid ? 1 : 0);
+    EXPECT_EQ(testsupport::synced_rows(*db, {QStringLiteral("financial_transactions")}).size(), paid ? 1 : 0);
   }
-  const QStringList a_notices = notices(db_a()), b_notices = notices(db_b());
+  const QStringList a_notices = testsupport::conflict_notices(db_a()), b_notices = testsupport::conflict_notices(db_b());
   // The till whose undo reached the cloud second is told which line it was, once.
   const QStringList told_second = twice ? QStringList{QStringLiteral(
                                               "DİKKAT: Bu kayıt başka bir kasada da geri alınmıştı; geri alma bir "

@@ -124,21 +124,9 @@ class StockPostings : public profiletest::ProfileSyncCloud {
         ->value("q")
         .toDouble();
   }
-  static qint64 count(core::BaseDBAdapter& db, const QString& sql, const core::Params& params = {}) {
-    return db.fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
-  }
   // The rows both installations must agree on.
   static QStringList rows(core::BaseDBAdapter& db) {
-    QStringList out;
-    for (const char* table : {"stock_items", "customer_history_events", "debt_records", "financial_transactions"})
-      for (core::Row row : db.fetch_all(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
-        out << QString::fromLatin1(table) + QStringLiteral(": ") + testsupport::synced_row_text(std::move(row));
-    return out;
-  }
-  static QStringList notices(core::BaseDBAdapter& db) {
-    QStringList out;
-    for (const auto& row : db.fetch_all("SELECT message FROM conflict_logs ORDER BY id")) out << row.value("message").toString();
-    return out;
+    return testsupport::synced_rows(db, {"stock_items", "customer_history_events", "debt_records", "financial_transactions"});
   }
   static sales::PaymentParts rings_out(double quantity) {
     return {std::make_shared<sales::Json>(sales::product_part(sales::ProductPartInput{.product_name = kRing,
@@ -243,19 +231,19 @@ TEST_P(EachStockPosting, StandsWholeOnBothWhenBothTookTheStock) {
     ASSERT_NO_FATAL_FAILURE(open_shop());
     ASSERT_TRUE(A.stock->remove_stock(kRing, 8, kDepot));
     A.worker->push_to_vps();
-    const qint64 lines_before = count(db_b(), "customer_history_events");
+    const qint64 lines_before = testsupport::count_of(db_b(), "customer_history_events");
     posting.post(*this);
     // The posting's stock change, ledger line and debt travel as one operation.
-    EXPECT_EQ(count(db_b(), "(SELECT DISTINCT transaction_uuid FROM local_sync_queue) AS t"), 1);
-    EXPECT_GE(count(db_b(), "local_sync_queue WHERE table_name = 'stock_items'"), 1);
-    EXPECT_GE(count(db_b(), "local_sync_queue WHERE table_name = 'customer_history_events'"), 1);
+    EXPECT_EQ(testsupport::count_of(db_b(), "(SELECT DISTINCT transaction_uuid FROM local_sync_queue) AS t"), 1);
+    EXPECT_GE(testsupport::count_of(db_b(), "local_sync_queue WHERE table_name = 'stock_items'"), 1);
+    EXPECT_GE(testsupport::count_of(db_b(), "local_sync_queue WHERE table_name = 'customer_history_events'"), 1);
     settle();
     EXPECT_EQ(rows(db_a()), rows(db_b()));
     for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
       EXPECT_EQ(held(*db), -4.0);
-      EXPECT_EQ(count(*db, "customer_history_events"), lines_before + 1);
-      EXPECT_EQ(count(*db, "local_sync_queue"), 0);
-      const QStringList told = notices(*db);
+      EXPECT_EQ(testsupport::count_of(*db, "customer_history_events"), lines_before + 1);
+      EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
+      const QStringList told = testsupport::conflict_notices(*db);
       ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
       EXPECT_TRUE(told.front().contains(kRing) && told.front().contains("şu an -4.")) << told.front().toStdString();
     }

@@ -11,6 +11,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "support/server_clock.h"
+#include "support/synced_row.h"
 #include "support/test_database.h"
 
 #include <atomic>
@@ -57,9 +58,6 @@ class TwoInstallations : public profiletest::ProfileSyncCloud {
     ProfileSyncCloud::TearDown();
   }
 
-  static qint64 count(core::BaseDBAdapter& db, const QString& sql, const core::Params& params = {}) {
-    return db.fetch_one(QStringLiteral("SELECT COUNT(*) AS n FROM ") + sql, params)->value("n").toLongLong();
-  }
   static std::string person_row(core::BaseDBAdapter& db, const QString& id) {
     const auto row = db.fetch_one("SELECT * FROM persons WHERE id = %s", {id});
     return (row ? core::db::SyncJSONEncoder::dumps_q(*row) : QStringLiteral("<none>")).toStdString();
@@ -106,11 +104,6 @@ class TwoInstallations : public profiletest::ProfileSyncCloud {
     EXPECT_EQ(phone(db_b(), ayse.id), "0531");
     return ayse;
   }
-  static QStringList notices(core::BaseDBAdapter& db) {
-    QStringList out;
-    for (const auto& row : db.fetch_all("SELECT message FROM conflict_logs ORDER BY id")) out << row.value("message").toString();
-    return out;
-  }
   // Every pending change of both sides out, then every pulled change in.
   void settle() {
     for (int round = 0; round < 2; ++round) {
@@ -144,8 +137,8 @@ TEST_F(TwoInstallations, BookingsMeetAndAConflictingEditIsUndoneOnTheLoser) {
   EXPECT_EQ(has_rows(db_a()), (QList<std::pair<QString, double>>{{a_row, 8.0}}));
   EXPECT_EQ(has_rows(db_b()), (QList<std::pair<QString, double>>{{b_row, 8.0}}));
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
-    EXPECT_EQ(count(*db, "local_sync_queue"), 0);
-    EXPECT_EQ(count(*db, "conflict_logs"), 0);
+    EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
+    EXPECT_EQ(testsupport::count_of(*db, "conflict_logs"), 0);
   }
 
   // Both edit the same person from the same base: the first push wins.
@@ -154,15 +147,15 @@ TEST_F(TwoInstallations, BookingsMeetAndAConflictingEditIsUndoneOnTheLoser) {
   A.worker->push_to_vps();
   B.worker->push_to_vps();
   EXPECT_EQ(phone(db_b(), ayse.id), "0532");  // undone
-  EXPECT_EQ(count(db_b(), "conflict_logs WHERE is_read = 0"), 1);
+  EXPECT_EQ(testsupport::count_of(db_b(), "conflict_logs WHERE is_read = 0"), 1);
   const int seen_on_b = B.applied_events;
   A.worker->pull_from_vps();
   B.worker->pull_from_vps();
   EXPECT_EQ(phone(db_b(), ayse.id), "0533");
   EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
   EXPECT_GT(B.applied_events, seen_on_b);
-  EXPECT_EQ(count(db_a(), "conflict_logs"), 0);
-  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+  EXPECT_EQ(testsupport::count_of(db_a(), "conflict_logs"), 0);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
 }
 
 // Both put coins back into a depot that holds none of that position at that price, before they
@@ -184,8 +177,8 @@ TEST_F(TwoInstallations, PutBackOnBothAtOnceIsOneRowCountedOnce) {
   settle();
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
     EXPECT_EQ(has_rows(*db), (QList<std::pair<QString, double>>{{row, 1.0}}));
-    EXPECT_EQ(count(*db, "local_sync_queue"), 0);
-    EXPECT_TRUE(notices(*db).isEmpty());
+    EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
+    EXPECT_TRUE(testsupport::conflict_notices(*db).isEmpty());
   }
 }
 
@@ -225,7 +218,7 @@ TEST_F(TwoInstallations, AnUndoneEditAndThePulledWinnerEndByteEqualInALaterSecon
                                                      R"("conflict_columns": ["phone_number"]})",
                                                      {}});
     B.worker->push_to_vps();
-    const QStringList told = notices(db_b());
+    const QStringList told = testsupport::conflict_notices(db_b());
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.back().endsWith(QString::fromUtf8(round.notice_end))) << told.back().toStdString();
 
@@ -235,7 +228,7 @@ TEST_F(TwoInstallations, AnUndoneEditAndThePulledWinnerEndByteEqualInALaterSecon
     for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
       EXPECT_EQ(phone(*db, ayse.id), QString::fromLatin1(round.winner_phone));
       EXPECT_EQ(column(*db, ayse.id, "address"), QString::fromUtf8(round.address));
-      EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+      EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
     }
   }
 }
@@ -251,7 +244,7 @@ TEST_F(TwoInstallations, ChangesAfterTheZoneWentBackAllArriveAndEndByteEqual) {
   const auto next = [&](const char* prefix) { return QString::fromUtf8(prefix) + QString::number(++n); };
   const auto same_row = [&] {
     EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
-    for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+    for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
   };
   QString address;
   for (const int back : {60, 5 * 60}) {
@@ -285,8 +278,8 @@ TEST_F(TwoInstallations, ChangesAfterTheZoneWentBackAllArriveAndEndByteEqual) {
       same_row();
     }
   }
-  EXPECT_EQ(count(db_a(), "conflict_logs"), 0);
-  EXPECT_EQ(count(db_b(), "conflict_logs"), 4);  // the two lost pushes of each step
+  EXPECT_EQ(testsupport::count_of(db_a(), "conflict_logs"), 0);
+  EXPECT_EQ(testsupport::count_of(db_b(), "conflict_logs"), 4);  // the two lost pushes of each step
 }
 
 TEST_F(TwoInstallations, RunningWorkersEmptyBothQueues) {
@@ -301,7 +294,7 @@ TEST_F(TwoInstallations, RunningWorkersEmptyBothQueues) {
   A.worker->start();
   B.worker->start();
   const auto settled = [&] {
-    return count(db_a(), "local_sync_queue") == 0 && count(db_b(), "local_sync_queue") == 0 &&
+    return testsupport::count_of(db_a(), "local_sync_queue") == 0 && testsupport::count_of(db_b(), "local_sync_queue") == 0 &&
            person_row(db_a(), fatma.id) != "<none>" && person_row(db_b(), ayse.id) != "<none>" &&
            has_rows(db_a()).value(0).second == 8.0 && has_rows(db_b()).value(0).second == 8.0;
   };
@@ -312,8 +305,8 @@ TEST_F(TwoInstallations, RunningWorkersEmptyBothQueues) {
   ASSERT_TRUE(B.worker->wait(30000));
 
   for (const QString& id : {ayse.id, fatma.id}) EXPECT_EQ(person_row(db_b(), id), person_row(db_a(), id));
-  EXPECT_EQ(count(db_a(), "conflict_logs"), 0);
-  EXPECT_EQ(count(db_b(), "conflict_logs"), 0);
+  EXPECT_EQ(testsupport::count_of(db_a(), "conflict_logs"), 0);
+  EXPECT_EQ(testsupport::count_of(db_b(), "conflict_logs"), 0);
   EXPECT_GT(A.applied_events, 0);
   EXPECT_GT(B.applied_events, 0);
 }
@@ -330,7 +323,7 @@ TEST_F(TwoInstallations, ARejectedPushAfterThePullKeepsThePulledRow) {
   EXPECT_EQ(phone(db_b(), ayse.id), "0533");
   B.worker->push_to_vps();
   EXPECT_EQ(phone(db_b(), ayse.id), "0533");
-  const QStringList told = notices(db_b());
+  const QStringList told = testsupport::conflict_notices(db_b());
   ASSERT_EQ(told.size(), 1);
   EXPECT_TRUE(told.front().startsWith("DİKKAT: Çakışma tespit edildi. İşlem iptal edildi!\n")) << told.front().toStdString();
   EXPECT_TRUE(told.front().contains("o sürüm korundu")) << told.front().toStdString();
@@ -338,7 +331,7 @@ TEST_F(TwoInstallations, ARejectedPushAfterThePullKeepsThePulledRow) {
   settle();
   EXPECT_EQ(phone(db_a(), ayse.id), "0533");
   EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
-  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+  for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
 }
 
 // B changed only the address while A changed the phone. When the cloud names the phone as the
@@ -360,15 +353,15 @@ TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
                                                  {}});
   B.worker->push_to_vps();
   EXPECT_EQ(column(db_b(), ayse.id, "address"), "Çarşı 5");
-  ASSERT_EQ(notices(db_b()).size(), 1);
-  EXPECT_TRUE(notices(db_b()).front().contains("yeniden gönderilecek: address")) << notices(db_b()).front().toStdString();
-  EXPECT_EQ(count(db_b(), "local_sync_queue"), 1);  // the address again, on its own
+  ASSERT_EQ(testsupport::conflict_notices(db_b()).size(), 1);
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).front().contains("yeniden gönderilecek: address")) << testsupport::conflict_notices(db_b()).front().toStdString();
+  EXPECT_EQ(testsupport::count_of(db_b(), "local_sync_queue"), 1);  // the address again, on its own
 
   settle();
   for (core::BaseDBAdapter* db : {&db_a(), &db_b()}) {
     EXPECT_EQ(phone(*db, ayse.id), "0533");
     EXPECT_EQ(column(*db, ayse.id, "address"), "Çarşı 5");
-    EXPECT_EQ(count(*db, "local_sync_queue"), 0);
+    EXPECT_EQ(testsupport::count_of(*db, "local_sync_queue"), 0);
   }
   EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
 
@@ -379,8 +372,8 @@ TEST_F(TwoInstallations, AnEditOfAnotherColumnSurvivesTheConflict) {
   B.persons->update_item(ayse.id, {{"notes", QStringLiteral("altın müşterisi")}});
   B.worker->push_to_vps();
   EXPECT_EQ(column(db_b(), ayse.id, "notes"), "");
-  ASSERT_EQ(notices(db_b()).size(), 2);
-  EXPECT_TRUE(notices(db_b()).back().contains("bütün alanları geri alındı: notes")) << notices(db_b()).back().toStdString();
+  ASSERT_EQ(testsupport::conflict_notices(db_b()).size(), 2);
+  EXPECT_TRUE(testsupport::conflict_notices(db_b()).back().contains("bütün alanları geri alındı: notes")) << testsupport::conflict_notices(db_b()).back().toStdString();
   settle();
   EXPECT_EQ(person_row(db_b(), ayse.id), person_row(db_a(), ayse.id));
 }
@@ -400,17 +393,17 @@ TEST_F(TwoInstallations, ARefusedEventIsSetAsideAndLaterEventsArrive) {
   core::db::Person later{.full_name = QStringLiteral("Sonra Gelen")};
   A.persons->add_item(later);
   A.worker->push_to_vps();
-  EXPECT_EQ(count(db_a(), "local_sync_queue"), 0);
+  EXPECT_EQ(testsupport::count_of(db_a(), "local_sync_queue"), 0);
 
   for (int pass = 1; pass <= 2; ++pass) {
     EXPECT_THROW(B.worker->pull_from_vps(), core::DatabaseError) << pass;
     EXPECT_EQ(person_row(db_b(), later.id), "<none>");
-    EXPECT_EQ(count(db_b(), "conflict_logs"), 0);
+    EXPECT_EQ(testsupport::count_of(db_b(), "conflict_logs"), 0);
   }
   B.worker->pull_from_vps();
   EXPECT_EQ(person_row(db_b(), odd), "<none>");
   EXPECT_EQ(person_row(db_b(), later.id), person_row(db_a(), later.id));
-  const QStringList told = notices(db_b());
+  const QStringList told = testsupport::conflict_notices(db_b());
   ASSERT_EQ(told.size(), 1);
   for (const QString& part : {QStringLiteral("tablo=persons"), QStringLiteral("kayıt=") + odd,
                               QStringLiteral("Veritabanı hatası: ")})
@@ -422,7 +415,7 @@ TEST_F(TwoInstallations, ARefusedEventIsSetAsideAndLaterEventsArrive) {
   A.worker->push_to_vps();
   B.worker->pull_from_vps();
   EXPECT_EQ(person_row(db_b(), third.id), person_row(db_a(), third.id));
-  EXPECT_EQ(count(db_b(), "conflict_logs"), 1);
+  EXPECT_EQ(testsupport::count_of(db_b(), "conflict_logs"), 1);
 }
 
 // The pull's transaction dies mid-way, by a deadlock on the event's row or by the server dropping
@@ -481,7 +474,7 @@ TEST_F(TwoInstallations, ALostConnectionOrDeadlockIsRetriedAndAppliedOnce) {
   EXPECT_EQ(grams_on_b("Yüzük"), 4.0);
   EXPECT_EQ(grams_on_b("Has"), 8.0);
   EXPECT_EQ(grams_on_b("Bilezik"), 5.0);
-  EXPECT_EQ(count(db_b(), "conflict_logs"), 0);
+  EXPECT_EQ(testsupport::count_of(db_b(), "conflict_logs"), 0);
 }
 
 }  // namespace

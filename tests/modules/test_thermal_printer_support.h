@@ -38,6 +38,7 @@ class LoopbackListener {
     listening_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                  ::listen(fd_, 64) == 0 &&
                  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    address_ = address;
     port_ = ntohs(address.sin_port);
     if (listening_) thread_ = std::thread([this] { serve(); });
   }
@@ -52,16 +53,26 @@ class LoopbackListener {
   bool listening() const { return listening_; }
   quint16 port() const { return port_; }
 
-  // The bytes of each ended connection, once `count` have ended (or after 5 s, what there is).
+  // The bytes of each ended connection, once `count` have ended (or, should that hang, what there
+  // is after a minute).
   std::vector<QByteArray> received(size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(5), [&] { return received_.size() >= count; });
+    changed_.wait_for(lock, std::chrono::seconds(60), [&] { return received_.size() >= count; });
     return received_;
   }
-  // Connections seen, after a moment for one still in the queue to be taken.
+  // Connections made so far. The listener takes them in the order they came, so once a connection
+  // of its own made now is in, every earlier one is too.
   size_t connections_settled() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::lock_guard lock(mutex_);
+    static const QByteArray kMark("-- mark --");
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool sent = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) == 0 &&
+                      ::send(fd, kMark.constData(), static_cast<size_t>(kMark.size()), MSG_NOSIGNAL) == kMark.size();
+    if (fd >= 0) ::close(fd);
+    std::unique_lock lock(mutex_);
+    if (sent)
+      changed_.wait_for(lock, std::chrono::seconds(60),
+                        [&] { return !received_.empty() && received_.back() == kMark; });
+    std::erase(received_, kMark);
     return received_.size();
   }
 
@@ -86,6 +97,7 @@ class LoopbackListener {
   }
 
   int fd_ = -1;
+  sockaddr_in address_{};
   bool listening_ = false;
   quint16 port_ = 0;
   std::atomic<bool> stop_{false};

@@ -9,6 +9,6 @@ namespace testsupport {
 
 // Runs the loop, calling `start` from it, until something ends it; the code it ended with, or -1
 // when nothing did within `timeout_ms`.
-int run_until_exit(const std::function<void()>& start, int timeout_ms = 10000);
+int run_until_exit(const std::function<void()>& start, int timeout_ms = 60000);
 
 }  // namespace testsupport

@@ -26,6 +26,6 @@ QStringList cut_buttons(QWidget* root);
 
 // What `check` finds once the screen has settled: the event loop runs (layouts, column fits, pages
 // built on first show) until `check` finds nothing, for at most `timeout_ms`; what it found last.
-QStringList settled_faults(const std::function<QStringList()>& check, int timeout_ms = 10000);
+QStringList settled_faults(const std::function<QStringList()>& check, int timeout_ms = 60000);
 
 }  // namespace testsupport

@@ -50,7 +50,7 @@ void visit_every_page(QWidget* root, const std::function<void(const QString&)>& 
     seen.insert(page_path(next->parentWidget()) + QStringLiteral(" > ") + next->tabText(index));
     next->setCurrentIndex(index);
     // A page built on first show is built from the event loop once it is shown.
-    if (!QTest::qWaitFor([next] { return next->currentWidget() && next->currentWidget()->isVisible(); }, 10000))
+    if (!QTest::qWaitFor([next] { return next->currentWidget() && next->currentWidget()->isVisible(); }, 60000))
       ADD_FAILURE() << "page not shown: " << next->tabText(index).toStdString();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

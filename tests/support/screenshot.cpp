@@ -1,5 +1,6 @@
 #include "support/screenshot.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -8,6 +9,9 @@
 namespace testsupport {
 
 void save_screenshot(QWidget* widget, const QString& file_name) {
+  // What was changed last is laid out and painted first, however slowly the loop turns.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   const QString folder = qEnvironmentVariable("RIDODA_SCREENSHOT_DIR");
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Screen tests save what they show when RIDODA_SCREENSHOT_DIR names a folder (run under a virtual X
-// screen to look at the real rendering); without it nothing is written.
+// Screen tests save what they show, laid out, when RIDODA_SCREENSHOT_DIR names a folder (run under
+// a virtual X screen to look at the real rendering); without it nothing is written.
 
 #include <QString>
 

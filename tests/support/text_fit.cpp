@@ -84,7 +84,7 @@ bool cell_in_sight(const QAbstractItemView* view, int row, int column) {
 QString hover_tip(QAbstractItemView* view, int row, int column) {
   // A tip shown before fades out first, so it is never read as this cell's.
   QToolTip::hideText();
-  if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000)) return QStringLiteral("<an earlier tip stays>");
+  if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 60000)) return QStringLiteral("<an earlier tip stays>");
   const QPoint at = view->visualRect(view->model()->index(row, column)).center();
   QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
   QApplication::sendEvent(view->viewport(), &event);

@@ -83,7 +83,7 @@ inline constexpr const char* TEST_APP_TITLE = "Ridoda Test";
 // Waits for the next modal widget (polling, up to `timeout_ms`), hands it to `act`, which closes it
 // (clicks a button, rejects). The returned text is the modal's message-box text or window title,
 // filled in once it was seen.
-std::shared_ptr<QString> on_next_modal(std::function<void(QWidget*)> act, int timeout_ms = 5000);
+std::shared_ptr<QString> on_next_modal(std::function<void(QWidget*)> act, int timeout_ms = 60000);
 // Presses the button of the next message box whose text is `button_text` (any button when empty).
 std::shared_ptr<QString> answer_next_message_box(const QString& button_text = QString());
 

@@ -1,7 +1,9 @@
 #include "support/window_settled.h"
 
 #include "modules/devices/cloud_call.h"
+#include "support/log_watch.h"
 #include "support/shown_texts.h"
+#include "support/timer_mark.h"
 #include "ui/window/main_window.h"
 
 #include <QLabel>
@@ -13,21 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
 
 namespace testsupport {
-namespace {
-
-std::atomic<int> full_refreshes{0};
-QtMessageHandler handler_before_count = nullptr;
-
-// Counts the full refreshes by their log line and hands every line on.
-void count_full_refreshes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QLatin1String("Updating all application displays"))) ++full_refreshes;
-  if (handler_before_count) handler_before_count(type, context, message);
-}
-
-}  // namespace
 
 bool wait_for_window_settled(ZivazezEdovaRaz& window, int timeout_ms) {
   const QPointer<QListWidget> list = window.device_list_widget;
@@ -62,25 +51,16 @@ bool wait_for_start_up_texts(ZivazezEdovaRaz& window, int timeout_ms) {
 
 bool show_main_page(ZivazezEdovaRaz& window, QWidget* page, int timeout_ms) {
   if (window.tabs->currentWidget() == page) return true;
-  const int before = full_refreshes.load();
-  handler_before_count = qInstallMessageHandler(&count_full_refreshes);
+  int refreshes = 0;
+  const LogWatch counted(QStringLiteral("Updating all application displays"), [&refreshes] { ++refreshes; });
   window.tabs->setCurrentWidget(page);
   // Checked between events only: a refresh under way holds this loop until it is done.
-  const bool came = QTest::qWaitFor([before] { return full_refreshes.load() > before; }, timeout_ms);
-  qInstallMessageHandler(handler_before_count);
-  handler_before_count = nullptr;
-  return came;
+  return QTest::qWaitFor([&refreshes] { return refreshes > 0; }, timeout_ms);
 }
 
 bool wait_past_timers(int ms, int timeout_ms) {
-  bool fired = false;
-  QTimer marker;
-  marker.setSingleShot(true);
-  // Precise: a coarse timer may come up to 5% early, before one due just ahead of it.
-  marker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
-  marker.start(ms);
-  return QTest::qWaitFor([&fired] { return fired; }, timeout_ms);
+  const TimerMark mark(ms);
+  return QTest::qWaitFor([&mark] { return mark.passed(); }, timeout_ms);
 }
 
 }  // namespace testsupport

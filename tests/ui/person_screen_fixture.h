@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -31,7 +32,7 @@ class PersonScreenTest : public testsupport::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 120000));
     crm = &testsupport::part<crm::CRMManager>(*win);
     testsupport::part<QMainWindow>(*win).resize(1024, 768);
     testsupport::part<QMainWindow>(*win).show();
@@ -64,16 +65,14 @@ class PersonScreenTest : public testsupport::WindowTest {
 
   // The list refilled and every batch in.
   void refill() {
+    QSignalSpy refilled(crm, &crm::CRMManager::person_list_refilled);
     crm->update_person_list_display();
-    wait_filled();
-  }
-
-  // Every batch of the running fill in, and the turn after its last one.
-  void wait_filled() {
+    // An empty list is whole at once and tells no one.
     QTableWidget* table = testsupport::part<CustomersWidgets>(*win).person_table;
+    if (table->rowCount() == 0) return;
+    // A fill that ended just before may still have its end to tell: the last row must be in too.
     ASSERT_TRUE(QTest::qWaitFor(
-        [table] { return table->rowCount() == 0 || table->item(table->rowCount() - 1, 0) != nullptr; }, 10000));
-    QCoreApplication::processEvents();
+        [&] { return refilled.count() > 0 && table->item(table->rowCount() - 1, 0) != nullptr; }, 120000));
   }
 
   int row_of(const QString& name) const {

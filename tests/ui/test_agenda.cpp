@@ -54,7 +54,7 @@ class Agenda : public WindowTest {
     win.reset();
     win = open_window(user);
     // The start-up checks (and their reminders) are over before a test starts.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 60000));
     ASSERT_TRUE(testsupport::wait_past_timers(600));
     // The agenda's widgets, as its builder would set them.
     win->calendar = new QCalendarWidget(win.get());
@@ -403,7 +403,7 @@ TEST_F(Reminders, TheWindowTurnsWhileTheDebtsAreRead) {
     bool turned = false;
     QTimer::singleShot(0, win.get(), [&turned] { turned = true; });
     win->_show_startup_reminders();
-    ASSERT_TRUE(QTest::qWaitFor([&turned] { return turned; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&turned] { return turned; }, 60000));
     EXPECT_TRUE(reading());
     EXPECT_TRUE(prompts.calls().isEmpty());
   }

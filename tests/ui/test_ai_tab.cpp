@@ -55,7 +55,7 @@ class AiTabTest : public testsupport::WindowTest {
   }
 
   bool idle() const { return tab->send_btn->isEnabled() && tab->question_input->isEnabled(); }
-  void wait_idle() { EXPECT_TRUE(QTest::qWaitFor([&] { return idle(); }, 30000)); }
+  void wait_idle() { EXPECT_TRUE(QTest::qWaitFor([&] { return idle(); }, 60000)); }
   QString chat() const { return tab->chat_display->toPlainText(); }
 
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
@@ -163,7 +163,7 @@ TEST_F(AiTabTest, ClosedTabAbandonsItsQuestion) {
                                                        std::chrono::milliseconds(0), answer.until()});
   tab->question_input->setText(QStringLiteral("Yavaş soru"));
   QTest::keyClick(tab->question_input, Qt::Key_Return);
-  (void)QTest::qWaitFor([&] { return standin.received(kAsk).size() == 1u; }, 5000);
+  (void)QTest::qWaitFor([&] { return standin.received(kAsk).size() == 1u; }, 60000);
   EXPECT_EQ(standin.received(kAsk).size(), 1u);
   tab.reset();
   ai::AIAgentWorker::wait_for_running_workers();

@@ -32,7 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -286,10 +286,10 @@ class Converter : public testsupport::WindowTest {
           return seen(testsupport::part<AppServices>(*win).lang[QStringLiteral("rates_updated")]) &&
                  seen(testsupport::part<AppServices>(*win).lang[QStringLiteral("no_reminders")]);
         },
-        10000));
+        60000));
     // A refusal reads the same however the window's own refresh (1.5 s after building) falls.
     const cash::CurrencyManager& held = *testsupport::part<AppServices>(*win).currency_manager;
-    ASSERT_TRUE(QTest::qWaitFor([&held] { return !held.rates_on_the_way(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return !held.rates_on_the_way(); }, 60000));
     // No page lays the converter out; the fields are made here.
     page = std::make_unique<QWidget>();
     testsupport::part<ToolsWidgets>(*win).amount_entry = new QLineEdit(page.get());
@@ -329,16 +329,17 @@ class Converter : public testsupport::WindowTest {
 
 TEST_F(Converter, ConvertsAtTheFeedsRate) {
   open(true);
-  QElapsedTimer since_shown;
-  since_shown.start();
   convert("100", "USD", "TRY");
   EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "3,850 TRY");
   EXPECT_EQ(status(), "100 USD = 3,850 TRY");
-  // The message stays its 5000 ms, not the default 3000 (a coarse timer may end up to 5% early).
-  // Read on the line itself: the window's timed texts came before the converter's (SetUp).
+  // The message is given its 5000 ms, not the default 3000: the line's own timer that takes it
+  // away again was set for that long.
   QStatusBar* line = testsupport::part<QMainWindow>(*win).statusBar();
-  EXPECT_TRUE(QTest::qWaitFor([line] { return line->currentMessage().isEmpty(); }, 20000));
-  EXPECT_GE(since_shown.elapsed(), 4000);
+  ASSERT_EQ(line->currentMessage(), "100 USD = 3,850 TRY");
+  QList<int> running;
+  for (const QTimer* timer : line->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+    if (timer->isActive()) running << timer->interval();
+  EXPECT_EQ(running, QList<int>{5000});
 
   convert("12,5", "USD", "USD");
   EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).result_label->text(), "12.50 USD");

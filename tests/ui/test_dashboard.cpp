@@ -80,7 +80,7 @@ class Dashboard : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 60000));
     b = win->dashboard_ui_helper;
     ASSERT_EQ(b, win->ui_builder.get());
   }
@@ -130,12 +130,15 @@ TEST_F(Dashboard, PageLayoutAndTables) {
   EXPECT_EQ(trans->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(trans->selectionMode(), QAbstractItemView::NoSelection);
   EXPECT_FALSE(trans->verticalHeader()->isVisible() && !trans->verticalHeader()->isHidden());
-  QTableWidget* rates = b->dash_rates_table;
-  ASSERT_TRUE(rates);
-  EXPECT_EQ(header_texts(rates), (QStringList{"Unit", "Buy", "Sell"}));
-  EXPECT_EQ(rates->editTriggers(), QAbstractItemView::NoEditTriggers);
+  ASSERT_TRUE(b->dash_rates_table);
+  EXPECT_EQ(b->dash_rates_table->editTriggers(), QAbstractItemView::NoEditTriggers);
   ASSERT_TRUE(b->cards_layout);
   EXPECT_EQ(b->cards_layout->spacing(), 20);
+  // The window's rates may have come in already and named the display currency; a page just built
+  // and not yet filled shows the bare headers.
+  std::unique_ptr<QWidget> fresh(b->create_dashboard_tab());
+  ASSERT_TRUE(b->dash_rates_table);
+  EXPECT_EQ(header_texts(b->dash_rates_table), (QStringList{"Unit", "Buy", "Sell"}));
 }
 
 TEST_F(Dashboard, ShopNameStoredEmptyAndLogo) {

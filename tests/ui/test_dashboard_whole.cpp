@@ -55,7 +55,7 @@ class DashboardWhole : public testsupport::WindowTest {
     const QString vitrin = add_account(QStringLiteral("Vitrin Kasası"), QStringLiteral("cash"));
     const QString pos = add_account(QStringLiteral("Ziraat POS"), QStringLiteral("card"));
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 60000));
     add_income(vitrin, QStringLiteral("1284350.75"), QStringLiteral("TRY"), QStringLiteral("2025-03-01 09:00:00"));
     add_income(vitrin, QStringLiteral("2950.12"), QStringLiteral("USD"), QStringLiteral("2025-03-01 10:00:00"));
     add_income(vitrin, QStringLiteral("1500"), QStringLiteral("EUR"), QStringLiteral("2025-03-01 11:00:00"));
@@ -68,7 +68,7 @@ class DashboardWhole : public testsupport::WindowTest {
     win->_refresh_dashboard_widgets();
     InterfaceBuilder* b = win->ui_builder.get();
     ASSERT_TRUE(QTest::qWaitFor([b] { return b->dash_rates_table->rowCount() == 9 && b->dashboard_widgets.size() == 2; },
-                                10000));
+                                60000));
   }
 
   void expect_whole() {
@@ -76,7 +76,7 @@ class DashboardWhole : public testsupport::WindowTest {
     // A refresh of the window's own may have drawn the cards again: they show from the event loop.
     EXPECT_TRUE(QTest::qWaitFor([b] {
       return std::all_of(b->dashboard_widgets.cbegin(), b->dashboard_widgets.cend(), [](QFrame* card) { return card->isVisible(); });
-    }, 5000));
+    }, 60000));
     QTableWidget* rates = b->dash_rates_table;
     EXPECT_FALSE(rates->wordWrap()) << "a price never wraps inside itself";
     // The column fit and the labels follow a resize from the event loop.
@@ -114,7 +114,7 @@ TEST_F(DashboardWhole, RatesAndCardsReadWholeOnTheSmallestScreen) {
     values.sort();
     return values;
   };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return card_values() == expected; }, 20000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return card_values() == expected; }, 60000))
       << card_values().join(" / ").toStdString();
   expect_whole();
   testsupport::save_screenshot(win.get(), QStringLiteral("dashboard-1024.png"));
@@ -130,7 +130,7 @@ TEST_F(DashboardWhole, RatesStayWholeAsTheWindowChanges) {
   }
   QTableWidget* rates = win->ui_builder->dash_rates_table;
   rates->item(8, 0)->setText(QStringLiteral("22 Ayar Bilezik ve Burma Künye Karışık Hurda"));
-  ASSERT_TRUE(QTest::qWaitFor([rates] { return testsupport::cell_wider_than_text_room(rates, 8, 0); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([rates] { return testsupport::cell_wider_than_text_room(rates, 8, 0); }, 60000));
   EXPECT_EQ(testsupport::hover_tip(rates, 8, 0), rates->item(8, 0)->text());
   EXPECT_EQ(testsupport::hover_tip(rates, 3, 1), QString()) << "a price shown whole pops no tip";
 }

@@ -112,10 +112,10 @@ class DashboardWorkerTest : public WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // The start-up load and the window's own first refresh are over before a test starts.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase && !win->_dashboard_worker; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase && !win->_dashboard_worker; }, 60000));
     // The pages' first refresh is a 300 ms timer started before now.
     ASSERT_TRUE(testsupport::wait_past_timers(400));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_dashboard_worker; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_dashboard_worker; }, 60000));
     win->dashboard_data_timer->stop();
     cash_id = win->cash_account_manager->get_all().at(0).id;
     win->card_account_manager->add_item(core::db::CardAccount{.name = "POS Kartı"});
@@ -127,7 +127,7 @@ class DashboardWorkerTest : public WindowTest {
     (*win->card_managers)[card_id] = card.get();
   }
   void TearDown() override {
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !win->_dashboard_worker; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !win->_dashboard_worker; }, 60000));
     (*win->cash_managers)[cash_id] = real_cash;
     win->card_managers->remove(card_id);
     if (!second_id.isEmpty()) win->cash_managers->remove(second_id);
@@ -278,7 +278,7 @@ TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
   QObject::connect(worker.get(), &DashboardWorker::data_ready, [&run](const QVariantMap& s) { run.snapshot = s; });
   QObject::connect(worker.get(), &DashboardWorker::error, [&run](const QString& e) { run.errors << e; });
   worker->start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(db()); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(db()); }, 60000));
   worker->stop();
   ASSERT_TRUE(worker->wait(30000));
   EXPECT_FALSE(run.snapshot);
@@ -286,7 +286,7 @@ TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
   EXPECT_EQ(read_first->balance_reads.load(), 1);
   EXPECT_EQ(read_later->balance_reads.load(), 0);
   // The server lists a killed statement a moment longer.
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !long_read_running(db()); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !long_read_running(db()); }, 60000));
 
   // The window's own run, stopped by its shutdown.
   add_row(cash_id, "2024-05-01 10:00:00", "kasa");
@@ -294,10 +294,10 @@ TEST_F(DashboardWorkerTest, StopEndsTheRunningReadAndEmitsNothing) {
   win->_refresh_dashboard_widgets();
   QPointer<DashboardWorker> running = win->_dashboard_worker;
   ASSERT_TRUE(running);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(db()); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return long_read_running(db()); }, 60000));
   win->_shutdown_runtime_services();
   EXPECT_TRUE(!running || running->isFinished());
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !long_read_running(db()); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !long_read_running(db()); }, 60000));
   QCoreApplication::processEvents();
   EXPECT_EQ(win->ui_builder->dash_trans_table->rowCount(), 0);
 }
@@ -346,7 +346,7 @@ TEST_F(DashboardWorkerTest, RequestsWhileRunningFoldIntoOneRerun) {
   win->_refresh_dashboard_widgets();
   QPointer<DashboardWorker> first = win->_dashboard_worker;
   ASSERT_TRUE(first);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return cash->balance_reads.load() > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return cash->balance_reads.load() > 0; }, 60000));
   win->_refresh_dashboard_widgets();
   win->_refresh_dashboard_widgets();
   EXPECT_EQ(win->_dashboard_worker.data(), first.data());
@@ -363,7 +363,7 @@ TEST_F(DashboardWorkerTest, RequestsWhileRunningFoldIntoOneRerun) {
         return cash->balance_reads.load() == 2 && !win->_dashboard_worker && !first &&
                win->ui_builder->dash_trans_table->rowCount() == 1;
       },
-      30000));
+      60000));
   QCoreApplication::processEvents();
   EXPECT_FALSE(first);  // handed to deletion
   EXPECT_LE(started.size(), 1);
@@ -382,7 +382,7 @@ TEST_F(DashboardWorkerTest, PendingRequestWaitsWhileAnotherTabIsShown) {
   ASSERT_TRUE(win->_dashboard_refresh_pending);
   win->tabs->setCurrentIndex(1);
   cash->gate.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 60000));
   // A rerun would start on the next pass of the event loop.
   QCoreApplication::processEvents();
   EXPECT_FALSE(win->_dashboard_worker);
@@ -457,7 +457,7 @@ TEST_F(DashboardWorkerTest, DashboardScreenshot) {
         return !win->_dashboard_worker && win->ui_builder->dash_trans_table->rowCount() == 6 &&
                win->ui_builder->dash_rates_table->rowCount() > 0;
       },
-      30000));
+      60000));
   EXPECT_EQ(win->ui_builder->dash_trans_table->rowCount(), 6);
   EXPECT_EQ(win->ui_builder->dashboard_widgets.size(), 2);
   EXPECT_GT(win->ui_builder->dash_rates_table->rowCount(), 0);

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -34,10 +35,14 @@ TEST(DatabaseWatch, RestartIsToldOnTheStatusBarAndAFailedOneInAnErrorBox) {
   ASSERT_TRUE(watch.watching());
   auto kill_server = [&] { ::kill(static_cast<pid_t>(adapter->embedded_db_server()->child_pid()), SIGKILL); };
 
+  // Read as it is shown: the line times the text out again.
+  QStringList shown;
+  const QObject recording;
+  QObject::connect(window.statusBar(), &QStatusBar::messageChanged, &recording,
+                   [&shown](const QString& text) { shown << text; });
   kill_server();
   const QString restarted = QString::fromUtf8(ui::DATABASE_RESTARTED_TEXT);
-  (void)QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == restarted; }, 90000);
-  EXPECT_EQ(window.statusBar()->currentMessage(), restarted);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.contains(restarted); }, 90000)) << shown.join('|').toStdString();
   EXPECT_EQ(adapter->fetch_one(QStringLiteral("SELECT 1 AS one"))->value(QStringLiteral("one")).toLongLong(), 1);
 
   runner->broken = true;

@@ -140,12 +140,12 @@ TEST_F(GoldVerify, ASalePriceCellIsBookedAsTypedOrRefused) {
         for (QLineEdit* open : dialog.table->viewport()->findChildren<QLineEdit*>())
           if (open->isVisible()) editor = open;
         return editor != nullptr;
-      }, 5000)) << "the cell opens its editor";
+      }, 60000)) << "the cell opens its editor";
       editor->selectAll();
       QTest::keyClicks(editor, QString::fromLatin1(c.typed));
       QTest::keyClick(editor, Qt::Key_Return);
       // The view commits the editor's text on its next turn of the event loop.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return price->text() != QStringLiteral("0.00"); }, 5000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return price->text() != QStringLiteral("0.00"); }, 60000));
       ASSERT_EQ(price->text(), QString::fromLatin1(c.typed)) << "the cell keeps the text as typed";
       const qsizetype before = prompts.calls().size();
       dialog.verify();
@@ -232,7 +232,7 @@ class PhoneScan : public goldtest::GoldDb {
   // A press, and the wait for the cloud check's answer (and the scanner it opens).
   void scan() {
     dialog->_start_remote_scan();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !checking(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !checking(); }, 60000));
   }
 
   std::unique_ptr<cloud_standin::CloudStandin> cloud;
@@ -291,7 +291,7 @@ TEST_F(PhoneScan, ASlowCloudLeavesTheDialogFreeAndASecondPressOpensNoSecondScann
   EXPECT_TRUE(checking());
   EXPECT_EQ(opened, 0);
   answer.let_go();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !checking(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !checking(); }, 60000));
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(barcode(0), QStringLiteral("B1"));
   EXPECT_EQ(cloud->received("/").size(), 1u);

@@ -257,7 +257,7 @@ TEST_F(LoginDialogDb, OneEnterAfterAWrongPasswordIsOneCheck) {
     target->setFocus();
     startuptest::ModalScript boxes;
     QTest::keyClick(target, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.seen().empty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.seen().empty(); }, 60000));
     ASSERT_EQ(boxes.seen().size(), 1);
     EXPECT_EQ(boxes.seen().front().text, QStringLiteral("Sifre yanlis!"));
     EXPECT_TRUE(d->isVisible());

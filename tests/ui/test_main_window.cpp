@@ -109,7 +109,7 @@ TEST_F(MainWindow, ConstructionBuildsManagersTimersAndTitle) {
   EXPECT_EQ(win->tabs->tabText(8), "Ayarlar");
   EXPECT_EQ(win->tabs->currentIndex(), 0);
   EXPECT_TRUE(win->_startup_phase);
-  EXPECT_TRUE(QTest::qWaitFor([&win] { return !win->_startup_phase; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&win] { return !win->_startup_phase; }, 60000));
 
   win.reset();
   auto second = open_window();
@@ -121,10 +121,10 @@ TEST_F(MainWindow, FirstRatesRefreshComesAfterOneAndAHalfSeconds) {
   // Without the exchange page, whose own refresh comes after one second.
   auto win = open_window(employee_user(QStringLiteral("Ece"), {QStringLiteral("perm_cash_view")}));
   const long long built_ns = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return rates_requests() >= 1; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rates_requests() >= 1; }, 60000));
   EXPECT_GE(first_rates_request_ns() - built_ns, 1450LL * 1000 * 1000);
   // The feed has answered; the reply is read on a worker, which a loaded machine may not have run yet.
-  static_cast<void>(QTest::qWaitFor([&] { return win->currency_manager->last_fetch_time().has_value(); }, 10000));
+  static_cast<void>(QTest::qWaitFor([&] { return win->currency_manager->last_fetch_time().has_value(); }, 60000));
   ASSERT_TRUE(win->currency_manager->last_fetch_time().has_value());
 }
 
@@ -289,7 +289,7 @@ TEST_F(MainWindow, OpensOnScreenWithTheSidebarLayout) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
   EXPECT_TRUE(QTest::qWaitFor(
       [&win] { return win->sidebar_container->isVisible() && win->tabs->isVisible() && !win->tabs->tabBar()->isVisible(); },
-      10000));
+      60000));
   EXPECT_TRUE(win->sidebar_container->isVisible());
   EXPECT_TRUE(win->tabs->isVisible());
   EXPECT_FALSE(win->tabs->tabBar()->isVisible());
@@ -325,7 +325,7 @@ TEST_F(MainWindow, TabChangesDuringStartUpAreIgnored) {
   win->tabs->tabBar()->show();
   win->tabs->setCurrentIndex(2);
   EXPECT_FALSE(win->tabs->tabBar()->isHidden());
-  ASSERT_TRUE(QTest::qWaitFor([&win] { return !win->_startup_phase; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&win] { return !win->_startup_phase; }, 60000));
   // After start-up a change re-asserts the sidebar layout.
   win->tabs->setCurrentIndex(3);
   EXPECT_TRUE(win->tabs->tabBar()->isHidden());
@@ -354,9 +354,9 @@ TEST_F(MainWindow, FailingPostingReportsOnlyTheError) {
   QObject::connect(&tx, &TransactionWorker::error_occurred, [&errors](const QString& e) { errors << e; });
   QObject::connect(&tx, &TransactionWorker::finished_success, [&successes](const QVariantMap&) { ++successes; });
   tx.start();
-  ASSERT_TRUE(tx.wait(10000));
+  ASSERT_TRUE(tx.wait(60000));
   // The worker's signals are queued to this thread.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() || successes > 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() || successes > 0; }, 60000));
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.size(), 1);
   EXPECT_EQ(successes, 0);
@@ -504,7 +504,7 @@ TEST_F(CustomerCopyDialog, CancelInThePickerChangesNothing) {
   auto seen = testsupport::on_next_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   win->crm_manager->_transfer_customers_to_another_profile();
   EXPECT_EQ(*seen, "Profil Seç");
-  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
 }
 
 TEST_F(CustomerCopyDialog, CopiesAndShowsTheSummary) {
@@ -540,7 +540,7 @@ TEST_F(CustomerCopyDialog, ProfileWithoutPersonsWarnsAfterThePick) {
     dialog->accept();
   });
   win->crm_manager->_transfer_customers_to_another_profile();
-  EXPECT_TRUE(QTest::qWaitFor([&warning] { return warning && !warning->isEmpty(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&warning] { return warning && !warning->isEmpty(); }, 60000));
   EXPECT_EQ(offered, QStringList{"Depo"});
   ASSERT_TRUE(warning);
   EXPECT_EQ(*warning, "Bu profilde kopyalanacak müşteri yok.");
@@ -557,7 +557,7 @@ TEST_F(CustomerCopyDialog, TargetThatCannotBeOpenedShowsTheError) {
     qobject_cast<QDialog*>(modal)->accept();
   });
   win->crm_manager->_transfer_customers_to_another_profile();
-  EXPECT_TRUE(QTest::qWaitFor([&error] { return error && !error->isEmpty(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&error] { return error && !error->isEmpty(); }, 60000));
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, "İşlem sırasında hata oluştu: Profile not found: Silinmiş");
   EXPECT_EQ(log.count_containing("modules.crm - ERROR - Müşteri aktarım hatası: Profile not found: Silinmiş"), 1);

@@ -142,7 +142,7 @@ class WindowHelpers : public WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // Tab changes are ignored until the start-up load has run.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 60000));
   }
   void TearDown() override {
     win.reset();

@@ -13,10 +13,12 @@
 #include "core/sync/sync_worker.h"
 #include "modules/devices/cloud_call.h"
 #include "support/event_loop.h"
+#include "support/log_watch.h"
 #include "support/screenshot.h"
 #include "support/scripted_prompts.h"
 #include "support/shown_texts.h"
 #include "support/standin_session.h"
+#include "support/timer_mark.h"
 #include "support/window_fixture.h"
 #include "support/window_settled.h"
 #include "ui/widgets/busy_dialog.h"
@@ -38,7 +40,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -115,7 +116,7 @@ class Runtime : public testsupport::WindowTest {
           const auto* probe = win->findChild<devices::CloudCall*>(QStringLiteral("reachability_probe"));
           return probe && !probe->busy();
         },
-        10000);
+        60000);
   }
 
   cloud_standin::CloudStandin standin{cloud_standin::StandinSettings{}};
@@ -135,8 +136,9 @@ TEST_F(Runtime, TheBossViewMakesNoRequestAndStartsNoWorker) {
   testsupport::LogLines log;
   win->_start_sync_worker();
   win->data_manager = own;
-  QTest::qWait(800);
   EXPECT_EQ(log.count_containing("INFO - Salt-okunur mod aktif. Sync worker baslatilmadi."), 1);
+  // A probe is made before its request goes out: none was made, so nothing can follow.
+  EXPECT_EQ(win->findChild<devices::CloudCall*>(QStringLiteral("reachability_probe")), nullptr);
   EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
   EXPECT_EQ(probes(), 0);
   EXPECT_TRUE(win->_sync_worker.isNull());
@@ -149,17 +151,26 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
   testsupport::LogLines log;
   // The status line as the notice goes up (the rates refresh writes its own text later).
   QString status_at_notice;
+  // Started as the probe's answer is handled, before the notice's own 600 ms timer: the thread's
+  // timers come due in order, so this one has fired by then however slowly the loop turns.
+  testsupport::TimerMark before_notice;
+  testsupport::LogWatch answered(kOfflineWarning, [&before_notice] {
+    if (!before_notice.started()) before_notice.start(500);
+  });
+  bool marker_fired_at_notice = false;
   prompts->on_call = [&](const PromptCall& call) {
-    if (call.title == kOfflineTitle) status_at_notice = testsupport::shown_texts(*win).last();
+    if (call.title != kOfflineTitle) return;
+    status_at_notice = testsupport::shown_texts(*win).last();
+    marker_fired_at_notice = before_notice.passed();
   };
   open_live();
   ASSERT_FALSE(win->_sync_worker.isNull());
   EXPECT_TRUE(win->_sync_worker->isRunning());
   ASSERT_TRUE(probe_answered());
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
-  EXPECT_EQ(calls_titled(*prompts, kOfflineTitle), 0) << "the notice waits 600 ms";
   // The device list of the settings tab warns too, the service being out of reach.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) > 0; }, 60000));
+  EXPECT_TRUE(marker_fired_at_notice) << "the notice waits 600 ms";
   PromptCall notice;
   for (const PromptCall& call : prompts->calls()) {
     if (call.title == kOfflineTitle) {
@@ -180,7 +191,10 @@ TEST_F(Runtime, AnUnreachableServiceWarnsOnceShowsTheNoticeOnceAndStillStartsThe
   win->_start_sync_worker();
   EXPECT_EQ(win->_sync_worker.data(), first);
   win->_show_sync_deferred_notice();
-  QTest::qWait(800);
+  // The second start's probe answers out of reach again; its notice timer has run by the marker.
+  ASSERT_TRUE(probe_answered());
+  ASSERT_TRUE(testsupport::wait_past_timers(700));
+  EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 2);
   EXPECT_EQ(calls_titled(*prompts, kOfflineTitle), 1);
   EXPECT_EQ(win->findChildren<core::SyncWorker*>().size(), 1);
 }
@@ -194,7 +208,7 @@ TEST_F(Runtime, WithoutATokenTheProbeGoesOutBareAndTheNoticeShows) {
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
   ASSERT_FALSE(win->_sync_worker.isNull());
   EXPECT_TRUE(win->_sync_worker->isRunning());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 60000));
 }
 
 TEST_F(Runtime, AnErrorStatusCountsAsReachableAndWithATokenNoNoticeShows) {
@@ -204,7 +218,8 @@ TEST_F(Runtime, AnErrorStatusCountsAsReachableAndWithATokenNoNoticeShows) {
   open_live();
   ASSERT_TRUE(probe_answered());
   EXPECT_EQ(probes(), 1);
-  QTest::qWait(900);
+  // An out-of-reach answer's notice would have come by now: its 600 ms timer was due first.
+  ASSERT_TRUE(testsupport::wait_past_timers(700));
   EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
   EXPECT_EQ(calls_titled(*prompts, kOfflineTitle), 0);
   EXPECT_FALSE(win->_sync_deferred_notice_shown);
@@ -226,7 +241,7 @@ TEST_F(Runtime, ASlowServiceHoldsNothingAndItsTimeOutStillBringsTheNotice) {
   // Neither start waited for the probe: it has neither its answer nor its time-out yet.
   EXPECT_FALSE(answer.let_go_by_limit());
   EXPECT_EQ(log.count_containing(kOfflineWarning), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls_titled(*prompts, kOfflineTitle) == 1; }, 60000));
   EXPECT_EQ(log.count_containing("WARNING - " + kOfflineWarning), 1);
   // The second start found the first probe still out and asked nothing more.
   EXPECT_EQ(probes(), 2);
@@ -451,7 +466,7 @@ TEST_F(Runtime, AccountsPulledWithTheirMovementsShowOnEveryMoneyScreenWithoutARe
           const QAbstractItemModel* model = page.table->model();
           return model && model->rowCount() == 1 && model->index(0, 1).data(Qt::UserRole).toString() == page.movement;
         },
-        5000));
+        60000));
     const QStringList summary = summary_texts(*page.summary);
     EXPECT_TRUE(summary.contains(page.balance)) << summary.join("|").toStdString();
   }
@@ -537,7 +552,11 @@ TEST_F(Conflicts, WhileTheBoxIsOpenNoSecondBoxOpensAndANewRowStaysUnread) {
     add_conflict("kutu açıkken");
     // Timer ticks while the box runs its own event loop, and a direct call, open nothing.
     win->conflict_check_timer->setInterval(10);
-    QTest::qWait(60);
+    int ticks = 0;
+    const QMetaObject::Connection counted =
+        QObject::connect(win->conflict_check_timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    EXPECT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 3; }, 60000));
+    QObject::disconnect(counted);
     win->_check_conflict_logs();
     nested_boxes = boxes();
   };
@@ -704,13 +723,11 @@ QStringList auto_bundles() {
 
 TEST_F(Runtime, TheAutomaticBackupRunsTwoSecondsAfterTheWindowOnAThreadOfItsOwn) {
   for (const QString& name : auto_bundles()) QFile::remove(QDir(core::backup_service::backup_storage_dir()).filePath(name));
-  // Counted from before the window: its timer starts later, whatever the machine's load.
-  QElapsedTimer since_open;
-  since_open.start();
+  // Started before the window: the backup's own two-second timer starts later.
+  const testsupport::TimerMark before_backup(1800);
   open_live();
-  ASSERT_TRUE(QTest::qWaitFor([] { return !auto_bundles().isEmpty(); }, 30000));
-  // Not before its two seconds (a coarse timer may come up to 5% early).
-  EXPECT_GE(since_open.elapsed(), 1800);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !auto_bundles().isEmpty(); }, 60000));
+  EXPECT_TRUE(before_backup.passed()) << "the backup waits its two seconds";
   core::backup_service::join_auto_backup_threads();
   EXPECT_EQ(auto_bundles().size(), 1);
 }
@@ -760,7 +777,7 @@ TEST_F(Runtime, ShutdownDrainsANestedBusyDialogAndASecondCallChangesNothing) {
   win = open_window();
   // The device page's first fill answers from a worker and logs its offline failure: it lands
   // before the log is read, however slow the machine.
-  ASSERT_TRUE(testsupport::wait_for_window_settled(*win, 10000));
+  ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
   for (int i = 0; i < 3; ++i) win->_show_loading();
   ASSERT_EQ(win->_loading_depth, 3);
   testsupport::LogLines log;
@@ -802,7 +819,7 @@ TEST_F(Runtime, ASyncWorkerWaitingOnThePullEndsWithinItsWait) {
                       cloud_standin::CannedReply{200, {}, R"({"status":"ok","events":[]})",
                                                  std::chrono::milliseconds(0), pull.until()});
   open_live();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !standin.received("/api/sync/pull/index.php").empty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !standin.received("/api/sync/pull/index.php").empty(); }, 60000));
   testsupport::LogLines log;
   win->_shutdown_runtime_services();
   // Ended with the pull's answer still held: the worker did not wait for it.
@@ -835,7 +852,7 @@ TEST_F(Runtime, AWorkerThatOverrunsItsWaitIsLoggedAndWaitedForNeverKilled) {
 
 TEST_F(Runtime, CloseAsksUnlessASwitchOrLogoutIsLeavingTheWindow) {
   // A close during the start-up waits for its end: these windows have theirs behind them.
-  const auto started = [](ZivazezEdovaRaz& w) { return QTest::qWaitFor([&w] { return !w._startup_phase; }, 10000); };
+  const auto started = [](ZivazezEdovaRaz& w) { return QTest::qWaitFor([&w] { return !w._startup_phase; }, 60000); };
   win = open_window();
   win->show();
   ASSERT_TRUE(started(*win));

@@ -24,7 +24,7 @@ namespace {
 
 using testsupport::WindowTest;
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = 60000;
 
 TEST(PageBuildQueue, RunsFromTheEventLoopInOrderWithATurnedToCategoryFirst) {
   QObject shopping, settings;
@@ -147,7 +147,7 @@ TEST_F(PagesFromTheEventLoop, ARebuiltCategoryGetsEveryPageAndTheOldOneNone) {
   ASSERT_TRUE(tabs_of(win->shopping_tab_widget));
   EXPECT_NE(win->shopping_tab_widget, old_shopping);
   EXPECT_EQ(tabs_of(win->shopping_tab_widget)->count(), 6);
-  EXPECT_TRUE(QTest::qWaitFor([&old_shopping] { return !old_shopping; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&old_shopping] { return !old_shopping; }, 60000));
   ASSERT_TRUE(QTest::qWaitFor([&win] { return !win->_startup_phase; }, kWaitMs));
 }
 

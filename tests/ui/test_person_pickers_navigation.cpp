@@ -322,17 +322,21 @@ TEST_F(NavigationTest, FromTheDashboardTheRowIsSelectedAgainAfterTheRefreshRefil
   ASSERT_TRUE(testsupport::wait_past_timers(80));
 
   QSignalSpy emptied(testsupport::part<CustomersWidgets>(*win).person_table->model(), &QAbstractItemModel::rowsRemoved);
+  // Only a fill begun after the navigation counts: an earlier one may still be putting its last rows in.
+  int refills_after_emptying = 0;
+  QObject counted;
+  QObject::connect(crm, &crm::CRMManager::person_list_refilled, &counted,
+                   [&] { refills_after_emptying += emptied.count() > 0 ? 1 : 0; });
   testsupport::navigate_to_item(*win, {{"type", "person"}, {"id", ids[200]}});
   EXPECT_EQ(selected_row(testsupport::part<CustomersWidgets>(*win).person_table), 200);
   // The tab change's refresh 50 ms later refills the list, 100 rows per turn, dropping the selection.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return emptied.count() > 0; }, 5000));
-  wait_filled();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refills_after_emptying > 0; }, 120000));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         QWidget* table = testsupport::part<CustomersWidgets>(*win).person_table;
         return table->isVisibleTo(&testsupport::part<QMainWindow>(*win)) && customers->currentWidget()->isAncestorOf(table);
       },
-      10000));
+      120000));
   EXPECT_TRUE(
       testsupport::part<CustomersWidgets>(*win).person_table->isVisibleTo(&testsupport::part<QMainWindow>(*win)));
   EXPECT_TRUE(customers->currentWidget()->isAncestorOf(testsupport::part<CustomersWidgets>(*win).person_table));

@@ -135,13 +135,13 @@ TEST_F(RatesOffGuiThread, ALookupNeverWaitsForTheFeed) {
   // Nothing is held yet: the lookup says so at once while a worker asks the feed, which holds its
   // answer; asked again meanwhile, the same answer and no second request.
   EXPECT_FALSE(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).has_value());
-  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 1; }, 60000));
   EXPECT_TRUE(manager.fetch_under_way());
   EXPECT_FALSE(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")).has_value());
   EXPECT_EQ(manager.no_rate_text(QStringLiteral("USD"), QStringLiteral("TRY")),
             QStringLiteral("Kur bulunamadı: USD -> TRY\nKurlar kaynaktan alınıyor; birkaç saniye sonra yeniden deneyin."));
   feed.open();
-  ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.fetch_under_way(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.fetch_under_way(); }, 60000));
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 30.0);
   EXPECT_EQ(manager.no_rate_text(QStringLiteral("GBP"), QStringLiteral("TRY")), QStringLiteral("Kur bulunamadı: GBP -> TRY"));
   EXPECT_EQ(feed.hits.load(), 1);
@@ -151,12 +151,12 @@ TEST_F(RatesOffGuiThread, ALookupNeverWaitsForTheFeed) {
   feed.set(usd("40", "41"));
   // Stale: the lookup answers from what is held while a worker asks the feed.
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 30.0);
-  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 2; }, 60000));
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 30.0);
   EXPECT_EQ(feed.answered.load(), 1);
 
   feed.open();
-  ASSERT_TRUE(QTest::qWaitFor([&manager] { return held_rate(manager) == 40.0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&manager] { return held_rate(manager) == 40.0; }, 60000));
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 40.0);
   EXPECT_EQ(feed.hits.load(), 2);
 }
@@ -172,7 +172,7 @@ TEST_F(RatesOffGuiThread, AFetchBesideFreshRatesPromisesNothing) {
   clock.advance_minutes(16);
   feed.hold();
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 30.0);
-  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 2; }, 60000));
   EXPECT_TRUE(manager.rates_on_the_way());
   EXPECT_EQ(manager.no_rate_text(QStringLiteral("GBP"), QStringLiteral("TRY")),
             QStringLiteral("Kur bulunamadı: GBP -> TRY\nKurlar kaynaktan alınıyor; birkaç saniye sonra yeniden deneyin."));
@@ -183,7 +183,7 @@ TEST_F(RatesOffGuiThread, AFetchBesideFreshRatesPromisesNothing) {
   EXPECT_FALSE(manager.rates_on_the_way());
   EXPECT_EQ(manager.no_rate_text(QStringLiteral("GBP"), QStringLiteral("TRY")), QStringLiteral("Kur bulunamadı: GBP -> TRY"));
   feed.open();
-  ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.fetch_under_way(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&manager] { return !manager.fetch_under_way(); }, 60000));
   EXPECT_EQ(manager.no_rate_text(QStringLiteral("GBP"), QStringLiteral("TRY")), QStringLiteral("Kur bulunamadı: GBP -> TRY"));
 }
 
@@ -200,9 +200,9 @@ TEST_F(RatesOffGuiThread, TheDiskCopyServesTheFirstLookup) {
   TestClock clock;
   cash::CurrencyManager manager([&clock] { return clock(); });
   EXPECT_EQ(manager.get_exchange_rate(QStringLiteral("USD"), QStringLiteral("TRY")), 29.0);
-  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&feed] { return feed.hits.load() == 1; }, 60000));
   feed.open();
-  ASSERT_TRUE(QTest::qWaitFor([&manager] { return held_rate(manager) == 30.0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&manager] { return held_rate(manager) == 30.0; }, 60000));
 }
 
 }  // namespace

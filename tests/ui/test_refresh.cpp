@@ -51,7 +51,7 @@ class CountingWindow : public ZivazezEdovaRaz {
 };
 
 void settle(ZivazezEdovaRaz& w) {
-  ASSERT_TRUE(QTest::qWaitFor([&w] { return !w._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return !w._startup_phase; }, 60000));
   ASSERT_TRUE(testsupport::wait_past_timers(120));
 }
 
@@ -219,7 +219,7 @@ TEST_F(Refresh, NestedShowsOpenOneDialogAndOnlyTheOutermostHideClosesIt) {
   EXPECT_TRUE(w->_loading_dialog.isNull());
   EXPECT_FALSE(w->_loading_owns_dialog);
   EXPECT_TRUE(visible_dialogs(*w).isEmpty());
-  EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }, 60000));
 
   // Hides without shows, and a depth gone below zero, settle at zero.
   w->_hide_loading();
@@ -283,7 +283,7 @@ TEST_F(Refresh, StartUpWithASplashNeverOpensTheOverlayAndClosesTheSplash) {
   EXPECT_EQ(overlays, 0);
   EXPECT_EQ(w->_startup_splash, nullptr);
   EXPECT_EQ(w->_loading_depth, 0);
-  EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&watched] { return watched.isNull(); }, 60000));
   EXPECT_FALSE(w->_set_startup_splash_message(QStringLiteral("geç")));
   w->_close_startup_splash();
 }

@@ -44,7 +44,7 @@ class ServiceTabTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // Pages built while the window opens get their names from its load; these are built after.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     store = std::make_unique<services::ServiceManager>(*testsupport::part<AppServices>(*win).data_manager);
     for (const char* name : {"Ayşe Kaya", "Ali Veli"})
       testsupport::part<AppServices>(*win).person_manager->add_item(

@@ -50,7 +50,7 @@ class ServicesPageTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     win = open_window();
     // Pages built while the window opens get their names from its load; these are built after.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = "Ayşe Kaya"});
     testsupport::part<AppServices>(*win).person_manager->add_item(core::db::Person{.full_name = "Ali Veli"});
     auto* category = qobject_cast<QTabWidget*>(testsupport::part<ShellWidgets>(*win).services_tab_widget.data());
@@ -178,7 +178,7 @@ TEST_F(ServicesPageTest, TabsBuiltWhileTheWindowOpensGetTheirNamesFromItsLoad) {
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->tabs->count(), 1);
   EXPECT_EQ(tab(0)->customer_combo->count(), 0) << "no names read while the window is built";
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   EXPECT_EQ(testsupport::combo_items(tab(0)->customer_combo), (QStringList{"", "Ali Veli", "Ayşe Kaya"}));
   EXPECT_EQ(testsupport::combo_items(tab(0)->filter_combo), (QStringList{"Show All", "Ali Veli", "Ayşe Kaya"}));
   EXPECT_EQ(tab(0)->filter_combo->currentIndex(), 0);

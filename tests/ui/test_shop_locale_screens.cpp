@@ -141,7 +141,7 @@ class ShopLocaleScreens : public reporttest::ReportTabTest {
     ASSERT_TRUE(win->currency_manager->_fetch_all_rates());
     win->_refresh_dashboard_widgets();
     QTableWidget* rates = win->ui_builder->dash_rates_table;
-    ASSERT_TRUE(QTest::qWaitFor([rates] { return rates->rowCount() == 9; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([rates] { return rates->rowCount() == 9; }, 60000));
     add_rows(out, "rates", table_rows(rates));
 
     part<StockStatusScreen>(*win)._update_generic_stock_list(QStringLiteral("Product"));

@@ -408,7 +408,11 @@ class SlowStartAdapter : public core::MySQLAdapter {
   void connect() override {
     thread = QThread::currentThread();
     const int ticks_before = ticks_.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Held until the GUI thread has turned ten times and painted the splash: a start that ran on
+    // the GUI thread would hold it for the whole minute and see neither.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((ticks_.load() - ticks_before < 10 || paints_.load() < 1) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ticks_during = ticks_.load() - ticks_before;
     paints_by_then = paints_.load();
     MySQLAdapter::connect();

@@ -45,7 +45,7 @@ class UiBuilder : public WindowTest {
   }
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 60000));
   }
   static void sign_in_account() {
     core::TenantManager().save_from_api(nlohmann::ordered_json{{"customer_username", "demo"}, {"api_token", "tok-1"}});
@@ -442,7 +442,7 @@ TEST_F(UiBuilder, MenuSwitchesToTheButtonUnderThePointer) {
   auto* money_menu = qobject_cast<MacStyleMenu*>(money->menu());
   ASSERT_TRUE(money_menu);
   money_menu->popup(money->mapToGlobal(QPoint(0, money->height())));
-  ASSERT_TRUE(QTest::qWaitFor([money_menu] { return money_menu->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([money_menu] { return money_menu->isVisible(); }, 60000));
   const auto move_to = [&](QPushButton* target) {
     const QPoint global = target->mapToGlobal(target->rect().center());
     QMouseEvent move(QEvent::MouseMove, money_menu->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -456,7 +456,7 @@ TEST_F(UiBuilder, MenuSwitchesToTheButtonUnderThePointer) {
   move_to(stock);
   EXPECT_FALSE(money_menu->isVisible());
   money_menu->popup(money->mapToGlobal(QPoint(0, money->height())));
-  ASSERT_TRUE(QTest::qWaitFor([money_menu] { return money_menu->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([money_menu] { return money_menu->isVisible(); }, 60000));
   move_to(home);  // no menu there: the open one just closes
   EXPECT_FALSE(money_menu->isVisible());
 

@@ -51,7 +51,7 @@ namespace {
 using testsupport::PromptCall;
 using testsupport::ScriptedPrompts;
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = 60000;
 const QString kExitTitle = QStringLiteral("Çıkışı Onayla");
 const QString kExitText = QStringLiteral("Programdan çıkmak istediğinize emin misiniz?");
 
@@ -216,7 +216,7 @@ std::shared_ptr<QString> press_after_queued_input(const QString& button_text = Q
 TEST_F(WindowClose, APressDuringAReportExportIsAskedOnceTheExportHasEnded) {
   win = open_window();
   win->show();
-  ASSERT_TRUE(testsupport::wait_for_window_settled(*win, 10000));
+  ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
   ASSERT_TRUE(loop_until([&] { return !win->_startup_phase; }));
   ASSERT_TRUE(win->report_manager);
   // A report rather than the heading the list opens on, which is not exported.
@@ -387,14 +387,18 @@ TEST_F(WindowClose, ARatesFetchInFlightDoesNotHoldUpTheExit) {
   });
   presser.start(10);
 
+  testsupport::LogLines log;
   const int status = run_startup(*static_cast<QApplication*>(QCoreApplication::instance()), steps);
   const auto took = std::chrono::steady_clock::now() - pressed_at;
   ASSERT_EQ(exit_questions(prompts), 1);
   EXPECT_EQ(status, 0);
-  const auto took_ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-  RecordProperty("exit_ms", std::to_string(took_ms));
-  // The way out did not wait for the source's time-out (its time is a measurement, kept above).
-  EXPECT_LT(took, cash::CurrencyManager::source_timeout) << took_ms << " ms";
+  RecordProperty("exit_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  // The way out did not wait for the source's time-out: the request was given up (the whole
+  // fetch's limit comes after the source's, so only the exit can have given it up), and the
+  // fallback, which would have failed with a line of its own, was never asked.
+  const QString source_error = QStringLiteral("Kur kaynagi hatasi (") + source.url("/kurlar.json") + QStringLiteral("): ");
+  EXPECT_EQ(log.count_containing(source_error + QStringLiteral("İstek yarıda bırakıldı.")), 1) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(log.count_containing(QStringLiteral("Kur kaynagi hatasi (")), 1);
   // Nothing is left asking: every request the source took was hung up before the way out ended.
   EXPECT_EQ(source.hung_up.load(), source.requests.load());
   QFile file(cache_file);

@@ -57,7 +57,7 @@ TEST_F(WindowFit, TheDashboardWindowFitsA1024By768Screen) {
     testsupport::part<QMainWindow>(*win).resize(LARGEST_MINIMUM);
     testsupport::part<QMainWindow>(*win).show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
-    ASSERT_TRUE(QTest::qWaitFor([&win] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&win] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
 
     // Every page, the dashboard first; later screens are held to the same size.
     for (int page = 0; page < testsupport::part<ShellWidgets>(*win).tabs->count(); ++page) {

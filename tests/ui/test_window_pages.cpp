@@ -100,7 +100,7 @@ class WindowPages : public testsupport::WindowTest {
     testsupport::part<QMainWindow>(*win).resize(kScreen);
     testsupport::part<QMainWindow>(*win).show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   }
   void TearDown() override {
     win.reset();

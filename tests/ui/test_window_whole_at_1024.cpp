@@ -191,13 +191,12 @@ TEST_F(WholeAt1024, StockSubTabsShowEveryTabWhole) {
     for (int i = 0; i < tabs->count(); ++i) {
       SCOPED_TRACE(tabs->tabText(i).toStdString());
       tabs->setCurrentIndex(i);
-      ASSERT_TRUE(QTest::qWaitFor([tabs] { return tabs->tabBar()->isVisible(); }, 10000));
+      ASSERT_TRUE(QTest::qWaitFor([tabs] { return tabs->tabBar()->isVisible(); }, 60000));
       for (const QString& problem : testsupport::settled_faults([tabs] { return testsupport::cut_tabs(tabs->tabBar()); }))
         ADD_FAILURE() << problem.toStdString();
       expect_window_fits();
     }
     tabs->setCurrentIndex(0);
-    QTest::qWait(30);
     testsupport::save_screenshot(
         win.get(), QStringLiteral("stock-tabs-%1.png").arg(QString::fromUtf8(position).replace(QLatin1Char(' '), QLatin1Char('_'))));
   }
@@ -223,7 +222,6 @@ TEST_F(WholeAt1024, EveryPageIsWholeInEveryLayout) {
     // Every category and its sub-tabs were opened, not the first page alone.
     EXPECT_GT(pages, win->tabs->count()) << label.toStdString();
     win->tabs->setCurrentIndex(0);
-    QTest::qWait(30);
     testsupport::save_screenshot(win.get(), QStringLiteral("whole-%1.png").arg(file_name(label)));
   };
   for (const char* layout : kLayouts) {
@@ -257,7 +255,7 @@ TEST_F(WholeAt1024, SettingsSubTabsWrapInRowsThatFollowTheTabs) {
           if (!row->rect().contains(button->geometry())) return false;
         return true;
       },
-      10000));
+      60000));
   EXPECT_FALSE(tabs->tabBar()->isVisible());
   // Beside the side menu the ten buttons take more than one row, each whole and inside the row.
   EXPECT_GT(row->height(), row->buttons().front()->height());
@@ -275,7 +273,7 @@ TEST_F(WholeAt1024, SettingsSubTabsWrapInRowsThatFollowTheTabs) {
     win->settings_manager->set_setting(QStringLiteral("tab_position"), QString::fromUtf8(position));
     win->_apply_tab_position();
     win->tabs->setCurrentWidget(win->settings_category_widget);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row->isVisible() == shown && !tabs->tabBar()->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->isVisible() == shown && !tabs->tabBar()->isVisible(); }, 60000));
     EXPECT_EQ(row->isVisible(), shown);
     EXPECT_FALSE(tabs->tabBar()->isVisible());
   }

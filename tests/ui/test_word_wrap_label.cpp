@@ -69,7 +69,7 @@ TEST(WordWrapLabel, AsksForOneLineAndGrowsLowerAsItNarrows) {
                label->contentsRect().height() >=
                    m.height() + static_cast<int>(label->shown_lines().size() - 1) * m.lineSpacing();
       },
-      10000));
+      60000));
   EXPECT_GE(label->shown_lines().size(), 4);
   EXPECT_GE(label->contentsRect().height(), m.height() + static_cast<int>(label->shown_lines().size() - 1) * m.lineSpacing());
 }

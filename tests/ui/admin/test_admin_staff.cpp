@@ -54,7 +54,7 @@ TEST_F(AdminTest, AddingStaffWithoutAProfilePasswordShowsTheNoticeAndItsButtonOp
   EXPECT_EQ(testsupport::part<SettingsWidgets>(*win).settings_tabs_widget->currentWidget(),
             testsupport::part<AdminWidgets>(*win).security_settings_tab.data());
   EXPECT_TRUE(
-      QTest::qWaitFor([this] { return testsupport::part<AdminWidgets>(*win).password_edit->hasFocus(); }, 10000));
+      QTest::qWaitFor([this] { return testsupport::part<AdminWidgets>(*win).password_edit->hasFocus(); }, 60000));
   EXPECT_EQ(count("SELECT COUNT(*) FROM users WHERE role = 'employee'"), 0);
 
   // "OK" only closes the notice.

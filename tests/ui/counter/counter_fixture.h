@@ -58,7 +58,7 @@ class CounterTest : public testsupport::WindowTest {
     before_window_opens();
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     // A lookup on the window's thread never waits for the feed: the tests convert at the document's
     // rates once the first fetch has brought them, and read a refusal once no fetch is still to bring
     // any (the window's own refreshes may run meanwhile).
@@ -66,7 +66,7 @@ class CounterTest : public testsupport::WindowTest {
       cash::CurrencyManager& rates = *testsupport::part<AppServices>(*win).currency_manager;
       rates.fetch_in_background();
       ASSERT_TRUE(QTest::qWaitFor(
-          [&rates] { return rates.last_fetch_time().has_value() && !rates.rates_on_the_way(); }, 10000));
+          [&rates] { return rates.last_fetch_time().has_value() && !rates.rates_on_the_way(); }, 60000));
     }
     testsupport::part<AppServices>(*win).depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Vitrin")});
     testsupport::part<AppServices>(*win).product_manager->add_item(

@@ -39,7 +39,7 @@ class CounterCellsWhole : public CounterTest {
     win.reset();
     ASSERT_TRUE(testsupport::use_shipped_language(QStringLiteral(RIDODA_SOURCE_DIR)));
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     testsupport::part<QMainWindow>(*win).resize(1024, 740);
     testsupport::part<QMainWindow>(*win).show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&testsupport::part<QMainWindow>(*win)));
@@ -58,7 +58,7 @@ TEST_F(CounterCellsWhole, ACartLineCutShortShowsWholeOnHover) {
                                       {"subtotal", 48250.75}}));
   cart("Product", "Sale").push_back(countertest::coin_line(QStringLiteral("Yüzük"), 1, 1500, QStringLiteral("TRY")));
   testsupport::part<CounterScreen>(*win)._update_cart_display("Product", "Sale");
-  ASSERT_TRUE(QTest::qWaitFor([table] { return table->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([table] { return table->isVisible(); }, 60000));
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_FALSE(table->wordWrap()) << "a figure never wraps inside itself";
 
@@ -117,7 +117,7 @@ TEST_F(CounterCellsWhole, PaymentRowButtonsFitTheirText) {
         }
         return true;
       },
-      10000));
+      60000));
   EXPECT_LE(dialog.width(), 1024);
   for (const auto& b : buttons) {
     auto* button = qobject_cast<QAbstractButton*>(table->cellWidget(b.row, b.column));

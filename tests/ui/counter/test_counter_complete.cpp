@@ -80,7 +80,7 @@ bool some_session_waits_for_a_lock() {
         cursor->execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_row_lock_current_waits'"));
         return cursor->fetchone()->value(QStringLiteral("Value")).toLongLong() > 0;
       },
-      20000);
+      60000);
 }
 
 const QStringList kPostingTables = {"stock_items",   "barcode_history", "stock_movements",  "financial_transactions",
@@ -100,7 +100,7 @@ class CounterComplete : public CounterTest {
   }
   // Waits for the posting to be reported and its worker released.
   bool posted() {
-    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 30000);
+    return QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 60000);
   }
   void set_party(const QString& type, const QString& dir, const QString& text) {
     widget<QComboBox>(type, dir, "person_combo")->setEditText(text);
@@ -624,7 +624,7 @@ class CounterWorker : public CounterComplete {
     worker.start();
     EXPECT_TRUE(worker.wait(30000));
     // The worker's signals are queued to this thread.
-    EXPECT_TRUE(QTest::qWaitFor([&out] { return !out.successes.isEmpty() || !out.errors.isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&out] { return !out.successes.isEmpty() || !out.errors.isEmpty(); }, 60000));
     QCoreApplication::processEvents();
     return out;
   }

@@ -96,7 +96,7 @@ TEST_F(CounterFullDisk, ASaleIsRefusedInTurkishAndNothingIsWritten) {
     widget<QComboBox>("Ziynet", "Sale", "person_combo")->setEditText(QString::fromUtf8(c.party));
     if (c.added) prompts().answer(0);
     complete->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<CounterWidgets>(*win)._tx_worker; }, 60000));
     EXPECT_EQ(modals.seen, c.dialogs);
     ASSERT_EQ(prompts().calls().size(), prompts_before + (c.added ? 2 : 1));
     const testsupport::PromptCall& box = prompts().calls().last();

@@ -168,7 +168,7 @@ TEST_F(CounterPage, GuardFiresOnlyOnAPressOnAComboWithoutARealItem) {
 
   auto seen = testsupport::answer_next_message_box(QStringLiteral("OK"));
   QTest::mousePress(products, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&seen] { return !seen->isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&seen] { return !seen->isEmpty(); }, 60000));
   EXPECT_TRUE(seen->contains(QStringLiteral("Scrap Definitions"))) << seen->toStdString();
   EXPECT_FALSE(products->view()->isVisible());
 
@@ -189,7 +189,7 @@ TEST_F(CounterPage, GuardFiresOnlyOnAPressOnAComboWithoutARealItem) {
   depots->clear();
   auto depot_seen = testsupport::answer_next_message_box(QStringLiteral("OK"));
   QTest::mousePress(depots, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&depot_seen] { return !depot_seen->isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&depot_seen] { return !depot_seen->isEmpty(); }, 60000));
   EXPECT_TRUE(depot_seen->contains(QStringLiteral("Manage Depots"))) << depot_seen->toStdString();
 }
 

@@ -52,7 +52,7 @@ TEST_F(CounterScreenOfTheWindow, AddedThroughTheWindowCompletedThroughTheScreen)
   ASSERT_TRUE(win->_tx_worker);
   EXPECT_EQ(win->_tx_worker.data(), screen->counter_widgets._tx_worker.data());
   EXPECT_EQ(win->_loading_depth, 1);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_tx_worker; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_tx_worker; }, 60000));
   EXPECT_EQ(win->_loading_depth, 0);
   EXPECT_EQ(modals.seen, QStringList{"PaymentDialog"});
   EXPECT_TRUE(prompts().calls().isEmpty()) << last_prompt_text().toStdString();

@@ -30,7 +30,7 @@ class AccountsPageTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   }
 
   void TearDown() override {

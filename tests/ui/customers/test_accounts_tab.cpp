@@ -169,7 +169,7 @@ TEST_F(AccountsTab, TypingPartOfANameOffersItAndChoosingItFillsTheStatement) {
   line->setFocus();
   QTest::keyClicks(line, QStringLiteral("LMAZ"));
   QPointer<QCompleter> completer = win->acc_search_combo->completer();
-  ASSERT_TRUE(QTest::qWaitFor([completer] { return completer && completer->popup()->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([completer] { return completer && completer->popup()->isVisible(); }, 60000));
   ASSERT_EQ(completer->completionCount(), 1);
   EXPECT_EQ(completer->currentCompletion(), "Ayşe Yılmaz");
   QTest::keyClick(completer->popup(), Qt::Key_Down);
@@ -388,7 +388,7 @@ TEST_F(AccountsTab, ThePersonDialogIsReusedUntilTheNextBuild) {
 
   win->rebuild_customer_category_tab();
   EXPECT_FALSE(win->acc_info_dialog);
-  EXPECT_TRUE(QTest::qWaitFor([&first] { return !first; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&first] { return !first; }, 60000));
   win->ui_builder->_show_compact_account_info_dialog();
   ASSERT_TRUE(win->acc_info_dialog);
   EXPECT_TRUE(win->acc_info_dialog->isAncestorOf(win->lbl_ad_soyad));
@@ -493,7 +493,6 @@ TEST_F(AccountsTab, Screenshot) {
   ASSERT_TRUE(testsupport::wait_past_timers(300));
   choose("Ayşe Yılmaz");
   QTest::mouseClick(win->acc_balance_down_btn, Qt::LeftButton);
-  QTest::qWait(50);
   testsupport::save_screenshot(win.get(), QStringLiteral("accounts-classic.png"));
 }
 

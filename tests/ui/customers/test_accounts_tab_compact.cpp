@@ -691,7 +691,6 @@ TEST_F(CompactAccountsTab, TheQuestionMarkShowsTheChosenPerson) {
   EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_ad_soyad->text(), "Ayşe Yılmaz");
   EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_telefon->text(), "0532 111 22 33");
   EXPECT_EQ(testsupport::part<CustomersWidgets>(*win).lbl_adres->text(), "Kadıköy, Moda Caddesi No: 12");
-  QTest::qWait(30);
   testsupport::save_screenshot(dialog, QStringLiteral("accounts-compact-person-dialog.png"));
   // It follows the next choice while open; the second click reuses it.
   QTest::mouseClick(button(QStringLiteral("→")), Qt::LeftButton);
@@ -795,15 +794,13 @@ TEST_F(CompactAccountsTab, Screenshots) {
     build(QString::fromUtf8(view));
     choose("Ayşe Yılmaz");
     QTest::mouseClick(testsupport::part<CustomersWidgets>(*win).acc_balance_down_btn, Qt::LeftButton);
-    QTest::qWait(50);
     testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QString::fromLatin1(file));
   }
   // The actions menu is a window of its own.
   build(QStringLiteral("Tip 2 (Kompakt)"));
   QPushButton* actions = button(QStringLiteral("İşlemler ▼"));
   actions_menu()->popup(actions->mapToGlobal(QPoint(0, actions->height())));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return actions_menu()->isVisible(); }, 10000));
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return actions_menu()->isVisible(); }, 60000));
   testsupport::save_screenshot(actions_menu(), QStringLiteral("accounts-compact-menu.png"));
   actions_menu()->close();
 }

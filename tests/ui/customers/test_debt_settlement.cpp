@@ -161,7 +161,7 @@ TEST_F(DebtTables, LongListArrivesInBatches) {
   ASSERT_EQ(receivables->rowCount(), 250);
   EXPECT_NE(receivables->item(99, 0), nullptr);
   EXPECT_EQ(receivables->item(100, 0), nullptr) << "later batches come from the event loop";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return receivables->item(249, 5) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return receivables->item(249, 5) != nullptr; }, 60000));
   EXPECT_EQ(receivables->item(249, 0)->data(Qt::UserRole).toString().size(), 36);
 }
 

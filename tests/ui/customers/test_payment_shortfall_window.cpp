@@ -56,7 +56,9 @@ struct ShortfallSeen {
 // The whole screen with the box up, as a person sees it.
 void save_screen_with_box(const QString& folder) {
   on_next_modal([folder](QWidget* modal) {
-    QTest::qWait(300);
+    // The box laid out and painted before the screen is taken.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QDir().mkpath(folder);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
         QDir(folder).filePath(QStringLiteral("customer_payment_shortfall.png"))));

@@ -171,7 +171,7 @@ TEST(QuickChoiceDialogs, DigitKeysPressTheirButtons) {
     Made m = make(QString::fromLatin1(c.kind));
     show_active(m.dialog.get());
     QTest::keyClick(m.dialog.get(), c.key);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.dialog->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.dialog->isVisible(); }, 60000));
     EXPECT_EQ(m.dialog->result(), QDialog::Accepted);
     EXPECT_EQ(m.result(), c.result);
   }
@@ -198,7 +198,7 @@ TEST(QuickChoiceDialogs, EnterTakesTheFirstChoiceEscapeAndCancelReject) {
     Made enter = make(QString::fromLatin1(kind));
     show_active(enter.dialog.get());
     QTest::keyClick(enter.dialog.get(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !enter.dialog->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !enter.dialog->isVisible(); }, 60000));
     EXPECT_EQ(enter.dialog->result(), QDialog::Accepted);
     const QString first = QString::fromLatin1(kind) == QLatin1String("cash")       ? "cash_in"
                           : QString::fromLatin1(kind) == QLatin1String("Product")  ? "purchase"

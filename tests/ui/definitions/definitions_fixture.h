@@ -57,7 +57,7 @@ class DefinitionsTest : public testsupport::WindowTest {
   // The fixture's language file has few texts; the messages under test read these.
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     const std::pair<const char*, const char*> texts[] = {
         {"existing_item", "Zaten Kayıtlı"},
         {"product_name_type", "Ürün Adı"},

@@ -69,9 +69,9 @@ class DepotsPageTest : public testsupport::WindowTest {
   // The window, through its start-up load, on its depots page (a hidden page is not filled).
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     testsupport::open_depots_tab(*win);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->held(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->held(); }, 60000));
   }
   QString add_depot(const QString& name) {
     core::db::Depot depot{.name = name};

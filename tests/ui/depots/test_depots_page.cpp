@@ -49,7 +49,7 @@ TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
             (QStringList{"Altın", "Hurda", "Ziynet"}));
   // The product list is filled with the content once the page is shown.
   ASSERT_TRUE(QTest::qWaitFor(
-      [this] { return testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo->count() == 1; }, 10000));
+      [this] { return testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo->count() == 1; }, 60000));
   EXPECT_EQ(testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo->itemText(0), "Bilezik");
   // Keys missing from the language file show as the keys.
   EXPECT_EQ(page->findChild<QGroupBox*>()->title(), "manage_depots");
@@ -57,7 +57,7 @@ TEST_F(DepotsPageTest, OneDepotIsChosenAtOnceWithItsContent) {
 
 TEST_F(DepotsPageTest, AHiddenPageIsFilledWhenShown) {
   win = open_window();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   // The window opened on its dashboard: the depot was not read, nor is it on a refresh.
   EXPECT_TRUE(model()->held());
   add_stock("Product", "Bilezik", 1, 100, "Merkez", "B-1", 5);
@@ -68,7 +68,7 @@ TEST_F(DepotsPageTest, AHiddenPageIsFilledWhenShown) {
   EXPECT_EQ(selector()->currentText(), "Merkez");
 
   testsupport::open_depots_tab(*win);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return model()->rowCount() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return model()->rowCount() == 1; }, 60000));
   EXPECT_FALSE(model()->held());
   EXPECT_EQ(model()->cell_text(0, 2), "B-1");
   EXPECT_EQ(items(testsupport::part<DepotsWidgets>(*win).depot_trans_product_combo), QStringList{"Bilezik"});

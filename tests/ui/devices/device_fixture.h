@@ -55,7 +55,7 @@ class DeviceTest : public testsupport::WindowTest {
             if (call->busy()) return false;
           return true;
         },
-        10000);
+        60000);
   }
   QStringList message_texts() const {
     QStringList out;

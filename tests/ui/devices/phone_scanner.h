@@ -36,13 +36,13 @@ inline void answer_next_scan(cloud_standin::CloudStandin& cloud, const QString& 
       return;
     }
     // The device list and the request's answer each arrive on the dialog's own time.
-    if (!QTest::qWaitFor([scanner] { return scanner->send_btn->isEnabled(); }, 10000)) {
+    if (!QTest::qWaitFor([scanner] { return scanner->send_btn->isEnabled(); }, 60000)) {
       ADD_FAILURE() << "the scanner listed no phone";
       scanner->reject();
       return;
     }
     scanner->send_btn->click();
-    if (!QTest::qWaitFor([scanner] { return scanner->poll_timer->isActive(); }, 10000)) {
+    if (!QTest::qWaitFor([scanner] { return scanner->poll_timer->isActive(); }, 60000)) {
       ADD_FAILURE() << "the scan request was not accepted";
       scanner->reject();
       return;

@@ -6,6 +6,7 @@
 #include "modules/devices_discovery_support.h"
 #include "support/screenshot.h"
 #include "support/window_parts.h"
+#include "support/window_settled.h"
 #include "ui/devices/device_management_dialog.h"
 #include "ui/devices/device_pairing_dialog.h"
 #include "ui/devices/remote_barcode_scanner_dialog.h"
@@ -133,10 +134,10 @@ TEST_F(PairingDialogTest, PollsNeverOverlapOnASlowService) {
   dialog.poll_timer->start(100);
   // A dozen ticks go by while the first answer is still seconds away; only the first asked, the
   // rest waited for its answer.
-  ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 12; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 12; }, 60000));
   EXPECT_EQ(requests("/api/devices/check_qr_status.php"), 1);
   ASSERT_TRUE(standin.pair_device(dialog.pairing_token.toStdString()));
-  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 20000);
+  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 60000);
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 
@@ -180,11 +181,21 @@ TEST_F(PairingDialogTest, ExpiredCodeWarnsAndRejects) {
 
 TEST_F(PairingDialogTest, CancelEndsThePolling) {
   DevicePairingDialog dialog(&tenant, &testsupport::part<QMainWindow>(*window));
-  QTimer::singleShot(2300, dialog.cancel_btn, &QPushButton::click);  // after one poll
+  // Cancelled once the first poll is in, however late a loaded machine gets there.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (requests("/api/devices/check_qr_status.php") < 1) return;
+    watch.stop();
+    dialog.cancel_btn->click();
+  });
+  watch.start(10);
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
   const int polls = requests("/api/devices/check_qr_status.php");
   EXPECT_GE(polls, 1);
-  QTest::qWait(2500);
+  EXPECT_FALSE(dialog.poll_timer->isActive());
+  // Past the next poll's turn: a poll timer left running would have fired before this one.
+  ASSERT_TRUE(testsupport::wait_past_timers(DevicePairingDialog::kPollMs + 200));
+  EXPECT_FALSE(dialog.poll_timer->isActive());
   EXPECT_EQ(requests("/api/devices/check_qr_status.php"), polls);
   EXPECT_TRUE(prompts.calls().isEmpty());
 }
@@ -341,7 +352,7 @@ TEST_F(ScannerDialogTest, OffersExactWebDevicesAndWaitsForTheScan) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(dialog.result(), 0);
   ASSERT_TRUE(standin.complete_scan(standin.pending_scan_request(), std::string("KOLYE-0042")));
-  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 5000);
+  (void)QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 60000);
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
   EXPECT_EQ(dialog.scanned_barcode, QStringLiteral("KOLYE-0042"));
   EXPECT_FALSE(dialog.poll_timer->isActive());
@@ -381,7 +392,9 @@ TEST_F(ScannerDialogTest, ClosingStopsThePolling) {
   dialog.close();
   EXPECT_FALSE(dialog.poll_timer->isActive());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
-  QTest::qWait(1800);
+  // Past the first poll's turn: a poll timer left running would have fired before this one.
+  ASSERT_TRUE(testsupport::wait_past_timers(RemoteBarcodeScannerDialog::kPollMs + 200));
+  EXPECT_FALSE(dialog.poll_timer->isActive());
   EXPECT_EQ(requests("/api/scanner/poll.php"), 0);
 }
 
@@ -397,7 +410,7 @@ TEST_F(ScannerDialogTest, ClosedWhileAPollRunsTakesNoLateAnswer) {
                         cloud_standin::CannedReply{200, {{"Content-Type", "application/json"}},
                                                    R"({"scan_status": "cancelled"})", std::chrono::milliseconds(800)});
     dialog.poll_result();
-    (void)QTest::qWaitFor([&] { return requests("/api/scanner/poll.php") == 1; }, 5000);
+    (void)QTest::qWaitFor([&] { return requests("/api/scanner/poll.php") == 1; }, 60000);
     EXPECT_EQ(requests("/api/scanner/poll.php"), 1);
     dialog.poll_result();  // the first still runs: not asked again
     dialog.close();
@@ -447,7 +460,7 @@ class DiscoveryDialogTest : public DeviceTest {
   QStringList items(const ThermalPrinterDiscoveryDialog& dialog) const { return rows_of(dialog.result_list); }
   // The busy bar is shown from construction until the worker of the scan has finished.
   static void wait_done(ThermalPrinterDiscoveryDialog& dialog) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.progress->isHidden() && dialog.scan_btn->isEnabled(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.progress->isHidden() && dialog.scan_btn->isEnabled(); }, 60000));
   }
 };
 
@@ -535,18 +548,18 @@ TEST_F(DiscoveryDialogTest, CancelDuringAScanReturnsBeforeTheScanEndsAndNothingA
   ThermalPrinterDiscoveryDialog dialog(&testsupport::part<QMainWindow>(*window),
                                        devicetest::slow_network(3000, std::chrono::milliseconds(250), probes));
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probes->load() > 0; }, 60000));
   QPointer<devices::ThermalPrinterDiscoveryWorker> worker = dialog.worker;
   dialog.cancel_btn->click();
   // Three thousand probes of a quarter second each: the cancel did not wait for the scan to run out.
   EXPECT_LT(probes->load(), 3000);
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
-  QTest::qWait(1000);
+  // Deleted once its thread ended: whatever it sent before that has been handed over by then.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 60000));
   EXPECT_EQ(dialog.result_list->count(), 0);
   EXPECT_TRUE(dialog.local_ip_label->text().isEmpty());
   EXPECT_EQ(dialog.info_label->text(), QStringLiteral("Ag taraniyor... Bu islem genelde birkac saniye surer."));
   EXPECT_TRUE(prompts.calls().isEmpty());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return worker.isNull(); }, 10000));  // deleted once its thread ended
 }
 
 }  // namespace

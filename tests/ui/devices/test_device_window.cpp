@@ -232,7 +232,7 @@ TEST_F(DeviceListTest, ManagementDialogOpensOverTheWindow) {
   testsupport::on_next_modal([&first_row](QWidget* modal) {
     auto* dialog = qobject_cast<DeviceManagementDialog*>(modal);
     // The list arrives from the worker while the dialog shows.
-    if (QTest::qWaitFor([dialog] { return dialog->list_widget->count() > 0; }, 10000))
+    if (QTest::qWaitFor([dialog] { return dialog->list_widget->count() > 0; }, 60000))
       first_row = dialog->list_widget->item(0)->text();
     dialog->close();
   });
@@ -264,7 +264,7 @@ TEST_F(DeviceListTest, AListGoneWhileAskingTakesNoLateAnswer) {
   standin.queue_reply("/api/devices/list.php",
                       cloud_standin::CannedReply{500, {}, "", std::chrono::milliseconds(800)});
   testsupport::part<DevicesScreen>(*window)._refresh_device_management_view();
-  (void)QTest::qWaitFor([&] { return requests("/api/devices/list.php") == 1; }, 5000);
+  (void)QTest::qWaitFor([&] { return requests("/api/devices/list.php") == 1; }, 60000);
   EXPECT_EQ(requests("/api/devices/list.php"), 1);
   delete list;
   list = nullptr;
@@ -297,7 +297,7 @@ TEST_F(OfflineStartTest, DeviceListFailureStaysInThePage) {
     QListWidget* list = testsupport::part<DevicesWidgets>(*win).device_list_widget;
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(testsupport::wait_for_window_settled(*win));
-    QTest::qWait(300);
+    ASSERT_TRUE(testsupport::wait_past_timers(300));
     EXPECT_EQ(prompts.calls().size(), before);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Cihazlar alınamadı: ") + c.shown);
@@ -306,7 +306,7 @@ TEST_F(OfflineStartTest, DeviceListFailureStaysInThePage) {
 
     // The user's own refresh on that page still says so in a box.
     testsupport::part<DevicesWidgets>(*win).device_refresh_btn->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.calls().size() > before; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.calls().size() > before; }, 60000));
     EXPECT_EQ(prompts.calls().last().title, QStringLiteral("Cihaz Yönetimi"));
     EXPECT_EQ(prompts.calls().last().text, QStringLiteral("Cihazlar alınamadı:\n") + c.shown);
   }
@@ -333,7 +333,7 @@ TEST_F(PrinterOpenerTest, ChosenAddressReplacesTheFieldText) {
   // closed instead, or the test would wait on it for ever.
   const auto use_found = [](QWidget* modal) {
     auto* dialog = qobject_cast<ThermalPrinterDiscoveryDialog*>(modal);
-    const bool found = QTest::qWaitFor([&] { return dialog->use_btn->isEnabled(); }, 20000);
+    const bool found = QTest::qWaitFor([&] { return dialog->use_btn->isEnabled(); }, 60000);
     EXPECT_TRUE(found);
     if (found)
       dialog->use_btn->click();

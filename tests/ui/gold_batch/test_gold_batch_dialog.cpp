@@ -327,7 +327,7 @@ class GoldBatchScan : public GoldBatchDialogTest {
   // A press, and the wait for the cloud check's answer (and the scanner it opens).
   void scan() {
     dialog->_start_remote_scan();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->findChild<QObject*>(stock::kCloudCheckName); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->findChild<QObject*>(stock::kCloudCheckName); }, 60000));
   }
   std::unique_ptr<Dialog> dialog;
   QString next_code = QStringLiteral("B1");

@@ -218,7 +218,7 @@ TEST_F(GoldBatchPosting, FailingEventLeavesEveryTableAsItWas) {
 TEST_F(GoldBatchPosting, NoAccessibleDepotShowsNoDialog) {
   win.reset();
   win = open_window(employee_user("Ali", {"delete_all"}));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Product", "In");
   ASSERT_TRUE(last_call());
   EXPECT_EQ(last_call()->icon, prompts::Icon::Warning);

@@ -25,6 +25,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 namespace {
 
 using labels::BulkBarcodeDialog;
@@ -247,17 +251,24 @@ TEST_F(AutoPrintTest, WritesMarksOpensAndPressesCtrlPAfterTheDelay) {
 TEST_F(AutoPrintTest, WithoutKeyboardAutomationTheSheetIsStillOpenedButNoKeyFollows) {
   auto keyboard = std::make_shared<RecordingKeyboard>(false);
   use_keyboard(keyboard);
-  labels::set_keystroke_delay(std::chrono::milliseconds(60000));  // joined at once all the same
+  // A thread that waited out the delay would hold the join for a day.
+  labels::set_keystroke_delay(std::chrono::hours(24));
   define(QStringLiteral("Bilezik"), QStringLiteral("AB"));
   const auto dialog = open_dialog();
   dialog->generate_preview();
   dialog->print_labels(true);
   EXPECT_EQ(opener.opened.size(), 1);
-  QElapsedTimer joined;
-  joined.start();
-  labels::join_keystroke_threads();
-  // Generous: a thread that waited out the delay would take the whole minute.
-  EXPECT_LT(joined.elapsed(), 30000);
+  auto joined = std::make_shared<std::atomic<bool>>(false);
+  std::thread joiner([joined] {
+    labels::join_keystroke_threads();
+    joined->store(true);
+  });
+  const bool ended = QTest::qWaitFor([&joined] { return joined->load(); }, 60000);
+  EXPECT_TRUE(ended) << "the keystroke thread waits out the delay";
+  if (ended)
+    joiner.join();
+  else
+    joiner.detach();
   EXPECT_TRUE(keyboard->pressed_at.empty());
 }
 

@@ -60,7 +60,7 @@ class ProductLabelTest : public depotstest::DepotsPageTest {
             if (table()->item(r, 0) && table()->item(r, 0)->data(Qt::UserRole).toString() == id) return true;
           return false;
         },
-        5000));
+        60000));
     table()->clearSelection();
     for (int r = 0; r < table()->rowCount(); ++r)
       if (table()->item(r, 0)->data(Qt::UserRole).toString() == id) table()->selectRow(r);

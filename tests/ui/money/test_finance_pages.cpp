@@ -282,7 +282,7 @@ TEST_F(FinancePages, TaxesPageWiresItsButtonsAndFillsItselfOnce) {
   EXPECT_TRUE(definitions->alternatingRowColors() && ledger->alternatingRowColors());
   EXPECT_EQ(page->layout()->spacing(), 15);
 
-  ASSERT_TRUE(QTest::qWaitFor([definitions] { return definitions->rowCount() > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([definitions] { return definitions->rowCount() > 0; }, 60000));
   const int listed = definitions->rowCount();
   QStringList names;
   for (int r = 0; r < listed; ++r) names << definitions->item(r, 0)->text();

@@ -5,13 +5,13 @@
 #include "tests/ui/money/postings_fixture.h"
 
 #include "support/screenshot.h"
+#include "support/timer_mark.h"
 #include "support/window_parts.h"
 #include "ui/context/app_services.h"
 #include "ui/money/money_widgets.h"
 #include "ui/window/ui_builder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,22 +268,19 @@ TEST_F(PostingPages, ExchangePageFetchesAfterASecond) {
             {"22-ayar-bilezik", RatesFeed::price("2.690,25", "2.790,10")}});
   std::unique_ptr<cash::CurrencyManager> rates = feed.manager();
   finance().currency_manager = rates.get();
-  // Counted from before the page: its timer starts later, whatever the machine's load.
-  QElapsedTimer since_built;
-  since_built.start();
+  // Started before the page: the page's own one-second timer starts later.
+  const testsupport::TimerMark before_fetch(900);
   std::unique_ptr<QWidget> page(testsupport::part<InterfaceBuilder>(*win).create_currency_exchange_tab());
   page->resize(1024, 700);
   page->show();
   EXPECT_EQ(feed.hits.load(), 0);
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_table->rowCount(), 0);
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return testsupport::part<MoneyWidgets>(*win).rates_table->rowCount() > 0; }, 10000));
-  // The page's own fetch a second after it was built (a coarse timer may come up to 5% early).
-  EXPECT_GE(since_built.elapsed(), 900);
+      QTest::qWaitFor([&] { return testsupport::part<MoneyWidgets>(*win).rates_table->rowCount() > 0; }, 60000));
+  EXPECT_TRUE(before_fetch.passed()) << "the page fetches a second after it was built";
   EXPECT_EQ(feed.hits.load(), 1);
   EXPECT_EQ(testsupport::part<MoneyWidgets>(*win).rates_table->rowCount(), 9);
   EXPECT_TRUE(testsupport::part<MoneyWidgets>(*win).rates_last_updated_label->text().startsWith("Son Güncelleme: "));
-  QTest::qWait(50);  // the label's new width is laid out
   testsupport::save_screenshot(page.get(), QStringLiteral("exchange_page.png"));
   page.reset();
   finance().currency_manager = testsupport::part<AppServices>(*win).currency_manager;

@@ -67,7 +67,7 @@ class Rates : public PostingsTest {
     cash::RatesRefresh* running = start_refresh(display);
     ASSERT_NE(running, nullptr);
     QSignalSpy answered(running, &cash::RatesRefresh::finished);
-    ASSERT_TRUE(answered.wait(10000));
+    ASSERT_TRUE(answered.wait(60000));
   }
 
   std::unique_ptr<RatesFeed> feed;
@@ -172,12 +172,12 @@ TEST_F(Rates, SlowFeedLeavesTheGuiThreadRunning) {
   ASSERT_NE(running, nullptr);
   QSignalSpy answered(running, &cash::RatesRefresh::finished);
   // Pressed again while the feed is still thinking: joins the fetch under way.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 60000));
   start_refresh();
   EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table), QStringList());
   EXPECT_EQ(feed->answered.load(), 0);
 
-  ASSERT_TRUE(answered.wait(10000));
+  ASSERT_TRUE(answered.wait(60000));
   EXPECT_EQ(answered.size(), 1);
   EXPECT_EQ(answered.first().first().toBool(), true);
   EXPECT_EQ(feed->hits.load(), 1);
@@ -190,7 +190,7 @@ TEST_F(Rates, SlowFeedLeavesTheGuiThreadRunning) {
 TEST_F(Rates, AnswerForAClosedPageIsDropped) {
   feed->delay_ms = 500;
   const QPointer<cash::RatesRefresh> running = start_refresh();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 60000));
   page.reset();
   ASSERT_TRUE(testsupport::part<MoneyWidgets>(*win).rates_table.isNull());
   EXPECT_TRUE(running.isNull());
@@ -211,12 +211,12 @@ TEST_F(Rates, ManagerClosedDuringASlowFetchDoesNotWaitForTheFeed) {
   cash::RatesRefresh* running = start_refresh();
   ASSERT_NE(running, nullptr);
   QSignalSpy answered(running, &cash::RatesRefresh::finished);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return feed->hits.load() == 1; }, 60000));
   finance().currency_manager = testsupport::part<AppServices>(*win).currency_manager;
   rates.reset();
   // The request was given up rather than waited for: the feed has not answered yet.
   EXPECT_EQ(feed->answered.load(), 0);
-  ASSERT_TRUE(answered.wait(5000));
+  ASSERT_TRUE(answered.wait(60000));
   EXPECT_EQ(answered.first().first().toBool(), false);
   EXPECT_EQ(rows_of(testsupport::part<MoneyWidgets>(*win).rates_table), QStringList());
   EXPECT_EQ(status(), "Kurlar alınamadı.");

@@ -296,7 +296,6 @@ TEST_F(ScheduledPage, ScreenOfThePage) {
   add_item("nowhere", "03.01.2026", "Bilinmeyen hesap", "Pending", 300);
   testsupport::part<MoneyScreen>(*win).update_scheduled_transactions_display();
   page->show();
-  QTest::qWait(50);
   testsupport::save_screenshot(page.get(), "scheduled-page.png");
 }
 

@@ -53,7 +53,7 @@ class DataTransferTest : public testsupport::WindowTest {
 
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     page.reset(testsupport::part<InterfaceBuilder>(*win).create_data_transfer_tab());
     if (page) testsupport::part<TransferScreen>(*win)._populate_transfer_tab_combos();
   }
@@ -206,7 +206,6 @@ TEST_F(DataTransferTest, ThePageAsItFirstShows) {
   EXPECT_LE(page->minimumSizeHint().height(), 700);
   page->resize(1024, 700);
   page->show();
-  QTest::qWait(50);
   testsupport::save_screenshot(page.get(), QStringLiteral("data-transfer-page.png"));
 }
 

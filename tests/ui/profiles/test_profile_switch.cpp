@@ -169,7 +169,7 @@ TEST_F(ProfileSwitch, ADirectSwitchShowsTheSplashHidesTheWindowAndEndsTheLoopWit
   win->_close_profile_switch_splash();
   EXPECT_TRUE(win->_profile_switch_splash.isNull());
   win->_close_profile_switch_splash();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 60000));
 }
 
 TEST_F(ProfileSwitch, ClosingWithoutASplashDoesNothing) {

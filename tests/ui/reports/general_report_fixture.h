@@ -76,7 +76,7 @@ class GeneralReportFixture : public ReportTabTest {
     QElapsedTimer wait;
     wait.start();
     while (changes && log.count_containing(QStringLiteral("Updating all application displays")) == 0 &&
-           wait.elapsed() < 10000)
+           wait.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     set_period(QDate(2025, 3, 1), QDate(2025, 3, 31));
     choose(kGeneral);

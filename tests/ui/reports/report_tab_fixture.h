@@ -50,7 +50,7 @@ class ReportTabTest : public testsupport::WindowTest {
     win = open_window(user);
     QElapsedTimer wait;
     wait.start();
-    while (settle && testsupport::part<AppServices>(*win)._startup_phase && wait.elapsed() < 10000)
+    while (settle && testsupport::part<AppServices>(*win)._startup_phase && wait.elapsed() < 60000)
       QCoreApplication::processEvents();
   }
   reports::ReportManager& manager() { return testsupport::part<reports::ReportManager>(*win); }

@@ -147,7 +147,7 @@ TEST_F(ReportTabTest, BuildingTheTabRunsNoReport) {
   EXPECT_TRUE(button(page, QStringLiteral("Excel")));
   EXPECT_TRUE(prompts.calls().isEmpty());
 
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   EXPECT_EQ(testsupport::combo_items(customers), (QStringList{QString(), "Ali Veli", "Zeynep Kaya"}));
   EXPECT_EQ(model().rowCount(), 0);
 }

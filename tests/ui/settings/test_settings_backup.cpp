@@ -36,7 +36,7 @@ class BackupPageTest : public SettingsTabTest {
   QTableWidget* table() const { return page()->findChild<QTableWidget*>(); }
   // The day's counts arrive from a worker; their two bars show they were applied.
   bool counts_shown() const {
-    return QTest::qWaitFor([this] { return page()->findChildren<QProgressBar*>().size() == 2; }, 15000);
+    return QTest::qWaitFor([this] { return page()->findChildren<QProgressBar*>().size() == 2; }, 60000);
   }
   // The cell widget's two buttons of a row.
   QPushButton* row_button(int row, int index) const {

@@ -161,7 +161,7 @@ TEST_F(SettingsTabTest, OnlyTheUsersChoiceOfPersonnelRunsTheStaffGuardWithItsDia
   auto owned = std::make_unique<CountingWindow>(QStringLiteral("Merkez"), QStringLiteral("Merkez"), admin_user());
   CountingWindow& window = *owned;
   win = testsupport::OwnedWindow(owned.release());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !win->_startup_phase; }, 60000));
   // No profile password: the guard of the build left the staff widgets off, without a dialog.
   EXPECT_FALSE(win->add_staff_btn->isEnabled());
   EXPECT_FALSE(win->staff_list->isEnabled());

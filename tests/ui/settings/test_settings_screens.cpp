@@ -48,7 +48,7 @@ TEST_F(SettingsTabTest, EverySubTabShowsAtTheSmallestScreen) {
   testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
       testsupport::part<SettingsWidgets>(*win).settings_category_widget);
   ASSERT_TRUE(QTest::qWaitFor(
-      [this] { return testsupport::part<DevicesWidgets>(*win).device_list_widget->count() > 0; }, 5000));
+      [this] { return testsupport::part<DevicesWidgets>(*win).device_list_widget->count() > 0; }, 60000));
   EXPECT_EQ(testsupport::part<DevicesWidgets>(*win).device_list_widget->count(), 1);
   EXPECT_TRUE(testsupport::part<DevicesWidgets>(*win).device_delete_btn->isEnabled());
   // The backup page's quota bars come with the day's counts.
@@ -59,7 +59,7 @@ TEST_F(SettingsTabTest, EverySubTabShowsAtTheSmallestScreen) {
                    ->findChildren<QProgressBar*>()
                    .size() == 2;
       },
-      15000));
+      60000));
 
   const char* names[] = {"general", "taxes", "security", "user", "devices",
                          "backup", "data-transfer", "personnel", "shop-information", "about"};

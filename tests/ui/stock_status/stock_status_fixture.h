@@ -32,7 +32,7 @@ class StockStatusTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     depot = testsupport::part<AppServices>(*win).depot_manager->get_depot_names().value(0);
     ASSERT_FALSE(depot.isEmpty());
   }
@@ -95,7 +95,7 @@ class StockStatusTest : public testsupport::WindowTest {
               QStringLiteral("stock_status_") + type);
     if (main_tab_changes) {
       ASSERT_TRUE(QTest::qWaitFor(
-          [&log] { return log.count_containing("Updating all application displays") > 0; }, 10000));
+          [&log] { return log.count_containing("Updating all application displays") > 0; }, 60000));
     }
   }
   void add_log(const QVariant& date, const QString& type, const QString& name, const QString& source,

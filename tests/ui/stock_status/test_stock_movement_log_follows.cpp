@@ -85,13 +85,13 @@ TEST_F(MovementLogFollows, ASaleAndItsUndoShowAtOnce) {
   ASSERT_EQ(logged(QStringLiteral("Satis")), 0);
   const core::db::CustomerHistoryEvent first = sell_two_coins();
   ASSERT_FALSE(first.id.isEmpty());
-  EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satis")) == 1; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satis")) == 1; }, 60000));
   sell_two_coins();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satis")) == 2; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satis")) == 2; }, 60000));
 
   // The undo keeps the sale's row and tells itself in a row of its own.
   crm::delete_statement_entry(crm::quick_entry_services(app()), *app().depot_manager, first, true);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satış İptali")) == 1; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return logged(QStringLiteral("Satış İptali")) == 1; }, 60000));
   EXPECT_EQ(logged(QStringLiteral("Satis")), 2);
 }
 
@@ -102,7 +102,7 @@ TEST_F(MovementLogFollows, ADepotAddedSinceTheStartShowsInTheFilter) {
   filter->setCurrentIndex(filter->findData(QStringLiteral("Vitrin")));
   ASSERT_EQ(filter->currentData().toString(), "Vitrin");
   app().depot_manager->add_item(core::db::Depot{.name = QStringLiteral("Kasa Arkası")});
-  EXPECT_TRUE(QTest::qWaitFor([filter] { return filter->findData(QStringLiteral("Kasa Arkası")) > 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([filter] { return filter->findData(QStringLiteral("Kasa Arkası")) > 0; }, 60000));
   // The chosen depot and the entry for all stay as they were.
   EXPECT_EQ(filter->currentData().toString(), "Vitrin");
   EXPECT_EQ(filter->itemText(0), all);

@@ -136,7 +136,7 @@ TEST_F(StockActions, RefusedExitAndFailingLogChangeNothing) {
 TEST_F(StockActions, ManualFormNeedsDefinitionsDepotsAndQuantity) {
   win.reset();
   win = open_window(employee_user("Ali", {}));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", "In");
   EXPECT_EQ(last_call()->title, "Uyarı");
   EXPECT_EQ(last_call()->text, "önce ürün tanımlamalısınız.");
@@ -147,7 +147,7 @@ TEST_F(StockActions, ManualFormNeedsDefinitionsDepotsAndQuantity) {
 
   win.reset();
   win = open_window();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   const int calls = static_cast<int>(prompts_->calls().size());
   expect_form("Çeyrek", "0", "0", "TRY", "");
   testsupport::part<StockStatusScreen>(*win)._manual_stock_action("Ziynet", "In");

@@ -108,7 +108,7 @@ TEST_F(StockListStatusLine, ASwitchOfTabsShowsTheLineOfThePageOnScreen) {
   bring_to_front("Ziynet");
   // The window's own timed texts (the rates' renewal) may land on the bar meanwhile: the stock
   // lines it showed are what this page wrote.
-  ASSERT_TRUE(QTest::qWaitFor([&spy] { return stock_lines(spy).value(stock_lines(spy).size() - 1) == line(1, 5); }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&spy] { return stock_lines(spy).value(stock_lines(spy).size() - 1) == line(1, 5); }, 60000))
       << stock_lines(spy).join(" | ").toStdString();
   for (const QString& seen : stock_lines(spy))
     EXPECT_TRUE(seen == line(1, 4) || seen == line(1, 5)) << seen.toStdString();
@@ -123,7 +123,7 @@ TEST_F(StockListStatusLine, TheWindowStartsOnTheLineOfThePageOnScreen) {
     QSignalSpy spy(testsupport::part<QMainWindow>(*win).statusBar(), &QStatusBar::messageChanged);
     testsupport::part<QMainWindow>(*win).show();
     testsupport::open_stocks_subtab(*win, QStringLiteral("stock_status_") + type);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     const QStringList seen = stock_lines(spy);
     ASSERT_FALSE(seen.isEmpty()) << type.toStdString();
     for (const QString& text : seen) EXPECT_EQ(text.toStdString(), line_of(type).toStdString());

@@ -140,7 +140,7 @@ TEST_F(StockStatusPage, BuildingRunsOnlyTheButtonStatesAndTheLogFillsWhenShown) 
   ASSERT_TRUE(testsupport::wait_past_timers(700));
   EXPECT_EQ(log_model("Product")->rowCount(), 0);
   page->show();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return log_model("Product")->rowCount() == 1; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return log_model("Product")->rowCount() == 1; }, 60000));
   // Only the first show fills; later ones leave the log to its filters.
   add_log("2024-03-06 09:00:00", "Product", "Bilezik", depot, "");
   page->hide();

@@ -5,7 +5,6 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTableWidget>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include "support/scripted_prompts.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "support/window_settled.h"
 #include "ui/context/app_services.h"
 #include "ui/taxes/taxes_widgets.h"
 
@@ -28,12 +28,10 @@ class TaxesPageTest : public testsupport::WindowTest {
     WindowTest::SetUp();
     prompts_ = std::make_unique<testsupport::ScriptedPrompts>();
     win = open_window();
-    QElapsedTimer opened;
-    opened.start();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     // The taxes page fills itself 100 ms after it is built, which may come after the load: that
     // read must be over before a test swaps the tables or takes the table away.
-    ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened.elapsed() > 110; }, 1000));
+    ASSERT_TRUE(testsupport::wait_past_timers(110));
     QCoreApplication::processEvents();
     definitions = new QTableWidget(0, 3, &testsupport::part<QMainWindow>(*win));
     definitions->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -41,7 +41,7 @@ class AgendaTab : public WindowTest {
   void open() {
     win = open_window();
     // The start-up checks are over before a test goes on.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     ASSERT_TRUE(testsupport::wait_past_timers(200));
   }
   testsupport::OwnedWindow win;
@@ -114,12 +114,11 @@ TEST_F(AgendaTab, TodaysNoteShowsShortlyAfterBuildingAndTheSizeToolStartsQuietly
   // The day's note comes with the timer, not at once.
   EXPECT_TRUE(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText().isEmpty());
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText().isEmpty(); }, 10000));
+      [&] { return !testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText().isEmpty(); }, 60000));
   EXPECT_EQ(testsupport::part<ToolsWidgets>(*win).notes_text->toPlainText(), QStringLiteral("Bugün altın teslimi"));
 
   page->resize(900, 520);
   page->show();
-  QTest::qWait(50);
   testsupport::save_screenshot(page.get(), QStringLiteral("agenda.png"));
 }
 

@@ -42,7 +42,7 @@ class SearchPage : public WindowTest {
   }
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_input);
     ASSERT_TRUE(testsupport::part<ToolsWidgets>(*win).search_results_table);
   }
@@ -294,7 +294,6 @@ TEST_F(SearchPage, Screenshot) {
   testsupport::part<QMainWindow>(*win).show();
   search(QStringLiteral("ay"));
   searchtest::bring_to_front(testsupport::part<ToolsWidgets>(*win).search_results_table);
-  QTest::qWait(50);
   testsupport::save_screenshot(&testsupport::part<QMainWindow>(*win), QStringLiteral("search-results.png"));
   EXPECT_GT(rows().size(), 3);
 }

@@ -62,7 +62,7 @@ class ZakatPagesTest : public ZakatTest {
   static void calculate_guest(ZakatScreen& page) {
     page._calculate_guest_zakat();
     ASSERT_FALSE(page.guest_calculate_button->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_calculate_button->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_calculate_button->isEnabled(); }, 60000));
   }
   QStringList detail_texts(int index) {
     QStringList out;
@@ -437,14 +437,14 @@ TEST_F(ZakatPagesTest, GuestResultFitsOnTheSmallestScreen) {
     if (auto* tabs = shown->parentWidget() ? qobject_cast<QTabWidget*>(shown->parentWidget()->parentWidget()) : nullptr)
       tabs->setCurrentWidget(shown);
   zakat_tabs->setCurrentIndex(1);
-  ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_result_label->isVisible(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_result_label->isVisible(); }, 60000));
 
   page._add_guest_asset_row();
   fill_row(0, kGold, 1, 100);
   fill_row(1, kCash, 1, 2500);
   page.guest_debt_spin->setValue(15000);
   QTest::mouseClick(page.guest_calculate_button, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_calculate_button->isEnabled(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&page] { return page.guest_calculate_button->isEnabled(); }, 60000));
   ASSERT_TRUE(page.guest_result_label->text().contains("ZEKAT FARZDIR"));
   auto* area = qobject_cast<QScrollArea*>(zakat_tabs->widget(1));
   ASSERT_NE(area, nullptr);
@@ -458,7 +458,7 @@ TEST_F(ZakatPagesTest, GuestResultFitsOnTheSmallestScreen) {
         return label->height() >= label->heightForWidth(label->width()) &&
                area->verticalScrollBar()->maximum() == 0 && area->viewport()->rect().contains(result_in_view());
       },
-      10000));
+      60000));
 
   const QSize minimum = win->minimumSizeHint().expandedTo(win->minimumSize());
   EXPECT_LE(minimum.height(), kScreen.height()) << minimum.width() << "x" << minimum.height();
@@ -476,7 +476,7 @@ TEST_F(ZakatPagesTest, GuestResultFitsOnTheSmallestScreen) {
 
   // A declaration of many rows scrolls inside the page; the window keeps its size.
   for (int i = 0; i < 12; ++i) page._add_guest_asset_row();
-  EXPECT_TRUE(QTest::qWaitFor([area] { return area->verticalScrollBar()->maximum() > 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([area] { return area->verticalScrollBar()->maximum() > 0; }, 60000));
   EXPECT_LE(win->minimumSizeHint().expandedTo(win->minimumSize()).height(), kScreen.height());
   EXPECT_LE(win->height(), kScreen.height());
 }

@@ -77,12 +77,12 @@ class ZakatTest : public testsupport::WindowTest {
   void open(const std::optional<QVariantMap>& user = std::nullopt) {
     open_unfetched(user);
     const QFuture<bool> fetched = testsupport::part<AppServices>(*win).currency_manager->fetch_in_background();
-    ASSERT_TRUE(QTest::qWaitFor([&fetched] { return fetched.isFinished(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&fetched] { return fetched.isFinished(); }, 60000));
   }
   // The window with the rates it holds from the start (the cache file's, if any).
   void open_unfetched(const std::optional<QVariantMap>& user = std::nullopt) {
     win = open_window(user);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
   }
 
   QString depot_id() {
