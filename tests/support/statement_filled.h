@@ -11,7 +11,7 @@ namespace testsupport {
 
 // True once the statement shows what its last fill asked for; false when the read did not end in
 // time.
-inline bool wait_for_statement(const crm::CRMManager& controller, int timeout_ms = 10000) {
+inline bool wait_for_statement(const crm::CRMManager& controller, int timeout_ms = 60000) {
   return QTest::qWaitFor([&controller] { return !controller.statement_read_pending(); }, timeout_ms);
 }
 

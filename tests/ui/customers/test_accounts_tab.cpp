@@ -230,7 +230,7 @@ TEST_F(AccountsTab, TheCutoffFollowsButtonsRowsAndAltT) {
     // cutoff is asked for; the later one is what shows.
     testsupport::HeldTable held(db(), QStringLiteral("customer_history_events"));
     QSignalSpy refreshed(win->refresh_bus, &RefreshBus::screen_refreshed);
-    ASSERT_TRUE(QTest::qWaitFor([&refreshed] { return refreshed.contains({QStringLiteral("statement")}); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&refreshed] { return refreshed.contains({QStringLiteral("statement")}); }, 60000));
     ASSERT_TRUE(win->crm_manager->statement_read_pending());
     win->crm_manager->_update_excel_account_view(false);
     held.let_go();

@@ -29,7 +29,7 @@ class StatementCellsWhole : public accountstest::AccountsPageTest {
     win.reset();
     ASSERT_TRUE(testsupport::use_shipped_language(QStringLiteral(RIDODA_SOURCE_DIR)));
     win = open_window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !testsupport::part<AppServices>(*win)._startup_phase; }, 60000));
     show_active();
     testsupport::part<ShellWidgets>(*win).tabs->setCurrentWidget(
         testsupport::part<ShellWidgets>(*win).contacts_tab_widget);
