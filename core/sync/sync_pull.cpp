@@ -68,11 +68,12 @@ QString unordered_notice(const sync_pull::UnorderedEntry& entry) {
     return QStringLiteral("DİKKAT: Merkezden gelen bir kayıt değişiklik olarak okunamadı ve atlandı: %1").arg(entry.value);
   const QString text = entry.kind == Kind::NoOrderableId
                            ? QStringLiteral("DİKKAT: Merkezden gelen bir değişikliğin olay numarası geçerli bir tam "
-                                            "sayı değil; değişiklik sıraya konamadı ve atlandı (olay=%1, tablo=%2, "
-                                            "kayıt=%3).")
+                                            "sayı değil; değişiklik sıraya konamadı ve atlandı (olay no: %1, %2, "
+                                            "kayıt no: %3).")
                            : QStringLiteral("DİKKAT: Merkezden gelen bir değişiklikte okunamayacak kadar büyük bir "
-                                            "sayı var; değişiklik atlandı (olay=%1, tablo=%2, kayıt=%3).");
-  return text.arg(entry.value, sync_pull::excerpt(entry.table), sync_pull::excerpt(entry.record_id));
+                                            "sayı var; değişiklik atlandı (olay no: %1, %2, kayıt no: %3).");
+  return text.arg(sync_pull::notice_excerpt(entry.value), sync_pull::record_kind(entry.table),
+                  sync_pull::notice_excerpt(entry.record_id));
 }
 
 // Events of one operation: one transaction's, which share its UUID.
@@ -232,8 +233,9 @@ void SyncWorker::pull_from_vps() {
       if (++_refused_event_passes[bad.id] < kRefusedEventPasses) std::rethrow_exception(refused);
       const QString notice =
           QStringLiteral("DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı "
-                         "(olay=%1, tablo=%2, kayıt=%3): %4")
-              .arg(QString::number(bad.id), bad.table, sync_pull::excerpt(bad.record_id), sync_pull::excerpt(reason));
+                         "(olay no: %1, %2, kayıt no: %3): %4")
+              .arg(QString::number(bad.id), sync_pull::record_kind(bad.table), sync_pull::notice_excerpt(bad.record_id),
+                   sync_pull::notice_excerpt(reason));
       db.transaction_scope([&](Cursor& cursor) {
         // The notice and the cursor move together: the user hears of the event once.
         cursor.execute(QStringLiteral("INSERT INTO conflict_logs (message, is_read, created_at) VALUES (%s, 0, NOW())"),

@@ -7,6 +7,7 @@
 #include "core/records/sync_support.h"
 #include "core/text_case.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -450,6 +451,43 @@ QString excerpt(const QString& text) {
 QString excerpt(const QByteArray& bytes) {
   if (bytes.size() <= kExcerpt) return QString::fromUtf8(bytes);
   return QString::fromUtf8(bytes.left(kExcerpt)) + QStringLiteral("… (%1 bytes in all)").arg(bytes.size());
+}
+
+QString record_kind(const QString& table) {
+  static const QHash<QString, QString> kinds{
+      {QStringLiteral("app_settings"), QStringLiteral("ayar")},
+      {QStringLiteral("document_counters"), QStringLiteral("belge numarası")},
+      {QStringLiteral("users"), QStringLiteral("kullanıcı")},
+      {QStringLiteral("depots"), QStringLiteral("depo")},
+      {QStringLiteral("categories"), QStringLiteral("kategori")},
+      {QStringLiteral("persons"), QStringLiteral("kişi kaydı")},
+      {QStringLiteral("product_definitions"), QStringLiteral("ürün tanımı")},
+      {QStringLiteral("financial_accounts"), QStringLiteral("kasa/banka hesabı")},
+      {QStringLiteral("taxes"), QStringLiteral("vergi")},
+      {QStringLiteral("tax_profiles"), QStringLiteral("vergi grubu")},
+      {QStringLiteral("tax_profile_items"), QStringLiteral("vergi grubu kalemi")},
+      {QStringLiteral("tax_applications"), QStringLiteral("uygulanan vergi")},
+      {QStringLiteral("stock_items"), QStringLiteral("stok kaydı")},
+      {QStringLiteral("barcode_history"), QStringLiteral("barkod geçmişi")},
+      {QStringLiteral("stock_movements"), QStringLiteral("stok hareketi")},
+      {QStringLiteral("financial_transactions"), QStringLiteral("kasa/banka hareketi")},
+      {QStringLiteral("sales"), QStringLiteral("satış")},
+      {QStringLiteral("debt_records"), QStringLiteral("borç kaydı")},
+      {QStringLiteral("customer_history_events"), QStringLiteral("cari hesap hareketi")},
+      {QStringLiteral("repair_records"), QStringLiteral("tamir kaydı")},
+      {QStringLiteral("scheduled_transactions"), QStringLiteral("planlı işlem")},
+      {QStringLiteral("service_definitions"), QStringLiteral("hizmet tanımı")},
+      {QStringLiteral("service_jobs"), QStringLiteral("hizmet işi")},
+      {QStringLiteral("agenda_notes"), QStringLiteral("ajanda notu")},
+      {QStringLiteral("audit_logs"), QStringLiteral("işlem günlüğü")},
+      {QStringLiteral("profiles"), QStringLiteral("profil")}};
+  if (table.isEmpty()) return QStringLiteral("türü belirtilmemiş kayıt");
+  return kinds.value(table, QStringLiteral("bilinmeyen türde kayıt"));
+}
+
+QString notice_excerpt(const QString& text) {
+  if (text.size() <= kExcerpt) return text;
+  return text.left(kExcerpt) + QStringLiteral("… (toplam %1 karakter)").arg(text.size());
 }
 
 }  // namespace core::sync_pull

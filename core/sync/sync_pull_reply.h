@@ -93,4 +93,10 @@ bool is_profile_event(const RemoteEvent& event);
 QString excerpt(const QString& text);
 QString excerpt(const QByteArray& bytes);
 
+// What a notice to the user calls a synced table's rows ("stok kaydı"); a name that is no synced
+// table (outside text) is told as unknown, never shown.
+QString record_kind(const QString& table);
+// An excerpt of outside text for a notice to the user.
+QString notice_excerpt(const QString& text);
+
 }  // namespace core::sync_pull

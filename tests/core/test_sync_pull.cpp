@@ -116,7 +116,7 @@ TEST_F(SyncPull, AFailingEventRollsBackAloneAndTheNextPassStartsAtIt) {
   EXPECT_EQ(applied_ids(), (QList<QList<qint64>>{{3}}));
   const auto written = db_a().fetch_all("SELECT message FROM conflict_logs");
   ASSERT_EQ(written.size(), 1u);
-  EXPECT_TRUE(written.front().value("message").toString().contains("(olay=2, tablo=persons, kayıt=" + bad + "): "));
+  EXPECT_TRUE(written.front().value("message").toString().contains("(olay no: 2, kişi kaydı, kayıt no: " + bad + "): "));
   reply_events(events);
   worker->pull_from_vps();
   EXPECT_EQ(db_a().fetch_one("SELECT COUNT(*) AS n FROM conflict_logs")->value("n").toInt(), 1);
@@ -166,11 +166,12 @@ TEST_F(SyncPull, EntriesThatCannotBeOrderedAreSetAsideWithOneNoticeEach) {
     json entry;
     std::string notice_part;
   } odd[] = {
-      {bad_text, "(olay=\"abc\", tablo=persons, kayıt=" + odd_record.toStdString() + ")"},
-      {json{{"id", json{{"n", 5}}}, {"table_name", "sales"}}, "(olay={\"n\": 5}, tablo=sales, kayıt=)"},
-      {json{{"id", 1e30}}, "(olay=1e+30, tablo=, kayıt=)"},
-      {json{{"id", "7a"}}, "(olay=\"7a\","},
-      {json{{"id", json::array({1})}}, "(olay=[1],"},
+      {bad_text, "(olay no: \"abc\", kişi kaydı, kayıt no: " + odd_record.toStdString() + ")"},
+      {json{{"id", json{{"n", 5}}}, {"table_name", "sales"}}, "(olay no: {\"n\": 5}, satış, kayıt no: )"},
+      {json{{"id", json{{"n", 6}}}, {"table_name", "sales_x"}}, "(olay no: {\"n\": 6}, bilinmeyen türde kayıt, kayıt no: )"},
+      {json{{"id", 1e30}}, "(olay no: 1e+30, türü belirtilmemiş kayıt, kayıt no: )"},
+      {json{{"id", "7a"}}, "(olay no: \"7a\","},
+      {json{{"id", json::array({1})}}, "(olay no: [1],"},
       {json("bir metin"), "okunamadı ve atlandı: \"bir metin\""},
       {json(42), "okunamadı ve atlandı: 42"},
       {json::array({1, 2}), "okunamadı ve atlandı: [1, 2]"},
@@ -226,11 +227,11 @@ TEST_F(SyncPull, IdsOutsideTheCursorsRangeAreSetAsideAndTheRestApplied) {
     const char* notice_part;
   } odd[] = {
       {"9223372036854775808", "olay numarası geçerli bir tam sayı değil; değişiklik sıraya konamadı ve atlandı "
-                              "(olay=9223372036854775808, tablo=persons, kayıt="},
-      {"18446744073709551615", "(olay=18446744073709551615, tablo=persons,"},
-      {"1e400", "(olay=1e400, tablo=persons,"},
-      {"-1E+999", "(olay=-1E+999, tablo=persons,"},
-      {"true", "(olay=true, tablo=persons,"},
+                              "(olay no: 9223372036854775808, kişi kaydı, kayıt no: "},
+      {"18446744073709551615", "(olay no: 18446744073709551615, kişi kaydı,"},
+      {"1e400", "(olay no: 1e400, kişi kaydı,"},
+      {"-1E+999", "(olay no: -1E+999, kişi kaydı,"},
+      {"true", "(olay no: true, kişi kaydı,"},
   };
   json events = json::array({person_add(1, p1, "Bir")});
   QStringList odd_records;
@@ -270,10 +271,10 @@ TEST_F(SyncPull, IdsOutsideTheCursorsRangeAreSetAsideAndTheRestApplied) {
       const QString& notice = told[static_cast<qsizetype>(i)];
       EXPECT_TRUE(notice.startsWith("DİKKAT: Merkezden gelen bir değişikliğin olay numarası")) << notice.toStdString();
       EXPECT_TRUE(notice.contains(QString::fromUtf8(odd[i].notice_part))) << notice.toStdString();
-      EXPECT_TRUE(notice.contains("kayıt=" + odd_records[static_cast<qsizetype>(i)])) << notice.toStdString();
+      EXPECT_TRUE(notice.contains("kayıt no: " + odd_records[static_cast<qsizetype>(i)])) << notice.toStdString();
     }
     EXPECT_EQ(told.back(), "DİKKAT: Merkezden gelen bir değişiklikte okunamayacak kadar büyük bir sayı var; "
-                           "değişiklik atlandı (olay=3, tablo=persons, kayıt=" + p3 + ").");
+                           "değişiklik atlandı (olay no: 3, kişi kaydı, kayıt no: " + p3 + ").");
   }
 }
 
@@ -305,9 +306,9 @@ TEST_F(SyncPull, APayloadTextPastTheDoubleRangeAndAnIdTextWithANulAreSetAside) {
     const QStringList told = notices();
     ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
     EXPECT_TRUE(told[0].startsWith("DİKKAT: Merkezden gelen bir değişikliğin olay numarası")) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains("tablo=persons, kayıt=" + nul_id)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("kişi kaydı, kayıt no: " + nul_id)) << told[0].toStdString();
     EXPECT_EQ(told[1], "DİKKAT: Merkezden gelen bir değişiklikte okunamayacak kadar büyük bir sayı var; "
-                       "değişiklik atlandı (olay=3, tablo=persons, kayıt=" + big_text + ").");
+                       "değişiklik atlandı (olay no: 3, kişi kaydı, kayıt no: " + big_text + ").");
   }
 }
 
@@ -515,7 +516,7 @@ TEST_F(SyncPull, AStockQuantityOfTheWrongKindIsSetAsideWithItsNotice) {
               5.0);
     EXPECT_EQ(db_a()
                   .fetch_one("SELECT COUNT(*) AS n FROM conflict_logs WHERE message LIKE %s",
-                             {QStringLiteral("%(olay=") + QString::number(id) + QStringLiteral(", tablo=stock_items%")})
+                             {QStringLiteral("%(olay no: ") + QString::number(id) + QStringLiteral(", stok kaydı%")})
                   ->value("n")
                   .toInt(),
               1);
@@ -560,7 +561,7 @@ TEST_F(SyncPull, ANullCountUnderAQueuedSaleIsSetAsideAndTheRowKeepsItsOwn) {
                                       {row_id});
     EXPECT_EQ(row->value("q").toString(), "4.0000");
     EXPECT_EQ(row->value("g").toString(), "7.0000");
-    EXPECT_EQ(notices().filter(QStringLiteral("(olay=%1, tablo=stock_items").arg(id)).size(), 1);
+    EXPECT_EQ(notices().filter(QStringLiteral("(olay no: %1, stok kaydı").arg(id)).size(), 1);
   }
   EXPECT_EQ(queued(db_a()), 1);
 }

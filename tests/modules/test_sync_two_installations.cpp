@@ -405,7 +405,7 @@ TEST_F(TwoInstallations, ARefusedEventIsSetAsideAndLaterEventsArrive) {
   EXPECT_EQ(person_row(db_b(), later.id), person_row(db_a(), later.id));
   const QStringList told = testsupport::conflict_notices(db_b());
   ASSERT_EQ(told.size(), 1);
-  for (const QString& part : {QStringLiteral("tablo=persons"), QStringLiteral("kayıt=") + odd,
+  for (const QString& part : {QStringLiteral(", kişi kaydı, "), QStringLiteral("kayıt no: ") + odd,
                               QStringLiteral("Veritabanı hatası: ")})
     EXPECT_TRUE(told.front().contains(part)) << told.front().toStdString();
 

@@ -619,8 +619,8 @@ TEST_F(Conflicts, ScreenOfTheConflictBox) {
 // that a refused write carried, and a failed local undo's raw error, give way to a sentence.
 TEST_F(Conflicts, EachKindOfStoredNoticeShowsAsStored) {
   const QString set_aside =
-      "DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı (olay=5, tablo=stock_items, "
-      "kayıt=r1)";
+      "DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı (olay no: 5, stok kaydı, "
+      "kayıt no: r1)";
   const QString unordered = "DİKKAT: Merkezden gelen bir kayıt değişiklik olarak okunamadı ve atlandı: 17";
   const struct {
     const char* name;
@@ -707,8 +707,8 @@ TEST_F(Conflicts, NoticesWrittenByAPullShowAsWritten) {
   ASSERT_EQ(boxes(), 1);
   const QString text = prompts->calls().last().text;
   EXPECT_EQ(text,
-            "DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı (olay=1, tablo=stock_items, "
-            "kayıt=" + unreadable + "). Veritabanı bu değişikliği kabul etmedi.\n\n"
+            "DİKKAT: Merkezden gelen bir değişiklik bu veritabanına yazılamadı ve atlandı (olay no: 1, stok kaydı, "
+            "kayıt no: " + unreadable + "). Veritabanı bu değişikliği kabul etmedi.\n\n"
             "DİKKAT: Stok sıfırın altına düştü: Yarım (" + depot_name + " deposu) stoğu şu an -1. Kasaların "
             "satışları birlikte stoktan fazlasını düştü; satışlar korundu. Lütfen bu stoğu sayın.");
   EXPECT_FALSE(text.contains("Veritabanı hatası")) << text.toStdString();
