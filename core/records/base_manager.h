@@ -118,14 +118,20 @@ class BaseManagerBase {
 
   // The INSERT and its ADD event; raises after logging.
   void _insert_columns(const ColumnMap& columns, const QString& record_id, Cursor* cursor);
+  // Runs `insert_sql` on `cur` and gives the row it stored, as a SELECT of it by id and this
+  // manager's profile would; nothing when that SELECT would find none.
+  std::optional<OrderedRow> _insert_returning_row(Cursor& cur, const QString& insert_sql, const Params& params,
+                                                  const QString& record_id);
   // Runs `step` on the caller's cursor or in a scope of its own. `step` marks with `writing`
   // when the write itself begins: failures before that (lookup, mapping) reach the caller
   // unlogged; later ones are logged with `error_prefix` and give false, or raise again on a
   // caller's cursor.
   bool _write_frame(Cursor* cursor, const char* error_prefix,
                     const std::function<bool(Cursor&, bool& writing)>& step);
-  // The UPDATE of a looked-up record's columns and its UPDATE event, on `cur`.
-  bool _update_columns(Cursor& cur, const QString& item_id, ColumnMap columns);
+  // The UPDATE of a looked-up record's columns and its UPDATE event, on `cur`. `before` is the
+  // row as it stands, when the caller holds it locked already; otherwise it is read here.
+  bool _update_columns(Cursor& cur, const QString& item_id, ColumnMap columns,
+                       const std::optional<OrderedRow>& before = std::nullopt);
   void _log_not_found(const QString& item_id) const;
 
  private:
@@ -164,6 +170,9 @@ class BaseManager : public BaseManagerBase {
   virtual void add_item(const R& item, Cursor* cursor = nullptr);
   // `new_data`: field name -> new value; id and profile_id never change, unknown names are ignored.
   virtual bool update_item(const QString& item_id, const ColumnMap& new_data, Cursor* cursor = nullptr);
+  // update_item of the row `locked`, which the caller read whole (SELECT *, in column order) and
+  // locked on `cur` and has not changed since: it is the record written and the change's before.
+  bool update_locked_row(const OrderedRow& locked, const ColumnMap& new_data, Cursor& cur);
 
   // Virtual like every member a derived manager may specialise: queries and writes call the
   // derived version.
@@ -309,6 +318,25 @@ bool BaseManager<R>::update_item(const QString& item_id, const ColumnMap& new_da
     ColumnMap columns = _map_dataclass_to_sql_fields(*record);
     writing = true;
     return _update_columns(cur, item_id, std::move(columns));
+  });
+}
+
+template <class R>
+bool BaseManager<R>::update_locked_row(const OrderedRow& locked, const ColumnMap& new_data, Cursor& cur) {
+  _ensure_write_allowed(QString::fromUtf8(UPDATE_REFUSAL));
+  const QString item_id = locked.value(QStringLiteral("id")).toString();
+  return _write_frame(&cur, "Update Item Error in ", [&](Cursor& on, bool& writing) -> bool {
+    std::optional<R> record = _map_sql_to_dataclass(locked.to_map());
+    if (!record || item_id.isEmpty()) {
+      _log_not_found(item_id);
+      return false;
+    }
+    for (const QString& name : new_data.keys()) {
+      if (const FieldInfo<R>* f = find_field<R>(name)) set_field(*record, *f, new_data.value(name));
+    }
+    ColumnMap columns = _map_dataclass_to_sql_fields(*record);
+    writing = true;
+    return _update_columns(on, item_id, std::move(columns), locked);
   });
 }
 
