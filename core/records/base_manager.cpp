@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace core::db {
 
@@ -549,6 +550,18 @@ void BaseManagerBase::_insert_columns(const ColumnMap& columns, const QString& r
     throw;
   }
 }
+
+namespace {
+
+thread_local Cursor* adding_on_cursor = nullptr;
+
+}  // namespace
+
+Cursor* BaseManagerBase::_adding_on() { return adding_on_cursor; }
+
+BaseManagerBase::AddingOn::AddingOn(Cursor* cursor) : outer_(std::exchange(adding_on_cursor, cursor)) {}
+
+BaseManagerBase::AddingOn::~AddingOn() { adding_on_cursor = outer_; }
 
 namespace {
 

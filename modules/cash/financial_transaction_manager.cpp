@@ -10,11 +10,9 @@
 
 #include <QDateTime>
 #include <QMetaType>
-#include <QScopeGuard>
 
 #include <cmath>
 #include <set>
-#include <utility>
 
 namespace cash {
 
@@ -30,10 +28,6 @@ namespace {
 // Per thread, not per manager: the dashboard worker maps an account's rows while the GUI thread
 // may map the same account's.
 thread_local std::optional<QHash<QString, QVariant>> person_names_in_mapping;
-
-// The cursor of the add_item being mapped on this thread, so the person lookup of the row mapping
-// runs in the write's own transaction, one round trip instead of a pooled session's three.
-thread_local core::Cursor* adding_on = nullptr;
 
 QString first_present(const std::set<QString>& columns, std::initializer_list<const char*> names) {
   for (const char* name : names)
@@ -91,12 +85,6 @@ FinancialTransactionManager::FinancialTransactionManager(core::db::DataManager& 
   _supports_soft_delete = columns.count(QStringLiteral("is_deleted")) > 0;
 }
 
-void FinancialTransactionManager::add_item(const FinancialTransaction& item, core::Cursor* cursor) {
-  core::Cursor* const outer = std::exchange(adding_on, cursor);
-  const auto restore = qScopeGuard([outer] { adding_on = outer; });
-  BaseManager::add_item(item, cursor);
-}
-
 std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const FinancialTransaction& item,
                                                                         ColumnMap& sql_data) {
   (void)item;
@@ -114,7 +102,7 @@ std::optional<ColumnMap> FinancialTransactionManager::_custom_map_to_sql(const F
     QVariant person_id;
     if (!person_name.isEmpty()) {
       const auto found = core::db::fetch_one_on(
-          db, adding_on, QStringLiteral("SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1"),
+          db, _adding_on(), QStringLiteral("SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1"),
           {person_name, profile_id});
       if (found) person_id = found->value(QStringLiteral("id"));
     }

@@ -21,9 +21,6 @@ class FinancialTransactionManager : public core::db::BaseManager<core::db::Finan
   // `data_key` is "cash_transactions_<account id>" or "card_transactions_<account id>".
   FinancialTransactionManager(core::db::DataManager& data_manager, const QString& data_key);
 
-  // With a cursor the person the transaction names is looked up inside that transaction.
-  void add_item(const core::db::FinancialTransaction& item, core::Cursor* cursor = nullptr) override;
-
   std::optional<core::db::ColumnMap> _custom_map_to_sql(const core::db::FinancialTransaction& item,
                                                         core::db::ColumnMap& sql_data) override;
   std::optional<core::db::FinancialTransaction> _custom_map_from_sql(const core::Row& row) override;
